@@ -227,6 +227,30 @@ void FrappeBrute(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
+// The same on raw sqlite3 through the index of the learners' pieces where the text allows it
+// (three characters or more, no wildcard), as the search reads it.
+void FrappeBruteFragments(benchmark::State& state)
+{
+    ecole();
+    Chrono c;
+    qint64 n = 0;
+    int i = 0;
+    const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
+                             "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
+    for (auto _ : state)
+        c.mesurer([&] {
+            const QByteArray texte = frappes[i++ % frappes.size()].toUtf8();
+            const QByteArray motif = "%" + texte + "%";
+            n = texte.size() >= 3 ? bench::lignesBrutes(QByteArray("SELECT * FROM apprenants WHERE id IN (SELECT rowid FROM apprenants_fragments WHERE "
+                                                                   "apprenants_fragments MATCH ?4) AND idm = ?1 AND id_suc = ?2 AND status = '0' AND ")
+                                                            + conditions + " ORDER BY id",
+                                                        {"M1", "S1", motif, "\"" + texte + "\""})
+                                  : bench::lignesBrutes(QByteArray("SELECT * FROM apprenants WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND ") + conditions,
+                                                        {"M1", "S1", motif});
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
 // The list route as a client device asks for it at each keystroke (its first page), or whole.
 void RouteListe(benchmark::State& state, bool entiere)
 {
@@ -280,6 +304,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("serveur local, recherche seule, lignes entières", Frappe, true)->Unit(benchmark::kMillisecond)->Iterations(60);
     benchmark::RegisterBenchmark("serveur local, recherche seule, identifiants", Frappe, false)->Unit(benchmark::kMillisecond)->Iterations(60);
     enregistrer("serveur local, recherche à chaque frappe, sqlite3 brut", FrappeBrute, 60);
+    enregistrer("serveur local, recherche à chaque frappe par l'index des fragments, sqlite3 brut", FrappeBruteFragments, 60);
     enregistrer("serveur local, frappe à l'ancienne (lignes entières, un élément par carte), pour comparer", FrappeAncienne, 20);
     benchmark::RegisterBenchmark("client, route /apprenants/ sur la boucle locale, première page (cible p95 < 30 ms)", RouteListe, false)
         ->Unit(benchmark::kMillisecond)

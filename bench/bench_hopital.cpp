@@ -47,9 +47,6 @@ struct Hopital {
                            {QStringLiteral("K%1").arg(c), QStringLiteral("P%1").arg(c % patients),
                             QStringLiteral("2026-%1-%2").arg(1 + c % 12, 2, 10, QLatin1Char('0')).arg(1 + c % 28, 2, 10, QLatin1Char('0'))});
         });
-        // The screens make sure of their indexes when they open.
-        hopital::assurerIndex(bdd().db(), QStringLiteral("patients"));
-        hopital::assurerIndex(bdd().db(), QStringLiteral("consultations"));
     }
 };
 

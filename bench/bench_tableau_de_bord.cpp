@@ -55,7 +55,6 @@ struct Donnees {
                 db.execute(QStringLiteral("INSERT INTO depenses (montant, devise, type_depense, date_operation, idm, id_suc, status) VALUES (?,?,'Charge',?,?,?,'0')"),
                            {40.0, devises[i % 3], jourNumero(i), QStringLiteral("M1"), i % 2 ? QStringLiteral("S1") : QStringLiteral("S2")});
         });
-        entretien::creerIndexTableauDeBord(d);
         d.execute(QStringLiteral("ANALYZE"));
     }
 };

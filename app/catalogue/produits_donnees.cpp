@@ -120,14 +120,6 @@ void reparerSchema(const QString& idm, const QString& devise)
                                     {"unite_gros", "TEXT"}, {"qte_par_gros", "REAL"}, {"point", "REAL"}})
         pdAjouterColonne(QStringLiteral("produits"), QString::fromUtf8(nom), QString::fromUtf8(type), false);
     DatabaseService::viderCacheColonnes();
-    // The pages walk this index in their own order instead of sorting the branch each time, and
-    // the search ranks names and barcodes from it without reading the rows.
-    try {
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_catalogue ON produits"
-                                     " (idm, id_suc, status, qte DESC, produit COLLATE NOCASE, id, barcode)"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Index du catalogue : ") + pdErreur(e));
-    }
 }
 
 QVariantMap faitsSuppression(qint64 id, const QString& barcode, const QString& idm, const QString& idSuc)

@@ -320,8 +320,6 @@ void GestionClientsState::_ensureClientsTable()
             "heure_fin TEXT NOT NULL DEFAULT 'inconnu', iutable TEXT NOT NULL DEFAULT 'inconnu', adresse TEXT NOT NULL DEFAULT 'inconnu', "
             "validate TEXT DEFAULT 'no', sys TEXT DEFAULT '', points INTEGER DEFAULT 0, total_achat REAL DEFAULT 0, "
             "derniere_visite TEXT DEFAULT '')"));
-        // The list of a merchant (and of one branch) is read at every opening.
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_idm_status ON clients (idm, status, id_suc)"));
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Clients] table clients : ") + etat_clients::texteErreur(e));
     }

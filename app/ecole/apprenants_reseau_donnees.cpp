@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <sqlite3.h>
 
 namespace zolt::apprenants_reseau {
@@ -24,37 +25,85 @@ QCoro::Task<> marquerEnAttente(QString code)
     journal(ecrit ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
 }
 
-// A download looks each learner up by matricule and branch: without an index each lookup reads
-// the whole table.
+// A download looks each learner up by matricule and branch: a table made here, after the file
+// was brought up to date, gets the schema's index at once (it is empty, so that costs nothing).
 void indexerMatricules()
 {
     bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_apprenants_code_branche ON apprenants (code, idm, id_suc)"));
 }
 
-// The search's statement, selecting `colonnes`.
-QString sqlRecherche(const char* colonnes)
+// The search's statement, selecting `colonnes`. With `phrase` (the number of its parameter),
+// only the learners that the index of three-character pieces gives for it are tested, each read
+// by its row number, in row order.
+QString sqlRecherche(const char* colonnes, int phrase = 0)
 {
     QStringList conditions;
     for (const char* c : colonnesRecherche) conditions << QString::fromLatin1(c) + QStringLiteral(" LIKE ?1");
-    return QStringLiteral("SELECT ") + QLatin1String(colonnes) + QStringLiteral(" FROM apprenants WHERE idm = ?2 AND id_suc = ?3 AND status = '0' AND (")
-           + conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
-const QString& sqlRechercheLignes()
-{
-    static const QString sql = sqlRecherche("*");
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(colonnes) + QStringLiteral(" FROM apprenants WHERE ");
+    if (phrase)
+        sql += QStringLiteral("id IN (SELECT rowid FROM apprenants_fragments WHERE apprenants_fragments MATCH ?%1) AND ").arg(phrase);
+    sql += QStringLiteral("idm = ?2 AND id_suc = ?3 AND status = '0' AND (") + conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    if (phrase) sql += QStringLiteral(" ORDER BY id");
     return sql;
 }
 
-const QString& sqlRecherchePage()
+const QString& sqlRechercheLignes(bool fragments)
 {
-    static const QString sql = sqlRecherche("*") + QStringLiteral(" ORDER BY id LIMIT ?4 OFFSET ?5");
-    return sql;
+    static const QString sql = sqlRecherche("*"), parFragments = sqlRecherche("*", 4);
+    return fragments ? parFragments : sql;
+}
+
+const QString& sqlRecherchePage(bool fragments)
+{
+    static const QString sql = sqlRecherche("*") + QStringLiteral(" ORDER BY id LIMIT ?4 OFFSET ?5"),
+                         parFragments = sqlRecherche("*", 6) + QStringLiteral(" LIMIT ?4 OFFSET ?5");
+    return fragments ? parFragments : sql;
 }
 
 QVariantList argumentsRecherche(const QString& idm, const QString& idsuc, const QString& texte)
 {
     return {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc};
+}
+
+// The index of the learners' three-character pieces, when it is there with the database's notes
+// of the learners changed since (its table and three triggers), brought up to date with those
+// learners in one pass. False when it cannot be used now (another connection writing, say): the
+// search then tests every learner of the branch.
+bool fragmentsAJour(SqliteDb& db)
+{
+    try {
+        if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('apprenants_fragments', "
+                                       "'apprenants_fragments_attente')) OR (type = 'trigger' AND tbl_name = 'apprenants' AND name IN "
+                                       "('apprenants_fragments_ajout', 'apprenants_fragments_retrait', 'apprenants_fragments_modification'))"))
+                .toInt() != 5)
+            return false;
+        if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM apprenants_fragments_attente)")).toInt() == 0) return true;
+        QStringList colonnes;
+        for (const char* c : colonnesRecherche) colonnes << QString::fromLatin1(c);
+        const QString liste = colonnes.join(QStringLiteral(", ")), source = QStringLiteral("a.") + colonnes.join(QStringLiteral(", a."));
+        db.pointDeSauvegarde(QStringLiteral("fragments_apprenants"), [&] {
+            db.exec(QStringLiteral("DELETE FROM apprenants_fragments WHERE rowid IN (SELECT id FROM apprenants_fragments_attente)"));
+            db.exec(QStringLiteral("INSERT INTO apprenants_fragments (rowid, %1) SELECT a.id, %2 FROM apprenants_fragments_attente n "
+                                   "CROSS JOIN apprenants a ON a.id = n.id")
+                        .arg(liste, source));
+            db.exec(QStringLiteral("DELETE FROM apprenants_fragments_attente"));
+        });
+        return true;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [École] index des fragments non mis à jour : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// The text as one phrase of the pieces' index, when the index can serve it: a learner holding the
+// text in a column holds its pieces there one after the other, in any case, so the learners the
+// index gives for it include every one the LIKE tests keep. A text with a wildcard, or of fewer
+// than three characters, has no such pieces.
+std::optional<QString> phraseFragments(SqliteDb& db, const QString& texte)
+{
+    if (texte.toUcs4().size() < 3 || texte.contains(QLatin1Char('%')) || texte.contains(QLatin1Char('_'))) return std::nullopt;
+    if (!fragmentsAJour(db)) return std::nullopt;
+    return QLatin1Char('"') + QString(texte).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // A text value as a JSON string, from SQLite's own bytes: a value of plain printable ASCII (nearly
@@ -80,7 +129,6 @@ void assurerTable()
     try {
         if (bdd().db().tableExiste(QStringLiteral("apprenants"))) {
             journal(QStringLiteral("La table 'apprenants' existe déjà."));
-            indexerMatricules();
             return;
         }
         QString colonnes;
@@ -101,15 +149,21 @@ void assurerTable()
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte)
 {
     if (rechercheSansReponse(texte)) return {};
-    return bdd().rawQuery(sqlRechercheLignes(), argumentsRecherche(idm, idsuc, texte));
+    QVariantList args = argumentsRecherche(idm, idsuc, texte);
+    const auto phrase = phraseFragments(bdd().db(), texte);
+    if (phrase) args << *phrase;
+    return bdd().rawQuery(sqlRechercheLignes(phrase.has_value()), args);
 }
 
 QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QString& texte)
 {
-    static const QString sql = sqlRecherche("id");
+    static const QString sql = sqlRecherche("id"), parFragments = sqlRecherche("id", 4);
     QList<qint64> ids;
     if (rechercheSansReponse(texte)) return ids;
-    bdd().db().parcourir(sql, argumentsRecherche(idm, idsuc, texte), [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });
+    QVariantList args = argumentsRecherche(idm, idsuc, texte);
+    const auto phrase = phraseFragments(bdd().db(), texte);
+    if (phrase) args << *phrase;
+    bdd().db().parcourir(phrase ? parFragments : sql, args, [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });
     return ids;
 }
 
@@ -140,7 +194,9 @@ QByteArray rechercherEnJson(SqliteDb& db, const QString& idm, const QString& ids
     const bool page = depart > 0 || nombre >= 0;
     QVariantList args = argumentsRecherche(idm, idsuc, texte);
     if (page) args << nombre << std::max(depart, 0);
-    db.parcourir(page ? sqlRecherchePage() : sqlRechercheLignes(), args, [&](sqlite3_stmt* st) {
+    const auto phrase = phraseFragments(db, texte);
+    if (phrase) args << *phrase;
+    db.parcourir(page ? sqlRecherchePage(phrase.has_value()) : sqlRechercheLignes(phrase.has_value()), args, [&](sqlite3_stmt* st) {
         const int n = sqlite3_column_count(st);
         if (cles.isEmpty()) {
             for (int c = 0; c < n; ++c) {

@@ -206,13 +206,7 @@ QCoro::Task<Lignes> EcoleDataService::getPaiementsEleve(QString matricule)
         co_return co_await _postAction(champsDe("action", "get_paiements_eleve", "idm", _idm, "id_suc", _idSuc, "barcode", matricule));
     co_await _db.database();
     // A learner's payments are read by his matricule among every receipt of the branch, through
-    // the stock repair's index on branch, code and status; it is made here only where the schema
-    // left it out (building a second index of the same columns cost a device's first sheet a
-    // read of every payment).
-    if (!_indexPaiements) {
-        _db.db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes (idm, id_suc, barcode, status)"));
-        _indexPaiements = true;
-    }
+    // the stock repair's index on branch, code and status.
     // The order is sorted from the learner's few rows: written as the plain column, it let SQLite
     // walk an index on (branch, status, date) through every payment of the branch instead.
     co_return _db.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND status=0 "

@@ -120,6 +120,5 @@ private:
     DatabaseService& _db;
     QString _idm, _idSuc, _online = QStringLiteral("non");
     bool _charge = false;
-    bool _indexPaiements = false;
 };
 }

@@ -66,11 +66,6 @@ QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QStr
         co_return l;
     }
     co_await bdd().database();
-    // Enrolments are looked up by learner and year, one per learner at each import or payment.
-    if (!_indexInscriptions) {
-        bdd().db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inscriptions_matricule ON inscriptions_ecole (idm, id_suc, matricule, annee_scolaire)"));
-        _indexInscriptions = true;
-    }
     QString where = QStringLiteral("idm=? AND id_suc=? AND status='0'");
     QVariantList args;
     args << _idm << _idSuc;
@@ -206,7 +201,6 @@ QCoro::Task<InscriptionEcoleService::ContexteInscription> InscriptionEcoleServic
 void InscriptionEcoleService::assurerInscriptionsCourantes(Transaction& t, const QList<QVariantMap>& apprenants, const ContexteInscription& c)
 {
     if (c.annee.isEmpty() || c.annee == QLatin1String("annee")) return;
-    t.db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inscriptions_matricule ON inscriptions_ecole (idm, id_suc, matricule, annee_scolaire)"));
     const QDateTime maintenant = Horloge::maintenant();
     qint64 position = 0;
     for (const QVariantMap& a : apprenants) {

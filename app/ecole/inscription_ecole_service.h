@@ -134,6 +134,5 @@ private:
     std::unique_ptr<EcoleDataService> _donnees;
     QString _idm, _idSuc, _online = QStringLiteral("non"), _annee, _nom;
     bool _charge = false;
-    bool _indexInscriptions = false;
 };
 }

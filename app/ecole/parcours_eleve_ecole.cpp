@@ -200,12 +200,6 @@ QString ParcoursEleve::mentionPour(int joursOuvres, int presents, int retardMoye
 void ParcoursEleve::_calculerStats()
 {
     const QString idm = prefParcours("idm"), idsuc = prefParcours("idsuc");
-    // Built once on a device (a no-op after): each year's bounds read at its ends.
-    try {
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prese_classe_annee_date ON presences_ecole (idm, classe, annee_scolaire, date_presence)"));
-    } catch (const std::exception&) {
-        // Without the index the figures come slower, not wrong.
-    }
     QHash<QString, StatsPresence> stats;
     for (const AnneeParcours& a : std::as_const(_annees)) {
         StatsPresence s;

@@ -46,12 +46,6 @@ void assurerColonneImage()
 {
     auto& db = DatabaseService::instance();
     if (!db.estOuverte()) return;
-    // Members are found by key (photo names, single uploads, the online register's copies).
-    try {
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_membres_epargne_iu ON membres_epargne (iu, idm, id_suc)"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Index des membres : ") + QString::fromUtf8(e.what()));
-    }
     if (!db.rawQuery(QStringLiteral("SELECT 1 FROM pragma_table_info('membres_epargne') WHERE name = 'image_name'")).isEmpty()) return;
     db.execute(QStringLiteral("ALTER TABLE membres_epargne ADD COLUMN image_name TEXT"));
     DatabaseService::viderCacheColonnes();

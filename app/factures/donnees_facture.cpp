@@ -80,21 +80,6 @@ QCoro::Task<DonneesFacture> chargerDonneesFacture(DatabaseService& db, bool enLi
         if (const auto v = s.getString(k)) d.preferences.insert(k, *v);
     d.logo = std::move(logo);
     d.maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
-    if (!enLigne) {
-        // An invoice's lines and a client's invoices and payments are looked up among every
-        // sale: without these indexes each receipt reads the whole table. The client's index
-        // goes on to the branch, status and date, so that the client's month of sales is found
-        // through it rather than through the whole branch's month. Made on first use; a failure
-        // only leaves the lookups slower.
-        for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_facture ON ventes (idm, facture)",
-                                "CREATE INDEX IF NOT EXISTS idx_ventes_client_periode ON ventes (idm, client, id_suc, status, date_operation)",
-                                "CREATE INDEX IF NOT EXISTS idx_journaliers_client ON journaliers (idm, client)"}) {
-            try {
-                db.execute(QLatin1String(sql));
-            } catch (const std::exception&) {
-            }
-        }
-    }
     d.contexte = co_await chargerContexteFacture(db, enLigne);
     d.taux = nombres::lireTaux(d.p("taux", QStringLiteral("0")));
     d.devises = DevisesFacture::de(d.contexte.produits);

@@ -327,7 +327,6 @@ QCoro::Task<QList<ResumeFacture>> HistoriqueFactureScreen::lire(QDate debut, QDa
         co_return r.resultat();
     }
     co_await _db.init();
-    periode_ventes::assurerIndex(_db);
     QVariantList args{devise, idm};
     if (!_branche.isEmpty()) args << _branche;
     args << periode_ventes::arguments(debut, fin);

@@ -339,7 +339,6 @@ QCoro::Task<HistoriqueVentes::Chargement> HistoriqueVentes::lire(QDate debut, QD
         co_return r;
     }
     co_await _db.init();
-    periode_ventes::assurerIndex(_db);
     QString sql = QStringLiteral(
         "SELECT v.id, v.produit, v.client, v.date_operation, v.heure, v.facture, v.devise, v.barcode, "
         "COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.remise, v.tva FROM ventes v WHERE v.idm = ? AND v.status = 0 AND ");

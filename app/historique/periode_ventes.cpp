@@ -23,17 +23,6 @@ QVariantList arguments(QDate debut, QDate fin)
     return {debut.toString(iso), fin.addDays(1).toString(iso), debut.toString(iso), fin.toString(iso)};
 }
 
-void assurerIndex(DatabaseService& db)
-{
-    // The day comes before the status so that this index never rivals the invoice's or the
-    // client's index for a query without a period.
-    try {
-        db.db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_montants_periode ON ventes "
-                               "(idm, date_operation, status, id_suc, devise, facture, tot_pv, tot_pa, remise, tva)"));
-    } catch (const std::exception&) {
-    }
-}
-
 namespace {
 // One copy of each text read: a year of lines names a few hundred products and clients. A text
 // already met is found by its UTF-8 bytes, without decoding them again.

@@ -18,11 +18,6 @@ namespace periode_ventes {
 QString condition(const QString& colonne);
 QVariantList arguments(QDate debut, QDate fin);
 
-// The index that finds a merchant's lines of a period and holds the amounts that the profit
-// and the invoice totals add up, so that those sums read the index alone. Made on first use;
-// a failure only leaves the reads slower.
-void assurerIndex(DatabaseService& db);
-
 // Runs sql (text arguments only) and reads each row, in this column order, into a compact line:
 // id, produit, client, date_operation, heure, facture, devise, barcode, qte, pv, remise, tva.
 // Texts that repeat (a product, a client, a day, a currency) are kept once. Throws on a

@@ -60,7 +60,9 @@ QString colonnesRecettesSynthese()
 QString venteSelect(const QString& colonnes, const char* statut, int p, const QString& groupe = {})
 {
     QString s = QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM ventes") + conditionsVentes(statut, p);
-    if (!groupe.isEmpty()) s += QStringLiteral(" GROUP BY ") + groupe;
+    // The lines in the order they were recorded, whichever index the read takes: the report's
+    // currencies come in the order of their first line.
+    s += groupe.isEmpty() ? QStringLiteral(" ORDER BY id") : QStringLiteral(" GROUP BY ") + groupe;
     return s;
 }
 }

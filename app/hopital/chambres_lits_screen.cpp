@@ -108,12 +108,7 @@ ChambreHopitalScreen::ChambreHopitalScreen(QWidget* parent)
 QHash<QString, int> ChambreHopitalScreen::occupation()
 {
     QHash<QString, int> r;
-    try {
-        // The count per room reads this index alone, in room order, not every patient's row.
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_patients_occupation ON patients (idm, id_suc, status, code_chambre)"));
-    } catch (const std::exception&) {
-        // An older table without one of the columns keeps its slower read.
-    }
+    // The count per room reads the occupation index alone, in room order.
     for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT code_chambre, COUNT(*) AS n FROM patients WHERE status = '0' AND idm = ? "
                                                        "AND id_suc = ? AND code_chambre <> 'no' GROUP BY code_chambre"),
                                         {idm(), idsuc()}))

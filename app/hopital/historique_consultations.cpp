@@ -51,7 +51,6 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent)
         chargerPage();
         afficher();
     });
-    hopital::assurerIndex(bdd().db(), QStringLiteral("consultations"));
     charger();
 }
 

@@ -116,6 +116,7 @@ void assurerIndex(SqliteDb& db, const QString& table)
     // case-insensitive order it compares in; the history reads the branch's newest live rows a
     // page at a time and the day's paid total.
     if (table == QLatin1String("patients")) {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_patients_occupation ON patients (idm, id_suc, status, code_chambre)"));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_patients_nom ON patients (idm, id_suc, nom COLLATE NOCASE)"));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_patients_prenom ON patients (idm, id_suc, prenom COLLATE NOCASE)"));
     } else if (table == QLatin1String("consultations")) {
@@ -130,7 +131,6 @@ void assurerTable(const QString& table)
         SqliteDb& db = bdd().db();
         if (!db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).isEmpty()) {
             journal(QStringLiteral("La table '%1' existe déjà.").arg(table));
-            assurerIndex(db, table);
             return;
         }
         const schema::Table* def = schema::tableV1(table);

@@ -62,7 +62,8 @@ ConversionFc conversionFc(const QString& convertir, const QString& taux);
 // The creation of one hospital table when it is missing, from the schema's definition; its log
 // line says whether it existed, was created, or failed. Never throws.
 void assurerTable(const QString& table);
-// The indexes the hospital screens read through (created when missing).
+// The indexes the hospital screens read through, given to a table assurerTable creates; an
+// existing file has them from its schema steps.
 void assurerIndex(SqliteDb& db, const QString& table);
 
 // The whole-table uploads of the hospital.

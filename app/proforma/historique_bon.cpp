@@ -29,15 +29,7 @@ QList<proforma::EntreeHistorique> HistoriqueBonScreen::entrees(const QString& id
     // Validated orders only (an order being built has no supplier yet), deleted ones left out;
     // every entry carries its number's whole cost. The groups come in number order from one
     // pass over a covering index, and a number's groups are added up as they follow each other.
-    SqliteDb& db = bdd().db();
-    try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bons_commandes_historique ON bons_commandes "
-                               "(idm, id_suc, num, fournisseur, date_operation, status, pa, qte)"));
-    } catch (const std::exception& e) {
-        // Slower without it, but the list still loads.
-        journal(QStringLiteral("Index des bons : ") + QString::fromUtf8(e.what()));
-    }
-    proforma::LectureDirecte l(db,
+    proforma::LectureDirecte l(bdd().db(),
                                QStringLiteral("SELECT num, fournisseur, date_operation, TOTAL(pa * qte) FROM bons_commandes "
                                               "WHERE idm = ? AND id_suc = ? AND fournisseur IS NOT NULL AND status <> '1' "
                                               "GROUP BY num, fournisseur, date_operation ORDER BY num, fournisseur, date_operation"),

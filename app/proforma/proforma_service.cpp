@@ -480,12 +480,6 @@ QList<EntreeHistorique> historique(const Portee& p)
 {
     // One entry per number, customer and date, each with its number's whole total, from one
     // pass over the covering index in number order (no sort, no table lookup).
-    try {
-        assurerIndexHistorique(bdd().db());
-    } catch (const std::exception& e) {
-        // Slower without it, but the list still loads.
-        journal(QStringLiteral("Index des proformas : ") + QString::fromUtf8(e.what()));
-    }
     LectureDirecte l(bdd().db(),
                      QStringLiteral("SELECT facture, client, date_operation, TOTAL(pv * qte) - TOTAL(remise) + TOTAL(tva) FROM proforma "
                                     "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY facture, client, date_operation "

@@ -53,7 +53,9 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
         const Lignes produits = db.query(
             QStringLiteral("SELECT p.barcode, p.qte FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND CAST(p.status AS TEXT) = '0' "
                            "AND COALESCE(p.nature, '') <> 'Service' AND COALESCE(p.barcode, '') <> '' AND EXISTS (SELECT 1 FROM entre_sorties e "
-                           "WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = p.barcode AND e.operation = 'Report initial')"),
+                           "WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = p.barcode AND e.operation = 'Report initial') "
+                           // The batches in the order the products were made, whichever index the read takes.
+                           "ORDER BY p.id"),
             {idm, idsuc});
         logAuto(QStringLiteral("ré-ancrage baseline : %1 produit(s) porteur(s) d'une baseline locale pour %2/%3").arg(produits.size()).arg(idm, idsuc));
         if (produits.isEmpty()) {

@@ -395,30 +395,6 @@ QCoro::Task<QVariantMap> CreditService::_post(ChampsFormulaire champs, bool lect
     throw std::runtime_error(QStringLiteral("Réponse illisible du serveur : %1").arg(e.errorString()).toStdString());
 }
 
-void CreditService::indexer(SqliteDb& db)
-{
-    // A customer's lines and tickets, an invoice's lines and a customer row are looked up among
-    // every sale of the merchant: made on first use, a failure only leaves the lookups slower.
-    // The credit index carries the removal mark, so that the names of the customers with credit
-    // come from the index alone; it replaces the narrower one of earlier versions, which every
-    // sale would otherwise keep up to date for nothing.
-    static QSet<QString> faits;
-    if (faits.contains(db.chemin())) return;
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_facture ON ventes (idm, facture)",
-                            "CREATE INDEX IF NOT EXISTS idx_ventes_client_periode ON ventes (idm, client, id_suc, status, date_operation)",
-                            "CREATE INDEX IF NOT EXISTS idx_ventes_credit_vivant ON ventes (idm, status, client, delete_time)",
-                            "DROP INDEX IF EXISTS idx_ventes_credit",
-                            "CREATE INDEX IF NOT EXISTS idx_journaliers_client ON journaliers (idm, client)",
-                            "CREATE INDEX IF NOT EXISTS idx_clients_nom ON clients (idm, client)"}) {
-        try {
-            db.execute(QLatin1String(sql));
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("⚠️ [Crédit] index : ") + QString::fromUtf8(e.what()));
-        }
-    }
-    faits.insert(db.chemin());
-}
-
 // ---- Local reads ------------------------------------------------------------------------------
 
 namespace {
@@ -509,7 +485,6 @@ QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture()
         co_return r;
     }
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     // Thousands of names, read from the credit index alone, each straight into the set.
     db->parcourir(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = 'no' AND client <> ''"), {_idm},
                   [&](sqlite3_stmt* st) { r.insert(texteColonne(st, 0)); });
@@ -534,7 +509,6 @@ QCoro::Task<QList<QVariantMap>> CreditService::facturesNonSoldees(QString client
         co_return r;
     }
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     co_return facturesLocales(*db, client);
 }
 
@@ -566,7 +540,6 @@ QCoro::Task<QVariantMap> CreditService::situationClient(QString client)
         co_return zero;
     }
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     co_return situationLocale(*db, client);
 }
 
@@ -585,7 +558,6 @@ QCoro::Task<> CreditService::recalculerCacheClient(QString client)
         co_return;
     }
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     // The reads and the write in one transaction, so that a payment cannot slip between them.
     const bool ecrit = bdd().transaction([&](Transaction& t) { return recalculerLocal(t.db(), client); });
     if (ecrit) notifier({"clients"});
@@ -607,7 +579,6 @@ QCoro::Task<QList<QVariantMap>> CreditService::articlesFacture(QString facture)
         co_return r;
     }
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     co_return db->query(QStringLiteral("SELECT id, produit, id_produit, barcode, qte, pv, pa, tot_pv, tva, remise, devise, status, id_suc, numero_lot "
                                        "FROM ventes WHERE facture = ? AND idm = ? AND ") +
                             QLatin1String(ligneVivante) + QStringLiteral(" ORDER BY id"),
@@ -626,7 +597,6 @@ QCoro::Task<> CreditService::backfillSiNecessaire()
             co_return;
         }
         SqliteDb* db = co_await bdd().init();
-        indexer(*db);
         // One transaction for the whole repair: thousands of customers in one commit, and a
         // failure leaves every cache as it was, to be repaired at the next opening.
         bdd().transaction([&](Transaction& t) {
@@ -692,7 +662,6 @@ QCoro::Task<QVariantMap> CreditService::payer(QString client, QString devise, st
     if (!clePaiement.isEmpty() && paiementsAppliques().contains(cleMemo)) co_return paiementsAppliques().value(cleMemo);
 
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     // Nothing awaits from here on: a second press cannot interleave with this one.
     if (!clePaiement.isEmpty() && paiementsAppliques().contains(cleMemo)) co_return paiementsAppliques().value(cleMemo);
     const double montantPivot = devise.trimmed().isEmpty() ? montant : _conv(devise, montant);
@@ -777,7 +746,6 @@ QCoro::Task<> CreditService::retirerArticle(QVariantMap ligne)
 CreditService::Retrait CreditService::retirerArticle(Transaction& t, const QVariantMap& ligne)
 {
     _ensure();
-    indexer(t.db());
     const QString id = texteOuVide(ligne.value(QStringLiteral("id")));
     Retrait r;
     // The stored line is what is removed: its amount, quantity and product, not the caller's
@@ -842,7 +810,6 @@ QCoro::Task<> CreditService::annulerToutesLesDettes(QString client)
         co_return;
     }
     SqliteDb* db = co_await bdd().init();
-    indexer(*db);
     bdd().transaction([&](Transaction& t) {
         t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE client = ? AND idm = ? AND status = '5'"), {client, _idm});
         t.execute(QStringLiteral("UPDATE clients SET montant = COALESCE(montant_paye, 0), montant_restant = 0, status_commande = 'clos', "

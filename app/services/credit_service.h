@@ -155,9 +155,6 @@ public:
     static void notifierRetrait(const Retrait& r);
     // Writes off everything the customer owes; no ticket is written.
     QCoro::Task<> annulerToutesLesDettes(QString client);
-    // The indexes the credit lookups need (made once per database); reports that ask the same
-    // questions of sales and tickets call it too.
-    static void indexer(SqliteDb& db);
 
 private:
     void _ensure();

@@ -1,5 +1,4 @@
 #include "tableau_de_bord/entretien_dashboard.h"
-#include "historique/periode_ventes.h"
 #include "services/database_service.h"
 #include "services/epargne_permissions.h"
 #include "services/mode_paiement_service.h"
@@ -86,23 +85,6 @@ void ajouterColonnesJournalisers(DatabaseService& db, const QString& email, cons
     }
 }
 
-void creerIndexTableauDeBord(DatabaseService& db)
-{
-    // The day's figures look rows up by merchant and date; the stock entries meet their product
-    // by merchant, branch and barcode.
-    executerChacune(db, {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_ventes_jour ON ventes(idm, date_operation)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_journaliers_jour ON journaliers(idm, date_operation)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_depenses_jour ON depenses(idm, date_operation)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_entrees_jour ON entre_sorties(idm, date_operation)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_produits_suc_barcode ON produits(idm, id_suc, barcode)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_appro_jour ON approvisionner_caisse(idm, date_operation)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_solde_jour ON solde_caisse(idm, date_operation)"),
-    });
-    // The profit of a period adds up its sale lines' amounts from this index alone.
-    periode_ventes::assurerIndex(db);
-}
-
 void reparerColonnes(DatabaseService& db, const PreferencesStore* prefs)
 {
     modifierTableSoins(db);
@@ -111,7 +93,6 @@ void reparerColonnes(DatabaseService& db, const PreferencesStore* prefs)
     ajouterColonnesUnitesVentes(db);
     ajouterColonnesJournalisers(db, prefs ? prefs->texte(QStringLiteral("email")) : QString(),
                                 prefs ? prefs->texte(QStringLiteral("nom")) : QString());
-    creerIndexTableauDeBord(db);
     DatabaseService::viderCacheColonnes();
 }
 }

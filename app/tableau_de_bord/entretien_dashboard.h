@@ -19,7 +19,6 @@ void ajouterColonnesUnitesEntrees(DatabaseService& db);
 void ajouterColonnesUnitesVentes(DatabaseService& db);
 // Adds the three columns, then fills the empty payment modes, collectors and user names.
 void ajouterColonnesJournalisers(DatabaseService& db, const QString& email, const QString& nom);
-void creerIndexTableauDeBord(DatabaseService& db);
 // Everything after the categories check, in order, then the gateway forgets the columns it
 // had cached (the repairs may have added some).
 void reparerColonnes(DatabaseService& db, const PreferencesStore* prefs);

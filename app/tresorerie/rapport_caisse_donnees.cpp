@@ -225,9 +225,6 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
 {
     const QString nom = f.tousUtilisateurs() ? QString() : nomDeLogin(f.utilisateur);
     const QList<Source> sources = sourcesLocales();
-    // Each sale asks whether a live payment ticket settles it: without the customers' index on the
-    // tickets, that reads every ticket of the merchant per sale.
-    CreditService::indexer(bdd().db());
     // The rows of a year come through their date indexes, each fetched from its table page.
     SqliteDb& base = bdd().db();
     const CacheAgrandi cache(base, 64 * 1024);
@@ -460,7 +457,6 @@ SourceLignes sourceLocale(const Reglages& r, const Filtres& f)
 {
     const QString nom = f.tousUtilisateurs() ? QString() : nomDeLogin(f.utilisateur);
     const QList<Source> sources = sourcesLocales();
-    CreditService::indexer(bdd().db());
     SqliteDb& base = bdd().db();
     SourceLignes s;
     s.devises << r.devise;

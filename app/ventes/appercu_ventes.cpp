@@ -293,23 +293,6 @@ QString AppercuVentes::message(const QString& texte, bool erreur)
     return texte;
 }
 
-void AppercuVentes::indexerValidation()
-{
-    // The validation looks its rows up by their key before writing them, the loyalty ledger
-    // replaces its row of the same key, and the customer's points are summed after each sale:
-    // without these, each lookup and each sum reads the whole table.
-    static const char* const index[] = {"CREATE INDEX IF NOT EXISTS idx_gestion_fidelite_iu ON gestion_fidelite (iu)",
-                                        "CREATE INDEX IF NOT EXISTS idx_gestion_fidelite_client ON gestion_fidelite (client, type)",
-                                        "CREATE INDEX IF NOT EXISTS idx_journaliers_iu ON journaliers (idm, iu)"};
-    for (const char* sql : index) {
-        try {
-            bdd().execute(QString::fromLatin1(sql));
-        } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("Index de la validation : ") + QString::fromUtf8(e.what());
-        }
-    }
-}
-
 QCoro::Task<> AppercuVentes::_initDatabaseAndData()
 {
     QPointer<AppercuVentes> moi(this);
@@ -334,8 +317,6 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData()
         if (!_idUtilisateur.isEmpty()) {
             if (_internetOnly != QLatin1String("oui")) {
                 co_await DatabaseService::instance().database();
-                if (!moi) co_return;
-                indexerValidation();
             }
             if (!moi) co_return;
             // The cart and its totals are fetched side by side.

@@ -114,8 +114,6 @@ private:
     void construire();
     void rafraichir();
     QStringList clesLignes() const;
-    // The indexes the local validation reads by, made once they are first needed.
-    static void indexerValidation();
     QString message(const QString& texte, bool erreur);
 
     QList<QVariantMap> _ventes;

@@ -320,14 +320,8 @@ ClesVente CaisseService::clesPour(const Lignes& panier, bool garder)
     const QString id = prefs().texte("id");
     const QString idsuc = prefs().texte("idsuc");
     QDateTime instant = Horloge::maintenant();
-    // An invoice number already used in the branch gives way to the next free one. The numbers
-    // are looked up through an index of their own: without it each sale read every sale line
-    // the device ever kept.
-    try {
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_numero_facture ON ventes (facture, id_suc)"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur création index numéro de facture : ") + QString::fromUtf8(e.what()));
-    }
+    // An invoice number already used in the branch gives way to the next free one, looked up
+    // through the numbers' own index.
     for (int i = 0; i < 86400; ++i, instant = instant.addSecs(1)) {
         const QString f = QStringLiteral("FS") + instant.toString(QStringLiteral("yyyyMMddHHmmss"));
         if (bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE facture = ? AND id_suc = ?"), {f, idsuc}).toInt() == 0) break;

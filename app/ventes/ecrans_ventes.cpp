@@ -390,23 +390,11 @@ bool VentesScreen::_checkNetworkPreferenceAndRedirect()
 
 void VentesScreen::_initLocalTables()
 {
-    // Older databases may lack the sale units, lots and these indexes; each step stands alone.
+    // Older databases may lack the sale units and lots.
     try {
         Panier::reparerDevises(prefs());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur ajouterColonneDevise: ") + QString::fromUtf8(e.what()));
-    }
-    try {
-        const QList<QPair<QString, QString>> index{
-            {QStringLiteral("idx_produits_idm_suc_status_nature"), QStringLiteral("produits (idm, id_suc, status, nature)")},
-            {QStringLiteral("idx_produits_idm_suc_barcode"), QStringLiteral("produits (idm, id_suc, barcode)")},
-            {QStringLiteral("idx_ventes_idm_suc_status"), QStringLiteral("ventes (idm, id_suc, status)")},
-            {QStringLiteral("idx_ventes_idproduit_status"), QStringLiteral("ventes (id_produit, status)")},
-            // The pages in their own order: a page is read from the index and stops at its last row.
-            {QStringLiteral("idx_produits_page_ventes"), QStringLiteral("produits (idm, id_suc, status, qte DESC, produit COLLATE NOCASE)")}};
-        for (const auto& [nom, cible] : index) bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(nom, cible));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur création index perf ventes: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -175,6 +175,42 @@ TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds
     EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray().size(), 2);
 }
 
+// A text of three characters or more is looked for through the index of the learners' pieces:
+// it finds exactly the learners that the column tests keep (ASCII case ignored, other letters'
+// case kept, a quote a plain character), learners added, renamed or deleted after the index was
+// built included, and the list, the ids and the route's JSON agree.
+TEST_F(RoutesEcoleReseau, ASearchThroughThePiecesIndexFindsExactlyWhatTheColumnTestsKeep)
+{
+    semerApprenant("APR5", "Élodie", "Mbuyi", {{"tel_mere", "0897 55"}, {"classe", "7B"}});
+    semerApprenant("APR6", "O\"Neil", "élodie", {{"section", "LT"}});
+    apprenants_reseau::rechercherIds(idm, idsuc, "Tsh");
+    // After the index is up to date: one learner renamed, one added, one deleted.
+    QVariantMap m = apprenant("APR1");
+    m.insert("nom", "Mukendi");
+    EXPECT_EQ(apprenants_reseau::modifier(idDe("APR1"), m), 1);
+    semerApprenant("APR7", "Tshibola", "Anne", {{"tel_tutaire", "0812"}});
+    EXPECT_EQ(apprenants_reseau::supprimer(idDe("APR2")), 1);
+    QStringList conditions;
+    for (const char* c : apprenants_reseau::colonnesRecherche) conditions << QString::fromLatin1(c) + " LIKE ?1";
+    const QString oracle = "SELECT code FROM apprenants WHERE idm = ?2 AND id_suc = ?3 AND status = '0' AND (" + conditions.join(" OR ") + ") ORDER BY code";
+    for (const QString texte : {"Tsh", "tshala", "MUKENDI", "kendi", "élodie", "ÉLODIE", "Élo", "O\"N", "\"Ne", "897 5", "0812", "7B", "Rose", "Bol", "zzz"}) {
+        QStringList attendus;
+        for (const auto& l : bdd().rawQuery(oracle, {"%" + texte + "%", idm, idsuc})) attendus << l.value("code").toString();
+        const Lignes trouves = apprenants_reseau::rechercher(idm, idsuc, texte);
+        EXPECT_EQ(codesDe(trouves), attendus) << texte.toStdString();
+        EXPECT_EQ(apprenants_reseau::lignesParIds(apprenants_reseau::rechercherIds(idm, idsuc, texte)), trouves) << texte.toStdString();
+        const QJsonArray route = QJsonDocument::fromJson(apprenants_reseau::rechercherEnJson(idm, idsuc, texte)).array();
+        EXPECT_EQ(route.size(), trouves.size()) << texte.toStdString();
+        // A page of one from the second: the whole list's second row.
+        const QJsonArray page = QJsonDocument::fromJson(apprenants_reseau::rechercherEnJson(idm, idsuc, texte, 1, 1)).array();
+        EXPECT_EQ(page, route.size() > 1 ? QJsonArray{route.at(1)} : QJsonArray{}) << texte.toStdString();
+    }
+    // The changes were taken into the index by the searches themselves.
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants_fragments_attente").toInt(), 0);
+    EXPECT_EQ(codesDe(apprenants_reseau::rechercher(idm, idsuc, "Tsh")), QStringList({"APR7"}));
+    EXPECT_EQ(codesDe(apprenants_reseau::rechercher(idm, idsuc, "élodie")), QStringList({"APR6"}));
+}
+
 // A record holding a field no learner needs (a name of a megabyte) is refused in French and
 // nothing is written; the list is built on a connection of its own, from committed rows only,
 // so the serving device's open transaction neither shows in it nor holds it.

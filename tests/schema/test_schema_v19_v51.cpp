@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "61");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 61);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "63");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 63);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -94,6 +94,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     for (const QString t : {"produits_fragments", "produits_fragments_data", "produits_fragments_idx", "produits_fragments_content",
                             "produits_fragments_docsize", "produits_fragments_config", "produits_fragments_attente"})
         EXPECT_TRUE(presentes.remove(t)) << "index des fragments absent : " << t.toStdString();
+    // The same for the learners' searched columns.
+    for (const QString t : {"apprenants_fragments", "apprenants_fragments_data", "apprenants_fragments_idx", "apprenants_fragments_content",
+                            "apprenants_fragments_docsize", "apprenants_fragments_config", "apprenants_fragments_attente"})
+        EXPECT_TRUE(presentes.remove(t)) << "index des fragments des apprenants absent : " << t.toStdString();
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 
@@ -206,6 +210,92 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
         for (const auto& l : base.query("EXPLAIN QUERY PLAN " + requete)) details << l.value("detail").toString();
         EXPECT_TRUE(details.join('|').contains(index)) << index.toStdString() << " : " << details.join(" | ").toStdString();
     }
+}
+
+// The shop's own screens read the indexes of their schema step on a new file, before any
+// screen has opened: invoices and credit, the sales history, the checkout, the loyalty ledger,
+// the catalogue, the customers, the pro-forma and order histories, the dashboard, the savings
+// members, the school and the hospital.
+TEST_F(SchemaV19aV51Test, EachShopLookupReadsTheIndexOfItsSchemaStep)
+{
+    SqliteDb& base = ouvrirBase();
+    const QList<QPair<QString, QString>> cas{
+        {"SELECT * FROM ventes WHERE idm = 'M' AND facture = 'F1'", "INDEX idx_ventes_facture (idm=? AND facture=?)"},
+        {"SELECT * FROM ventes WHERE idm = 'M' AND client = 'C' AND id_suc = 'S' AND status = '0' AND date_operation >= '2026-12-01'",
+         "INDEX idx_ventes_client_periode (idm=? AND client=? AND id_suc=? AND status=? AND date_operation>?)"},
+        {"SELECT DISTINCT client FROM ventes WHERE idm = 'M' AND status = '2' AND delete_time = 'no'", "COVERING INDEX idx_ventes_credit_vivant"},
+        {"SELECT * FROM journaliers WHERE idm = 'M' AND client = 'C'", "INDEX idx_journaliers_client (idm=? AND client=?)"},
+        {"SELECT * FROM clients WHERE idm = 'M' AND client = 'C'", "INDEX idx_clients_nom (idm=? AND client=?)"},
+        {"SELECT devise, TOTAL(tot_pv), TOTAL(tot_pa) FROM ventes WHERE idm = 'M' AND date_operation >= '2026-01-01' AND date_operation < '2027-01-01' "
+         "AND status = 0 GROUP BY devise",
+         "COVERING INDEX idx_ventes_montants_periode"},
+        {"SELECT * FROM produits WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND nature = 'Produit'",
+         "INDEX idx_produits_idm_suc_status_nature (idm=? AND id_suc=? AND status=? AND nature=?)"},
+        {"SELECT * FROM produits WHERE idm = 'M' AND id_suc = 'S' AND barcode = 'B'", "INDEX idx_produits_idm_suc_barcode (idm=? AND id_suc=? AND barcode=?)"},
+        {"SELECT * FROM ventes WHERE id_produit = 'P' AND status = '0'", "INDEX idx_ventes_idproduit_status (id_produit=? AND status=?)"},
+        {"SELECT * FROM produits WHERE idm = 'M' AND id_suc = 'S' AND status = '0' ORDER BY qte DESC, produit COLLATE NOCASE LIMIT 50",
+         "INDEX idx_produits_catalogue (idm=? AND id_suc=? AND status=?)"},
+        {"SELECT COUNT(*) FROM ventes WHERE facture = 'FS20261218120000' AND id_suc = 'S'", "COVERING INDEX idx_ventes_numero_facture"},
+        {"SELECT * FROM gestion_fidelite WHERE iu = 'K'", "INDEX idx_gestion_fidelite_iu (iu=?)"},
+        {"SELECT COALESCE(SUM(point), 0) FROM gestion_fidelite WHERE client = 'C' AND status = '0' AND type = 'Sortie'", "INDEX idx_gestion_fidelite_client (client=? AND type=?)"},
+        {"SELECT id FROM journaliers WHERE idm = 'M' AND iu = 'K'", "INDEX idx_journaliers_iu (idm=? AND iu=?)"},
+        {"SELECT id, barcode FROM produits WHERE idm = 'M' AND id_suc = 'S' AND status = '0' ORDER BY qte DESC, produit COLLATE NOCASE, id LIMIT 50",
+         "COVERING INDEX idx_produits_catalogue"},
+        {"SELECT * FROM clients WHERE idm = 'M' AND status = '0' AND id_suc = 'S'", "INDEX idx_clients_idm_status (idm=? AND status=? AND id_suc=?)"},
+        {"SELECT facture, client, date_operation, TOTAL(pv * qte) - TOTAL(remise) + TOTAL(tva) FROM proforma WHERE idm = 'M' AND id_suc = 'S' "
+         "AND status = '0' GROUP BY facture, client, date_operation ORDER BY facture, client, date_operation",
+         "COVERING INDEX idx_proforma_historique"},
+        {"SELECT num, fournisseur, date_operation, TOTAL(pa * qte) FROM bons_commandes WHERE idm = 'M' AND id_suc = 'S' AND fournisseur IS NOT NULL "
+         "AND status <> '1' GROUP BY num, fournisseur, date_operation ORDER BY num, fournisseur, date_operation",
+         "COVERING INDEX idx_bons_commandes_historique"},
+        // The dashboard's day of sales, expenses and products read the wider indexes that hold
+        // the narrower ones it made before.
+        {"SELECT * FROM ventes WHERE idm = 'M' AND date_operation = '2026-12-18'", "INDEX idx_ventes_montants_periode (idm=? AND date_operation=?)"},
+        {"SELECT * FROM depenses WHERE idm = 'M' AND date_operation = '2026-12-18'", "INDEX idx_depenses_periode (idm=? AND date_operation=?)"},
+        {"SELECT * FROM ventes WHERE idm = 'M' AND id_suc = 'S' AND status = '0'", "INDEX idx_v_panier (idm=? AND id_suc=? AND status=?)"},
+        {"SELECT * FROM journaliers WHERE idm = 'M' AND date_operation = '2026-12-18'", "INDEX idx_tdb_journaliers_jour (idm=? AND date_operation=?)"},
+        {"SELECT * FROM entre_sorties WHERE idm = 'M' AND date_operation = '2026-12-18'", "INDEX idx_tdb_entrees_jour (idm=? AND date_operation=?)"},
+        {"SELECT * FROM approvisionner_caisse WHERE idm = 'M' AND date_operation = '2026-12-18'", "INDEX idx_tdb_appro_jour (idm=? AND date_operation=?)"},
+        {"SELECT * FROM solde_caisse WHERE idm = 'M' AND date_operation = '2026-12-18'", "INDEX idx_tdb_solde_jour (idm=? AND date_operation=?)"},
+        {"SELECT * FROM membres_epargne WHERE iu = 'K' AND idm = 'M' AND id_suc = 'S'", "INDEX idx_membres_epargne_iu (iu=? AND idm=? AND id_suc=?)"},
+        {"SELECT MIN(date_presence), MAX(date_presence) FROM presences_ecole WHERE idm = 'M' AND classe = '1A' AND annee_scolaire = '2026-2027'",
+         "INDEX idx_prese_classe_annee_date"},
+        {"SELECT * FROM ventes WHERE idm = 'M' AND id_suc = 'S' AND barcode = 'E1' AND status = 0 ORDER BY +date_operation DESC, id DESC",
+         "INDEX idx_v_recalc (idm=? AND id_suc=? AND barcode=? AND status=?)"},
+        {"SELECT * FROM inscriptions_ecole WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND matricule = 'E1' AND annee_scolaire = '2026-2027'",
+         "INDEX idx_inscriptions_matricule (idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?)"},
+        {"SELECT id FROM apprenants WHERE code = 'E1' AND idm = 'M' AND id_suc = 'S'", "INDEX idx_apprenants_code_branche (code=? AND idm=? AND id_suc=?)"},
+        {"SELECT code_chambre, COUNT(*) AS n FROM patients WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND code_chambre <> 'no' GROUP BY code_chambre",
+         "COVERING INDEX idx_patients_occupation"},
+        {"SELECT * FROM patients WHERE idm = 'M' AND id_suc = 'S' AND nom >= 'ka' COLLATE NOCASE AND nom < 'kb' COLLATE NOCASE",
+         "INDEX idx_patients_nom"},
+        {"SELECT * FROM patients WHERE idm = 'M' AND id_suc = 'S' AND prenom >= 'ka' COLLATE NOCASE AND prenom < 'kb' COLLATE NOCASE",
+         "INDEX idx_patients_prenom"},
+        {"SELECT * FROM consultations WHERE status = '0' AND idm = 'M' AND id_suc = 'S' ORDER BY id DESC LIMIT 50", "INDEX idx_consultations_branche"},
+        {"SELECT TOTAL(montant_paye) FROM consultations WHERE idm = 'M' AND id_suc = 'S' AND date_consultation = '2026-12-18'",
+         "INDEX idx_consultations_jour (idm=? AND id_suc=? AND date_consultation=?)"},
+    };
+    for (const auto& [requete, index] : cas) {
+        QStringList details;
+        for (const auto& l : base.query("EXPLAIN QUERY PLAN " + requete)) details << l.value("detail").toString();
+        EXPECT_TRUE(details.join('|').contains(index)) << index.toStdString() << " : " << details.join(" | ").toStdString();
+    }
+    // A file whose screens made the indexes that wider ones hold loses them at the step, and
+    // keeps the ones it made as the step makes them.
+    const QList<QPair<QString, QString>> anciens{{"idx_ventes_credit", "ventes (idm, status, client)"},
+                                                 {"idx_proforma_branche", "proforma (idm, id_suc, status, facture)"},
+                                                 {"idx_ventes_idm_suc_status", "ventes (idm, id_suc, status)"},
+                                                 {"idx_tdb_ventes_jour", "ventes(idm, date_operation)"},
+                                                 {"idx_tdb_depenses_jour", "depenses(idm, date_operation)"},
+                                                 {"idx_tdb_produits_suc_barcode", "produits(idm, id_suc, barcode)"},
+                                                 {"idx_produits_page_ventes", "produits (idm, id_suc, status, qte DESC, produit COLLATE NOCASE)"}};
+    for (const auto& [nom, cible] : anciens) base.exec("CREATE INDEX " + nom + " ON " + cible);
+    const QString gardee = base.scalaire("SELECT sql FROM sqlite_master WHERE name = 'idx_clients_idm_status'").toString();
+    test::etape(62)->upgrade(base, prefs());
+    for (const auto& [nom, cible] : anciens)
+        EXPECT_TRUE(base.query("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {nom}).isEmpty()) << nom.toStdString();
+    EXPECT_FALSE(gardee.isEmpty());
+    EXPECT_EQ(base.scalaire("SELECT sql FROM sqlite_master WHERE name = 'idx_clients_idm_status'").toString(), gardee);
 }
 
 // ---- Versions 19, 24 and 25: upload flags and row keys ----------------------------------------
