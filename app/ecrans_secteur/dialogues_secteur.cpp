@@ -14,6 +14,16 @@
 
 namespace zolt {
 
+QCoro::Task<bool> attendreAcceptation(QDialog* d)
+{
+    d->open();
+    QPointer<QDialog> garde(d);
+    co_await qCoro(d, &QDialog::finished);
+    const bool r = garde && garde->result() == QDialog::Accepted;
+    if (garde) garde->deleteLater();
+    co_return r;
+}
+
 QCoro::Task<bool> confirmerSuppressionDialogue(QWidget* parent, QString nom, QString titre, QString texte)
 {
     auto* d = new QDialog(parent);
@@ -35,12 +45,7 @@ QCoro::Task<bool> confirmerSuppressionDialogue(QWidget* parent, QString nom, QSt
     v->addLayout(h);
     QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    d->open();
-    QPointer<QDialog> garde(d);
-    co_await qCoro(d, &QDialog::finished);
-    const bool r = garde && garde->result() == QDialog::Accepted;
-    if (garde) garde->deleteLater();
-    co_return r;
+    co_return co_await attendreAcceptation(d);
 }
 
 QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu)

@@ -12,6 +12,10 @@ class QWidget;
 
 namespace zolt {
 
+// Opens the dialog and waits for its answer: true when it was accepted. The dialog is freed
+// afterwards (later, so that nothing reading it meanwhile meets a dead object).
+QCoro::Task<bool> attendreAcceptation(QDialog* d);
+
 // A deletion's confirmation: the text, "Annuler" and a red "Supprimer"; true when confirmed.
 // The dialog is named `nom`, its buttons "Annuler" and "Supprimer".
 QCoro::Task<bool> confirmerSuppressionDialogue(QWidget* parent, QString nom, QString titre, QString texte);

@@ -163,12 +163,7 @@ QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString 
     v->addLayout(h);
     QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
-    d->open();
-    QPointer<QDialog> garde(d);
-    co_await qCoro(d, &QDialog::finished);
-    const bool r = garde && garde->result() == QDialog::Accepted;
-    if (garde) garde->deleteLater();
-    co_return r;
+    co_return co_await attendreAcceptation(d);
 }
 
 void filtreDecimal(QLineEdit* champ)
