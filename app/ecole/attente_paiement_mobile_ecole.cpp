@@ -58,9 +58,15 @@ QCoro::Task<> enregistrerVenteFrais(QVariantMap ligne)
     donnees->refresh();
     if (donnees->online())
         co_await donnees->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(ligne));
-    else
-        // Replacing on the row key: a second confirmation of one payment writes no second row.
-        bdd().insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+    else {
+        // A payment may be confirmed twice: by the register's check and by the page's own check
+        // when the page was closed but not yet freed. The sale's row key says whether it is
+        // already written (the table has no unique key for a replace to act on), and nothing
+        // is awaited between the look-up and the write.
+        const QString iu = texteOuVide(ligne.value(QStringLiteral("iu")));
+        const bool dejaEcrite = !iu.isEmpty() && !bdd().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = ? LIMIT 1"), {iu}).isEmpty();
+        if (!dejaEcrite) bdd().insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+    }
     oublier(texteOuVide(ligne.value(QStringLiteral("iu"))));
     try {
         const auto payes = co_await donnees->getPayesParCategorie(matricule, annee);
