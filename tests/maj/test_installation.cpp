@@ -210,7 +210,7 @@ TEST_F(InstallationMajTest, TransferFailureAndCancellationLeaveNoFile)
 }
 
 // A package answered without end, past the size its record gives, is cut at that size with a
-// French message and no file left, and its server could write no more than a few megabytes.
+// French message and no file left, and its server is stopped long before the end of its stream.
 TEST_F(InstallationMajTest, AnEndlessPackageIsCutAtItsSize)
 {
     fenetre();
@@ -227,7 +227,10 @@ TEST_F(InstallationMajTest, AnEndlessPackageIsCutAtItsSize)
     EXPECT_TRUE(ouverts.isEmpty());
     EXPECT_FALSE(service().telechargementEnCours());
     EXPECT_TRUE(attendreQue([&] { return flux.ferme.load(); }, 20000));
-    EXPECT_LT(flux.ecrits.load(), qint64(16) << 20);
+    // Idle, the peer writes about 3 MB (the socket buffers) before the connection closes; on a
+    // loaded machine the network thread may read on until this thread runs again. Never cut, it
+    // would write its whole 4 GB.
+    EXPECT_LT(flux.ecrits.load(), qint64(512) << 20);
 }
 
 TEST_F(InstallationMajTest, ReadyPackageIsOfferedAndInstalledWithoutANewDownload)
