@@ -2,7 +2,7 @@
 // products. Each figure is the 95th percentile of its runs, in milliseconds, against its target:
 // the tables panel's totals (one grouped query, kept until a cart changes) under 20 ms beside the
 // 100 per-table queries it replaces; choosing a table under 30 ms; a tap under 10 ms; a 20-line
-// checkout under 20 ms.
+// checkout under 20 ms, beside the same writes on raw sqlite3.
 #include "mesures.h"
 #include "plateforme/horloge.h"
 #include "restaurant/caisse_resto.h"
@@ -12,8 +12,11 @@
 #include "ventes/caisse_service.h"
 #include "ventes/panier.h"
 #include <QApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace zolt;
 
@@ -142,6 +145,71 @@ void Encaissement20Lignes(benchmark::State& state)
     Horloge::liberer();
     rapporter(state, c, 20);
 }
+
+// The same checkout's writes on raw sqlite3, in one transaction: the customer looked up by name
+// and added, the table's 20 lines closed, the credit's payment row, the table let go; then, as
+// the till, one durable replacement of a file of the preferences' size.
+void Encaissement20LignesBrut(benchmark::State& state)
+{
+    maison();
+    sqlite3* db = bdd().db().handle();
+    const auto preparer = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
+        return st;
+    };
+    sqlite3_stmt* client = preparer("SELECT * FROM clients WHERE client = ?1 AND idm = 'M1' ORDER BY id LIMIT 1");
+    sqlite3_stmt* nouveau = preparer("INSERT INTO clients (client, tel, email, adresse, date_depot, date_retrait, montant, montant_paye, montant_restant, "
+                                     "status_commande, numero_ticket, description, idm, id_suc, iu, status, etat) VALUES (?1, '', 'inconnu', 'inconnu', "
+                                     "'2026-03-18', '2026-03-18', 20000, 10000, 10000, 'encours', ?2, 'null', 'M1', 'S1', ?3, '0', 'no')");
+    sqlite3_stmt* fermer = preparer("UPDATE OR FAIL ventes SET status = '5', mode_paiement = 'Cash', client = ?1, tel_client = '', facture = ?2, "
+                                    "heure = '12:00', etat = 'no' WHERE idm = 'M1' AND id_suc = 'S1' AND status = '3' AND tableid = ?3");
+    sqlite3_stmt* journal = preparer("INSERT INTO journaliers (client, facture, mode_paiement, iduser, user, idm, id_suc, montant, etat, status, iu, devise, "
+                                     "date_operation) VALUES (?1, ?2, 'Cash', 'k@r.cd', 'Kasa', 'M1', 'S1', 10000, 'no', '0', ?3, 'FC', '2026-03-18')");
+    sqlite3_stmt* table = preparer("UPDATE tbl SET serveur = 'no', etat = 'no' WHERE idm = 'M1' AND id_suc = 'S1' AND iu = ?1");
+    QFile fichier(PreferencesService::cheminParDefaut());
+    if (!fichier.open(QIODevice::ReadOnly)) std::abort();
+    const QByteArray preferences = fichier.readAll();
+    const auto executer = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    };
+    const auto pas = [](sqlite3_stmt* st) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+    };
+    bench::Chrono c;
+    int i = 0;
+    for (auto _ : state) {
+        const QString tableid = QStringLiteral("B%1").arg(i++);
+        for (int p = 1; p <= lignesParTable; ++p) restaurant::ajouterUnite(produit(p), tableid, QStringLiteral("Jean"));
+        const QByteArray t = tableid.toUtf8(), nom = "Client brut " + QByteArray::number(i), facture = "FSB" + QByteArray::number(i);
+        c.mesurer([&] {
+            executer("BEGIN");
+            bench::lierTexte(client, 1, nom);
+            pas(client);
+            bench::lierTexte(nouveau, 1, nom);
+            bench::lierTexte(nouveau, 2, facture);
+            bench::lierTexte(nouveau, 3, "CB" + facture);
+            pas(nouveau);
+            bench::lierTexte(fermer, 1, nom);
+            bench::lierTexte(fermer, 2, facture);
+            bench::lierTexte(fermer, 3, t);
+            pas(fermer);
+            bench::lierTexte(journal, 1, nom);
+            bench::lierTexte(journal, 2, facture);
+            bench::lierTexte(journal, 3, "JB" + facture);
+            pas(journal);
+            bench::lierTexte(table, 1, t);
+            pas(table);
+            executer("COMMIT");
+            QSaveFile f(PreferencesService::cheminParDefaut() + QStringLiteral(".brut"));
+            if (!f.open(QIODevice::WriteOnly) || f.write(preferences) != preferences.size() || !f.commit()) std::abort();
+        });
+    }
+    for (sqlite3_stmt* st : {client, nouveau, fermer, journal, table}) sqlite3_finalize(st);
+    rapporter(state, c, 0);
+}
 }
 
 int main(int argc, char** argv)
@@ -153,6 +221,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("caisse resto, choix d'une table", ChoixTable)->Iterations(100)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("caisse resto, une tape", Tape)->Iterations(200)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("caisse resto, encaissement de 20 lignes", Encaissement20Lignes)->Iterations(40)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("caisse resto, encaissement de 20 lignes, sqlite3 brut + 1 écriture durable des préférences", Encaissement20LignesBrut)
+        ->Iterations(40)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -251,6 +251,45 @@ void FrappeBruteFragments(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
+// What the serving device's screen reads at a keystroke, on raw sqlite3: a page of the matching
+// learners' ids (through the index of pieces where the text allows it), then the whole rows of
+// the cards a screen shows.
+void PremierePageBrute(benchmark::State& state)
+{
+    ecole();
+    Chrono c;
+    qint64 n = 0;
+    int i = 0;
+    const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
+                             "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
+    sqlite3* db = bdd().db().handle();
+    for (auto _ : state)
+        c.mesurer([&] {
+            const QByteArray texte = frappes[i++ % frappes.size()].toUtf8();
+            const QByteArray motif = "%" + texte + "%";
+            const bool fragments = texte.size() >= 3;
+            const QByteArray sql = QByteArray("SELECT id FROM apprenants WHERE ")
+                                   + (fragments ? "id IN (SELECT rowid FROM apprenants_fragments WHERE apprenants_fragments MATCH ?4) AND " : "")
+                                   + "idm = ?1 AND id_suc = ?2 AND status = '0' AND " + conditions + " ORDER BY id LIMIT "
+                                   + QByteArray::number(apprenants_reseau::pageListe);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+            bench::lierTexte(st, 1, "M1");
+            bench::lierTexte(st, 2, "S1");
+            bench::lierTexte(st, 3, motif);
+            if (fragments) bench::lierTexte(st, 4, "\"" + texte + "\"");
+            QByteArray ids("[");
+            n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (n < 64) ids += (n ? "," : "") + QByteArray::number(sqlite3_column_int64(st, 0));
+                ++n;
+            }
+            sqlite3_finalize(st);
+            bench::lignesBrutes("SELECT a.* FROM json_each(?) j JOIN apprenants a ON a.id = j.value ORDER BY j.key", {ids + "]"});
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
 // The list route as a client device asks for it at each keystroke (its first page), or whole.
 void RouteListe(benchmark::State& state, bool entiere)
 {
@@ -305,6 +344,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("serveur local, recherche seule, identifiants", Frappe, false)->Unit(benchmark::kMillisecond)->Iterations(60);
     enregistrer("serveur local, recherche à chaque frappe, sqlite3 brut", FrappeBrute, 60);
     enregistrer("serveur local, recherche à chaque frappe par l'index des fragments, sqlite3 brut", FrappeBruteFragments, 60);
+    enregistrer("serveur local, première page à chaque frappe (identifiants, puis les lignes d'un écran), sqlite3 brut", PremierePageBrute, 60);
     enregistrer("serveur local, frappe à l'ancienne (lignes entières, un élément par carte), pour comparer", FrappeAncienne, 20);
     benchmark::RegisterBenchmark("client, route /apprenants/ sur la boucle locale, première page (cible p95 < 30 ms)", RouteListe, false)
         ->Unit(benchmark::kMillisecond)

@@ -20,9 +20,10 @@ constexpr int blocApprenants = 64;
 class BackendLocal final : public LearnerBackend {
 public:
     bool distant() const override { return false; }
-    QCoro::Task<ApprenantsTrouves> liste(QString idm, QString idsuc, QString texte, int) override
+    QCoro::Task<ApprenantsTrouves> liste(QString idm, QString idsuc, QString texte, int depart) override
     {
-        co_return ApprenantsTrouves::depuisIds(apprenants_reseau::rechercherIds(idm, idsuc, texte));
+        const QList<qint64> ids = apprenants_reseau::rechercherIds(idm, idsuc, texte, depart, apprenants_reseau::pageListe);
+        co_return ApprenantsTrouves::depuisIds(ids, ids.size() < apprenants_reseau::pageListe);
     }
     QCoro::Task<bool> nomsPris(QVariantMap r) override
     {
@@ -188,11 +189,12 @@ struct ApprenantsTrouves::Donnees {
 
 ApprenantsTrouves::ApprenantsTrouves() : _d(std::make_shared<Donnees>()) {}
 
-ApprenantsTrouves ApprenantsTrouves::depuisIds(QList<qint64> ids)
+ApprenantsTrouves ApprenantsTrouves::depuisIds(QList<qint64> ids, bool complet)
 {
     ApprenantsTrouves t;
     t._d->ids = std::move(ids);
     t._d->parIds = true;
+    t._d->complet = complet;
     return t;
 }
 
@@ -209,6 +211,9 @@ bool ApprenantsTrouves::complet() const { return _d->complet; }
 void ApprenantsTrouves::ajouter(const ApprenantsTrouves& page)
 {
     for (const QJsonValue& v : std::as_const(page._d->rangs)) _d->rangs.append(v);
+    // A block read before the page came, short of its last rows, is read again when next shown.
+    if (_d->ids.size() % blocApprenants) _d->blocs.remove(int(_d->ids.size() / blocApprenants));
+    _d->ids += page._d->ids;
     _d->complet = page._d->complet;
 }
 

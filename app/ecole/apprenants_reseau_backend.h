@@ -16,7 +16,8 @@ namespace zolt {
 class ApprenantsTrouves {
 public:
     ApprenantsTrouves();
-    static ApprenantsTrouves depuisIds(QList<qint64> ids);
+    // Learners of this device's table, by id; `complet` when the search has no more.
+    static ApprenantsTrouves depuisIds(QList<qint64> ids, bool complet = true);
     // A client device's first page; `complet` when the serving device has no more.
     static ApprenantsTrouves depuisJson(QJsonArray rangs, bool complet = true);
     int taille() const;
@@ -44,8 +45,8 @@ public:
     virtual ~LearnerBackend() = default;
     virtual bool distant() const = 0;
 
-    // The branch's live learners matching the search text, from the `depart`-th on: all of them
-    // on the serving device, a page on a client device.
+    // The branch's live learners matching the search text, a page from the `depart`-th on: a
+    // keystroke waits for a screenful, not for the whole branch.
     virtual QCoro::Task<ApprenantsTrouves> liste(QString idm, QString idsuc, QString texte, int depart = 0) = 0;
     // Whether a live learner of the record's branch bears its three names.
     virtual QCoro::Task<bool> nomsPris(QVariantMap record) = 0;

@@ -53,10 +53,15 @@ const QString& sqlRechercheLignes(bool fragments)
     return fragments ? parFragments : sql;
 }
 
+// A page of the search, selecting `colonnes`: its size and offset are parameters 4 and 5.
+QString sqlPage(const char* colonnes, bool fragments)
+{
+    return fragments ? sqlRecherche(colonnes, 6) + QStringLiteral(" LIMIT ?4 OFFSET ?5") : sqlRecherche(colonnes) + QStringLiteral(" ORDER BY id LIMIT ?4 OFFSET ?5");
+}
+
 const QString& sqlRecherchePage(bool fragments)
 {
-    static const QString sql = sqlRecherche("*") + QStringLiteral(" ORDER BY id LIMIT ?4 OFFSET ?5"),
-                         parFragments = sqlRecherche("*", 6) + QStringLiteral(" LIMIT ?4 OFFSET ?5");
+    static const QString sql = sqlPage("*", false), parFragments = sqlPage("*", true);
     return fragments ? parFragments : sql;
 }
 
@@ -161,6 +166,19 @@ QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QStr
     QList<qint64> ids;
     if (rechercheSansReponse(texte)) return ids;
     QVariantList args = argumentsRecherche(idm, idsuc, texte);
+    const auto phrase = phraseFragments(bdd().db(), texte);
+    if (phrase) args << *phrase;
+    bdd().db().parcourir(phrase ? parFragments : sql, args, [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });
+    return ids;
+}
+
+QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QString& texte, int depart, int nombre)
+{
+    static const QString sql = sqlPage("id", false), parFragments = sqlPage("id", true);
+    QList<qint64> ids;
+    if (rechercheSansReponse(texte) || nombre <= 0) return ids;
+    QVariantList args = argumentsRecherche(idm, idsuc, texte);
+    args << nombre << std::max(depart, 0);
     const auto phrase = phraseFragments(bdd().db(), texte);
     if (phrase) args << *phrase;
     bdd().db().parcourir(phrase ? parFragments : sql, args, [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });

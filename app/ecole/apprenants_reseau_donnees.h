@@ -24,6 +24,9 @@ Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte
 // The same learners' ids only, in the same order: a keystroke can match every learner of a large
 // branch, and reading whole rows is what costs (the screen reads the rows it shows).
 QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QString& texte);
+// A page of those ids: `nombre` of them from the `depart`-th on. A text too short for the index
+// of pieces is tested learner by learner, and a page stops the test at its last learner.
+QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QString& texte, int depart, int nombre);
 // The learners of these ids, in their order (whatever their status; an id no row has is left out).
 Lignes lignesParIds(const QList<qint64>& ids);
 // The same learners as a JSON array of objects, written straight from the rows (the list route

@@ -7,10 +7,12 @@
 #include "services/colonne_sqlite.h"
 #include "plateforme/horloge.h"
 #include "services/stock_service.h"
+#include "services/texte_valeur.h"
 #include "services/nombres.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace zolt::hotel {
@@ -315,38 +317,129 @@ double HotelLocalStore::soldeGarantie(const QString& iuLocataire)
     return l.isEmpty() ? 0 : reel(l.first().value(QStringLiteral("s")));
 }
 
+namespace {
+// A month "yyyy-MM" (month 01 to 12) as its number of months since year 0, or -1 for any other
+// text: the months a tenant owes are exactly such texts.
+int code(char c) { return static_cast<unsigned char>(c); }
+int code(QChar c) { return c.unicode(); }
+
+template <typename Texte> int numeroMois(const Texte& p)
+{
+    if (p.size() != 7 || code(p[4]) != '-') return -1;
+    int v = 0;
+    for (int i : {0, 1, 2, 3, 5, 6}) {
+        const int c = code(p[i]);
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    const int mois = v % 100;
+    return mois >= 1 && mois <= 12 ? (v / 100) * 12 + mois - 1 : -1;
+}
+
+// What the grouped read says of a tenant's live rent rows: the months they name and whether
+// they can stand for the rows themselves (each period once, every period accounted for).
+struct PeriodesLocataire {
+    QList<int> mois;
+    bool fiables = true;
+};
+}
+
 Lignes HotelLocalStore::locatairesAvecSituation()
 {
     Lignes locs = locataires();
-    // Every month of every tenant is read, reduced to what the unpaid months need: the list
-    // carries each tenant's unpaid months, not its whole rent history. Newest rows first, so that
-    // of two rows for one month the older counts, as in the tenant's own page (no sort needed).
-    QHash<qint64, QList<MoisLoyer>> loyersPar;
-    // Periods and currencies repeat across tenants: each distinct text is made once and shared.
-    QHash<QByteArray, QString> textes;
-    const auto texteColonne = [&textes](sqlite3_stmt* st, int c) -> QString {
-        if (sqlite3_column_type(st, c) != SQLITE_TEXT) return texteOuVideDeColonne(st, c);
-        const QByteArray brut = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-        auto it = textes.constFind(brut);
-        if (it == textes.cend()) it = textes.insert(QByteArray(brut.constData(), brut.size()), QString::fromUtf8(brut));
-        return *it;
-    };
-    _t.db().parcourir(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise "
-                                     "FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC"),
+    // One grouped read gives each tenant's periods; the rows still owing something come from the
+    // index that holds only those (most months of a long lease are settled). A month with a row
+    // that is not there is settled, one without a row is owed at the rent.
+    QHash<qint64, PeriodesLocataire> periodes;
+    _t.db().parcourir(QStringLiteral("SELECT id_locataire, COUNT(periode), COUNT(DISTINCT periode), group_concat(periode, ',') FROM hotel_loyers "
+                                     "WHERE idm=? AND id_suc=? AND status='0' GROUP BY id_locataire"),
                       {_idm, _idSuc}, [&](sqlite3_stmt* st) {
-                          loyersPar[sqlite3_column_int64(st, 0)] << moisLoyer(texteColonne(st, 1), valeurColonne(st, 2), valeurColonne(st, 3),
-                                                                             valeurColonne(st, 4), texteColonne(st, 5));
+                          const qint64 id = sqlite3_column_int64(st, 0);
+                          const bool deja = periodes.contains(id);
+                          PeriodesLocataire& p = periodes[id];
+                          const qint64 n = sqlite3_column_int64(st, 1);
+                          // Two groups of one tenant (its key stored two ways), a period twice (the
+                          // older row counts) or one holding the separator: its rows are read.
+                          p.fiables = !deja && n == sqlite3_column_int64(st, 2);
+                          if (!p.fiables) return;
+                          const QByteArrayView tout = octetsDeColonne(st, 3);
+                          qint64 morceaux = 0;
+                          for (qsizetype debut = 0; debut <= tout.size() && n > 0;) {
+                              qsizetype fin = tout.indexOf(',', debut);
+                              if (fin < 0) fin = tout.size();
+                              p.mois << numeroMois(tout.sliced(debut, fin - debut));
+                              ++morceaux;
+                              debut = fin + 1;
+                          }
+                          p.fiables = morceaux == n;
                       });
+    QHash<qint64, QList<MoisLoyer>> dus;
+    _t.db().parcourir(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers "
+                                     "WHERE idm=? AND id_suc=? AND status='0' AND %1")
+                          .arg(conditionLoyerDu()),
+                      {_idm, _idSuc}, [&](sqlite3_stmt* st) {
+                          const VerrouLigne r(st);
+                          dus[sqlite3_column_int64(st, 0)] << moisLoyer(r.texteOuVide(1), r.valeur(2), r.valeur(3), r.valeur(4), r.texteOuVide(5));
+                      });
+    // A tenant whose first month is not its lease's, or whose periods the grouped read cannot
+    // stand for, has its rows read one by one (newest first, so that of two rows for one month
+    // the older counts, as in the tenant's own page).
+    QSet<qint64> parLignes;
+    QList<QStringList> moisDe;
+    moisDe.reserve(locs.size());
+    for (const auto& l : std::as_const(locs)) {
+        const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+        const QString bail = texteOuVide(l.value(QStringLiteral("date_debut_bail")));
+        QStringList mois = moisJusquaCourant(bail.left(7));
+        const auto p = periodes.constFind(id);
+        if (mois.isEmpty() || numeroMois(mois.first()) < 0 || (p != periodes.cend() && !p->fiables)) {
+            parLignes.insert(id);
+            mois.clear();
+        }
+        moisDe << mois;
+    }
+    QHash<qint64, QList<MoisLoyer>> loyersPar;
+    if (!parLignes.isEmpty()) {
+        // Periods and currencies repeat across tenants: each distinct text is made once and shared.
+        TextesPartages textes;
+        _t.db().parcourir(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise "
+                                         "FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC"),
+                          {_idm, _idSuc}, [&](sqlite3_stmt* st) {
+                              const qint64 id = sqlite3_column_int64(st, 0);
+                              if (!parLignes.contains(id)) return;
+                              const VerrouLigne r(st);
+                              loyersPar[id] << moisLoyer(textes.texte(r, 1), r.valeur(2), r.valeur(3), r.valeur(4), textes.texte(r, 5));
+                          });
+    }
     QHash<QString, double> soldes;
     for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, devise, SUM(CASE WHEN type='depot' THEN montant ELSE -montant END) AS s "
                                                     "FROM hotel_garanties WHERE idm=? AND id_suc=? AND status='0' GROUP BY id_locataire, devise"),
                                      {_idm, _idSuc}))
         soldes.insert(r.value(QStringLiteral("id_locataire")).toString() + QLatin1Char('|') + r.value(QStringLiteral("devise")).toString(),
                       reel(r.value(QStringLiteral("s"))));
-    for (auto& l : locs) {
+    // A month with a row that owes nothing.
+    static const MoisLoyer regle{QString(), 0.0, 0, 0, QString()};
+    for (qsizetype k = 0; k < locs.size(); ++k) {
+        QVariantMap& l = locs[k];
         const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+        Lignes trouves;
+        if (parLignes.contains(id)) {
+            trouves = moisImpayes(l, loyersPar.value(id));
+        } else {
+            const QStringList& mois = moisDe.at(k);
+            const int premier = numeroMois(mois.first());
+            QList<const MoisLoyer*> parMois(mois.size(), nullptr);
+            for (const int m : periodes.value(id).mois)
+                if (m >= premier && m - premier < mois.size()) parMois[m - premier] = &regle;
+            const auto du = dus.constFind(id);
+            if (du != dus.cend())
+                for (const MoisLoyer& ligne : *du)
+                    if (const int m = numeroMois(ligne.periode); m >= premier && m - premier < mois.size()) parMois[m - premier] = &ligne;
+            trouves = moisImpayesSur(l, mois, [&](qsizetype i) { return parMois.at(i); });
+        }
         QVariantList impayes;
-        for (auto& m : moisImpayes(l, loyersPar.value(id))) impayes << QVariant(std::move(m));
+        impayes.reserve(trouves.size());
+        for (auto& m : trouves) impayes << QVariant(std::move(m));
         l.insert(QStringLiteral("impayes"), impayes);
         l.insert(QStringLiteral("solde_garantie"),
                  soldes.value(QString::number(id) + QLatin1Char('|') + texteOu(l.value(QStringLiteral("devise")), QStringLiteral("FC"))));

@@ -114,40 +114,59 @@ MoisLoyer moisLoyer(const QVariantMap& ligne)
                      ligne.value(QStringLiteral("deduit_garantie")), ligne.value(QStringLiteral("devise")));
 }
 
-Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers)
+namespace {
+// An unpaid month's entry: a copy of one map made once, its values set in the order of its keys.
+QVariantMap entreeImpayee(const QString& periode, double du, double paye, double deduit, const QString& devise)
+{
+    static const QVariantMap modele{{QStringLiteral("deduit_garantie"), {}},
+                                    {QStringLiteral("devise"), {}},
+                                    {QStringLiteral("montant_du"), {}},
+                                    {QStringLiteral("montant_paye"), {}},
+                                    {QStringLiteral("periode"), {}}};
+    QVariantMap r = modele;
+    auto it = r.begin();
+    (it++).value() = deduit;
+    (it++).value() = devise;
+    (it++).value() = du;
+    (it++).value() = paye;
+    it.value() = periode;
+    return r;
+}
+}
+
+Lignes moisImpayesSur(const QVariantMap& locataire, const QStringList& mois, const std::function<const MoisLoyer*(qsizetype)>& ligneDuMois)
 {
     const double loyer = nombre(locataire.value(QStringLiteral("loyer_mensuel"))).value_or(0);
     const QString devise = deviseLocataire(locataire);
+    Lignes r;
+    for (qsizetype i = 0; i < mois.size(); ++i) {
+        const MoisLoyer* ligne = ligneDuMois(i);
+        const double du = ligne ? ligne->du.value_or(loyer) : loyer;
+        const double paye = ligne ? ligne->paye : 0.0;
+        const double deduit = ligne ? ligne->deduit : 0.0;
+        // Only an unpaid month becomes an entry: most months of a long lease are settled.
+        const QString& dev = ligne && !ligne->devise.isEmpty() ? ligne->devise : devise;
+        if (!nombres::depasse(du - paye - deduit, 0, dev)) continue;
+        r << entreeImpayee(mois.at(i), du, paye, deduit, dev);
+    }
+    return r;
+}
+
+Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers)
+{
     const QStringList mois = moisJusquaCourant(premierMois(locataire, [&](const auto& f) {
         for (const auto& l : loyers) f(l.periode);
     }));
-    const auto entree = [](const QString& periode, double du, double paye, double deduit, const QString& dev) {
-        return QVariantMap{{QStringLiteral("periode"), periode},
-                           {QStringLiteral("montant_du"), du},
-                           {QStringLiteral("montant_paye"), paye},
-                           {QStringLiteral("deduit_garantie"), deduit},
-                           {QStringLiteral("devise"), dev}};
-    };
-    Lignes r;
     if (mois.isEmpty()) {
+        Lignes r;
         for (const auto& l : loyers)
-            if (nombres::depasse(l.du.value_or(0) - l.paye - l.deduit, 0, l.devise)) r << entree(l.periode, l.du.value_or(0), l.paye, l.deduit, l.devise);
+            if (nombres::depasse(l.du.value_or(0) - l.paye - l.deduit, 0, l.devise)) r << entreeImpayee(l.periode, l.du.value_or(0), l.paye, l.deduit, l.devise);
         return r;
     }
     QHash<QString, const MoisLoyer*> parPeriode;
     parPeriode.reserve(loyers.size());
     for (const auto& l : loyers) parPeriode.insert(l.periode, &l);
-    for (const QString& p : mois) {
-        const MoisLoyer* ligne = parPeriode.value(p, nullptr);
-        const double du = ligne ? ligne->du.value_or(loyer) : loyer;
-        const double paye = ligne ? ligne->paye : 0.0;
-        const double deduit = ligne ? ligne->deduit : 0.0;
-        // Only an unpaid month becomes an entry: most months of a long lease are settled.
-        const QString dev = ligne && !ligne->devise.isEmpty() ? ligne->devise : devise;
-        if (!nombres::depasse(du - paye - deduit, 0, dev)) continue;
-        r << entree(p, du, paye, deduit, dev);
-    }
-    return r;
+    return moisImpayesSur(locataire, mois, [&](qsizetype i) { return parPeriode.value(mois.at(i), nullptr); });
 }
 
 Lignes moisImpayesReels(const QVariantMap& locataire, const Lignes& loyers)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace zolt::hotel {
@@ -40,6 +41,9 @@ MoisLoyer moisLoyer(const QVariant& periode, const QVariant& du, const QVariant&
 // The same unpaid months as `moisImpayesReels`, from reduced rows (the fallback rows carry the
 // five fields only).
 Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers);
+// The unpaid months over a tenant's month list (`moisJusquaCourant` of its first month, not
+// empty), each month's row given by its place in the list: nothing when the month has none.
+Lignes moisImpayesSur(const QVariantMap& locataire, const QStringList& mois, const std::function<const MoisLoyer*(qsizetype)>& ligneDuMois);
 // A tenant row's unpaid months: those its list load computed (`impayes`), else from its rent
 // rows (`loyers`, as the server sends them).
 Lignes impayesDuLocataire(const QVariantMap& locataire);

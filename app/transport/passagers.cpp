@@ -27,7 +27,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -76,6 +77,44 @@ ChampsFormulaire champsLigne(const QVariantMap& l)
     return c;
 }
 }
+
+// The passengers' cards over the shown rows: a card's text is made when the view draws it, so a
+// month of thousands of passengers lays out only what is shown.
+class ModelePassagers : public QAbstractListModel {
+public:
+    explicit ModelePassagers(QObject* parent) : QAbstractListModel(parent), _icone(icone(QStringLiteral("person"))) {}
+    void remplacer(const QList<Passager>& lignes)
+    {
+        beginResetModel();
+        _lignes = lignes;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_lignes.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= _lignes.size()) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return texteCarte(_lignes.at(index.row()));
+        case Qt::DecorationRole: return _icone;
+        case roleIcone: return QStringLiteral("person");
+        default: return {};
+        }
+    }
+
+private:
+    static QString texteCarte(const Passager& r)
+    {
+        QStringList lignes{r.nom.isEmpty() ? QStringLiteral("Sans nom") : r.nom};
+        if (!r.telephone.isEmpty()) lignes << QStringLiteral("Tél: ") + r.telephone;
+        lignes << QStringLiteral("Dest: ") + r.destination;
+        lignes << QStringLiteral("Montant: ") + PassagersPage::texteMontant(r.montant) + QLatin1Char(' ') + r.modePaiement;
+        lignes << QStringLiteral("Date: ") + r.dateOperation + QLatin1Char(' ') + r.heure;
+        return lignes.join(QLatin1Char('\n'));
+    }
+    QList<Passager> _lignes;
+    QIcon _icone;
+};
 
 QString PassagersPage::texteMontant(const QVariant& v)
 {
@@ -199,11 +238,16 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
     auto* pageListe = new QWidget(_pile);
     auto* ll = new QVBoxLayout(pageListe);
     ll->setContentsMargins(0, 0, 0, 0);
-    _liste = new QListWidget;
+    _liste = new QListView;
+    _modele = new ModelePassagers(_liste);
+    _liste->setModel(_modele);
     _liste->setObjectName(QStringLiteral("listePassagers"));
     _liste->setAccessibleName(QStringLiteral("Passagers"));
     _liste->setSpacing(4);
     _liste->setWordWrap(true);
+    // A month's thousands of cards are sized a batch at a time, not all before the first is drawn.
+    _liste->setLayoutMode(QListView::Batched);
+    _liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _liste->setContextMenuPolicy(Qt::CustomContextMenu);
     ll->addWidget(new ListeResponsive(_liste, pageListe), 1);
     // The selected row's actions also stand outside the list, where every reader reaches them.
@@ -218,8 +262,8 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
     actions->addStretch();
     ll->addLayout(actions);
     const auto choisie = [this]() -> QVariantMap {
-        const int r = _liste->currentRow();
-        return r >= 0 && r < _affiches.size() ? _affiches.at(r) : QVariantMap();
+        const int r = _liste->currentIndex().row();
+        return r >= 0 && r < _affiches.size() ? _affiches.at(r).ligne() : QVariantMap();
     };
     connect(modifier, &QPushButton::clicked, this, [this, choisie] {
         if (!choisie().isEmpty()) _showForm(choisie());
@@ -227,9 +271,10 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
     connect(supprimerB, &QPushButton::clicked, this, [this, choisie] {
         if (!choisie().isEmpty()) _deletePassager(choisie());
     });
-    connect(_liste, &QListWidget::customContextMenuRequested, this, [this, choisie](const QPoint& p) {
-        if (!_liste->itemAt(p)) return;
-        _liste->setCurrentItem(_liste->itemAt(p));
+    connect(_liste, &QListView::customContextMenuRequested, this, [this, choisie](const QPoint& p) {
+        const QModelIndex i = _liste->indexAt(p);
+        if (!i.isValid()) return;
+        _liste->setCurrentIndex(i);
         QMenu m(this);
         QAction* a = m.addAction(QStringLiteral("Modifier"));
         QAction* b = m.addAction(QStringLiteral("Supprimer"));
@@ -269,12 +314,12 @@ QCoro::Task<> PassagersPage::_loadPassagers()
     _enLigne = c.enLigne;
     const QString du = _debut.toString(QStringLiteral("yyyy-MM-dd")), au = _fin.toString(QStringLiteral("yyyy-MM-dd"));
     try {
-        QList<QVariantMap> l;
+        QList<Passager> l;
         if (c.enLigne) {
             const ChampsFormulaire champs = champsDe("action", QStringLiteral("get_passagers"), "idm", c.idm, "id_suc", c.idsuc, "date_debut", du, "date_fin", au);
             const QJsonObject r = co_await poster(scriptPassagers, champs, std::chrono::seconds(20));
             exigerSucces(r);
-            for (const QVariant& v : TransportApi::liste(r.value(QStringLiteral("data")).toVariant())) l << v.toMap();
+            for (const QVariant& v : TransportApi::liste(r.value(QStringLiteral("data")).toVariant())) l << Passager::depuis(v.toMap());
         } else {
             co_await DatabaseService::instance().init();
             l = passagersDeLaPeriode(c, du, au);
@@ -296,18 +341,26 @@ void PassagersPage::_filterPassagers()
 {
     const QString terme = _recherche->text().toLower();
     _affiches.clear();
-    for (const QVariantMap& r : std::as_const(_lignes)) {
+    for (const Passager& r : std::as_const(_lignes)) {
         if (terme.isEmpty()) {
             _affiches << r;
             continue;
         }
-        for (const char* k : {"nom", "telephone", "destination", "siege"})
-            if (texte(r.value(QString::fromLatin1(k))).toLower().contains(terme)) {
+        for (const QString* t : {&r.nom, &r.telephone, &r.destination, &r.siege})
+            if (t->toLower().contains(terme)) {
                 _affiches << r;
                 break;
             }
     }
     afficher();
+}
+
+QList<QVariantMap> PassagersPage::affiches() const
+{
+    QList<QVariantMap> l;
+    l.reserve(_affiches.size());
+    for (const Passager& r : _affiches) l << r.ligne();
+    return l;
 }
 
 void PassagersPage::afficher()
@@ -321,20 +374,7 @@ void PassagersPage::afficher()
         _effacer->setVisible(!terme.isEmpty());
         return _pile->setCurrentIndex(1);
     }
-    _liste->clear();
-    for (const QVariantMap& r : std::as_const(_affiches)) {
-        const QString nom = texte(r.value(QStringLiteral("nom")));
-        QStringList lignes{nom.isEmpty() ? QStringLiteral("Sans nom") : nom};
-        const QString tel = texte(r.value(QStringLiteral("telephone")));
-        if (!tel.isEmpty()) lignes << QStringLiteral("Tél: ") + tel;
-        lignes << QStringLiteral("Dest: ") + texte(r.value(QStringLiteral("destination")));
-        lignes << QStringLiteral("Montant: ") + texteMontant(r.value(QStringLiteral("montant"))) + QLatin1Char(' ') + texte(r.value(QStringLiteral("mode_paiement")));
-        lignes << QStringLiteral("Date: ") + texte(r.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') + texte(r.value(QStringLiteral("heure")));
-        auto* item = new QListWidgetItem(lignes.join(QLatin1Char('\n')), _liste);
-        QFont f = item->font();
-        item->setFont(f);
-        poserIcone(item, QStringLiteral("person"));
-    }
+    _modele->remplacer(_affiches);
     _pile->setCurrentIndex(2);
 }
 

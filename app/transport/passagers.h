@@ -1,4 +1,5 @@
 #pragma once
+#include "transport/transport_service.h"
 #include <QDate>
 #include <QVariantMap>
 #include <QWidget>
@@ -8,11 +9,13 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 
 namespace zolt {
+
+class ModelePassagers;
 
 // The branch's passengers over a period: searched, added, corrected and deleted, locally or
 // online, and exchanged with the server by hand.
@@ -33,7 +36,8 @@ public:
     QCoro::Task<> _recevoirPassagersAvecDates(QDate debut, QDate fin);
     void setPeriode(const QDate& debut, const QDate& fin);
 
-    const QList<QVariantMap>& affiches() const { return _affiches; }
+    // The rows the list shows, in its order, as rows of the table.
+    QList<QVariantMap> affiches() const;
     bool chargement() const { return _chargement; }
     QLineEdit* champ(const QString& nom) const;
     QComboBox* mode() const { return _mode; }
@@ -49,7 +53,7 @@ private:
     QCoro::Task<> choisirPeriodeEchange(bool envoi);
     bool _enLigne = false, _chargement = true;
     QDate _debut, _fin;
-    QList<QVariantMap> _lignes, _affiches;
+    QList<transport::Passager> _lignes, _affiches;
     QVariant _idEdite;
     QVariantMap _ligneEditee;
     QLineEdit* _recherche;
@@ -59,7 +63,8 @@ private:
     QComboBox* _mode;
     QPushButton *_enregistrer, *_ajouter;
     QStackedWidget* _pile;
-    QListWidget* _liste;
+    QListView* _liste;
+    ModelePassagers* _modele;
     QLabel* _aucun;
     QPushButton* _effacer;
 };

@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/colonne_sqlite.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
@@ -232,14 +233,54 @@ QCoro::Task<QVariantList> servicesSupplementaires(Contexte c)
     return listeReference(c, QStringLiteral("services_transport"), QStringLiteral("libelle"), !c.enLigne);
 }
 
-QList<QVariantMap> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
+Passager Passager::depuis(const QVariantMap& l)
 {
-    // A range of the schema's index by branch, state and day; only the screen's columns are made
-    // into values.
-    return bdd().rawQuery(QStringLiteral("SELECT id, iu, nom, telephone, adresse, destination, siege, montant, heure, mode_paiement, date_operation "
-                                         "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
-                                         "ORDER BY sys DESC, id DESC"),
-                          {c.idm, c.idsuc, du, au});
+    const auto t = [&l](const char* c) { return texte(l.value(QLatin1String(c))); };
+    return {l.value(QStringLiteral("id")),
+            l.value(QStringLiteral("montant")),
+            t("iu"),
+            t("nom"),
+            t("telephone"),
+            t("adresse"),
+            t("destination"),
+            t("siege"),
+            t("heure"),
+            t("mode_paiement"),
+            t("date_operation")};
+}
+
+QVariantMap Passager::ligne() const
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("montant"), montant},
+            {QStringLiteral("iu"), iu},
+            {QStringLiteral("nom"), nom},
+            {QStringLiteral("telephone"), telephone},
+            {QStringLiteral("adresse"), adresse},
+            {QStringLiteral("destination"), destination},
+            {QStringLiteral("siege"), siege},
+            {QStringLiteral("heure"), heure},
+            {QStringLiteral("mode_paiement"), modePaiement},
+            {QStringLiteral("date_operation"), dateOperation}};
+}
+
+QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
+{
+    // A range of the schema's index by branch, state and day, each row read straight into the
+    // screen's values: a month holds tens of thousands of passengers, and a map per row cost
+    // more than the read.
+    QList<Passager> l;
+    // Destinations, payment modes and days repeat over the month: each value becomes text once.
+    TextesPartages destinations, modes, jours;
+    bdd().db().parcourir(QStringLiteral("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation "
+                                        "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
+                                        "ORDER BY sys DESC, id DESC"),
+                         {c.idm, c.idsuc, du, au}, [&](sqlite3_stmt* st) {
+                             const VerrouLigne r(st);
+                             l.append({r.valeur(0), r.valeur(1), r.texteOuVide(2), r.texteOuVide(3), r.texteOuVide(4), r.texteOuVide(5),
+                                       destinations.texte(r, 6), r.texteOuVide(7), r.texteOuVide(8), modes.texte(r, 9), jours.texte(r, 10)});
+                         });
+    return l;
 }
 
 LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c)

@@ -54,9 +54,19 @@ QCoro::Task<CourseEnCours> ouvrirCourse(Contexte c, Ouverture o);
 QCoro::Task<QVariantList> sieges(Contexte c);
 // The branch's live extra services, by label.
 QCoro::Task<QVariantList> servicesSupplementaires(Contexte c);
+// A passenger as the passengers screen lists, searches and edits it: its columns as the screen
+// reads them (texts empty when absent, the amount as stored).
+struct Passager {
+    QVariant id, montant;
+    QString iu, nom, telephone, adresse, destination, siege, heure, modePaiement, dateOperation;
+    // From a row (a server's answer): each text as `texte` reads it.
+    static Passager depuis(const QVariantMap& ligne);
+    // Back to a row under the table's column names.
+    QVariantMap ligne() const;
+};
 // The branch's live passengers of the period (days "yyyy-MM-dd", both included) on this device,
-// newest first, with the columns the passengers screen shows, searches and edits.
-QList<QVariantMap> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au);
+// newest first (latest `sys`, then latest id).
+QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au);
 
 // A sale as the sheet makes it.
 struct Vente {

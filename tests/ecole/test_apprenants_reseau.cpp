@@ -412,6 +412,37 @@ TEST_F(EcranServeurReseau, ItListsAndSearchesTheBranchsLiveLearnersAsTyped)
     EXPECT_TRUE(aEntreeMenu(e, "menuApprenants", "Exporter"));
 }
 
+TEST_F(EcranServeurReseau, TheListReadsAPageAtATimeAndEndsWithEveryLearnerTheSearchFinds)
+{
+    bdd().transaction([&](Transaction& t) {
+        for (int i = 0; i < apprenants_reseau::pageListe + 50; ++i)
+            t.insert("apprenants", {{"code", QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'))}, {"nom", i % 2 ? "Page" : "Pa"}, {"prenom", "P"},
+                                    {"idm", idm}, {"id_suc", idsuc}, {"status", i % 7 ? "0" : "1"}, {"iu", QStringLiteral("IUP%1").arg(i)}});
+    });
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    // Texts tested learner by learner (under three characters) and through the index of pieces.
+    for (const QString texte : {"P", "Pa", "Pag", "0", ""}) {
+        const int avant = e->chargements();
+        trouver<QLineEdit>(e, "champRecherche")->setText(texte);
+        ASSERT_TRUE(attendreQue([&] { return e->chargements() > avant; })) << texte.toStdString();
+        QStringList attendus;
+        for (const auto& l : apprenants_reseau::lignesParIds(apprenants_reseau::rechercherIds(idm, idsuc, texte))) attendus << l.value("code").toString();
+        QAbstractItemModel* m = e->vueListe()->model();
+        EXPECT_EQ(m->rowCount(), std::min<int>(attendus.size(), apprenants_reseau::pageListe)) << texte.toStdString();
+        // A card shown before the next page came keeps its learner.
+        if (m->rowCount() > 0) EXPECT_TRUE(m->index(m->rowCount() - 1, 0).data().toString().contains(attendus.at(m->rowCount() - 1)));
+        while (m->canFetchMore({})) {
+            const int lus = m->rowCount();
+            m->fetchMore({});
+            ASSERT_TRUE(attendreQue([&] { return m->rowCount() > lus || !m->canFetchMore({}); })) << texte.toStdString();
+        }
+        QStringList vus;
+        for (const auto& l : e->listeApprenants()) vus << l.value("code").toString();
+        EXPECT_EQ(vus, attendus) << texte.toStdString();
+    }
+}
+
 TEST_F(EcranServeurReseau, OnlyAnAdminDeletesAndTheRowIsThenMarkedForTheUpload)
 {
     struct Cas {

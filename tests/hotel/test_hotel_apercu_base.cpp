@@ -4,6 +4,7 @@
 // branch's rows.
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
+#include "hotel/locataires_mois.h"
 #include "hotel/hotel_tarification.h"
 #include "outils_hotel.h"
 #include <ctime>
@@ -264,6 +265,72 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
     EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 8);
     // The dashboard's single read counts the same.
     EXPECT_EQ(attendre(h.apercu()).alertes.loyersRetard, attendre(h.loyersEnRetard()));
+}
+
+TEST_F(HotelApercuBase, LaListeDesLocatairesDonneLesMoisImpayesDeToutesLeursLignes)
+{
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
+    // Leases from a month, from no month and from the future; rows owing, settled, missing, twice
+    // for one month (the older counts), in another currency, with amounts as text, a period
+    // holding a comma, a tenant's key kept as text; another branch's rows.
+    bdd().transaction([&](Transaction& t) {
+        auto& db = t.db();
+        const auto locataire = [&](int id, const QVariant& bail, const char* devise = "FC", const char* suc = "S1") {
+            db.execute("INSERT INTO hotel_locataires (id, nom, loyer_mensuel, devise, date_debut_bail, idm, id_suc, iu, status) "
+                       "VALUES (?, ?, 100, ?, ?, 'M1', ?, ?, '0')",
+                       {id, QStringLiteral("Locataire %1").arg(id), devise, bail, suc, QStringLiteral("HLC%1").arg(id)});
+        };
+        locataire(1, "2026-09-15");
+        locataire(2, "2026-10-01", "USD");
+        locataire(3, "bientôt");
+        locataire(4, "2027-03-01");
+        locataire(5, QVariant());
+        locataire(6, "2026-11-01");
+        locataire(7, "2026-13-01");
+        locataire(8, "2026-10-01", "FC", "S2");
+        int n = 0;
+        const auto loyer = [&](const QVariant& loc, const QVariant& periode, const QVariant& du, const QVariant& paye, const char* devise = "FC",
+                               const char* suc = "S1") {
+            db.execute("INSERT INTO hotel_loyers (id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise, idm, id_suc, iu, status) "
+                       "VALUES (?, ?, ?, ?, 0, ?, 'M1', ?, ?, '0')",
+                       {loc, periode, du, paye, devise, suc, QStringLiteral("HLY%1").arg(n++)});
+        };
+        loyer(1, "2026-09", 100.0, 100.0);
+        loyer(1, "2026-10", 100.0, 40.0);
+        loyer(1, "2026-11", 20.0, 0.0, "USD");
+        loyer(1, "2026-12", 100.0, 99.9999);
+        loyer(2, "2026-10", 100.0, 100.0);
+        loyer(2, "2026-10", 100.0, 0.0);   // a later row for a settled month
+        loyer(2, "2026-11", 100.0, 0.0);
+        loyer(2, "2026-11", 100.0, 100.0);   // a later settled row for an owed month
+        loyer(3, "2026-11", QStringLiteral("100,9"), 100.0);
+        loyer(3, "2026-12", QString(""), 50.0);
+        loyer(4, "2027-03", 100.0, 10.0);
+        loyer(4, "2027-04", 100.0, 100.0);
+        loyer(5, "2026-12", 100.0, 0.0);
+        loyer(6, "2026-11,2026-12", 100.0, 100.0);
+        loyer(6, "2026-12", 100.0, 100.0);
+        loyer(QStringLiteral("7"), "2027-01", 100.0, 0.0);
+        loyer(7, "2027-02", 100.0, 100.0);
+        loyer(1, "2026-10", 100.0, 0.0, "FC", "S2");
+        loyer(8, "2026-10", 100.0, 0.0, "FC", "S2");
+    });
+    lire([&](hotel::HotelLocalStore& s) {
+        const Lignes liste = s.locatairesAvecSituation();
+        ASSERT_EQ(liste.size(), 7);
+        QStringList vus;
+        for (const auto& l : liste) {
+            // The reference: the tenant's every live row, newest first, counted one by one.
+            const Lignes rangs = bdd().rawQuery("SELECT * FROM hotel_loyers WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND id_locataire = ? "
+                                                "ORDER BY id DESC",
+                                                {l.value("id")});
+            const Lignes impayes = hotel::impayesDuLocataire(l);
+            EXPECT_EQ(impayes, hotel::moisImpayesReels(l, rangs)) << l.value("nom").toString().toStdString();
+            for (const auto& m : impayes) vus << l.value("id").toString() + "|" + m.value("periode").toString() + "|" + m.value("devise").toString();
+        }
+        EXPECT_EQ(vus, QStringList({"1|2026-10|FC", "1|2026-11|USD", "2|2026-11|FC", "2|2026-12|USD", "3|2026-11|FC", "3|2026-12|FC", "4|2027-03|FC",
+                                    "5|2026-12|FC", "6|2026-11|FC", "7|2027-01|FC"}));
+    });
 }
 
 TEST(AlertesNonVenues, UneReservationNonVenueEstCelleDontLeDebutLuPrecedeMinuit)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 
 using namespace zolt;
@@ -55,6 +56,13 @@ TEST_F(Passagers, ListeDuJourEtRecherche)
     ajouter("passagers", {{"iu", "P4"}, {"nom", "Ailleurs"}, {"date_operation", "2026-12-18"}, {"id_suc", "S2"}});
     auto* p = ouvrir();
     EXPECT_EQ(noms(p), (QStringList{"Bahati", "Amani"}));
+    // Each card says its passenger, destination, amount and time; the reader hears the same.
+    auto* vue = p->findChild<QListView*>("listePassagers");
+    ASSERT_NE(vue, nullptr);
+    ASSERT_EQ(vue->model()->rowCount(), 2);
+    const QModelIndex carte = vue->model()->index(1, 0);
+    EXPECT_EQ(carte.data().toString(), "Amani\nDest: Goma\nMontant: 12.0 Cash\nDate: 2026-12-18 08:00:00");
+    EXPECT_EQ(carte.data(Qt::AccessibleTextRole), carte.data());
     patienter(50);
     p->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("passagers_1366.png"));
     struct Cas {
