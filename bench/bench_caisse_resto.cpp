@@ -29,6 +29,7 @@ struct Maison {
     Maison()
     {
         bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U7"}, {"nom", "Kasa"}, {"email", "k@r.cd"}, {"devise", "FC"}});
+        bench::tracerRequetesSi("BENCH_RESTO_TRACE");
         auto& d = DatabaseService::instance();
         d.transaction([](Transaction& t) {
             auto& db = t.db();

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace zolt::hotel {
@@ -351,18 +352,14 @@ Lignes HotelLocalStore::locatairesAvecSituation()
     // index that holds only those (most months of a long lease are settled). A month with a row
     // that is not there is settled, one without a row is owed at the rent.
     QHash<qint64, PeriodesLocataire> periodes;
-    _t.db().parcourir(QStringLiteral("SELECT id_locataire, COUNT(periode), COUNT(DISTINCT periode), group_concat(periode, ',') FROM hotel_loyers "
+    _t.db().parcourir(QStringLiteral("SELECT id_locataire, COUNT(periode), group_concat(periode, ',') FROM hotel_loyers "
                                      "WHERE idm=? AND id_suc=? AND status='0' GROUP BY id_locataire"),
                       {_idm, _idSuc}, [&](sqlite3_stmt* st) {
                           const qint64 id = sqlite3_column_int64(st, 0);
                           const bool deja = periodes.contains(id);
                           PeriodesLocataire& p = periodes[id];
                           const qint64 n = sqlite3_column_int64(st, 1);
-                          // Two groups of one tenant (its key stored two ways), a period twice (the
-                          // older row counts) or one holding the separator: its rows are read.
-                          p.fiables = !deja && n == sqlite3_column_int64(st, 2);
-                          if (!p.fiables) return;
-                          const QByteArrayView tout = octetsDeColonne(st, 3);
+                          const QByteArrayView tout = octetsDeColonne(st, 2);
                           qint64 morceaux = 0;
                           for (qsizetype debut = 0; debut <= tout.size() && n > 0;) {
                               qsizetype fin = tout.indexOf(',', debut);
@@ -371,7 +368,12 @@ Lignes HotelLocalStore::locatairesAvecSituation()
                               ++morceaux;
                               debut = fin + 1;
                           }
-                          p.fiables = morceaux == n;
+                          // Two groups of one tenant (its key stored two ways), a period holding the
+                          // separator or a month named twice (the older row counts): its rows are read.
+                          QList<int> tries = p.mois;
+                          std::sort(tries.begin(), tries.end());
+                          const bool deuxFois = std::adjacent_find(tries.cbegin(), tries.cend(), [](int a, int b) { return a >= 0 && a == b; }) != tries.cend();
+                          p.fiables = !deja && morceaux == n && !deuxFois;
                       });
     QHash<qint64, QList<MoisLoyer>> dus;
     _t.db().parcourir(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers "

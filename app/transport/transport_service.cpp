@@ -14,7 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <algorithm>
 #include <chrono>
+#include <sqlite3.h>
+#include <vector>
 
 namespace zolt::transport {
 
@@ -264,22 +267,65 @@ QVariantMap Passager::ligne() const
             {QStringLiteral("date_operation"), dateOperation}};
 }
 
+namespace {
+// A value of a column ordered as SQLite orders it (no collation named): nothing first, then the
+// numbers by their value, then texts, then bytes, each by its bytes.
+struct CleTri {
+    int classe = 0;
+    long double nombre = 0;   // holds any 64-bit integer and any double exactly
+    QByteArray octets;
+
+    static CleTri de(sqlite3_stmt* st, int c)
+    {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: return {1, static_cast<long double>(sqlite3_column_int64(st, c)), {}};
+        case SQLITE_FLOAT: return {1, static_cast<long double>(sqlite3_column_double(st, c)), {}};
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const int type = sqlite3_column_type(st, c);
+            const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, c)) : sqlite3_column_blob(st, c);
+            return {type == SQLITE_TEXT ? 2 : 3, 0, QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, c))};
+        }
+        default: return {};
+        }
+    }
+    int comparer(const CleTri& o) const
+    {
+        if (classe != o.classe) return classe < o.classe ? -1 : 1;
+        if (classe == 1) return nombre < o.nombre ? -1 : nombre > o.nombre ? 1 : 0;
+        return octets < o.octets ? -1 : octets > o.octets ? 1 : 0;
+    }
+};
+}
+
 QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
 {
     // A range of the schema's index by branch, state and day, each row read straight into the
     // screen's values: a month holds tens of thousands of passengers, and a map per row cost
-    // more than the read.
-    QList<Passager> l;
+    // more than the read. The rows are put in order here, by their keys alone: sorted by the
+    // database, every column of every row went through its sorter.
+    QList<Passager> lus;
+    std::vector<std::pair<CleTri, qint64>> cles;
     // Destinations, payment modes and days repeat over the month: each value becomes text once.
     TextesPartages destinations, modes, jours;
-    bdd().db().parcourir(QStringLiteral("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation "
-                                        "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
-                                        "ORDER BY sys DESC, id DESC"),
+    bdd().db().parcourir(QStringLiteral("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys "
+                                        "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?"),
                          {c.idm, c.idsuc, du, au}, [&](sqlite3_stmt* st) {
                              const VerrouLigne r(st);
-                             l.append({r.valeur(0), r.valeur(1), r.texteOuVide(2), r.texteOuVide(3), r.texteOuVide(4), r.texteOuVide(5),
-                                       destinations.texte(r, 6), r.texteOuVide(7), r.texteOuVide(8), modes.texte(r, 9), jours.texte(r, 10)});
+                             lus.append({r.valeur(0), r.valeur(1), r.texteOuVide(2), r.texteOuVide(3), r.texteOuVide(4), r.texteOuVide(5),
+                                         destinations.texte(r, 6), r.texteOuVide(7), r.texteOuVide(8), modes.texte(r, 9), jours.texte(r, 10)});
+                             cles.emplace_back(CleTri::de(st, 11), sqlite3_column_int64(st, 0));
                          });
+    // Latest `sys` first, then latest id.
+    std::vector<qsizetype> ordre(lus.size());
+    for (qsizetype i = 0; i < lus.size(); ++i) ordre[size_t(i)] = i;
+    std::sort(ordre.begin(), ordre.end(), [&cles](qsizetype a, qsizetype b) {
+        const int n = cles[size_t(a)].first.comparer(cles[size_t(b)].first);
+        return n != 0 ? n > 0 : cles[size_t(a)].second > cles[size_t(b)].second;
+    });
+    QList<Passager> l;
+    l.reserve(lus.size());
+    for (const qsizetype i : ordre) l.append(std::move(lus[i]));
     return l;
 }
 

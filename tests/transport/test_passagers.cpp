@@ -82,6 +82,21 @@ TEST_F(Passagers, ListeDuJourEtRecherche)
     ASSERT_TRUE(attendreQue([&] { return noms(p) == QStringList{"Hier"}; }));
 }
 
+TEST_F(Passagers, LaListeSuitLOrdreDeLaBaseQuelQueSoitLeTypeDeSys)
+{
+    // Instants as text (two equal), a number, a real, nothing, an empty text, bytes.
+    const QVariantList sys{"2026-12-18 08:00:00", "2026-12-18 09:30:00", QVariant(), 20261218, 3.5, "2026-12-18 08:00:00", "", QByteArray("\x01\x02"),
+                           -7, "2026-12-18 10:00:00"};
+    for (int i = 0; i < sys.size(); ++i)
+        bdd().insert("passagers", {{"iu", QStringLiteral("PS%1").arg(i)}, {"nom", QStringLiteral("P%1").arg(i)}, {"date_operation", "2026-12-18"},
+                                   {"sys", sys[i]}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    QStringList attendus;
+    for (const auto& r : local("SELECT nom FROM passagers WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY sys DESC, id DESC"))
+        attendus << r.value("nom").toString();
+    ASSERT_EQ(attendus.size(), sys.size());
+    EXPECT_EQ(noms(ouvrir()), attendus);
+}
+
 TEST_F(Passagers, LeFormulaireVerifieEtLesClesNeSeRencontrentPas)
 {
     auto* p = ouvrir();
