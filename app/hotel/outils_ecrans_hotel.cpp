@@ -5,11 +5,10 @@
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/theme_provider.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "hotel/locataires_mois.h"
 #include "impression/ui_impression.h"
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -396,26 +395,16 @@ QWidget* FormulaireHotel::colonne(QWidget* parent)
 
 QCoro::Task<bool> confirmerHotel(QWidget* ecran, QString titre, QString texte, QString non, QString oui)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("DialogueConfirmation"));
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(texte, d);
-    t->setObjectName(QStringLiteral("texteConfirmation"));
-    t->setWordWrap(true);
-    l->addWidget(t);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(non, QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("refuserConfirmation"));
-    auto* action = boutons->addButton(oui, QDialogButtonBox::AcceptRole);
-    action->setObjectName(QStringLiteral("accepterConfirmation"));
-    action->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted;
+    Question q{.nom = QStringLiteral("DialogueConfirmation"),
+               .titre = titre,
+               .nomTexte = QStringLiteral("texteConfirmation"),
+               .texte = texte,
+               .non = non,
+               .nomNon = QStringLiteral("refuserConfirmation"),
+               .oui = oui,
+               .nomOui = QStringLiteral("accepterConfirmation")};
+    const bool confirme = co_await poserQuestion(ecran, std::move(q));
+    co_return confirme;
 }
 
 QCoro::Task<bool> confirmerSuppressionHotel(QWidget* ecran, QString texte)
