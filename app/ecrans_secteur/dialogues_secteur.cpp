@@ -168,10 +168,10 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidge
     co_return choix;
 }
 
-QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max)
+QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max, QString nom)
 {
     auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("DialogueDate"));
+    d->setObjectName(nom);
     d->setWindowTitle(QStringLiteral("Choisir une date"));
     auto* l = new QVBoxLayout(d);
     auto* cal = new QCalendarWidget(d);

@@ -49,7 +49,8 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidge
                                                                           QDate dernier);
 
 // A day picked in a French calendar between two days, opening on `depart`; nothing when the
-// dialog is closed otherwise. The dialog is named "DialogueDate", its calendar "calendrier", its
-// buttons "annulerDate" and "validerDate" ("OK").
-QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max);
+// dialog is closed otherwise. The dialog is named `nom`, its calendar "calendrier", its buttons
+// "annulerDate" and "validerDate" ("OK").
+QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max,
+                                                        QString nom = QStringLiteral("DialogueDate"));
 }
