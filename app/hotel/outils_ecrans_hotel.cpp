@@ -1,6 +1,6 @@
 #include "hotel/outils_ecrans_hotel.h"
 #include "components/vider_disposition.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -32,8 +32,8 @@ QString deviseOfferte(const QString& devise) { return devisesHotel().contains(de
 
 CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer, BarreEcran** barre)
 {
-    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(ecran, titre, barre);
-    const auto p = ecrans_credit::creerPagesChargement(ecran, std::move(reessayer));
+    QVBoxLayout* colonne = pages_chargement::colonneAvecBarre(ecran, titre, barre);
+    const auto p = pages_chargement::creerPagesChargement(ecran, std::move(reessayer));
     colonne->addWidget(p.pages, 1);
     return {p.pages, p.erreur};
 }
@@ -55,7 +55,7 @@ void ChargementEcran::echouer(const CadreEcranHotel& c, const std::exception& e)
 
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur)
 {
-    ecrans_credit::afficherEchecChargement({c.pages, c.erreur}, erreur);
+    pages_chargement::afficherEchecChargement({c.pages, c.erreur}, erreur);
 }
 
 QString uniteDuMode(const QString& mode)

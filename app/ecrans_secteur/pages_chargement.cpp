@@ -1,4 +1,4 @@
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/icone.h"
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace zolt::ecrans_credit {
+namespace zolt::pages_chargement {
 
 QVBoxLayout* colonneAvecBarre(QWidget* ecran, const QString& titre, BarreEcran** barre)
 {
