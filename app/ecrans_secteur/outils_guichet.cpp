@@ -11,6 +11,7 @@
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
@@ -202,6 +203,22 @@ QPushButton* boutonNomme(const QString& texte, const QString& nom, QWidget* pare
     return b;
 }
 
+QLineEdit* champNomme(QWidget* parent, const QString& nom, const QString& libelle)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    return e;
+}
+
+QComboBox* choixNomme(QWidget* parent, const QString& nom, const QString& libelle)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(nom);
+    c->setAccessibleName(libelle);
+    return c;
+}
+
 QLineEdit* champRecherche(QWidget* parent, const QString& indication)
 {
     auto* e = new QLineEdit(parent);
@@ -217,6 +234,15 @@ void ZoneListe::montrer(bool chargement, const QString& texteVide)
 {
     vide->setText(texteVide);
     pages->setCurrentIndex(chargement ? 0 : modele->rowCount() == 0 ? 1 : 2);
+}
+
+QStandardItem* celluleTitre(const QString& nomIcone, const QString& texte)
+{
+    auto* item = new QStandardItem(icone(nomIcone), texte);
+    QFont gras = item->font();
+    gras.setBold(true);
+    item->setFont(gras);
+    return item;
 }
 
 ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QComboBox;
 class QDialog;
 class QFrame;
 class QHBoxLayout;
@@ -18,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -82,6 +84,9 @@ QMenu* menuBarre(EcranModule* ecran, const QString& nom);
 QVBoxLayout* corpsVide(EcranModule* ecran);
 
 QPushButton* boutonNomme(const QString& texte, const QString& nom, QWidget* parent);
+// An entry and a choice list named `nom`, whose accessible name is the label shown beside them.
+QLineEdit* champNomme(QWidget* parent, const QString& nom, const QString& libelle);
+QComboBox* choixNomme(QWidget* parent, const QString& nom, const QString& libelle);
 // The search field at the top of a list screen, with its hint and a search icon.
 QLineEdit* champRecherche(QWidget* parent, const QString& indication);
 
@@ -96,6 +101,9 @@ struct ZoneListe {
 // A row's menu on the list ("Modifier", "Supprimer"), which selects the row and presses the
 // buttons outside the list that act on the selected row.
 void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer);
+
+// A row's first cell in a register's list: the icon and the text in bold.
+QStandardItem* celluleTitre(const QString& nomIcone, const QString& texte);
 
 ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes);
 
