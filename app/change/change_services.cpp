@@ -8,6 +8,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "ecrans_secteur/dialogues_secteur.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -349,21 +350,21 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     v->addWidget(poignee(f->panneau()), 0, Qt::AlignHCenter);
     v->addWidget(titreFeuille(f->panneau(), _fId ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"), QStringLiteral("#002060")));
     auto* form = new QFormLayout;
-    auto* provenance = guichet::choixNomme(f->panneau(), QStringLiteral("choixProvenance"), QStringLiteral("Devise de provenance *"));
-    auto* restituer = guichet::choixNomme(f->panneau(), QStringLiteral("choixRestituer"), QStringLiteral("Devise à restituer *"));
+    auto* provenance = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixProvenance"), QStringLiteral("Devise de provenance *"));
+    auto* restituer = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixRestituer"), QStringLiteral("Devise à restituer *"));
     for (auto* c : {provenance, restituer}) c->addItems(_devises);
     provenance->setCurrentIndex(int(_devises.indexOf(_fProvenance)));
     restituer->setCurrentIndex(int(_devises.indexOf(_fRestituer)));
-    auto* operation = guichet::choixNomme(f->panneau(), QStringLiteral("choixOperation"), QStringLiteral("Opération *"));
+    auto* operation = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixOperation"), QStringLiteral("Opération *"));
     operation->addItem(QStringLiteral("Multiplier"), QStringLiteral("multiplier"));
     operation->addItem(QStringLiteral("Diviser"), QStringLiteral("diviser"));
     operation->setCurrentIndex(operation->findData(_fOperation));
-    auto* typeTaux = guichet::choixNomme(f->panneau(), QStringLiteral("choixTypeTaux"), QStringLiteral("Type de taux *"));
+    auto* typeTaux = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixTypeTaux"), QStringLiteral("Type de taux *"));
     typeTaux->addItem(QStringLiteral("Taux d'achat"), QStringLiteral("achat"));
     typeTaux->addItem(QStringLiteral("Taux de vente"), QStringLiteral("vente"));
     typeTaux->setCurrentIndex(typeTaux->findData(_fTypeTaux));
-    auto* achat = guichet::champNomme(f->panneau(), QStringLiteral("champTauxAchat"), QStringLiteral("Taux d'achat *"));
-    auto* vente = guichet::champNomme(f->panneau(), QStringLiteral("champTauxVente"), QStringLiteral("Taux de vente *"));
+    auto* achat = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champTauxAchat"), QStringLiteral("Taux d'achat *"));
+    auto* vente = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champTauxVente"), QStringLiteral("Taux de vente *"));
     for (auto* e : {achat, vente}) guichet::filtreDecimal(e);
     achat->setText(_fTauxAchat);
     vente->setText(_fTauxVente);
@@ -570,7 +571,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     const QString provenance = guichet::texte(paire.value(QStringLiteral("provenance")));
     auto* libMontant = new QLabel(QStringLiteral("Montant reçu (") + provenance + QStringLiteral(") *"), f->panneau());
     v->addWidget(libMontant);
-    _champMontant = guichet::champNomme(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
+    _champMontant = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
     _champMontant->addAction(icone(QStringLiteral("edit")), QLineEdit::LeadingPosition);
     guichet::filtreDecimal(_champMontant);
     libMontant->setBuddy(_champMontant);
@@ -646,9 +647,9 @@ void ChangeServicesPage::_showClientDialog(double recu)
     d->setModal(true);
     auto* v = new QVBoxLayout(d);
     auto* form = new QFormLayout;
-    auto* nom = guichet::champNomme(d, QStringLiteral("champNomClient"), QStringLiteral("Nom du client "));
+    auto* nom = outils_ecrans::champNomme(d, QStringLiteral("champNomClient"), QStringLiteral("Nom du client "));
     nom->addAction(icone(QStringLiteral("person")), QLineEdit::LeadingPosition);
-    auto* tel = guichet::champNomme(d, QStringLiteral("champTelClient"), QStringLiteral("Numéro de téléphone "));
+    auto* tel = outils_ecrans::champNomme(d, QStringLiteral("champTelClient"), QStringLiteral("Numéro de téléphone "));
     tel->addAction(icone(QStringLiteral("phone")), QLineEdit::LeadingPosition);
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(QStringLiteral("Nom du client "), nom);

@@ -11,7 +11,6 @@
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
@@ -201,22 +200,6 @@ QPushButton* boutonNomme(const QString& texte, const QString& nom, QWidget* pare
     b->setObjectName(nom);
     b->setAccessibleName(texte);
     return b;
-}
-
-QLineEdit* champNomme(QWidget* parent, const QString& nom, const QString& libelle)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nom);
-    e->setAccessibleName(libelle);
-    return e;
-}
-
-QComboBox* choixNomme(QWidget* parent, const QString& nom, const QString& libelle)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(nom);
-    c->setAccessibleName(libelle);
-    return c;
 }
 
 QLineEdit* champRecherche(QWidget* parent, const QString& indication)

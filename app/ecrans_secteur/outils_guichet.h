@@ -10,7 +10,6 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class QComboBox;
 class QDialog;
 class QFrame;
 class QHBoxLayout;
@@ -84,9 +83,6 @@ QMenu* menuBarre(EcranModule* ecran, const QString& nom);
 QVBoxLayout* corpsVide(EcranModule* ecran);
 
 QPushButton* boutonNomme(const QString& texte, const QString& nom, QWidget* parent);
-// An entry and a choice list named `nom`, whose accessible name is the label shown beside them.
-QLineEdit* champNomme(QWidget* parent, const QString& nom, const QString& libelle);
-QComboBox* choixNomme(QWidget* parent, const QString& nom, const QString& libelle);
 // The search field at the top of a list screen, with its hint and a search icon.
 QLineEdit* champRecherche(QWidget* parent, const QString& indication);
 

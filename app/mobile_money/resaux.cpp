@@ -8,6 +8,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "ecrans_secteur/dialogues_secteur.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -63,7 +64,7 @@ const QStringList& colonnesOperationMM()
 // The network's entries also show their label as the hint.
 QLineEdit* champNommeReseaux(QWidget* parent, const QString& nom, const QString& libelle)
 {
-    QLineEdit* e = guichet::champNomme(parent, nom, libelle);
+    QLineEdit* e = outils_ecrans::champNomme(parent, nom, libelle);
     e->setPlaceholderText(libelle);
     return e;
 }
@@ -266,7 +267,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     v->addWidget(titre);
 
     v->addWidget(new QLabel(QStringLiteral("Type d'opération *"), contenu));
-    _choixType = guichet::choixNomme(contenu, QStringLiteral("choixType"), QStringLiteral("Type d'opération *"));
+    _choixType = outils_ecrans::choixNomme(contenu, QStringLiteral("choixType"), QStringLiteral("Type d'opération *"));
     _choixType->addItem(QStringLiteral("DÉPOT"), QStringLiteral("DEPOT"));
     _choixType->addItem(QStringLiteral("RETRAIT"), QStringLiteral("RETRAIT"));
     v->addWidget(_choixType);
@@ -275,7 +276,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     v->addWidget(etiquetteChampReseaux(_oMontant, contenu));
     v->addWidget(_oMontant);
     v->addWidget(new QLabel(QStringLiteral("Devise *"), contenu));
-    _choixDevise = guichet::choixNomme(contenu, QStringLiteral("choixDevise"), QStringLiteral("Devise *"));
+    _choixDevise = outils_ecrans::choixNomme(contenu, QStringLiteral("choixDevise"), QStringLiteral("Devise *"));
     _choixDevise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
     v->addWidget(_choixDevise);
     _oReference = champNommeReseaux(contenu, QStringLiteral("champReference"), QStringLiteral("ID Trans réseau (facultatif)"));
