@@ -64,11 +64,6 @@ Lignes lireListe()
 void ChargementListe(benchmark::State& state)
 {
     immeuble();
-    // The grouped read walks the branch's rent rows by tenant: an index in that order spares it
-    // the sort. Not in the schema yet; measured here by making it for the run.
-    const bool avecIndex = state.range(0) != 0;
-    if (avecIndex)
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_banc_hotel_loyers_locataire ON hotel_loyers (idm, id_suc, status, id_locataire, periode)"));
     Chrono c;
     qint64 impayes = 0;
     for (auto _ : state)
@@ -79,7 +74,6 @@ void ChargementListe(benchmark::State& state)
     state.counters["p95_ms"] = c.p95();
     state.counters["cible_ms"] = 200;
     state.counters["mois_impayes"] = double(impayes);
-    if (avecIndex) bdd().execute(QStringLiteral("DROP INDEX idx_banc_hotel_loyers_locataire"));
 }
 
 // The list's three statements on the raw handle, every column read as text: what the load costs
@@ -124,14 +118,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
     benchmark::RegisterBenchmark("liste des locataires, 2 000 × 36 mois, une lecture (cible p95 < 200 ms)", ChargementListe)
-        ->Arg(0)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
     benchmark::RegisterBenchmark("liste des locataires, ses trois lectures brutes", ChargementListeBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("liste des locataires, avec l'index des loyers par locataire fait pour la mesure", ChargementListe)
-        ->Arg(1)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
     benchmark::RegisterBenchmark("rapport de situation des 2 000 locataires", RapportSituation)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
