@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <initializer_list>
 #include <sqlite3.h>
 
 using namespace zolt;
@@ -174,7 +175,10 @@ void Encaissement20LignesBrut(benchmark::State& state)
     const auto executer = [db](const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
     };
-    const auto pas = [](sqlite3_stmt* st) {
+    // Binds the values in order, then steps the statement to its end.
+    const auto pas = [](sqlite3_stmt* st, std::initializer_list<QByteArray> valeurs) {
+        int k = 0;
+        for (const QByteArray& v : valeurs) bench::lierTexte(st, ++k, v);
         while (sqlite3_step(st) == SQLITE_ROW) {
         }
         sqlite3_reset(st);
@@ -187,22 +191,11 @@ void Encaissement20LignesBrut(benchmark::State& state)
         const QByteArray t = tableid.toUtf8(), nom = "Client brut " + QByteArray::number(i), facture = "FSB" + QByteArray::number(i);
         c.mesurer([&] {
             executer("BEGIN");
-            bench::lierTexte(client, 1, nom);
-            pas(client);
-            bench::lierTexte(nouveau, 1, nom);
-            bench::lierTexte(nouveau, 2, facture);
-            bench::lierTexte(nouveau, 3, "CB" + facture);
-            pas(nouveau);
-            bench::lierTexte(fermer, 1, nom);
-            bench::lierTexte(fermer, 2, facture);
-            bench::lierTexte(fermer, 3, t);
-            pas(fermer);
-            bench::lierTexte(journal, 1, nom);
-            bench::lierTexte(journal, 2, facture);
-            bench::lierTexte(journal, 3, "JB" + facture);
-            pas(journal);
-            bench::lierTexte(table, 1, t);
-            pas(table);
+            pas(client, {nom});
+            pas(nouveau, {nom, facture, "CB" + facture});
+            pas(fermer, {nom, facture, t});
+            pas(journal, {nom, facture, "JB" + facture});
+            pas(table, {t});
             executer("COMMIT");
             QSaveFile f(PreferencesService::cheminParDefaut() + QStringLiteral(".brut"));
             if (!f.open(QIODevice::WriteOnly) || f.write(preferences) != preferences.size() || !f.commit()) std::abort();

@@ -227,6 +227,10 @@ void FrappeBrute(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
+// The eleven columns' tests of the raw statements, the text's pattern their third parameter.
+constexpr const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
+                                   "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
+
 // The same on raw sqlite3 through the index of the learners' pieces where the text allows it
 // (three characters or more, no wildcard), as the search reads it.
 void FrappeBruteFragments(benchmark::State& state)
@@ -235,8 +239,6 @@ void FrappeBruteFragments(benchmark::State& state)
     Chrono c;
     qint64 n = 0;
     int i = 0;
-    const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
-                             "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
     for (auto _ : state)
         c.mesurer([&] {
             const QByteArray texte = frappes[i++ % frappes.size()].toUtf8();
@@ -260,8 +262,6 @@ void PremierePageBrute(benchmark::State& state)
     Chrono c;
     qint64 n = 0;
     int i = 0;
-    const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
-                             "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
     sqlite3* db = bdd().db().handle();
     for (auto _ : state)
         c.mesurer([&] {
