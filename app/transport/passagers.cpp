@@ -291,6 +291,8 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
     poserIcone(_ajouter, QStringLiteral("person_add"), Qt::white);
     _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;color:white;font-weight:bold;border-radius:22px;padding:10px 18px;}"));
     connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
+    // The row's buttons keep clear of the floating button in the bottom right corner.
+    actions->setContentsMargins(0, 0, _ajouter->sizeHint().width() + 20, 0);
     setPeriode(_debut, _fin);
 }
 

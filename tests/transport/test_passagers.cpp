@@ -65,6 +65,10 @@ TEST_F(Passagers, ListeDuJourEtRecherche)
     EXPECT_EQ(carte.data(Qt::AccessibleTextRole), carte.data());
     patienter(50);
     p->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("passagers_1366.png"));
+    f->fenetre->resize(480, 800);
+    f->nav->setGeometry(0, 0, 480, 800);
+    patienter(50);
+    p->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("passagers_480.png"));
     struct Cas {
         const char* terme;
         QStringList attendu;
