@@ -1,6 +1,6 @@
 #include "clients/fidelite_client_screen.h"
 #include "clients/fidelite_donnees.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "clients/rapport_clients_page.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -185,7 +185,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FideliteClientScreen"));
     BarreEcran* barre = nullptr;
-    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Gestion des points Clients"), &barre);
+    QVBoxLayout* racine = pages_chargement::colonneAvecBarre(this, QStringLiteral("Gestion des points Clients"), &barre);
     auto* calendrier = boutonIcone(QStringLiteral("date_range"), QStringLiteral("Choisir période"), barre, QStringLiteral("boutonPeriode"));
     calendrier->setAutoRaise(true);
     barre->ajouterAction(calendrier);
