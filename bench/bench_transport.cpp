@@ -155,6 +155,22 @@ void PassagersDuMoisBrut(benchmark::State& state)
     rapporterP95(state, c, 0, n);
 }
 
+// The statement the list runs now on the raw handle: the month's rows read in the order of their
+// numbers, every column as text, left unsorted.
+void PassagersDuMoisBrutParNumero(benchmark::State& state)
+{
+    transport();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lignesBrutes("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys FROM passagers "
+                             "WHERE id IN (SELECT id FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?)",
+                             {"M1", "S1", "2026-11-01", "2026-11-30"});
+        });
+    rapporterP95(state, c, 0, n);
+}
+
 void ouvrirCourseBanc(const QString& num)
 {
     CourseEnCours course;
@@ -222,7 +238,8 @@ int main(int argc, char** argv)
     enregistrer("journal du mois, mêmes requêtes par course sur sqlite3 brut", JournalBrutParCourse, 1);
     enregistrer("journal du mois, ses lectures groupées sur sqlite3 brut", JournalBrutGroupe, 10);
     enregistrer("passagers d'un mois parmi 200 000 (cible p95 < 40 ms)", PassagersDuMois, 30);
-    enregistrer("passagers d'un mois, même requête sur sqlite3 brut", PassagersDuMoisBrut, 30);
+    enregistrer("passagers d'un mois, mêmes lignes dans le même ordre sur sqlite3 brut", PassagersDuMoisBrut, 30);
+    enregistrer("passagers d'un mois, la lecture par numéro de ligne de la liste sur sqlite3 brut", PassagersDuMoisBrutParNumero, 30);
     enregistrer("vente d'un siège avec trois services (cible p95 < 15 ms)", VenteTroisServices, 40);
     enregistrer("clôture d'une course, 300 sièges", Cloture, 10);
     benchmark::Initialize(&argc, argv);

@@ -300,16 +300,19 @@ struct CleTri {
 
 QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
 {
-    // A range of the schema's index by branch, state and day, each row read straight into the
-    // screen's values: a month holds tens of thousands of passengers, and a map per row cost
-    // more than the read. The rows are put in order here, by their keys alone: sorted by the
-    // database, every column of every row went through its sorter.
+    // The month's row numbers come from the schema's index by branch, state and day; the rows
+    // are then read in the order of those numbers, so that each page of the table is read once
+    // (in the index's order, the days of a month sent the read back over the same pages as many
+    // times). Each row goes straight into the screen's values: a month holds tens of thousands of
+    // passengers, and a map per row cost more than the read. The rows are put in order here, by
+    // their keys alone: sorted by the database, every column of every row went through its sorter.
     QList<Passager> lus;
     std::vector<std::pair<CleTri, qint64>> cles;
     // Destinations, payment modes and days repeat over the month: each value becomes text once.
     TextesPartages destinations, modes, jours;
     bdd().db().parcourir(QStringLiteral("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys "
-                                        "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?"),
+                                        "FROM passagers WHERE id IN (SELECT id FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? "
+                                        "AND date_operation BETWEEN ? AND ?)"),
                          {c.idm, c.idsuc, du, au}, [&](sqlite3_stmt* st) {
                              const VerrouLigne r(st);
                              lus.append({r.valeur(0), r.valeur(1), r.texteOuVide(2), r.texteOuVide(3), r.texteOuVide(4), r.texteOuVide(5),
