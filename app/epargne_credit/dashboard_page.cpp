@@ -161,12 +161,12 @@ QStringList DashboardPage::entreesMenu()
 
 void DashboardPage::reconstruireMenu()
 {
-    const bool ong = controller.secteur == QLatin1String("ONG");
+    const bool ong = controller.profil.secteur == QLatin1String("ONG");
     QList<accueil::EntreeMenu> entrees;
     for (const auto& e : entreesMenuEpargne)
         entrees.append({QString::fromUtf8(ong && e.libelleOng ? e.libelleOng : e.libelle), QString::fromUtf8(e.valeur), e.admin, false,
                         QString::fromLatin1(e.icone)});
-    accueil::remplirMenu(_menu, entrees, controller.role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
+    accueil::remplirMenu(_menu, entrees, controller.profil.admin(), false, QStringLiteral("Déconnexion"),
                          [this](const QString& v) { _onMenu(v); });
 }
 
