@@ -49,11 +49,7 @@ void CarteAbonnement::setValeur(const QString& v)
 void CarteAbonnement::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
-    p.drawRoundedRect(r, 10, 10);
+    const QRectF r = accueil::cadreCarte(p, this, _couleur, 10);
     p.fillRect(QRectF(r.left(), r.top() + 10, 4, r.height() - 20), _couleur);
     QFont f = font();
     f.setBold(true);

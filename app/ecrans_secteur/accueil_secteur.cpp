@@ -6,6 +6,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "components/texte_affiche.h"
+#include "components/theme_provider.h"
 #include "comptes/email_verification_service.h"
 #include "notifications/notification_bell.h"
 #include "plateforme/journal.h"
@@ -14,13 +15,16 @@
 #include "services/preferences_service.h"
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,6 +134,30 @@ Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax)
     return c;
 }
 
+QPushButton* boutonTheme(QWidget* accueil, QVBoxLayout* racine, const QString& fond, int cote, const QMargins& marges)
+{
+    auto* b = new QPushButton(accueil);
+    b->setObjectName(QStringLiteral("basculerTheme"));
+    b->setToolTip(QStringLiteral("Basculer le mode sombre"));
+    b->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
+    b->setFixedSize(cote, cote);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:%2px;}").arg(fond).arg(cote / 2));
+    const auto iconeTheme = [b] {
+        poserIcone(b, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
+    };
+    iconeTheme();
+    QObject::connect(b, &QPushButton::clicked, b, [iconeTheme] {
+        ThemeProvider::instance().toggleTheme();
+        iconeTheme();
+    });
+    auto* bas = new QHBoxLayout;
+    bas->setContentsMargins(marges);
+    bas->addStretch(1);
+    bas->addWidget(b);
+    racine->addLayout(bas);
+    return b;
+}
+
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,
                  const std::function<void(const QString&)>& choisi)
 {
@@ -223,6 +251,16 @@ void GrilleCartes::placer(int largeur)
     if (n == colonnes && grille->count() >= cartes.size()) return;
     colonnes = n;
     placerCartes(grille, cartes, n, etirer);
+}
+
+QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(carte->rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(carte->hasFocus() ? couleur : QColor(0xE0, 0xE0, 0xE0), carte->hasFocus() ? 2 : 1));
+    p.setBrush(carte->isDown() ? carte->palette().alternateBase() : carte->palette().base());
+    p.drawRoundedRect(r, rayon, rayon);
+    return r;
 }
 
 QWidget* ligneDevise(QVBoxLayout* lignes, QWidget* parent, const QString& devise, const QString& montant, const OptionsLigneDevise& o)

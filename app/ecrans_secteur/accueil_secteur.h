@@ -1,17 +1,21 @@
 #pragma once
 #include <QList>
 #include <QMargins>
+#include <QRectF>
 #include <QString>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QAbstractButton;
 class QFrame;
+class QPainter;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -84,6 +88,11 @@ struct Colonne {
 };
 Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax);
 
+// The round button that switches the dark mode, in a row of its own at the right under the
+// home's body (so that it never covers the body's last lines); its icon names the mode it
+// switches to.
+QPushButton* boutonTheme(QWidget* accueil, QVBoxLayout* racine, const QString& fond, int cote, const QMargins& marges);
+
 // An entry of a sector home's menu: its text ("-" a separator), the value the home acts on, who
 // sees it, and the screen it opens when the home does nothing of its own for it.
 struct EntreeMenu {
@@ -150,6 +159,10 @@ struct GrilleCartes {
     // (or the grid lost some).
     void placer(int largeur);
 };
+
+// What a card a home draws itself paints first: its rounded box on the palette's base (darker
+// while pressed), the border in the card's colour while it has the focus; returns the box.
+QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon = 12);
 
 // A line of a figure per currency: the currency at the left, its amount at the right.
 struct OptionsLigneDevise {

@@ -44,11 +44,7 @@ void CarteHotel::setSousTitre(const QString& s)
 void CarteHotel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
-    p.drawRoundedRect(r, 12, 12);
+    const QRectF r = accueil::cadreCarte(p, this, _couleur);
     const int badge = qMin(56, height() / 3);
     // The badge, title and subtitle stand as one block in the middle of the card.
     const QRectF cercle(r.center().x() - badge / 2.0, qMax(r.top() + 8, r.center().y() - badge - 12), badge, badge);

@@ -157,25 +157,7 @@ void DashboardMobileMoney::construire()
     c->addWidget(synthese);
     c->addStretch(1);
 
-    _theme = new QPushButton(this);
-    _theme->setObjectName(QStringLiteral("basculerTheme"));
-    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
-    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
-    _theme->setFixedSize(48, 48);
-    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#002060;border-radius:24px;}"));
-    const auto iconeTheme = [this] {
-        poserIcone(_theme, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
-    };
-    iconeTheme();
-    connect(_theme, &QPushButton::clicked, this, [iconeTheme] {
-        ThemeProvider::instance().toggleTheme();
-        iconeTheme();
-    });
-    auto* bas = new QHBoxLayout;
-    bas->setContentsMargins(12, 4, 16, 12);
-    bas->addStretch(1);
-    bas->addWidget(_theme);
-    l->addLayout(bas);
+    _theme = accueil::boutonTheme(this, l, QStringLiteral("#002060"), 48, QMargins(12, 4, 16, 12));
     // The desktop's pull-to-refresh: everything the home shows is read again.
     auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
     connect(actualiser, &QShortcut::activated, this, [this] { _loadData(); });

@@ -63,11 +63,7 @@ QString CarteCompteurTransport::valeurAffichee() const { return _chargement ? QS
 void CarteCompteurTransport::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
-    p.drawRoundedRect(r, 12, 12);
+    const QRectF r = accueil::cadreCarte(p, this, _couleur);
     const int cote = qMin(40, int(r.height() / 4));
     p.drawPixmap(QPointF(r.center().x() - cote / 2.0, r.top() + r.height() * 0.15), pixmapIcone(_icone, cote, _couleur));
     QFont f = font();
@@ -320,14 +316,7 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
         return qMax(90, int(colonne / ratio / 1.6));
     };
 
-    _theme = new QPushButton(this);
-    _theme->setObjectName(QStringLiteral("basculerTheme"));
-    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
-    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
-    _theme->setIcon(icone(QStringLiteral("dark_mode"), Qt::white));
-    _theme->setFixedSize(52, 52);
-    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;border-radius:26px;}"));
-    connect(_theme, &QPushButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
+    _theme = accueil::boutonTheme(this, barre.racine, QStringLiteral("#0D47A1"), 52, QMargins(12, 4, 20, 20));
 
     _entreprise->setText(prefs().texte(QStringLiteral("entreprise")));
     _role = prefs().texte(QStringLiteral("role"));
@@ -347,8 +336,6 @@ void TransportLogistiqueDashboard::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     _grille.placer(width());
-    _theme->move(width() - _theme->width() - 20, height() - _theme->height() - 20);
-    _theme->raise();
 }
 
 void TransportLogistiqueDashboard::keyPressEvent(QKeyEvent* e)
