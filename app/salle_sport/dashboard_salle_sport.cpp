@@ -95,33 +95,26 @@ const DefTuile defsTuiles[] = {
     {"Renouvellements ≤ 7j", "event_repeat", 0xDC2626},
 };
 
-// The menu: key, label, administrators only, and the screen it opens ("" for a divider; the
-// keys handled apart have no screen).
-struct DefMenuSalle {
-    const char* cle;
-    const char* libelle;
-    bool admin;
-    const char* ecran;
-};
-const DefMenuSalle defsMenuSalle[] = {
-    {"abonnes", "Abonnés", false, "AbonnesSalleScreen"},
-    {"presences", "Pointage / Présences", false, "PresencesGymScreen"},
-    {"coachs", "Coachs", false, "CoachsSalleScreen"},
-    {"tests", "Tests & évolution", false, "TestsNiveauSalleScreen"},
-    {"coaching", "Abonnés coaching", false, "AbonnesSalleScreen"},
-    {"", "", false, ""},
-    {"depenses", "Dépenses", false, "DepensesScreen"},
-    {"tresorerie", "Rapport de trésorerie", false, "RapportCaisseScreen"},
-    {"Succursales", "Succursales", true, "SuccursalPage"},
-    {"travailleurs", "Travailleurs", true, "GestionPersonnel"},
-    {"mobilemoney", "Transactions Mobile Money", true, "TransactionMobileMoneyScreen"},
-    {"", "", false, ""},
-    {"profil", "Profil", false, "ProfileScreen"},
-    {"logo", "Télécharger le logo", false, ""},
-    {"Annonces", "Annonces", false, "AnnoncesScreen"},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", false, "MesFichiers"},
-    {"Contact", "Nous contacter", false, "ContactPage"},
-    {"logout", "Déconnexion", false, ""},
+// The menu: who sees each entry and the screen it opens (none when the home handles it).
+const QList<accueil::EntreeMenu> entreesMenuSalle{
+    {.libelle = "Abonnés", .valeur = "abonnes", .ecran = "AbonnesSalleScreen"},
+    {.libelle = "Pointage / Présences", .valeur = "presences", .ecran = "PresencesGymScreen"},
+    {.libelle = "Coachs", .valeur = "coachs", .ecran = "CoachsSalleScreen"},
+    {.libelle = "Tests & évolution", .valeur = "tests", .ecran = "TestsNiveauSalleScreen"},
+    {.libelle = "Abonnés coaching", .valeur = "coaching", .ecran = "AbonnesSalleScreen", .arguments = {{"coachingSeulement", true}}},
+    {.libelle = "-"},
+    {.libelle = "Dépenses", .valeur = "depenses", .ecran = "DepensesScreen"},
+    {.libelle = "Rapport de trésorerie", .valeur = "tresorerie", .ecran = "RapportCaisseScreen"},
+    {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .ecran = "SuccursalPage"},
+    {.libelle = "Travailleurs", .valeur = "travailleurs", .admin = true, .ecran = "GestionPersonnel"},
+    {.libelle = "Transactions Mobile Money", .valeur = "mobilemoney", .admin = true, .ecran = "TransactionMobileMoneyScreen"},
+    {.libelle = "-"},
+    {.libelle = "Profil", .valeur = "profil", .ecran = "ProfileScreen"},
+    {.libelle = "Télécharger le logo", .valeur = "logo"},
+    {.libelle = "Annonces", .valeur = "Annonces", .ecran = "AnnoncesScreen"},
+    {.libelle = "Fichiers Sauvegardés", .valeur = "Fichiers Sauvegardés", .ecran = "MesFichiers"},
+    {.libelle = "Nous contacter", .valeur = "Contact", .ecran = "ContactPage"},
+    {.libelle = "Déconnexion", .valeur = "logout"},
 };
 
 void vider(QVBoxLayout* l) { viderDisposition(l); }
@@ -521,14 +514,12 @@ void DashboardSalleSportScreen::keyPressEvent(QKeyEvent* e)
 
 void DashboardSalleSportScreen::_go(const QString& ecran, const QVariantMap& args)
 {
-    auto* nav = navigateurDe(this);
-    if (!nav) return;
-    QWidget* w = creerEcran(ecran, args);
+    QWidget* w = accueil::ouvrirEcran(this, ecran, args);
+    if (!w) return;
     QPointer<DashboardSalleSportScreen> moi(this);
     connect(w, &QObject::destroyed, this, [moi] {
         if (moi) moi->_loadAll();
     });
-    nav->push(w);
 }
 
 QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale()
@@ -557,46 +548,23 @@ QCoro::Task<> DashboardSalleSportScreen::checkAndDownloadLogo()
 QStringList DashboardSalleSportScreen::entreesMenu()
 {
     reconstruireMenu();
-    QStringList l;
-    for (QAction* a : _menu->actions())
-        if (!a->isSeparator()) l << a->text();
-    return l;
+    return accueil::textesMenu(_menu, false);
 }
 
 void DashboardSalleSportScreen::reconstruireMenu()
 {
-    _menu->clear();
-    for (const auto& d : defsMenuSalle) {
-        if (d.admin && !_isAdmin()) continue;
-        const QString cle = QString::fromUtf8(d.cle);
-        if (cle.isEmpty()) {
-            _menu->addSeparator();
-            continue;
-        }
-        QAction* a = _menu->addAction(QString::fromUtf8(d.libelle));
-        // The sign-out entry bears the name every home gives it.
-        a->setObjectName(cle == QLatin1String("logout") ? QStringLiteral("Deconnexion") : cle);
-        connect(a, &QAction::triggered, this, [this, cle] { _onMenu(cle); });
-    }
+    accueil::remplirMenu(_menu, entreesMenuSalle, _isAdmin(), false, QStringLiteral("logout"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardSalleSportScreen::_onMenu(const QString& cle)
 {
-    if (cle == QLatin1String("logo")) return void(checkAndDownloadLogo());
-    if (cle == QLatin1String("logout")) return void(LogoutService::logout(this));
-    for (const auto& d : defsMenuSalle) {
-        if (QString::fromUtf8(d.cle) != cle || cle.isEmpty()) continue;
-        if (d.admin && !_isAdmin()) return;
-        const QString ecran = QString::fromLatin1(d.ecran);
-        if (cle == QLatin1String("Contact")) {
-            if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran));
-        } else if (cle == QLatin1String("coaching")) {
-            _go(ecran, {{QStringLiteral("coachingSeulement"), true}});
-        } else {
-            _go(ecran);
-        }
-        return;
-    }
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesMenuSalle, cle, _isAdmin(), false);
+    if (!e) return;
+    if (cle == QLatin1String("logo")) checkAndDownloadLogo();
+    else if (cle == QLatin1String("logout")) LogoutService::logout(this);
+    // The contact page changes none of the home's figures.
+    else if (cle == QLatin1String("Contact")) accueil::ouvrirEntree(this, *e);
+    else _go(e->ecran, e->arguments);
 }
 
 QStringList DashboardSalleSportScreen::compteurs() const
