@@ -196,6 +196,22 @@ const QList<EntreeMenu>& entreesCommunes()
 
 QList<EntreeMenu> avecEntreesCommunes(QList<EntreeMenu> propres) { return propres << entreesCommunes(); }
 
+const QList<EntreeMenu>& entreesPied()
+{
+    static const QList<EntreeMenu> entrees{
+        {.libelle = QStringLiteral("-")},
+        {.libelle = QStringLiteral("Profil"), .valeur = QStringLiteral("profil"), .ecran = QStringLiteral("ProfileScreen")},
+        {.libelle = QStringLiteral("Télécharger le logo"), .valeur = QStringLiteral("logo")},
+        {.libelle = QStringLiteral("Annonces"), .valeur = QStringLiteral("Annonces"), .ecran = QStringLiteral("AnnoncesScreen")},
+        {.libelle = QStringLiteral("Fichiers Sauvegardés"), .valeur = QStringLiteral("Fichiers Sauvegardés"), .ecran = QStringLiteral("MesFichiers")},
+        {.libelle = QStringLiteral("Nous contacter"), .valeur = QStringLiteral("Contact"), .ecran = QStringLiteral("ContactPage")},
+        {.libelle = QStringLiteral("Déconnexion"), .valeur = QStringLiteral("logout")},
+    };
+    return entrees;
+}
+
+QList<EntreeMenu> avecEntreesPied(QList<EntreeMenu> propres) { return propres << entreesPied(); }
+
 const EntreeMenu* entreePermise(const QList<EntreeMenu>& entrees, const QString& valeur, bool admin, bool enLigne)
 {
     for (const EntreeMenu& e : entrees) {

@@ -112,6 +112,11 @@ struct EntreeMenu {
 const QList<EntreeMenu>& entreesCommunes();
 // `propres` followed by the common entries.
 QList<EntreeMenu> avecEntreesCommunes(QList<EntreeMenu> propres);
+// The other foot of a menu, after a separator: the profile (value "profil"), the logo's download
+// (value "logo", the home's own), the announcements, the saved files, the contact page and the
+// sign-out (value "logout", the home's own).
+const QList<EntreeMenu>& entreesPied();
+QList<EntreeMenu> avecEntreesPied(QList<EntreeMenu> propres);
 
 // Fills the menu anew with the entries the role and the data mode allow. Each action is named
 // by its value, the sign-out entry (value `valeurDeconnexion`) "Deconnexion" as in every home; a

@@ -38,21 +38,14 @@ using namespace epargne_carte;
 
 namespace {
 // The menu: who sees each entry and the screen it opens (none when the home handles it).
-const QList<accueil::EntreeMenu> entreesMenuCarte{
+const QList<accueil::EntreeMenu> entreesMenuCarte = accueil::avecEntreesPied({
     {.libelle = "Membres", .valeur = "membres", .ecran = "MembresEpargneCarteScreen"},
     {.libelle = "-"},
     {.libelle = "Dépenses", .valeur = "depenses", .ecran = "DepensesScreen"},
     {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .ecran = "SuccursalPage"},
     {.libelle = "Travailleurs", .valeur = "travailleurs", .admin = true, .ecran = "GestionPersonnel"},
     {.libelle = "Transactions Mobile Money", .valeur = "transactions_mm", .admin = true, .ecran = "TransactionMobileMoneyScreen"},
-    {.libelle = "-"},
-    {.libelle = "Profil", .valeur = "profil", .ecran = "ProfileScreen"},
-    {.libelle = "Télécharger le logo", .valeur = "logo"},
-    {.libelle = "Annonces", .valeur = "Annonces", .ecran = "AnnoncesScreen"},
-    {.libelle = "Fichiers Sauvegardés", .valeur = "Fichiers Sauvegardés", .ecran = "MesFichiers"},
-    {.libelle = "Nous contacter", .valeur = "Contact", .ecran = "ContactPage"},
-    {.libelle = "Déconnexion", .valeur = "logout"},
-};
+});
 
 QLabel* etiquette(const QString& t, QWidget* parent, const QString& nom = {}, const QString& style = {})
 {

@@ -96,7 +96,7 @@ const DefTuile defsTuiles[] = {
 };
 
 // The menu: who sees each entry and the screen it opens (none when the home handles it).
-const QList<accueil::EntreeMenu> entreesMenuSalle{
+const QList<accueil::EntreeMenu> entreesMenuSalle = accueil::avecEntreesPied({
     {.libelle = "Abonnés", .valeur = "abonnes", .ecran = "AbonnesSalleScreen"},
     {.libelle = "Pointage / Présences", .valeur = "presences", .ecran = "PresencesGymScreen"},
     {.libelle = "Coachs", .valeur = "coachs", .ecran = "CoachsSalleScreen"},
@@ -108,14 +108,7 @@ const QList<accueil::EntreeMenu> entreesMenuSalle{
     {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .ecran = "SuccursalPage"},
     {.libelle = "Travailleurs", .valeur = "travailleurs", .admin = true, .ecran = "GestionPersonnel"},
     {.libelle = "Transactions Mobile Money", .valeur = "mobilemoney", .admin = true, .ecran = "TransactionMobileMoneyScreen"},
-    {.libelle = "-"},
-    {.libelle = "Profil", .valeur = "profil", .ecran = "ProfileScreen"},
-    {.libelle = "Télécharger le logo", .valeur = "logo"},
-    {.libelle = "Annonces", .valeur = "Annonces", .ecran = "AnnoncesScreen"},
-    {.libelle = "Fichiers Sauvegardés", .valeur = "Fichiers Sauvegardés", .ecran = "MesFichiers"},
-    {.libelle = "Nous contacter", .valeur = "Contact", .ecran = "ContactPage"},
-    {.libelle = "Déconnexion", .valeur = "logout"},
-};
+});
 
 void vider(QVBoxLayout* l) { viderDisposition(l); }
 
