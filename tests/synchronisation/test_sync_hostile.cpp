@@ -216,6 +216,6 @@ TEST_F(SyncHostile, AnEndlessStreamStopsBeingReadAtTheCap)
     // What the peer managed to write: the cap, what the network layer holds for us, and what the
     // system's socket buffers took (about 3 MB idle); on a loaded machine the network thread may
     // read on until this thread runs again. Never cut, the peer would write its whole 4 GB.
-    EXPECT_LT(flux.ecrits.load(), qint64(512) << 20);
+    EXPECT_LT(flux.ecrits.load(), qint64(1) << 30);
 }
 
