@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QColor;
 class QFrame;
 class QPainter;
 class QGridLayout;
