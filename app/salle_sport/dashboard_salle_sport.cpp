@@ -143,45 +143,24 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     _nomAffiche = _nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale;
     _debut = _fin = Horloge::maintenant().date();
 
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    // Title bar.
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreSalle"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreSalle{background:#1E3A8A;} #barreSalle QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 6, 8, 6);
-    _titre = new QLabel(_nomAffiche, barre);
-    _titre->setObjectName(QStringLiteral("titreSalle"));
-    _titre->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    lb->addWidget(_titre, 1);
-    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _loadAll(); }, barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    lb->addWidget(new Logo(36, barre));
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreSalle"), .fond = QStringLiteral("#1E3A8A"), .styleEnfants = QStringLiteral(" #barreSalle QLabel{color:white;}"),
+               .titre = {_nomAffiche, QStringLiteral("titreSalle"), QStringLiteral("font-size:17px;font-weight:bold;")},
+               .succursaleChangee = [this] { _loadAll(); }, .nomBoutonMenu = QStringLiteral("menuSalle"),
+               .avantMenu = [this] { reconstruireMenu(); }});
+    _titre = barre.titre;
+    _menu = barre.menu;
+    QVBoxLayout* l = barre.racine;
     if (_isAdmin()) {
-        auto* suc = new QToolButton(barre);
+        auto* suc = new QToolButton(barre.barre);
         suc->setObjectName(QStringLiteral("boutonSuccursale"));
         suc->setToolTip(QStringLiteral("Succursale"));
         suc->setAccessibleName(QStringLiteral("Succursale"));
         suc->setAutoRaise(true);
         poserIcone(suc, QStringLiteral("store"), Qt::white);
         connect(suc, &QToolButton::clicked, this, [this] { _pickSuccursale(); });
-        lb->addWidget(suc);
+        barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo) + 1, suc);
     }
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuSalle"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    connect(_menu, &QMenu::aboutToShow, this, &DashboardSalleSportScreen::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);
@@ -299,13 +278,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     placer();
 
     // Start: none of these waits for another.
-    AutoSyncService::instance().kick();
-    QPointer<DashboardSalleSportScreen> moi(this);
-    QMetaObject::invokeMethod(this, [moi] {
-        if (!moi) return;
-        EmailVerificationService::check(moi);
-        proposerEcartsStock(moi);
-    }, Qt::QueuedConnection);
+    accueil::demarrer(this);
     _loadAll();
 }
 
