@@ -149,7 +149,7 @@ TEST_F(SyncHostile, AnswersPastTheirSizeAreCutOff)
 TEST_F(SyncHostile, AServerThatTricklesBytesCannotHoldThePass)
 {
     const qint64 id = vente();
-    sync().setDelaiEnvoi(800);
+    sync().setDelaiEnvoi(1500);
     ServeurScripte goutte([](QTcpSocket* c) {
         c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n");
         auto* t = new QTimer(c);
