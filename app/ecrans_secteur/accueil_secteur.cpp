@@ -150,12 +150,17 @@ QPushButton* boutonTheme(QWidget* accueil, QVBoxLayout* racine, const QString& f
         ThemeProvider::instance().toggleTheme();
         iconeTheme();
     });
+    rangeeBas(racine, b, marges);
+    return b;
+}
+
+void rangeeBas(QVBoxLayout* racine, QWidget* bouton, const QMargins& marges)
+{
     auto* bas = new QHBoxLayout;
     bas->setContentsMargins(marges);
     bas->addStretch(1);
-    bas->addWidget(b);
+    bas->addWidget(bouton);
     racine->addLayout(bas);
-    return b;
 }
 
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,

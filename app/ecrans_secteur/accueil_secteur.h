@@ -93,6 +93,8 @@ Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax);
 // home's body (so that it never covers the body's last lines); its icon names the mode it
 // switches to.
 QPushButton* boutonTheme(QWidget* accueil, QVBoxLayout* racine, const QString& fond, int cote, const QMargins& marges);
+// A home's button of the bottom, at the right in a row of its own under the body, never over it.
+void rangeeBas(QVBoxLayout* racine, QWidget* bouton, const QMargins& marges);
 
 // An entry of a sector home's menu: its text ("-" a separator), the value the home acts on, who
 // sees it, and the screen it opens when the home does nothing of its own for it.

@@ -171,11 +171,7 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:8px 16px;border-radius:18px;}"));
     poserIcone(flottant, QStringLiteral("groups"), Qt::white);
     connect(flottant, &QPushButton::clicked, this, [this] { _go(QStringLiteral("MembresEpargneCarteScreen")); });
-    auto* bas = new QHBoxLayout;
-    bas->setContentsMargins(12, 4, 12, 8);
-    bas->addStretch(1);
-    bas->addWidget(flottant);
-    l->addLayout(bas);
+    accueil::rangeeBas(l, flottant, QMargins(12, 4, 12, 8));
 
     accueil::demarrer(this, {.ecartsEnLocalSeulement = true, .siAffiche = true});
     _role = pref("role");

@@ -271,8 +271,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     _flottant->setObjectName(QStringLiteral("flottantAbonnes"));
     poserIcone(_flottant, QStringLiteral("person_add"), Qt::white);
     _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#2563EB;color:white;border-radius:22px;padding:10px 18px;font-weight:bold;}"));
-    _flottant->adjustSize();
     connect(_flottant, &QPushButton::clicked, this, [this] { _go(QStringLiteral("AbonnesSalleScreen")); });
+    accueil::rangeeBas(l, _flottant, QMargins(12, 4, 20, 12));
 
     afficher();
     placer();
@@ -461,8 +461,6 @@ void DashboardSalleSportScreen::placer()
         _grillePanneaux->setColumnStretch(1, nPanneaux == 2 ? 1 : 0);
         _grillePanneaux->setAlignment(Qt::AlignTop);
     }
-    _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
-    _flottant->raise();
 }
 
 void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e)
