@@ -141,34 +141,30 @@ void PassagersDuMois(benchmark::State& state)
     rapporterP95(state, c, 40, n);
 }
 
-void PassagersDuMoisBrut(benchmark::State& state)
+// A month's passengers read by a statement on the raw handle, every column as text.
+void PassagersDuMoisBrutPar(benchmark::State& state, const QByteArray& sql)
 {
     transport();
     Chrono c;
     qint64 n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = lignesBrutes("SELECT id, iu, nom, telephone, adresse, destination, siege, montant, heure, mode_paiement, date_operation FROM passagers "
-                             "WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? ORDER BY sys DESC, id DESC",
-                             {"M1", "S1", "2026-11-01", "2026-11-30"});
-        });
+    for (auto _ : state) c.mesurer([&] { n = lignesBrutes(sql, {"M1", "S1", "2026-11-01", "2026-11-30"}); });
     rapporterP95(state, c, 0, n);
 }
 
-// The statement the list runs now on the raw handle: the month's rows read in the order of their
-// numbers, every column as text, left unsorted.
+// The screen's rows in the screen's order.
+void PassagersDuMoisBrut(benchmark::State& state)
+{
+    PassagersDuMoisBrutPar(state, "SELECT id, iu, nom, telephone, adresse, destination, siege, montant, heure, mode_paiement, date_operation FROM passagers "
+                                  "WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? ORDER BY sys DESC, id DESC");
+}
+
+// The statement the list runs now: the month's rows read in the order of their numbers, left
+// unsorted.
 void PassagersDuMoisBrutParNumero(benchmark::State& state)
 {
-    transport();
-    Chrono c;
-    qint64 n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = lignesBrutes("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys FROM passagers "
-                             "WHERE id IN (SELECT id FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?)",
-                             {"M1", "S1", "2026-11-01", "2026-11-30"});
-        });
-    rapporterP95(state, c, 0, n);
+    PassagersDuMoisBrutPar(state, "SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys "
+                                  "FROM passagers WHERE id IN (SELECT id FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? "
+                                  "AND date_operation BETWEEN ? AND ?)");
 }
 
 void ouvrirCourseBanc(const QString& num)
