@@ -272,14 +272,32 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     }
     // Rows in the order of their server number; `offset` and `limit` page through them.
     const bool pagine = !r.champ(QStringLiteral("limit")).isEmpty();
-    const qint64 offset = std::max<qint64>(0, r.champ(QStringLiteral("offset")).toLongLong());
+    qint64 offset = std::max<qint64>(0, r.champ(QStringLiteral("offset")).toLongLong());
     const qint64 limite = r.champ(QStringLiteral("limit")).toLongLong();
+    const bool filtreProduits = table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits");
+    sql += QStringLiteral(" ORDER BY rowid");
+    if (pagine && !filtreProduits) {
+        // The period's window (`dansFenetre`) decided in the statement, so that a page reads its
+        // own rows only instead of every row before it: a row without a date is in it, one whose
+        // date is not a text is not.
+        const QString debut = r.champ(QStringLiteral("start_date")), fin = r.champ(QStringLiteral("end_date"));
+        if (!debut.isEmpty()) {
+            const QString jour = QStringLiteral("substr(json_extract(donnees, '$.date_operation'), 1, 10)");
+            sql.insert(sql.indexOf(QStringLiteral(" ORDER BY")),
+                       QStringLiteral(" AND (json_type(donnees, '$.date_operation') IS NULL OR (json_type(donnees, '$.date_operation') = 'text' "
+                                      "AND %1 >= ? AND (? = '' OR %1 <= ?)))")
+                           .arg(jour));
+            args << debut << fin << fin;
+        }
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        args << std::max<qint64>(0, limite) << offset;
+        offset = 0;
+    }
     QJsonArray data;
     qint64 rang = 0;
-    for (const auto& l : magasin(s).query(sql + QStringLiteral(" ORDER BY rowid"), args)) {
+    for (const auto& l : magasin(s).query(sql, args)) {
         const QJsonObject o = ligneServie(l);
-        if (table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits") &&
-            texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
+        if (filtreProduits && texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
             continue;
         if (!dansFenetre(o, r)) continue;
         if (pagine && (rang++ < offset || data.size() >= limite)) continue;
