@@ -9,6 +9,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "ecran_import/choix_tableur.h"
+#include "ecran_import/panneau_import.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -36,22 +36,6 @@ QString texteDeLigne(const QVariantMap& l, const char* champ) { return l.value(Q
 // The live subscribers by name (case folded, trimmed) and telephone (trimmed): a row naming one of
 // them under the same name and telephone is flagged. Rows without a telephone never are.
 QString cleDoublon(const QString& nom, const QString& telephone) { return nom.trimmed().toCaseFolded() + QChar(0x1F) + telephone.trimmed(); }
-
-// How many preview lines are made at each turn of the event loop: a sheet of ten thousand rows
-// fills while the window answers.
-constexpr int lignesParTour = 400;
-
-void remplirApercu(QPointer<QListWidget> liste, std::shared_ptr<const AbonnesServiceScreen::ApercuImport> apercu, int debut)
-{
-    if (!liste) return;
-    const int fin = std::min<int>(int(apercu->lignes.size()), debut + lignesParTour);
-    for (int i = debut; i < fin; ++i) {
-        auto* item = new QListWidgetItem(liste);
-        if (apercu->dejaEnregistrees.at(i)) poserIcone(item, QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00));
-        item->setText(apercu->lignes.at(i));
-    }
-    if (fin < apercu->lignes.size()) QTimer::singleShot(0, liste, [liste, apercu, fin] { remplirApercu(liste, apercu, fin); });
-}
 }
 
 QCoro::Task<> AbonnesServiceScreen::_downloadTemplate()
@@ -163,7 +147,12 @@ FeuilleBas* AbonnesServiceScreen::_showExcelPreview(QList<QVariantMap> lignes, Q
     auto* l = qobject_cast<QVBoxLayout*>(f->panneau()->layout());
     const int prestations = a.prestations, doublons = a.doublons;
     liste->setLayoutMode(QListView::Batched);
-    remplirApercu(liste, std::make_shared<const ApercuImport>(std::move(a)), 0);
+    // A sheet of ten thousand rows fills while the window answers.
+    auto lignesApercu = std::make_shared<const ApercuImport>(std::move(a));
+    remplirApercu(liste, 0, int(lignesApercu->lignes.size()), [lignesApercu](QListWidgetItem& item, int i) {
+        if (lignesApercu->dejaEnregistrees.at(i)) poserIcone(&item, QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00));
+        item.setText(lignesApercu->lignes.at(i));
+    });
     QStringList resume{QStringLiteral("Succursale : ") + nomSuccursale,
                        QString::number(lignes.size()) + QStringLiteral(" abonné(s) • ") + QString::number(prestations) + QStringLiteral(" prestation(s) à générer"),
                        enTete ? QStringLiteral("En-tête reconnu") : QStringLiteral("Ordre des colonnes par défaut")};

@@ -8,6 +8,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "ecrans_secteur/dialogues_secteur.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -58,22 +59,6 @@ QString enTexte(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double) return nombres::reelCourt(v.toDouble());
     return guichet::texte(v);
-}
-
-QComboBox* choix(QWidget* parent, const QString& nom, const QString& libelle)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(nom);
-    c->setAccessibleName(libelle);
-    return c;
-}
-
-QLineEdit* champ(QWidget* parent, const QString& nom, const QString& libelle)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nom);
-    e->setAccessibleName(libelle);
-    return e;
 }
 
 QLabel* titreFeuille(QWidget* parent, const QString& texte, const QString& couleur)
@@ -321,11 +306,8 @@ void ChangeServicesPage::_filterServices()
             _filtres.append(p);
     _modele->removeRows(0, _modele->rowCount());
     for (const QVariantMap& p : _filtres) {
-        auto* couple = new QStandardItem(icone(QStringLiteral("currency_exchange")),
-                                         guichet::texte(p.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + guichet::texte(p.value(QStringLiteral("restituer"))));
-        QFont gras = couple->font();
-        gras.setBold(true);
-        couple->setFont(gras);
+        QStandardItem* couple = guichet::celluleTitre(QStringLiteral("currency_exchange"), guichet::texte(p.value(QStringLiteral("provenance"))) +
+                                                                                           QStringLiteral(" → ") + guichet::texte(p.value(QStringLiteral("restituer"))));
         auto* taux = new QStandardItem(QStringLiteral("Achat: ") + guichet::nombreSimple(guichet::nombre(p.value(QStringLiteral("taux_achat")))) +
                                        QStringLiteral(" / Vente: ") + guichet::nombreSimple(guichet::nombre(p.value(QStringLiteral("taux_vente")))));
         taux->setForeground(QColor(0x75, 0x75, 0x75));
@@ -368,21 +350,21 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     v->addWidget(poignee(f->panneau()), 0, Qt::AlignHCenter);
     v->addWidget(titreFeuille(f->panneau(), _fId ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"), QStringLiteral("#002060")));
     auto* form = new QFormLayout;
-    auto* provenance = choix(f->panneau(), QStringLiteral("choixProvenance"), QStringLiteral("Devise de provenance *"));
-    auto* restituer = choix(f->panneau(), QStringLiteral("choixRestituer"), QStringLiteral("Devise à restituer *"));
+    auto* provenance = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixProvenance"), QStringLiteral("Devise de provenance *"));
+    auto* restituer = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixRestituer"), QStringLiteral("Devise à restituer *"));
     for (auto* c : {provenance, restituer}) c->addItems(_devises);
     provenance->setCurrentIndex(int(_devises.indexOf(_fProvenance)));
     restituer->setCurrentIndex(int(_devises.indexOf(_fRestituer)));
-    auto* operation = choix(f->panneau(), QStringLiteral("choixOperation"), QStringLiteral("Opération *"));
+    auto* operation = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixOperation"), QStringLiteral("Opération *"));
     operation->addItem(QStringLiteral("Multiplier"), QStringLiteral("multiplier"));
     operation->addItem(QStringLiteral("Diviser"), QStringLiteral("diviser"));
     operation->setCurrentIndex(operation->findData(_fOperation));
-    auto* typeTaux = choix(f->panneau(), QStringLiteral("choixTypeTaux"), QStringLiteral("Type de taux *"));
+    auto* typeTaux = outils_ecrans::choixNomme(f->panneau(), QStringLiteral("choixTypeTaux"), QStringLiteral("Type de taux *"));
     typeTaux->addItem(QStringLiteral("Taux d'achat"), QStringLiteral("achat"));
     typeTaux->addItem(QStringLiteral("Taux de vente"), QStringLiteral("vente"));
     typeTaux->setCurrentIndex(typeTaux->findData(_fTypeTaux));
-    auto* achat = champ(f->panneau(), QStringLiteral("champTauxAchat"), QStringLiteral("Taux d'achat *"));
-    auto* vente = champ(f->panneau(), QStringLiteral("champTauxVente"), QStringLiteral("Taux de vente *"));
+    auto* achat = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champTauxAchat"), QStringLiteral("Taux d'achat *"));
+    auto* vente = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champTauxVente"), QStringLiteral("Taux de vente *"));
     for (auto* e : {achat, vente}) guichet::filtreDecimal(e);
     achat->setText(_fTauxAchat);
     vente->setText(_fTauxVente);
@@ -589,7 +571,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     const QString provenance = guichet::texte(paire.value(QStringLiteral("provenance")));
     auto* libMontant = new QLabel(QStringLiteral("Montant reçu (") + provenance + QStringLiteral(") *"), f->panneau());
     v->addWidget(libMontant);
-    _champMontant = champ(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
+    _champMontant = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
     _champMontant->addAction(icone(QStringLiteral("edit")), QLineEdit::LeadingPosition);
     guichet::filtreDecimal(_champMontant);
     libMontant->setBuddy(_champMontant);
@@ -665,9 +647,9 @@ void ChangeServicesPage::_showClientDialog(double recu)
     d->setModal(true);
     auto* v = new QVBoxLayout(d);
     auto* form = new QFormLayout;
-    auto* nom = champ(d, QStringLiteral("champNomClient"), QStringLiteral("Nom du client "));
+    auto* nom = outils_ecrans::champNomme(d, QStringLiteral("champNomClient"), QStringLiteral("Nom du client "));
     nom->addAction(icone(QStringLiteral("person")), QLineEdit::LeadingPosition);
-    auto* tel = champ(d, QStringLiteral("champTelClient"), QStringLiteral("Numéro de téléphone "));
+    auto* tel = outils_ecrans::champNomme(d, QStringLiteral("champTelClient"), QStringLiteral("Numéro de téléphone "));
     tel->addAction(icone(QStringLiteral("phone")), QLineEdit::LeadingPosition);
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(QStringLiteral("Nom du client "), nom);

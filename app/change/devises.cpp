@@ -4,27 +4,20 @@
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/logo.h"
-#include "components/vue_liste.h"
-#include "ecrans_secteur/dialogues_secteur.h"
-#include "plateforme/horloge.h"
-#include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -47,91 +40,57 @@ QString dateCreation(const QString& brut)
 }
 }
 
-DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesPage"), QStringLiteral("Devises"), parent)
+DevisesPage::DevisesPage(QWidget* parent) : RegistreGuichet(QStringLiteral("DevisesPage"), QStringLiteral("Devises"), parent)
 {
-    _enLigne = prefs().texte(QStringLiteral("internet_only")) == QStringLiteral("oui");
     ajouterAction(new Logo(32));
     if (!_enLigne) {
         QMenu* menu = guichet::menuBarre(this, QStringLiteral("menuDevises"));
         menu->addAction(QStringLiteral("Importer les données"), this, [this] { _importerDevises(); })->setObjectName(QStringLiteral("Importer les données"));
         menu->addAction(QStringLiteral("Exporter les données"), this, [this] { _exporterDevises(); })->setObjectName(QStringLiteral("Exporter les données"));
     }
-    QVBoxLayout* c = guichet::corpsVide(this);
-    _champRecherche = guichet::champRecherche(this, QStringLiteral("Rechercher une devise..."));
-    c->addWidget(_champRecherche);
-
-    // The form panel, shown over the list while adding or renaming.
-    guichet::PanneauFormulaire panneau = guichet::panneauFormulaire(this, QStringLiteral("formulaireDevise"));
-    _formulaire = panneau.cadre;
-    _titreFormulaire = panneau.titre;
-    QVBoxLayout* f = panneau.disposition;
-    auto* libelle = new QLabel(QStringLiteral("Devise (USD, EUR, CDF...)"), _formulaire);
-    f->addWidget(libelle);
-    _champDevise = new QLineEdit(_formulaire);
-    _champDevise->setObjectName(QStringLiteral("champDevise"));
-    _champDevise->setAccessibleName(QStringLiteral("Devise (USD, EUR, CDF...)"));
-    libelle->setBuddy(_champDevise);
-    f->addWidget(_champDevise);
-    auto* aide = new QLabel(QStringLiteral("Max 5 caractères, sans espace ni caractère spécial"), _formulaire);
-    aide->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
-    f->addWidget(aide);
-    panneau.ajouterBoutons();
-    _enregistrer = panneau.enregistrer;
-    QPushButton* annuler = panneau.annuler;
-    c->addWidget(_formulaire);
-
-    _liste = guichet::zoneListe(this, QStringLiteral("listeDevises"), QStringLiteral("Devises"), QStringLiteral("currency_exchange"),
-                               {QStringLiteral("Devise")});
-    _vue = _liste.vue;
-    c->addWidget(_liste.pages, 1);
-
-    _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = guichet::boutonSupprimer(this);
-    _details = guichet::boutonNomme(QStringLiteral("Détails"), QStringLiteral("boutonDetails"), this);
-    QHBoxLayout* actions = guichet::rangeeActions(this, {_modifier, _supprimer, _details}, &_ajouter);
-    c->addLayout(actions);
-
-    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
-        _recherche = t;
-        _filterDevises();
+    Description d;
+    d.table = QStringLiteral("devises");
+    d.script = scriptDevises;
+    d.colonne = QStringLiteral("devise");
+    d.majuscules = true;
+    d.indicationRecherche = QStringLiteral("Rechercher une devise...");
+    d.liste = {QStringLiteral("listeDevises"), QStringLiteral("Devises"), QStringLiteral("currency_exchange"), {QStringLiteral("Devise")},
+               QStringLiteral("menuDevise"), QStringLiteral("Aucune devise")};
+    d.formulaire = {QStringLiteral("formulaireDevise"), QStringLiteral("Ajouter une devise"), QStringLiteral("Modifier la devise")};
+    d.messages = {QStringLiteral("Erreur chargement devises: "), QStringLiteral("Cette devise existe déjà"), QStringLiteral("Devise ajoutée avec succès"),
+                  QStringLiteral("Devise modifiée avec succès")};
+    d.suppression = {QStringLiteral("confirmerSuppressionDevise"), QStringLiteral("Supprimer cette devise ?"), QStringLiteral("Devise supprimée")};
+    d.boutonsApres = {{QStringLiteral("Détails"), QStringLiteral("boutonDetails")}};
+    construire(d, [this](QFrame* formulaire, QVBoxLayout* f) -> QWidget* {
+        auto* libelle = new QLabel(QStringLiteral("Devise (USD, EUR, CDF...)"), formulaire);
+        f->addWidget(libelle);
+        _champDevise = new QLineEdit(formulaire);
+        _champDevise->setObjectName(QStringLiteral("champDevise"));
+        _champDevise->setAccessibleName(QStringLiteral("Devise (USD, EUR, CDF...)"));
+        libelle->setBuddy(_champDevise);
+        f->addWidget(_champDevise);
+        auto* aide = new QLabel(QStringLiteral("Max 5 caractères, sans espace ni caractère spécial"), formulaire);
+        aide->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+        f->addWidget(aide);
+        return _champDevise;
     });
+
     // Typing is upper-cased and cleaned as it goes, pasted text too.
     connect(_champDevise, &QLineEdit::textEdited, this, [this](const QString& t) {
         const QString propre = _sanitizeDevise(t);
         if (propre != t) _champDevise->setText(propre);
     });
     connect(_champDevise, &QLineEdit::returnPressed, this, [this] { _saveDevise(); });
-    connect(_enregistrer, &QPushButton::clicked, this, [this] { _saveDevise(); });
-    connect(annuler, &QPushButton::clicked, this, [this] {
-        _formulaire->hide();
-        _resetForm();
-        montrer();
-    });
-    connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
-    connect(_modifier, &QPushButton::clicked, this, [this] {
-        if (auto d = choisie()) _showForm(*d);
-    });
-    connect(_supprimer, &QPushButton::clicked, this, [this] {
-        if (auto d = choisie()) _deleteDevise(d->value(QStringLiteral("id")).toInt());
-    });
-    connect(_details, &QPushButton::clicked, this, [this] {
+    connect(boutonLigne(QStringLiteral("boutonDetails")), &QPushButton::clicked, this, [this] {
         if (auto d = choisie()) _showDetails(*d);
     });
-    connect(_vue, &QTableView::activated, this, [this] {
+    connect(vue(), &QTableView::activated, this, [this] {
         if (auto d = choisie()) _showDetails(*d);
     });
-    connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
-    guichet::menuLigne(_vue, QStringLiteral("menuDevise"), _modifier, _supprimer);
     _init();
 }
 
-void DevisesPage::_init()
-{
-    montrer();
-    _loadDevises();
-}
-
-bool DevisesPage::formulaireVisible() const { return !_formulaire->isHidden(); }
+void DevisesPage::_init() { _loadDevises(); }
 
 QString DevisesPage::_sanitizeDevise(const QString& texte)
 {
@@ -143,100 +102,26 @@ QString DevisesPage::_sanitizeDevise(const QString& texte)
     return r.left(5);
 }
 
-void DevisesPage::setChargement(bool oui)
+QList<QStandardItem*> DevisesPage::cellules(const QVariantMap& d) const
 {
-    _chargement = oui;
-    montrer();
+    return {guichet::celluleTitre(QStringLiteral("attach_money"), guichet::texte(d.value(QStringLiteral("devise"))))};
 }
 
-std::optional<QVariantMap> DevisesPage::choisie() const
+QVariantMap DevisesPage::lue(const QVariantMap& brute, bool duServeur) const
 {
-    return guichet::ligneChoisie(_vue, _filtrees);
+    QVariantMap l = brute;
+    if (duServeur && l.value(QStringLiteral("id")).typeId() == QMetaType::QString) l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toString().toInt());
+    return l;
 }
 
-void DevisesPage::montrer()
-{
-    _liste.montrer(_chargement, _recherche.isEmpty() ? QStringLiteral("Aucune devise") : QStringLiteral("Aucun résultat"));
-    _ajouter->setVisible(_formulaire->isHidden());
-    const bool une = choisie().has_value() && !_chargement;
-    for (auto* b : {_modifier, _supprimer, _details}) b->setEnabled(une);
-}
+QCoro::Task<> DevisesPage::_loadDevises() { return charger(); }
 
-void DevisesPage::_filterDevises()
-{
-    const QString r = _recherche.toLower();
-    _filtrees.clear();
-    for (const QVariantMap& d : _devises)
-        if (r.isEmpty() || guichet::texte(d.value(QStringLiteral("devise"))).toLower().contains(r)) _filtrees.append(d);
-    _liste.modele->removeRows(0, _liste.modele->rowCount());
-    for (const QVariantMap& d : _filtrees) {
-        auto* item = new QStandardItem(icone(QStringLiteral("attach_money")), guichet::texte(d.value(QStringLiteral("devise"))));
-        QFont gras = item->font();
-        gras.setBold(true);
-        item->setFont(gras);
-        _liste.modele->appendRow(item);
-    }
-    montrer();
-}
+void DevisesPage::viderChamps() { _champDevise->clear(); }
 
-QCoro::Task<> DevisesPage::_loadDevises()
+void DevisesPage::remplirChamps(const std::optional<QVariantMap>& devise)
 {
-    QPointer<DevisesPage> moi(this);
-    setChargement(true);
-    const QString idm = idmCourant();
-    try {
-        QList<QVariantMap> lignes;
-        if (_enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
-            const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs);
-            if (!moi) co_return;
-            for (const auto& v : r.value(QStringLiteral("data")).toArray()) {
-                QVariantMap l = v.toObject().toVariantMap();
-                if (l.value(QStringLiteral("id")).typeId() == QMetaType::QString) l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toString().toInt());
-                lignes.append(l);
-            }
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM devises WHERE status = '0' AND idm = ? ORDER BY id DESC"), {idm})) lignes.append(l);
-        }
-        _devises = lignes;
-        _chargement = false;
-        _filterDevises();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur chargement devises: ") + erreurDe(e));
-        if (!moi) co_return;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurDe(e), BarreMessage::rouge());
-    }
-}
-
-void DevisesPage::_resetForm()
-{
-    _champDevise->clear();
-    _idEdite.reset();
-}
-
-void DevisesPage::_showForm(const std::optional<QVariantMap>& devise)
-{
-    _resetForm();
-    if (devise) {
-        _idEdite = devise->value(QStringLiteral("id")).toInt();
-        _champDevise->setText(guichet::texte(devise->value(QStringLiteral("devise"))));
-    }
-    const bool ajout = !_idEdite;
-    _titreFormulaire->setText(ajout ? QStringLiteral("Ajouter une devise") : QStringLiteral("Modifier la devise"));
-    _titreFormulaire->setProperty("icone", ajout ? QStringLiteral("add") : QStringLiteral("edit"));
-    _enregistrer->setText(ajout ? QStringLiteral("AJOUTER") : QStringLiteral("MODIFIER"));
-    _enregistrer->setAccessibleName(_enregistrer->text());
-    _formulaire->show();
-    _champDevise->setFocus();
-    montrer();
-}
-
-QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> idEdite)
-{
-    co_return co_await guichet::existeDeja(_enLigne, _devises, QStringLiteral("devises"), QStringLiteral("devise"), code, idmCourant(), idEdite, true);
+    if (devise) _champDevise->setText(guichet::texte(devise->value(QStringLiteral("devise"))));
+    _titreFormulaire->setProperty("icone", devise ? QStringLiteral("edit") : QStringLiteral("add"));
 }
 
 QCoro::Task<> DevisesPage::_saveDevise()
@@ -254,47 +139,22 @@ QCoro::Task<> DevisesPage::_saveDevise()
     }
     const QString idm = idmCourant();
     guichet::Enregistrement e;
-    e.idEdite = _idEdite;
-    e.script = scriptDevises;
-    e.table = QStringLiteral("devises");
     e.ligne = {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}};
     e.champsAjout = [code, idm](const QString& iu) {
         return champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat", QStringLiteral("no"), "iu", iu);
     };
     if (_idEdite) e.champsModification = champsDe("action", QStringLiteral("update"), "id", QString::number(*_idEdite), "devise", code);
     e.remplacer = true;
-    e.existe = [this, code, idEdite = _idEdite] { return _deviseExists(code, idEdite); };
-    e.dejaPris = QStringLiteral("Cette devise existe déjà");
-    e.ajoute = QStringLiteral("Devise ajoutée avec succès");
-    e.modifie = QStringLiteral("Devise modifiée avec succès");
-    e.occupe = [this](bool oui) {
-        _occupe = oui;
-        setChargement(oui);
-    };
-    e.fini = [this] {
-        _occupe = false;
-        _formulaire->hide();
-        _resetForm();
-    };
-    e.recharger = [this] { return _loadDevises(); };
-    co_await guichet::enregistrerLigne(this, _enLigne, e);
+    co_await enregistrer(e, code);
 }
 
 QCoro::Task<> DevisesPage::_deleteDevise(int id)
 {
-    guichet::Retrait r;
-    r.nomConfirmation = QStringLiteral("confirmerSuppressionDevise");
-    r.question = QStringLiteral("Supprimer cette devise ?");
-    r.succes = QStringLiteral("Devise supprimée");
-    r.script = scriptDevises;
-    r.local = [id]() -> QCoro::Task<> {
+    co_await retirerLigne(id, [id]() -> QCoro::Task<> {
         bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                      QStringLiteral("id = ?"), {id});
         co_return;
-    };
-    r.chargement = [this](bool oui) { setChargement(oui); };
-    r.recharger = [this] { return _loadDevises(); };
-    co_await guichet::retirerLigne(this, _enLigne, id, r);
+    });
 }
 
 void DevisesPage::_showDetails(const QVariantMap& ligne)

@@ -1,7 +1,7 @@
 #include "clients/credit_factures_screen.h"
 #include "clients/encaissement.h"
 #include "clients/facture_credit_detail.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -127,14 +127,14 @@ CreditFacturesScreen::CreditFacturesScreen(QString client, QString telephone, bo
     : QWidget(parent), _client(std::move(client)), _telephone(std::move(telephone)), _encaisserAuDemarrage(encaisserAuDemarrage)
 {
     setObjectName(QStringLiteral("CreditFacturesScreen"));
-    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Dette · ") + _client);
+    QVBoxLayout* racine = pages_chargement::colonneAvecBarre(this, QStringLiteral("Dette · ") + _client);
 
     _zone = new QWidget(this);
     _zone->installEventFilter(this);
     racine->addWidget(_zone, 1);
     auto* lz = new QVBoxLayout(_zone);
     lz->setContentsMargins(0, 0, 0, 0);
-    const auto chargement = ecrans_credit::creerPagesChargement(_zone, [this] { _load(); });
+    const auto chargement = pages_chargement::creerPagesChargement(_zone, [this] { _load(); });
     _pages = chargement.pages;
     _erreur = chargement.erreur;
     lz->addWidget(_pages);
@@ -222,7 +222,7 @@ QCoro::Task<> CreditFacturesScreen::_load()
     if (!moi) co_return;
     _chargement = false;
     if (!erreur.isEmpty()) {
-        ecrans_credit::afficherEchecChargement({_pages, _erreur}, erreur);
+        pages_chargement::afficherEchecChargement({_pages, _erreur}, erreur);
         placerBoutons();
         emit charge();
         co_return;

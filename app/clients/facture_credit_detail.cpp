@@ -1,5 +1,5 @@
 #include "clients/facture_credit_detail.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -28,11 +28,11 @@ QString montantLigne(double v) { return nombres::montantDeuxDecimales(v); }
 
 QCoro::Task<bool> confirmerRetrait(QWidget* ecran, QString produit, double qte)
 {
-    const ecrans_credit::Confirmation c{QStringLiteral("dialogueRetirerArticle"), QStringLiteral("Retirer l'article"), QStringLiteral("texteRetrait"),
+    const pages_chargement::Confirmation c{QStringLiteral("dialogueRetirerArticle"), QStringLiteral("Retirer l'article"), QStringLiteral("texteRetrait"),
                                         QStringLiteral("Retirer « ") + produit + QStringLiteral(" » (qté ") + nombres::tauxCourt(qte) +
                                             QStringLiteral(") de la facture ?\n\nLa quantité est remise en stock et le dû est recalculé."),
                                         QStringLiteral("annulerRetrait"), QStringLiteral("Retirer"), QStringLiteral("confirmerRetrait")};
-    const bool oui = co_await ecrans_credit::confirmerSuppression(ecran, c);
+    const bool oui = co_await pages_chargement::confirmerSuppression(ecran, c);
     co_return oui;
 }
 }
@@ -48,9 +48,9 @@ CreditFactureDetailScreen::CreditFactureDetailScreen(QString facture, QString cl
     : QWidget(parent), _facture(std::move(facture)), _client(std::move(client)), _peutRetirer(peutRetirer)
 {
     setObjectName(QStringLiteral("CreditFactureDetailScreen"));
-    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Facture ") + _facture);
+    QVBoxLayout* racine = pages_chargement::colonneAvecBarre(this, QStringLiteral("Facture ") + _facture);
 
-    const auto chargement = ecrans_credit::creerPagesChargement(this, [this] { _load(); });
+    const auto chargement = pages_chargement::creerPagesChargement(this, [this] { _load(); });
     _pages = chargement.pages;
     _erreur = chargement.erreur;
     racine->addWidget(_pages, 1);
@@ -88,7 +88,7 @@ QCoro::Task<> CreditFactureDetailScreen::_load()
     if (!moi) co_return;
     _chargement = false;
     if (!erreur.isEmpty()) {
-        ecrans_credit::afficherEchecChargement({_pages, _erreur}, erreur);
+        pages_chargement::afficherEchecChargement({_pages, _erreur}, erreur);
     } else {
         _lignes = lignes;
         _solde = solde;

@@ -1,6 +1,6 @@
 #include "clients/fidelite_client_screen.h"
 #include "clients/fidelite_donnees.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "clients/rapport_clients_page.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -185,7 +185,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FideliteClientScreen"));
     BarreEcran* barre = nullptr;
-    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Gestion des points Clients"), &barre);
+    QVBoxLayout* racine = pages_chargement::colonneAvecBarre(this, QStringLiteral("Gestion des points Clients"), &barre);
     auto* calendrier = boutonIcone(QStringLiteral("date_range"), QStringLiteral("Choisir période"), barre, QStringLiteral("boutonPeriode"));
     calendrier->setAutoRaise(true);
     barre->ajouterAction(calendrier);
@@ -222,7 +222,11 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent)
     auto* t1 = etiquette(QStringLiteral("Aucun client trouvé"), vide, QStringLiteral("texteVide"));
     t1->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
     lv->addWidget(t1, 0, Qt::AlignHCenter);
-    lv->addWidget(etiquette(QStringLiteral("Modifiez vos critères de recherche"), vide, {}, true), 0, Qt::AlignHCenter);
+    // A wrapped hint takes the page's width and centres its lines: held to its own size hint by a
+    // centring layout, it was given one line's height for two and cut.
+    auto* t2 = etiquette(QStringLiteral("Modifiez vos critères de recherche"), vide, {}, true);
+    t2->setAlignment(Qt::AlignHCenter);
+    lv->addWidget(t2);
     auto* recharger = bouton(QStringLiteral("Recharger"), vide, QStringLiteral("boutonRecharger"));
     poserIcone(recharger, QStringLiteral("refresh"));
     connect(recharger, &QPushButton::clicked, this, [this] { _loadClients(); });

@@ -1,5 +1,5 @@
 #include "clients/journaliers.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -104,10 +104,10 @@ QCoro::Task<QString> idLigneServeur(CreditService& credit, QVariant idLocal, QSt
 
 QCoro::Task<bool> confirmer(QWidget* parent, QString produit)
 {
-    const ecrans_credit::Confirmation c{QStringLiteral("dialogueConfirmation"), QStringLiteral("Confirmation"), QStringLiteral("texteConfirmation"),
+    const pages_chargement::Confirmation c{QStringLiteral("dialogueConfirmation"), QStringLiteral("Confirmation"), QStringLiteral("texteConfirmation"),
                                         QStringLiteral("Voulez-vous vraiment supprimer ") + produit + QStringLiteral(" de cette commande ?"),
                                         QStringLiteral("annuler"), QStringLiteral("Supprimer"), QStringLiteral("supprimer")};
-    const bool oui = co_await ecrans_credit::confirmerSuppression(parent, c);
+    const bool oui = co_await pages_chargement::confirmerSuppression(parent, c);
     co_return oui;
 }
 }
@@ -129,7 +129,7 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("JournaliersPage"));
     _debut = _fin = Horloge::maintenant().date();
     BarreEcran* barre = nullptr;
-    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Paiement en tranches"), &barre);
+    QVBoxLayout* racine = pages_chargement::colonneAvecBarre(this, QStringLiteral("Paiement en tranches"), &barre);
     auto* calendrier = boutonIcone(QStringLiteral("date_range"), QStringLiteral("Choisir une période"), barre, QStringLiteral("boutonPeriode"));
     calendrier->setAutoRaise(true);
     connect(calendrier, &QToolButton::clicked, this, [this] { _selectDates(); });
@@ -161,7 +161,7 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent)
     actions->addWidget(_voirDetails);
     lc->addLayout(actions);
     _pages->addWidget(contenu);
-    _pages->addWidget(ecrans_credit::creerPageAttente(_pages));
+    _pages->addWidget(pages_chargement::creerPageAttente(_pages));
 
     const auto majBoutons = [this] {
         const bool choisi = _liste->currentItem() != nullptr;

@@ -1,16 +1,10 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "ecole/apprenants_excel_service.h"
-#include <QPointer>
+#include "ecran_import/panneau_import.h"
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class QLabel;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
 
 namespace zolt {
 
@@ -25,7 +19,7 @@ public:
     explicit ImportApprenantsScreen(QWidget* parent = nullptr);
     ~ImportApprenantsScreen() override;
 
-    static constexpr int lignesParPage = 20;
+    static constexpr int lignesParPage = PanneauImport::lignesParPage;
 
     QCoro::Task<> _choisirFichier();
     QCoro::Task<> _importer();
@@ -33,34 +27,18 @@ public:
 
     // Tests.
     const QList<ApprenantsExcelService::Ligne>& lignes() const { return _lignes; }
-    int page() const { return _page; }
-    int nombrePages() const { return int((_lignes.size() + lignesParPage - 1) / lignesParPage); }
-    bool importEnCours() const { return _importing; }
+    int page() const { return _panneau->page(); }
+    int nombrePages() const { return _panneau->nombrePages(); }
+    bool importEnCours() const { return _panneau->importEnCours(); }
     SectionOptionClasseSelector* selecteur() const { return _selecteur; }
 
 private:
-    void _showResultDialog(const QHash<QString, int>& resultat, int total, const QString& erreur);
-    void build();
-    void progression(int fait, int total);
+    QCoro::Task<> _showResultDialog(QHash<QString, int> resultat, int total, QString erreur);
 
     std::shared_ptr<ApprenantsExcelService> _service;
     std::optional<QString> _section, _option, _classe;
     QList<ApprenantsExcelService::Ligne> _lignes;
-    QString _nomFichier;
-    int _page = 0, _done = 0, _total = 0;
-    bool _importing = false;
     SectionOptionClasseSelector* _selecteur;
-    QPushButton* _choisir;
-    QLabel* _fichier;
-    QWidget* _zoneProgres;
-    QProgressBar* _progres;
-    QLabel* _texteProgres;
-    QLabel* _vide;
-    QListWidget* _apercu;
-    QWidget* _pager;
-    QToolButton* _precedente;
-    QLabel* _numeroPage;
-    QToolButton* _suivante;
-    QPushButton* _importerBouton;
+    PanneauImport* _panneau;
 };
 }

@@ -48,6 +48,35 @@ QCoro::Task<bool> confirmerSuppressionDialogue(QWidget* parent, QString nom, QSt
     co_return co_await attendreAcceptation(d);
 }
 
+QCoro::Task<bool> poserQuestion(QWidget* parent, Question q)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(q.nom);
+    d->setWindowTitle(q.titre);
+    auto* l = new QVBoxLayout(d);
+    if (q.titreEnTete) {
+        auto* titre = new QLabel(q.titre, d);
+        titre->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        l->addWidget(titre);
+    }
+    auto* texte = new QLabel(q.texte, d);
+    texte->setObjectName(q.nomTexte);
+    texte->setWordWrap(true);
+    l->addWidget(texte);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(q.non, QDialogButtonBox::RejectRole)->setObjectName(q.nomNon);
+    auto* action = boutons->addButton(q.oui, QDialogButtonBox::AcceptRole);
+    action->setObjectName(q.nomOui);
+    if (q.ouiRouge) action->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
+    co_return r == QDialog::Accepted;
+}
+
 QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu)
 {
     auto* d = new QDialog(parent);
@@ -139,10 +168,10 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidge
     co_return choix;
 }
 
-QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max)
+QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max, QString nom)
 {
     auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("DialogueDate"));
+    d->setObjectName(nom);
     d->setWindowTitle(QStringLiteral("Choisir une date"));
     auto* l = new QVBoxLayout(d);
     auto* cal = new QCalendarWidget(d);

@@ -20,6 +20,19 @@ QCoro::Task<bool> attendreAcceptation(QDialog* d);
 // The dialog is named `nom`, its buttons "Annuler" and "Supprimer".
 QCoro::Task<bool> confirmerSuppressionDialogue(QWidget* parent, QString nom, QString titre, QString texte);
 
+// What a question shows; each name is the object name tests find it by.
+struct Question {
+    QString nom, titre;         // the dialog and its window title
+    bool titreEnTete = false;   // the title again, in bold, over the text
+    QString nomTexte, texte;
+    QString non, nomNon;        // the refusal
+    QString oui, nomOui;        // the action
+    bool ouiRouge = true;       // the action in bold red
+};
+// Asks the question: the text over the refusal and the action, side by side at the bottom; true
+// when the action closed it (closing it any other way is a refusal).
+QCoro::Task<bool> poserQuestion(QWidget* parent, Question q);
+
 // A dialog with its title in bold at the top; its layout is given back for the content.
 QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu);
 // "Annuler" (rejects) and a confirming button (accepts) at the bottom right; the confirming one
@@ -36,7 +49,8 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidge
                                                                           QDate dernier);
 
 // A day picked in a French calendar between two days, opening on `depart`; nothing when the
-// dialog is closed otherwise. The dialog is named "DialogueDate", its calendar "calendrier", its
-// buttons "annulerDate" and "validerDate" ("OK").
-QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max);
+// dialog is closed otherwise. The dialog is named `nom`, its calendar "calendrier", its buttons
+// "annulerDate" and "validerDate" ("OK").
+QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max,
+                                                        QString nom = QStringLiteral("DialogueDate"));
 }

@@ -1,10 +1,12 @@
 #include "ecrans_secteur/outils_ecrans.h"
 #include "components/icone.h"
 #include <qcoro/qcorosignal.h>
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -27,6 +29,22 @@ QToolButton* boutonMenu(QWidget* parent, QMenu** menu)
     *menu = new QMenu(b);
     b->setMenu(*menu);
     return b;
+}
+
+QLineEdit* champNomme(QWidget* parent, const QString& nom, const QString& libelle)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    return e;
+}
+
+QComboBox* choixNomme(QWidget* parent, const QString& nom, const QString& libelle)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(nom);
+    c->setAccessibleName(libelle);
+    return c;
 }
 
 QCoro::Task<bool> confirmer(QWidget* parent, QString objet, QString titre, QString texte, QString non, QString oui, bool rouge)

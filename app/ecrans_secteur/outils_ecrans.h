@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+class QComboBox;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
@@ -16,6 +18,9 @@ QToolButton* boutonMenu(QWidget* parent, QMenu** menu);
 QCoro::Task<bool> confirmer(QWidget* parent, QString objet, QString titre, QString texte, QString non, QString oui, bool rouge = true);
 // A dialog offering a few actions by name; the name chosen, empty when closed otherwise.
 QCoro::Task<QString> demanderAction(QWidget* parent, QString objet, QString titre, QString texte, QStringList actions);
+// An entry and a choice list named `nom`, whose accessible name is the label shown beside them.
+QLineEdit* champNomme(QWidget* parent, const QString& nom, const QString& libelle);
+QComboBox* choixNomme(QWidget* parent, const QString& nom, const QString& libelle);
 // A centred, scrolling column of at most that width in the screen's body; its layout.
 QVBoxLayout* colonneDefilante(QVBoxLayout* corps, QWidget* ecran, int largeurMax);
 }

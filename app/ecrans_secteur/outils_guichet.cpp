@@ -219,6 +219,15 @@ void ZoneListe::montrer(bool chargement, const QString& texteVide)
     pages->setCurrentIndex(chargement ? 0 : modele->rowCount() == 0 ? 1 : 2);
 }
 
+QStandardItem* celluleTitre(const QString& nomIcone, const QString& texte)
+{
+    auto* item = new QStandardItem(icone(nomIcone), texte);
+    QFont gras = item->font();
+    gras.setBold(true);
+    item->setFont(gras);
+    return item;
+}
+
 ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes)
 {
     ZoneListe z;

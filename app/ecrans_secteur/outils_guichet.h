@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -96,6 +97,9 @@ struct ZoneListe {
 // A row's menu on the list ("Modifier", "Supprimer"), which selects the row and presses the
 // buttons outside the list that act on the selected row.
 void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer);
+
+// A row's first cell in a register's list: the icon and the text in bold.
+QStandardItem* celluleTitre(const QString& nomIcone, const QString& texte);
 
 ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes);
 

@@ -4,7 +4,6 @@
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
-#include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 
 namespace zolt {
@@ -12,116 +11,120 @@ namespace zolt {
 namespace {
 constexpr double largeurRouleau = 164.41;   // 58 mm
 constexpr double hauteurRouleau = 283.46;   // 100 mm
+}
+
+// The card savings receipt's document over the fields it is given.
+namespace recu_carte {
 using epargne_carte::d;
-}
 
-ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap d, QWidget* parent)
-    : EcranRecu(QStringLiteral("ImprimerCarteEpargne"), [this] { return contenu(); }, nullptr, parent), donnees(std::move(d))
-{
-    _loadInfos();
-    redessiner();
-}
-
-QString ImprimerCarteEpargne::texte(const char* cle, const QString& defaut) const
+QString texte(const QVariantMap& donnees, const char* cle, const QString& defaut = {})
 {
     const QVariant v = donnees.value(QString::fromLatin1(cle));
     return (!v.isValid() || v.isNull()) ? defaut : texteOuVide(v);
 }
 
-QString ImprimerCarteEpargne::_type() const { return texte("type", QStringLiteral("depot")); }
-QString ImprimerCarteEpargne::_titre() const { return texte("titre", QStringLiteral("Opération")); }
-QString ImprimerCarteEpargne::_devise() const { return texte("devise"); }
-double ImprimerCarteEpargne::_mise() const { return d(donnees.value("mise")); }
-double ImprimerCarteEpargne::_montant() const { return d(donnees.value("montant")); }
-double ImprimerCarteEpargne::_solde() const { return d(donnees.value("solde")); }
-int ImprimerCarteEpargne::_nombreCase() const { return int(d(donnees.value("nombre_case"))); }
+QString type(const QVariantMap& donnees) { return texte(donnees, "type", QStringLiteral("depot")); }
+QString titre(const QVariantMap& donnees) { return texte(donnees, "titre", QStringLiteral("Opération")); }
+QString agent(const QVariantMap& donnees, const EnteteRecu& entete) { return texte(donnees, "user", entete.operateur); }
 
-void ImprimerCarteEpargne::_loadInfos()
+// An amount with two decimals and the card's currency.
+QString argent(const QVariantMap& donnees, const char* cle)
 {
-    SourceEntete source;
-    source.entreprise = QStringLiteral("Association");
-    source.adresse.clear();
-    source.telephone.clear();
-    source.defautSiVide = false;
-    _entete = EnteteRecu::lire(source);
-    _agent = texte("user", _entete.operateur);
+    return nombres::montantDeuxDecimales(d(donnees.value(QString::fromLatin1(cle)))) + QLatin1Char(' ') + texte(donnees, "devise");
 }
 
-QList<QPair<QString, QString>> ImprimerCarteEpargne::_lignes() const
+QList<QPair<QString, QString>> lignes(const QVariantMap& donnees, const EnteteRecu& entete)
 {
-    const auto argent = [this](double v) { return nombres::montantDeuxDecimales(v) + QLatin1Char(' ') + _devise(); };
+    const auto v = [&donnees](const char* cle) { return texte(donnees, cle); };
     QList<QPair<QString, QString>> l;
-    l.append({QStringLiteral("Membre"), texte("membre")});
-    if (!texte("telephone").isEmpty()) l.append({QStringLiteral("Téléphone"), texte("telephone")});
-    l.append({QStringLiteral("Opération"), _titre()});
-    l.append({QStringLiteral("N° Carte"), texte("numero")});
-    l.append({QStringLiteral("Mise"), argent(_mise())});
-    if (!texte("mois").isEmpty() || !texte("annee").isEmpty())
-        l.append({QStringLiteral("Période"), (texte("mois") + QLatin1Char(' ') + texte("annee")).trimmed()});
-    if (_type() == QLatin1String("depot")) l.append({QStringLiteral("Nombre de cases"), QString::number(_nombreCase())});
-    l.append({QStringLiteral("Montant"), argent(_montant())});
-    l.append({QStringLiteral("Solde"), argent(_solde())});
-    l.append({QStringLiteral("Date"), texte("date_operation")});
-    l.append({QStringLiteral("Agent"), _agent});
-    l.append({QStringLiteral("N° Reçu"), texte("iu")});
+    l.append({QStringLiteral("Membre"), v("membre")});
+    if (!v("telephone").isEmpty()) l.append({QStringLiteral("Téléphone"), v("telephone")});
+    l.append({QStringLiteral("Opération"), titre(donnees)});
+    l.append({QStringLiteral("N° Carte"), v("numero")});
+    l.append({QStringLiteral("Mise"), argent(donnees, "mise")});
+    if (!v("mois").isEmpty() || !v("annee").isEmpty()) l.append({QStringLiteral("Période"), (v("mois") + QLatin1Char(' ') + v("annee")).trimmed()});
+    if (type(donnees) == QLatin1String("depot")) l.append({QStringLiteral("Nombre de cases"), QString::number(int(d(donnees.value("nombre_case"))))});
+    l.append({QStringLiteral("Montant"), argent(donnees, "montant")});
+    l.append({QStringLiteral("Solde"), argent(donnees, "solde")});
+    l.append({QStringLiteral("Date"), v("date_operation")});
+    l.append({QStringLiteral("Agent"), agent(donnees, entete)});
+    l.append({QStringLiteral("N° Reçu"), v("iu")});
     return l;
 }
 
-QString ImprimerCarteEpargne::textePartage() const
+QString partage(const QVariantMap& donnees, const EnteteRecu& entete)
 {
-    const auto argent = [this](double v) { return nombres::montantDeuxDecimales(v) + QLatin1Char(' ') + _devise(); };
+    const auto v = [&donnees](const char* cle) { return texte(donnees, cle); };
     const QString trait = QStringLiteral("-------------------");
-    QString t = QStringLiteral("REÇU - ") + _titre().toUpper() + QStringLiteral(" — ") + _entete.entreprise + QLatin1Char('\n') + trait +
-                QStringLiteral("\nMembre : ") + texte("membre") + QStringLiteral("\nN° Carte : ") + texte("numero") + QStringLiteral("\nMise : ") + argent(_mise()) +
+    QString t = QStringLiteral("REÇU - ") + titre(donnees).toUpper() + QStringLiteral(" — ") + entete.entreprise + QLatin1Char('\n') + trait +
+                QStringLiteral("\nMembre : ") + v("membre") + QStringLiteral("\nN° Carte : ") + v("numero") + QStringLiteral("\nMise : ") + argent(donnees, "mise") +
                 QLatin1Char('\n');
-    if (_type() == QLatin1String("depot")) t += QStringLiteral("Nombre de cases : ") + QString::number(_nombreCase()) + QLatin1Char('\n');
-    t += QStringLiteral("Montant : ") + argent(_montant()) + QStringLiteral("\nSolde : ") + argent(_solde()) + QStringLiteral("\nDate : ") + texte("date_operation") +
-         QStringLiteral("\nAgent : ") + _agent + QStringLiteral("\nN° Reçu : ") + texte("iu") + QLatin1Char('\n') + trait + QStringLiteral("\nMerci de votre confiance\n");
+    if (type(donnees) == QLatin1String("depot")) t += QStringLiteral("Nombre de cases : ") + QString::number(int(d(donnees.value("nombre_case")))) + QLatin1Char('\n');
+    t += QStringLiteral("Montant : ") + argent(donnees, "montant") + QStringLiteral("\nSolde : ") + argent(donnees, "solde") + QStringLiteral("\nDate : ") +
+         v("date_operation") + QStringLiteral("\nAgent : ") + agent(donnees, entete) + QStringLiteral("\nN° Reçu : ") + v("iu") + QLatin1Char('\n') + trait +
+         QStringLiteral("\nMerci de votre confiance\n");
     return t;
 }
 
-ContenuRecu ImprimerCarteEpargne::contenu() const
+ContenuRecu ecran(const QVariantMap& donnees, const EnteteRecu& entete)
 {
     ContenuRecu c;
     c.titre = QStringLiteral("Reçu d'opération");
-    c.titreCarte = QStringLiteral("Détail - ") + _titre();
+    c.titreCarte = QStringLiteral("Détail - ") + titre(donnees);
     c.nomsValeurs = QStringLiteral("recu_");
-    for (const auto& [libelle, valeur] : _lignes()) c.details.append({libelle + QStringLiteral(" :"), valeur});
-    c.libelleReimprimer = QStringLiteral("Réimprimer");
+    for (const auto& [libelle, valeur] : lignes(donnees, entete)) c.details.append({libelle + QStringLiteral(" :"), valeur});
     c.libelleRouleau = QStringLiteral("Format Thermique (58mm)");
-    c.erreurImpression = QStringLiteral("Erreur impression: ");
-    c.a4 = [this] { return _createPdfA4(); };
-    c.rouleau = [this] { return _createPdfThermique(); };
-    c.texte = [this] { return textePartage(); };
     c.prefixeTravail = QStringLiteral("Recu_epargne_");
     c.pageRouleau = QSizeF(largeurRouleau, hauteurRouleau);
     return c;
 }
 
-QByteArray ImprimerCarteEpargne::_createPdfA4() const
+QByteArray a4(const QVariantMap& donnees, const EnteteRecu& entete)
 {
     RecuA4 r;
-    _entete.poser(r);
+    entete.poser(r);
     r.libelleTelephone = QStringLiteral("Tel: ");
-    r.titre = QStringLiteral("REÇU - ") + _titre().toUpper();
-    r.texteQr = texte("iu");
-    r.reference = texte("iu");
-    r.infosGauche = {QStringLiteral("Date d'édition : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")), QStringLiteral("Agent : ") + _agent};
-    r.tableau = _lignes();
+    r.titre = QStringLiteral("REÇU - ") + titre(donnees).toUpper();
+    r.texteQr = texte(donnees, "iu");
+    r.reference = texte(donnees, "iu");
+    r.infosGauche = {QStringLiteral("Date d'édition : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                     QStringLiteral("Agent : ") + agent(donnees, entete)};
+    r.tableau = lignes(donnees, entete);
     r.legendeQr = QStringLiteral("Scannez pour vérifier");
     return r.construire(QStringLiteral("Reçu d'opération"));
 }
 
-QByteArray ImprimerCarteEpargne::_createPdfThermique() const
+QByteArray rouleau(const QVariantMap& donnees, const EnteteRecu& entete)
 {
     RecuRouleau r;
     r.largeur = LargeurTicket::largeurPdfOu(largeurRouleau);
     r.hauteurPage = hauteurRouleau;
-    _entete.poser(r);
-    r.titres = {QStringLiteral("REÇU - ") + _titre().toUpper()};
-    for (const auto& [libelle, valeur] : _lignes()) r.lignes.append({libelle + QLatin1Char(':'), valeur});
-    r.texteQr = texte("iu");
-    _entete.poserPied(r);
+    entete.poser(r);
+    r.titres = {QStringLiteral("REÇU - ") + titre(donnees).toUpper()};
+    for (const auto& [libelle, valeur] : lignes(donnees, entete)) r.lignes.append({libelle + QLatin1Char(':'), valeur});
+    r.texteQr = texte(donnees, "iu");
+    entete.poserPied(r);
     return r.construire(QStringLiteral("Reçu d'opération"));
 }
+
+SourceEntete source()
+{
+    SourceEntete s;
+    s.entreprise = QStringLiteral("Association");
+    s.adresse.clear();
+    s.telephone.clear();
+    s.defautSiVide = false;
+    return s;
+}
+}
+
+ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap d, QWidget* parent)
+    : EcranRecuDocument(QStringLiteral("ImprimerCarteEpargne"), std::move(d), recu_carte::source(),
+                        {recu_carte::ecran, recu_carte::a4, recu_carte::rouleau, recu_carte::partage}, parent)
+{
+}
+
+QString ImprimerCarteEpargne::_type() const { return recu_carte::type(donnees); }
+QString ImprimerCarteEpargne::_titre() const { return recu_carte::titre(donnees); }
+QList<QPair<QString, QString>> ImprimerCarteEpargne::_lignes() const { return recu_carte::lignes(donnees, entete()); }
 }

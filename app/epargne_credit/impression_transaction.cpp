@@ -100,6 +100,7 @@ ContenuRecu ImpressionTransaction::contenu() const
                QStringLiteral(": ") + QString::number(reel(transaction, "montant"), 'f', 2) + QLatin1Char(' ') + champ(transaction, "devise") + QLatin1Char('\n');
     };
     c.prefixeTravail = QStringLiteral("Reçu_Transaction_") + ref + QLatin1Char('_');
+    c.libelleReimprimer = QStringLiteral("Imprimer / Réimprimer");
     c.erreurImpression = QStringLiteral("Impossible d'imprimer: ");
     c.pageRouleau = QSizeF(largeurRouleau, hauteurRouleau);
     c.imprimerALOuverture = !transaction.isEmpty();

@@ -1,15 +1,11 @@
 #include "historique/elements_rapport.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
-#include "impression/ui_impression.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "services/preferences_service.h"
 #include <QBoxLayout>
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -93,28 +89,8 @@ std::pair<QWidget*, QLabel*> piedExport(QWidget* parent, QBoxLayout* l, const QS
 
 QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate derniere)
 {
-    QPointer<QDialog> d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("choixDate"));
-    d->setWindowTitle(QStringLiteral("Choisir une date"));
-    auto* l = new QVBoxLayout(d);
-    auto* cal = new QCalendarWidget(d);
-    cal->setObjectName(QStringLiteral("calendrier"));
-    cal->setAccessibleName(QStringLiteral("Calendrier"));
-    cal->setLocale(QLocale(QLocale::French, QLocale::France));
-    cal->setDateRange(QDate(2020, 1, 1), derniere);
-    cal->setSelectedDate(initiale);
-    l->addWidget(cal);
-    auto* b = new QDialogButtonBox(d);
-    b->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDate"));
-    b->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDate"));
-    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(b);
-    const int r = co_await executerDialogue(d);
-    std::optional<QDate> res;
-    if (d && r == QDialog::Accepted) res = cal->selectedDate();
-    if (d) d->deleteLater();
-    co_return res;
+    const auto choisie = co_await choisirDateCalendrier(parent, initiale, QDate(2020, 1, 1), derniere, QStringLiteral("choixDate"));
+    co_return choisie;
 }
 
 QString pref(const QString& cle, const QString& repli)

@@ -1,10 +1,8 @@
 #include "hopital/dialogues_hopital.h"
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "components/feuille_bas.h"
-#include "impression/ui_impression.h"
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,27 +133,18 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QDate min, QDate m
 
 QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString action, QString nom)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    auto* tt = new QLabel(titre, d);
-    tt->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    l->addWidget(tt);
-    auto* t = new QLabel(texte, d);
-    t->setObjectName(QStringLiteral("texteConfirmation"));
-    t->setWordWrap(true);
-    l->addWidget(t);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("refuser"));
-    boutons->addButton(action, QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("accepter"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted;
+    Question q{.nom = nom,
+               .titre = titre,
+               .titreEnTete = true,
+               .nomTexte = QStringLiteral("texteConfirmation"),
+               .texte = texte,
+               .non = QStringLiteral("Annuler"),
+               .nomNon = QStringLiteral("refuser"),
+               .oui = action,
+               .nomOui = QStringLiteral("accepter"),
+               .ouiRouge = false};
+    const bool oui = co_await poserQuestion(ecran, std::move(q));
+    co_return oui;
 }
 
 QCoro::Task<int> choisirDansListe(QWidget* ecran, QString titre, QStringList entrees, QString nom)

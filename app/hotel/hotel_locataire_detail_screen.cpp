@@ -1,6 +1,6 @@
 #include "hotel/hotel_locataire_detail_screen.h"
 #include "components/vider_disposition.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "hotel/locataires_mois.h"
@@ -97,7 +97,7 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(QVariantMap locataire, QW
 {
     setObjectName(QStringLiteral("HotelLocataireDetailScreen"));
     BarreEcran* barre = nullptr;
-    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(this, texteDet(_locataire.value(QStringLiteral("nom"))), &barre);
+    QVBoxLayout* colonne = pages_chargement::colonneAvecBarre(this, texteDet(_locataire.value(QStringLiteral("nom"))), &barre);
     _pdf = boutonIcone(QStringLiteral("picture_as_pdf"), QStringLiteral("Situation du locataire (PDF)"), barre, QStringLiteral("situationPdf"));
     _pdf->setAccessibleName(QStringLiteral("Situation du locataire (PDF)"));
     _pdf->setAutoRaise(true);
@@ -105,7 +105,7 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(QVariantMap locataire, QW
     _pdf->setEnabled(false);
     barre->ajouterAction(_pdf);
     connect(_pdf, &QToolButton::clicked, this, [this] { _situationClientPdf(); });
-    const auto p = ecrans_credit::creerPagesChargement(this, [this] { _load(); });
+    const auto p = pages_chargement::creerPagesChargement(this, [this] { _load(); });
     _pages = p.pages;
     _erreur = p.erreur;
     colonne->addWidget(_pages, 1);
@@ -164,7 +164,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_load()
     } catch (const std::exception& e) {
         if (!moi || generation != _generation) co_return;
         _loading = false;
-        ecrans_credit::afficherEchecChargement({_pages, _erreur}, QString::fromUtf8(e.what()));
+        pages_chargement::afficherEchecChargement({_pages, _erreur}, QString::fromUtf8(e.what()));
         co_return;
     }
     try {

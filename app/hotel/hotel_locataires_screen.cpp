@@ -1,5 +1,5 @@
 #include "hotel/hotel_locataires_screen.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -109,7 +109,7 @@ HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HotelLocatairesScreen"));
     BarreEcran* barre = nullptr;
-    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Locataires"), &barre);
+    QVBoxLayout* colonne = pages_chargement::colonneAvecBarre(this, QStringLiteral("Locataires"), &barre);
     _rapport = boutonIcone(QStringLiteral("picture_as_pdf"), QStringLiteral("Rapport situation"), barre, QStringLiteral("rapportSituation"));
     _rapport->setAccessibleName(QStringLiteral("Rapport situation"));
     _rapport->setAutoRaise(true);
@@ -117,7 +117,7 @@ HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent) : QWidget(parent)
     _rapport->setEnabled(false);
     barre->ajouterAction(_rapport);
     connect(_rapport, &QToolButton::clicked, this, [this] { _rapportSituation(); });
-    const auto p = ecrans_credit::creerPagesChargement(this, [this] { _load(); });
+    const auto p = pages_chargement::creerPagesChargement(this, [this] { _load(); });
     _pages = p.pages;
     _erreur = p.erreur;
     colonne->addWidget(_pages, 1);
@@ -212,7 +212,7 @@ QCoro::Task<> HotelLocatairesScreen::_load()
     } catch (const std::exception& e) {
         if (!moi || generation != _generation) co_return;
         _loading = false;
-        ecrans_credit::afficherEchecChargement({_pages, _erreur}, QString::fromUtf8(e.what()));
+        pages_chargement::afficherEchecChargement({_pages, _erreur}, QString::fromUtf8(e.what()));
         co_return;
     }
     if (!moi || generation != _generation) co_return;

@@ -1,15 +1,14 @@
 #include "hotel/outils_ecrans_hotel.h"
 #include "components/vider_disposition.h"
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/theme_provider.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "hotel/locataires_mois.h"
 #include "impression/ui_impression.h"
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,8 +32,8 @@ QString deviseOfferte(const QString& devise) { return devisesHotel().contains(de
 
 CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer, BarreEcran** barre)
 {
-    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(ecran, titre, barre);
-    const auto p = ecrans_credit::creerPagesChargement(ecran, std::move(reessayer));
+    QVBoxLayout* colonne = pages_chargement::colonneAvecBarre(ecran, titre, barre);
+    const auto p = pages_chargement::creerPagesChargement(ecran, std::move(reessayer));
     colonne->addWidget(p.pages, 1);
     return {p.pages, p.erreur};
 }
@@ -56,7 +55,7 @@ void ChargementEcran::echouer(const CadreEcranHotel& c, const std::exception& e)
 
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur)
 {
-    ecrans_credit::afficherEchecChargement({c.pages, c.erreur}, erreur);
+    pages_chargement::afficherEchecChargement({c.pages, c.erreur}, erreur);
 }
 
 QString uniteDuMode(const QString& mode)
@@ -396,26 +395,16 @@ QWidget* FormulaireHotel::colonne(QWidget* parent)
 
 QCoro::Task<bool> confirmerHotel(QWidget* ecran, QString titre, QString texte, QString non, QString oui)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("DialogueConfirmation"));
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(texte, d);
-    t->setObjectName(QStringLiteral("texteConfirmation"));
-    t->setWordWrap(true);
-    l->addWidget(t);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(non, QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("refuserConfirmation"));
-    auto* action = boutons->addButton(oui, QDialogButtonBox::AcceptRole);
-    action->setObjectName(QStringLiteral("accepterConfirmation"));
-    action->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted;
+    Question q{.nom = QStringLiteral("DialogueConfirmation"),
+               .titre = titre,
+               .nomTexte = QStringLiteral("texteConfirmation"),
+               .texte = texte,
+               .non = non,
+               .nomNon = QStringLiteral("refuserConfirmation"),
+               .oui = oui,
+               .nomOui = QStringLiteral("accepterConfirmation")};
+    const bool confirme = co_await poserQuestion(ecran, std::move(q));
+    co_return confirme;
 }
 
 QCoro::Task<bool> confirmerSuppressionHotel(QWidget* ecran, QString texte)

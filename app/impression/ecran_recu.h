@@ -30,9 +30,9 @@ struct ContenuRecu {
     // How the screen presents itself; each receipt keeps its own words.
     QString titreCarte = QStringLiteral("Détail");
     QString nomsValeurs;                           // prefix naming each value label after its label; none when empty
-    QString libelleReimprimer = QStringLiteral("Imprimer / Réimprimer");
+    QString libelleReimprimer = QStringLiteral("Réimprimer");
     QString libelleRouleau = QStringLiteral("Format Thermique (80mm)");
-    QString erreurImpression = QStringLiteral("Erreur impression : ");
+    QString erreurImpression = QStringLiteral("Erreur impression: ");
     // The roll's default width and page height in points, when the print job names its page;
     // the width chosen for rolls, if any, wins over the default.
     std::optional<QSizeF> pageRouleau;

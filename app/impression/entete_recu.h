@@ -39,6 +39,16 @@ struct EnteteRecu {
         d.adresse = adresse;
         d.telephone = telephone;
     }
+    // The signatures under an A4: the cashier's on the left, over the operator's name, and the
+    // other party's on the right.
+    template <class Document>
+    void poserSignatures(Document& d, const QString& signatureDroite, const QString& nomDroite) const
+    {
+        d.signatureGauche = QStringLiteral("Signature du caissier");
+        d.nomGauche = operateur;
+        d.signatureDroite = signatureDroite;
+        d.nomDroite = nomDroite;
+    }
     // The foot: the company's mention and the application's lines.
     template <class Document>
     void poserPied(Document& d) const

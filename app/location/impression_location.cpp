@@ -1,11 +1,8 @@
 #include "location/impression_location.h"
 #include "impression/ticket_recu.h"
-#include "impression/cachet_recu.h"
-#include "impression/largeur_ticket.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
-#include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 
 namespace zolt {
@@ -17,47 +14,36 @@ const QString titreRecu = QStringLiteral("REÇU DE LOCATION");
 const QString tirets = QString(19, QLatin1Char('-'));
 }
 
-ImpressionLocation::ImpressionLocation(QVariantMap r, QWidget* parent)
-    : EcranRecu(QStringLiteral("ImpressionLocation"), [this] { return contenu(); }, nullptr, parent), recu(std::move(r))
-{
-    loadLogo();
-    _loadInfos();
-    redessiner();
-}
+// The rental receipt's document over its payment record.
+namespace recu_location {
 
-QString ImpressionLocation::devise() const
+QString texte(const QVariantMap& recu, const char* cle) { return texteOuVide(recu.value(QString::fromLatin1(cle))); }
+
+QString devise(const QVariantMap& recu)
 {
-    const QString d = texteOuVide(recu.value(QStringLiteral("devise")));
+    const QString d = texte(recu, "devise");
     return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
-QString ImpressionLocation::montant(const char* cle) const
+// The currency code, a blank and the amount in the French way ("USD 1 500,00").
+QString montant(const QVariantMap& recu, const char* cle)
 {
-    return devise() + QLatin1Char(' ') + nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QString::fromLatin1(cle))));
+    return devise(recu) + QLatin1Char(' ') + nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QString::fromLatin1(cle))));
 }
 
-void ImpressionLocation::loadLogo() { _entete.lireLogo(); }
-
-void ImpressionLocation::_loadInfos()
+// Contract, client, total paid, amount due and print time, joined by "|".
+QString texteQr(const QVariantMap& recu, const QDateTime& quand)
 {
-    SourceEntete source;
-    source.defautSiVide = false;
-    source.logo = false;   // read by loadLogo()
-    _entete = EnteteRecu::lire(source);
-}
-
-QString ImpressionLocation::texteQr(const QDateTime& quand) const
-{
-    return QStringList{texteOuVide(recu.value(QStringLiteral("numero_contrat"))), texteOuVide(recu.value(QStringLiteral("client"))),
+    return QStringList{texte(recu, "numero_contrat"), texte(recu, "client"),
                        nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QStringLiteral("total_paye")))),
                        nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QStringLiteral("reste")))),
                        quand.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))}
         .join(QLatin1Char('|'));
 }
 
-QString ImpressionLocation::textePartageAt(const QDateTime& quand) const
+QString partage(const QVariantMap& recu, const EnteteRecu& entete, const QDateTime& quand)
 {
-    const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
+    const auto v = [&recu](const char* cle) { return texte(recu, cle); };
     QStringList l = {titreRecu, tirets,
                      QStringLiteral("N° Contrat : ") + v("numero_contrat"),
                      QStringLiteral("Client : ") + v("client"),
@@ -65,20 +51,22 @@ QString ImpressionLocation::textePartageAt(const QDateTime& quand) const
                      QStringLiteral("Article : ") + v("article"),
                      QStringLiteral("Période : ") + v("date_debut") + QStringLiteral(" - ") + v("date_fin_prevue"),
                      tirets,
-                     QStringLiteral("Total prévu : ") + montant("total_prevu"),
-                     QStringLiteral("Total déjà payé : ") + montant("total_paye"),
-                     QStringLiteral("Paiement aujourd'hui : ") + montant("montant_paye_maintenant"),
-                     QStringLiteral("Reste à payer : ") + montant("reste"),
+                     QStringLiteral("Total prévu : ") + montant(recu, "total_prevu"),
+                     QStringLiteral("Total déjà payé : ") + montant(recu, "total_paye"),
+                     QStringLiteral("Paiement aujourd'hui : ") + montant(recu, "montant_paye_maintenant"),
+                     QStringLiteral("Reste à payer : ") + montant(recu, "reste"),
                      tirets,
                      QStringLiteral("Date : ") + quand.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                     QStringLiteral("Opérateur : ") + _entete.operateur,
+                     QStringLiteral("Opérateur : ") + entete.operateur,
                      QStringLiteral("Merci de votre confiance\n")};
     return l.join(QLatin1Char('\n'));
 }
 
-ContenuRecu ImpressionLocation::contenu() const
+QString partageMaintenant(const QVariantMap& recu, const EnteteRecu& entete) { return partage(recu, entete, Horloge::maintenant()); }
+
+ContenuRecu ecran(const QVariantMap& recu, const EnteteRecu&)
 {
-    const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
+    const auto v = [&recu](const char* cle) { return texte(recu, cle); };
     ContenuRecu c;
     c.titre = QStringLiteral("Reçu de location");
     c.titreCarte = QStringLiteral("Récapitulatif");
@@ -87,61 +75,53 @@ ContenuRecu ImpressionLocation::contenu() const
                  {QStringLiteral("Téléphone :"), v("telephone")},        {QStringLiteral("Article :"), v("article")},
                  {QStringLiteral("Catégorie :"), v("categorie")},        {QStringLiteral("Type :"), v("type_tarif")},
                  {QStringLiteral("Quantité :"), v("quantite")},          {QStringLiteral("Début :"), v("date_debut")},
-                 {QStringLiteral("Fin prévue :"), v("date_fin_prevue")}, {QStringLiteral("Total prévu :"), montant("total_prevu")},
-                 {QStringLiteral("Total déjà payé :"), montant("total_paye")},
-                 {QStringLiteral("Paiement aujourd'hui :"), montant("montant_paye_maintenant")}};
+                 {QStringLiteral("Fin prévue :"), v("date_fin_prevue")}, {QStringLiteral("Total prévu :"), montant(recu, "total_prevu")},
+                 {QStringLiteral("Total déjà payé :"), montant(recu, "total_paye")},
+                 {QStringLiteral("Paiement aujourd'hui :"), montant(recu, "montant_paye_maintenant")}};
     c.libelleTotal = QStringLiteral("Reste à payer :");
-    c.total = montant("reste");
-    c.libelleReimprimer = QStringLiteral("Réimprimer");
-    c.erreurImpression = QStringLiteral("Erreur impression: ");
-    c.a4 = [this] { return _createPdfA4(); };
-    c.rouleau = [this] { return _createPdfThermique(); };
-    c.texte = [this] { return textePartageAt(Horloge::maintenant()); };
+    c.total = montant(recu, "reste");
     c.prefixeTravail = QStringLiteral("Reçu_Location_");
     c.pageRouleau = QSizeF(largeurRouleau, hauteurRouleau);
     c.imprimerALOuverture = !recu.isEmpty();
     return c;
 }
 
-QByteArray ImpressionLocation::_createPdfA4() const
+QByteArray a4(const QVariantMap& recu, const EnteteRecu& entete)
 {
-    const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
+    const auto v = [&recu](const char* cle) { return texte(recu, cle); };
     const QDateTime maintenant = Horloge::maintenant();
     RecuA4 r;
-    _entete.poser(r);
+    entete.poser(r);
     r.titre = titreRecu;
     r.reference = v("numero_contrat");
-    r.texteQr = texteQr(maintenant);
-    r.infosGauche = {QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), QStringLiteral("Opérateur: ") + _entete.operateur};
+    r.texteQr = texteQr(recu, maintenant);
+    r.infosGauche = {QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), QStringLiteral("Opérateur: ") + entete.operateur};
     r.infosDroite = {QStringLiteral("Client: ") + v("client"), QStringLiteral("Tél: ") + v("telephone")};
     r.tableau = {{QStringLiteral("N° Contrat"), v("numero_contrat")}, {QStringLiteral("Article"), v("article")},
                  {QStringLiteral("Catégorie"), v("categorie")},        {QStringLiteral("Type tarif"), v("type_tarif")},
                  {QStringLiteral("Durée"), v("quantite")},              {QStringLiteral("Date début"), v("date_debut")},
                  {QStringLiteral("Date fin prévue"), v("date_fin_prevue")}};
     r.titreCaracteristiques = QStringLiteral("MONTANTS");
-    r.caracteristiques = {{QStringLiteral("Total prévu"), montant("total_prevu")},
-                          {QStringLiteral("Total déjà payé"), montant("total_paye")},
-                          {QStringLiteral("Paiement aujourd'hui"), montant("montant_paye_maintenant")},
-                          {QStringLiteral("Reste à payer"), montant("reste")}};
+    r.caracteristiques = {{QStringLiteral("Total prévu"), montant(recu, "total_prevu")},
+                          {QStringLiteral("Total déjà payé"), montant(recu, "total_paye")},
+                          {QStringLiteral("Paiement aujourd'hui"), montant(recu, "montant_paye_maintenant")},
+                          {QStringLiteral("Reste à payer"), montant(recu, "reste")}};
     r.libelleMontant = QStringLiteral("MONTANT ENCAISSÉ AUJOURD'HUI");
     r.montant = nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QStringLiteral("montant_paye_maintenant"))));
-    r.devise = devise();
-    r.signatureGauche = QStringLiteral("Signature du caissier");
-    r.nomGauche = _entete.operateur;
-    r.signatureDroite = QStringLiteral("Signature du client");
-    r.nomDroite = v("client");
+    r.devise = devise(recu);
+    entete.poserSignatures(r, QStringLiteral("Signature du client"), v("client"));
     return r.construire(QStringLiteral("Reçu de location"));
 }
 
-QByteArray ImpressionLocation::_createPdfThermique() const
+QByteArray rouleau(const QVariantMap& recu, const EnteteRecu& entete)
 {
-    const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
+    const auto v = [&recu](const char* cle) { return texte(recu, cle); };
     const QDateTime maintenant = Horloge::maintenant();
     RecuRouleau r = recuRouleau(largeurRouleau, hauteurRouleau);
-    r.logo = _entete.logo;
-    r.entreprise = _entete.entreprise;
-    r.adresse = _entete.adresse;
-    r.telephone = _entete.telephone;
+    r.logo = entete.logo;
+    r.entreprise = entete.entreprise;
+    r.adresse = entete.adresse;
+    r.telephone = entete.telephone;
     r.titres = {titreRecu};
     r.lignes = {{QStringLiteral("N° Contrat:"), v("numero_contrat")},
                 {QStringLiteral("Date:"), maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
@@ -152,15 +132,31 @@ QByteArray ImpressionLocation::_createPdfThermique() const
                 {QStringLiteral("Durée:"), v("quantite") + QLatin1Char(' ') + v("type_tarif")},
                 {QStringLiteral("Début:"), v("date_debut")},
                 {QStringLiteral("Fin prévue:"), v("date_fin_prevue")},
-                {QStringLiteral("Total prévu:"), montant("total_prevu")},
-                {QStringLiteral("Total déjà payé:"), montant("total_paye")},
-                {QStringLiteral("Paiement aujourd'hui:"), montant("montant_paye_maintenant")},
-                {QStringLiteral("Reste à payer:"), montant("reste")}};
+                {QStringLiteral("Total prévu:"), montant(recu, "total_prevu")},
+                {QStringLiteral("Total déjà payé:"), montant(recu, "total_paye")},
+                {QStringLiteral("Paiement aujourd'hui:"), montant(recu, "montant_paye_maintenant")},
+                {QStringLiteral("Reste à payer:"), montant(recu, "reste")}};
     r.libelleMontant = QStringLiteral("MONTANT ENCAISSÉ");
     r.montant = nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QStringLiteral("montant_paye_maintenant"))));
-    r.devise = devise();
-    r.texteQr = texteQr(maintenant);
-    _entete.poserPied(r);
+    r.devise = devise(recu);
+    r.texteQr = texteQr(recu, maintenant);
+    entete.poserPied(r);
     return r.construire(QStringLiteral("Reçu de location"));
 }
+
+SourceEntete source()
+{
+    SourceEntete s;
+    s.defautSiVide = false;
+    return s;
+}
+}
+
+ImpressionLocation::ImpressionLocation(QVariantMap r, QWidget* parent)
+    : EcranRecuDocument(QStringLiteral("ImpressionLocation"), std::move(r), recu_location::source(),
+                        {recu_location::ecran, recu_location::a4, recu_location::rouleau, recu_location::partageMaintenant}, parent)
+{
+}
+
+QString ImpressionLocation::textePartageAt(const QDateTime& quand) const { return recu_location::partage(recu, entete(), quand); }
 }

@@ -1,11 +1,9 @@
 #include "mobile_money/impression_operation.h"
 #include "ecrans_secteur/outils_guichet.h"
-#include "impression/cachet_recu.h"
-#include "impression/largeur_ticket.h"
+#include "impression/ticket_recu.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
-#include "services/preferences_service.h"
 
 namespace zolt {
 
@@ -16,119 +14,122 @@ constexpr double hauteurRouleauMM = 226.77;   // 80 mm
 QString heureImpressionMM() { return Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 }
 
-ImpressionOperation::ImpressionOperation(QVariantMap recu, QWidget* parent)
-    : EcranRecu(QStringLiteral("ImpressionOperation"), [this] { return contenu(); }, nullptr, parent), operation(std::move(recu))
+// The deposit or withdrawal receipt's document over its record.
+namespace recu_operation {
+
+QString valeur(const QVariantMap& operation, const char* cle) { return guichet::texte(operation.value(QString::fromLatin1(cle))); }
+
+bool depot(const QVariantMap& operation) { return valeur(operation, "type_operation") == QStringLiteral("DEPOT"); }
+
+QString titre(const QVariantMap& operation)
 {
-    _loadInfos();
-    redessiner();
+    return depot(operation) ? QStringLiteral("OPÉRATION DE DÉPÔT") : QStringLiteral("OPÉRATION DE RETRAIT");
 }
 
-QString ImpressionOperation::valeur(const char* cle) const { return guichet::texte(operation.value(QString::fromLatin1(cle))); }
-
-bool ImpressionOperation::depot() const { return valeur("type_operation") == QStringLiteral("DEPOT"); }
-
-QString ImpressionOperation::titre() const { return depot() ? QStringLiteral("OPÉRATION DE DÉPÔT") : QStringLiteral("OPÉRATION DE RETRAIT"); }
-
-QString ImpressionOperation::somme(const char* cle) const
+QString somme(const QVariantMap& operation, const char* cle)
 {
-    return guichet::montant(guichet::nombre(operation.value(QString::fromLatin1(cle)))) + QLatin1Char(' ') + valeur("devise");
+    return guichet::montant(guichet::nombre(operation.value(QString::fromLatin1(cle)))) + QLatin1Char(' ') + valeur(operation, "devise");
 }
 
-QString ImpressionOperation::totalTexte() const { return operation.contains(QStringLiteral("total")) ? somme("total") : somme("montant"); }
+QString totalTexte(const QVariantMap& operation)
+{
+    return operation.contains(QStringLiteral("total")) ? somme(operation, "total") : somme(operation, "montant");
+}
 
-QString ImpressionOperation::pourcentage() const
+QString pourcentage(const QVariantMap& operation)
 {
     return nombres::reelCourt(guichet::nombre(operation.value(QStringLiteral("pourcentage_applique")))) + QLatin1Char('%');
 }
 
-void ImpressionOperation::_loadInfos()
+QString partage(const QVariantMap& operation, const EnteteRecu& entete)
 {
-    _entete = EnteteRecu::lire();
-}
-
-QString ImpressionOperation::textePartage() const
-{
+    const auto v = [&operation](const char* cle) { return valeur(operation, cle); };
+    const bool d = depot(operation);
     const QString tirets(32, QLatin1Char('-'));
-    QStringList l{depot() ? QStringLiteral("DÉPÔT MOBILE MONEY") : QStringLiteral("RETRAIT MOBILE MONEY"), tirets,
-                  QStringLiteral("Réseau : ") + valeur("reseau"), QStringLiteral("Montant : ") + somme("montant")};
-    if (depot())
+    QStringList l{d ? QStringLiteral("DÉPÔT MOBILE MONEY") : QStringLiteral("RETRAIT MOBILE MONEY"), tirets, QStringLiteral("Réseau : ") + v("reseau"),
+                  QStringLiteral("Montant : ") + somme(operation, "montant")};
+    if (d)
         l << QString();
     else
-        l << QStringLiteral("Frais : ") + somme("frais") << QStringLiteral("Total : ") + totalTexte() << QStringLiteral("Pourcentage : ") + pourcentage();
-    l << QStringLiteral("N° Opération : ") + valeur("iu") << QStringLiteral("Client : ") + valeur("client")
-      << QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) << QStringLiteral("Opérateur : ") + _entete.operateur << tirets
+        l << QStringLiteral("Frais : ") + somme(operation, "frais") << QStringLiteral("Total : ") + totalTexte(operation)
+          << QStringLiteral("Pourcentage : ") + pourcentage(operation);
+    l << QStringLiteral("N° Opération : ") + v("iu") << QStringLiteral("Client : ") + v("client")
+      << QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) << QStringLiteral("Opérateur : ") + entete.operateur << tirets
       << QStringLiteral("Merci de votre confiance");
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-ContenuRecu ImpressionOperation::contenu() const
+ContenuRecu ecran(const QVariantMap& operation, const EnteteRecu& entete)
 {
+    const auto v = [&operation](const char* cle) { return valeur(operation, cle); };
     ContenuRecu c;
     c.titre = QStringLiteral("Reçu d'opération");
-    c.titreCarte = depot() ? QStringLiteral("DÉPÔT MOBILE MONEY") : QStringLiteral("RETRAIT MOBILE MONEY");
+    c.titreCarte = depot(operation) ? QStringLiteral("DÉPÔT MOBILE MONEY") : QStringLiteral("RETRAIT MOBILE MONEY");
     c.nomsValeurs = QStringLiteral("recu_");
-    c.details = {{QStringLiteral("N° Opération :"), valeur("iu")}, {QStringLiteral("Date :"), heureImpressionMM()},
-                 {QStringLiteral("Opérateur :"), _entete.operateur},      {QStringLiteral("Client :"), valeur("client")},
-                 {QStringLiteral("Téléphone :"), valeur("tel_client")}, {QStringLiteral("Réseau :"), valeur("reseau")},
-                 {QStringLiteral("Montant :"), somme("montant")}};
-    if (!depot()) c.details << qMakePair(QStringLiteral("Pourcentage :"), pourcentage()) << qMakePair(QStringLiteral("Frais de retrait :"), somme("frais"));
-    c.details << qMakePair(QStringLiteral("Total :"), totalTexte());
-    if (!valeur("idtrans_reseau").isEmpty()) c.details << qMakePair(QStringLiteral("ID Trans réseau :"), valeur("idtrans_reseau"));
-    c.libelleReimprimer = QStringLiteral("Réimprimer");
-    c.erreurImpression = QStringLiteral("Erreur impression: ");
-    c.a4 = [this] { return _createPdfA4(); };
-    c.rouleau = [this] { return _createPdfThermique(); };
-    c.texte = [this] { return textePartage(); };
-    c.prefixeTravail = QStringLiteral("Operation_") + valeur("iu") + QLatin1Char('_');
+    c.details = {{QStringLiteral("N° Opération :"), v("iu")},           {QStringLiteral("Date :"), heureImpressionMM()},
+                 {QStringLiteral("Opérateur :"), entete.operateur},      {QStringLiteral("Client :"), v("client")},
+                 {QStringLiteral("Téléphone :"), v("tel_client")},       {QStringLiteral("Réseau :"), v("reseau")},
+                 {QStringLiteral("Montant :"), somme(operation, "montant")}};
+    if (!depot(operation))
+        c.details << qMakePair(QStringLiteral("Pourcentage :"), pourcentage(operation))
+                  << qMakePair(QStringLiteral("Frais de retrait :"), somme(operation, "frais"));
+    c.details << qMakePair(QStringLiteral("Total :"), totalTexte(operation));
+    if (!v("idtrans_reseau").isEmpty()) c.details << qMakePair(QStringLiteral("ID Trans réseau :"), v("idtrans_reseau"));
+    c.prefixeTravail = QStringLiteral("Operation_") + v("iu") + QLatin1Char('_');
     c.pageRouleau = QSizeF(largeurRouleauMM, hauteurRouleauMM);
     return c;
 }
 
-QByteArray ImpressionOperation::_createPdfA4() const
+QByteArray a4(const QVariantMap& operation, const EnteteRecu& entete)
 {
+    const auto v = [&operation](const char* cle) { return valeur(operation, cle); };
+    const bool d = depot(operation);
     RecuA4 r;
-    _entete.poser(r);
+    entete.poser(r);
     r.libelleTelephone = QStringLiteral("Tel: ");
-    r.titre = titre();
-    r.texteQr = valeur("iu");
-    r.reference = valeur("iu");
-    r.infosGauche = {QStringLiteral("Date: ") + heureImpressionMM(), QStringLiteral("Opérateur: ") + _entete.operateur,
-                     QStringLiteral("N° Opération: ") + valeur("iu"), QStringLiteral("Réseau: ") + valeur("reseau")};
-    r.infosDroite = {QStringLiteral("Client: ") + valeur("client"), QStringLiteral("Tél: ") + valeur("tel_client")};
-    r.tableau = {{QStringLiteral("Devise"), valeur("devise")}, {QStringLiteral("Montant"), somme("montant")}};
-    if (!depot()) r.tableau << qMakePair(QStringLiteral("Pourcentage"), pourcentage()) << qMakePair(QStringLiteral("Frais de retrait"), somme("frais"));
-    r.tableau << qMakePair(QStringLiteral("Total"), totalTexte());
-    if (!valeur("idtrans_reseau").isEmpty()) r.tableau << qMakePair(QStringLiteral("ID Trans réseau"), valeur("idtrans_reseau"));
+    r.titre = titre(operation);
+    r.texteQr = v("iu");
+    r.reference = v("iu");
+    r.infosGauche = {QStringLiteral("Date: ") + heureImpressionMM(), QStringLiteral("Opérateur: ") + entete.operateur,
+                     QStringLiteral("N° Opération: ") + v("iu"), QStringLiteral("Réseau: ") + v("reseau")};
+    r.infosDroite = {QStringLiteral("Client: ") + v("client"), QStringLiteral("Tél: ") + v("tel_client")};
+    r.tableau = {{QStringLiteral("Devise"), v("devise")}, {QStringLiteral("Montant"), somme(operation, "montant")}};
+    if (!d) r.tableau << qMakePair(QStringLiteral("Pourcentage"), pourcentage(operation)) << qMakePair(QStringLiteral("Frais de retrait"), somme(operation, "frais"));
+    r.tableau << qMakePair(QStringLiteral("Total"), totalTexte(operation));
+    if (!v("idtrans_reseau").isEmpty()) r.tableau << qMakePair(QStringLiteral("ID Trans réseau"), v("idtrans_reseau"));
     r.titreCaracteristiques = QStringLiteral("RÉCAPITULATIF");
-    r.caracteristiques = {{QStringLiteral("Montant :"), somme("montant")}};
-    if (!depot()) r.caracteristiques << qMakePair(QStringLiteral("Frais :"), somme("frais"));
-    r.caracteristiques << qMakePair(QStringLiteral("Total :"), totalTexte());
-    r.signatureGauche = QStringLiteral("Signature du caissier");
-    r.nomGauche = _entete.operateur;
-    r.signatureDroite = QStringLiteral("Signature du client");
-    r.nomDroite = valeur("client").isEmpty() ? _entete.operateur : valeur("client");
+    r.caracteristiques = {{QStringLiteral("Montant :"), somme(operation, "montant")}};
+    if (!d) r.caracteristiques << qMakePair(QStringLiteral("Frais :"), somme(operation, "frais"));
+    r.caracteristiques << qMakePair(QStringLiteral("Total :"), totalTexte(operation));
+    entete.poserSignatures(r, QStringLiteral("Signature du client"), v("client").isEmpty() ? entete.operateur : v("client"));
     r.legendeQr = QStringLiteral("Scannez pour vérifier");
-    return r.construire(titre());
+    return r.construire(titre(operation));
 }
 
-QByteArray ImpressionOperation::_createPdfThermique() const
+QByteArray rouleau(const QVariantMap& operation, const EnteteRecu& entete)
 {
-    RecuRouleau r;
-    r.largeur = LargeurTicket::largeurPdfOu(largeurRouleauMM);
-    r.hauteurPage = hauteurRouleauMM;
-    r.calque = CachetRecu::calque(r.largeur);
-    _entete.poser(r);
-    r.titres = {titre()};
-    r.lignes = {{QStringLiteral("Date:"), heureImpressionMM()}, {QStringLiteral("N° Opération:"), valeur("iu")},
-                {QStringLiteral("Opérateur:"), _entete.operateur},     {QStringLiteral("Client:"), valeur("client")},
-                {QStringLiteral("Téléphone:"), valeur("tel_client")}, {QStringLiteral("Réseau:"), valeur("reseau")},
-                {QStringLiteral("Montant:"), somme("montant")}};
-    if (!depot()) r.lignes << qMakePair(QStringLiteral("Pourcentage:"), pourcentage()) << qMakePair(QStringLiteral("Frais de retrait:"), somme("frais"));
-    r.lignes << qMakePair(QStringLiteral("Total:"), totalTexte());
-    if (!valeur("idtrans_reseau").isEmpty()) r.lignes << qMakePair(QStringLiteral("ID Trans:"), valeur("idtrans_reseau"));
-    r.texteQr = valeur("iu");
-    r.mention = _entete.mention == QStringLiteral("null") ? QString() : _entete.mention;
-    r.mentionApplication = _entete.zolt == QStringLiteral("oui");
-    return r.construire(titre());
+    const auto v = [&operation](const char* cle) { return valeur(operation, cle); };
+    RecuRouleau r = recuRouleau(largeurRouleauMM, hauteurRouleauMM);
+    entete.poser(r);
+    r.titres = {titre(operation)};
+    r.lignes = {{QStringLiteral("Date:"), heureImpressionMM()},      {QStringLiteral("N° Opération:"), v("iu")},
+                {QStringLiteral("Opérateur:"), entete.operateur},     {QStringLiteral("Client:"), v("client")},
+                {QStringLiteral("Téléphone:"), v("tel_client")},      {QStringLiteral("Réseau:"), v("reseau")},
+                {QStringLiteral("Montant:"), somme(operation, "montant")}};
+    if (!depot(operation))
+        r.lignes << qMakePair(QStringLiteral("Pourcentage:"), pourcentage(operation)) << qMakePair(QStringLiteral("Frais de retrait:"), somme(operation, "frais"));
+    r.lignes << qMakePair(QStringLiteral("Total:"), totalTexte(operation));
+    if (!v("idtrans_reseau").isEmpty()) r.lignes << qMakePair(QStringLiteral("ID Trans:"), v("idtrans_reseau"));
+    r.texteQr = v("iu");
+    r.mention = entete.mention == QStringLiteral("null") ? QString() : entete.mention;
+    r.mentionApplication = entete.zolt == QStringLiteral("oui");
+    return r.construire(titre(operation));
+}
+}
+
+ImpressionOperation::ImpressionOperation(QVariantMap recu, QWidget* parent)
+    : EcranRecuDocument(QStringLiteral("ImpressionOperation"), std::move(recu), {},
+                        {recu_operation::ecran, recu_operation::a4, recu_operation::rouleau, recu_operation::partage}, parent)
+{
 }
 }

@@ -8,6 +8,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "ecrans_secteur/dialogues_secteur.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -60,11 +61,10 @@ const QStringList& colonnesOperationMM()
     return c;
 }
 
+// The network's entries also show their label as the hint.
 QLineEdit* champNommeReseaux(QWidget* parent, const QString& nom, const QString& libelle)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nom);
-    e->setAccessibleName(libelle);
+    QLineEdit* e = outils_ecrans::champNomme(parent, nom, libelle);
     e->setPlaceholderText(libelle);
     return e;
 }
@@ -77,18 +77,10 @@ QLabel* etiquetteChampReseaux(QLineEdit* champ, QWidget* parent)
     return l;
 }
 
-QComboBox* choixNommeReseaux(QWidget* parent, const QString& nom, const QString& libelle)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(nom);
-    c->setAccessibleName(libelle);
-    return c;
-}
 }
 
-ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxPage"), QStringLiteral("Réseaux"), parent)
+ReseauxPage::ReseauxPage(QWidget* parent) : RegistreGuichet(QStringLiteral("ReseauxPage"), QStringLiteral("Réseaux"), parent)
 {
-    _enLigne = prefReseaux("internet_only") == QStringLiteral("oui");
     _role = prefReseaux("role");
     ajouterAction(new Logo(35));
     QMenu* menu = guichet::menuBarre(this, QStringLiteral("menuReseaux"));
@@ -98,65 +90,36 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
         mobile_money::nommerAction(menu->addAction(QStringLiteral("Exporter les opérations"), this, [this] { _exporterOperations(); }));
     }
     mobile_money::nommerAction(menu->addAction(QStringLiteral("Rapport"), this, [this] { _showRapportDialog(); }));
-    QVBoxLayout* c = guichet::corpsVide(this);
-    _champRecherche = guichet::champRecherche(this, QStringLiteral("Rechercher un réseau..."));
-    c->addWidget(_champRecherche);
+    Description d;
+    d.table = QStringLiteral("resaux");
+    d.script = scriptResaux;
+    d.colonne = QStringLiteral("libelle");
+    d.indicationRecherche = QStringLiteral("Rechercher un réseau...");
+    d.liste = {QStringLiteral("listeReseaux"), QStringLiteral("Réseaux"), QStringLiteral("hub"), {QStringLiteral("Réseau"), QStringLiteral("Frais de retrait")},
+               QStringLiteral("menuReseau"), QStringLiteral("Aucun réseau")};
+    d.formulaire = {QStringLiteral("formulaireReseau"), QStringLiteral("Ajouter un réseau"), QStringLiteral("Modifier le réseau")};
+    d.messages = {QStringLiteral("Erreur chargement réseaux: "), QStringLiteral("Ce réseau existe déjà"), QStringLiteral("Réseau ajouté avec succès"),
+                  QStringLiteral("Réseau modifié avec succès")};
+    d.suppression = {QStringLiteral("confirmerSuppressionReseau"), QStringLiteral("Supprimer ce réseau ?"), QStringLiteral("Réseau supprimé")};
+    d.boutonsAvant = {{QStringLiteral("Nouvelle opération"), QStringLiteral("boutonOperation")}};
+    construire(d, [this](QFrame* formulaire, QVBoxLayout* f) -> QWidget* {
+        _champLibelle = champNommeReseaux(formulaire, QStringLiteral("champLibelle"), QStringLiteral("Libellé du réseau *"));
+        f->addWidget(_champLibelle);
+        auto* ligneP = new QHBoxLayout;
+        _champPourcentage = champNommeReseaux(formulaire, QStringLiteral("champPourcentage"), QStringLiteral("Pourcentage de retrait *"));
+        guichet::filtreDecimal(_champPourcentage);
+        ligneP->addWidget(_champPourcentage, 1);
+        ligneP->addWidget(new QLabel(QStringLiteral("%"), formulaire));
+        f->addLayout(ligneP);
+        return _champLibelle;
+    });
 
-    guichet::PanneauFormulaire panneau = guichet::panneauFormulaire(this, QStringLiteral("formulaireReseau"));
-    _formulaire = panneau.cadre;
-    _titreFormulaire = panneau.titre;
-    QVBoxLayout* f = panneau.disposition;
-    _champLibelle = champNommeReseaux(_formulaire, QStringLiteral("champLibelle"), QStringLiteral("Libellé du réseau *"));
-    f->addWidget(_champLibelle);
-    auto* ligneP = new QHBoxLayout;
-    _champPourcentage = champNommeReseaux(_formulaire, QStringLiteral("champPourcentage"), QStringLiteral("Pourcentage de retrait *"));
-    guichet::filtreDecimal(_champPourcentage);
-    ligneP->addWidget(_champPourcentage, 1);
-    ligneP->addWidget(new QLabel(QStringLiteral("%"), _formulaire));
-    f->addLayout(ligneP);
-    panneau.ajouterBoutons();
-    _enregistrer = panneau.enregistrer;
-    QPushButton* annuler = panneau.annuler;
-    c->addWidget(_formulaire);
-
-    _liste = guichet::zoneListe(this, QStringLiteral("listeReseaux"), QStringLiteral("Réseaux"), QStringLiteral("hub"),
-                               {QStringLiteral("Réseau"), QStringLiteral("Frais de retrait")});
-    _vue = _liste.vue;
-    c->addWidget(_liste.pages, 1);
-
-    _operation = guichet::boutonNomme(QStringLiteral("Nouvelle opération"), QStringLiteral("boutonOperation"), this);
-    _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = guichet::boutonSupprimer(this);
-    QHBoxLayout* actions = guichet::rangeeActions(this, {_operation, _modifier, _supprimer}, &_ajouter);
-    c->addLayout(actions);
-
-    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
-        _recherche = t;
-        _filterReseaux();
+    connect(boutonLigne(QStringLiteral("boutonOperation")), &QPushButton::clicked, this, [this] {
+        if (auto r = choisie()) _openOperationForm(*r);
     });
-    connect(_enregistrer, &QPushButton::clicked, this, [this] { _saveReseau(); });
-    connect(annuler, &QPushButton::clicked, this, [this] {
-        _formulaire->hide();
-        _resetForm();
-        montrer();
+    connect(vue(), &QTableView::activated, this, [this] {
+        if (auto r = choisie()) _openOperationForm(*r);
     });
-    connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
-    connect(_modifier, &QPushButton::clicked, this, [this] {
-        if (auto r = choisi()) _showForm(*r);
-    });
-    connect(_supprimer, &QPushButton::clicked, this, [this] {
-        if (auto r = choisi()) _deleteReseau(r->value(QStringLiteral("id")).toInt());
-    });
-    connect(_operation, &QPushButton::clicked, this, [this] {
-        if (auto r = choisi()) _openOperationForm(*r);
-    });
-    connect(_vue, &QTableView::activated, this, [this] {
-        if (auto r = choisi()) _openOperationForm(*r);
-    });
-    connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
-    guichet::menuLigne(_vue, QStringLiteral("menuReseau"), _modifier, _supprimer);
-
-    montrer();
     QTimer::singleShot(0, this, [this] { _ouvrir(); });
 }
 
@@ -169,8 +132,6 @@ QCoro::Task<> ReseauxPage::_ouvrir()
     }
     co_await _loadReseaux();
 }
-
-bool ReseauxPage::formulaireVisible() const { return !_formulaire->isHidden(); }
 
 QVariantMap ReseauxPage::normaliserReseau(const QVariantMap& brut)
 {
@@ -193,25 +154,6 @@ QCoro::Task<QJsonObject> ReseauxPage::_postResaux(ChampsFormulaire champs, int s
 QCoro::Task<QJsonObject> ReseauxPage::_postOperations(ChampsFormulaire champs, int secondes, bool unique)
 {
     co_return co_await guichet::_postTo(scriptOperationsMM, champs, secondes, unique);
-}
-
-void ReseauxPage::setChargement(bool oui)
-{
-    _chargement = oui;
-    montrer();
-}
-
-std::optional<QVariantMap> ReseauxPage::choisi() const
-{
-    return guichet::ligneChoisie(_vue, _filtres);
-}
-
-void ReseauxPage::montrer()
-{
-    _liste.montrer(_chargement, _recherche.isEmpty() ? QStringLiteral("Aucun réseau") : QStringLiteral("Aucun résultat"));
-    _ajouter->setVisible(_formulaire->isHidden());
-    const bool un = choisi().has_value() && !_chargement;
-    for (auto* b : {_operation, _modifier, _supprimer}) b->setEnabled(un);
 }
 
 QCoro::Task<> ReseauxPage::ensureMobileMoneyTableColumns()
@@ -244,80 +186,26 @@ QCoro::Task<> ReseauxPage::ensureMobileMoneyTableColumns()
     }
 }
 
-void ReseauxPage::_filterReseaux()
+QList<QStandardItem*> ReseauxPage::cellules(const QVariantMap& d) const
 {
-    const QString r = _recherche.toLower();
-    _filtres.clear();
-    for (const QVariantMap& d : _reseaux)
-        if (r.isEmpty() || guichet::texte(d.value(QStringLiteral("libelle"))).toLower().contains(r)) _filtres.append(d);
-    _liste.modele->removeRows(0, _liste.modele->rowCount());
-    for (const QVariantMap& d : _filtres) {
-        auto* nom = new QStandardItem(icone(QStringLiteral("hub")), guichet::texte(d.value(QStringLiteral("libelle"))));
-        QFont gras = nom->font();
-        gras.setBold(true);
-        nom->setFont(gras);
-        auto* pct = new QStandardItem(nombres::reelCourt(d.value(QStringLiteral("pourcentage_retrait")).toDouble()) + QStringLiteral("%"));
-        _liste.modele->appendRow({nom, pct});
-    }
-    montrer();
+    QStandardItem* nom = guichet::celluleTitre(QStringLiteral("hub"), guichet::texte(d.value(QStringLiteral("libelle"))));
+    auto* pct = new QStandardItem(nombres::reelCourt(d.value(QStringLiteral("pourcentage_retrait")).toDouble()) + QStringLiteral("%"));
+    return {nom, pct};
 }
 
-QCoro::Task<> ReseauxPage::_loadReseaux()
-{
-    QPointer<ReseauxPage> moi(this);
-    setChargement(true);
-    const QString idm = prefReseaux("idm");
-    try {
-        QList<QVariantMap> lignes;
-        if (_enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
-            const QJsonObject r = co_await _postResaux(champs);
-            if (!moi) co_return;
-            for (const auto& v : r.value(QStringLiteral("data")).toArray()) lignes.append(normaliserReseau(v.toObject().toVariantMap()));
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM resaux WHERE status = '0' AND idm = ? ORDER BY id DESC"), {idm}))
-                lignes.append(normaliserReseau(l));
-        }
-        _reseaux = lignes;
-        _chargement = false;
-        _filterReseaux();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur chargement réseaux: ") + erreurReseaux(e));
-        if (!moi) co_return;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurReseaux(e), BarreMessage::rouge());
-    }
-}
+QCoro::Task<> ReseauxPage::_loadReseaux() { return charger(); }
 
-void ReseauxPage::_resetForm()
+void ReseauxPage::viderChamps()
 {
     _champLibelle->clear();
     _champPourcentage->clear();
-    _idEdite.reset();
 }
 
-void ReseauxPage::_showForm(const std::optional<QVariantMap>& reseau)
+void ReseauxPage::remplirChamps(const std::optional<QVariantMap>& reseau)
 {
-    _resetForm();
-    if (reseau) {
-        _idEdite = reseau->value(QStringLiteral("id")).toInt();
-        _champLibelle->setText(guichet::texte(reseau->value(QStringLiteral("libelle"))));
-        _champPourcentage->setText(nombres::reelCourt(reseau->value(QStringLiteral("pourcentage_retrait")).toDouble()));
-    }
-    const bool ajout = !_idEdite;
-    _titreFormulaire->setText(ajout ? QStringLiteral("Ajouter un réseau") : QStringLiteral("Modifier le réseau"));
-    _enregistrer->setText(ajout ? QStringLiteral("AJOUTER") : QStringLiteral("MODIFIER"));
-    _enregistrer->setAccessibleName(_enregistrer->text());
-    _formulaire->show();
-    _champLibelle->setFocus();
-    montrer();
-}
-
-QCoro::Task<bool> ReseauxPage::_libelleExists(QString libelle, std::optional<int> idEdite)
-{
-    co_return co_await guichet::existeDeja(_enLigne, _reseaux, QStringLiteral("resaux"), QStringLiteral("libelle"), libelle, prefReseaux("idm"), idEdite);
+    if (!reseau) return;
+    _champLibelle->setText(guichet::texte(reseau->value(QStringLiteral("libelle"))));
+    _champPourcentage->setText(nombres::reelCourt(reseau->value(QStringLiteral("pourcentage_retrait")).toDouble()));
 }
 
 QCoro::Task<> ReseauxPage::_saveReseau()
@@ -336,9 +224,6 @@ QCoro::Task<> ReseauxPage::_saveReseau()
     }
     const QString idm = prefReseaux("idm");
     guichet::Enregistrement e;
-    e.idEdite = _idEdite;
-    e.script = scriptResaux;
-    e.table = QStringLiteral("resaux");
     e.ligne = {{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage}, {QStringLiteral("idm"), idm},
                {QStringLiteral("status"), QStringLiteral("0")}};
     e.champsAjout = [libelle, pourcentage, idm](const QString& iu) {
@@ -348,39 +233,17 @@ QCoro::Task<> ReseauxPage::_saveReseau()
     if (_idEdite)
         e.champsModification =
                 champsDe("action", QStringLiteral("update"), "id", QString::number(*_idEdite), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage));
-    e.existe = [this, libelle, idEdite = _idEdite] { return _libelleExists(libelle, idEdite); };
-    e.dejaPris = QStringLiteral("Ce réseau existe déjà");
-    e.ajoute = QStringLiteral("Réseau ajouté avec succès");
-    e.modifie = QStringLiteral("Réseau modifié avec succès");
-    e.occupe = [this](bool oui) {
-        _occupe = oui;
-        setChargement(oui);
-    };
-    e.fini = [this] {
-        _occupe = false;
-        _formulaire->hide();
-        _resetForm();
-    };
-    e.recharger = [this] { return _loadReseaux(); };
-    co_await guichet::enregistrerLigne(this, _enLigne, e);
+    co_await enregistrer(e, libelle);
 }
 
 QCoro::Task<> ReseauxPage::_deleteReseau(int id)
 {
-    guichet::Retrait r;
-    r.nomConfirmation = QStringLiteral("confirmerSuppressionReseau");
-    r.question = QStringLiteral("Supprimer ce réseau ?");
-    r.succes = QStringLiteral("Réseau supprimé");
-    r.script = scriptResaux;
-    r.local = [moi = QPointer<ReseauxPage>(this), id]() -> QCoro::Task<> {
+    co_await retirerLigne(id, [moi = QPointer<ReseauxPage>(this), id]() -> QCoro::Task<> {
         co_await bdd().database();
         if (!moi) co_return;
         bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
         AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
-    };
-    r.chargement = [this](bool oui) { setChargement(oui); };
-    r.recharger = [this] { return _loadReseaux(); };
-    co_await guichet::retirerLigne(this, _enLigne, id, r);
+    });
 }
 
 // ---- The agent's operation ----
@@ -404,7 +267,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     v->addWidget(titre);
 
     v->addWidget(new QLabel(QStringLiteral("Type d'opération *"), contenu));
-    _choixType = choixNommeReseaux(contenu, QStringLiteral("choixType"), QStringLiteral("Type d'opération *"));
+    _choixType = outils_ecrans::choixNomme(contenu, QStringLiteral("choixType"), QStringLiteral("Type d'opération *"));
     _choixType->addItem(QStringLiteral("DÉPOT"), QStringLiteral("DEPOT"));
     _choixType->addItem(QStringLiteral("RETRAIT"), QStringLiteral("RETRAIT"));
     v->addWidget(_choixType);
@@ -413,7 +276,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     v->addWidget(etiquetteChampReseaux(_oMontant, contenu));
     v->addWidget(_oMontant);
     v->addWidget(new QLabel(QStringLiteral("Devise *"), contenu));
-    _choixDevise = choixNommeReseaux(contenu, QStringLiteral("choixDevise"), QStringLiteral("Devise *"));
+    _choixDevise = outils_ecrans::choixNomme(contenu, QStringLiteral("choixDevise"), QStringLiteral("Devise *"));
     _choixDevise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
     v->addWidget(_choixDevise);
     _oReference = champNommeReseaux(contenu, QStringLiteral("champReference"), QStringLiteral("ID Trans réseau (facultatif)"));

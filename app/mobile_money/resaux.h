@@ -1,6 +1,5 @@
 #pragma once
-#include "ecrans_secteur/outils_guichet.h"
-#include "components/ecran_module.h"
+#include "ecrans_secteur/registre_guichet.h"
 #include "components/feuille_bas.h"
 #include <QDate>
 #include <QPointer>
@@ -9,18 +8,17 @@
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+class QStandardItem;
 
 namespace zolt {
 
 // The mobile-money networks the agent works with (label and withdrawal fee in percent), and the
 // agent's deposits and withdrawals on one of them: the rows, the fee row of a withdrawal and the
 // cash-ledger movements. Local tables, or the server scripts in online-only mode.
-class ReseauxPage : public EcranModule {
+class ReseauxPage : public RegistreGuichet {
     Q_OBJECT
 public:
     explicit ReseauxPage(QWidget* parent = nullptr);
@@ -31,17 +29,14 @@ public:
     // The withdrawal fee: amount × percentage / 100, unrounded.
     static double fraisRetrait(double montant, double pourcentage);
 
-    const QList<QVariantMap>& reseaux() const { return _reseaux; }
-    const QList<QVariantMap>& affiches() const { return _filtres; }
-    bool chargement() const { return _chargement; }
-    bool formulaireVisible() const;
+    const QList<QVariantMap>& reseaux() const { return lignes(); }
+    const QList<QVariantMap>& affiches() const { return filtrees(); }
     FeuilleBas* feuilleOperation() const { return _feuilleOperation; }
     double frais() const { return _frais; }
     double total() const { return _total; }
 
     QCoro::Task<> ensureMobileMoneyTableColumns();
     QCoro::Task<> _loadReseaux();
-    void _showForm(const std::optional<QVariantMap>& reseau = std::nullopt);
     QCoro::Task<> _saveReseau();
     QCoro::Task<> _deleteReseau(int id);
     void _openOperationForm(const QVariantMap& reseau);
@@ -92,40 +87,24 @@ signals:
     // An operation was recorded; the receipt record of the deposit or withdrawal.
     void operationEnregistree(const QVariantMap& recu);
 
+protected:
+    QList<QStandardItem*> cellules(const QVariantMap& reseau) const override;
+    void viderChamps() override;
+    void remplirChamps(const std::optional<QVariantMap>& reseau) override;
+    QVariantMap lue(const QVariantMap& brute, bool) const override { return normaliserReseau(brute); }
+    QCoro::Task<> sauver() override { return _saveReseau(); }
+    QCoro::Task<> retirer(int id) override { return _deleteReseau(id); }
+
 private:
     // A day field of a period form: a button that opens a calendar and then shows the day in the
     // format given; the day is kept in its property "jour".
     QPushButton* champJour(QWidget* parent, const QString& nom, const QString& libelle, const QString& format);
     QCoro::Task<> choisirJourChamp(QPointer<QPushButton> champ);
     QCoro::Task<> _ouvrir();
-    void _filterReseaux();
-    void _resetForm();
-    void montrer();
-    void setChargement(bool oui);
-    QCoro::Task<bool> _libelleExists(QString libelle, std::optional<int> idEdite);
-    std::optional<QVariantMap> choisi() const;
 
-    bool _enLigne = false;
     QString _role;
-    bool _chargement = true;
-    bool _occupe = false;
-    QList<QVariantMap> _reseaux;
-    QList<QVariantMap> _filtres;
-    QString _recherche;
-    std::optional<int> _idEdite;
-
-    QLineEdit* _champRecherche = nullptr;
-    QFrame* _formulaire = nullptr;
-    QLabel* _titreFormulaire = nullptr;
     QLineEdit* _champLibelle = nullptr;
     QLineEdit* _champPourcentage = nullptr;
-    QPushButton* _enregistrer = nullptr;
-    QPushButton* _ajouter = nullptr;
-    QPushButton* _modifier = nullptr;
-    QPushButton* _supprimer = nullptr;
-    QPushButton* _operation = nullptr;
-    guichet::ZoneListe _liste;
-    QTableView* _vue = nullptr;
 
     // The operation form's values, reset at each opening.
     QString _type = QStringLiteral("DEPOT");

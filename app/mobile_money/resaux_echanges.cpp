@@ -3,10 +3,10 @@
 #include "mobile_money/resaux.h"
 #include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
@@ -57,14 +57,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> ReseauxPage::_pickPeriod(QString
     lc->addWidget(fin);
     defile->setWidget(contenu);
     l->addWidget(defile);
-    auto* rang = new QHBoxLayout;
-    rang->addStretch(1);
-    auto* annuler = guichet::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("Annuler"), d);
-    auto* valider = guichet::boutonNomme(QStringLiteral("Valider"), QStringLiteral("Valider"), d);
-    rang->addWidget(annuler);
-    rang->addWidget(valider);
-    l->addLayout(rang);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* valider = boutonsDialogue(d, l, QStringLiteral("Valider"));
     connect(valider, &QPushButton::clicked, d, [this, d, debut, fin] {
         if (debut->property("jour").toDate().isValid() && fin->property("jour").toDate().isValid())
             d->accept();

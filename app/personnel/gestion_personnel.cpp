@@ -80,19 +80,11 @@ QString montantTravailleur(const QVariantMap& t)
 
 QString nomAffiche(const QVariantMap& t) { return (valeurDe(t, "civilite") + QLatin1Char(' ') + valeurDe(t, "nom")).trimmed(); }
 
-QLineEdit* champTexte(QWidget* parent, const QString& nom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nom);
-    e->setAccessibleName(nom);
-    return e;
-}
+QLineEdit* champTexte(QWidget* parent, const QString& nom) { return outils_ecrans::champNomme(parent, nom, nom); }
 
 QComboBox* listeChoix(QWidget* parent, const QString& nom, const QStringList& valeurs)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(nom);
-    c->setAccessibleName(nom);
+    QComboBox* c = outils_ecrans::choixNomme(parent, nom, nom);
     c->addItems(valeurs);
     return c;
 }

@@ -1,24 +1,14 @@
 #pragma once
-#include "services/sqlite_db.h"
-#include <QDate>
-#include <QMap>
+#include "historique/rapport_ventes_personne.h"
 #include <QPair>
-#include <QWidget>
-#include <qcoro/qcorotask.h>
 
 class QComboBox;
-class QLabel;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
 
 namespace zolt {
 
-class FeuilleBas;
-
 // The paid lines of the branch that carry a waiter, over a period: for every waiter, their count
 // and amount per currency; for one waiter, their lines. Totals per currency and an A4 export.
-class RapportVentesServeur : public QWidget {
+class RapportVentesServeur : public RapportVentesPersonne {
     Q_OBJECT
 public:
     explicit RapportVentesServeur(FeuilleBas* feuille);
@@ -32,50 +22,29 @@ public:
     // The report's rows from sale lines, as the local query and the server compute them.
     static Lignes synthese(const Lignes& ventes);
     static Lignes detail(const Lignes& ventes, const QString& serveur);
-    static double _d(const QVariant& v);
 
-    bool chargement() const { return _chargement; }
-    bool genere() const { return _genere; }
     QStringList serveurs() const { return _serveurs; }
     QString serveur() const { return _serveur; }
-    const Lignes& records() const { return _records; }
     // Per waiter, per currency: the number of lines and their amount.
     const QMap<QString, QMap<QString, QPair<double, double>>>& syntheseCourante() const { return _synthese; }
-    const QMap<QString, double>& totaux() const { return _totaux; }
-    QDate debut() const { return _startDate; }
-    QDate fin() const { return _endDate; }
 
     QCoro::Task<> _loadServeurs();
-    void _pickDate(bool debut, QDate d);
     void choisirServeur(const QString& serveur);
-    QCoro::Task<> _generate();
+    QCoro::Task<> _generate() override;
     QCoro::Task<Lignes> _runQuery(bool tousLesServeurs, QString debut, QString finExclue);
     QByteArray _buildPdf() const;
-    QCoro::Task<> _exportPdf();
+    QCoro::Task<> _exportPdf() override;
 
 private:
-    void rafraichir();
-    QString deviseDe(const QVariantMap& r) const;
+    bool enResume() const override { return _serveur == tous; }
+    void remplirResume(QListWidget* liste) override;
+    bool aExporter() const override { return !_records.isEmpty() || !_synthese.isEmpty(); }
+    QString deviseLigne(const QVariantMap& r) const override { return deviseDe(r); }
 
-    FeuilleBas* _feuille;
-    QString _idm, _idSuc, _devise = QStringLiteral("FC");
-    bool _enLigne = false;
-    QDate _startDate, _endDate;
     QString _serveur = tous;
     QStringList _serveurs;
     QMap<QString, QMap<QString, QPair<double, double>>> _synthese;
-    Lignes _records;
-    QMap<QString, double> _totaux;
-    bool _chargement = false, _genere = false;
 
-    QPushButton* _du;
-    QPushButton* _au;
     QComboBox* _choix;
-    QPushButton* _generer;
-    QProgressBar* _attente;
-    QLabel* _compte;
-    QListWidget* _liste;
-    QWidget* _pied;
-    QLabel* _lignesTotaux;
 };
 }

@@ -62,9 +62,7 @@ ContenuRecu ImprimerAbonnementSalle::contenu() const
     c.rouleau = [this] { return pdfRouleau(); };
     c.texte = [this] { return textePartage(); };
     c.prefixeTravail = QStringLiteral("Recu_abonnement_");
-    c.libelleReimprimer = QStringLiteral("Réimprimer");
     c.libelleRouleau = QStringLiteral("Format Thermique (58mm)");
-    c.erreurImpression = QStringLiteral("Erreur impression: ");
     c.pageRouleau = QSizeF(rouleauSalleParDefaut, hauteurRouleauSalle);
     return c;
 }

@@ -208,6 +208,8 @@ ContenuRecu ImpressionVenteSalon::contenu() const
     c.rouleau = [v, e] { return _createPdfThermique(v, e, Horloge::maintenant()); };
     c.texte = [v] { return texteTicket(v, Horloge::maintenant()); };
     c.prefixeTravail = QStringLiteral("Ticket_Service_");
+    c.libelleReimprimer = QStringLiteral("Imprimer / Réimprimer");
+    c.erreurImpression = QStringLiteral("Erreur impression : ");
     return c;
 }
 

@@ -13,133 +13,144 @@ constexpr double hauteurRouleauTaxe = 226.77;   // 80 mm
 const QString separateurTaxe = QStringLiteral("-------------------------");
 }
 
-ImprimerRecuTaxesScreen::ImprimerRecuTaxesScreen(QVariantMap op, QWidget* parent)
-    : EcranRecu(QStringLiteral("ImprimerRecuTaxesScreen"), [this] { return contenu(); }, nullptr, parent), operation(std::move(op))
+// The tax receipt's document over its payment record; the branch's name is read when it opens.
+namespace recu_taxes {
+
+QString texte(const QVariantMap& operation, const char* cle) { return taxes::texte(operation.value(QString::fromLatin1(cle))); }
+
+QString agent(const QVariantMap& operation)
 {
-    _loadInfos();
-    redessiner();
+    return texte(operation, "nom_user").isEmpty() ? texte(operation, "user") : texte(operation, "nom_user");
 }
 
-QString ImprimerRecuTaxesScreen::texte(const char* cle) const { return taxes::texte(operation.value(QString::fromLatin1(cle))); }
-
-void ImprimerRecuTaxesScreen::_loadInfos()
-{
-    SourceEntete source;
-    source.entreprise.clear();
-    source.adresse.clear();
-    source.telephone.clear();
-    source.defautSiVide = false;
-    source.cleMention = QStringLiteral("mention_facture_personalise");
-    _entete = EnteteRecu::lire(source);
-    _succursale = prefs().texte(QStringLiteral("nomsuccursale"));
-}
-
-QString ImprimerRecuTaxesScreen::agent() const { return texte("nom_user").isEmpty() ? texte("user") : texte("nom_user"); }
-
-QString ImprimerRecuTaxesScreen::total() const
+QString total(const QVariantMap& operation)
 {
     return taxes::montant(taxes::nombre(operation.value(QStringLiteral("montant")))) + QLatin1Char(' ') + taxes::devise(operation.value(QStringLiteral("devise")));
 }
 
-QString ImprimerRecuTaxesScreen::textePartage() const
+QString partage(const QVariantMap& operation, const EnteteRecu&)
 {
+    const auto v = [&operation](const char* cle) { return texte(operation, cle); };
     const QStringList lignes{QStringLiteral("RECU DE PAIEMENT DE TAXE"),
                              separateurTaxe,
-                             QStringLiteral("N° Operation: ") + texte("iu"),
-                             QStringLiteral("Date: ") + texte("date_operation") + QLatin1Char(' ') + texte("heure"),
-                             QStringLiteral("Service: ") + texte("nom_service"),
-                             QStringLiteral("Libelle: ") + texte("libelle_taxes"),
-                             QStringLiteral("Contribuable: ") + texte("nom_contribuable"),
+                             QStringLiteral("N° Operation: ") + v("iu"),
+                             QStringLiteral("Date: ") + v("date_operation") + QLatin1Char(' ') + v("heure"),
+                             QStringLiteral("Service: ") + v("nom_service"),
+                             QStringLiteral("Libelle: ") + v("libelle_taxes"),
+                             QStringLiteral("Contribuable: ") + v("nom_contribuable"),
                              separateurTaxe,
-                             QStringLiteral("MONTANT PAYE: ") + total(),
-                             QStringLiteral("Mode: ") + texte("mode_paiement"),
-                             QStringLiteral("Agent: ") + agent(),
+                             QStringLiteral("MONTANT PAYE: ") + total(operation),
+                             QStringLiteral("Mode: ") + v("mode_paiement"),
+                             QStringLiteral("Agent: ") + agent(operation),
                              separateurTaxe,
                              QStringLiteral("Merci.")};
     return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-ContenuRecu ImprimerRecuTaxesScreen::contenu() const
+ContenuRecu ecran(const QVariantMap& operation, const EnteteRecu&)
 {
-    const auto ouTiret = [](const QString& v) { return v.isEmpty() ? QStringLiteral("—") : v; };
+    const auto v = [&operation](const char* cle) { return texte(operation, cle); };
+    const auto ouTiret = [](const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; };
     ContenuRecu c;
     c.titre = QStringLiteral("Preuve de paiement");
     c.titreCarte = QStringLiteral("Detail de l'operation");
     c.nomsValeurs = QStringLiteral("recu_");
-    c.details = {{QStringLiteral("N° Operation"), ouTiret(texte("iu"))},
-                 {QStringLiteral("Date"), ouTiret((texte("date_operation") + QLatin1Char(' ') + texte("heure")).trimmed())},
-                 {QStringLiteral("Service"), ouTiret(texte("nom_service"))},
-                 {QStringLiteral("Libelle"), ouTiret(texte("libelle_taxes"))}};
-    if (!texte("nom_contribuable").isEmpty()) {
-        c.details.append({QStringLiteral("Contribuable"), texte("nom_contribuable")});
-        if (!texte("code_contribuable").isEmpty()) c.details.append({QStringLiteral("Code"), texte("code_contribuable")});
+    c.details = {{QStringLiteral("N° Operation"), ouTiret(v("iu"))},
+                 {QStringLiteral("Date"), ouTiret((v("date_operation") + QLatin1Char(' ') + v("heure")).trimmed())},
+                 {QStringLiteral("Service"), ouTiret(v("nom_service"))},
+                 {QStringLiteral("Libelle"), ouTiret(v("libelle_taxes"))}};
+    if (!v("nom_contribuable").isEmpty()) {
+        c.details.append({QStringLiteral("Contribuable"), v("nom_contribuable")});
+        if (!v("code_contribuable").isEmpty()) c.details.append({QStringLiteral("Code"), v("code_contribuable")});
     }
-    c.details.append({QStringLiteral("Mode"), ouTiret(texte("mode_paiement"))});
-    c.details.append({QStringLiteral("Agent"), ouTiret(agent())});
+    c.details.append({QStringLiteral("Mode"), ouTiret(v("mode_paiement"))});
+    c.details.append({QStringLiteral("Agent"), ouTiret(agent(operation))});
     c.libelleTotal = QStringLiteral("TOTAL PAYE");
-    c.total = total();
+    c.total = total(operation);
     c.libelleReimprimer = QStringLiteral("Reimprimer");
     c.libelleRouleau = QStringLiteral("Format Thermique (58mm)");
-    c.erreurImpression = QStringLiteral("Erreur impression: ");
-    c.a4 = [this] { return _createPdfA4(); };
-    c.rouleau = [this] { return _createPdfThermique(); };
-    c.texte = [this] { return textePartage(); };
     c.prefixeTravail = QStringLiteral("Recu_Taxe_");
     c.pageRouleau = QSizeF(largeurRouleauTaxe, hauteurRouleauTaxe);
     return c;
 }
 
-QByteArray ImprimerRecuTaxesScreen::_createPdfA4() const
+QByteArray a4(const QVariantMap& operation, const EnteteRecu& entete, const QString& succursale)
 {
+    const auto v = [&operation](const char* cle) { return texte(operation, cle); };
     RecuA4 r;
-    _entete.poser(r);
-    r.entreprise = _entete.entreprise.toUpper();
+    entete.poser(r);
+    r.entreprise = entete.entreprise.toUpper();
     QStringList infos;
-    if (!_succursale.isEmpty() && _succursale != _entete.entreprise) infos << QStringLiteral("Succursale: ") + _succursale;
+    if (!succursale.isEmpty() && succursale != entete.entreprise) infos << QStringLiteral("Succursale: ") + succursale;
     r.infos = infos.join(QLatin1Char('\n'));
     r.libelleTelephone = QStringLiteral("Tel: ");
     r.titre = QStringLiteral("RECU DE PAIEMENT DE TAXE");
-    r.texteQr = texte("iu");
-    r.reference = texte("iu");
-    r.infosGauche = {QStringLiteral("Date: ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), QStringLiteral("N° Operation: ") + texte("iu"),
-                     QStringLiteral("Agent: ") + agent()};
-    if (!texte("nom_contribuable").isEmpty()) r.infosDroite << QStringLiteral("Contribuable: ") + texte("nom_contribuable");
-    if (!texte("code_contribuable").isEmpty()) r.infosDroite << QStringLiteral("Code: ") + texte("code_contribuable");
-    if (!texte("nom_service").isEmpty()) r.tableau << qMakePair(QStringLiteral("Service"), texte("nom_service"));
-    r.tableau << qMakePair(QStringLiteral("Libelle"), texte("libelle_taxes")) << qMakePair(QStringLiteral("Mode de paiement"), texte("mode_paiement"));
+    r.texteQr = v("iu");
+    r.reference = v("iu");
+    r.infosGauche = {QStringLiteral("Date: ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), QStringLiteral("N° Operation: ") + v("iu"),
+                     QStringLiteral("Agent: ") + agent(operation)};
+    if (!v("nom_contribuable").isEmpty()) r.infosDroite << QStringLiteral("Contribuable: ") + v("nom_contribuable");
+    if (!v("code_contribuable").isEmpty()) r.infosDroite << QStringLiteral("Code: ") + v("code_contribuable");
+    if (!v("nom_service").isEmpty()) r.tableau << qMakePair(QStringLiteral("Service"), v("nom_service"));
+    r.tableau << qMakePair(QStringLiteral("Libelle"), v("libelle_taxes")) << qMakePair(QStringLiteral("Mode de paiement"), v("mode_paiement"));
     r.libelleMontant = QStringLiteral("TOTAL PAYE");
     r.montant = taxes::montant(taxes::nombre(operation.value(QStringLiteral("montant"))));
     r.devise = taxes::devise(operation.value(QStringLiteral("devise")));
     r.legendeQr = QStringLiteral("Scannez pour verifier");
-    _entete.poserPied(r);
+    entete.poserPied(r);
     return r.construire(QStringLiteral("Recu de paiement de taxe"));
 }
 
-QByteArray ImprimerRecuTaxesScreen::_createPdfThermique() const
+QByteArray rouleau(const QVariantMap& operation, const EnteteRecu& entete, const QString& succursale)
 {
+    const auto v = [&operation](const char* cle) { return texte(operation, cle); };
     RecuRouleau r;
     r.largeur = LargeurTicket::largeurPdfOu(largeurRouleauTaxe);
     r.hauteurPage = hauteurRouleauTaxe;
-    _entete.poser(r);
-    r.entreprise = _entete.entreprise.toUpper();
+    entete.poser(r);
+    r.entreprise = entete.entreprise.toUpper();
     // The branch's name stands alone on the roll, above the address.
-    if (!_succursale.isEmpty() && _succursale != _entete.entreprise)
-        r.adresse = _entete.adresse.isEmpty() ? _succursale : _succursale + QLatin1Char('\n') + _entete.adresse;
+    if (!succursale.isEmpty() && succursale != entete.entreprise)
+        r.adresse = entete.adresse.isEmpty() ? succursale : succursale + QLatin1Char('\n') + entete.adresse;
     r.titres = {QStringLiteral("PREUVE DE PAIEMENT")};
-    r.lignes = {{QStringLiteral("Date:"), Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"))}, {QStringLiteral("N° Operation:"), texte("iu")}};
-    if (!texte("nom_service").isEmpty()) r.lignes.append({QStringLiteral("Service:"), texte("nom_service")});
-    r.lignes.append({QStringLiteral("Libelle:"), texte("libelle_taxes")});
-    if (!texte("nom_contribuable").isEmpty()) {
-        r.lignes.append({QStringLiteral("Contribuable:"), texte("nom_contribuable")});
-        if (!texte("code_contribuable").isEmpty()) r.lignes.append({QStringLiteral("Code:"), texte("code_contribuable")});
+    r.lignes = {{QStringLiteral("Date:"), Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"))}, {QStringLiteral("N° Operation:"), v("iu")}};
+    if (!v("nom_service").isEmpty()) r.lignes.append({QStringLiteral("Service:"), v("nom_service")});
+    r.lignes.append({QStringLiteral("Libelle:"), v("libelle_taxes")});
+    if (!v("nom_contribuable").isEmpty()) {
+        r.lignes.append({QStringLiteral("Contribuable:"), v("nom_contribuable")});
+        if (!v("code_contribuable").isEmpty()) r.lignes.append({QStringLiteral("Code:"), v("code_contribuable")});
     }
-    r.lignes.append({QStringLiteral("Mode:"), texte("mode_paiement")});
-    r.lignes.append({QStringLiteral("Agent:"), agent()});
+    r.lignes.append({QStringLiteral("Mode:"), v("mode_paiement")});
+    r.lignes.append({QStringLiteral("Agent:"), agent(operation)});
     r.libelleMontant = QStringLiteral("TOTAL PAYE:");
     r.montant = taxes::montant(taxes::nombre(operation.value(QStringLiteral("montant"))));
     r.devise = taxes::devise(operation.value(QStringLiteral("devise")));
-    r.texteQr = texte("iu");
-    _entete.poserPied(r);
+    r.texteQr = v("iu");
+    entete.poserPied(r);
     return r.construire(QStringLiteral("Recu de paiement de taxe"));
+}
+
+DocumentRecu document(const QString& succursale)
+{
+    return {ecran, [succursale](const QVariantMap& o, const EnteteRecu& e) { return a4(o, e, succursale); },
+            [succursale](const QVariantMap& o, const EnteteRecu& e) { return rouleau(o, e, succursale); }, partage};
+}
+
+SourceEntete source()
+{
+    SourceEntete s;
+    s.entreprise.clear();
+    s.adresse.clear();
+    s.telephone.clear();
+    s.defautSiVide = false;
+    s.cleMention = QStringLiteral("mention_facture_personalise");
+    return s;
+}
+}
+
+ImprimerRecuTaxesScreen::ImprimerRecuTaxesScreen(QVariantMap op, QWidget* parent)
+    : EcranRecuDocument(QStringLiteral("ImprimerRecuTaxesScreen"), std::move(op), recu_taxes::source(),
+                        recu_taxes::document(prefs().texte(QStringLiteral("nomsuccursale"))), parent)
+{
 }
 }

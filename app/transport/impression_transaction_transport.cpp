@@ -114,8 +114,6 @@ ContenuRecu ImpressionTransactionTransport::contenu() const
     c.rouleau = [this] { return _createPdfThermique(); };
     c.texte = [this] { return textePartage(); };
     c.prefixeTravail = QStringLiteral("Ticket_Transport_");
-    c.libelleReimprimer = QStringLiteral("Réimprimer");
-    c.erreurImpression = QStringLiteral("Erreur impression: ");
     c.pageRouleau = QSizeF(largeurRouleauParDefaut, hauteurRouleau);
     c.imprimerALOuverture = !_ticket.isEmpty();
     return c;

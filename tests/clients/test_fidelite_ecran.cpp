@@ -4,6 +4,7 @@
 #include "components/navigateur.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "defauts_disposition.h"
 #include "fixture.h"
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
@@ -170,5 +171,11 @@ TEST_F(FideliteEcran, MissingTableIsCreatedAndAnEmptyListSaysSo)
     ASSERT_TRUE(vide);
     EXPECT_TRUE(vide->isVisible());
     EXPECT_EQ(vide->text(), "Aucun client trouvé");
+    // The empty page reads whole at the window's width and at a narrow one.
+    for (const int largeur : {1366, 600}) {
+        nav->resize(largeur, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(disposition::defautsVus(nav.get(), nav.get(), QStringLiteral("fidelite_vide_%1").arg(largeur)), QStringList()) << largeur;
+    }
 }
 }

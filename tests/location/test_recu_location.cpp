@@ -3,7 +3,9 @@
 #include "../transport/outils_transport.h"
 #include "location/impression_location.h"
 #include "outils_impression.h"
+#include "plateforme/dossiers.h"
 #include "services/nombres.h"
+#include "services/pdf/rendu_pdf.h"
 #include <QDialog>
 #include <QDir>
 #include <QRadioButton>
@@ -90,6 +92,31 @@ TEST_F(RecuLocation, LeRouleauSuitLaLargeurLaMentionEtLePied)
         EXPECT_FALSE(t.contains("null"));
         EXPECT_EQ(t.contains("Application: ZOLT"), c.piedVu) << c.zolt.toStdString();
     }
+}
+
+// The receipt logo saved by the merchant heads both layouts.
+TEST_F(RecuLocation, LeLogoDuRecuEnTeteLesDeuxFormats)
+{
+    QDir().mkpath(Dossiers::donnees() + "/img");
+    QImage logo(60, 60, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(Dossiers::donnees() + "/img/logo.png", "PNG"));
+    const auto pixelsRouges = [](const QByteArray& pdf) {
+        RenduPdf rendu;
+        if (!rendu.ouvrirOctets(pdf)) return -1;
+        const QImage page = rendu.rendre(0, 2).convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return n;
+    };
+    ImpressionLocation e(recu());
+    EXPECT_GT(pixelsRouges(e._createPdfA4()), 100);
+    EXPECT_GT(pixelsRouges(e._createPdfThermique()), 100);
+    QFile::remove(Dossiers::donnees() + "/img/logo.png");
 }
 
 TEST_F(RecuLocation, LeTextePartageSuitSonOrdre)

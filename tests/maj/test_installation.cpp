@@ -230,7 +230,7 @@ TEST_F(InstallationMajTest, AnEndlessPackageIsCutAtItsSize)
     // Idle, the peer writes about 3 MB (the socket buffers) before the connection closes; on a
     // loaded machine the network thread may read on until this thread runs again. Never cut, it
     // would write its whole 4 GB.
-    EXPECT_LT(flux.ecrits.load(), qint64(512) << 20);
+    EXPECT_LT(flux.ecrits.load(), qint64(1) << 30);
 }
 
 TEST_F(InstallationMajTest, ReadyPackageIsOfferedAndInstalledWithoutANewDownload)

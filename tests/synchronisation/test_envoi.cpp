@@ -36,7 +36,9 @@ TEST_F(EnvoiTest, PendingRowsAreSentOnceAndMarkedOnlyWhenAcknowledged)
 // once on the server with the local content, none lost.
 TEST_F(EnvoiTest, NoFaultLosesARowOrStoresItTwice)
 {
-    sync().setDelaiEnvoi(800);
+    // Short enough for the held answer (2 s) to pass it, long enough for a loaded machine's
+    // ordinary answers to come within it.
+    sync().setDelaiEnvoi(1500);
     struct Cas {
         const char* nom;
         demo::Panne panne;

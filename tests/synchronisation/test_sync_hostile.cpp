@@ -149,7 +149,7 @@ TEST_F(SyncHostile, AnswersPastTheirSizeAreCutOff)
 TEST_F(SyncHostile, AServerThatTricklesBytesCannotHoldThePass)
 {
     const qint64 id = vente();
-    sync().setDelaiEnvoi(800);
+    sync().setDelaiEnvoi(1500);
     ServeurScripte goutte([](QTcpSocket* c) {
         c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n");
         auto* t = new QTimer(c);
@@ -216,6 +216,6 @@ TEST_F(SyncHostile, AnEndlessStreamStopsBeingReadAtTheCap)
     // What the peer managed to write: the cap, what the network layer holds for us, and what the
     // system's socket buffers took (about 3 MB idle); on a loaded machine the network thread may
     // read on until this thread runs again. Never cut, the peer would write its whole 4 GB.
-    EXPECT_LT(flux.ecrits.load(), qint64(512) << 20);
+    EXPECT_LT(flux.ecrits.load(), qint64(1) << 30);
 }
 

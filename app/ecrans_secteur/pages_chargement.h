@@ -12,9 +12,9 @@ namespace zolt {
 class BarreEcran;
 }
 
-namespace zolt::ecrans_credit {
+namespace zolt::pages_chargement {
 
-// The column of a customer screen: no margins, with the bar (its title and back arrow) on top;
+// The column of a screen that loads its rows: no margins, with the bar (its title and back arrow) on top;
 // `barre` receives the bar when the screen adds actions to it.
 QVBoxLayout* colonneAvecBarre(QWidget* ecran, const QString& titre, BarreEcran** barre = nullptr);
 

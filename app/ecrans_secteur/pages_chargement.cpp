@@ -1,16 +1,14 @@
-#include "clients/pages_chargement.h"
+#include "ecrans_secteur/pages_chargement.h"
 #include "components/icone.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace zolt::ecrans_credit {
+namespace zolt::pages_chargement {
 
 QVBoxLayout* colonneAvecBarre(QWidget* ecran, const QString& titre, BarreEcran** barre)
 {
@@ -72,25 +70,15 @@ PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> rees
 
 QCoro::Task<bool> confirmerSuppression(QWidget* parent, Confirmation c)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(c.nomDialogue);
-    d->setWindowTitle(c.titre);
-    auto* l = new QVBoxLayout(d);
-    auto* texte = new QLabel(c.texte, d);
-    texte->setObjectName(c.nomTexte);
-    texte->setWordWrap(true);
-    l->addWidget(texte);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(c.nomAnnuler);
-    auto* action = boutons->addButton(c.action, QDialogButtonBox::AcceptRole);
-    action->setObjectName(c.nomAction);
-    action->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted;
+    Question q{.nom = c.nomDialogue,
+               .titre = c.titre,
+               .nomTexte = c.nomTexte,
+               .texte = c.texte,
+               .non = QStringLiteral("Annuler"),
+               .nomNon = c.nomAnnuler,
+               .oui = c.action,
+               .nomOui = c.nomAction};
+    const bool oui = co_await poserQuestion(parent, std::move(q));
+    co_return oui;
 }
 }
