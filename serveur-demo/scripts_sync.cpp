@@ -250,6 +250,18 @@ bool dansFenetre(const QJsonObject& o, const Requete& r)
     return jour >= debut && (fin.isEmpty() || jour <= fin);
 }
 
+// Where the last page of a paged read ended: the offset after it and its last row.
+struct SuiteDeLecture {
+    qint64 fin = -1;
+    qint64 dernier = 0;
+};
+
+QHash<QString, SuiteDeLecture>& suitesDeLecture()
+{
+    static QHash<QString, SuiteDeLecture> h;
+    return h;
+}
+
 Reponse lecture(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -276,6 +288,8 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const qint64 limite = r.champ(QStringLiteral("limit")).toLongLong();
     const bool filtreProduits = table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits");
     sql += QStringLiteral(" ORDER BY rowid");
+    SuiteDeLecture* suite = nullptr;
+    bool enSuite = false;
     if (pagine && !filtreProduits) {
         // The period's window (`dansFenetre`) decided in the statement, so that a page reads its
         // own rows only instead of every row before it: a row without a date is in it, one whose
@@ -289,13 +303,30 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
                            .arg(jour));
             args << debut << fin << fin;
         }
+        // A page asked where the previous one of the same read ended goes on after that page's
+        // last row instead of stepping again over every row before it.
+        QString cle = QString::number(quintptr(&s)) + QLatin1Char('|') + sql;
+        for (const auto& a : std::as_const(args)) cle += QLatin1Char('|') + a.toString();
+        suite = &suitesDeLecture()[cle];
+        enSuite = offset > 0 && suite->fin == offset;
+        if (enSuite) {
+            sql.insert(sql.indexOf(QStringLiteral(" ORDER BY")), QStringLiteral(" AND rowid > ?"));
+            args << suite->dernier;
+        }
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        args << std::max<qint64>(0, limite) << offset;
+        args << std::max<qint64>(0, limite) << (enSuite ? 0 : offset);
+        suite->fin = offset;   // counted on below over the page's rows
         offset = 0;
     }
     QJsonArray data;
     qint64 rang = 0;
-    for (const auto& l : magasin(s).query(sql, args)) {
+    const zolt::Lignes lignes = magasin(s).query(sql, args);
+    if (suite && lignes.isEmpty() && !enSuite) suite->fin = -1;   // no row to go on after
+    for (const auto& l : lignes) {
+        if (suite) {
+            ++suite->fin;
+            suite->dernier = l.value(QStringLiteral("rowid")).toLongLong();
+        }
         const QJsonObject o = ligneServie(l);
         if (filtreProduits && texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
             continue;
