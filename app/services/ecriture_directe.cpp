@@ -111,10 +111,18 @@ const QString& EcritureDirecte::sqlMiseAJour(quint64 masque)
 {
     QString& sql = _misesAJour[masque];
     if (sql.isEmpty()) {
-        QStringList sets;
+        // A row that already holds these values is left as it is: rewriting it would rewrite
+        // every index holding one of them (a second import of the same period meets every row).
+        QStringList sets, differents;
+        int n = 0;
         for (size_t i = 0; i < _sorties.size(); ++i)
-            if (masque & (quint64(1) << i)) sets << identifiant(_sorties[i].colonne) + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(identifiant(_table), sets.join(','));
+            if (masque & (quint64(1) << i)) {
+                const QString c = identifiant(_sorties[i].colonne), marque = QStringLiteral("?%1").arg(++n);
+                sets << c + QStringLiteral(" = ") + marque;
+                differents << c + QStringLiteral(" IS NOT ") + marque;
+            }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 AND (%4)")
+                  .arg(identifiant(_table), sets.join(','), QString::number(n + 1), differents.join(QStringLiteral(" OR ")));
     }
     return sql;
 }
