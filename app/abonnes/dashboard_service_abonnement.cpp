@@ -49,11 +49,7 @@ void CarteAbonnement::setValeur(const QString& v)
 void CarteAbonnement::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
-    p.drawRoundedRect(r, 10, 10);
+    const QRectF r = accueil::cadreCarte(p, this, _couleur, 10);
     p.fillRect(QRectF(r.left(), r.top() + 10, 4, r.height() - 20), _couleur);
     QFont f = font();
     f.setBold(true);
@@ -90,45 +86,22 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("DashboardServiceAbonnement"));
     setAccessibleName(QStringLiteral("DashboardServiceAbonnement"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreAbonnement"));
-    barre->setAutoFillBackground(true);
-    barre->setStyleSheet(QStringLiteral("#barreAbonnement{background:#1565C0;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 6, 8, 6);
-    auto* titres = new QVBoxLayout;
-    titres->setSpacing(0);
-    _succursale = new QLabel(barre);
-    _succursale->setObjectName(QStringLiteral("nomSuccursale"));
-    _succursale->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    titres->addWidget(_succursale);
-    titres->addWidget(new QLabel(QStringLiteral("Tableau de bord"), barre));
-    lb->addLayout(titres, 1);
-    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _refresh(); }, barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    auto* actualiser = new QToolButton(barre);
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreAbonnement"), .fond = QStringLiteral("#1565C0"), .styleEnfants = QStringLiteral(" QLabel{color:white;}"),
+               .titre = {{}, QStringLiteral("nomSuccursale"), QStringLiteral("font-weight:bold;font-size:16px;")},
+               .sousTitre = {QStringLiteral("Tableau de bord")}, .succursaleChangee = [this] { _refresh(); }, .tailleLogo = 40,
+               .nomBoutonMenu = QStringLiteral("boutonMenu"), .avantMenu = [this] { reconstruireMenu(); }});
+    _succursale = barre.titre;
+    _menu = barre.menu;
+    QVBoxLayout* l = barre.racine;
+    auto* actualiser = new QToolButton(barre.barre);
     actualiser->setObjectName(QStringLiteral("boutonActualiser"));
     actualiser->setToolTip(QStringLiteral("Actualiser"));
     actualiser->setAccessibleName(QStringLiteral("Actualiser"));
     actualiser->setAutoRaise(true);
     poserIcone(actualiser, QStringLiteral("refresh"), Qt::white);
     connect(actualiser, &QToolButton::clicked, this, [this] { _refresh(); });
-    lb->addWidget(actualiser);
-    lb->addWidget(new Logo(40, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("boutonMenu"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    connect(_menu, &QMenu::aboutToShow, this, &DashboardServiceAbonnement::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo), actualiser);
 
     _pages = new QStackedWidget(this);
     auto* progres = new QProgressBar(_pages);
@@ -169,13 +142,7 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent) : QWidge
     l->addWidget(_pages, 1);
     placerCartes();
 
-    AutoSyncService::instance().kick();
-    QPointer<DashboardServiceAbonnement> moi(this);
-    QMetaObject::invokeMethod(this, [moi] {
-        if (!moi) return;
-        EmailVerificationService::check(moi);
-        proposerEcartsStock(moi);
-    }, Qt::QueuedConnection);
+    accueil::demarrer(this);
     _loadPrefs();
     _refresh();
 }

@@ -44,29 +44,16 @@
 namespace zolt {
 
 namespace {
-// The menu: label, selection value, administrators only, the screen it opens ("" when handled apart).
-struct EntreeMenu {
-    const char* libelle;
-    const char* valeur;
-    bool admin;
-    const char* ecran;
-};
-const EntreeMenu entreesCoopec[] = {
-    {"Produit Epargne", "Produit Epargne", false, "ProduitEpargneCoopecScreen"},
-    {"Produit Crédit", "Produit Crédit", false, "ProduitCreditCoopecScreen"},
-    {"Profil", "Profil", false, "ProfileScreen"},
-    {"Exporter les opérations", "Exporter", false, "SyncStatsScreen"},
-    {"Rapport de Trésorerie", "Rapport de Trésorerie", false, ""},
-    {"Historique", "Historique", false, ""},
-    {"Succursales", "Succursales", true, "SuccursalPage"},
-    {"Travailleurs", "Travailleurs", true, "GestionPersonnel"},
-    {"Transactions Mobile Money", "Transactions Mobile Money", true, "TransactionMobileMoneyScreen"},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", false, "MesFichiers"},
-    {"Télécharger logo", "Télécharger", false, ""},
-    {"Annonces", "Annonces", false, "AnnoncesScreen"},
-    {"Nous contacter", "Contact", false, "ContactPage"},
-    {"Déconnexion", "Déconnexion", false, ""},
-};
+// The menu: who sees each entry and the screen it opens (none when the home handles it); the
+// catalogues take the home's place.
+const QList<accueil::EntreeMenu> entreesCoopec = accueil::avecEntreesCommunes({
+    {.libelle = "Produit Epargne", .valeur = "Produit Epargne", .ecran = "ProduitEpargneCoopecScreen", .remplace = true},
+    {.libelle = "Produit Crédit", .valeur = "Produit Crédit", .ecran = "ProduitCreditCoopecScreen", .remplace = true},
+    {.libelle = "Profil", .valeur = "Profil", .ecran = "ProfileScreen"},
+    {.libelle = "Exporter les opérations", .valeur = "Exporter", .ecran = "SyncStatsScreen", .arguments = {{"onglet", 0}}},
+    {.libelle = "Rapport de Trésorerie", .valeur = "Rapport de Trésorerie"},
+    {.libelle = "Historique", .valeur = "Historique"},
+});
 
 // A card that answers a tap anywhere on it.
 class CarteCoopec : public QFrame {
@@ -102,29 +89,19 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("DashboardCoopecScreen"));
     setAccessibleName(QStringLiteral("DashboardCoopecScreen"));
     _jour = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    accueil::OptionsBarre ob;
-    ob.nom = QStringLiteral("barreCoopec");
-    ob.fond = QStringLiteral("#0D1B3E");
-    ob.titre = _entreprise;
-    ob.nomTitre = QStringLiteral("titreCoopec");
-    ob.styleTitre = QStringLiteral("color:white;font-size:18pt;font-weight:bold;");
-    ob.sousTitre = QStringLiteral("Tableau de bord");
-    ob.nomSousTitre = QStringLiteral("sousTitreCoopec");
-    ob.styleSousTitre = QStringLiteral("color:#B0B8C8;font-size:12pt;");
-    ob.succursaleChangee = [this] {
-        _loadEntreprise();
-        _chargerChiffres();
-    };
-    ob.nomBoutonMenu = QStringLiteral("menuCoopec");
-    ob.avantMenu = [this] { reconstruireMenu(); };
-    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreCoopec"), .fond = QStringLiteral("#0D1B3E"),
+               .titre = {_entreprise, QStringLiteral("titreCoopec"), QStringLiteral("color:white;font-size:18pt;font-weight:bold;")},
+               .sousTitre = {QStringLiteral("Tableau de bord"), QStringLiteral("sousTitreCoopec"), QStringLiteral("color:#B0B8C8;font-size:12pt;")},
+               .succursaleChangee =
+                   [this] {
+                       _loadEntreprise();
+                       _chargerChiffres();
+                   },
+               .nomBoutonMenu = QStringLiteral("menuCoopec"), .avantMenu = [this] { reconstruireMenu(); }});
     _titre = barre.titre;
     _menu = barre.menu;
-    l->addWidget(barre.barre);
+    QVBoxLayout* l = barre.racine;
 
     _pile = new QStackedWidget(this);
     auto* attente = texte(QStringLiteral("Chargement..."), _pile, QStringLiteral("chargementCoopec"));
@@ -193,8 +170,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
 
     _loadEntreprise();
     _chargerChiffres();
-    // The start check every home makes, not awaited and quiet once this home is gone.
-    QTimer::singleShot(0, this, [this] { proposerEcartsStock(this); });
+    accueil::demarrer(this, {.synchronisation = false, .verificationEmail = false});
 }
 
 QCoro::Task<> DashboardCoopecScreen::_loadEntreprise()
@@ -290,41 +266,22 @@ QStringList DashboardCoopecScreen::entreesMenu()
 
 void DashboardCoopecScreen::reconstruireMenu()
 {
-    QList<accueil::EntreeMenu> entrees;
-    for (const auto& e : entreesCoopec) entrees.append({QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur), e.admin});
-    accueil::remplirMenu(_menu, entrees, _role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
+    accueil::remplirMenu(_menu, entreesCoopec, _role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
                          [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardCoopecScreen::_onMenu(const QString& valeur)
 {
-    for (const auto& e : entreesCoopec) {
-        if (QString::fromUtf8(e.valeur) != valeur) continue;
-        if (e.admin && _role.toLower() != QLatin1String("admin")) return;
-        if (valeur == QLatin1String("Produit Epargne") || valeur == QStringLiteral("Produit Crédit")) {
-            // The catalogues take the home's place.
-            if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QString::fromUtf8(e.ecran)));
-        } else if (valeur == QLatin1String("Exporter")) {
-            ouvrir(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}});
-        } else if (valeur == QStringLiteral("Rapport de Trésorerie")) {
-            _showRapportTresorerieModal();
-        } else if (valeur == QLatin1String("Historique")) {
-            _showHistoriqueModal();
-        } else if (valeur == QStringLiteral("Télécharger")) {
-            checkAndDownloadLogo();
-        } else if (valeur == QStringLiteral("Déconnexion")) {
-            LogoutService::logout(this);
-        } else {
-            ouvrir(QString::fromLatin1(e.ecran));
-        }
-        return;
-    }
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesCoopec, valeur, _role.toLower() == QLatin1String("admin"), false);
+    if (!e) return;
+    if (valeur == QStringLiteral("Rapport de Trésorerie")) _showRapportTresorerieModal();
+    else if (valeur == QLatin1String("Historique")) _showHistoriqueModal();
+    else if (valeur == QStringLiteral("Télécharger")) checkAndDownloadLogo();
+    else if (valeur == QStringLiteral("Déconnexion")) LogoutService::logout(this);
+    else accueil::ouvrirEntree(this, *e);
 }
 
-void DashboardCoopecScreen::ouvrir(const QString& ecran, const QVariantMap& args)
-{
-    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran, args));
-}
+void DashboardCoopecScreen::ouvrir(const QString& ecran, const QVariantMap& args) { accueil::ouvrirEcran(this, ecran, args); }
 
 QCoro::Task<> DashboardCoopecScreen::checkAndDownloadLogo()
 {

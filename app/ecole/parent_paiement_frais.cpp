@@ -6,6 +6,7 @@
 #include "plateforme/horloge.h"
 #include "services/passerelle_mobile_money.h"
 #include "services/preferences_service.h"
+#include <qcoro/qcorotimer.h>
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDebug>
@@ -103,10 +104,16 @@ QJsonObject paiementParentEnAttente() { return QJsonDocument::fromJson(prefs().t
 
 QCoro::Task<bool> reprendrePaiementParent()
 {
-    static bool enCours = false, redemande = false;
+    // One pass at a time. A screen that asks while another's pass runs (the child's page closing its
+    // sheet, then the dashboard opening) makes that pass look once more, and waits for it: the
+    // screen still shown is then the one told the payment was recorded.
+    static bool enCours = false, redemande = false, dernier = false;
+    static quint64 passes = 0;
     if (enCours) {
         redemande = true;
-        co_return false;
+        const quint64 attendue = passes + 1;
+        while (passes < attendue) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return dernier;
     }
     enCours = true;
     bool enregistre = false;
@@ -124,6 +131,8 @@ QCoro::Task<bool> reprendrePaiementParent()
         }
     } while (redemande);
     enCours = false;
+    dernier = enregistre;
+    ++passes;
     co_return enregistre;
 }
 

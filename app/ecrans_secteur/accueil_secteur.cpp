@@ -3,19 +3,28 @@
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
 #include "components/texte_affiche.h"
+#include "components/theme_provider.h"
+#include "comptes/email_verification_service.h"
 #include "notifications/notification_bell.h"
 #include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
 #include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
+#include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,28 +41,59 @@ QLabel* texte(const QString& t, QWidget* parent, const QString& nom, const QStri
 }
 }
 
+bool Profil::admin() const { return role.toLower() == QLatin1String("admin"); }
+
+Profil Profil::lire()
+{
+    auto& p = prefs();
+    Profil u;
+    // Each field from its preference.
+    const std::pair<QString*, const char*> champs[] = {{&u.idm, "idm"},   {&u.idSuc, "idsuc"},           {&u.email, "email"},
+                                                       {&u.nom, "nom"},   {&u.role, "role"},             {&u.entreprise, "entreprise"},
+                                                       {&u.secteur, "secteur"}, {&u.nomSuccursale, "nomsuccursale"}};
+    for (const auto& [champ, cle] : champs) *champ = p.texte(QString::fromLatin1(cle));
+    u.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+    return u;
+}
+
+void demarrer(QWidget* accueil, const OptionsDemarrage& o)
+{
+    if (o.synchronisation) AutoSyncService::instance().kick();
+    QMetaObject::invokeMethod(accueil, [o, moi = QPointer<QWidget>(accueil)] {
+        if (!moi || (o.siAffiche && !ecranToujoursAffiche(moi))) return;
+        if (o.verificationEmail) EmailVerificationService::check(moi);
+        if (o.ecartsStock && !(o.ecartsEnLocalSeulement && prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui")))
+            proposerEcartsStock(moi);
+    }, Qt::QueuedConnection);
+}
+
 BarreAccueil barre(QWidget* accueil, const OptionsBarre& o)
 {
     BarreAccueil b;
+    b.racine = new QVBoxLayout(accueil);
+    b.racine->setContentsMargins(0, 0, 0, 0);
+    b.racine->setSpacing(0);
     b.barre = new QFrame(accueil);
     b.barre->setObjectName(o.nom);
     b.barre->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(o.nom, o.fond) + o.styleEnfants);
     b.ligne = new QHBoxLayout(b.barre);
     b.ligne->setContentsMargins(o.marges);
-    b.titre = texte(o.titre, b.barre, o.nomTitre, o.styleTitre);
-    if (o.sousTitre.isEmpty()) {
+    b.titre = texte(o.titre.texte, b.barre, o.titre.nom, o.titre.style);
+    if (o.sousTitre.texte.isEmpty()) {
         b.ligne->addWidget(b.titre, 1);
     } else {
         auto* titres = new QVBoxLayout;
         titres->setSpacing(0);
         titres->addWidget(b.titre);
-        titres->addWidget(texte(o.sousTitre, b.barre, o.nomSousTitre, o.styleSousTitre));
+        titres->addWidget(texte(o.sousTitre.texte, b.barre, o.sousTitre.nom, o.sousTitre.style));
         b.ligne->addLayout(titres, 1);
     }
     const std::function<void()> changee = o.succursaleChangee;
+    const bool retour = o.retourAccueil;
     b.ligne->addWidget(new SuccursaleSwitcher(
-        [changee](const QString&, const QString&) {
+        [changee, retour, moi = QPointer<QWidget>(accueil)](const QString&, const QString&) {
             if (changee) changee();
+            if (retour && moi) allerAccueil(moi);
         },
         b.barre));
     if (o.cloche) b.ligne->addWidget(new NotificationBell(Qt::white, b.barre));
@@ -71,6 +111,7 @@ BarreAccueil barre(QWidget* accueil, const OptionsBarre& o)
     bouton->setMenu(b.menu);
     ouvrirMenuAuClic(bouton);
     b.ligne->addWidget(bouton);
+    b.racine->addWidget(b.barre);
     return b;
 }
 
@@ -93,6 +134,35 @@ Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax)
     return c;
 }
 
+QPushButton* boutonTheme(QWidget* accueil, QVBoxLayout* racine, const QString& fond, int cote, const QMargins& marges)
+{
+    auto* b = new QPushButton(accueil);
+    b->setObjectName(QStringLiteral("basculerTheme"));
+    b->setToolTip(QStringLiteral("Basculer le mode sombre"));
+    b->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
+    b->setFixedSize(cote, cote);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:%2px;}").arg(fond).arg(cote / 2));
+    const auto iconeTheme = [b] {
+        poserIcone(b, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
+    };
+    iconeTheme();
+    QObject::connect(b, &QPushButton::clicked, b, [iconeTheme] {
+        ThemeProvider::instance().toggleTheme();
+        iconeTheme();
+    });
+    rangeeBas(racine, b, marges);
+    return b;
+}
+
+void rangeeBas(QVBoxLayout* racine, QWidget* bouton, const QMargins& marges)
+{
+    auto* bas = new QHBoxLayout;
+    bas->setContentsMargins(marges);
+    bas->addStretch(1);
+    bas->addWidget(bouton);
+    racine->addLayout(bas);
+}
+
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,
                  const std::function<void(const QString&)>& choisi)
 {
@@ -113,6 +183,65 @@ void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool
     }
 }
 
+const QList<EntreeMenu>& entreesCommunes()
+{
+    static const QList<EntreeMenu> entrees{
+        {.libelle = QStringLiteral("Succursales"), .valeur = QStringLiteral("Succursales"), .admin = true, .ecran = QStringLiteral("SuccursalPage")},
+        {.libelle = QStringLiteral("Travailleurs"), .valeur = QStringLiteral("Travailleurs"), .admin = true, .ecran = QStringLiteral("GestionPersonnel")},
+        {.libelle = QStringLiteral("Transactions Mobile Money"), .valeur = QStringLiteral("Transactions Mobile Money"), .admin = true,
+         .ecran = QStringLiteral("TransactionMobileMoneyScreen")},
+        {.libelle = QStringLiteral("Fichiers Sauvegardés"), .valeur = QStringLiteral("Fichiers Sauvegardés"), .ecran = QStringLiteral("MesFichiers")},
+        {.libelle = QStringLiteral("Télécharger logo"), .valeur = QStringLiteral("Télécharger")},
+        {.libelle = QStringLiteral("Annonces"), .valeur = QStringLiteral("Annonces"), .ecran = QStringLiteral("AnnoncesScreen")},
+        {.libelle = QStringLiteral("Nous contacter"), .valeur = QStringLiteral("Contact"), .ecran = QStringLiteral("ContactPage")},
+        {.libelle = QStringLiteral("Déconnexion"), .valeur = QStringLiteral("Déconnexion")},
+    };
+    return entrees;
+}
+
+QList<EntreeMenu> avecEntreesCommunes(QList<EntreeMenu> propres) { return propres << entreesCommunes(); }
+
+const QList<EntreeMenu>& entreesPied()
+{
+    static const QList<EntreeMenu> entrees{
+        {.libelle = QStringLiteral("-")},
+        {.libelle = QStringLiteral("Profil"), .valeur = QStringLiteral("profil"), .ecran = QStringLiteral("ProfileScreen")},
+        {.libelle = QStringLiteral("Télécharger le logo"), .valeur = QStringLiteral("logo")},
+        {.libelle = QStringLiteral("Annonces"), .valeur = QStringLiteral("Annonces"), .ecran = QStringLiteral("AnnoncesScreen")},
+        {.libelle = QStringLiteral("Fichiers Sauvegardés"), .valeur = QStringLiteral("Fichiers Sauvegardés"), .ecran = QStringLiteral("MesFichiers")},
+        {.libelle = QStringLiteral("Nous contacter"), .valeur = QStringLiteral("Contact"), .ecran = QStringLiteral("ContactPage")},
+        {.libelle = QStringLiteral("Déconnexion"), .valeur = QStringLiteral("logout")},
+    };
+    return entrees;
+}
+
+QList<EntreeMenu> avecEntreesPied(QList<EntreeMenu> propres) { return propres << entreesPied(); }
+
+const EntreeMenu* entreePermise(const QList<EntreeMenu>& entrees, const QString& valeur, bool admin, bool enLigne)
+{
+    for (const EntreeMenu& e : entrees) {
+        if (e.valeur != valeur || e.libelle == QLatin1String("-")) continue;
+        if ((e.admin && !admin) || (e.local && enLigne)) return nullptr;
+        return &e;
+    }
+    return nullptr;
+}
+
+QWidget* ouvrirEcran(QWidget* accueil, const QString& ecran, const QVariantMap& arguments, bool remplace)
+{
+    auto* nav = navigateurDe(accueil);
+    if (!nav) return nullptr;
+    QWidget* w = creerEcran(ecran, arguments);
+    if (remplace) {
+        nav->replaceScreen(accueil, w);
+        return nullptr;
+    }
+    nav->push(w);
+    return w;
+}
+
+QWidget* ouvrirEntree(QWidget* accueil, const EntreeMenu& e) { return ouvrirEcran(accueil, e.ecran, e.arguments, e.remplace); }
+
 QStringList textesMenu(const QMenu* menu, bool separateurs)
 {
     QStringList l;
@@ -130,6 +259,29 @@ void placerCartes(QGridLayout* grille, const QList<QWidget*>& cartes, int colonn
     for (int i = 0; i < cartes.size(); ++i) grille->addWidget(cartes.at(i), i / colonnes, i % colonnes);
     if (etirer)
         for (int c = 0; c < 4; ++c) grille->setColumnStretch(c, c < colonnes ? 1 : 0);
+}
+
+void GrilleCartes::placer(int largeur)
+{
+    const int n = colonnesPour(largeur);
+    if (hauteur) {
+        const int colonne = (largeur - retrait - grille->horizontalSpacing() * (n - 1)) / n;
+        const int h = hauteur(colonne, n);
+        for (QWidget* c : std::as_const(cartes)) c->setFixedHeight(h);
+    }
+    if (n == colonnes && grille->count() >= cartes.size()) return;
+    colonnes = n;
+    placerCartes(grille, cartes, n, etirer);
+}
+
+QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(carte->rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(carte->hasFocus() ? couleur : QColor(0xE0, 0xE0, 0xE0), carte->hasFocus() ? 2 : 1));
+    p.setBrush(carte->isDown() ? carte->palette().alternateBase() : carte->palette().base());
+    p.drawRoundedRect(r, rayon, rayon);
+    return r;
 }
 
 QWidget* ligneDevise(QVBoxLayout* lignes, QWidget* parent, const QString& devise, const QString& montant, const OptionsLigneDevise& o)

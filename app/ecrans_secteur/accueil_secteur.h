@@ -1,20 +1,52 @@
 #pragma once
 #include <QList>
 #include <QMargins>
+#include <QRectF>
 #include <QString>
+#include <QVariantMap>
 #include <chrono>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QAbstractButton;
+class QColor;
 class QFrame;
+class QPainter;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace zolt::accueil {
+
+// The signed-in user as a home reads him from the preferences: whose data, which branch, his
+// role and whether the data live on the server only.
+struct Profil {
+    QString idm, idSuc, email, nom, role, entreprise, secteur, nomSuccursale;
+    bool enLigne = false;   // "internet_only" is "oui"
+    bool admin() const;     // the role "admin", in any case
+    static Profil lire();
+};
+
+// What every home does as it opens: the synchronisation started at once; after its first turn
+// of the event loop, the e-mail address's verification and the stock gaps proposed, each quiet
+// once the home is gone.
+struct OptionsDemarrage {
+    bool synchronisation = true;
+    bool verificationEmail = true;
+    bool ecartsStock = true;
+    bool ecartsEnLocalSeulement = false;   // no stock gaps when the data live on the server only
+    bool siAffiche = false;                // the later checks only while the home is still the screen shown
+};
+void demarrer(QWidget* accueil, const OptionsDemarrage& o = {});
+
+// A text of the bar: what it says, its object name and its style sheet.
+struct TexteBarre {
+    QString texte, nom, style;
+};
 
 // The bar at the top of a sector's home: its colour, the title (and the line under it), the
 // branch switcher, the notification bell, the logo and the button of the home's menu.
@@ -23,11 +55,12 @@ struct OptionsBarre {
     QString fond;               // its colour
     QString styleEnfants;       // added to the bar's style sheet ("QLabel{color:white;}")
     QMargins marges{16, 6, 8, 6};
-    QString titre, nomTitre, styleTitre;
-    // The line under the title; none when `sousTitre` is empty.
-    QString sousTitre, nomSousTitre, styleSousTitre;
+    TexteBarre titre;
+    TexteBarre sousTitre;       // the line under the title; none when its text is empty
     // After the switcher changed the branch.
     std::function<void()> succursaleChangee;
+    // Then the main home routes again by the new branch's sector.
+    bool retourAccueil = false;
     bool cloche = true;
     int tailleLogo = 36;
     QString nomBoutonMenu, nomMenu;
@@ -36,6 +69,7 @@ struct OptionsBarre {
 };
 
 struct BarreAccueil {
+    QVBoxLayout* racine = nullptr;   // the home's own layout, the bar at its top
     QFrame* barre = nullptr;
     QHBoxLayout* ligne = nullptr;   // a home adds its own buttons before the logo
     QLabel* titre = nullptr;
@@ -43,7 +77,8 @@ struct BarreAccueil {
     QMenu* menu = nullptr;
 };
 
-// The bar, for the home `accueil` (its parent); the caller adds it to its layout.
+// The home `accueil` laid out from edge to edge, the bar at its top; the rest of the home goes
+// into `racine` under it.
 BarreAccueil barre(QWidget* accueil, const OptionsBarre& o);
 
 // The scrolling body of a home under its bar: a centred column of at most `largeurMax` pixels,
@@ -54,20 +89,51 @@ struct Colonne {
 };
 Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax);
 
-// An entry of a sector home's menu: its text ("-" a separator), the value the home acts on, and
-// who sees it.
+// The round button that switches the dark mode, in a row of its own at the right under the
+// home's body (so that it never covers the body's last lines); its icon names the mode it
+// switches to.
+QPushButton* boutonTheme(QWidget* accueil, QVBoxLayout* racine, const QString& fond, int cote, const QMargins& marges);
+// A home's button of the bottom, at the right in a row of its own under the body, never over it.
+void rangeeBas(QVBoxLayout* racine, QWidget* bouton, const QMargins& marges);
+
+// An entry of a sector home's menu: its text ("-" a separator), the value the home acts on, who
+// sees it, and the screen it opens when the home does nothing of its own for it.
 struct EntreeMenu {
     QString libelle, valeur;
     bool admin = false;   // administrators only
     bool local = false;   // not when the data live on the server only
     QString icone;        // none when empty
+    QString ecran;        // none when the home handles the entry itself
+    QVariantMap arguments;   // given to the screen
+    bool remplace = false;   // the screen takes the home's place instead of opening over it
 };
+
+// The entries that close the menu of most homes, in their order: the administrator's shared
+// screens (branches, staff, mobile-money transactions), the saved files, the logo's download
+// (value "Télécharger", the home's own), the announcements, the contact page and the sign-out
+// (value "Déconnexion", the home's own).
+const QList<EntreeMenu>& entreesCommunes();
+// `propres` followed by the common entries.
+QList<EntreeMenu> avecEntreesCommunes(QList<EntreeMenu> propres);
+// The other foot of a menu, after a separator: the profile (value "profil"), the logo's download
+// (value "logo", the home's own), the announcements, the saved files, the contact page and the
+// sign-out (value "logout", the home's own).
+const QList<EntreeMenu>& entreesPied();
+QList<EntreeMenu> avecEntreesPied(QList<EntreeMenu> propres);
 
 // Fills the menu anew with the entries the role and the data mode allow. Each action is named
 // by its value, the sign-out entry (value `valeurDeconnexion`) "Deconnexion" as in every home; a
 // triggered entry hands its value to `choisi`.
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,
                  const std::function<void(const QString&)>& choisi);
+// The entry of `valeur` when the role and the data mode let the user have it; none otherwise
+// (a separator is never chosen).
+const EntreeMenu* entreePermise(const QList<EntreeMenu>& entrees, const QString& valeur, bool admin, bool enLigne);
+// Opens `ecran` over the home, or in its place; returns the screen opened over it (none when it
+// took the home's place or the home has no navigator).
+QWidget* ouvrirEcran(QWidget* accueil, const QString& ecran, const QVariantMap& arguments = {}, bool remplace = false);
+// Opens the screen of a menu entry.
+QWidget* ouvrirEntree(QWidget* accueil, const EntreeMenu& e);
 // The texts of the menu's entries as the actions hold them (a "&" doubled), a separator as "-".
 QStringList textesMenu(const QMenu* menu, bool separateurs);
 
@@ -79,6 +145,32 @@ void placerCartes(QGridLayout* grille, const QList<Carte*>& cartes, int colonnes
 {
     placerCartes(grille, QList<QWidget*>(cartes.cbegin(), cartes.cend()), colonnes, etirer);
 }
+
+// A home's cards in a grid whose columns follow the home's width.
+struct GrilleCartes {
+    QGridLayout* grille = nullptr;
+    QList<QWidget*> cartes;
+    std::function<int(int largeur)> colonnesPour;
+    // The height of every card from the width of one column and the count of columns; the cards
+    // keep their own when unset. The columns share the width less `retrait` and their spacing.
+    std::function<int(int colonne, int colonnes)> hauteur;
+    int retrait = 0;
+    bool etirer = true;
+    int colonnes = 0;   // as last laid out; 0 before
+
+    template <class Carte>
+    void ajouter(const QList<Carte*>& l)
+    {
+        for (Carte* c : l) cartes << c;
+    }
+    // For the home's width: the heights set, the cards laid out anew when the columns changed
+    // (or the grid lost some).
+    void placer(int largeur);
+};
+
+// What a card a home draws itself paints first: its rounded box on the palette's base (darker
+// while pressed), the border in the card's colour while it has the focus; returns the box.
+QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon = 12);
 
 // A line of a figure per currency: the currency at the left, its amount at the right.
 struct OptionsLigneDevise {

@@ -37,30 +37,15 @@ namespace zolt {
 using namespace epargne_carte;
 
 namespace {
-// The menu: label, value, administrators only, the screen it opens ("" when handled apart), and
-// whether the figures are reloaded on return.
-struct EntreeMenuCarte {
-    const char* libelle;
-    const char* valeur;
-    bool admin;
-    const char* ecran;
-    bool recharger;
-};
-const EntreeMenuCarte entreesMenuCarte[] = {
-    {"Membres", "membres", false, "MembresEpargneCarteScreen", true},
-    {"-", "", false, "", false},
-    {"Dépenses", "depenses", false, "DepensesScreen", true},
-    {"Succursales", "Succursales", true, "SuccursalPage", true},
-    {"Travailleurs", "travailleurs", true, "GestionPersonnel", true},
-    {"Transactions Mobile Money", "transactions_mm", true, "TransactionMobileMoneyScreen", true},
-    {"-", "", false, "", false},
-    {"Profil", "profil", false, "ProfileScreen", true},
-    {"Télécharger le logo", "logo", false, "", false},
-    {"Annonces", "Annonces", false, "AnnoncesScreen", false},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", false, "MesFichiers", false},
-    {"Nous contacter", "Contact", false, "ContactPage", false},
-    {"Déconnexion", "logout", false, "", false},
-};
+// The menu: who sees each entry and the screen it opens (none when the home handles it).
+const QList<accueil::EntreeMenu> entreesMenuCarte = accueil::avecEntreesPied({
+    {.libelle = "Membres", .valeur = "membres", .ecran = "MembresEpargneCarteScreen"},
+    {.libelle = "-"},
+    {.libelle = "Dépenses", .valeur = "depenses", .ecran = "DepensesScreen"},
+    {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .ecran = "SuccursalPage"},
+    {.libelle = "Travailleurs", .valeur = "travailleurs", .admin = true, .ecran = "GestionPersonnel"},
+    {.libelle = "Transactions Mobile Money", .valeur = "transactions_mm", .admin = true, .ecran = "TransactionMobileMoneyScreen"},
+});
 
 QLabel* etiquette(const QString& t, QWidget* parent, const QString& nom = {}, const QString& style = {})
 {
@@ -81,27 +66,14 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
 {
     setObjectName(QStringLiteral("DashboardEpargneCarteScreen"));
     setAccessibleName(QStringLiteral("DashboardEpargneCarteScreen"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    accueil::OptionsBarre ob;
-    ob.nom = QStringLiteral("barreEpargneCarte");
-    ob.fond = QStringLiteral("#002060");
-    ob.titre = QStringLiteral("Épargne à la carte");
-    ob.nomTitre = QStringLiteral("titreEpargneCarte");
-    ob.styleTitre = QStringLiteral("color:white;font-size:17px;font-weight:bold;");
-    ob.succursaleChangee = [moi = QPointer<DashboardEpargneCarteScreen>(this)] {
-        if (!moi) return;
-        moi->_loadAll();
-        // The main home routes again by the new branch's sector.
-        allerAccueil(moi);
-    };
-    ob.nomBoutonMenu = QStringLiteral("menuEpargneCarte");
-    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreEpargneCarte"), .fond = QStringLiteral("#002060"),
+               .titre = {QStringLiteral("Épargne à la carte"), QStringLiteral("titreEpargneCarte"),
+                         QStringLiteral("color:white;font-size:17px;font-weight:bold;")},
+               .succursaleChangee = [this] { _loadAll(); }, .retourAccueil = true, .nomBoutonMenu = QStringLiteral("menuEpargneCarte")});
     _titre = barre.titre;
     _menu = barre.menu;
-    l->addWidget(barre.barre);
+    QVBoxLayout* l = barre.racine;
 
     const accueil::Colonne colonne = accueil::colonne(this, l, 1000);
     QWidget* corps = colonne.corps;
@@ -135,8 +107,10 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     _notice->hide();
     c->addWidget(_notice);
 
-    _grille = new QGridLayout;
-    _grille->setSpacing(10);
+    _grille.grille = new QGridLayout;
+    _grille.grille->setSpacing(10);
+    _grille.colonnesPour = [](int largeur) { return largeur >= 720 ? 4 : 2; };
+    _grille.etirer = false;
     const QList<std::tuple<QString, QString, QString, QColor>> cartes = {
         {QStringLiteral("Membres"), QStringLiteral("chiffreMembres"), QStringLiteral("groups"), QColor(0x19, 0x76, 0xD2)},
         {QStringLiteral("Cartes vendues"), QStringLiteral("chiffreCartes"), QStringLiteral("credit_card"), QColor(0x2E, 0x7D, 0x32)},
@@ -159,11 +133,11 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
         valeur->setAccessibleDescription(libelle);
         lc->addWidget(valeur);
         lc->addWidget(etiquette(libelle, carte, {}, QStringLiteral("color:grey;")));
-        _cartesChiffres << carte;
+        _grille.cartes << carte;
         _valeurs << valeur;
     }
-    c->addLayout(_grille);
-    placerCartes();
+    c->addLayout(_grille.grille);
+    _grille.placer(width());
 
     auto* actions = new QHBoxLayout;
     const auto bouton = [&](const QString& texte, const QString& nom, const QString& ic, const QString& ecran) {
@@ -197,22 +171,13 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:8px 16px;border-radius:18px;}"));
     poserIcone(flottant, QStringLiteral("groups"), Qt::white);
     connect(flottant, &QPushButton::clicked, this, [this] { _go(QStringLiteral("MembresEpargneCarteScreen")); });
-    auto* bas = new QHBoxLayout;
-    bas->setContentsMargins(12, 4, 12, 8);
-    bas->addStretch(1);
-    bas->addWidget(flottant);
-    l->addLayout(bas);
+    accueil::rangeeBas(l, flottant, QMargins(12, 4, 12, 8));
 
-    AutoSyncService::instance().kick();
+    accueil::demarrer(this, {.ecartsEnLocalSeulement = true, .siAffiche = true});
     _role = pref("role");
     _nom = pref("nom");
     _succursale = pref("nomsuccursale");
     afficher();
-    QTimer::singleShot(0, this, [moi = QPointer<DashboardEpargneCarteScreen>(this)] {
-        if (!moi || !ecranToujoursAffiche(moi)) return;
-        EmailVerificationService::check(moi);
-        if (pref("internet_only") != QLatin1String("oui")) proposerEcartsStock(moi);
-    });
     _loadAll();
 }
 
@@ -228,15 +193,7 @@ void DashboardEpargneCarteScreen::showEvent(QShowEvent* e)
 void DashboardEpargneCarteScreen::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    placerCartes();
-}
-
-void DashboardEpargneCarteScreen::placerCartes()
-{
-    const int colonnes = width() >= 720 ? 4 : 2;
-    if (colonnes == _colonnes && _grille->count() == _cartesChiffres.size()) return;
-    _colonnes = colonnes;
-    accueil::placerCartes(_grille, _cartesChiffres, colonnes, false);
+    _grille.placer(width());
 }
 
 QCoro::Task<> DashboardEpargneCarteScreen::_loadAll()
@@ -306,28 +263,19 @@ QStringList DashboardEpargneCarteScreen::entreesMenu() const { return accueil::t
 
 void DashboardEpargneCarteScreen::reconstruireMenu()
 {
-    QList<accueil::EntreeMenu> entrees;
-    for (const auto& e : entreesMenuCarte) entrees.append({QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur), e.admin});
-    accueil::remplirMenu(_menu, entrees, _isAdmin(), false, QStringLiteral("logout"), [this](const QString& v) { _onMenu(v); });
+    accueil::remplirMenu(_menu, entreesMenuCarte, _isAdmin(), false, QStringLiteral("logout"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardEpargneCarteScreen::_onMenu(const QString& valeur)
 {
-    for (const auto& e : entreesMenuCarte) {
-        if (QString::fromUtf8(e.valeur) != valeur || valeur.isEmpty()) continue;
-        if (e.admin && !_isAdmin()) return;
-        if (valeur == QLatin1String("logo")) _checkAndDownloadLogo();
-        else if (valeur == QLatin1String("logout")) LogoutService::logout(this);
-        else if (e.recharger) _go(QString::fromLatin1(e.ecran));
-        else if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QString::fromLatin1(e.ecran)));
-        return;
-    }
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesMenuCarte, valeur, _isAdmin(), false);
+    if (!e) return;
+    if (valeur == QLatin1String("logo")) _checkAndDownloadLogo();
+    else if (valeur == QLatin1String("logout")) LogoutService::logout(this);
+    else _go(e->ecran);
 }
 
-void DashboardEpargneCarteScreen::_go(const QString& ecran)
-{
-    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran));
-}
+void DashboardEpargneCarteScreen::_go(const QString& ecran) { accueil::ouvrirEcran(this, ecran); }
 
 QCoro::Task<> DashboardEpargneCarteScreen::_checkAndDownloadLogo()
 {

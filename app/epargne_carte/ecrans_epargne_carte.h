@@ -1,4 +1,5 @@
 #pragma once
+#include "ecrans_secteur/accueil_secteur.h"
 #include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -31,7 +32,7 @@ public:
     QStringList lignesEpargne() const;
     bool chargement() const { return _chargement > 0; }
     bool demarre() const { return _demarre; }
-    int colonnesGrille() const { return _colonnes; }
+    int colonnesGrille() const { return _grille.colonnes; }
     int travaux() const { return _travaux; }
 
 protected:
@@ -40,19 +41,17 @@ protected:
 
 private:
     void afficher();
-    void placerCartes();
     void reconstruireMenu();
 
     QString _role, _nom, _succursale;
     int _membres = 0, _cartes = 0, _actives = 0;
     QVariantList _epargne;
-    int _chargement = 0, _travaux = 0, _colonnes = 4;
+    int _chargement = 0, _travaux = 0;
     bool _demarre = false;
     QLabel *_titre, *_nomUtilisateur, *_mention;
     QWidget* _notice;
-    QList<QWidget*> _cartesChiffres;
     QList<QLabel*> _valeurs;
-    QGridLayout* _grille;
+    accueil::GrilleCartes _grille;
     QVBoxLayout* _lignes;
     QPushButton* _depenses;
     QProgressBar* _progres;

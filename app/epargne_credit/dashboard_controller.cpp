@@ -84,14 +84,7 @@ QCoro::Task<> DashboardController::tic()
 QCoro::Task<> DashboardController::_loadUserInfo()
 {
     try {
-        auto& p = prefs();
-        idm = p.texte(QStringLiteral("idm"));
-        idSuc = p.texte(QStringLiteral("idsuc"));
-        email = p.texte(QStringLiteral("email"));
-        entreprise = p.texte(QStringLiteral("entreprise"));
-        secteur = p.texte(QStringLiteral("secteur"));
-        role = p.texte(QStringLiteral("role"));
-        isOnline = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+        profil = accueil::Profil::lire();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement user info: ") + QString::fromUtf8(e.what()));
     }
@@ -122,7 +115,7 @@ QCoro::Task<> DashboardController::charger(bool force)
     QPointer<DashboardController> moi(this);
     _enCours = true;
     try {
-        if (isOnline) {
+        if (profil.enLigne) {
             co_await _loadStatsOnline(force);
         } else {
             co_await _loadTotalMembres();
@@ -142,9 +135,9 @@ QCoro::Task<> DashboardController::_loadTotalMembres()
     auto& db = DatabaseService::instance();
     if (!db.estOuverte()) co_return;
     try {
-        idm = prefs().texte(QStringLiteral("idm"));
-        idSuc = prefs().texte(QStringLiteral("idsuc"));
-        totalMembres = db.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"), {idm, idSuc}).toInt();
+        profil.idm = prefs().texte(QStringLiteral("idm"));
+        profil.idSuc = prefs().texte(QStringLiteral("idsuc"));
+        totalMembres = db.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"), {profil.idm, profil.idSuc}).toInt();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement total membres: ") + QString::fromUtf8(e.what()));
     }
@@ -176,7 +169,7 @@ QCoro::Task<> DashboardController::_loadTotauxJour()
             return db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations WHERE idm = ? AND id_suc = ? AND operation IN (%1) "
                                               "AND status = '0' AND date_operation = ? AND id_user = ? GROUP BY devise")
                                    .arg(ops),
-                               {idm, idSuc, jour, email});
+                               {profil.idm, profil.idSuc, jour, profil.email});
         };
         MontantsDevises entrees, sorties;
         for (const auto& l : groupes(QStringLiteral("'depot','rembours'")))
@@ -185,7 +178,7 @@ QCoro::Task<> DashboardController::_loadTotauxJour()
             ajouter(sorties, texteOuVide(l.value(QStringLiteral("devise"))), l.value(QStringLiteral("total")).toDouble(), false);
         for (const auto& l : db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? AND id_suc = ? AND status = '0' "
                                                         "AND date_operation = ? GROUP BY devise"),
-                                         {idm, idSuc, jour}))
+                                         {profil.idm, profil.idSuc, jour}))
             ajouter(sorties, texteOuVide(l.value(QStringLiteral("devise"))), l.value(QStringLiteral("total")).toDouble(), false);
         remplacer(entrees, sorties);
     } catch (const std::exception& e) {
@@ -199,8 +192,8 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force)
     if (!force && _lastOnlineLoad.secsTo(maintenant) < 30) co_return;
     _lastOnlineLoad = maintenant;
     ++_requetes;
-    const ChampsFormulaire champs = champsDe("action", QStringLiteral("get_stats_jour"), "idm", idm, "id_suc", idSuc, "date",
-                                             maintenant.toString(QStringLiteral("yyyy-MM-dd")), "id_user", email);
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("get_stats_jour"), "idm", profil.idm, "id_suc", profil.idSuc, "date",
+                                             maintenant.toString(QStringLiteral("yyyy-MM-dd")), "id_user", profil.email);
     const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/api_epargne_credit_mobile.php"), champs, std::chrono::seconds(20));
     if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
     if (!r.jsonValide) throw std::runtime_error("Réponse invalide");

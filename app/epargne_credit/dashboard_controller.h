@@ -1,4 +1,5 @@
 #pragma once
+#include "ecrans_secteur/accueil_secteur.h"
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -26,9 +27,8 @@ public:
 
     bool isLoading = false;
     int totalMembres = 0;
-    QString idm, secteur, entreprise, idSuc, email, role;
+    accueil::Profil profil;
     MontantsDevises totauxEntrees, totauxSorties, soldes;
-    bool isOnline = false;
     QDateTime _lastOnlineLoad = QDateTime::fromMSecsSinceEpoch(0);
 
     void onInit();

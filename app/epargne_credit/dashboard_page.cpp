@@ -46,35 +46,32 @@ protected:
 }
 
 namespace {
-// Each menu entry: the value its action is chosen by, its label (and the label of the sector
-// "ONG" where it differs), its icon, what it opens, whether it replaces the home, and whether
-// only an administrator sees it.
-struct EntreeMenuEpargne {
-    const char* valeur;
-    const char* libelle;
-    const char* libelleOng;
-    const char* icone;
-    const char* ecran;
-    bool remplace;
-    bool admin;
-};
-const EntreeMenuEpargne entreesMenuEpargne[] = {
-    {"Produits Epargne", "Produits Epargne", "Catégories Cotisations", "savings", "ProduitEpargneScreen", true, false},
-    {"Produits Crédit", "Produits Crédit", "Catégories Emprunts", "account_balance_wallet", "ProduitCreditScreen", true, false},
-    {"Comptes de Trésorerie", "Comptes de Trésorerie", nullptr, "account_balance", "GestionCompteScreen", false, false},
-    {"Importer", "Importer les opérations", nullptr, "download_done", "SyncStatsScreen", false, false},
-    {"Profil", "Profil", nullptr, "person", "ProfileScreen", false, false},
-    {"Exporter", "Exporter les opérations", nullptr, "upload", "SyncStatsScreen", false, false},
-    {"Rapport de Trésorerie", "Rapport de Trésorerie", nullptr, "bar_chart", "RapportCaisseScreenFinances", false, false},
-    {"Rapport Membres", "Situation des Membres", nullptr, "folder", "RecouvrementMembresScreen", false, false},
-    {"Dépenses", "Dépenses", nullptr, "money_off", "DepensesScreen", true, false},
-    {"Succursales", "Succursales", nullptr, "store", "SuccursalPage", false, true},
-    {"Travailleurs", "Travailleurs", nullptr, "groups", "GestionPersonnel", false, true},
-    {"Transactions Mobile Money", "Transactions Mobile Money", nullptr, "smartphone", "TransactionMobileMoneyScreen", false, true},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", nullptr, "folder_special", "MesFichiers", false, false},
-    {"Télécharger", "Télécharger logo", nullptr, "download", "", false, false},
-    {"Déconnexion", "Déconnexion", nullptr, "logout", "", false, false},
-};
+// The menu: who sees each entry, its icon and the screen it opens (over the home or in its
+// place); the sector "ONG" names the two catalogues otherwise.
+QList<accueil::EntreeMenu> entreesMenuEpargne(bool ong)
+{
+    const QVariantMap import{{QStringLiteral("onglet"), 1}}, export_{{QStringLiteral("onglet"), 0}};
+    return {
+        {.libelle = ong ? "Catégories Cotisations" : "Produits Epargne", .valeur = "Produits Epargne", .icone = "savings",
+         .ecran = "ProduitEpargneScreen", .remplace = true},
+        {.libelle = ong ? "Catégories Emprunts" : "Produits Crédit", .valeur = "Produits Crédit", .icone = "account_balance_wallet",
+         .ecran = "ProduitCreditScreen", .remplace = true},
+        {.libelle = "Comptes de Trésorerie", .valeur = "Comptes de Trésorerie", .icone = "account_balance", .ecran = "GestionCompteScreen"},
+        {.libelle = "Importer les opérations", .valeur = "Importer", .icone = "download_done", .ecran = "SyncStatsScreen", .arguments = import},
+        {.libelle = "Profil", .valeur = "Profil", .icone = "person", .ecran = "ProfileScreen"},
+        {.libelle = "Exporter les opérations", .valeur = "Exporter", .icone = "upload", .ecran = "SyncStatsScreen", .arguments = export_},
+        {.libelle = "Rapport de Trésorerie", .valeur = "Rapport de Trésorerie", .icone = "bar_chart", .ecran = "RapportCaisseScreenFinances"},
+        {.libelle = "Situation des Membres", .valeur = "Rapport Membres", .icone = "folder", .ecran = "RecouvrementMembresScreen"},
+        {.libelle = "Dépenses", .valeur = "Dépenses", .icone = "money_off", .ecran = "DepensesScreen", .remplace = true},
+        {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .icone = "store", .ecran = "SuccursalPage"},
+        {.libelle = "Travailleurs", .valeur = "Travailleurs", .admin = true, .icone = "groups", .ecran = "GestionPersonnel"},
+        {.libelle = "Transactions Mobile Money", .valeur = "Transactions Mobile Money", .admin = true, .icone = "smartphone",
+         .ecran = "TransactionMobileMoneyScreen"},
+        {.libelle = "Fichiers Sauvegardés", .valeur = "Fichiers Sauvegardés", .icone = "folder_special", .ecran = "MesFichiers"},
+        {.libelle = "Télécharger logo", .valeur = "Télécharger", .icone = "download"},
+        {.libelle = "Déconnexion", .valeur = "Déconnexion", .icone = "logout"},
+    };
+}
 }
 
 int DashboardPage::colonnesPour(int largeur) { return largeur < 600 ? 2 : largeur < 1000 ? 3 : 4; }
@@ -161,31 +158,16 @@ QStringList DashboardPage::entreesMenu()
 
 void DashboardPage::reconstruireMenu()
 {
-    const bool ong = controller.secteur == QLatin1String("ONG");
-    QList<accueil::EntreeMenu> entrees;
-    for (const auto& e : entreesMenuEpargne)
-        entrees.append({QString::fromUtf8(ong && e.libelleOng ? e.libelleOng : e.libelle), QString::fromUtf8(e.valeur), e.admin, false,
-                        QString::fromLatin1(e.icone)});
-    accueil::remplirMenu(_menu, entrees, controller.role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
-                         [this](const QString& v) { _onMenu(v); });
+    accueil::remplirMenu(_menu, entreesMenuEpargne(controller.profil.secteur == QLatin1String("ONG")), controller.profil.admin(), false,
+                         QStringLiteral("Déconnexion"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardPage::_onMenu(const QString& valeur)
 {
     if (valeur == QStringLiteral("Télécharger")) return void(checkAndDownloadLogo());
     if (valeur == QStringLiteral("Déconnexion")) return void(LogoutService::logout(this));
-    auto* nav = navigateurDe(this);
-    if (!nav) return;
-    for (const auto& e : entreesMenuEpargne) {
-        if (QString::fromUtf8(e.valeur) != valeur) continue;
-        const QString ecran = QString::fromLatin1(e.ecran);
-        QVariantMap args;
-        if (valeur == QLatin1String("Importer")) args.insert(QStringLiteral("onglet"), 1);
-        if (valeur == QLatin1String("Exporter")) args.insert(QStringLiteral("onglet"), 0);
-        if (e.remplace) nav->replaceScreen(this, creerEcran(ecran, args));
-        else nav->push(creerEcran(ecran, args));
-        return;
-    }
+    const QList<accueil::EntreeMenu> entrees = entreesMenuEpargne(false);
+    if (const accueil::EntreeMenu* e = accueil::entreePermise(entrees, valeur, controller.profil.admin(), false)) accueil::ouvrirEntree(this, *e);
 }
 
 QCoro::Task<> DashboardPage::checkAndDownloadLogo()

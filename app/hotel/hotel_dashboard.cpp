@@ -44,11 +44,7 @@ void CarteHotel::setSousTitre(const QString& s)
 void CarteHotel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
-    p.drawRoundedRect(r, 12, 12);
+    const QRectF r = accueil::cadreCarte(p, this, _couleur);
     const int badge = qMin(56, height() / 3);
     // The badge, title and subtitle stand as one block in the middle of the card.
     const QRectF cercle(r.center().x() - badge / 2.0, qMax(r.top() + 8, r.center().y() - badge - 12), badge, badge);
@@ -111,24 +107,11 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HotelDashboard"));
     setAccessibleName(QStringLiteral("HotelDashboard"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    accueil::OptionsBarre ob;
-    ob.nom = QStringLiteral("barreHotel");
-    ob.fond = QStringLiteral("#263238");
-    ob.styleEnfants = QStringLiteral(" QLabel{color:white;}");
-    ob.marges = QMargins(16, 8, 8, 8);
-    ob.nomTitre = QStringLiteral("titreHotel");
-    ob.styleTitre = QStringLiteral("font-size:18px;font-weight:bold;");
-    ob.succursaleChangee = [this] { _load(); };
-    ob.cloche = false;
-    ob.tailleLogo = 40;
-    ob.nomBoutonMenu = QStringLiteral("menuHotel");
-    ob.nomMenu = QStringLiteral("menuHotelListe");
-    ob.avantMenu = [this] { reconstruireMenu(); };
-    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreHotel"), .fond = QStringLiteral("#263238"), .styleEnfants = QStringLiteral(" QLabel{color:white;}"),
+               .marges = QMargins(16, 8, 8, 8), .titre = {{}, QStringLiteral("titreHotel"), QStringLiteral("font-size:18px;font-weight:bold;")},
+               .succursaleChangee = [this] { _load(); }, .cloche = false, .tailleLogo = 40, .nomBoutonMenu = QStringLiteral("menuHotel"),
+               .nomMenu = QStringLiteral("menuHotelListe"), .avantMenu = [this] { reconstruireMenu(); }});
     _titre = barre.titre;
     _menu = barre.menu;
     auto* actualiser = new QToolButton(barre.barre);
@@ -139,15 +122,14 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
     actualiser->setAutoRaise(true);
     connect(actualiser, &QToolButton::clicked, this, [this] { _load(); });
     barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo), actualiser);
-    l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     _grille = new QWidget(defil);
-    _disposition = new QGridLayout(_grille);
-    _disposition->setContentsMargins(12, 12, 12, 12);
-    _disposition->setSpacing(12);
+    _disposition.grille = new QGridLayout(_grille);
+    _disposition.grille->setContentsMargins(12, 12, 12, 12);
+    _disposition.grille->setSpacing(12);
     for (const auto& d : cartesHotel) {
         auto* c = new CarteHotel(QString::fromUtf8(d.titre), QString::fromUtf8(d.sousTitre), QString::fromLatin1(d.icone),
                                  QColor::fromRgb(d.couleur), _grille);
@@ -157,19 +139,16 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
         _cartes << c;
     }
     defil->setWidget(_grille);
-    l->addWidget(defil, 1);
+    barre.racine->addWidget(defil, 1);
+    _disposition.ajouter(_cartes);
+    _disposition.colonnesPour = colonnesPour;
+    _disposition.retrait = 24;
+    _disposition.hauteur = [](int colonne, int) { return qMax(120, int(colonne / 1.05)); };
     appliquer();
-    placerCartes();
+    _disposition.placer(width());
 
-    AutoSyncService::instance().kick();
     PaymentModeService::instance().seedDefaults();
-    // Start checks: neither is awaited, and each stays quiet once this home is gone.
-    QPointer<HotelDashboard> moi(this);
-    QMetaObject::invokeMethod(this, [moi] {
-        if (!moi) return;
-        EmailVerificationService::check(moi);
-        proposerEcartsStock(moi);
-    }, Qt::QueuedConnection);
+    accueil::demarrer(this);
     _load();
 }
 
@@ -178,19 +157,8 @@ int HotelDashboard::colonnesPour(int largeur) { return largeur >= 1100 ? 4 : lar
 void HotelDashboard::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    placerCartes();
-}
-
-void HotelDashboard::placerCartes()
-{
     // The home's own width: the scroll area's viewport learns its size only after this event.
-    const int largeur = width();
-    const int n = colonnesPour(largeur);
-    const int cote = (largeur - 24 - 12 * (n - 1)) / n;
-    for (auto* c : std::as_const(_cartes)) c->setFixedHeight(qMax(120, int(cote / 1.05)));
-    if (n == _colonnes) return;
-    _colonnes = n;
-    accueil::placerCartes(_disposition, _cartes, n);
+    _disposition.placer(width());
 }
 
 QString HotelDashboard::titre() const
@@ -233,39 +201,44 @@ QCoro::Task<> HotelDashboard::_load()
 
 void HotelDashboard::_open(const QString& ecran, const QVariantMap& arguments)
 {
-    auto* nav = navigateurDe(this);
-    if (!nav) return;
-    QWidget* w = creerEcran(ecran, arguments);
+    QWidget* w = accueil::ouvrirEcran(this, ecran, arguments);
+    if (!w) return;
     QPointer<HotelDashboard> moi(this);
     connect(w, &QObject::destroyed, this, [moi] {
         if (moi) moi->_load();
     });
-    nav->push(w);
+}
+
+namespace {
+const QList<accueil::EntreeMenu>& entreesMenuHotel()
+{
+    static const QList<accueil::EntreeMenu> entrees{
+        {QStringLiteral("Profil"), QStringLiteral("Profil"), false, false, QStringLiteral("person"), QStringLiteral("ProfileScreen")},
+        {QStringLiteral("Configuration & tarifs"), QStringLiteral("Config"), false, false, QStringLiteral("tune"), QStringLiteral("HotelConfigScreen")},
+        {QStringLiteral("Succursales"), QStringLiteral("Succursales"), true, false, QStringLiteral("store"), QStringLiteral("SuccursalPage")},
+        {QStringLiteral("Comptes de trésorerie"), QStringLiteral("Tresorerie"), false, false, QStringLiteral("account_balance"),
+         QStringLiteral("GestionCompteScreen")},
+        {QStringLiteral("Importer les données"), QStringLiteral("Importer"), false, true, QStringLiteral("cloud_download"),
+         QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 1}}},
+        {QStringLiteral("Exporter les données"), QStringLiteral("Exporter"), false, true, QStringLiteral("cloud_upload"),
+         QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}}},
+        {QStringLiteral("Déconnexion"), QStringLiteral("Deconnexion"), false, false, QStringLiteral("logout")},
+    };
+    return entrees;
+}
 }
 
 void HotelDashboard::reconstruireMenu()
 {
-    static const QList<accueil::EntreeMenu> entrees{
-        {QStringLiteral("Profil"), QStringLiteral("Profil"), false, false, QStringLiteral("person")},
-        {QStringLiteral("Configuration & tarifs"), QStringLiteral("Config"), false, false, QStringLiteral("tune")},
-        {QStringLiteral("Succursales"), QStringLiteral("Succursales"), true, false, QStringLiteral("store")},
-        {QStringLiteral("Comptes de trésorerie"), QStringLiteral("Tresorerie"), false, false, QStringLiteral("account_balance")},
-        {QStringLiteral("Importer les données"), QStringLiteral("Importer"), false, true, QStringLiteral("cloud_download")},
-        {QStringLiteral("Exporter les données"), QStringLiteral("Exporter"), false, true, QStringLiteral("cloud_upload")},
-        {QStringLiteral("Déconnexion"), QStringLiteral("Deconnexion"), false, false, QStringLiteral("logout")},
-    };
-    accueil::remplirMenu(_menu, entrees, _isAdmin(), _online == QLatin1String("oui"), QStringLiteral("Deconnexion"),
+    accueil::remplirMenu(_menu, entreesMenuHotel(), _isAdmin(), _online == QLatin1String("oui"), QStringLiteral("Deconnexion"),
                          [this](const QString& v) { _onMenu(v); });
 }
 
 void HotelDashboard::_onMenu(const QString& valeur)
 {
-    if (valeur == QLatin1String("Profil")) _open(QStringLiteral("ProfileScreen"));
-    else if (valeur == QLatin1String("Config")) _open(QStringLiteral("HotelConfigScreen"));
-    else if (valeur == QLatin1String("Succursales")) _open(QStringLiteral("SuccursalPage"));
-    else if (valeur == QLatin1String("Tresorerie")) _open(QStringLiteral("GestionCompteScreen"));
-    else if (valeur == QLatin1String("Importer")) _open(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 1}});
-    else if (valeur == QLatin1String("Exporter")) _open(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}});
-    else if (valeur == QLatin1String("Deconnexion")) LogoutService::logout(this);
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesMenuHotel(), valeur, _isAdmin(), _online == QLatin1String("oui"));
+    if (!e) return;
+    if (valeur == QLatin1String("Deconnexion")) LogoutService::logout(this);
+    else _open(e->ecran, e->arguments);
 }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ecrans_secteur/accueil_secteur.h"
 #include "hotel/hotel_service.h"
 #include <QAbstractButton>
 #include <QWidget>
@@ -54,7 +55,6 @@ protected:
 
 private:
     void reconstruireMenu();
-    void placerCartes();
     void appliquer();
 
     HotelService _service;
@@ -63,8 +63,7 @@ private:
     QLabel* _titre;
     QMenu* _menu;
     QWidget* _grille;
-    QGridLayout* _disposition;
+    accueil::GrilleCartes _disposition;
     QList<CarteHotel*> _cartes;
-    int _colonnes = 0;
 };
 }

@@ -40,30 +40,22 @@
 namespace zolt {
 
 namespace {
-// The menu: value, label, who sees it, the screen it opens ("" when handled apart) and its
-// arguments' tab for the synchronisation screen.
-enum class VueMenuMm { Tous, Admin, Local };
-struct EntreeMenuMm {
-    const char* valeur;
-    const char* libelle;
-    VueMenuMm vue;
-    const char* ecran;
-};
-const EntreeMenuMm entreesMenuMm[] = {
-    {"Comptes de Trésorerie", "Comptes de Trésorerie", VueMenuMm::Tous, "GestionCompteScreen"},
-    {"Rapport profit", "Rapport profit", VueMenuMm::Admin, ""},
-    {"Dépense", "Dépense", VueMenuMm::Tous, "DepensesScreen"},
-    {"Profil", "Profil", VueMenuMm::Tous, "ProfileScreen"},
-    {"Succursales", "Succursales", VueMenuMm::Admin, "SuccursalPage"},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", VueMenuMm::Tous, "MesFichiers"},
-    {"Exporter", "Exporter les données en ligne", VueMenuMm::Local, ""},
-    {"Importer", "Importer les données en local", VueMenuMm::Local, ""},
-    {"Télécharger", "Télécharger logo", VueMenuMm::Tous, ""},
-    {"Travailleurs", "Travailleurs", VueMenuMm::Admin, "GestionPersonnel"},
-    {"Transactions Mobile Money", "Transactions Mobile Money", VueMenuMm::Admin, "TransactionMobileMoneyScreen"},
-    {"Annonces", "Annonces", VueMenuMm::Tous, "AnnoncesScreen"},
-    {"Contact", "Nous contacter", VueMenuMm::Tous, "ContactPage"},
-    {"Déconnexion", "Déconnexion", VueMenuMm::Tous, ""},
+// The menu: who sees each entry and the screen it opens (none when the home handles it).
+const QList<accueil::EntreeMenu> entreesMenuMm{
+    {.libelle = "Comptes de Trésorerie", .valeur = "Comptes de Trésorerie", .ecran = "GestionCompteScreen"},
+    {.libelle = "Rapport profit", .valeur = "Rapport profit", .admin = true},
+    {.libelle = "Dépense", .valeur = "Dépense", .ecran = "DepensesScreen"},
+    {.libelle = "Profil", .valeur = "Profil", .ecran = "ProfileScreen"},
+    {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .ecran = "SuccursalPage"},
+    {.libelle = "Fichiers Sauvegardés", .valeur = "Fichiers Sauvegardés", .ecran = "MesFichiers"},
+    {.libelle = "Exporter les données en ligne", .valeur = "Exporter", .local = true},
+    {.libelle = "Importer les données en local", .valeur = "Importer", .local = true},
+    {.libelle = "Télécharger logo", .valeur = "Télécharger"},
+    {.libelle = "Travailleurs", .valeur = "Travailleurs", .admin = true, .ecran = "GestionPersonnel"},
+    {.libelle = "Transactions Mobile Money", .valeur = "Transactions Mobile Money", .admin = true, .ecran = "TransactionMobileMoneyScreen"},
+    {.libelle = "Annonces", .valeur = "Annonces", .ecran = "AnnoncesScreen"},
+    {.libelle = "Nous contacter", .valeur = "Contact", .ecran = "ContactPage"},
+    {.libelle = "Déconnexion", .valeur = "Déconnexion"},
 };
 
 // A count card: the whole card is the button; its icon, title and count.
@@ -90,16 +82,11 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("DashboardMobileMoney"));
     _dateDebut = _dateFin = Horloge::maintenant();
     construire();
-    AutoSyncService::instance().kick();
+    accueil::demarrer(this, {.siAffiche = true});
     _loadUserData();
     redessinerComptes();
     _buildSummaryArea();
     reconstruireMenu();
-    QTimer::singleShot(0, this, [moi = QPointer<DashboardMobileMoney>(this)] {
-        if (!moi || !ecranToujoursAffiche(moi)) return;
-        EmailVerificationService::check(moi);
-        proposerEcartsStock(moi);
-    });
     _loadData();
 }
 
@@ -107,28 +94,14 @@ DashboardMobileMoney::~DashboardMobileMoney() = default;
 
 void DashboardMobileMoney::construire()
 {
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    accueil::OptionsBarre ob;
-    ob.nom = QStringLiteral("barreMobileMoney");
-    ob.fond = QStringLiteral("#002060");
-    ob.nomTitre = QStringLiteral("titreEntreprise");
-    ob.styleTitre = QStringLiteral("color:white;font-weight:bold;font-size:17px;");
-    ob.sousTitre = QStringLiteral("Tableau de bord");
-    ob.styleSousTitre = QStringLiteral("color:#B0BEC5;font-size:11px;");
-    ob.succursaleChangee = [moi = QPointer<DashboardMobileMoney>(this)] {
-        if (!moi) return;
-        moi->_loadData();
-        // The main home routes again by the new branch's sector.
-        allerAccueil(moi);
-    };
-    ob.nomBoutonMenu = QStringLiteral("menuMobileMoney");
-    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreMobileMoney"), .fond = QStringLiteral("#002060"),
+               .titre = {{}, QStringLiteral("titreEntreprise"), QStringLiteral("color:white;font-weight:bold;font-size:17px;")},
+               .sousTitre = {QStringLiteral("Tableau de bord"), {}, QStringLiteral("color:#B0BEC5;font-size:11px;")},
+               .succursaleChangee = [this] { _loadData(); }, .retourAccueil = true, .nomBoutonMenu = QStringLiteral("menuMobileMoney")});
     _titreEntreprise = barre.titre;
     _menu = barre.menu;
-    l->addWidget(barre.barre);
+    QVBoxLayout* l = barre.racine;
 
     const accueil::Colonne colonne = accueil::colonne(this, l, 1000);
     QWidget* corps = colonne.corps;
@@ -184,25 +157,7 @@ void DashboardMobileMoney::construire()
     c->addWidget(synthese);
     c->addStretch(1);
 
-    _theme = new QPushButton(this);
-    _theme->setObjectName(QStringLiteral("basculerTheme"));
-    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
-    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
-    _theme->setFixedSize(48, 48);
-    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#002060;border-radius:24px;}"));
-    const auto iconeTheme = [this] {
-        poserIcone(_theme, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
-    };
-    iconeTheme();
-    connect(_theme, &QPushButton::clicked, this, [iconeTheme] {
-        ThemeProvider::instance().toggleTheme();
-        iconeTheme();
-    });
-    auto* bas = new QHBoxLayout;
-    bas->setContentsMargins(12, 4, 16, 12);
-    bas->addStretch(1);
-    bas->addWidget(_theme);
-    l->addLayout(bas);
+    _theme = accueil::boutonTheme(this, l, QStringLiteral("#002060"), 48, QMargins(12, 4, 16, 12));
     // The desktop's pull-to-refresh: everything the home shows is read again.
     auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
     connect(actualiser, &QShortcut::activated, this, [this] { _loadData(); });
@@ -304,30 +259,21 @@ QStringList DashboardMobileMoney::entreesMenu() const { return accueil::textesMe
 
 void DashboardMobileMoney::reconstruireMenu()
 {
-    QList<accueil::EntreeMenu> entrees;
-    for (const auto& e : entreesMenuMm)
-        entrees.append({QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur), e.vue == VueMenuMm::Admin, e.vue == VueMenuMm::Local});
-    accueil::remplirMenu(_menu, entrees, isAdmin(), _internetOnly, QStringLiteral("Déconnexion"), [this](const QString& v) { _onMenu(v); });
+    accueil::remplirMenu(_menu, entreesMenuMm, isAdmin(), _internetOnly, QStringLiteral("Déconnexion"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardMobileMoney::_onMenu(const QString& valeur)
 {
-    for (const auto& e : entreesMenuMm) {
-        if (QString::fromUtf8(e.valeur) != valeur) continue;
-        if (e.vue == VueMenuMm::Admin && !isAdmin()) return;
-        if (e.vue == VueMenuMm::Local && _internetOnly) return;
-        if (valeur == QStringLiteral("Rapport profit")) _openProfitReportDateDialog();
-        else if (valeur == QLatin1String("Exporter") || valeur == QLatin1String("Importer")) {
-            if (auto* nav = navigateurDe(this)) {
-                QWidget* ecran = creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), valeur == QLatin1String("Exporter") ? 0 : 1}});
-                nav->push(ecran);
-                attendreEtRecharger(ecran);
-            }
-        } else if (valeur == QStringLiteral("Télécharger")) checkAndDownloadLogo();
-        else if (valeur == QStringLiteral("Déconnexion")) LogoutService::logout(this);
-        else pousser(QString::fromLatin1(e.ecran));
-        return;
-    }
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesMenuMm, valeur, isAdmin(), _internetOnly);
+    if (!e) return;
+    if (valeur == QStringLiteral("Rapport profit")) _openProfitReportDateDialog();
+    else if (valeur == QLatin1String("Exporter") || valeur == QLatin1String("Importer")) {
+        QWidget* ecran =
+            accueil::ouvrirEcran(this, QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), valeur == QLatin1String("Exporter") ? 0 : 1}});
+        if (ecran) attendreEtRecharger(ecran);
+    } else if (valeur == QStringLiteral("Télécharger")) checkAndDownloadLogo();
+    else if (valeur == QStringLiteral("Déconnexion")) LogoutService::logout(this);
+    else pousser(e->ecran);
 }
 
 QCoro::Task<> DashboardMobileMoney::attendreEtRecharger(QWidget* ecran)
@@ -338,15 +284,9 @@ QCoro::Task<> DashboardMobileMoney::attendreEtRecharger(QWidget* ecran)
     co_await _loadData();
 }
 
-void DashboardMobileMoney::pousser(const QString& ecran)
-{
-    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran));
-}
+void DashboardMobileMoney::pousser(const QString& ecran) { accueil::ouvrirEcran(this, ecran); }
 
-void DashboardMobileMoney::remplacer(const QString& ecran)
-{
-    if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(ecran));
-}
+void DashboardMobileMoney::remplacer(const QString& ecran) { accueil::ouvrirEcran(this, ecran, {}, true); }
 
 QCoro::Task<> DashboardMobileMoney::checkAndDownloadLogo()
 {

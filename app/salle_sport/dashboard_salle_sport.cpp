@@ -95,34 +95,20 @@ const DefTuile defsTuiles[] = {
     {"Renouvellements ≤ 7j", "event_repeat", 0xDC2626},
 };
 
-// The menu: key, label, administrators only, and the screen it opens ("" for a divider; the
-// keys handled apart have no screen).
-struct DefMenuSalle {
-    const char* cle;
-    const char* libelle;
-    bool admin;
-    const char* ecran;
-};
-const DefMenuSalle defsMenuSalle[] = {
-    {"abonnes", "Abonnés", false, "AbonnesSalleScreen"},
-    {"presences", "Pointage / Présences", false, "PresencesGymScreen"},
-    {"coachs", "Coachs", false, "CoachsSalleScreen"},
-    {"tests", "Tests & évolution", false, "TestsNiveauSalleScreen"},
-    {"coaching", "Abonnés coaching", false, "AbonnesSalleScreen"},
-    {"", "", false, ""},
-    {"depenses", "Dépenses", false, "DepensesScreen"},
-    {"tresorerie", "Rapport de trésorerie", false, "RapportCaisseScreen"},
-    {"Succursales", "Succursales", true, "SuccursalPage"},
-    {"travailleurs", "Travailleurs", true, "GestionPersonnel"},
-    {"mobilemoney", "Transactions Mobile Money", true, "TransactionMobileMoneyScreen"},
-    {"", "", false, ""},
-    {"profil", "Profil", false, "ProfileScreen"},
-    {"logo", "Télécharger le logo", false, ""},
-    {"Annonces", "Annonces", false, "AnnoncesScreen"},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", false, "MesFichiers"},
-    {"Contact", "Nous contacter", false, "ContactPage"},
-    {"logout", "Déconnexion", false, ""},
-};
+// The menu: who sees each entry and the screen it opens (none when the home handles it).
+const QList<accueil::EntreeMenu> entreesMenuSalle = accueil::avecEntreesPied({
+    {.libelle = "Abonnés", .valeur = "abonnes", .ecran = "AbonnesSalleScreen"},
+    {.libelle = "Pointage / Présences", .valeur = "presences", .ecran = "PresencesGymScreen"},
+    {.libelle = "Coachs", .valeur = "coachs", .ecran = "CoachsSalleScreen"},
+    {.libelle = "Tests & évolution", .valeur = "tests", .ecran = "TestsNiveauSalleScreen"},
+    {.libelle = "Abonnés coaching", .valeur = "coaching", .ecran = "AbonnesSalleScreen", .arguments = {{"coachingSeulement", true}}},
+    {.libelle = "-"},
+    {.libelle = "Dépenses", .valeur = "depenses", .ecran = "DepensesScreen"},
+    {.libelle = "Rapport de trésorerie", .valeur = "tresorerie", .ecran = "RapportCaisseScreen"},
+    {.libelle = "Succursales", .valeur = "Succursales", .admin = true, .ecran = "SuccursalPage"},
+    {.libelle = "Travailleurs", .valeur = "travailleurs", .admin = true, .ecran = "GestionPersonnel"},
+    {.libelle = "Transactions Mobile Money", .valeur = "mobilemoney", .admin = true, .ecran = "TransactionMobileMoneyScreen"},
+});
 
 void vider(QVBoxLayout* l) { viderDisposition(l); }
 
@@ -157,45 +143,24 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     _nomAffiche = _nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale;
     _debut = _fin = Horloge::maintenant().date();
 
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    // Title bar.
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreSalle"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreSalle{background:#1E3A8A;} #barreSalle QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 6, 8, 6);
-    _titre = new QLabel(_nomAffiche, barre);
-    _titre->setObjectName(QStringLiteral("titreSalle"));
-    _titre->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    lb->addWidget(_titre, 1);
-    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _loadAll(); }, barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    lb->addWidget(new Logo(36, barre));
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreSalle"), .fond = QStringLiteral("#1E3A8A"), .styleEnfants = QStringLiteral(" #barreSalle QLabel{color:white;}"),
+               .titre = {_nomAffiche, QStringLiteral("titreSalle"), QStringLiteral("font-size:17px;font-weight:bold;")},
+               .succursaleChangee = [this] { _loadAll(); }, .nomBoutonMenu = QStringLiteral("menuSalle"),
+               .avantMenu = [this] { reconstruireMenu(); }});
+    _titre = barre.titre;
+    _menu = barre.menu;
+    QVBoxLayout* l = barre.racine;
     if (_isAdmin()) {
-        auto* suc = new QToolButton(barre);
+        auto* suc = new QToolButton(barre.barre);
         suc->setObjectName(QStringLiteral("boutonSuccursale"));
         suc->setToolTip(QStringLiteral("Succursale"));
         suc->setAccessibleName(QStringLiteral("Succursale"));
         suc->setAutoRaise(true);
         poserIcone(suc, QStringLiteral("store"), Qt::white);
         connect(suc, &QToolButton::clicked, this, [this] { _pickSuccursale(); });
-        lb->addWidget(suc);
+        barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo) + 1, suc);
     }
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuSalle"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    connect(_menu, &QMenu::aboutToShow, this, &DashboardSalleSportScreen::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);
@@ -306,20 +271,14 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     _flottant->setObjectName(QStringLiteral("flottantAbonnes"));
     poserIcone(_flottant, QStringLiteral("person_add"), Qt::white);
     _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#2563EB;color:white;border-radius:22px;padding:10px 18px;font-weight:bold;}"));
-    _flottant->adjustSize();
     connect(_flottant, &QPushButton::clicked, this, [this] { _go(QStringLiteral("AbonnesSalleScreen")); });
+    accueil::rangeeBas(l, _flottant, QMargins(12, 4, 20, 12));
 
     afficher();
     placer();
 
     // Start: none of these waits for another.
-    AutoSyncService::instance().kick();
-    QPointer<DashboardSalleSportScreen> moi(this);
-    QMetaObject::invokeMethod(this, [moi] {
-        if (!moi) return;
-        EmailVerificationService::check(moi);
-        proposerEcartsStock(moi);
-    }, Qt::QueuedConnection);
+    accueil::demarrer(this);
     _loadAll();
 }
 
@@ -502,8 +461,6 @@ void DashboardSalleSportScreen::placer()
         _grillePanneaux->setColumnStretch(1, nPanneaux == 2 ? 1 : 0);
         _grillePanneaux->setAlignment(Qt::AlignTop);
     }
-    _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
-    _flottant->raise();
 }
 
 void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e)
@@ -521,14 +478,12 @@ void DashboardSalleSportScreen::keyPressEvent(QKeyEvent* e)
 
 void DashboardSalleSportScreen::_go(const QString& ecran, const QVariantMap& args)
 {
-    auto* nav = navigateurDe(this);
-    if (!nav) return;
-    QWidget* w = creerEcran(ecran, args);
+    QWidget* w = accueil::ouvrirEcran(this, ecran, args);
+    if (!w) return;
     QPointer<DashboardSalleSportScreen> moi(this);
     connect(w, &QObject::destroyed, this, [moi] {
         if (moi) moi->_loadAll();
     });
-    nav->push(w);
 }
 
 QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale()
@@ -557,46 +512,23 @@ QCoro::Task<> DashboardSalleSportScreen::checkAndDownloadLogo()
 QStringList DashboardSalleSportScreen::entreesMenu()
 {
     reconstruireMenu();
-    QStringList l;
-    for (QAction* a : _menu->actions())
-        if (!a->isSeparator()) l << a->text();
-    return l;
+    return accueil::textesMenu(_menu, false);
 }
 
 void DashboardSalleSportScreen::reconstruireMenu()
 {
-    _menu->clear();
-    for (const auto& d : defsMenuSalle) {
-        if (d.admin && !_isAdmin()) continue;
-        const QString cle = QString::fromUtf8(d.cle);
-        if (cle.isEmpty()) {
-            _menu->addSeparator();
-            continue;
-        }
-        QAction* a = _menu->addAction(QString::fromUtf8(d.libelle));
-        // The sign-out entry bears the name every home gives it.
-        a->setObjectName(cle == QLatin1String("logout") ? QStringLiteral("Deconnexion") : cle);
-        connect(a, &QAction::triggered, this, [this, cle] { _onMenu(cle); });
-    }
+    accueil::remplirMenu(_menu, entreesMenuSalle, _isAdmin(), false, QStringLiteral("logout"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardSalleSportScreen::_onMenu(const QString& cle)
 {
-    if (cle == QLatin1String("logo")) return void(checkAndDownloadLogo());
-    if (cle == QLatin1String("logout")) return void(LogoutService::logout(this));
-    for (const auto& d : defsMenuSalle) {
-        if (QString::fromUtf8(d.cle) != cle || cle.isEmpty()) continue;
-        if (d.admin && !_isAdmin()) return;
-        const QString ecran = QString::fromLatin1(d.ecran);
-        if (cle == QLatin1String("Contact")) {
-            if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran));
-        } else if (cle == QLatin1String("coaching")) {
-            _go(ecran, {{QStringLiteral("coachingSeulement"), true}});
-        } else {
-            _go(ecran);
-        }
-        return;
-    }
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesMenuSalle, cle, _isAdmin(), false);
+    if (!e) return;
+    if (cle == QLatin1String("logo")) checkAndDownloadLogo();
+    else if (cle == QLatin1String("logout")) LogoutService::logout(this);
+    // The contact page changes none of the home's figures.
+    else if (cle == QLatin1String("Contact")) accueil::ouvrirEntree(this, *e);
+    else _go(e->ecran, e->arguments);
 }
 
 QStringList DashboardSalleSportScreen::compteurs() const

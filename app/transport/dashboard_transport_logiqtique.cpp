@@ -63,11 +63,7 @@ QString CarteCompteurTransport::valeurAffichee() const { return _chargement ? QS
 void CarteCompteurTransport::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
-    p.drawRoundedRect(r, 12, 12);
+    const QRectF r = accueil::cadreCarte(p, this, _couleur);
     const int cote = qMin(40, int(r.height() / 4));
     p.drawPixmap(QPointF(r.center().x() - cote / 2.0, r.top() + r.height() * 0.15), pixmapIcone(_icone, cote, _couleur));
     QFont f = font();
@@ -228,61 +224,34 @@ const DefFinance defsFinances[] = {
     {"Solde", "Solde", 0x1565C0},
 };
 
-// Each menu entry: its value, its label and what it opens (pushed, or in place of the home).
-struct DefMenu {
-    const char* valeur;
-    const char* libelle;
-    const char* ecran;
-    bool remplace;
-    bool admin;
-};
-const DefMenu defsMenu[] = {
-    {"Comptes de Trésorerie", "Comptes de Trésorerie", "GestionCompteScreen", false, false},
-    {"Bus", "Bus", "BusScreen", false, false},
-    {"Services supplémentaires", "Services supplémentaires", "ServicesTransportScreen", false, false},
-    {"Chauffeurs", "Chauffeurs", "ChauffeursPage", true, false},
-    {"Importer", "Importer les opérations", "SyncStatsScreen", false, false},
-    {"Profil", "Profil", "ProfileScreen", false, false},
-    {"Exporter", "Exporter les opérations", "SyncStatsScreen", false, false},
-    {"Journal de course", "Journal de course", "JournalCourseScreen", false, false},
-    {"Rapport de Trésorerie", "Rapport de Trésorerie", "RapportCaisseScreen", true, false},
-    {"Dépenses", "Dépenses", "DepensesScreen", true, false},
-    {"Succursales", "Succursales", "SuccursalPage", false, true},
-    {"Travailleurs", "Travailleurs", "GestionPersonnel", false, true},
-    {"Transactions Mobile Money", "Transactions Mobile Money", "TransactionMobileMoneyScreen", false, true},
-    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", "MesFichiers", false, false},
-    {"Télécharger", "Télécharger logo", "", false, false},
-    {"Annonces", "Annonces", "AnnoncesScreen", false, false},
-    {"Contact", "Nous contacter", "ContactPage", false, false},
-    {"Déconnexion", "Déconnexion", "", false, false},
-};
+// The menu: what each entry opens, over the home or in its place.
+const QList<accueil::EntreeMenu> entreesMenuTransport = accueil::avecEntreesCommunes({
+    {.libelle = "Comptes de Trésorerie", .valeur = "Comptes de Trésorerie", .ecran = "GestionCompteScreen"},
+    {.libelle = "Bus", .valeur = "Bus", .ecran = "BusScreen"},
+    {.libelle = "Services supplémentaires", .valeur = "Services supplémentaires", .ecran = "ServicesTransportScreen"},
+    {.libelle = "Chauffeurs", .valeur = "Chauffeurs", .ecran = "ChauffeursPage", .remplace = true},
+    {.libelle = "Importer les opérations", .valeur = "Importer", .ecran = "SyncStatsScreen", .arguments = {{"onglet", 1}}},
+    {.libelle = "Profil", .valeur = "Profil", .ecran = "ProfileScreen"},
+    {.libelle = "Exporter les opérations", .valeur = "Exporter", .ecran = "SyncStatsScreen", .arguments = {{"onglet", 0}}},
+    {.libelle = "Journal de course", .valeur = "Journal de course", .ecran = "JournalCourseScreen"},
+    {.libelle = "Rapport de Trésorerie", .valeur = "Rapport de Trésorerie", .ecran = "RapportCaisseScreen", .remplace = true},
+    {.libelle = "Dépenses", .valeur = "Dépenses", .ecran = "DepensesScreen", .remplace = true},
+});
 }
 
 TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TransportLogistiqueDashboard"));
     setAccessibleName(QStringLiteral("TransportLogistiqueDashboard"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-
-    accueil::OptionsBarre ob;
-    ob.nom = QStringLiteral("barreTransport");
-    ob.fond = QStringLiteral("#0D47A1");
-    ob.styleEnfants = QStringLiteral(" QLabel{color:white;}");
-    ob.marges = QMargins(16, 8, 8, 8);
-    ob.nomTitre = QStringLiteral("entrepriseTransport");
-    ob.styleTitre = QStringLiteral("font-size:18px;font-weight:bold;");
-    ob.sousTitre = QStringLiteral("Tableau de bord");
-    ob.succursaleChangee = [this] { _loadDashboardData(); };
-    ob.tailleLogo = 40;
-    ob.nomBoutonMenu = QStringLiteral("menuTransport");
-    ob.nomMenu = QStringLiteral("menuTransportListe");
-    ob.avantMenu = [this] { reconstruireMenu(); };
-    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    const accueil::BarreAccueil barre = accueil::barre(
+        this, {.nom = QStringLiteral("barreTransport"), .fond = QStringLiteral("#0D47A1"), .styleEnfants = QStringLiteral(" QLabel{color:white;}"),
+               .marges = QMargins(16, 8, 8, 8),
+               .titre = {{}, QStringLiteral("entrepriseTransport"), QStringLiteral("font-size:18px;font-weight:bold;")},
+               .sousTitre = {QStringLiteral("Tableau de bord")}, .succursaleChangee = [this] { _loadDashboardData(); }, .tailleLogo = 40,
+               .nomBoutonMenu = QStringLiteral("menuTransport"), .nomMenu = QStringLiteral("menuTransportListe"),
+               .avantMenu = [this] { reconstruireMenu(); }});
     _entreprise = barre.titre;
     _menu = barre.menu;
-    l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);
@@ -292,9 +261,9 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
     lp->setContentsMargins(16, 16, 16, 16);
     lp->setSpacing(12);
     auto* grille = new QWidget(page);
-    _grille = new QGridLayout(grille);
-    _grille->setContentsMargins(0, 0, 0, 0);
-    _grille->setSpacing(12);
+    _grille.grille = new QGridLayout(grille);
+    _grille.grille->setContentsMargins(0, 0, 0, 0);
+    _grille.grille->setSpacing(12);
     for (const auto& d : defsCompteurs) {
         auto* c = new CarteCompteurTransport(QString::fromUtf8(d.titre), QString::fromLatin1(d.icone), QColor::fromRgb(d.couleur), grille);
         c->setObjectName(QStringLiteral("compteur_") + QString::fromLatin1(d.ecran));
@@ -338,30 +307,24 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
     }
     lp->addStretch();
     defil->setWidget(page);
-    l->addWidget(defil, 1);
+    barre.racine->addWidget(defil, 1);
+    _grille.ajouter(_compteurs);
+    _grille.colonnesPour = colonnesPour;
+    _grille.retrait = 32;
+    _grille.hauteur = [](int colonne, int n) {
+        const double ratio = n == 2 ? 1.1 : n == 3 ? 1.25 : 1.35;
+        return qMax(90, int(colonne / ratio / 1.6));
+    };
 
-    _theme = new QPushButton(this);
-    _theme->setObjectName(QStringLiteral("basculerTheme"));
-    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
-    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
-    _theme->setIcon(icone(QStringLiteral("dark_mode"), Qt::white));
-    _theme->setFixedSize(52, 52);
-    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;border-radius:26px;}"));
-    connect(_theme, &QPushButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
+    _theme = accueil::boutonTheme(this, barre.racine, QStringLiteral("#0D47A1"), 52, QMargins(12, 4, 20, 20));
 
     _entreprise->setText(prefs().texte(QStringLiteral("entreprise")));
     _role = prefs().texte(QStringLiteral("role"));
-    placerCartes();
+    _grille.placer(width());
 
     // Start: none of these steps waits for another.
     if (!ensureStoragePermission()) BarreMessage::afficher(this, QStringLiteral("Permission refusée"), BarreMessage::orange(), 2000);
-    AutoSyncService::instance().kick();
-    QPointer<TransportLogistiqueDashboard> moi(this);
-    QMetaObject::invokeMethod(this, [moi] {
-        if (!moi) return;
-        EmailVerificationService::check(moi);
-        proposerEcartsStock(moi);
-    }, Qt::QueuedConnection);
+    accueil::demarrer(this);
     _checkActiveCourse();
     afficherStats();
     _loadDashboardData();
@@ -372,9 +335,7 @@ int TransportLogistiqueDashboard::colonnesPour(int largeur) { return largeur < 6
 void TransportLogistiqueDashboard::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    placerCartes();
-    _theme->move(width() - _theme->width() - 20, height() - _theme->height() - 20);
-    _theme->raise();
+    _grille.placer(width());
 }
 
 void TransportLogistiqueDashboard::keyPressEvent(QKeyEvent* e)
@@ -382,17 +343,6 @@ void TransportLogistiqueDashboard::keyPressEvent(QKeyEvent* e)
     // The desktop's pull-to-refresh.
     if (e->key() == Qt::Key_F5) _loadDashboardData();
     else QWidget::keyPressEvent(e);
-}
-
-void TransportLogistiqueDashboard::placerCartes()
-{
-    const int n = colonnesPour(width());
-    const double ratio = n == 2 ? 1.1 : n == 3 ? 1.25 : 1.35;
-    const int cote = (width() - 32 - 12 * (n - 1)) / n;
-    for (auto* c : std::as_const(_compteurs)) c->setFixedHeight(qMax(90, int(cote / ratio / 1.6)));
-    if (n == _colonnes) return;
-    _colonnes = n;
-    accueil::placerCartes(_grille, _compteurs, n);
 }
 
 void TransportLogistiqueDashboard::_checkActiveCourse()
@@ -469,22 +419,17 @@ void TransportLogistiqueDashboard::_onCardTap(const QString& nom)
 
 void TransportLogistiqueDashboard::ouvrir(const QString& ecran, const QVariantMap& args)
 {
-    auto* nav = navigateurDe(this);
-    if (!nav) return;
-    QWidget* w = creerEcran(ecran, args);
+    QWidget* w = accueil::ouvrirEcran(this, ecran, args);
+    if (!w) return;
     QPointer<TransportLogistiqueDashboard> moi(this);
     connect(w, &QObject::destroyed, this, [moi] {
         if (!moi) return;
         moi->_checkActiveCourse();
         moi->_loadDashboardData();
     });
-    nav->push(w);
 }
 
-void TransportLogistiqueDashboard::remplacerPar(const QString& ecran)
-{
-    if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(ecran));
-}
+void TransportLogistiqueDashboard::remplacerPar(const QString& ecran) { accueil::ouvrirEcran(this, ecran, {}, true); }
 
 QStringList TransportLogistiqueDashboard::entreesMenu()
 {
@@ -494,9 +439,7 @@ QStringList TransportLogistiqueDashboard::entreesMenu()
 
 void TransportLogistiqueDashboard::reconstruireMenu()
 {
-    QList<accueil::EntreeMenu> entrees;
-    for (const auto& d : defsMenu) entrees.append({QString::fromUtf8(d.libelle), QString::fromUtf8(d.valeur), d.admin});
-    accueil::remplirMenu(_menu, entrees, _role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
+    accueil::remplirMenu(_menu, entreesMenuTransport, _role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
                          [this](const QString& v) { _onMenu(v); });
 }
 
@@ -504,15 +447,10 @@ void TransportLogistiqueDashboard::_onMenu(const QString& valeur)
 {
     if (valeur == QStringLiteral("Télécharger")) return void(checkAndDownloadLogo());
     if (valeur == QStringLiteral("Déconnexion")) return void(LogoutService::logout(this));
-    for (const auto& d : defsMenu) {
-        if (QString::fromUtf8(d.valeur) != valeur) continue;
-        const QString ecran = QString::fromLatin1(d.ecran);
-        if (d.remplace) remplacerPar(ecran);
-        else if (valeur == QLatin1String("Importer")) ouvrir(ecran, {{QStringLiteral("onglet"), 1}});
-        else if (valeur == QLatin1String("Exporter")) ouvrir(ecran, {{QStringLiteral("onglet"), 0}});
-        else ouvrir(ecran);
-        return;
-    }
+    const accueil::EntreeMenu* e = accueil::entreePermise(entreesMenuTransport, valeur, _role.toLower() == QLatin1String("admin"), false);
+    if (!e) return;
+    if (e->remplace) remplacerPar(e->ecran);
+    else ouvrir(e->ecran, e->arguments);
 }
 
 QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo()

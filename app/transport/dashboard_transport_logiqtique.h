@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "transport/transport_service.h"
 #include <QAbstractButton>
 #include <QFrame>
@@ -101,7 +102,6 @@ private:
     void ouvrir(const QString& ecran, const QVariantMap& args = {});
     void remplacerPar(const QString& ecran);
     void afficherStats();
-    void placerCartes();
 
     QString _role;
     bool _courseEnCours = false;
@@ -109,12 +109,11 @@ private:
     transport::Stats _stats;
     QLabel* _entreprise;
     QMenu* _menu;
-    QGridLayout* _grille;
+    accueil::GrilleCartes _grille;
     QList<CarteCompteurTransport*> _compteurs;
     QPushButton* _boutonCourse;
     QMap<QString, QVBoxLayout*> _finances;
     QMap<QString, QLabel*> _attentes;
     QPushButton* _theme;
-    int _colonnes = 0;
 };
 }

@@ -225,6 +225,25 @@ TEST_F(PaiementParent, LaFeuilleFermeeAvantLaReponsePuisRepriseEnregistreUneSeul
     EXPECT_EQ(demo::nombrePaiementsParents(serveur()), 1);
 }
 
+// Two screens asking at once (the child's page closing its sheet, the dashboard opening): the
+// second waits for the pass already running and hears that it recorded the payment.
+TEST_F(PaiementParent, UnEcranQuiDemandePendantUnePasseEnApprendLIssue)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "40");
+    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
+    trouver<QPushButton>(s, "fermerPaiement")->click();
+    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    QCoro::Task<bool> premiere = reprendrePaiementParent();   // its request is on its way
+    EXPECT_TRUE(attendre(reprendrePaiementParent()));
+    EXPECT_TRUE(attendre(std::move(premiere)));
+    EXPECT_TRUE(paiementParentEnAttente().isEmpty());
+    EXPECT_EQ(ventesServeur().size(), 1);
+}
+
 TEST_F(PaiementParent, LeTableauDeBordFinitAussiUnPaiementLaisseEnAttente)
 {
     demo::definirVerificationsAvantConfirmation(serveur(), 0);

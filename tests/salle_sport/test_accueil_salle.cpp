@@ -1,6 +1,7 @@
 // The gym home: counters, panels, branch filter, online figures and their failures, menu.
 #include "capture_console.h"
 #include "outils_salle.h"
+#include "recouvrements.h"
 #include "salle_sport/dashboard_salle_sport.h"
 #include "salle_sport/salle_sport_api.h"
 #include <QDir>
@@ -141,6 +142,8 @@ TEST_F(AccueilSalle, PanneauxDeLaPeriode)
                                     "Accès salle | 30,00 USD", "Coaching | 20,00 USD", "Total | 50,00 USD"}))
         << revenus.join("\n").toStdString();
     capture(d, "accueil_salle_1366.png");
+    // The members' button of the bottom covers none of the figures, even when they fill the home.
+    EXPECT_EQ(textesRecouvertsPar(d, d->findChild<QWidget*>("flottantAbonnes")), QStringList());
     // A start after the end empties the period's lists.
     d->setPeriode(QDate(2026, 12, 18), QDate(2026, 12, 17));
     EXPECT_TRUE(attendreQue([d] { return !d->chargement(); }));

@@ -1,5 +1,6 @@
 // The transport home: its figures locally and online, its menu, and the trip opening.
 #include "outils_transport.h"
+#include "recouvrements.h"
 #include "plateforme/dossiers.h"
 #include "services/logo_telechargement.h"
 #include "transport/dashboard_transport_logiqtique.h"
@@ -255,6 +256,8 @@ TEST_F(TransportAccueil, UneCourseEnCoursSeContinueSansFormulaire)
     EXPECT_EQ(TransportLogistiqueDashboard::colonnesPour(1000), 4);
     patienter(50);
     d->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("accueil_transport_500.png"));
+    // The dark-mode button covers none of the day's figures, even when they fill the narrow home.
+    EXPECT_EQ(textesRecouvertsPar(d, trouver<QWidget>(d, "basculerTheme")), QStringList());
     d->boutonCourse()->click();
     EXPECT_TRUE(attendreQue([&] { return f->route() == "CoursesPage"; }));
     EXPECT_EQ(f->superpose<FeuilleNouvelleCourse>("FeuilleNouvelleCourse"), nullptr);
