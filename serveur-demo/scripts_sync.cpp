@@ -250,6 +250,18 @@ bool dansFenetre(const QJsonObject& o, const Requete& r)
     return jour >= debut && (fin.isEmpty() || jour <= fin);
 }
 
+// Where the last page of a paged read ended: the offset after it and its last row.
+struct SuiteDeLecture {
+    qint64 fin = -1;
+    qint64 dernier = 0;
+};
+
+QHash<QString, SuiteDeLecture>& suitesDeLecture()
+{
+    static QHash<QString, SuiteDeLecture> h;
+    return h;
+}
+
 Reponse lecture(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -272,14 +284,51 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     }
     // Rows in the order of their server number; `offset` and `limit` page through them.
     const bool pagine = !r.champ(QStringLiteral("limit")).isEmpty();
-    const qint64 offset = std::max<qint64>(0, r.champ(QStringLiteral("offset")).toLongLong());
+    qint64 offset = std::max<qint64>(0, r.champ(QStringLiteral("offset")).toLongLong());
     const qint64 limite = r.champ(QStringLiteral("limit")).toLongLong();
+    const bool filtreProduits = table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits");
+    sql += QStringLiteral(" ORDER BY rowid");
+    SuiteDeLecture* suite = nullptr;
+    bool enSuite = false;
+    if (pagine && !filtreProduits) {
+        // The period's window (`dansFenetre`) decided in the statement, so that a page reads its
+        // own rows only instead of every row before it: a row without a date is in it, one whose
+        // date is not a text is not.
+        const QString debut = r.champ(QStringLiteral("start_date")), fin = r.champ(QStringLiteral("end_date"));
+        if (!debut.isEmpty()) {
+            const QString jour = QStringLiteral("substr(json_extract(donnees, '$.date_operation'), 1, 10)");
+            sql.insert(sql.indexOf(QStringLiteral(" ORDER BY")),
+                       QStringLiteral(" AND (json_type(donnees, '$.date_operation') IS NULL OR (json_type(donnees, '$.date_operation') = 'text' "
+                                      "AND %1 >= ? AND (? = '' OR %1 <= ?)))")
+                           .arg(jour));
+            args << debut << fin << fin;
+        }
+        // A page asked where the previous one of the same read ended goes on after that page's
+        // last row instead of stepping again over every row before it.
+        QString cle = QString::number(quintptr(&s)) + QLatin1Char('|') + sql;
+        for (const auto& a : std::as_const(args)) cle += QLatin1Char('|') + a.toString();
+        suite = &suitesDeLecture()[cle];
+        enSuite = offset > 0 && suite->fin == offset;
+        if (enSuite) {
+            sql.insert(sql.indexOf(QStringLiteral(" ORDER BY")), QStringLiteral(" AND rowid > ?"));
+            args << suite->dernier;
+        }
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        args << std::max<qint64>(0, limite) << (enSuite ? 0 : offset);
+        suite->fin = offset;   // counted on below over the page's rows
+        offset = 0;
+    }
     QJsonArray data;
     qint64 rang = 0;
-    for (const auto& l : magasin(s).query(sql + QStringLiteral(" ORDER BY rowid"), args)) {
+    const zolt::Lignes lignes = magasin(s).query(sql, args);
+    if (suite && lignes.isEmpty() && !enSuite) suite->fin = -1;   // no row to go on after
+    for (const auto& l : lignes) {
+        if (suite) {
+            ++suite->fin;
+            suite->dernier = l.value(QStringLiteral("rowid")).toLongLong();
+        }
         const QJsonObject o = ligneServie(l);
-        if (table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits") &&
-            texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
+        if (filtreProduits && texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
             continue;
         if (!dansFenetre(o, r)) continue;
         if (pagine && (rang++ < offset || data.size() >= limite)) continue;

@@ -42,23 +42,9 @@ struct EchecEtape : std::runtime_error {
 };
 
 QString texteDe(const QVariant& v) { return texteOuVide(v); }
-
-double reelDe(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return 0.0;
-    bool ok = false;
-    const double d = texteOuVide(v).trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
-qint64 entierDe(const QVariant& v)
-{
-    bool ok = false;
-    const qint64 n = texteOuVide(v).trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
-bool cleAbsente(const QString& k) { return k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0") || k == QLatin1String("null"); }
+double reelDe(const QVariant& v) { return reelImport(v); }
+qint64 entierDe(const QVariant& v) { return entierImport(v); }
+bool cleAbsente(const QString& k) { return cleImportAbsente(k); }
 
 // The server fields kept as they come; the key texts of the row added.
 QVariantMap copier(const QVariantMap& ligne, const QStringList& colonnes, const QStringList& clesTextes = {"iu", "idm", "id_suc"})
@@ -93,15 +79,6 @@ EtapeImport etape(const QString& libelle, const QString& action, const QString& 
     e.mode = mode;
     if (mode != Mode::Generique && mode != Mode::Local) e.cles = QStringList{"iu", "idm", "id_suc"};
     return e;
-}
-
-// Sale lines and movements: the product's server number kept behind "No", the barcode in its
-// canonical form, the server's row number in `id_enligne`.
-void commun(QVariantMap& v, const QVariantMap& l)
-{
-    v.insert(QStringLiteral("id_produit"), QStringLiteral("No") + texteDe(l.value(QStringLiteral("id_produit"))));
-    v.insert(QStringLiteral("barcode"), StockService::bcStr(l.value(QStringLiteral("barcode"))));
-    v.insert(QStringLiteral("id_enligne"), entierDe(l.value(QStringLiteral("id"))));
 }
 
 void textesVides(QVariantMap& v, const QVariantMap& l, const QStringList& colonnes)
@@ -170,17 +147,14 @@ EtapeImport entrees()
     e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
     // A movement this device already holds keeps its own product link: only its state changes.
     e.miseAJour = QStringList{"status"};
-    e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
-        // Opening balances are rebuilt on the device, never copied.
-        if (texteDe(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) return std::nullopt;
-        QVariantMap v = copier(l, {"pa", "pv", "produit", "status", "provenance", "destination", "date_operation", "user", "operation", "id_user"});
-        commun(v, l);
-        v.insert(QStringLiteral("qte"), reelDe(l.value(QStringLiteral("qte"))));
-        v.insert(QStringLiteral("num"), texteDe(l.value(QStringLiteral("num"))));
-        reels(v, l, {"qte_gros", "qte_detail", "qte_par_gros"});
-        textesVides(v, l, {"type_entree", "numero_facture", "fournisseur", "date_expiration", "numero_lot"});
-        return v;
-    };
+    // Opening balances are rebuilt on the device, never copied.
+    LectureDirecte d;
+    d.ignorerColonne = QStringLiteral("operation");
+    d.ignorerValeur = QStringLiteral("Report initial");
+    d.copiees = QStringList{"pa", "pv", "produit", "status", "provenance", "destination", "date_operation", "user", "operation", "id_user"};
+    d.reels = QStringList{"qte", "qte_gros", "qte_detail", "qte_par_gros"};
+    d.textes = QStringList{"num", "type_entree", "numero_facture", "fournisseur", "date_expiration", "numero_lot"};
+    e.directe = d;
     return e;
 }
 
@@ -190,19 +164,19 @@ EtapeImport ventes()
     e.periode = e.pagine = true;
     e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
     e.miseAJour = QStringList{"status"};
-    e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
-        // An open cart line of the device that sold it.
-        if (texteDe(l.value(QStringLiteral("status"))) == QLatin1String("3")) return std::nullopt;
-        QVariantMap v = copier(l, {"id_categorie", "produit", "mois", "annee", "facture", "client", "date_operation", "remise", "tva", "user",
-                                   "status", "mode_paiement", "tel_client", "operation", "id_user", "tableid", "serveur", "print_resto", "devise",
-                                   "nature"});
-        commun(v, l);
-        reels(v, l, {"pa", "pv", "qte", "qte_vente", "qte_par_gros"});
-        v.insert(QStringLiteral("tot_pa"), v.value("pa").toDouble() * v.value("qte").toDouble());
-        v.insert(QStringLiteral("tot_pv"), v.value("pv").toDouble() * v.value("qte").toDouble());
-        textesVides(v, l, {"unite_vente", "date_expiration", "numero_lot", "vendre_sans_stock"});
-        return v;
-    };
+    // An open cart line of the device that sold it is never copied.
+    LectureDirecte d;
+    d.ignorerColonne = QStringLiteral("status");
+    d.ignorerValeur = QStringLiteral("3");
+    d.copiees = QStringList{"id_categorie", "produit", "mois", "annee", "facture", "client", "date_operation", "remise", "tva", "user",
+                            "status", "mode_paiement", "tel_client", "operation", "id_user", "tableid", "serveur", "print_resto", "devise",
+                            "nature"};
+    d.reels = QStringList{"pa", "pv", "qte", "qte_vente", "qte_par_gros"};
+    d.totaux = true;
+    d.textes = QStringList{"unite_vente", "date_expiration", "numero_lot", "vendre_sans_stock"};
+    // The sales' key index is (idm, iu, barcode).
+    d.horsIndex = QStringList{"id_suc"};
+    e.directe = d;
     return e;
 }
 
@@ -424,8 +398,16 @@ QVariantMap lectureGenerique(const QVariantMap& l, const ContexteImport& c, cons
 }
 
 // Writes one page of rows in the caller's transaction.
-void ecrirePage(SqliteDb& db, const EtapeImport& e, const QList<QVariantMap>& lignes, const ContexteImport& c)
+void ecrirePage(SqliteDb& db, const EtapeImport& e, const QJsonArray& page, const ContexteImport& c)
 {
+    if (e.directe) {
+        EcritureDirecte d(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
+        if (!d.existe()) return;
+        for (const auto& l : page)
+            if (l.isObject()) d.ecrire(l.toObject());
+        return;
+    }
+    const QList<QVariantMap> lignes = FusionLignes::depuisJson(page);
     FusionLignes f(db, e.table);
     if (!f.existe()) return;   // a table this device does not have
     Mode mode = e.mode;
@@ -495,7 +477,13 @@ struct Delai {
     }
 };
 
-QCoro::Task<QList<QVariantMap>> demander(const EtapeImport& e, ChampsFormulaire form, const QString& cleDonnees, const Delai& d)
+// The rows of a page: the objects of the server's array.
+qsizetype nombreDeLignes(const QJsonArray& page)
+{
+    return std::count_if(page.begin(), page.end(), [](const QJsonValue& v) { return v.isObject(); });
+}
+
+QCoro::Task<QJsonArray> demander(const EtapeImport& e, ChampsFormulaire form, const QString& cleDonnees, const Delai& d)
 {
     if (d.reste().count() <= 0) throw EchecEtape(DashboardImportService::messageDelai.toStdString());
     const auto delai = std::min<std::chrono::milliseconds>(d.reste(), std::chrono::seconds(90));
@@ -509,14 +497,14 @@ QCoro::Task<QList<QVariantMap>> demander(const EtapeImport& e, ChampsFormulaire 
         if (m.isEmpty()) m = QStringLiteral("erreur ") + e.action;
         throw EchecEtape(m.toStdString());
     }
-    co_return FusionLignes::depuisJson(o.value(cleDonnees).toArray());
+    co_return o.value(cleDonnees).toArray();
 }
 
-void ecrireEnTransaction(const EtapeImport& e, const QList<QVariantMap>& lignes, const ContexteImport& c, bool dernier)
+void ecrireEnTransaction(const EtapeImport& e, const QJsonArray& lignes, const ContexteImport& c, bool dernier)
 {
     DatabaseService::instance().transaction([&](Transaction& t) {
         // No rows writes nothing: a table without key is never emptied by an empty answer.
-        if (!lignes.isEmpty()) ecrirePage(t.db(), e, lignes, c);
+        if (nombreDeLignes(lignes) > 0) ecrirePage(t.db(), e, lignes, c);
         if (dernier && e.apres) e.apres(t.db(), c);
     });
 }
@@ -530,7 +518,7 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         co_return;
     }
     if (!e.pagine) {
-        const QList<QVariantMap> lignes = co_await demander(e, form, e.cleDonnees, d);
+        const QJsonArray lignes = co_await demander(e, form, e.cleDonnees, d);
         ecrireEnTransaction(e, lignes, c, true);
         co_return;
     }
@@ -541,14 +529,15 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         ChampsFormulaire f = form;
         f << qMakePair(QStringLiteral("offset"), QString::number(offset))
           << qMakePair(QStringLiteral("limit"), QString::number(DashboardImportService::taillePage));
-        const QList<QVariantMap> lignes = co_await demander(e, f, QStringLiteral("data"), d);
-        if (lignes.isEmpty()) break;
+        const QJsonArray lignes = co_await demander(e, f, QStringLiteral("data"), d);
+        const qsizetype n = nombreDeLignes(lignes);
+        if (n == 0) break;
         // The offset moves only once the page is committed: a run killed in between writes
         // this page again, and its rows are then met by their keys.
         ecrireEnTransaction(e, lignes, c, false);
-        offset += lignes.size();
+        offset += n;
         p.setInt(cle, offset);
-        if (lignes.size() != DashboardImportService::taillePage) break;
+        if (n != DashboardImportService::taillePage) break;
     }
     if (e.apres) ecrireEnTransaction(e, {}, c, true);
     p.remove(cle);

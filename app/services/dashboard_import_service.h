@@ -1,5 +1,6 @@
 #pragma once
 #include "services/api_http.h"
+#include "services/ecriture_directe.h"
 #include <QDate>
 #include <QJsonObject>
 #include <QString>
@@ -53,6 +54,9 @@ struct EtapeImport {
     QString drapeau = QStringLiteral("ok");     // written in the flag column; empty: the column's default
     bool drapeauDuServeur = false;              // the server's own flag kept when it sends one
     Conversion convertir;                       // none: the generic copy's reading
+    // Fusionner steps of many rows (sale lines, movements): each row read and written straight
+    // from the server's values by `EcritureDirecte`, instead of `convertir` and a merge of maps.
+    std::optional<LectureDirecte> directe;
     // A local row of the key that waits for upload (the products take the server quantity).
     std::function<void(SqliteDb& db, qint64 id, const QVariantMap& valeurs)> enAttente;
     // Inside the step's last transaction, after its rows.

@@ -158,27 +158,23 @@ int FusionLignes::supprimerSaufEnAttente(const QString& where, const QVariantLis
     return _db.execute(sql, args);
 }
 
+QVariant FusionLignes::valeurJson(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined()) return {};
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::abs(d) < 9e15 && d == std::trunc(d)) return qint64(d);
+        return d;
+    }
+    if (v.isBool()) return v.toBool() ? 1 : 0;
+    if (v.isString()) return v.toString();
+    return QString::fromUtf8((v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject())).toJson(QJsonDocument::Compact));
+}
+
 QVariantMap FusionLignes::depuisJson(const QJsonObject& o)
 {
     QVariantMap m;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QJsonValue v = it.value();
-        if (v.isNull() || v.isUndefined())
-            m.insert(m.cend(), it.key(), QVariant());
-        else if (v.isDouble()) {
-            const double d = v.toDouble();
-            if (std::abs(d) < 9e15 && d == std::trunc(d))
-                m.insert(m.cend(), it.key(), qint64(d));
-            else
-                m.insert(m.cend(), it.key(), d);
-        } else if (v.isBool())
-            m.insert(m.cend(), it.key(), v.toBool() ? 1 : 0);
-        else if (v.isString())
-            m.insert(m.cend(), it.key(), v.toString());
-        else
-            m.insert(m.cend(), it.key(), QString::fromUtf8((v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
-                                                     .toJson(QJsonDocument::Compact)));
-    }
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) m.insert(m.cend(), it.key(), valeurJson(it.value()));
     return m;
 }
 

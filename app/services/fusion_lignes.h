@@ -43,7 +43,11 @@ public:
     // Deletes the rows matching the condition that do not wait for upload.
     int supprimerSaufEnAttente(const QString& where, const QVariantList& args);
 
-    // A server row as local values: JSON numbers, texts, booleans and nulls.
+    // A server value as a local one: a whole number below 9e15 as an integer, another number as a
+    // real, a boolean as 1 or 0, a null or missing value as a null QVariant, an array or an object
+    // as its compact JSON text.
+    static QVariant valeurJson(const QJsonValue& v);
+    // A server row as local values, each as `valeurJson` reads it.
     static QVariantMap depuisJson(const QJsonObject& o);
     static QList<QVariantMap> depuisJson(const QJsonArray& a);
     // The same for rows pulled into that table, each checked first: a row with a number that is

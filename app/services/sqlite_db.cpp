@@ -25,6 +25,52 @@ struct Remise {
         textes.resize(avant);
     }
 };
+
+// The copiers of the connections that copy their log in the background. A connection's copies
+// never overlap, so its copier is used by one thread at a time.
+QMutex verrouCopieurs;
+QHash<const SqliteDb*, sqlite3*> copieurs;
+
+sqlite3* copieurDe(const SqliteDb* pour)
+{
+    QMutexLocker l(&verrouCopieurs);
+    return copieurs.value(pour);
+}
+
+void garderCopieur(const SqliteDb* pour, sqlite3* c)
+{
+    QMutexLocker l(&verrouCopieurs);
+    copieurs.insert(pour, c);
+}
+
+void fermerCopieur(const SqliteDb* pour)
+{
+    QMutexLocker l(&verrouCopieurs);
+    if (sqlite3* c = copieurs.take(pour)) sqlite3_close(c);
+}
+
+// Copies the log from the connection's own copier, opened by its first copy and kept open from
+// one copy to the next: a connection opened for each copy read the whole schema and flushed the
+// folder again each time, on the same disk (and often the same core) as the sale being written.
+// The copier only copies: a second writer would end the snapshot of a transaction of the
+// program's connection that read before it writes.
+void copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin)
+{
+    sqlite3* copieur = copieurDe(pour);
+    if (!copieur) {
+        sqlite3* c = nullptr;
+        // As `copierJournal`: no CREATE, and the log known once the file has been read.
+        if (sqlite3_open_v2(chemin.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(c, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(c);
+            return;
+        }
+        garderCopieur(pour, c);
+        copieur = c;
+    }
+    // A passive copy never waits for the writers, nor they for it.
+    sqlite3_wal_checkpoint_v2(copieur, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
 }
 
 QString identifiant(const QString& nom)
@@ -60,6 +106,7 @@ void SqliteDb::fermer()
 {
     // A copy still running would open the file again behind a caller that removes it.
     attendreCopieJournal();
+    fermerCopieur(this);
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
     if (_db) sqlite3_close_v2(_db);
@@ -106,7 +153,8 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     }
     std::atomic<bool>* enCours = &s->_copieEnCours;
     // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
-    s->_copie = std::make_unique<QFuture<void>>(copierJournal(chemin).then([enCours] { enCours->store(false); }));
+    s->_copie = std::make_unique<QFuture<void>>(
+        QtConcurrent::run([s, chemin] { copierAvecSaConnexion(s, chemin); }).then([enCours] { enCours->store(false); }));
     return SQLITE_OK;
 }
 

@@ -118,3 +118,104 @@ TEST_F(CatalogueVentes, CategoriesAndCustomersWithoutKeyAreSkipped)
     EXPECT_EQ(ligne("SELECT etat FROM categories").value("etat").toString(), "ok");
     EXPECT_EQ(lignes("clients"), 1);
 }
+
+namespace {
+// The sales and the movements steps meet a row already here by the same rules.
+struct EtapeLignes {
+    const char* libelle;
+    const char* table;
+};
+
+class LignesPresentes : public ImportTest, public ::testing::WithParamInterface<EtapeLignes> {
+protected:
+    qint64 locale(const QString& iu, const QVariant& barcode, const QString& etat, const QString& status = "0")
+    {
+        return bdd().insert(GetParam().table, {{"iu", iu}, {"barcode", barcode}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", etat}, {"status", status},
+                                               {"qte", 1}, {"produit", "Local"}, {"operation", "Entree"}, {"date_operation", "2026-11-01"}});
+    }
+    static QJsonObject serveurDe(const QString& iu, const QJsonValue& barcode, const QJsonValue& status)
+    {
+        return QJsonObject{{"iu", iu},  {"barcode", barcode}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}, {"qte", 7},
+                           {"pa", 2}, {"pv", 3}, {"id_produit", 9}, {"produit", "Serveur"}, {"operation", "Sortie"}, {"date_operation", "2026-12-01"}};
+    }
+    QVariantMap ligneId(qint64 id) { return ligne(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(GetParam().table), {id}); }
+};
+}
+
+TEST_P(LignesPresentes, AMetRowTakesOnlyTheServersStatusAndFlagAndAPendingOneNothing)
+{
+    const qint64 deja = locale("A", "123", "ok");
+    const qint64 attente = locale("B", "123", "no");
+    const qint64 premier = locale("C", "55", "ok");
+    const qint64 second = locale("C", "55.0", "ok");
+    const qint64 sansStatut = locale("D", "66", "rejete", "4");
+    const qint64 sansCode = locale("E", QVariant(), "ok");
+    demo::stockerLignes(serveur(), GetParam().table, "M1",
+                        {serveurDe("A", 123.0, "1"), serveurDe("B", "123", "1"), serveurDe("C", 55, "1"), serveurDe("D", "66", QJsonValue()),
+                         serveurDe("E", "", "1")});
+    ASSERT_TRUE(executer(etapeDe({}, GetParam().libelle)).ok);
+    EXPECT_EQ(lignes(GetParam().table), 6) << "every server row met a local one";
+    struct Attendu {
+        qint64 id;
+        const char* status;
+        const char* etat;
+    };
+    for (const Attendu& a : {Attendu{deja, "1", "ok"}, Attendu{attente, "0", "no"}, Attendu{premier, "1", "ok"}, Attendu{second, "0", "ok"},
+                             Attendu{sansStatut, "4", "ok"}, Attendu{sansCode, "1", "ok"}}) {
+        SCOPED_TRACE(a.id);
+        const QVariantMap l = ligneId(a.id);
+        EXPECT_EQ(l.value("status").toString(), a.status);
+        EXPECT_EQ(l.value("etat").toString(), a.etat);
+        EXPECT_EQ(l.value("produit").toString(), "Local") << "a met row keeps its own values";
+        EXPECT_DOUBLE_EQ(l.value("qte").toDouble(), 1);
+    }
+}
+
+TEST_P(LignesPresentes, ANewRowLeavesItsMissingAndNullValuesToTheColumnsDefaults)
+{
+    QJsonObject o = serveurDe("N", "777", "0");
+    o.insert("mode_paiement", QJsonValue());
+    o.insert("remise", QJsonValue());
+    o.remove("operation");
+    o.remove("qte");
+    o.insert("numero_lot", QJsonValue());
+    demo::stockerLignes(serveur(), GetParam().table, "M1", {o});
+    ASSERT_TRUE(executer(etapeDe({}, GetParam().libelle)).ok);
+    const QVariantMap l = ligne(QStringLiteral("SELECT * FROM %1 WHERE iu = 'N'").arg(GetParam().table));
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_EQ(l.value("delete_user").toString(), "no");
+    EXPECT_EQ(l.value("numero_lot").toString(), "") << "a text column is written empty, not left out";
+    EXPECT_FALSE(l.value("numero_lot").isNull());
+    EXPECT_DOUBLE_EQ(l.value("qte").toDouble(), 0) << "a missing quantity reads as zero";
+    EXPECT_EQ(l.value("produit").toString(), "Serveur");
+    EXPECT_EQ(l.value("id_produit").toString(), "No9");
+    EXPECT_EQ(l.value("etat").toString(), "ok");
+    if (QString(GetParam().table) == "ventes") {
+        EXPECT_EQ(l.value("mode_paiement").toString(), "Cash");
+        EXPECT_EQ(l.value("operation").toString(), "Sortie");
+        EXPECT_DOUBLE_EQ(l.value("remise").toDouble(), 0);
+    } else {
+        EXPECT_TRUE(l.value("operation").isNull());
+    }
+}
+
+// The look-up of each row runs on one of the table's key indexes, for a barcode and for none.
+TEST_P(LignesPresentes, TheLookUpOfEachRowUsesTheTablesKeyIndex)
+{
+    const EtapeImport e = etapeDe({}, GetParam().libelle);
+    ASSERT_TRUE(e.directe);
+    EcritureDirecte d(bdd().db(), e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
+    const QString index = QString(GetParam().table) == "ventes" ? "idx_v_iu_bc (idm=? AND iu=? AND barcode=?)"
+                                                               : "idx_es_iu (idm=? AND id_suc=? AND iu=? AND barcode=?)";
+    for (bool vide : {false, true}) {
+        SCOPED_TRACE(vide);
+        QStringList plan;
+        for (const auto& l : bdd().rawQuery("EXPLAIN QUERY PLAN " + d.sqlRecherche(vide), {"K", "M1", "S1", "1", "1.0", "1.00"}))
+            plan << l.value("detail").toString();
+        const QString attendu = vide ? index.left(index.lastIndexOf(" AND barcode=?")) + ")" : index;
+        EXPECT_TRUE(plan.join('|').contains("SEARCH " + QString(GetParam().table) + " USING INDEX " + attendu)) << plan.join('|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Etapes, LignesPresentes, ::testing::Values(EtapeLignes{"Ventes", "ventes"}, EtapeLignes{"Entrées stock", "entre_sorties"}),
+                         [](const auto& i) { return std::string(i.param.table); });
