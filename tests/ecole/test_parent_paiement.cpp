@@ -67,6 +67,19 @@ protected:
         trouver<QPushButton>(s, "payer")->click();
     }
 
+    // Pays from the sheet, the payer not validating yet, then closes the sheet before the answer:
+    // the transaction is left for a later pass.
+    void laisserEnAttente(const QString& montant)
+    {
+        demo::definirVerificationsAvantConfirmation(serveur(), 0);
+        FeuillePaiementFrais* s = ouvrirFeuille();
+        ASSERT_NE(s, nullptr);
+        payer(s, montant);
+        ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
+        trouver<QPushButton>(s, "fermerPaiement")->click();
+        ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    }
+
     QList<QJsonObject> ventesServeur()
     {
         QList<QJsonObject> r;
@@ -229,13 +242,8 @@ TEST_F(PaiementParent, LaFeuilleFermeeAvantLaReponsePuisRepriseEnregistreUneSeul
 // second waits for the pass already running and hears that it recorded the payment.
 TEST_F(PaiementParent, UnEcranQuiDemandePendantUnePasseEnApprendLIssue)
 {
-    demo::definirVerificationsAvantConfirmation(serveur(), 0);
-    FeuillePaiementFrais* s = ouvrirFeuille();
-    ASSERT_NE(s, nullptr);
-    payer(s, "40");
-    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
-    trouver<QPushButton>(s, "fermerPaiement")->click();
-    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    laisserEnAttente("40");
+    if (HasFatalFailure()) return;
     demo::definirVerificationsAvantConfirmation(serveur(), 1);
     QCoro::Task<bool> premiere = reprendrePaiementParent();   // its request is on its way
     EXPECT_TRUE(attendre(reprendrePaiementParent()));
@@ -246,13 +254,8 @@ TEST_F(PaiementParent, UnEcranQuiDemandePendantUnePasseEnApprendLIssue)
 
 TEST_F(PaiementParent, LeTableauDeBordFinitAussiUnPaiementLaisseEnAttente)
 {
-    demo::definirVerificationsAvantConfirmation(serveur(), 0);
-    FeuillePaiementFrais* s = ouvrirFeuille();
-    ASSERT_NE(s, nullptr);
-    payer(s, "40");
-    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
-    trouver<QPushButton>(s, "fermerPaiement")->click();
-    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    laisserEnAttente("40");
+    if (HasFatalFailure()) return;
     patienter(200);
     ASSERT_FALSE(paiementParentEnAttente().isEmpty());
     // The parent quits; the next start opens the dashboard, and the payer has validated since.
