@@ -9,8 +9,9 @@ class QNetworkReply;
 namespace zolt {
 
 // Reads a reply's body as it comes, never holding more than the call's cap: the network layer's
-// own buffer is kept small, so that an endless (chunked) answer is not read ahead of us, and the
-// moment the bytes announced or read pass the cap the reply is aborted and nothing more is read.
+// own buffer is kept small, so that an endless (chunked) answer is not read ahead of us once the
+// size has reached that layer's thread (on a loaded machine its first reads may come before), and
+// the moment the bytes announced or read pass the cap the reply is aborted and nothing more is read.
 // Made right after the request is sent; lives as the reply's child.
 class LectureBornee : public QObject {
 public:
