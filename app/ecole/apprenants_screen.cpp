@@ -89,7 +89,7 @@ QPixmap avatar(const QVariantMap& l, int rayon)
 }
 
 ApprenantsScreen::ApprenantsScreen(QWidget* parent)
-    : EcranModule(QStringLiteral("ApprenantsScreen"), Terms::etudiants(), parent), _donnees(std::make_unique<EcoleDataService>()),
+    : EcranModule(QStringLiteral("ApprenantsScreen"), Terms::etudiants(), parent), _donnees(std::make_shared<EcoleDataService>()),
       _inscriptions(std::make_unique<InscriptionEcoleService>())
 {
     retourAuTableauDeBord(this);
@@ -354,7 +354,7 @@ QCoro::Task<> ApprenantsScreen::_loadMore()
     const QString classe = _classe.value_or(QString()), option = _option.value_or(QString()), section = _section.value_or(QString());
     const QString recherche = _recherche;
     try {
-        Lignes page = co_await _donnees->getApprenants(classe, option, section, recherche, taillePage, offset);
+        Lignes page = co_await std::shared_ptr(_donnees)->getApprenants(classe, option, section, recherche, taillePage, offset);
         if (!self) co_return;
         // Only the latest search's and filters' pages are shown.
         if (generation != _generation) co_return;
@@ -463,7 +463,7 @@ QCoro::Task<> ApprenantsScreen::imprimerCartes()
 {
     QPointer<ApprenantsScreen> self(this);
     try {
-        const Lignes tous = co_await _donnees->getApprenants(_classe.value_or(QString()), _option.value_or(QString()),
+        const Lignes tous = co_await std::shared_ptr(_donnees)->getApprenants(_classe.value_or(QString()), _option.value_or(QString()),
                                                              _section.value_or(QString()), _recherche, 20000, 0);
         if (!self) co_return;
         if (tous.isEmpty()) {
@@ -592,10 +592,10 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerEnLigne(QVariantMap record, bool 
     try {
         _donnees->refresh();
         if (edition) {
-            co_await _donnees->updateApprenantOnline(matricule, EcoleDataService::champsDeLigne(record));
+            co_await std::shared_ptr(_donnees)->updateApprenantOnline(matricule, EcoleDataService::champsDeLigne(record));
         } else {
             record.insert(QStringLiteral("iu"), newIu(QStringLiteral("APR")));
-            const QJsonObject r = co_await _donnees->addApprenantOnline(EcoleDataService::champsDeLigne(record));
+            const QJsonObject r = co_await std::shared_ptr(_donnees)->addApprenantOnline(EcoleDataService::champsDeLigne(record));
             if (const QString code = r.value(QStringLiteral("code")).toVariant().toString(); !code.isEmpty()) matricule = code;
         }
         record.insert(QStringLiteral("code"), matricule);
@@ -657,7 +657,7 @@ QCoro::Task<> ApprenantsScreen::deleteApprenant(qint64 id, QString matricule)
     try {
         if (prefApprenants("internet_only", QStringLiteral("non")) == QLatin1String("oui")) {
             _donnees->refresh();
-            co_await _donnees->deleteApprenantOnline(matricule);
+            co_await std::shared_ptr(_donnees)->deleteApprenantOnline(matricule);
         } else {
             QVariantMap v;
             v.insert(QStringLiteral("status"), 1);

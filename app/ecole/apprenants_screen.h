@@ -130,7 +130,8 @@ private:
     void echecRapport(QPointer<QDialog> chargeur, const QString& texte);
     QCoro::Task<> choisirAnneeRapport(QPointer<QDialog> d, QPointer<QLineEdit> champ, QString nom);
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
     Lignes _lignes;
     QString _recherche, _role;

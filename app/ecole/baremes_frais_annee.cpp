@@ -59,7 +59,7 @@ std::optional<double> montantSaisi(const QString& texte)
 
 BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
     : EcranModule(QStringLiteral("BaremesFraisAnneeScreen"), QStringLiteral("Barème des frais par année"), parent),
-      _donnees(std::make_unique<EcoleDataService>()), _inscriptions(std::make_unique<InscriptionEcoleService>())
+      _donnees(std::make_shared<EcoleDataService>()), _inscriptions(std::make_unique<InscriptionEcoleService>())
 {
     Terms::ensure();
     auto* defilement = new QScrollArea(this);
@@ -170,7 +170,8 @@ BaremesFraisAnneeScreen::~BaremesFraisAnneeScreen() = default;
 QCoro::Task<> BaremesFraisAnneeScreen::_init()
 {
     QPointer<BaremesFraisAnneeScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     _inscriptions->refresh();
     donnees.refresh();
     ++_chargements;
@@ -210,7 +211,8 @@ QCoro::Task<> BaremesFraisAnneeScreen::_chargerAnnee()
     if (_annee.isEmpty()) co_return;
     QPointer<BaremesFraisAnneeScreen> self(this);
     InscriptionEcoleService& inscriptions = *_inscriptions;
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     const QString annee = _annee, classe = _classe;
     ++_chargements;
     redessiner();

@@ -64,7 +64,8 @@ private:
     void viderLignes();
     void redessiner();
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
     QStringList _annees;
     QString _annee, _classe;

@@ -76,7 +76,7 @@ QDialog* dialogueFormulaire(QWidget* parent, const QString& nom, const QString& 
 
 ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent)
     : EcranModule(QStringLiteral("ConfigPresenceEcoleScreen"), QStringLiteral("Configuration présence"), parent),
-      _donnees(std::make_unique<EcoleDataService>())
+      _donnees(std::make_shared<EcoleDataService>())
 {
     _idm = prefCfg("idm");
     _idsuc = prefCfg("idsuc");
@@ -96,7 +96,8 @@ ConfigPresenceEcoleScreen::~ConfigPresenceEcoleScreen() = default;
 QCoro::Task<> ConfigPresenceEcoleScreen::_recharger()
 {
     QPointer<ConfigPresenceEcoleScreen> moi(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     ++_chargements;
     redessiner();
     try {
@@ -135,7 +136,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger()
 
 QCoro::Task<> ConfigPresenceEcoleScreen::_upsert(QString table, QString iu, QVariantMap valeurs, QString prefixe)
 {
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (_online) {
         if (!iu.isEmpty())
             co_await donnees.updateRefOnline(table, iu, EcoleDataService::champsDeLigne(valeurs));
@@ -160,7 +162,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_upsert(QString table, QString iu, QVar
 
 QCoro::Task<> ConfigPresenceEcoleScreen::_delete(QString table, QString iu)
 {
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (iu.isEmpty()) co_return;
     if (_online) {
         co_await donnees.deleteRefOnline(table, iu);

@@ -60,7 +60,8 @@ private:
     QWidget* ongletFeries();
     QWidget* ongletAnnee();
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     QString _idm, _idsuc, _annee;
     bool _online = false;
     Lignes _profils, _feries, _classes, _annees, _vacances;

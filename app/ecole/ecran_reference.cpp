@@ -142,7 +142,7 @@ bool enLigne() { return preference("internet_only", QStringLiteral("non")) == QL
 }
 
 EcranReference::EcranReference(MembreReference membre, const QString& nomClasse, QWidget* parent)
-    : EcranModule(nomClasse, textesDe(membre).titre, parent), _membre(membre), _donnees(std::make_unique<EcoleDataService>())
+    : EcranModule(nomClasse, textesDe(membre).titre, parent), _membre(membre), _donnees(std::make_shared<EcoleDataService>())
 {
     const Textes t = textesDe(_membre);
     retourAuTableauDeBord(this);
@@ -277,10 +277,10 @@ void EcranReference::checkTable()
 QCoro::Task<Lignes> EcranReference::lire()
 {
     switch (_membre) {
-    case MembreReference::Annees: co_return co_await _donnees->getAnnees();
-    case MembreReference::Sections: co_return co_await _donnees->getSections();
-    case MembreReference::Options: co_return co_await _donnees->getOptions();
-    case MembreReference::Classes: co_return co_await _donnees->getClasses();
+    case MembreReference::Annees: co_return co_await std::shared_ptr(_donnees)->getAnnees();
+    case MembreReference::Sections: co_return co_await std::shared_ptr(_donnees)->getSections();
+    case MembreReference::Options: co_return co_await std::shared_ptr(_donnees)->getOptions();
+    case MembreReference::Classes: co_return co_await std::shared_ptr(_donnees)->getClasses();
     }
     co_return Lignes{};
 }
@@ -327,9 +327,9 @@ QCoro::Task<> EcranReference::compter()
     try {
         QHash<QString, int> comptes;
         switch (_membre) {
-        case MembreReference::Annees: comptes = co_await _donnees->countApprenantsByAnnee(); break;
-        case MembreReference::Sections: comptes = co_await _donnees->countApprenantsBySection(); break;
-        case MembreReference::Options: comptes = co_await _donnees->countApprenantsByOption(); break;
+        case MembreReference::Annees: comptes = co_await std::shared_ptr(_donnees)->countApprenantsByAnnee(); break;
+        case MembreReference::Sections: comptes = co_await std::shared_ptr(_donnees)->countApprenantsBySection(); break;
+        case MembreReference::Options: comptes = co_await std::shared_ptr(_donnees)->countApprenantsByOption(); break;
         case MembreReference::Classes: {
             // Classes are counted in the local table, also online: by option and class together.
             const QString idm = preference("idm", QStringLiteral("no")), idsuc = preference("idsuc", QStringLiteral("no"));
@@ -482,7 +482,7 @@ QCoro::Task<> EcranReference::ajouter(QString nom, QString code, QString parent)
         if (!t.parent.isEmpty()) c.append(qMakePair(t.parent, parent));
         c.append(qMakePair(QStringLiteral("iu"), iu));
         try {
-            co_await _donnees->addRefOnline(t.table, c);
+            co_await std::shared_ptr(_donnees)->addRefOnline(t.table, c);
         } catch (const std::exception& e) {
             // The years' online add says why on the screen and lets its dialog close.
             if (_membre != MembreReference::Annees || !self) throw;
@@ -520,7 +520,7 @@ QCoro::Task<> EcranReference::modifier(qint64 id, QString nom, QString parent)
             if (!(_membre == MembreReference::Annees && iu.isEmpty())) {
                 ChampsFormulaire c = champsDe("nom", nom);
                 if (!t.parent.isEmpty()) c.append(qMakePair(t.parent, parent));
-                co_await _donnees->updateRefOnline(t.table, iu, c);
+                co_await std::shared_ptr(_donnees)->updateRefOnline(t.table, iu, c);
             }
             if (self) co_await refreshList();
             co_return;
@@ -550,7 +550,7 @@ QCoro::Task<bool> EcranReference::supprimer(qint64 id)
         const QString iu = cleEnLigne(ligne);
         const bool local = _membre == MembreReference::Options && iu.isEmpty();
         if (!local) {
-            if (!(_membre == MembreReference::Annees && iu.isEmpty())) co_await _donnees->deleteRefOnline(t.table, iu);
+            if (!(_membre == MembreReference::Annees && iu.isEmpty())) co_await std::shared_ptr(_donnees)->deleteRefOnline(t.table, iu);
             if (self) co_await refreshList();
             co_return true;
         }
@@ -708,9 +708,9 @@ QCoro::Task<> EcranReference::choisirParent(QPointer<QLineEdit> champ)
     Lignes parents;
     try {
         if (_membre == MembreReference::Options)
-            parents = co_await _donnees->getSections();
+            parents = co_await std::shared_ptr(_donnees)->getSections();
         else
-            parents = co_await _donnees->getOptions();
+            parents = co_await std::shared_ptr(_donnees)->getOptions();
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
         co_return;

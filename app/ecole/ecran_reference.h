@@ -85,7 +85,8 @@ private:
     void occupation(int delta);
 
     MembreReference _membre;
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     Lignes _affiches;
     QString _recherche, _anneeCourante;
     QHash<QString, int> _comptes;

@@ -87,7 +87,7 @@ QString FraisScreen::texteClasses(const QStringList& codes)
 }
 
 FraisScreen::FraisScreen(QWidget* parent)
-    : EcranModule(QStringLiteral("FraisScreen"), QStringLiteral("Frais"), parent), _donnees(std::make_unique<EcoleDataService>())
+    : EcranModule(QStringLiteral("FraisScreen"), QStringLiteral("Frais"), parent), _donnees(std::make_shared<EcoleDataService>())
 {
     retourAuTableauDeBord(this);
     _champRecherche = champRechercheEcole(QStringLiteral("Rechercher un frais..."));
@@ -235,7 +235,7 @@ QCoro::Task<> FraisScreen::refreshFrais()
     const QString recherche = _recherche.toLower();
     occupation(+1);
     try {
-        const Lignes lignes = co_await _donnees->getFrais();
+        const Lignes lignes = co_await std::shared_ptr(_donnees)->getFrais();
         if (!self) co_return;
         // A later search may have finished first: only the latest search's rows are shown.
         if (recherche == _recherche.toLower()) {
@@ -256,7 +256,7 @@ QCoro::Task<> FraisScreen::doublon(QString nom, QString code, qint64 sauf)
 {
     // Every live fee type of the branch counts, not only those the search shows: a payment finds
     // its fee by the code, and a scale line by the name.
-    const Lignes tous = co_await _donnees->getFrais();
+    const Lignes tous = co_await std::shared_ptr(_donnees)->getFrais();
     for (const auto& l : tous) {
         if (sauf >= 0 && l.value(QStringLiteral("id")).toLongLong() == sauf) continue;
         if (txtFrais(l, "nom").trimmed() == nom.trimmed() || (!code.isNull() && txtFrais(l, "code").trimmed() == code.trimmed()))
@@ -267,7 +267,8 @@ QCoro::Task<> FraisScreen::doublon(QString nom, QString code, qint64 sauf)
 QCoro::Task<> FraisScreen::addFrais(SaisieFrais s)
 {
     QPointer<FraisScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (s.nom.trimmed().isEmpty()) throw RefusFrais(QStringLiteral("Veuillez saisir le nom du frais"));
     if (s.code.trimmed().isEmpty()) throw RefusFrais(QStringLiteral("Veuillez saisir le code du frais"));
     const QString iu = cleSecondeEcole();
@@ -303,7 +304,8 @@ QString FraisScreen::cleDe(qint64 id) const
 QCoro::Task<> FraisScreen::updateFrais(qint64 id, SaisieFrais s)
 {
     QPointer<FraisScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (s.nom.trimmed().isEmpty()) throw RefusFrais(QStringLiteral("Veuillez saisir le nom du frais"));
     const QString iu = cleDe(id);
     co_await doublon(s.nom, QString(), id);
@@ -329,7 +331,8 @@ QCoro::Task<> FraisScreen::updateFrais(qint64 id, SaisieFrais s)
 QCoro::Task<bool> FraisScreen::deleteFrais(qint64 id)
 {
     QPointer<FraisScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (prefFrais("role", QString()) != QLatin1String("Admin")) {
         BarreMessage::afficher(this, QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."),
                                BarreMessage::rouge());
@@ -593,7 +596,8 @@ QDialog* FraisScreen::dialogue(bool edition, const QVariantMap& ligne)
 QCoro::Task<> FraisScreen::_choisirClasses(QPointer<QDialog> parentDialogue, std::shared_ptr<QStringList> codes, QPointer<QLineEdit> champ)
 {
     QPointer<FraisScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     Lignes classes;
     try {
         classes = co_await donnees.getClasses();

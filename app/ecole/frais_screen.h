@@ -90,7 +90,8 @@ private:
     QCoro::Task<> _choisirClasses(QPointer<QDialog> d, std::shared_ptr<QStringList> codes, QPointer<QLineEdit> champ);
     void _showCategoryModal(QLineEdit* champDevise);
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     Lignes _affiches;
     QString _recherche, _deviseRetenue;
     int _occupations = 0;

@@ -26,7 +26,7 @@ QString texteDe(const QVariantMap& l, const char* c) { return texteOuVide(l.valu
 QString cleInscription() { return QStringLiteral("INS") + QString::number(Horloge::msDepuisEpoque() * 1000).right(12); }
 }
 
-InscriptionEcoleService::InscriptionEcoleService() : _donnees(std::make_unique<EcoleDataService>()) {}
+InscriptionEcoleService::InscriptionEcoleService() : _donnees(std::make_shared<EcoleDataService>()) {}
 InscriptionEcoleService::~InscriptionEcoleService() = default;
 
 void InscriptionEcoleService::refresh()
@@ -59,7 +59,7 @@ QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QStr
         if (!matricule.isEmpty()) c.append(qMakePair(QStringLiteral("matricule"), matricule));
         for (const auto& g : groupes)
             if (!g.second.isEmpty()) c.append(g);
-        const QJsonObject r = co_await _donnees->postRaw(std::move(c));
+        const QJsonObject r = co_await std::shared_ptr(_donnees)->postRaw(std::move(c));
         Lignes l;
         for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
             if (v.isObject()) l << v.toObject().toVariantMap();
@@ -136,7 +136,7 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
             const bool nombre = it.value().typeId() == QMetaType::Double;
             c.append(qMakePair(it.key(), nombre ? nombres::reelCourt(it.value().toDouble()) : texteOuVide(it.value())));
         }
-        co_await _donnees->postRaw(std::move(c));
+        co_await std::shared_ptr(_donnees)->postRaw(std::move(c));
         co_return iu;
     }
     co_await bdd().database();
@@ -155,7 +155,7 @@ QCoro::Task<QString> InscriptionEcoleService::_codeAnnee(QString nom)
 {
     _ensure();
     try {
-        const Lignes annees = co_await _donnees->getAnnees();
+        const Lignes annees = co_await std::shared_ptr(_donnees)->getAnnees();
         for (const auto& y : annees)
             if (texteDe(y, "nom") == nom) co_return texteDe(y, "code");
     } catch (const std::exception&) {
@@ -337,7 +337,7 @@ QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemis
         try {
             if (_online == QLatin1String("oui")) {
                 ChampsFormulaire c = champsDe("tot_frais", nombres::reelCourt(net));
-                co_await _donnees->updateApprenantOnline(matricule, c);
+                co_await std::shared_ptr(_donnees)->updateApprenantOnline(matricule, c);
             } else {
                 QVariantMap t;
                 t.insert(QStringLiteral("tot_frais"), net);
@@ -388,7 +388,7 @@ QCoro::Task<int> InscriptionEcoleService::appliquerBareme(QString annee, QString
     if (annee.isEmpty()) co_return 0;
     const QString json = encoderBaremeOrdonne(lignes);
     if (_online == QLatin1String("oui")) {
-        const QJsonObject r = co_await _donnees->postRaw(champsDe("action", "apply_bareme", "idm", _idm, "id_suc", _idSuc, "annee_scolaire", annee,
+        const QJsonObject r = co_await std::shared_ptr(_donnees)->postRaw(champsDe("action", "apply_bareme", "idm", _idm, "id_suc", _idSuc, "annee_scolaire", annee,
                                                                   "classe", classe, "frais_detail", json, "ecraser",
                                                                   ecraser ? QStringLiteral("1") : QStringLiteral("0")));
         bool ok = false;
@@ -412,7 +412,7 @@ QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe)
     if (v.isEmpty()) co_return noms;
     noms.insert(v);
     try {
-        const Lignes classes = co_await _donnees->getClasses();
+        const Lignes classes = co_await std::shared_ptr(_donnees)->getClasses();
         for (const auto& c : classes) {
             const QString code = texteDe(c, "code").trimmed(), nom = texteDe(c, "nom").trimmed();
             if (code != v && nom != v && nom.compare(v, Qt::CaseInsensitive) != 0) continue;

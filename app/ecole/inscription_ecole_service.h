@@ -131,7 +131,8 @@ private:
     QCoro::Task<> stockerBareme(QString annee, QString matricule, QVariantList bareme, QString source);
     bool enLigne() const { return _online == QLatin1String("oui"); }
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     QString _idm, _idSuc, _online = QStringLiteral("non"), _annee, _nom;
     bool _charge = false;
 };

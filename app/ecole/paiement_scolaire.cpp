@@ -220,7 +220,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
     auto chargerAnnees = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QPointer<QLineEdit> annee) -> QCoro::Task<> {
         Lignes annees;
         try {
-            annees = co_await self->_donnees->getAnnees();
+            annees = co_await std::shared_ptr(self->_donnees)->getAnnees();
         } catch (const std::exception& e) {
             if (self) BarreMessage::afficher(self, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
             co_return;
@@ -343,7 +343,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
         const QString matricule = champApprenant(apprenant, "code");
         const QString anneeCourante = PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QStringLiteral("annee"));
         try {
-            const double paye = co_await self->_donnees->getPayeEleve(matricule, anneeCourante);
+            const double paye = co_await std::shared_ptr(self->_donnees)->getPayeEleve(matricule, anneeCourante);
             if (!self) co_return;
             if (!self->_donnees->online() && !matricule.isEmpty()) {
                 QVariantMap v;
@@ -357,7 +357,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
         if (!self || !d) co_return;
         Lignes paiements;
         try {
-            paiements = co_await self->_donnees->getPaiementsEleve(matricule);
+            paiements = co_await std::shared_ptr(self->_donnees)->getPaiementsEleve(matricule);
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur historique paiements : ") + texteErreurEcole(e));
         }
@@ -470,7 +470,7 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, P
     try {
         _donnees->refresh();
         if (_donnees->online())
-            co_await _donnees->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(row));
+            co_await std::shared_ptr(_donnees)->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(row));
         else
             bdd().insert(QStringLiteral("ventes"), row, Conflit::Remplacer);
     } catch (const std::exception& e) {
@@ -480,7 +480,7 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, P
     if (!self) co_return true;
     // The enrolment's paid total is every fee of the year together.
     try {
-        const auto payes = co_await _donnees->getPayesParCategorie(matricule, p.annee);
+        const auto payes = co_await std::shared_ptr(_donnees)->getPayesParCategorie(matricule, p.annee);
         double total = 0;
         for (double v : payes) total += v;
         if (self) co_await _inscriptions->majMontantPaye(p.annee, matricule, total);

@@ -38,7 +38,7 @@ bool valeurAffichable(const QString& v) { return !v.isEmpty() && v != QLatin1Str
 }
 
 ParcoursEleve::ParcoursEleve(QVariantMap apprenant)
-    : _apprenant(std::move(apprenant)), _donnees(std::make_unique<EcoleDataService>()), _inscriptions(std::make_unique<InscriptionEcoleService>())
+    : _apprenant(std::move(apprenant)), _donnees(std::make_shared<EcoleDataService>()), _inscriptions(std::make_unique<InscriptionEcoleService>())
 {
     _matricule = sP(_apprenant, "code");
     QStringList noms;
@@ -53,7 +53,8 @@ bool ParcoursEleve::online() const { return prefParcours("internet_only") == QLa
 
 QCoro::Task<> ParcoursEleve::_charger()
 {
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     InscriptionEcoleService& inscriptions = *_inscriptions;
     try {
         inscriptions.refresh();

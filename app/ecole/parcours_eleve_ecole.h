@@ -88,7 +88,8 @@ private:
     QList<AnneeParcours> _annees;
     QHash<QString, StatsPresence> _stats;
     PresenceConfig _config;
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
 };
 

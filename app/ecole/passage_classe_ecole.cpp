@@ -50,7 +50,7 @@ const char* const codesDecisions[4] = {"promu", "redoublant", "parti", "diplome"
 
 PassageClasseScreen::PassageClasseScreen(QWidget* parent)
     : EcranModule(QStringLiteral("PassageClasseScreen"), QString(), parent), _inscriptions(std::make_unique<InscriptionEcoleService>()),
-      _donnees(std::make_unique<EcoleDataService>())
+      _donnees(std::make_shared<EcoleDataService>())
 {
     Terms::setSecteur(prefPassage("secteur"));
     titre()->setText(QStringLiteral("Passage de ") + Terms::classeMin());
@@ -301,7 +301,8 @@ PassageClasseScreen::~PassageClasseScreen() = default;
 QCoro::Task<> PassageClasseScreen::_init()
 {
     QPointer<PassageClasseScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     _inscriptions->refresh();
     donnees.refresh();
     Lignes frais, annees;
@@ -423,7 +424,8 @@ QCoro::Task<> PassageClasseScreen::_charger()
 {
     QPointer<PassageClasseScreen> self(this);
     InscriptionEcoleService& inscriptions = *_inscriptions;
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (_anneeDepart.isEmpty() || _classeDepart.isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et la ") + Terms::classeMin()
                                          + QStringLiteral(" de départ."),

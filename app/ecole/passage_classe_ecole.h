@@ -73,7 +73,8 @@ private:
                           bool annulation);
 
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     QStringList _nomsAnnees;
     Lignes _typesFrais, _entrees;
     QSet<QString> _selection;

@@ -251,7 +251,7 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
         for (const QVariantMap& e : std::as_const(entrees)) {
             if (txtPassage(e, "matricule").isEmpty()) continue;
             try {
-                co_await _donnees->updateApprenantOnline(txtPassage(e, "matricule"),
+                co_await std::shared_ptr(_donnees)->updateApprenantOnline(txtPassage(e, "matricule"),
                                                          EcoleDataService::champsDeLigne(valeursFiche(classeArrivee, sectionArrivee, optionArrivee)));
             } catch (const std::exception&) {
             }
@@ -266,7 +266,7 @@ QCoro::Task<QString> InscriptionEcoleService::upsertEnLigne(QString annee, QStri
     r.insert(QStringLiteral("user"), _nom);
     ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
     c.append(EcoleDataService::champsDeLigne(r));
-    co_await _donnees->postRaw(std::move(c));
+    co_await std::shared_ptr(_donnees)->postRaw(std::move(c));
     co_return r.value(QStringLiteral("iu")).toString();
 }
 
@@ -275,7 +275,7 @@ QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString 
     _ensure();
     if (annee.isEmpty() || matricule.isEmpty()) co_return;
     if (_online == QLatin1String("oui")) {
-        co_await _donnees->postRaw(champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule, "annee_scolaire",
+        co_await std::shared_ptr(_donnees)->postRaw(champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule, "annee_scolaire",
                                             annee, "status", "1"));
         co_return;
     }
@@ -342,7 +342,7 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
                     ancienne.insert(QStringLiteral("status"), QStringLiteral("0"));
                     ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
                     c.append(EcoleDataService::champsDeLigne(ancienne));
-                    co_await _donnees->postRaw(std::move(c));
+                    co_await std::shared_ptr(_donnees)->postRaw(std::move(c));
                 } else {
                     co_await deleteInscription(anneeArrivee, matricule);
                 }
@@ -358,7 +358,7 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
     for (const QVariantMap& e : std::as_const(entrees)) {
         if (txtPassage(e, "matricule").isEmpty()) continue;
         try {
-            co_await _donnees->updateApprenantOnline(
+            co_await std::shared_ptr(_donnees)->updateApprenantOnline(
                 txtPassage(e, "matricule"),
                 EcoleDataService::champsDeLigne(valeursFiche(txtPassage(e, "classe"), txtPassage(e, "section"), txtPassage(e, "optiona"))));
         } catch (const std::exception&) {

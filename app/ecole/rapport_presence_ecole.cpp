@@ -66,7 +66,7 @@ QString RapportPresenceEcoleScreen::duree(int minutes, bool plus)
 
 RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent)
     : EcranModule(QStringLiteral("RapportPresenceEcoleScreen"), QStringLiteral("Rapports de présence"), parent),
-      _donnees(std::make_unique<EcoleDataService>())
+      _donnees(std::make_shared<EcoleDataService>())
 {
     const QDateTime maintenant = Horloge::maintenant();
     _jour = maintenant.date();
@@ -150,7 +150,8 @@ RapportPresenceEcoleScreen::~RapportPresenceEcoleScreen() = default;
 QCoro::Task<> RapportPresenceEcoleScreen::_init()
 {
     QPointer<RapportPresenceEcoleScreen> moi(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     Lignes annees;
     try {
         annees = co_await donnees.getAnnees();

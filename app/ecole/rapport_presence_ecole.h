@@ -53,7 +53,8 @@ private:
     QString _sucLabel() const;
     void redessiner();
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     QString _idm, _idsuc, _annee, _classe, _libelleClasse, _heureDebut, _heureFin;
     bool _online = false, _samedi = false, _occupe = false, _chargement = true;
     int _mode = 0;

@@ -26,7 +26,7 @@ namespace zolt {
 
 RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
     : EcranModule(QStringLiteral("RapportReinscriptionsScreen"), QStringLiteral("Frais non payés"), parent),
-      _donnees(std::make_unique<EcoleDataService>()), _inscriptions(std::make_unique<InscriptionEcoleService>())
+      _donnees(std::make_shared<EcoleDataService>()), _inscriptions(std::make_unique<InscriptionEcoleService>())
 {
     Terms::ensure();
     auto* carte = new QFrame(this);
@@ -97,7 +97,8 @@ RapportReinscriptionsScreen::~RapportReinscriptionsScreen() = default;
 QCoro::Task<> RapportReinscriptionsScreen::_init()
 {
     QPointer<RapportReinscriptionsScreen> self(this);
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     _inscriptions->refresh();
     donnees.refresh();
     _chargement = true;
@@ -158,7 +159,8 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher()
 {
     QPointer<RapportReinscriptionsScreen> self(this);
     InscriptionEcoleService& inscriptions = *_inscriptions;
-    EcoleDataService& donnees = *_donnees;
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService& donnees = *tenu;
     if (_annee.isEmpty() || _frais.isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
                                BarreMessage::orange());

@@ -48,7 +48,8 @@ private:
     QCoro::Task<> _init();
     void redessiner();
 
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
     QStringList _annees;
     Lignes _typesFrais, _resultats;

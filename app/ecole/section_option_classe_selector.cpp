@@ -22,7 +22,7 @@ QString codeDe(const QVariantMap& l, const char* colonne) { return texteOuVide(l
 
 SectionOptionClasseSelector::SectionOptionClasseSelector(Rappel rappel, bool compact, Choix section, Choix option, Choix classe,
                                                          QWidget* parent)
-    : QWidget(parent), _rappel(std::move(rappel)), _initiales{section, option, classe}, _donnees(std::make_unique<EcoleDataService>())
+    : QWidget(parent), _rappel(std::move(rappel)), _initiales{section, option, classe}, _donnees(std::make_shared<EcoleDataService>())
 {
     setObjectName(QStringLiteral("SectionOptionClasseSelector"));
     auto* racine = new QVBoxLayout(this);
@@ -80,7 +80,8 @@ QCoro::Task<> SectionOptionClasseSelector::charger()
     _chargement = true;
     _erreur.reset();
     redessiner();
-    EcoleDataService* d = _donnees.get();
+    const std::shared_ptr<EcoleDataService> tenu = _donnees;
+    EcoleDataService* d = tenu.get();
     try {
         d->refresh();
         Lignes sections = co_await d->getSections();

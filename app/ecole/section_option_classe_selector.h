@@ -49,7 +49,8 @@ private:
 
     Rappel _rappel;
     Choix _initiales[3];
-    std::unique_ptr<EcoleDataService> _donnees;
+    // Shared with the loads running on it: a load outlives a screen closed under it.
+    std::shared_ptr<EcoleDataService> _donnees;
     Lignes _sections, _options, _classes;
     Choix _section, _option, _classe;
     bool _chargement = false;
