@@ -210,6 +210,10 @@ void Frappe(benchmark::State& state, bool lignesEntieres)
     bench::rapporterP95(state, c, 0, n);
 }
 
+// The eleven columns' tests of the raw statements, the text's pattern their third parameter.
+constexpr const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
+                                   "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
+
 void FrappeBrute(benchmark::State& state)
 {
     ecole();
@@ -219,17 +223,11 @@ void FrappeBrute(benchmark::State& state)
     for (auto _ : state)
         c.mesurer([&] {
             const QByteArray motif = "%" + frappes[i++ % frappes.size()].toUtf8() + "%";
-            n = bench::lignesBrutes("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ? AND status = '0' AND (sexe LIKE ?3 OR postnom LIKE ?3 OR "
-                                    "prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 OR tel_tutaire LIKE ?3 OR "
-                                    "section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)",
+            n = bench::lignesBrutes(QByteArray("SELECT * FROM apprenants WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND ") + conditions,
                                     {"M1", "S1", motif});
         });
     bench::rapporterP95(state, c, 0, n);
 }
-
-// The eleven columns' tests of the raw statements, the text's pattern their third parameter.
-constexpr const char* conditions = "(sexe LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 OR nom LIKE ?3 "
-                                   "OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)";
 
 // The same on raw sqlite3 through the index of the learners' pieces where the text allows it
 // (three characters or more, no wildcard), as the search reads it.
