@@ -306,14 +306,20 @@ QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const
     // times). Each row goes straight into the screen's values: a month holds tens of thousands of
     // passengers, and a map per row cost more than the read. The rows are put in order here, by
     // their keys alone: sorted by the database, every column of every row went through its sorter.
+    const QVariantList args{c.idm, c.idsuc, du, au};
+    const QString ligneDuMois = QStringLiteral("status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
+    // Counted first on the index alone: the rows then go in place once, where a growing list
+    // moved every row it held at each step.
+    const qsizetype n = bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM passagers WHERE ") + ligneDuMois, args).toLongLong();
     QList<Passager> lus;
+    lus.reserve(n);
     std::vector<std::pair<CleTri, qint64>> cles;
+    cles.reserve(size_t(n));
     // Destinations, payment modes and days repeat over the month: each value becomes text once.
     TextesPartages destinations, modes, jours;
     bdd().db().parcourir(QStringLiteral("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys "
-                                        "FROM passagers WHERE id IN (SELECT id FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? "
-                                        "AND date_operation BETWEEN ? AND ?)"),
-                         {c.idm, c.idsuc, du, au}, [&](sqlite3_stmt* st) {
+                                        "FROM passagers WHERE id IN (SELECT id FROM passagers WHERE ") + ligneDuMois + QLatin1Char(')'),
+                         args, [&](sqlite3_stmt* st) {
                              const VerrouLigne r(st);
                              lus.append({r.valeur(0), r.valeur(1), r.texteOuVide(2), r.texteOuVide(3), r.texteOuVide(4), r.texteOuVide(5),
                                          destinations.texte(r, 6), r.texteOuVide(7), r.texteOuVide(8), modes.texte(r, 9), jours.texte(r, 10)});

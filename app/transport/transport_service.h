@@ -103,3 +103,7 @@ QMap<QString, double> totauxParDevise(const QVariantMap& ticket);
 // closing or trip row leaves the trip open.
 QCoro::Task<> cloturer(Contexte c, QString kilometre);
 }
+
+// A passenger is its texts and values, each a pointer to shared data: a list of them grows by
+// moving its bytes, not by moving each of a month's rows in turn.
+Q_DECLARE_TYPEINFO(zolt::transport::Passager, Q_RELOCATABLE_TYPE);

@@ -247,3 +247,15 @@ TEST_F(Etapes, TwoRunsStartedTogetherRunOneAfterTheOther)
     EXPECT_EQ(secondDebut, 1) << "the second run began while the first was still running";
     ASSERT_TRUE(attendreQue([&] { return premierFini; }));
 }
+
+TEST_F(Etapes, TheConnectionsPageCacheComesBackAfterARunWhetherItsStepsSucceedOrFail)
+{
+    // A size of its own, so that a step leaving its larger cache behind, or SQLite's default in
+    // its place, both show.
+    bdd().db().exec("PRAGMA cache_size = -3000");
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_depenses", {demo::Panne::Type::StatutErreur});
+    EXPECT_FALSE(attendre(DashboardImportService().importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {})));
+    EXPECT_EQ(bdd().db().scalaire("PRAGMA cache_size").toLongLong(), -3000);
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {})));
+    EXPECT_EQ(bdd().db().scalaire("PRAGMA cache_size").toLongLong(), -3000);
+}
