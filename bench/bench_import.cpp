@@ -125,6 +125,13 @@ struct Veilleur {
         dernier.start();
         t.start();
     }
+    // The longest gap, the one still running at the end included: work that ends in a long run
+    // without returning to the loop would otherwise never be counted.
+    double fin()
+    {
+        t.stop();
+        return std::max(pire, dernier.nsecsElapsed() / 1e6);
+    }
 };
 
 // One silent import timed step by step.
@@ -158,7 +165,7 @@ MesureImport importer()
         {}));
     finirEtape();
     m.totalMs = tout.nsecsElapsed() / 1e6;
-    m.pireArretMs = v.pire;
+    m.pireArretMs = v.fin();
     return m;
 }
 
@@ -268,7 +275,7 @@ void EnvoiVentes(benchmark::State& state)
         state.ResumeTiming();
         executer(SalesImportExportService::envoiVentes(nullptr, "2026-01-01", "2026-12-31"));
         state.PauseTiming();
-        state.counters["arret_max_ms"] = v.pire;
+        state.counters["arret_max_ms"] = v.fin();
         if (envoyees() != lignesVentes) erreur = QStringLiteral("%1 lignes marquées envoyées").arg(envoyees());
         // The marking alone, on the same rows again, as the upload marks them: slices of 400,
         // one transaction each.
@@ -305,7 +312,7 @@ void ReceptionVentes(benchmark::State& state)
         state.ResumeTiming();
         executer(SalesImportExportService::recevoirVentes(nullptr, "2026-01-01", "2026-12-31"));
         state.PauseTiming();
-        state.counters["arret_max_ms"] = v.pire;
+        state.counters["arret_max_ms"] = v.fin();
         const int n = bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt();
         if (n != lignesVentes) erreur = QStringLiteral("%1 lignes reçues").arg(n);
         cible.reset();
@@ -347,7 +354,7 @@ void PurgeVentes(benchmark::State& state)
         d->findChild<QPushButton*>("confirmerPurge")->click();
         while (page->occupe()) bench::attendreEvenement();
         state.PauseTiming();
-        state.counters["arret_max_ms"] = v.pire;
+        state.counters["arret_max_ms"] = v.fin();
         if (bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt() != 0) erreur = QStringLiteral("les ventes locales sont restées");
         page.reset();
         appareil.reset();

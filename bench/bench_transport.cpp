@@ -158,13 +158,11 @@ void PassagersDuMoisBrut(benchmark::State& state)
                                   "WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? ORDER BY sys DESC, id DESC");
 }
 
-// The statement the list runs now: the month's rows read in the order of their numbers, left
-// unsorted.
-void PassagersDuMoisBrutParNumero(benchmark::State& state)
+// The statement the list runs: the month's range of the list index, left unsorted.
+void PassagersDuMoisBrutListe(benchmark::State& state)
 {
     PassagersDuMoisBrutPar(state, "SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys "
-                                  "FROM passagers WHERE id IN (SELECT id FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? "
-                                  "AND date_operation BETWEEN ? AND ?)");
+                                  "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
 }
 
 void ouvrirCourseBanc(const QString& num)
@@ -235,7 +233,7 @@ int main(int argc, char** argv)
     enregistrer("journal du mois, ses lectures groupées sur sqlite3 brut", JournalBrutGroupe, 10);
     enregistrer("passagers d'un mois parmi 200 000 (cible p95 < 40 ms)", PassagersDuMois, 30);
     enregistrer("passagers d'un mois, mêmes lignes dans le même ordre sur sqlite3 brut", PassagersDuMoisBrut, 30);
-    enregistrer("passagers d'un mois, la lecture par numéro de ligne de la liste sur sqlite3 brut", PassagersDuMoisBrutParNumero, 30);
+    enregistrer("passagers d'un mois, la lecture de la liste sur sqlite3 brut", PassagersDuMoisBrutListe, 30);
     enregistrer("vente d'un siège avec trois services (cible p95 < 15 ms)", VenteTroisServices, 40);
     enregistrer("clôture d'une course, 300 sièges", Cloture, 10);
     benchmark::Initialize(&argc, argv);

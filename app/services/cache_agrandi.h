@@ -1,4 +1,5 @@
 #pragma once
+#include "services/database_service.h"
 #include "services/sqlite_db.h"
 #include <QString>
 #include <QtGlobal>
@@ -37,6 +38,41 @@ public:
 
 private:
     SqliteDb& _db;
+    std::optional<qint64> _avant;
+};
+
+// The same for work that awaits while it is held (the pages of an import, the slices of a
+// download): the size is set, and given back, on the base's connection open at each end, which
+// may have been closed, or opened again, in between.
+class CacheAgrandiDeLaBase {
+public:
+    explicit CacheAgrandiDeLaBase(qint64 kio)
+    {
+        try {
+            auto& d = DatabaseService::instance();
+            if (!d.estOuverte()) return;
+            SqliteDb& db = d.db();
+            const qint64 taille = db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
+            const qint64 page = db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+            if ((taille < 0 ? -taille : taille * page / 1024) >= kio) return;
+            db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kio));
+            _avant = taille;
+        } catch (const std::exception&) {
+        }
+    }
+    ~CacheAgrandiDeLaBase()
+    {
+        if (!_avant) return;
+        try {
+            auto& d = DatabaseService::instance();
+            if (d.estOuverte()) d.db().exec(QStringLiteral("PRAGMA cache_size = %1").arg(*_avant));
+        } catch (const std::exception&) {
+        }
+    }
+    CacheAgrandiDeLaBase(const CacheAgrandiDeLaBase&) = delete;
+    CacheAgrandiDeLaBase& operator=(const CacheAgrandiDeLaBase&) = delete;
+
+private:
     std::optional<qint64> _avant;
 };
 }

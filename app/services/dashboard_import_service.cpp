@@ -1,5 +1,6 @@
 #include "services/dashboard_import_service.h"
 #include "plateforme/journal.h"
+#include "services/cache_agrandi.h"
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
@@ -511,44 +512,10 @@ void ecrireEnTransaction(const EtapeImport& e, const QJsonArray& lignes, const C
 
 // The pages of a step write into the same indexes: with the connection's usual page cache, each
 // page read back from the file the index pages the one before had just written (the sales step
-// into an empty base ran at half its rate). The cache grows for the step and comes back after,
-// on the connection open then: the base may be closed, or opened again, while a page is awaited.
-class CacheDeLEtape {
-public:
-    CacheDeLEtape()
-    {
-        try {
-            auto& d = DatabaseService::instance();
-            if (!d.estOuverte()) return;
-            SqliteDb& db = d.db();
-            const qint64 taille = db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
-            const qint64 page = db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
-            if ((taille < 0 ? -taille : taille * page / 1024) >= kio) return;
-            db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kio));
-            _avant = taille;
-        } catch (const std::exception&) {
-        }
-    }
-    ~CacheDeLEtape()
-    {
-        if (!_avant) return;
-        try {
-            auto& d = DatabaseService::instance();
-            if (d.estOuverte()) d.db().exec(QStringLiteral("PRAGMA cache_size = %1").arg(*_avant));
-        } catch (const std::exception&) {
-        }
-    }
-    CacheDeLEtape(const CacheDeLEtape&) = delete;
-    CacheDeLEtape& operator=(const CacheDeLEtape&) = delete;
-
-private:
-    static constexpr qint64 kio = 64 * 1024;
-    std::optional<qint64> _avant;
-};
-
+// into an empty base ran at half its rate).
 QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const Delai& d)
 {
-    const CacheDeLEtape cache;
+    const CacheAgrandiDeLaBase cache(64 * 1024);
     ChampsFormulaire form = champsDe("action", e.action, "idm", c.idm, "id_suc", e.sucVide ? QString() : c.idSuc);
     if (e.periode) form << qMakePair(QStringLiteral("start_date"), c.debut) << qMakePair(QStringLiteral("end_date"), c.fin);
     if (e.mode == Mode::Local) {

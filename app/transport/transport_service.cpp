@@ -300,12 +300,12 @@ struct CleTri {
 
 QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
 {
-    // The month's row numbers come from the schema's index by branch, state and day; the rows
-    // are then read in the order of those numbers, so that each page of the table is read once
-    // (in the index's order, the days of a month sent the read back over the same pages as many
-    // times). Each row goes straight into the screen's values: a month holds tens of thousands of
-    // passengers, and a map per row cost more than the read. The rows are put in order here, by
-    // their keys alone: sorted by the database, every column of every row went through its sorter.
+    // The month's rows are one range of the schema's list index, which carries every column the
+    // list shows: the read never visits the table, whose pages hold a month's passengers among
+    // those of every other month. Each row goes straight into the screen's values: a month holds
+    // tens of thousands of passengers, and a map per row cost more than the read. The rows are
+    // put in order here, by their keys alone: sorted by the database, every column of every row
+    // went through its sorter.
     const QVariantList args{c.idm, c.idsuc, du, au};
     const QString ligneDuMois = QStringLiteral("status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
     // Counted first on the index alone: the rows then go in place once, where a growing list
@@ -318,7 +318,7 @@ QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const
     // Destinations, payment modes and days repeat over the month: each value becomes text once.
     TextesPartages destinations, modes, jours;
     bdd().db().parcourir(QStringLiteral("SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys "
-                                        "FROM passagers WHERE id IN (SELECT id FROM passagers WHERE ") + ligneDuMois + QLatin1Char(')'),
+                                        "FROM passagers WHERE ") + ligneDuMois,
                          args, [&](sqlite3_stmt* st) {
                              const VerrouLigne r(st);
                              lus.append({r.valeur(0), r.valeur(1), r.texteOuVide(2), r.texteOuVide(3), r.texteOuVide(4), r.texteOuVide(5),
@@ -332,10 +332,22 @@ QList<Passager> passagersDeLaPeriode(const Contexte& c, const QString& du, const
         const int n = cles[size_t(a)].first.comparer(cles[size_t(b)].first);
         return n != 0 ? n > 0 : cles[size_t(a)].second > cles[size_t(b)].second;
     });
-    QList<Passager> l;
-    l.reserve(lus.size());
-    for (const qsizetype i : ordre) l.append(std::move(lus[i]));
-    return l;
+    // The rows are put in that order where they are, one cycle of the permutation at a time:
+    // a second list of the month cost as much again in memory handed out and given back.
+    std::vector<bool> places(ordre.size(), false);
+    for (size_t debut = 0; debut < ordre.size(); ++debut) {
+        if (places[debut] || size_t(ordre[debut]) == debut) continue;
+        Passager enMain = std::move(lus[qsizetype(debut)]);
+        size_t k = debut;
+        while (size_t(ordre[k]) != debut) {
+            lus[qsizetype(k)] = std::move(lus[ordre[k]]);
+            places[k] = true;
+            k = size_t(ordre[k]);
+        }
+        lus[qsizetype(k)] = std::move(enMain);
+        places[k] = true;
+    }
+    return lus;
 }
 
 LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c)

@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
+#include "services/cache_agrandi.h"
 #include "services/database_service.h"
 #include "services/envoi_par_lots.h"
 #include "services/preferences_service.h"
@@ -247,13 +248,21 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
             }
             if (!echec.isEmpty()) {
                 iemMessage(ecran, echec, true);
+                // A year's rows are let go a batch at a time, the interface running between two:
+                // freed at once, 100,000 rows held the window for a quarter of a second.
+                while (!envoyes.isEmpty()) {
+                    envoyes.removeLast();
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                }
             } else {
                 jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
                 // One transaction per batch: a statement committed on its own costs a write of the
                 // journal per line. The interface runs between two batches.
-                for (const Lignes& l : std::as_const(envoyes)) {
+                // Each batch is let go once marked, for the same reason.
+                for (Lignes& l : envoyes) {
                     DatabaseService::instance().transaction(
                         [&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("ventes"), l, QStringLiteral("status != ?"), {5}); });
+                    l = Lignes();
                     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
                 }
                 AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
@@ -320,52 +329,74 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
         } else {
             const QJsonArray recues = r.json.value(QStringLiteral("ventes")).toArray();
             auto& db = DatabaseService::instance();
+            // A year's answer is written a slice at a time, each in its own transaction, and the
+            // interface runs between two slices: in one transaction the window froze for the
+            // whole write (15 s for 100,000 lines already known). Each slice looks its keys up
+            // just before it writes, with nothing awaited in between, so that a line written
+            // by another run meanwhile is met by its key and never stored twice. A run cut
+            // half-way leaves whole slices, and the next run meets their lines by their keys.
+            constexpr qsizetype tranche = 200;
+            // The slices write into the same indexes: a larger page cache keeps them in memory
+            // from one slice to the next.
+            const CacheAgrandiDeLaBase cache(64 * 1024);
             QSet<QString> connues;
-            for (const auto& l : iemLignesConnues(QStringLiteral("SELECT iu, COALESCE(barcode,'') AS bc FROM ventes WHERE iu IN ("), recues))
-                connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
-            db.transaction([&](Transaction& t) {
-                QMap<QString, QStringList> codes;
-                for (const auto& v : recues) {
-                    const QVariantMap o = v.toObject().toVariantMap();
-                    if (iemTexte(o.value(QStringLiteral("status"))) == QLatin1String("3")) continue;
-                    const QString bc = StockService::bcStr(o.value(QStringLiteral("barcode")));
-                    const QString paire = iemTexte(o.value(QStringLiteral("idm"))) + QLatin1Char('|') + iemTexte(o.value(QStringLiteral("id_suc")));
-                    if (!bc.isEmpty() && !codes[paire].contains(bc)) codes[paire] << bc;
-                    const QString iu = iemTexte(o.value(QStringLiteral("iu")));
-                    // A line without key cannot be matched again later: it is left out.
-                    if (iu.isEmpty()) continue;
-                    if (connues.contains(iu + QLatin1Char('|') + bc)) {
-                        // "+id_suc" keeps the branch out of the index choice: the line is found by
-                        // its merchant and key, not by walking every line of the branch.
-                        t.execute(QStringLiteral("UPDATE OR REPLACE ventes SET status = ?, etat = 'ok' WHERE iu = ? AND COALESCE(barcode,'') = ? AND idm = ? "
-                                                 "AND +id_suc = ? AND COALESCE(etat,'') <> 'no'"),
-                                  {iemTexte(o.value(QStringLiteral("status"))), iu, bc, iemTexte(o.value(QStringLiteral("idm"))),
-                                   iemTexte(o.value(QStringLiteral("id_suc")))});
-                        continue;
+            QMap<QString, QStringList> codes;
+            for (qsizetype debutTranche = 0; debutTranche < recues.size(); debutTranche += tranche) {
+                const qsizetype finTranche = std::min(recues.size(), debutTranche + tranche);
+                QJsonArray morceau;
+                for (qsizetype i = debutTranche; i < finTranche; ++i) morceau.append(recues.at(i));
+                for (const auto& l : iemLignesConnues(QStringLiteral("SELECT iu, COALESCE(barcode,'') AS bc FROM ventes WHERE iu IN ("), morceau))
+                    connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
+                db.transaction([&](Transaction& t) {
+                    for (const auto& v : std::as_const(morceau)) {
+                        const QVariantMap o = v.toObject().toVariantMap();
+                        if (iemTexte(o.value(QStringLiteral("status"))) == QLatin1String("3")) continue;
+                        const QString bc = StockService::bcStr(o.value(QStringLiteral("barcode")));
+                        const QString paire = iemTexte(o.value(QStringLiteral("idm"))) + QLatin1Char('|') + iemTexte(o.value(QStringLiteral("id_suc")));
+                        if (!bc.isEmpty() && !codes[paire].contains(bc)) codes[paire] << bc;
+                        const QString iu = iemTexte(o.value(QStringLiteral("iu")));
+                        // A line without key cannot be matched again later: it is left out.
+                        if (iu.isEmpty()) continue;
+                        if (connues.contains(iu + QLatin1Char('|') + bc)) {
+                            // "+id_suc" keeps the branch out of the index choice: the line is found by
+                            // its merchant and key, not by walking every line of the branch.
+                            t.execute(QStringLiteral("UPDATE OR REPLACE ventes SET status = ?, etat = 'ok' WHERE iu = ? AND COALESCE(barcode,'') = ? AND idm = ? "
+                                                     "AND +id_suc = ? AND COALESCE(etat,'') <> 'no'"),
+                                      {iemTexte(o.value(QStringLiteral("status"))), iu, bc, iemTexte(o.value(QStringLiteral("idm"))),
+                                       iemTexte(o.value(QStringLiteral("id_suc")))});
+                            continue;
+                        }
+                        const double pa = iemReel(o.value(QStringLiteral("pa"))), pv = iemReel(o.value(QStringLiteral("pv"))),
+                                     qte = iemReel(o.value(QStringLiteral("qte")));
+                        QVariantMap ligne{{"pa", pa}, {"pv", pv}, {"qte", qte}, {"tot_pa", pa * qte}, {"tot_pv", pv * qte},
+                                          {"id_produit", QStringLiteral("No") + iemTexte(o.value(QStringLiteral("id_produit")))}, {"barcode", bc},
+                                          {"id_enligne", iemTexte(o.value(QStringLiteral("id"))).toLongLong()}, {"etat", "ok"}};
+                        for (const char* c : {"devise", "unite_vente", "date_expiration", "numero_lot"})
+                            ligne[QString::fromLatin1(c)] = iemTexte(o.value(QString::fromLatin1(c)));
+                        for (const char* c : {"qte_vente", "qte_par_gros"})
+                            ligne[QString::fromLatin1(c)] = o.contains(QString::fromLatin1(c)) ? o.value(QString::fromLatin1(c)) : QVariant(0.0);
+                        for (const char* c : {"id_categorie", "produit", "status", "tva", "nature", "mois", "annee", "facture", "client", "date_operation",
+                                              "remise", "user", "idm", "id_suc", "mode_paiement", "tel_client", "operation", "id_user", "iu", "tableid",
+                                              "serveur", "print_resto"})
+                            if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
+                        t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+                        // The same line twice in one answer is inserted once.
+                        connues.insert(iu + QLatin1Char('|') + bc);
                     }
-                    const double pa = iemReel(o.value(QStringLiteral("pa"))), pv = iemReel(o.value(QStringLiteral("pv"))), qte = iemReel(o.value(QStringLiteral("qte")));
-                    QVariantMap ligne{{"pa", pa}, {"pv", pv}, {"qte", qte}, {"tot_pa", pa * qte}, {"tot_pv", pv * qte},
-                                      {"id_produit", QStringLiteral("No") + iemTexte(o.value(QStringLiteral("id_produit")))}, {"barcode", bc},
-                                      {"id_enligne", iemTexte(o.value(QStringLiteral("id"))).toLongLong()}, {"etat", "ok"}};
-                    for (const char* c : {"devise", "unite_vente", "date_expiration", "numero_lot"})
-                        ligne[QString::fromLatin1(c)] = iemTexte(o.value(QString::fromLatin1(c)));
-                    for (const char* c : {"qte_vente", "qte_par_gros"})
-                        ligne[QString::fromLatin1(c)] = o.contains(QString::fromLatin1(c)) ? o.value(QString::fromLatin1(c)) : QVariant(0.0);
-                    for (const char* c : {"id_categorie", "produit", "status", "tva", "nature", "mois", "annee", "facture", "client", "date_operation",
-                                          "remise", "user", "idm", "id_suc", "mode_paiement", "tel_client", "operation", "id_user", "iu", "tableid",
-                                          "serveur", "print_resto"})
-                        if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
-                    t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
-                    // The same line twice in one answer is inserted once.
-                    connues.insert(iu + QLatin1Char('|') + bc);
+                });
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            }
+            // The opening balances of the products sold, once every line is in: 400 products
+            // at a time, each product's balance whole in one transaction, the interface running
+            // between two.
+            for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
+                const QStringList parts = it.key().split(QLatin1Char('|'));
+                if (parts.size() != 2) continue;
+                for (qsizetype i = 0; i < it.value().size(); i += 400) {
+                    db.transaction([&](Transaction& t) { StockService::reconstruireBaselineApresImport(t, parts[1], parts[0], it.value().mid(i, 400)); });
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
                 }
-                for (auto it = codes.begin(); it != codes.end(); ++it) {
-                    const QStringList parts = it.key().split(QLatin1Char('|'));
-                    if (parts.size() != 2) continue;
-                    for (qsizetype i = 0; i < it.value().size(); i += 400)
-                        StockService::reconstruireBaselineApresImport(t, parts[1], parts[0], it.value().mid(i, 400));
-                }
-            });
+            }
             iemMessage(ecran, QStringLiteral("Ventes importées avec succès") + iemPourPeriode(debut, fin));
         }
     } catch (const std::exception& e) {

@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "63");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 63);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "64");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 64);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -147,9 +147,9 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
         {"SELECT numero_course, devise, SUM(COALESCE(montant, 0)) FROM depenses WHERE idm = 'M' AND id_suc = 'S' AND numero_course IN (" + trips +
              ") AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise",
          "COVERING INDEX idx_depenses_course"},
-        {"SELECT * FROM passagers WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation BETWEEN '2026-11-01' AND '2026-11-30' "
-         "ORDER BY sys DESC, id DESC",
-         "INDEX idx_passagers_periode (idm=? AND id_suc=? AND status=? AND date_operation>? AND date_operation<?)"},
+        {"SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys FROM passagers "
+         "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation BETWEEN '2026-11-01' AND '2026-11-30'",
+         "COVERING INDEX idx_passagers_liste (idm=? AND id_suc=? AND status=? AND date_operation>? AND date_operation<?)"},
         {"SELECT devise, SUM(tot_pv) FROM ventes WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation >= '2026-12-01' "
          "AND date_operation < '2027-01-01' GROUP BY devise",
          "COVERING INDEX idx_ventes_periode_montants"},

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTimer>
+#include <algorithm>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -188,4 +190,36 @@ TEST_F(ImportExportVentes, TheServerKeepsEachSentLineOnceByMerchantKeyAndProduct
     EXPECT_EQ(autre.first().value("qte").toInt(), 9);
     ASSERT_EQ(demo::lignes_recues::lire(serveur(), "journaliers", "M2").size(), 1);
     EXPECT_EQ(demo::lignes_recues::lire(serveur(), "journaliers", "M2").first().value("montant").toInt(), 99);
+}
+
+TEST_F(ImportExportVentes, AYearsAnswerIsWrittenASliceAtATimeWithTheWindowRunningBetweenAndEachLineOnce)
+{
+    // 1,200 lines: the first 100 already on the device (the server now says they were paid), the
+    // first line sent a second time at the end, where a later slice meets it.
+    for (int i = 0; i < 100; ++i) vente(QStringLiteral("r%1").arg(i), "2026-03-04");
+    bdd().execute("UPDATE ventes SET etat = 'ok', barcode = '777'");
+    QJsonArray recues;
+    for (int i = 0; i < 1200; ++i)
+        recues.append(QJsonObject{{"iu", QStringLiteral("r%1").arg(i)}, {"barcode", "777"}, {"qte", 1}, {"pv", 5}, {"idm", "M1"}, {"id_suc", "S1"},
+                                  {"status", "1"}, {"date_operation", "2026-03-04"}});
+    recues.append(recues.first());
+    serveur().forcer("/zolt/mob/recuperer_ventes.php", demo::Reponse::json({{"status", "success"}, {"ventes", recues}}));
+
+    // What the window sees each time it runs while the lines are written.
+    QList<int> vus;
+    QTimer tour;
+    tour.setInterval(0);
+    QObject::connect(&tour, &QTimer::timeout, [&] {
+        const int n = bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt();
+        if (vus.isEmpty() || vus.last() != n) vus << n;
+    });
+    tour.start();
+    attendre(SalesImportExportService::recevoirVentes(ecran, "2026-03-01", "2026-03-31"));
+    tour.stop();
+
+    EXPECT_TRUE(std::any_of(vus.begin(), vus.end(), [](int n) { return n > 100 && n < 1200; }))
+        << "the window ran only before and after the write: " << ::testing::PrintToString(vus);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 1200);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(DISTINCT iu) FROM ventes").toInt(), 1200);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE status = '1'").toInt(), 1200);
 }
