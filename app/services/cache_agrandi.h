@@ -7,6 +7,29 @@
 
 namespace zolt {
 
+// Grows the connection's page cache to `kio` kibibytes; gives the size it had, or nothing when
+// it was already as large or could not be read (the work is then only slower).
+inline std::optional<qint64> agrandirCache(SqliteDb& db, qint64 kio)
+{
+    try {
+        const qint64 taille = db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        const qint64 page = db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+        if ((taille < 0 ? -taille : taille * page / 1024) >= kio) return std::nullopt;
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kio));
+        return taille;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+inline void rendreCache(SqliteDb& db, qint64 avant)
+{
+    try {
+        db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(avant));
+    } catch (const std::exception&) {
+    }
+}
+
 // A read of a year of rows fetched through a date index visits each table page many times, in no
 // order: with the connection's usual page cache each visit reads the page again from the file.
 // While this is held the cache grows to `kio` kibibytes, so that each page is read once; the
@@ -14,24 +37,10 @@ namespace zolt {
 // it is; a failure only leaves the work slower.
 class CacheAgrandi {
 public:
-    CacheAgrandi(SqliteDb& db, qint64 kio) : _db(db)
-    {
-        try {
-            const qint64 taille = _db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
-            const qint64 page = _db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
-            if ((taille < 0 ? -taille : taille * page / 1024) >= kio) return;
-            _db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kio));
-            _avant = taille;
-        } catch (const std::exception&) {
-        }
-    }
+    CacheAgrandi(SqliteDb& db, qint64 kio) : _db(db), _avant(agrandirCache(db, kio)) {}
     ~CacheAgrandi()
     {
-        if (!_avant) return;
-        try {
-            _db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*_avant));
-        } catch (const std::exception&) {
-        }
+        if (_avant) rendreCache(_db, *_avant);
     }
     CacheAgrandi(const CacheAgrandi&) = delete;
     CacheAgrandi& operator=(const CacheAgrandi&) = delete;
@@ -48,26 +57,13 @@ class CacheAgrandiDeLaBase {
 public:
     explicit CacheAgrandiDeLaBase(qint64 kio)
     {
-        try {
-            auto& d = DatabaseService::instance();
-            if (!d.estOuverte()) return;
-            SqliteDb& db = d.db();
-            const qint64 taille = db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
-            const qint64 page = db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
-            if ((taille < 0 ? -taille : taille * page / 1024) >= kio) return;
-            db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kio));
-            _avant = taille;
-        } catch (const std::exception&) {
-        }
+        auto& d = DatabaseService::instance();
+        if (d.estOuverte()) _avant = agrandirCache(d.db(), kio);
     }
     ~CacheAgrandiDeLaBase()
     {
-        if (!_avant) return;
-        try {
-            auto& d = DatabaseService::instance();
-            if (d.estOuverte()) d.db().exec(QStringLiteral("PRAGMA cache_size = %1").arg(*_avant));
-        } catch (const std::exception&) {
-        }
+        auto& d = DatabaseService::instance();
+        if (_avant && d.estOuverte()) rendreCache(d.db(), *_avant);
     }
     CacheAgrandiDeLaBase(const CacheAgrandiDeLaBase&) = delete;
     CacheAgrandiDeLaBase& operator=(const CacheAgrandiDeLaBase&) = delete;
