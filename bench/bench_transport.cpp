@@ -1,6 +1,7 @@
 // Transport over 1,500 trips in a month, 500,000 receipts rows, 50,000 expenses and 200,000
-// passengers: the trip journal of the month (target p95 under 150 ms) beside the same per-trip
-// statements on the raw sqlite3 handle and the journal's own grouped reads on it; a month's
+// passengers: the trip journal of the month (target p95 under 150 ms) beside the sums it once
+// grouped in one read per table on the raw sqlite3 handle, and the journal's own reads of the
+// totals the database keeps per trip; a month's
 // passengers (under 40 ms) beside its statement on the raw handle;
 // a seat sold with three extra services (under 15 ms, its direct uploads refused by a closed
 // loopback port); the closing of a trip over 300 seats.
@@ -84,30 +85,8 @@ void Journal(benchmark::State& state)
     rapporterP95(state, c, 150, n);
 }
 
-void JournalBrutParCourse(benchmark::State& state)
-{
-    transport();
-    Chrono c;
-    qint64 n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = lignesBrutes("SELECT * FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ? ORDER BY date_depart DESC, id DESC",
-                     {"M1", "S1", "2026-12-01", "2026-12-31"});
-            for (int k = 0; k < courses; ++k) {
-                const QByteArray num = numero(k).toUtf8();
-                lignesBrutes("SELECT devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t FROM ventes "
-                     "WHERE idm = ? AND id_suc = ? AND tableid = ? AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY devise",
-                     {"M1", "S1", num});
-                lignesBrutes("SELECT devise, SUM(COALESCE(montant, 0)) AS t FROM depenses WHERE idm = ? AND id_suc = ? AND numero_course = ? AND CAST(status AS TEXT) = '0' "
-                     "GROUP BY devise",
-                     {"M1", "S1", num});
-            }
-        });
-    rapporterP95(state, c, 0, n);
-}
-
-// The journal's own statements on the raw handle: the period's trips, then each table's rows of
-// those trips grouped by trip and currency in one read.
+// The sums the journal read before the database kept them, on the raw handle: the period's trips,
+// then each table's rows of those trips grouped by trip and currency in one read.
 void JournalBrutGroupe(benchmark::State& state)
 {
     transport();
@@ -124,6 +103,27 @@ void JournalBrutGroupe(benchmark::State& state)
             n += lignesBrutes("SELECT numero_course, devise, SUM(COALESCE(montant, 0)) AS t FROM depenses WHERE idm = ? AND id_suc = ? "
                               "AND numero_course IN (" + courses + ") AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise",
                               args);
+            n += lignesBrutes("SELECT * FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ? "
+                              "ORDER BY date_depart DESC, id DESC",
+                              {"M1", "S1", "2026-12-01", "2026-12-31"});
+        });
+    rapporterP95(state, c, 0, n);
+}
+
+// The journal's own statements on the raw handle: the period's trips, then the totals kept per
+// trip and currency for each table.
+void JournalBrutTotaux(benchmark::State& state)
+{
+    transport();
+    const QByteArray courses = "SELECT numero_course FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' "
+                               "AND date_operation BETWEEN ? AND ? AND numero_course <> ''";
+    const QList<QByteArray> args{"M1", "S1", "M1", "S1", "2026-12-01", "2026-12-31"};
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lignesBrutes("SELECT numero, devise, montant AS t FROM recettes_courses WHERE idm = ? AND id_suc = ? AND numero IN (" + courses + ")", args);
+            n += lignesBrutes("SELECT numero, devise, montant AS t FROM depenses_courses WHERE idm = ? AND id_suc = ? AND numero IN (" + courses + ")", args);
             n += lignesBrutes("SELECT * FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ? "
                               "ORDER BY date_depart DESC, id DESC",
                               {"M1", "S1", "2026-12-01", "2026-12-31"});
@@ -228,9 +228,9 @@ int main(int argc, char** argv)
     const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
         benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
     };
-    enregistrer("journal du mois, 1 500 courses sur 500 000 ventes et 50 000 dépenses (cible p95 < 150 ms)", Journal, 2);
-    enregistrer("journal du mois, mêmes requêtes par course sur sqlite3 brut", JournalBrutParCourse, 1);
-    enregistrer("journal du mois, ses lectures groupées sur sqlite3 brut", JournalBrutGroupe, 10);
+    enregistrer("journal du mois, 1 500 courses sur 500 000 ventes et 50 000 dépenses (cible p95 < 150 ms)", Journal, 20);
+    enregistrer("journal du mois, mêmes sommes groupées par table sur sqlite3 brut", JournalBrutGroupe, 10);
+    enregistrer("journal du mois, ses lectures des totaux tenus sur sqlite3 brut", JournalBrutTotaux, 20);
     enregistrer("passagers d'un mois parmi 200 000 (cible p95 < 40 ms)", PassagersDuMois, 30);
     enregistrer("passagers d'un mois, mêmes lignes dans le même ordre sur sqlite3 brut", PassagersDuMoisBrut, 30);
     enregistrer("passagers d'un mois, la lecture de la liste sur sqlite3 brut", PassagersDuMoisBrutListe, 30);

@@ -137,8 +137,8 @@ QCoro::Task<QList<CourseJournal>> journalCourses(Contexte c, QDate debut, QDate 
     }
     co_await DatabaseService::instance().init();
     auto& db = bdd();
-    // The period's trips, then each table read once for all of them, grouped by trip and
-    // currency, and joined here by trip number.
+    // The period's trips, then the totals the database keeps per trip and currency for each
+    // table, read once for all of them and joined here by trip number.
     const QString courses = QStringLiteral("SELECT numero_course FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' "
                                            "AND date_operation BETWEEN ? AND ? AND numero_course <> ''");
     const QVariantList args{c.idm, c.idsuc, c.idm, c.idsuc, du, au};
@@ -148,13 +148,23 @@ QCoro::Task<QList<CourseJournal>> journalCourses(Contexte c, QDate debut, QDate 
             m[texte(r.value(QStringLiteral("numero")))].insert(texte(r.value(QStringLiteral("devise"))), nombre(r.value(QStringLiteral("t"))));
         return m;
     };
-    const auto recettes = parCourse(QStringLiteral("SELECT tableid AS numero, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t "
-                                                   "FROM ventes WHERE idm = ? AND id_suc = ? AND tableid IN (%1) AND CAST(status AS TEXT) NOT IN ('1', '3') "
-                                                   "GROUP BY tableid, devise"));
+    // A base whose totals could not be made (a table kept from an older program) sums the rows.
+    const auto tenusOuSommes = [&](const QString& table, const QString& somme) {
+        try {
+            return parCourse(QStringLiteral("SELECT numero, devise, montant AS t FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ? AND numero IN (%1)"));
+        } catch (const std::exception&) {
+            return parCourse(somme);
+        }
+    };
+    const auto recettes = tenusOuSommes(QStringLiteral("recettes_courses"),
+                                        QStringLiteral("SELECT tableid AS numero, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t "
+                                                       "FROM ventes WHERE idm = ? AND id_suc = ? AND tableid IN (%1) AND CAST(status AS TEXT) NOT IN ('1', '3') "
+                                                       "GROUP BY tableid, devise"));
     QHash<QString, QMap<QString, double>> depenses;
     try {
-        depenses = parCourse(QStringLiteral("SELECT numero_course AS numero, devise, SUM(COALESCE(montant, 0)) AS t FROM depenses "
-                                            "WHERE idm = ? AND id_suc = ? AND numero_course IN (%1) AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise"));
+        depenses = tenusOuSommes(QStringLiteral("depenses_courses"),
+                                 QStringLiteral("SELECT numero_course AS numero, devise, SUM(COALESCE(montant, 0)) AS t FROM depenses "
+                                                "WHERE idm = ? AND id_suc = ? AND numero_course IN (%1) AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise"));
     } catch (const std::exception&) {
         // An older database without the expenses' trip column: revenue alone.
     }

@@ -1,9 +1,11 @@
 // The trip journal: periods, what counts for a trip, the cards, totals and report, online.
 #include "outils_impression.h"
 #include "outils_transport.h"
+#include "services/schema/version_v65.h"
 #include "transport/journal_course_screen.h"
 #include <QDir>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QToolButton>
 
 using namespace zolt;
@@ -208,4 +210,89 @@ TEST_F(Journal, LesLecturesGroupeesDonnentLesMemesMontantsQueCourseParCourse)
     EXPECT_EQ(argentParCourse("N1"), qMakePair(QMap<QString, double>{{"FC", 7350.0}, {"USD", 12.75}}, QMap<QString, double>{{"FC", 3200.0}, {"USD", 7.5}}));
     EXPECT_EQ(argentParCourse("N2").first, (QMap<QString, double>{{"FC", 1075.5}, {"USD", 35.0}}));
     EXPECT_EQ(argentParCourse("N3"), qMakePair(QMap<QString, double>{}, QMap<QString, double>{{"FC", 1200.0}}));
+}
+
+namespace {
+QStringList soldesDuJournal(const QList<CourseJournal>& journal)
+{
+    QStringList r;
+    for (const CourseJournal& c : journal) {
+        for (auto it = c.recettes.cbegin(); it != c.recettes.cend(); ++it) r << c.numero + "/R/" + it.key() + "=" + QString::number(it.value(), 'f', 4);
+        for (auto it = c.depenses.cbegin(); it != c.depenses.cend(); ++it) r << c.numero + "/D/" + it.key() + "=" + QString::number(it.value(), 'f', 4);
+    }
+    return r;
+}
+QStringList soldesDesLignes(const QList<CourseJournal>& journal)
+{
+    QStringList r;
+    for (const CourseJournal& c : journal) {
+        if (c.numero.isEmpty()) continue;
+        const auto [recettes, depenses] = argentParCourse(c.numero);
+        for (auto it = recettes.cbegin(); it != recettes.cend(); ++it) r << c.numero + "/R/" + it.key() + "=" + QString::number(it.value(), 'f', 4);
+        for (auto it = depenses.cbegin(); it != depenses.cend(); ++it) r << c.numero + "/D/" + it.key() + "=" + QString::number(it.value(), 'f', 4);
+    }
+    return r;
+}
+}
+
+// The journal reads totals the database keeps with each write of the receipts and expenses:
+// after any mix of inserts, cancellations, edits, a trip number changed, rows written again under
+// their number, upload marks and deletions, they equal the sums over the rows; the schema step
+// counts the rows already there, and a base without the totals sums the rows.
+TEST_F(Journal, TheKeptTotalsFollowEveryWriteOfTheReceiptsAndExpenses)
+{
+    for (int k = 1; k <= 4; ++k) course(QString("C%1").arg(k), QString("N%1").arg(k), QString("2026-12-0%1").arg(k));
+    QRandomGenerator hasard(20261230);
+    const auto un = [&](const QStringList& l) { return l.at(int(hasard.bounded(int(l.size())))); };
+    const auto nulOu = [&](const QString& v) { return hasard.bounded(8) == 0 ? QVariant() : QVariant(v); };
+    const auto dernier = [](const char* table) { return bdd().db().scalaire(QString("SELECT IFNULL(MAX(id), 0) FROM ") + table).toLongLong(); };
+    for (int i = 0; i < 500; ++i) {
+        const qint64 v = dernier("ventes"), d = dernier("depenses");
+        const int quoi = int(hasard.bounded(9));
+        if (quoi < 3 || v == 0 || d == 0) {
+            bdd().db().execute("INSERT INTO ventes (iu, tableid, devise, tot_pv, remise, tva, status, idm, id_suc) VALUES (?, ?, ?, ?, ?, ?, ?, 'M1', ?)",
+                               {QString("R%1").arg(i), nulOu(un({"N1", "N2", "N3", "", "T9"})), nulOu(un({"FC", "USD"})), double(hasard.bounded(4000)) / 4,
+                                hasard.bounded(3) ? 0.0 : double(hasard.bounded(40)) / 4, hasard.bounded(3) ? 0.25 : 0.0,
+                                un({"0", "0", "2", "5", "1", "3"}), un({"S1", "S1", "S2"})});
+            bdd().db().execute("INSERT INTO depenses (numero_course, devise, montant, status, idm, id_suc) VALUES (?, ?, ?, ?, 'M1', ?)",
+                               {nulOu(un({"N1", "N2", "N4", ""})), nulOu(un({"FC", "USD"})), hasard.bounded(5) ? QVariant(double(hasard.bounded(900)) / 2) : QVariant(),
+                                un({"0", "0", "1"}), un({"S1", "S1", "S2"})});
+        } else if (quoi == 3) {   // cancelled, deleted, restored
+            bdd().db().execute("UPDATE ventes SET status = ? WHERE id = ?", {un({"0", "1", "3", "5"}), hasard.bounded(v) + 1});
+            bdd().db().execute("UPDATE depenses SET status = ? WHERE id = ?", {un({"0", "1"}), hasard.bounded(d) + 1});
+        } else if (quoi == 4) {   // an edited line: its amounts, its currency, its trip
+            bdd().db().execute("UPDATE ventes SET tot_pv = ?, remise = ?, devise = ?, tableid = ? WHERE id = ?",
+                               {double(hasard.bounded(800)) / 4, double(hasard.bounded(8)), un({"FC", "USD"}), un({"N1", "N3", "N4", ""}), hasard.bounded(v) + 1});
+            bdd().db().execute("UPDATE depenses SET montant = ?, numero_course = ?, id_suc = ? WHERE id = ?",
+                               {double(hasard.bounded(90)), un({"N2", "N3", ""}), un({"S1", "S2"}), hasard.bounded(d) + 1});
+        } else if (quoi == 5) {   // a row written again under its number
+            bdd().db().execute("INSERT OR REPLACE INTO ventes (id, iu, tableid, devise, tot_pv, status, idm, id_suc) VALUES (?, 'X', 'N2', 'USD', 7.5, '0', 'M1', 'S1')",
+                               {hasard.bounded(v) + 1});
+            bdd().db().execute("INSERT OR REPLACE INTO depenses (id, numero_course, devise, montant, status, idm, id_suc) VALUES (?, 'N1', 'FC', 40, '0', 'M1', 'S1')",
+                               {hasard.bounded(d) + 1});
+        } else if (quoi == 6) {   // an upload's mark changes nothing
+            bdd().db().execute("UPDATE ventes SET etat = 'ok' WHERE id = ?", {hasard.bounded(v) + 1});
+        } else {
+            bdd().db().execute("DELETE FROM ventes WHERE id = ?", {hasard.bounded(v) + 1});
+            bdd().db().execute("DELETE FROM depenses WHERE id = ?", {hasard.bounded(d) + 1});
+        }
+    }
+    const auto journal = [] { return attendre(journalCourses({"M1", "S1", false}, QDate(2026, 12, 1), QDate(2026, 12, 31))); };
+    const QList<CourseJournal> apres = journal();
+    ASSERT_EQ(apres.size(), 4);
+    const QStringList attendus = soldesDesLignes(apres);
+    EXPECT_EQ(soldesDuJournal(apres), attendus);
+    EXPECT_GT(attendus.size(), 8) << attendus.join(" ").toStdString();
+
+    // The step run on a base that already holds rows counts them, once however often it runs.
+    bdd().db().exec("DELETE FROM recettes_courses; DELETE FROM depenses_courses");
+    EXPECT_TRUE(soldesDuJournal(journal()).isEmpty());
+    MigrationV65 etape;
+    etape.upgrade(bdd().db(), prefs());
+    etape.upgrade(bdd().db(), prefs());
+    EXPECT_EQ(soldesDuJournal(journal()), attendus);
+
+    // Without the kept totals, the journal sums the rows.
+    bdd().db().exec("DROP TABLE recettes_courses; DROP TABLE depenses_courses");
+    EXPECT_EQ(soldesDuJournal(journal()), attendus);
 }

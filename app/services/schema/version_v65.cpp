@@ -1,0 +1,51 @@
+#include "services/schema/version_v65.h"
+#include "plateforme/journal.h"
+#include "services/schema/inscription_migration.h"
+#include "services/schema/totaux_tenus.h"
+#include "services/sqlite_db.h"
+
+namespace zolt {
+
+namespace {
+InscriptionMigration<MigrationV65> v65;
+
+// The totals of one table, or, on a table kept from an older program without one of the columns
+// read, a line in the log: the journal then sums that table's rows as it did before.
+bool tenirOuNoter(SqliteDb& db, const totaux::Tenus& t, const QString& definitions)
+{
+    try {
+        db.pointDeSauvegarde(QStringLiteral("totaux_courses"), [&] { totaux::tenir(db, t, definitions); });
+        return true;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("ℹ️ Totaux des courses (") + t.source + QStringLiteral(") : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+}
+
+void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
+{
+    // A receipt line belongs to the trip whose number it carries in `tableid`; cancelled (1) and
+    // deleted (3) lines never count. Restaurant tables carry their number there too: their totals
+    // are kept alike and read by nothing.
+    const totaux::Tenus recettes{QStringLiteral("ventes"),
+                                 QStringLiteral("recettes_courses"),
+                                 {totaux::cle("idm"), totaux::cle("id_suc"), {QStringLiteral("numero"), QStringLiteral("%1.tableid")}, totaux::cle("devise")},
+                                 {totaux::somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.tot_pv, 0) - COALESCE(%1.remise, 0) + COALESCE(%1.tva, 0)"))},
+                                 QStringLiteral("%1.tableid IS NOT NULL AND %1.tableid <> '' AND CAST(%1.status AS TEXT) NOT IN ('1', '3')"),
+                                 QStringLiteral("idm, id_suc, tableid, devise, status, tot_pv, remise, tva")};
+    if (db.tableExiste(recettes.source) &&
+        tenirOuNoter(db, recettes, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")))
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_course"));
+    // An expense of a trip names it; only live ones count.
+    const totaux::Tenus depenses{QStringLiteral("depenses"),
+                                 QStringLiteral("depenses_courses"),
+                                 {totaux::cle("idm"), totaux::cle("id_suc"), {QStringLiteral("numero"), QStringLiteral("%1.numero_course")}, totaux::cle("devise")},
+                                 {totaux::somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.montant, 0)"))},
+                                 QStringLiteral("%1.numero_course IS NOT NULL AND %1.numero_course <> '' AND CAST(%1.status AS TEXT) = '0'"),
+                                 QStringLiteral("idm, id_suc, numero_course, devise, status, montant")};
+    if (db.tableExiste(depenses.source) &&
+        tenirOuNoter(db, depenses, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")))
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_depenses_course"));
+}
+}
