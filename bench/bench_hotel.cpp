@@ -163,7 +163,7 @@ void StatistiquesPuisAlertes(benchmark::State& state)
 // statements are measured against.
 void StatistiquesEtAlertesListes(benchmark::State& state)
 {
-    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
+    mesurerLecture(state, 0, [](hotel::HotelLocalStore& s) {
         const Lignes ch = s.chambres(), ec = s.sejours(QStringLiteral("en_cours")), re = s.reservations(), fa = s.factures();
         const Lignes retards = s.loyersEnRetard(moisCourantBench());
         return qint64(hotel::statistiquesDe(ch, ec, re, fa, retards).impayesN + hotel::alertesDe(ec, re, retards, Horloge::maintenant()).noshow.size());
@@ -283,7 +283,7 @@ void Planning(benchmark::State& state)
 
 void PlanningListes(benchmark::State& state)
 {
-    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
+    mesurerLecture(state, 0, [](hotel::HotelLocalStore& s) {
         return qint64(hotel::planningDe(s.chambres(), s.sejours(QStringLiteral("en_cours")), s.reservations(), Horloge::maintenant().date())
                           .chambres.size());
     });

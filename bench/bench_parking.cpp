@@ -267,8 +267,8 @@ void RapportCaisseMois(benchmark::State& state)
     const QString chemin = dossier.filePath(QStringLiteral("rapport.pdf"));
     qint64 lignes = 0;
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     for (auto _ : state) {
         const SourceCaisseParking source = ParkingRapportCaisseScreen::sourceLocale(s.config(), QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QString());
         lignes = source.nombre;
@@ -294,8 +294,8 @@ void RapportCaisseMois(benchmark::State& state)
 void RapportCaisseMoisBrut(benchmark::State& state)
 {
     parking();
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     bench::Chrono c;
     int n = 0;
     for (auto _ : state)

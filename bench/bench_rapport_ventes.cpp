@@ -90,8 +90,8 @@ void Document(benchmark::State& state)
     donnees().remplir(int(state.range(0)));
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("rapport.pdf"));
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     for (auto _ : state) {
         SourceRapportsLocale source(DatabaseService::instance());
         const SalesReportData d = QCoro::waitFor(SalesReportService::assemblerEnFlux(selection, source, DatabaseService::instance()));
@@ -120,8 +120,8 @@ void DocumentBrut(benchmark::State& state)
     const QList<QByteArray> args{"M1", "S1", "2026-03-01", "2026-03-31"};
     QList<QByteArray> sql;
     for (const char* nom : {"ventes_detail", "avances_periode", "ventes_supprimees_detail"}) sql << requetes_rapports::sql(QLatin1String(nom), 4)->toUtf8();
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     bench::Chrono c;
     qint64 n = 0;
     for (auto _ : state)

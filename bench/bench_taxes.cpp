@@ -158,7 +158,7 @@ void RafraichissementBrut(benchmark::State& state)
             for (const char* t : {"services_taxes", "libelles_taxes", "contribuables"})
                 bench::lignesBrutes(QByteArray("SELECT COUNT(*) AS c FROM ") + t + " WHERE idm = ? AND status = '0'", {"M1"});
         });
-    bench::rapporterP95(state, c, 30, n);
+    bench::rapporterP95(state, c, 0, n);
 }
 
 // The ring per service over the home's period (the month) and the monthly trend of all years.
@@ -179,9 +179,14 @@ void Graphiques(benchmark::State& state)
     bench::rapporterP95(state, c, 150, qint64(e.pieData().size() + e.lineData().size()));
 }
 
-void GraphiquesBrut(benchmark::State& state)
+// The charts' statements on the raw handle: the month's ring, then the trend from the day totals
+// the database keeps; with `sommes`, the trend summed over every payment as it was before.
+void mesurerGraphiquesBruts(benchmark::State& state, bool sommes)
 {
     collecte();
+    const QByteArray jours = sommes ? "SELECT date_operation AS jour, devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND status = '0' "
+                                      "GROUP BY date_operation, devise"
+                                    : "SELECT jour, devise, montant AS total FROM taxes_par_jour WHERE idm = ?";
     bench::Chrono c;
     int n = 0;
     for (auto _ : state)
@@ -190,13 +195,15 @@ void GraphiquesBrut(benchmark::State& state)
                                     "COALESCE(NULLIF(o.devise, ''), 'FC') AS devise, SUM(o.montant) AS total FROM operations_paiement_taxes o "
                                     "WHERE o.idm = ? AND o.date_operation BETWEEN ? AND ? AND o.status = '0' GROUP BY 1, 2 ORDER BY total DESC",
                                     {"M1", "2026-12-01", "2026-12-18"});
-            n += bench::lignesBrutes("SELECT substr(jour, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(total) AS total FROM ("
-                                     "SELECT date_operation AS jour, devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND status = '0' "
-                                     "GROUP BY date_operation, devise) GROUP BY 1, 2 ORDER BY 1",
+            n += bench::lignesBrutes("SELECT substr(jour, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(total) AS total FROM (" + jours +
+                                         ") GROUP BY 1, 2 ORDER BY 1",
                                      {"M1"});
         });
-    bench::rapporterP95(state, c, 150, n);
+    bench::rapporterP95(state, c, 0, n);
 }
+
+void GraphiquesBrut(benchmark::State& state) { mesurerGraphiquesBruts(state, false); }
+void GraphiquesSommesBrut(benchmark::State& state) { mesurerGraphiquesBruts(state, true); }
 
 // The sheet's latest 200 payments of the year.
 void FeuilleOperations(benchmark::State& state)
@@ -220,7 +227,7 @@ void FeuilleOperationsBrut(benchmark::State& state)
                                     "ORDER BY o.date_operation DESC, o.heure DESC LIMIT 200",
                                     {"M1", "2026-01-01", "2026-12-18"});
         });
-    bench::rapporterP95(state, c, 150, n);
+    bench::rapporterP95(state, c, 0, n);
 }
 
 // A name typed letter by letter in the taxpayers' search, then cleared.
@@ -262,7 +269,7 @@ void RechercheContribuableBrut(benchmark::State& state)
                                     "OR telephone LIKE ?) ORDER BY nom_contribuable",
                                     {"M1", "%mbu%", "%mbu%", "%mbu%"});
         });
-    bench::rapporterP95(state, c, 20, n);
+    bench::rapporterP95(state, c, 0, n);
 }
 
 // The collection report of the year 2026, every agent.
@@ -270,8 +277,8 @@ void RapportAnnee(benchmark::State& state)
 {
     auto& e = accueil();
     for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     for (auto _ : state) {
         QCoro::waitFor(e._generateRapportPdf(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString()));
         state.PauseTiming();
@@ -294,8 +301,8 @@ void RapportAnnee(benchmark::State& state)
 void RapportAnneeBrut(benchmark::State& state)
 {
     collecte();
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     bench::Chrono c;
     int n = 0;
     for (auto _ : state)
@@ -325,6 +332,7 @@ int main(int argc, char** argv)
     bench::enregistrerMs("taxes, rafraîchissement de 10 s (sqlite3 brut)", RafraichissementBrut, 100);
     bench::enregistrerMs("taxes, graphiques (mois et tendance)", Graphiques, 30);
     bench::enregistrerMs("taxes, graphiques (sqlite3 brut)", GraphiquesBrut, 30);
+    bench::enregistrerMs("taxes, graphiques, tendance sommée sur les paiements (sqlite3 brut)", GraphiquesSommesBrut, 10);
     bench::enregistrerMs("taxes, feuille des opérations de l'année", FeuilleOperations, 50);
     bench::enregistrerMs("taxes, feuille des opérations (sqlite3 brut)", FeuilleOperationsBrut, 50);
     bench::enregistrerMs("taxes, frappe dans la recherche des contribuables", RechercheContribuable, 5);

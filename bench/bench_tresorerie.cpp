@@ -120,8 +120,8 @@ void CinqRequetes(benchmark::State& state)
         "SELECT CASE WHEN COALESCE(facture, '') <> '' THEN 'Paiement progressif pour la facture ' || facture ELSE 'Paiement progressif' END AS libelle, "
         "COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers" +
             periode + " ORDER BY date_operation"};
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     bench::Chrono c;
     qint64 n = 0;
     for (auto _ : state)
@@ -159,8 +159,8 @@ void DocumentAnnee(benchmark::State& state)
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("rapport.pdf"));
     qint64 lignes = 0;
-    const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
+    const double depart = bench::memoireMo();
     for (auto _ : state) {
         const rapport_caisse::SourceLignes source = rapport_caisse::sourceLocale(rapport_caisse::lireReglages(), f);
         lignes = source.nombre;

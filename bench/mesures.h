@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <benchmark/benchmark.h>
@@ -56,9 +57,11 @@ inline double memoireMo()
 }
 
 // Starts the peak over from the memory resident now (Linux: "5" to clear_refs), so that the peak
-// read after a path is that path's, not the data seeding's before it.
+// read after a path is that path's, not the data seeding's before it. The allocator first gives
+// back the pages an earlier path freed: kept resident, they would count as this path's.
 inline void repartirPointeMemoire()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }

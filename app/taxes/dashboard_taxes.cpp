@@ -255,7 +255,7 @@ QCoro::Task<std::optional<QList<QVariantMap>>> DashboardTaxesScreen::lignesDe(bo
         for (const auto& v : data.toArray()) lignes.append(v.toObject().toVariantMap());
     } else {
         co_await bdd().database();
-        for (const auto& l : bdd().rawQuery(sql, args)) lignes.append(l);
+        lignes = bdd().rawQuery(sql, args);
     }
     co_return lignes;
 }
@@ -452,15 +452,28 @@ QCoro::Task<> DashboardTaxesScreen::_loadLineData()
     const QString portee = _filterSuc.value_or(QString());
     const taxes::Session s = _session;
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("tendance_mensuelle"), "idm", s.idm, "id_suc", portee);
-    // Summed per day first, in the order of the period index, so that the whole history is read
-    // from the index without sorting every payment; then per month.
-    QString jours = QStringLiteral("SELECT date_operation AS jour, devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND status = '0'");
-    QVariantList args{s.idm};
+    // Locally each day's sums are those the database keeps with every write of a payment; then
+    // per month. A file whose kept totals could not be made sums its payments per day, read in
+    // the order of the period index.
+    QString jours = QStringLiteral("SELECT jour, devise, montant AS total FROM taxes_par_jour WHERE idm = ?");
+    QString joursSommes = QStringLiteral("SELECT date_operation AS jour, devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND status = '0'");
+    QVariantList args{s.idm}, argsSommes{s.idm};
     filtrerSuccursale(jours, args, portee, QStringLiteral("id_suc"));
-    const QString sql = QStringLiteral("SELECT substr(jour, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(total) AS total FROM (") + jours +
-                        QStringLiteral(" GROUP BY date_operation, devise) GROUP BY 1, 2 ORDER BY 1");
+    filtrerSuccursale(joursSommes, argsSommes, portee, QStringLiteral("id_suc"));
+    const QString parMois = QStringLiteral("SELECT substr(jour, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(total) AS total FROM (");
+    const QString sql = parMois + jours + QStringLiteral(") GROUP BY 1, 2 ORDER BY 1");
+    const QString sqlSommes = parMois + joursSommes + QStringLiteral(" GROUP BY date_operation, devise) GROUP BY 1, 2 ORDER BY 1");
+    bool sansTotaux = false;
     try {
         const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, dashCleData, sql, args);
+        if (moi && lignes) _lineData = *lignes;
+    } catch (const std::exception& e) {
+        sansTotaux = !s.enLigne;
+        journal(QStringLiteral("Line data erreur: ") + taxes::messageDe(e));
+    }
+    if (!sansTotaux || !moi) co_return;
+    try {
+        const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(false, champs, dashCleData, sqlSommes, argsSommes);
         if (moi && lignes) _lineData = *lignes;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Line data erreur: ") + taxes::messageDe(e));

@@ -493,18 +493,22 @@ void OngletPayeesBus::afficher()
     else remplir(_liste, _textes.size() == _factures.size() ? _textes : textesDe(_factures, texteFacture), _factures);
 }
 
-// The period's invoices narrowed to the search, with their row texts made once per read.
-void OngletPayeesBus::filtrer()
+// The period's invoices narrowed to the search, with their row texts made once per read; whether
+// the kept invoices changed.
+bool OngletPayeesBus::filtrer()
 {
-    const QList<qsizetype> gardees = locationbus::facturesCorrespondantes(_numerosPeriode, _recherche);
+    QList<qsizetype> gardees = locationbus::facturesCorrespondantes(_numerosPeriode, _recherche);
+    if (gardees == _gardees && _factures.size() == gardees.size()) return false;
+    _gardees = std::move(gardees);
     _factures.clear();
     _textes.clear();
-    _factures.reserve(gardees.size());
-    _textes.reserve(gardees.size());
-    for (const qsizetype i : gardees) {
+    _factures.reserve(_gardees.size());
+    _textes.reserve(_gardees.size());
+    for (const qsizetype i : std::as_const(_gardees)) {
         _factures << _periode.at(i);
         _textes << _textesPeriode.at(i);
     }
+    return true;
 }
 
 QCoro::Task<> OngletPayeesBus::_loadData()
@@ -533,6 +537,9 @@ QCoro::Task<> OngletPayeesBus::_loadData()
             for (const QVariant& v : std::as_const(_periode)) _numerosPeriode << texte(v.toMap().value(QStringLiteral("facture")));
             _textesPeriode = textesDe(_periode, texteFacture);
             _periodeLue = true;
+            _gardees.clear();
+            _factures.clear();
+            _textes.clear();
             filtrer();
         }
     } catch (const std::exception& e) {
@@ -552,8 +559,8 @@ void OngletPayeesBus::chercher(const QString& texteRecherche)
         return;
     }
     ++_generation;
-    filtrer();
-    afficher();
+    // Typing the start that every shown number shares keeps the same rows: the list stays as it is.
+    if (filtrer()) afficher();
 }
 
 QCoro::Task<> OngletPayeesBus::_deleteFacture(QString numero)

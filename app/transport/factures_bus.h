@@ -78,7 +78,7 @@ public:
 
 private:
     void afficher();
-    void filtrer();
+    bool filtrer();
     void chercher(const QString& texteRecherche);
     static QString texteFacture(const QVariantMap& f);
     QCoro::Task<> choisirDate(bool debut);
@@ -90,6 +90,7 @@ private:
     // the search narrows.
     QVariantList _periode;
     QStringList _numerosPeriode, _textesPeriode;
+    QList<qsizetype> _gardees;   // which of them the list shows
     bool _periodeLue = false;
     bool _chargement = true;
     QDate _debut, _fin;

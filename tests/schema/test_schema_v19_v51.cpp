@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "65");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 65);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "66");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 66);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -86,9 +86,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     for (const auto& l : base.query("SELECT name FROM sqlite_master WHERE type='table' "
                                     "AND name NOT LIKE 'sqlite_%' AND name <> '_zolt_meta'"))
         presentes.insert(l.value("name").toString());
-    // The totals the database keeps beside the exchange ledger, the operation tables, and the
-    // receipts and expenses of each trip.
-    for (const QString t : {"caisse_change_soldes", "operations_mobile_money_jours", "operations_changes_jours", "recettes_courses", "depenses_courses"})
+    // The totals the database keeps beside the exchange ledger, the operation tables, the
+    // receipts and expenses of each trip, and the tax payments of each day.
+    for (const QString t : {"caisse_change_soldes", "operations_mobile_money_jours", "operations_changes_jours", "recettes_courses", "depenses_courses",
+                            "taxes_par_jour"})
         EXPECT_TRUE(presentes.remove(t)) << "table des totaux absente : " << t.toStdString();
     // The index of the products' name and barcode pieces, the tables the database keeps it in,
     // and the products changed since it was last brought up to date.
@@ -146,6 +147,7 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
          "SEARCH recettes_courses USING PRIMARY KEY (idm=? AND id_suc=? AND numero=?)"},
         {"SELECT numero, devise, montant FROM depenses_courses WHERE idm = 'M' AND id_suc = 'S' AND numero IN (" + trips + ")",
          "SEARCH depenses_courses USING PRIMARY KEY (idm=? AND id_suc=? AND numero=?)"},
+        {"SELECT jour, devise, montant FROM taxes_par_jour WHERE idm = 'M' AND id_suc = 'S'", "SEARCH taxes_par_jour USING PRIMARY KEY (idm=? AND id_suc=?)"},
         {"SELECT id, montant, iu, nom, telephone, adresse, destination, siege, heure, mode_paiement, date_operation, sys FROM passagers "
          "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation BETWEEN '2026-11-01' AND '2026-11-30'",
          "COVERING INDEX idx_passagers_liste (idm=? AND id_suc=? AND status=? AND date_operation>? AND date_operation<?)"},

@@ -341,6 +341,35 @@ TEST(GraphiquesTaxes, TheTrendSortsMonthsAndFillsMissingOnesWithZero)
     EXPECT_EQ(courbes.at(1).valeurs, QList<double>({0, 0, 3, 0}));
 }
 
+TEST_F(AccueilTaxes, TheTrendReadsTheDailyTotalsKeptThroughEveryWriteOfAPayment)
+{
+    auto* e = ouvrir();
+    paiement("P1", 1000, "FC", "2026-12-18");
+    paiement("P2", 500.5, "", "2026-12-18", "S2");
+    paiement("P3", 20, "USD", "2026-11-03", "S2");
+    paiement("P4", 7, "USD", "2026-11-03", "S1", "agent@mairie.cd", "Kalala", "1");
+    paiement("P5", 300, "FC", "2025-01-31");
+    paiement("P6", 40, "FC", "2026-12-01", "S3");
+    auto& db = DatabaseService::instance();
+    db.rawUpdate("UPDATE operations_paiement_taxes SET montant = 1250 WHERE iu = 'P1'", {});
+    db.rawUpdate("UPDATE operations_paiement_taxes SET status = '0' WHERE iu = 'P4'", {});
+    db.rawUpdate("UPDATE operations_paiement_taxes SET status = '1' WHERE iu = 'P2'", {});
+    db.rawUpdate("UPDATE operations_paiement_taxes SET date_operation = '2026-10-30', id_suc = 'S1' WHERE iu = 'P3'", {});
+    db.rawUpdate("DELETE FROM operations_paiement_taxes WHERE iu = 'P6'", {});
+    db.rawUpdate("INSERT OR REPLACE INTO operations_paiement_taxes (id, iu, montant, devise, date_operation, id_suc, idm, status) "
+                 "SELECT id, iu, 310, devise, date_operation, id_suc, idm, status FROM operations_paiement_taxes WHERE iu = 'P5'", {});
+    // Each merchant, branch, day and currency holds what its live payments sum to.
+    const QString parJour = "SELECT idm, id_suc, jour, devise, montant FROM (%1) ORDER BY 1, 2, 3, 4";
+    EXPECT_EQ(db.rawQuery(parJour.arg("SELECT idm, id_suc, jour, devise, montant FROM taxes_par_jour"), {}),
+              db.rawQuery(parJour.arg("SELECT idm, IFNULL(id_suc, '') AS id_suc, date_operation AS jour, IFNULL(devise, '') AS devise, TOTAL(montant) AS montant "
+                                      "FROM operations_paiement_taxes WHERE status = '0' GROUP BY 1, 2, 3, 4"),
+                          {}));
+    QCoro::waitFor(e->_loadLineData());
+    QStringList lu;
+    for (const QVariantMap& l : e->lineData()) lu << l.value("mois").toString() + " " + l.value("devise").toString() + " " + l.value("total").toString();
+    EXPECT_EQ(lu, QStringList({"2025-01 FC 310", "2026-10 USD 20", "2026-11 USD 7", "2026-12 FC 1250"}));
+}
+
 TEST_F(AccueilTaxes, TheChartsShowNoDataOrOneRingPerCurrencyAndTheTrendLegend)
 {
     auto* e = ouvrir();

@@ -715,6 +715,16 @@ TEST_F(LocationBus, LaRechercheDesFacturesPayeesSuitLaRegleDeLaLectureLocale)
     dialogue("OptionsFacture")->close();
     saisir(payees, "N° facture", "");
     EXPECT_EQ(payees->liste()->count(), 5);
+    // A start that every number shares keeps the rows as they are, the chosen one with them.
+    payees->liste()->setCurrentRow(3);
+    QListWidgetItem* choisie = payees->liste()->item(3);
+    saisir(payees, "N° facture", "F");
+    EXPECT_EQ(payees->liste()->item(3), choisie);
+    EXPECT_EQ(payees->liste()->currentRow(), 3);
+    saisir(payees, "N° facture", "FACT");
+    EXPECT_EQ(payees->liste()->count(), 4);
+    saisir(payees, "N° facture", "F");
+    EXPECT_EQ(payees->liste()->count(), 5);
 }
 
 TEST_F(LocationBus, UnNumeroDeFactureQueLaSuccursaleADejaEstTireDeNouveau)
