@@ -368,6 +368,14 @@ TEST_F(AccueilTaxes, TheTrendReadsTheDailyTotalsKeptThroughEveryWriteOfAPayment)
     QStringList lu;
     for (const QVariantMap& l : e->lineData()) lu << l.value("mois").toString() + " " + l.value("devise").toString() + " " + l.value("total").toString();
     EXPECT_EQ(lu, QStringList({"2025-01 FC 310", "2026-10 USD 20", "2026-11 USD 7", "2026-12 FC 1250"}));
+    // A file without the kept totals sums its payments as before.
+    for (const char* t : {"ai", "ad", "au_avant", "au_apres"}) db.rawUpdate(QString("DROP TRIGGER taxes_par_jour_") + t, {});
+    db.rawUpdate("DROP TABLE taxes_par_jour", {});
+    paiement("P7", 5, "FC", "2026-12-20");
+    QCoro::waitFor(e->_loadLineData());
+    lu.clear();
+    for (const QVariantMap& l : e->lineData()) lu << l.value("mois").toString() + " " + l.value("devise").toString() + " " + l.value("total").toString();
+    EXPECT_EQ(lu, QStringList({"2025-01 FC 310", "2026-10 USD 20", "2026-11 USD 7", "2026-12 FC 1255"}));
 }
 
 TEST_F(AccueilTaxes, TheChartsShowNoDataOrOneRingPerCurrencyAndTheTrendLegend)

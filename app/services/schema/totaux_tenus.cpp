@@ -1,4 +1,5 @@
 #include "services/schema/totaux_tenus.h"
+#include "plateforme/journal.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 
@@ -77,6 +78,17 @@ void tenir(SqliteDb& db, const Tenus& t, const QString& definitions)
             (t.premier ? QStringLiteral(", premier") : QString()) + QStringLiteral(", lignes) SELECT ") + expressions(t.cles, t.source) + QStringLiteral(", ") +
             totaux.join(QStringLiteral(", ")) + QStringLiteral(", COUNT(*) FROM ") + t.source +
             QStringLiteral(" WHERE ") + t.condition.arg(t.source) + QStringLiteral(" GROUP BY ") + rangs.join(QStringLiteral(", ")));
+}
+
+bool tenirOuNoter(SqliteDb& db, const Tenus& t, const QString& definitions, const QString& quoi)
+{
+    try {
+        db.pointDeSauvegarde(QStringLiteral("totaux_tenus"), [&] { tenir(db, t, definitions); });
+        return true;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("ℹ️ ") + quoi + QStringLiteral(" (") + t.source + QStringLiteral(") : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 QPair<QString, QString> cle(const char* colonne)

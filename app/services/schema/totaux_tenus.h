@@ -25,6 +25,11 @@ struct Tenus {
 // again starts them afresh). `definitions` names the table's key and sum columns with their types.
 void tenir(SqliteDb& db, const Tenus& t, const QString& definitions);
 
+// The same inside a savepoint; where it cannot be made (a table kept from an older program
+// without one of the columns read), nothing of it stays and a line names `quoi` in the log.
+// Whether the totals are kept.
+bool tenirOuNoter(SqliteDb& db, const Tenus& t, const QString& definitions, const QString& quoi);
+
 // A key column read as it is stored; NULL is kept as the empty text, so that one key has one row.
 QPair<QString, QString> cle(const char* colonne);
 inline QPair<QString, QString> somme(const QString& colonne, const QString& expression) { return {colonne, expression}; }

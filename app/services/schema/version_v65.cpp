@@ -1,5 +1,4 @@
 #include "services/schema/version_v65.h"
-#include "plateforme/journal.h"
 #include "services/schema/inscription_migration.h"
 #include "services/schema/totaux_tenus.h"
 #include "services/sqlite_db.h"
@@ -8,19 +7,9 @@ namespace zolt {
 
 namespace {
 InscriptionMigration<MigrationV65> v65;
-
-// The totals of one table, or, on a table kept from an older program without one of the columns
-// read, a line in the log: the journal then sums that table's rows as it did before.
-bool tenirOuNoter(SqliteDb& db, const totaux::Tenus& t, const QString& definitions)
-{
-    try {
-        db.pointDeSauvegarde(QStringLiteral("totaux_courses"), [&] { totaux::tenir(db, t, definitions); });
-        return true;
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("ℹ️ Totaux des courses (") + t.source + QStringLiteral(") : ") + QString::fromUtf8(e.what()));
-        return false;
-    }
-}
+// On a table kept from an older program without one of the columns read, the journal sums that
+// table's rows as it did before.
+const QString quoi = QStringLiteral("Totaux des courses");
 }
 
 void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
@@ -35,7 +24,7 @@ void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
                                  QStringLiteral("%1.tableid IS NOT NULL AND %1.tableid <> '' AND CAST(%1.status AS TEXT) NOT IN ('1', '3')"),
                                  QStringLiteral("idm, id_suc, tableid, devise, status, tot_pv, remise, tva")};
     if (db.tableExiste(recettes.source) &&
-        tenirOuNoter(db, recettes, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")))
+        totaux::tenirOuNoter(db, recettes, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"), quoi))
         db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_course"));
     // An expense of a trip names it; only live ones count.
     const totaux::Tenus depenses{QStringLiteral("depenses"),
@@ -45,7 +34,7 @@ void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
                                  QStringLiteral("%1.numero_course IS NOT NULL AND %1.numero_course <> '' AND CAST(%1.status AS TEXT) = '0'"),
                                  QStringLiteral("idm, id_suc, numero_course, devise, status, montant")};
     if (db.tableExiste(depenses.source) &&
-        tenirOuNoter(db, depenses, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")))
+        totaux::tenirOuNoter(db, depenses, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"), quoi))
         db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_depenses_course"));
 }
 }

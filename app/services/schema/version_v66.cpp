@@ -1,5 +1,4 @@
 #include "services/schema/version_v66.h"
-#include "plateforme/journal.h"
 #include "services/schema/inscription_migration.h"
 #include "services/schema/totaux_tenus.h"
 #include "services/sqlite_db.h"
@@ -20,16 +19,11 @@ void MigrationV66::upgrade(SqliteDb& db, PreferencesStore&)
                               {totaux::somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.montant, 0)"))},
                               QStringLiteral("%1.status = '0'"),
                               QStringLiteral("idm, id_suc, date_operation, devise, status, montant")};
-    if (!db.tableExiste(jours.source)) return;
     // A table kept from an older program without one of the columns read leaves a line in the
     // log: the trend then sums the payments as it did before.
-    try {
-        db.pointDeSauvegarde(QStringLiteral("totaux_taxes"), [&] {
-            totaux::tenir(db, jours, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, jour TEXT NOT NULL, devise TEXT NOT NULL, "
-                                                    "montant REAL NOT NULL DEFAULT 0"));
-        });
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("ℹ️ Totaux journaliers des taxes : ") + QString::fromUtf8(e.what()));
-    }
+    if (db.tableExiste(jours.source))
+        totaux::tenirOuNoter(db, jours,
+                             QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, jour TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"),
+                             QStringLiteral("Totaux journaliers des taxes"));
 }
 }
