@@ -10,16 +10,6 @@ namespace {
 // Enough for the hot statements of a screen; the rest are finalized when evicted.
 constexpr int tailleCache = 256;
 
-// A statement that fires triggers (the totals the database keeps beside some tables) keeps a copy
-// of every page it changes, to undo itself alone. Past SQLite's 64 KiB those copies went to a
-// temporary file, once per row written: a third of an import's sales step. They stay in memory up
-// to 8 MiB, which no single-row write reaches. Set once, before the library's first use in the
-// process (a later call is refused and changes nothing).
-const bool journalDesInstructionsEnMemoire = [] {
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024);
-    return true;
-}();
-
 // UTF-8 of the texts bound to the statements running on this thread.
 thread_local QList<QByteArray> textesLies;
 
