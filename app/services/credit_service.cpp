@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
+#include "services/cache_agrandi.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
@@ -63,38 +64,7 @@ void solderFactures(Transaction& t, const QStringList& factures, const QString& 
 // the status: far more pages than the connection's usual cache keeps, which SQLite would
 // otherwise write out and read back again in the middle of the transaction. The cache grows
 // for the payment and goes back to its size after it.
-class CacheDuPaiement {
-public:
-    explicit CacheDuPaiement(SqliteDb& db) : _db(db)
-    {
-        try {
-            const qint64 taille = _db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
-            const qint64 page = _db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
-            const qint64 kio = taille < 0 ? -taille : taille * page / 1024;
-            if (kio >= kioPaiement) return;
-            _db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kioPaiement));
-            _avant = taille;
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("⚠️ [Crédit] cache du paiement : ") + QString::fromUtf8(e.what()));
-        }
-    }
-    ~CacheDuPaiement()
-    {
-        if (!_avant) return;
-        try {
-            _db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*_avant));
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("⚠️ [Crédit] cache du paiement : ") + QString::fromUtf8(e.what()));
-        }
-    }
-    CacheDuPaiement(const CacheDuPaiement&) = delete;
-    CacheDuPaiement& operator=(const CacheDuPaiement&) = delete;
-
-private:
-    static constexpr qint64 kioPaiement = 64 * 1024;
-    SqliteDb& _db;
-    std::optional<qint64> _avant;
-};
+constexpr qint64 kioPaiement = 64 * 1024;
 
 // A removed line is one whose delete_time holds a time; the checkouts write 'no' for a live one.
 const char* const ligneVivante = "(delete_time IS NULL OR delete_time IN ('', 'no'))";
@@ -667,7 +637,7 @@ QCoro::Task<QVariantMap> CreditService::payer(QString client, QString devise, st
     const double montantPivot = devise.trimmed().isEmpty() ? montant : _conv(devise, montant);
     Repartition rep;
     bdd().transaction([&](Transaction& t) {
-        const CacheDuPaiement cache(t.db());
+        const CacheAgrandi cache(t.db(), kioPaiement);
         const QList<QVariantMap> factures = facturesLocales(t.db(), client);
         const double restant = d(situationLocale(t.db(), client).value(QStringLiteral("restant")));
         rep = repartir(factures, cible, montantPivot, restant);

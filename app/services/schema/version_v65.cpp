@@ -9,7 +9,9 @@ namespace {
 InscriptionMigration<MigrationV65> v65;
 // On a table kept from an older program without one of the columns read, the journal sums that
 // table's rows as it did before.
-const QString quoi = QStringLiteral("Totaux des courses");
+const QString quoiCourses = QStringLiteral("Totaux des courses");
+// Both tables keep one amount per merchant, branch, trip and currency.
+const QString colonnesCourses = QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0");
 }
 
 void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
@@ -23,8 +25,7 @@ void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
                                  {totaux::somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.tot_pv, 0) - COALESCE(%1.remise, 0) + COALESCE(%1.tva, 0)"))},
                                  QStringLiteral("%1.tableid IS NOT NULL AND %1.tableid <> '' AND CAST(%1.status AS TEXT) NOT IN ('1', '3')"),
                                  QStringLiteral("idm, id_suc, tableid, devise, status, tot_pv, remise, tva")};
-    if (db.tableExiste(recettes.source) &&
-        totaux::tenirOuNoter(db, recettes, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"), quoi))
+    if (totaux::tenirOuNoter(db, recettes, colonnesCourses, quoiCourses))
         db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_course"));
     // An expense of a trip names it; only live ones count.
     const totaux::Tenus depenses{QStringLiteral("depenses"),
@@ -33,8 +34,7 @@ void MigrationV65::upgrade(SqliteDb& db, PreferencesStore&)
                                  {totaux::somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.montant, 0)"))},
                                  QStringLiteral("%1.numero_course IS NOT NULL AND %1.numero_course <> '' AND CAST(%1.status AS TEXT) = '0'"),
                                  QStringLiteral("idm, id_suc, numero_course, devise, status, montant")};
-    if (db.tableExiste(depenses.source) &&
-        totaux::tenirOuNoter(db, depenses, QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"), quoi))
+    if (totaux::tenirOuNoter(db, depenses, colonnesCourses, quoiCourses))
         db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_depenses_course"));
 }
 }

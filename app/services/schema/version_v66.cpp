@@ -21,9 +21,8 @@ void MigrationV66::upgrade(SqliteDb& db, PreferencesStore&)
                               QStringLiteral("idm, id_suc, date_operation, devise, status, montant")};
     // A table kept from an older program without one of the columns read leaves a line in the
     // log: the trend then sums the payments as it did before.
-    if (db.tableExiste(jours.source))
-        totaux::tenirOuNoter(db, jours,
-                             QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, jour TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"),
-                             QStringLiteral("Totaux journaliers des taxes"));
+    totaux::tenirOuNoter(db, jours,
+                         QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, jour TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0"),
+                         QStringLiteral("Totaux journaliers des taxes"));
 }
 }
