@@ -84,7 +84,7 @@ void DonneesRegistre(benchmark::State& state)
         c.mesurer([&] {
             RegistreAbonnes r;
             r.lirePreferences();
-            QCoro::waitFor(r._fetchData());
+            bench::executer(r._fetchData());
             n = r.affiches.size() + r.totaux.size();
         });
     bench::rapporterP95(state, c, 300, n);
@@ -169,7 +169,7 @@ void ImportTableur2000(benchmark::State& state)
                        {"nombre_prestation", "1"}, {"cout_unit_prestation", "12,5"}, {"devise", "USD"}, {"password", ""}});
     Chrono c;
     qint64 n = 0;
-    for (auto _ : state) c.mesurer([&] { n = QCoro::waitFor(AbonnesService::insertAbonnesBulk(lignes, QStringLiteral("S1"))).abonnes; });
+    for (auto _ : state) c.mesurer([&] { n = bench::executer(AbonnesService::insertAbonnesBulk(lignes, QStringLiteral("S1"))).abonnes; });
     bench::rapporterP95(state, c, 0, n);
 }
 

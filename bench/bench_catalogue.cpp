@@ -198,13 +198,13 @@ void RechercheFrappe(benchmark::State& state)
         // One search per key, as the field's pause would run it after each keystroke.
         for (int k = 1; k <= saisie.size(); ++k)
             c.mesurer([&] {
-                QCoro::waitFor(p._performSearch(saisie.left(k)));
+                bench::executer(p._performSearch(saisie.left(k)));
                 lignes = p.produitsAffiches().size();
             });
     }
     c.rapporter(state, 50);
     state.counters["lignes_derniere"] = double(lignes);
-    QCoro::waitFor(p._performSearch(QString()));
+    bench::executer(p._performSearch(QString()));
 }
 
 void RechercheFrappeBrut(benchmark::State& state)
@@ -233,7 +233,7 @@ void PremierePage(benchmark::State& state)
     auto& p = ecran();
     Chronos c;
     for (auto _ : state) {
-        c.mesurer([&] { QCoro::waitFor(p._loadInitialData(true)); });
+        c.mesurer([&] { bench::executer(p._loadInitialData(true)); });
         // The branch's count follows the page shown; it is let to end outside the page's time.
         while (p.comptageEnCours()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -310,33 +310,20 @@ void compterEcrits(benchmark::State& state)
     state.counters["mouvements_ecrits"] = d.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE id_suc = ?"), {idSucImport}).toDouble();
 }
 
-// What a task gave, or the message of what it threw. The exception is caught inside a coroutine
-// of this file, so that QCoro::waitFor never has an exception to carry out of its event loop.
-template <class T> struct Aboutissement {
-    T valeur{};
-    std::string erreur;
-};
-
-template <class T> QCoro::Task<Aboutissement<T>> sansException(QCoro::Task<T> tache)
-{
-    Aboutissement<T> r;
-    try {
-        r.valeur = co_await tache;
-    } catch (const std::exception& e) {
-        r.erreur = e.what();
-        if (r.erreur.empty()) r.erreur = "exception sans message";
-    } catch (...) {
-        r.erreur = "exception inconnue";
-    }
-    co_return r;
-}
-
-// The value of the task, or nothing once the benchmark is marked failed with its error.
+// The value of the task, or nothing once the benchmark is marked failed with the message of what
+// it threw.
 template <class T> std::optional<T> attendre(QCoro::Task<T> tache, benchmark::State& state)
 {
-    Aboutissement<T> r = QCoro::waitFor(sansException(std::move(tache)));
-    if (r.erreur.empty()) return std::move(r.valeur);
-    state.SkipWithError(r.erreur.c_str());
+    std::string erreur;
+    try {
+        return bench::executer(std::move(tache));
+    } catch (const std::exception& e) {
+        erreur = e.what();
+        if (erreur.empty()) erreur = "exception sans message";
+    } catch (...) {
+        erreur = "exception inconnue";
+    }
+    state.SkipWithError(erreur.c_str());
     return std::nullopt;
 }
 

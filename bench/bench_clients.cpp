@@ -74,7 +74,7 @@ struct Magasin {
                            {nomClient(i % clients), QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i), i % 3 ? "Entree" : "Sortie", 1.5});
         });
         // The credit engine makes its indexes at first use.
-        QCoro::waitFor(CreditService().facturesNonSoldees(grosClient));
+        bench::executer(CreditService().facturesNonSoldees(grosClient));
     }
 };
 
@@ -115,7 +115,7 @@ void FacturesNonSoldees(benchmark::State& state)
     magasin();
     Chrono c;
     int n = 0;
-    for (auto _ : state) c.mesurer([&] { n = int(QCoro::waitFor(CreditService().facturesNonSoldees(grosClient)).size()); });
+    for (auto _ : state) c.mesurer([&] { n = int(bench::executer(CreditService().facturesNonSoldees(grosClient)).size()); });
     rapporter(state, c, 50, n);
 }
 
@@ -148,7 +148,7 @@ void PaiementQuiSoldeTout(benchmark::State& state)
         try {
             DatabaseService::instance().transaction([&](Transaction&) {
                 c.mesurer([&] {
-                    const QVariantMap r = QCoro::waitFor(
+                    const QVariantMap r = bench::executer(
                         CreditService().payer(grosClient, QStringLiteral("FC"), std::nullopt, QStringLiteral("Cash"), 1e12, CreditService::nouvelleClePaiement()));
                     parts = int(r.value(QStringLiteral("allocations")).toList().size());
                 });
@@ -166,7 +166,7 @@ void ReparationDesSoldes(benchmark::State& state)
     Chrono c;
     for (auto _ : state) {
         PreferencesService::instance().prefs().remove(QStringLiteral("credit_backfill_v1"));
-        c.mesurer([&] { QCoro::waitFor(CreditService().backfillSiNecessaire()); });
+        c.mesurer([&] { bench::executer(CreditService().backfillSiNecessaire()); });
     }
     rapporter(state, c, 0, DatabaseService::instance()
                                .rawQuery(QStringLiteral("SELECT COUNT(DISTINCT client) AS n FROM ventes WHERE idm = 'M1' AND status = '5'"))
@@ -187,7 +187,7 @@ GestionClientsState& etatClients()
         PreferencesService::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
         auto* etat = new GestionClientsState;
         etat->_loadPrefs();
-        QCoro::waitFor(etat->_fetchClients());
+        bench::executer(etat->_fetchClients());
         return etat;
     }();
     return *e;
@@ -197,7 +197,7 @@ void ListeClients(benchmark::State& state)
 {
     auto& e = etatClients();
     Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(e._fetchClients()); });
+    for (auto _ : state) c.mesurer([&] { bench::executer(e._fetchClients()); });
     rapporter(state, c, 300, int(e.clients.size()));
 }
 
@@ -210,7 +210,7 @@ void ListeClientsPremierChargement(benchmark::State& state)
     for (auto _ : state) {
         GestionClientsState e;
         e._loadPrefs();
-        c.mesurer([&] { QCoro::waitFor(e._fetchClients()); });
+        c.mesurer([&] { bench::executer(e._fetchClients()); });
         n = int(e.clients.size());
     }
     rapporter(state, c, 0, n);

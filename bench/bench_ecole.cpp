@@ -64,7 +64,7 @@ void PremierePage(benchmark::State& state)
     EcoleDataService d;
     Chrono c;
     qint64 n = 0;
-    for (auto _ : state) c.mesurer([&] { n = QCoro::waitFor(d.getApprenants({}, {}, {}, {}, ApprenantsScreen::taillePage, 0)).size(); });
+    for (auto _ : state) c.mesurer([&] { n = bench::executer(d.getApprenants({}, {}, {}, {}, ApprenantsScreen::taillePage, 0)).size(); });
     bench::rapporterP95(state, c, 30, n);
 }
 
@@ -91,7 +91,7 @@ void Frappe(benchmark::State& state)
     qint64 n = 0;
     int i = 0;
     for (auto _ : state)
-        c.mesurer([&] { n = QCoro::waitFor(d.getApprenants({}, {}, {}, frappes.at(i++ % frappes.size()), ApprenantsScreen::taillePage, 0)).size(); });
+        c.mesurer([&] { n = bench::executer(d.getApprenants({}, {}, {}, frappes.at(i++ % frappes.size()), ApprenantsScreen::taillePage, 0)).size(); });
     bench::rapporterP95(state, c, 30, n);
 }
 
@@ -121,7 +121,7 @@ void DetailCinqAns(benchmark::State& state)
     for (auto _ : state)
         c.mesurer([&] {
             n = 0;
-            for (const char* a : annees) n += QCoro::waitFor(_getFraisDetails(QString::fromLatin1(a), QStringLiteral("MAT000042"))).size();
+            for (const char* a : annees) n += bench::executer(_getFraisDetails(QString::fromLatin1(a), QStringLiteral("MAT000042"))).size();
         });
     bench::rapporterP95(state, c, 0, n);
 }
@@ -134,8 +134,8 @@ void RecouvrementClasse(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            Lignes l = QCoro::waitFor(d.getApprenants(QStringLiteral("C7"), QStringLiteral("BIO"), QStringLiteral("SC")));
-            const QHash<QString, double> payes = QCoro::waitFor(d.getPayeResume(QStringLiteral("FRSC"), QStringLiteral("2025-2026")));
+            Lignes l = bench::executer(d.getApprenants(QStringLiteral("C7"), QStringLiteral("BIO"), QStringLiteral("SC")));
+            const QHash<QString, double> payes = bench::executer(d.getPayeResume(QStringLiteral("FRSC"), QStringLiteral("2025-2026")));
             for (auto& a : l) a.insert(QStringLiteral("paye"), payes.value(a.value(QStringLiteral("code")).toString()));
             const auto lignes = ApprenantsScreen::lignesRecouvrement(l, QStringLiteral("0"), QStringLiteral("FRSC"), {}, QStringLiteral("USD"));
             DocumentPdf doc = documentRapportEcole();
@@ -153,7 +153,7 @@ void ListeBranche(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            const Lignes l = QCoro::waitFor(d.getApprenants({}, {}, {}));
+            const Lignes l = bench::executer(d.getApprenants({}, {}, {}));
             QList<QStringList> lignes;
             for (const auto& a : l) lignes << QStringList{a.value(QStringLiteral("code")).toString(), a.value(QStringLiteral("nom")).toString()};
             DocumentPdf doc = documentRapportEcole();
@@ -182,7 +182,7 @@ void Import(benchmark::State& state)
         }
         ++tour;
         ApprenantsExcelService s;
-        c.mesurer([&] { n = QCoro::waitFor(s.importer(lignes, QStringLiteral("C1"), {}, QStringLiteral("BIO"), QStringLiteral("SC"))).value("imported"); });
+        c.mesurer([&] { n = bench::executer(s.importer(lignes, QStringLiteral("C1"), {}, QStringLiteral("BIO"), QStringLiteral("SC"))).value("imported"); });
     }
     bench::rapporterP95(state, c, 0, n);
     state.counters["lignes_par_s"] = c.p95() > 0 ? double(n) / (c.p95() / 1000.0) : 0;
@@ -194,7 +194,7 @@ void CartesEnMasse(benchmark::State& state)
     EcoleDataService d;
     Chrono c;
     qint64 n = 0;
-    for (auto _ : state) c.mesurer([&] { n = QCoro::waitFor(d.getApprenants({}, {}, {}, {}, 20'000, 0)).size(); });
+    for (auto _ : state) c.mesurer([&] { n = bench::executer(d.getApprenants({}, {}, {}, {}, 20'000, 0)).size(); });
     bench::rapporterP95(state, c, 0, n);
 }
 }

@@ -65,8 +65,8 @@ struct Ecole {
         port = libre.serverPort();
         libre.close();
         qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        QCoro::waitFor(ServeurLocal::instance().startServer(QStringLiteral("127.0.0.1")));
-        cle = QCoro::waitFor(Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete))).value_or(QString());
+        bench::executer(ServeurLocal::instance().startServer(QStringLiteral("127.0.0.1")));
+        cle = bench::executer(Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete))).value_or(QString());
     }
 };
 
@@ -300,7 +300,7 @@ void RouteListe(benchmark::State& state, bool entiere)
         c.mesurer([&] {
             const QString chemin = QStringLiteral("/apprenants/M1/S1/") + client_serveur_local::segment(frappes[i++ % frappes.size()])
                                    + (entiere ? QString() : QStringLiteral("/0"));
-            const ReponseServeurLocal r = QCoro::waitFor(client_serveur_local::appeler(adresse, e.cle, "GET", chemin));
+            const ReponseServeurLocal r = bench::executer(client_serveur_local::appeler(adresse, e.cle, "GET", chemin));
             n = r.corps.size();
         });
     bench::rapporterP95(state, c, entiere ? 0 : 30, n);

@@ -102,7 +102,7 @@ OperationsScreenState& page()
                                              QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("S1"), QStringLiteral("Principale")});
         p->_typeOperation = QStringLiteral("Epargne");
         p->_initialiseControllers();
-        QCoro::waitFor(p->_initApp());
+        bench::executer(p->_initApp());
         return p;
     }();
     return *s;
@@ -114,8 +114,8 @@ void ComptesEtStatistiques(benchmark::State& state)
     Chrono c;
     for (auto _ : state)
         c.mesurer([&] {
-            QCoro::waitFor(p._chargerComptesMembre());
-            QCoro::waitFor(p._chargerStatistiques());
+            bench::executer(p._chargerComptesMembre());
+            bench::executer(p._chargerStatistiques());
         });
     bench::rapporterP95(state, c, 50, p._comptesEpargne.size() + p._comptesCredit.size());
     state.counters["devises"] = double(p._statsEpargne.size());
@@ -160,7 +160,7 @@ void TicAccueil(benchmark::State& state)
 {
     auto& a = accueil();
     Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(a.tic()); });
+    for (auto _ : state) c.mesurer([&] { bench::executer(a.tic()); });
     bench::rapporterP95(state, c, 10, a.totalMembres);
     state.counters["devises"] = double(a.soldes.size());
 }

@@ -125,7 +125,7 @@ void Mois(benchmark::State& state)
 {
     auto& h = ecran<HistoriqueVentes>();
     Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(h.chargerPeriode(debutMois(), finMois())); });
+    for (auto _ : state) c.mesurer([&] { bench::executer(h.chargerPeriode(debutMois(), finMois())); });
     rapporter(state, c, 200, int(h.toutes().size()));
 }
 
@@ -158,7 +158,7 @@ void FiltreAnnee(benchmark::State& state)
         if (f.open(QIODevice::WriteOnly)) f.write("5");
     }
     const double avant = bench::pointeMemoireMo();
-    QCoro::waitFor(h.chargerPeriode(QDate(annee(), 1, 1), QDate(annee(), 12, 31)));
+    bench::executer(h.chargerPeriode(QDate(annee(), 1, 1), QDate(annee(), 12, 31)));
     state.counters["pointe_annee_Mo"] = bench::pointeMemoireMo();
     state.counters["pointe_mise_en_place_Mo"] = pointeMiseEnPlace;
     state.counters["resident_avant_annee_Mo"] = avant;
@@ -197,7 +197,7 @@ void Factures(benchmark::State& state)
 {
     auto& f = ecran<HistoriqueFactureScreen>();
     Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(f.charger(debutMois(), finMois())); });
+    for (auto _ : state) c.mesurer([&] { bench::executer(f.charger(debutMois(), finMois())); });
     rapporter(state, c, 0, int(f.affichees().size()));
 }
 

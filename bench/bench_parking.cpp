@@ -125,7 +125,7 @@ ParkingLiveScreen& live()
         l->resize(1366, 800);
         l->show();
         for (int i = 0; i < 20000 && l->chargement(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoro::waitFor(l->choisirSuccursale(QString(), QStringLiteral("Toutes les succursales")));
+        bench::executer(l->choisirSuccursale(QString(), QStringLiteral("Toutes les succursales")));
         return l;
     }();
     return *e;
@@ -137,7 +137,7 @@ void ListePresents(benchmark::State& state)
     bench::Chrono c;
     for (auto _ : state)
         c.mesurer([&] {
-            QCoro::waitFor(e._loadAll());
+            bench::executer(e._loadAll());
             QCoreApplication::processEvents();
         });
     bench::rapporterP95(state, c, 30, e.tickets().size());
@@ -200,9 +200,9 @@ void ChiffresAccueil(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            const QVariantMap stats = QCoro::waitFor(s.statsDashboard());
-            n = QCoro::waitFor(s.recette7Jours()).size();
-            n += QCoro::waitFor(s.repartitionJour()).size();
+            const QVariantMap stats = bench::executer(s.statsDashboard());
+            n = bench::executer(s.recette7Jours()).size();
+            n += bench::executer(s.repartitionJour()).size();
             benchmark::DoNotOptimize(stats);
         });
     bench::rapporterP95(state, c, 50, n);
@@ -241,7 +241,7 @@ void TicketParCode(benchmark::State& state)
     for (auto _ : state)
         c.mesurer([&] {
             const QString code = QString::fromLatin1(codeTicket((i++ * 7919) % tickets));
-            trouve = trouve && QCoro::waitFor(s.getTicketByCode(code)).has_value();
+            trouve = trouve && bench::executer(s.getTicketByCode(code)).has_value();
         });
     state.counters["trouves"] = trouve ? 1 : 0;
     bench::rapporterP95(state, c, 2, 1);

@@ -135,7 +135,7 @@ void OuvertureRegistre(benchmark::State& state, bool toutes)
             GestionPersonnel ecran;
             ecran.resize(1366, 800);
             ecran.show();
-            QCoro::waitFor(ecran._loadTravailleurs());
+            bench::executer(ecran._loadTravailleurs());
             QCoreApplication::processEvents();
             n = ecran.findChildren<QWidget*>(QStringLiteral("salaireTravailleur")).size();
         });
@@ -150,7 +150,7 @@ void RechercheRegistre(benchmark::State& state, bool toutes)
     GestionPersonnel ecran;
     ecran.resize(1366, 800);
     ecran.show();
-    QCoro::waitFor(ecran._loadTravailleurs());
+    bench::executer(ecran._loadTravailleurs());
     QLineEdit* recherche = nullptr;
     for (auto* l : ecran.findChildren<QLineEdit*>())
         if (l->placeholderText().startsWith(QStringLiteral("Rechercher"))) recherche = l;
@@ -186,7 +186,7 @@ void ListePresences(benchmark::State& state)
     Chrono c;
     for (auto _ : state)
         c.mesurer([&] {
-            QCoro::waitFor(e._loadPresences());
+            bench::executer(e._loadPresences());
             QCoreApplication::processEvents();
         });
     bench::rapporterP95(state, c, 0, e.presences().size());
@@ -266,7 +266,7 @@ void remplirServeur()
     QJsonArray tranche;
     const auto envoyer = [&tranche] {
         const QString rows = QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact));
-        const QVariantMap r = QCoro::waitFor(appelPresence(QStringLiteral("sync_export"), champsDe("table", "presences_travailleur", "idm", "M1", "rows", rows),
+        const QVariantMap r = bench::executer(appelPresence(QStringLiteral("sync_export"), champsDe("table", "presences_travailleur", "idm", "M1", "rows", rows),
                                                            std::chrono::seconds(90), false));
         if (r.value(QStringLiteral("status")).toString() != QLatin1String("success")) qFatal("export vers le serveur refusé");
         tranche = QJsonArray();
@@ -296,7 +296,7 @@ void ImportPresencesServeur(benchmark::State& state)
         state.PauseTiming();
         bdd().execute(QStringLiteral("DELETE FROM presences_travailleur WHERE iu LIKE 'PS%'"));
         state.ResumeTiming();
-        c.mesurer([&] { importees = QCoro::waitFor(importerPresences(QStringLiteral("M1"), QStringLiteral("S1"), debut, fin)).ajouts; });
+        c.mesurer([&] { importees = bench::executer(importerPresences(QStringLiteral("M1"), QStringLiteral("S1"), debut, fin)).ajouts; });
     }
     bench::rapporterP95(state, c, 0, importees);
 }

@@ -72,7 +72,7 @@ SalesReportData assembler()
 {
     SourceRapportsLocale source(DatabaseService::instance());
     auto tache = SalesReportService::assembler(selection, source);
-    return QCoro::waitFor(tache);
+    return bench::executer(std::move(tache));
 }
 
 void Donnees_(benchmark::State& state)
@@ -94,7 +94,7 @@ void Document(benchmark::State& state)
     const double depart = bench::memoireMo();
     for (auto _ : state) {
         SourceRapportsLocale source(DatabaseService::instance());
-        const SalesReportData d = QCoro::waitFor(SalesReportService::assemblerEnFlux(selection, source, DatabaseService::instance()));
+        const SalesReportData d = bench::executer(SalesReportService::assemblerEnFlux(selection, source, DatabaseService::instance()));
         QFile f(chemin);
         f.open(QIODevice::WriteOnly);
         SalesReportService::ecrireDocument(f, d);

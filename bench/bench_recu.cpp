@@ -55,7 +55,7 @@ void Document(benchmark::State& state, QByteArray (*generer)(const DonneesFactur
     for (auto _ : state)
         c.mesurer([&] {
             DonneesFacture d;
-            lecture.mesurer([&] { d = QCoro::waitFor(chargerDonneesFacture(DatabaseService::instance(), false, QImage())); });
+            lecture.mesurer([&] { d = bench::executer(chargerDonneesFacture(DatabaseService::instance(), false, QImage())); });
             if (d.contexte.produits.size() != 20 || d.impayes.isEmpty()) state.SkipWithError("facture de test incomplète");
             document.mesurer([&] { pdf = generer(d); });
         });

@@ -42,8 +42,8 @@ int servir()
     reinitialiserServices();
     DatabaseService::instance().ouvrirSynchrone();
     restaurant::reseau::installerRoutes();
-    QCoro::waitFor(ServeurLocal::instance().startServer(QStringLiteral("127.0.0.1")));
-    const QString cle = QCoro::waitFor(Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete))).value_or(QString());
+    bench::executer(ServeurLocal::instance().startServer(QStringLiteral("127.0.0.1")));
+    const QString cle = bench::executer(Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete))).value_or(QString());
     std::printf("PRET %s\n", qPrintable(cle));
     std::fflush(stdout);
     return QCoreApplication::exec();

@@ -122,16 +122,16 @@ void Registre(benchmark::State& state)
 {
     salle();
     // The first load after an upgrade builds the register's and the due dates' indexes once.
-    QCoro::waitFor(salle::chargerRegistre(contexte()));
-    QCoro::waitFor(salle::chargerEcheances(contexte()));
+    bench::executer(salle::chargerRegistre(contexte()));
+    bench::executer(salle::chargerEcheances(contexte()));
     Chrono c, membres, echeances;
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
             QList<salle::AbonneSalle> l;
             salle::EcheancesResume e;
-            membres.mesurer([&] { l = QCoro::waitFor(salle::chargerRegistre(contexte())); });
-            echeances.mesurer([&] { e = QCoro::waitFor(salle::chargerEcheances(contexte())); });
+            membres.mesurer([&] { l = bench::executer(salle::chargerRegistre(contexte())); });
+            echeances.mesurer([&] { e = bench::executer(salle::chargerEcheances(contexte())); });
             n = l.size() + e.size();
         });
     rapporterP95(state, c, 80, n);
@@ -183,7 +183,7 @@ void RegistreBrutAncien(benchmark::State& state)
 void Recherche(benchmark::State& state)
 {
     salle();
-    const QList<salle::AbonneSalle> tous = QCoro::waitFor(salle::chargerRegistre(contexte()));
+    const QList<salle::AbonneSalle> tous = bench::executer(salle::chargerRegistre(contexte()));
     const QStringList frappes{"m", "me", "mem", "memb", "membre 9", "membre 99", "0900"};
     Chrono c;
     qint64 n = 0;
@@ -207,7 +207,7 @@ void Paiement(benchmark::State& state)
         p.montant = 30000;
         p.mois = 1 + i % 3;
         ++i;
-        c.mesurer([&] { benchmark::DoNotOptimize(QCoro::waitFor(salle::enregistrerPaiement(contexte(), p, jour(5)))); });
+        c.mesurer([&] { benchmark::DoNotOptimize(bench::executer(salle::enregistrerPaiement(contexte(), p, jour(5)))); });
     }
     rapporterP95(state, c, 15, i);
 }

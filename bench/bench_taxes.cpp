@@ -120,7 +120,7 @@ void Rafraichissement(benchmark::State& state)
     bench::Chrono c;
     for (auto _ : state)
         c.mesurer([&] {
-            QCoro::waitFor(e._refreshTick());
+            bench::executer(e._refreshTick());
             QCoreApplication::processEvents();
         });
     bench::rapporterP95(state, c, 30, qint64(e.totaux().size()));
@@ -138,7 +138,7 @@ void RafraichissementApresPaiement(benchmark::State& state)
                       {QStringLiteral("id_suc"), QStringLiteral("S1")}, {QStringLiteral("date_operation"), QStringLiteral("2026-12-18")},
                       {QStringLiteral("montant"), 100.0}, {QStringLiteral("devise"), QStringLiteral("FC")}, {QStringLiteral("status"), QStringLiteral("0")}});
         c.mesurer([&] {
-            QCoro::waitFor(e._refreshTick());
+            bench::executer(e._refreshTick());
             QCoreApplication::processEvents();
         });
     }
@@ -169,8 +169,8 @@ void Graphiques(benchmark::State& state)
     bench::Chrono c;
     for (auto _ : state)
         c.mesurer([&] {
-            QCoro::waitFor(e._loadPieData());
-            QCoro::waitFor(e._loadLineData());
+            bench::executer(e._loadPieData());
+            bench::executer(e._loadLineData());
             QStringList mois;
             benchmark::DoNotOptimize(DashboardTaxesScreen::repartition(e.pieData()));
             benchmark::DoNotOptimize(DashboardTaxesScreen::tendance(e.lineData(), mois));
@@ -211,7 +211,7 @@ void FeuilleOperations(benchmark::State& state)
     auto& e = accueil();
     e.choisirPeriodeOps(QStringLiteral("year"));
     bench::Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(e._loadOps()); });
+    for (auto _ : state) c.mesurer([&] { bench::executer(e._loadOps()); });
     bench::rapporterP95(state, c, 150, qint64(e.ops().size()));
 }
 
@@ -280,7 +280,7 @@ void RapportAnnee(benchmark::State& state)
     bench::repartirPointeMemoire();
     const double depart = bench::memoireMo();
     for (auto _ : state) {
-        QCoro::waitFor(e._generateRapportPdf(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString()));
+        bench::executer(e._generateRapportPdf(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString()));
         state.PauseTiming();
         for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
         state.ResumeTiming();

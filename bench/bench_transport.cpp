@@ -81,7 +81,7 @@ void Journal(benchmark::State& state)
     transport();
     Chrono c;
     qint64 n = 0;
-    for (auto _ : state) c.mesurer([&] { n = QCoro::waitFor(journalCourses(contexte(), QDate(2026, 12, 1), QDate(2026, 12, 31))).size(); });
+    for (auto _ : state) c.mesurer([&] { n = bench::executer(journalCourses(contexte(), QDate(2026, 12, 1), QDate(2026, 12, 31))).size(); });
     rapporterP95(state, c, 150, n);
 }
 
@@ -186,7 +186,7 @@ void VenteTroisServices(benchmark::State& state)
 {
     transport();
     ouvrirCourseBanc(QStringLiteral("20261217090000"));
-    const QVariantList services = QCoro::waitFor(servicesSupplementaires(contexte()));
+    const QVariantList services = bench::executer(servicesSupplementaires(contexte()));
     Chrono c;
     int i = 0;
     for (auto _ : state) {
@@ -198,7 +198,7 @@ void VenteTroisServices(benchmark::State& state)
         v.services = services;
         ++i;
         Horloge::avancer(1000);
-        c.mesurer([&] { benchmark::DoNotOptimize(QCoro::waitFor(vendre(contexte(), v))); });
+        c.mesurer([&] { benchmark::DoNotOptimize(bench::executer(vendre(contexte(), v))); });
     }
     rapporterP95(state, c, 15, i);
 }
@@ -213,7 +213,7 @@ void Cloture(benchmark::State& state)
         ouvrirCourseBanc(QStringLiteral("2026121710%1").arg(i++, 4, 10, QLatin1Char('0')));
         bdd().execute(QStringLiteral("UPDATE sieges_engins SET etat = 'Occupé', occupant = 'X'"));
         state.ResumeTiming();
-        c.mesurer([&] { QCoro::waitFor(cloturer(contexte(), QStringLiteral("1500"))); });
+        c.mesurer([&] { bench::executer(cloturer(contexte(), QStringLiteral("1500"))); });
     }
     rapporterP95(state, c, 0, sieges);
 }

@@ -331,7 +331,7 @@ void ValidationCredit(benchmark::State& state)
         e->saisie().remise = QStringLiteral("100");
         e->saisie().deviseMontant = e->saisie().deviseRemise = QStringLiteral("FC");
         bool enregistree = false;
-        c.mesurer([&] { enregistree = QCoro::waitFor(e->_handleSave(QStringLiteral("Client Fidele"), QStringLiteral("0990000000"))); });
+        c.mesurer([&] { enregistree = bench::executer(e->_handleSave(QStringLiteral("Client Fidele"), QStringLiteral("0990000000"))); });
         if (!enregistree) std::abort();
         delete e;
     }
@@ -458,7 +458,7 @@ void Recherche(benchmark::State& state)
         e.recherche()->blockSignals(true);
         e.recherche()->setText(mot);
         e.recherche()->blockSignals(false);
-        c.mesurer([&] { QCoro::waitFor(e._performSearch(mot)); });
+        c.mesurer([&] { bench::executer(e._performSearch(mot)); });
         trouves = int(e.produitsAffiches().size());
     }
     c.rapporter(state, 0);
@@ -490,7 +490,7 @@ void PremierePage(benchmark::State& state)
 {
     auto& e = ecranVentes();
     Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(e.refreshData()); });
+    for (auto _ : state) c.mesurer([&] { bench::executer(e.refreshData()); });
     c.rapporter(state, 0);
     state.counters["produits_montres"] = int(e.produitsAffiches().size());
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <malloc.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -169,27 +170,41 @@ inline int lignesBrutes(const QByteArray& sql, const QList<QByteArray>& args)
 // synchronisation it measures.
 inline void attendreEvenement() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
+// A task that throws ends the wait and rethrows here: the benchmark fails with its message instead
+// of waiting forever for a result that will never come.
 template <typename T>
 T executer(QCoro::Task<T>&& t)
 {
     std::optional<T> r;
+    std::exception_ptr erreur;
     bool fini = false;
-    [](QCoro::Task<T> t, std::optional<T>& r, bool& fini) -> QCoro::Task<> {
-        r = co_await t;
+    [](QCoro::Task<T> t, std::optional<T>& r, std::exception_ptr& erreur, bool& fini) -> QCoro::Task<> {
+        try {
+            r = co_await t;
+        } catch (...) {
+            erreur = std::current_exception();
+        }
         fini = true;
-    }(std::move(t), r, fini);
+    }(std::move(t), r, erreur, fini);
     while (!fini) attendreEvenement();
+    if (erreur) std::rethrow_exception(erreur);
     return std::move(*r);
 }
 
 inline void executer(QCoro::Task<>&& t)
 {
+    std::exception_ptr erreur;
     bool fini = false;
-    [](QCoro::Task<> t, bool& fini) -> QCoro::Task<> {
-        co_await t;
+    [](QCoro::Task<> t, std::exception_ptr& erreur, bool& fini) -> QCoro::Task<> {
+        try {
+            co_await t;
+        } catch (...) {
+            erreur = std::current_exception();
+        }
         fini = true;
-    }(std::move(t), fini);
+    }(std::move(t), erreur, fini);
     while (!fini) attendreEvenement();
+    if (erreur) std::rethrow_exception(erreur);
 }
 
 // Binds a text to a statement's parameter, copied.

@@ -21,12 +21,6 @@ ChargeRevient ligne(const QString& libelle, double montant, const QString& iu = 
     return c;
 }
 
-template <typename T>
-T attendre(QCoro::Task<T> t)
-{
-    return QCoro::waitFor(std::move(t));
-}
-
 class CoutRevient : public AvecStock {
 protected:
     std::unique_ptr<Fenetre> f;

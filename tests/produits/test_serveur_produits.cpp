@@ -12,7 +12,7 @@ class ServeurProduits : public AvecStock {
 protected:
     ReponseApi envoyer(const QJsonArray& produits)
     {
-        return QCoro::waitFor(ApiHttp::instance().post(
+        return attendre(ApiHttp::instance().post(
             "/zolt/mob/sync_produits.php",
             champsDe("produits", QString::fromUtf8(QJsonDocument(produits).toJson(QJsonDocument::Compact)), "idm", idm, "idsuc", idsuc)));
     }

@@ -364,7 +364,7 @@ TEST_F(AccueilTaxes, TheTrendReadsTheDailyTotalsKeptThroughEveryWriteOfAPayment)
               db.rawQuery(parJour.arg("SELECT idm, IFNULL(id_suc, '') AS id_suc, date_operation AS jour, IFNULL(devise, '') AS devise, TOTAL(montant) AS montant "
                                       "FROM operations_paiement_taxes WHERE status = '0' GROUP BY 1, 2, 3, 4"),
                           {}));
-    QCoro::waitFor(e->_loadLineData());
+    attendre(e->_loadLineData());
     QStringList lu;
     for (const QVariantMap& l : e->lineData()) lu << l.value("mois").toString() + " " + l.value("devise").toString() + " " + l.value("total").toString();
     EXPECT_EQ(lu, QStringList({"2025-01 FC 310", "2026-10 USD 20", "2026-11 USD 7", "2026-12 FC 1250"}));
@@ -372,7 +372,7 @@ TEST_F(AccueilTaxes, TheTrendReadsTheDailyTotalsKeptThroughEveryWriteOfAPayment)
     for (const char* t : {"ai", "ad", "au_avant", "au_apres"}) db.rawUpdate(QString("DROP TRIGGER taxes_par_jour_") + t, {});
     db.rawUpdate("DROP TABLE taxes_par_jour", {});
     paiement("P7", 5, "FC", "2026-12-20");
-    QCoro::waitFor(e->_loadLineData());
+    attendre(e->_loadLineData());
     lu.clear();
     for (const QVariantMap& l : e->lineData()) lu << l.value("mois").toString() + " " + l.value("devise").toString() + " " + l.value("total").toString();
     EXPECT_EQ(lu, QStringList({"2025-01 FC 310", "2026-10 USD 20", "2026-11 USD 7", "2026-12 FC 1255"}));
