@@ -248,14 +248,21 @@ TEST_F(Etapes, TwoRunsStartedTogetherRunOneAfterTheOther)
     ASSERT_TRUE(attendreQue([&] { return premierFini; }));
 }
 
-TEST_F(Etapes, TheConnectionsPageCacheComesBackAfterARunWhetherItsStepsSucceedOrFail)
+TEST_F(Etapes, TheConnectionsPageCacheAndTemporaryStorageComeBackAfterARunWhetherItsStepsSucceedOrFail)
 {
-    // A size of its own, so that a step leaving its larger cache behind, or SQLite's default in
-    // its place, both show.
+    // Settings of its own, so that a step leaving its larger cache or its storage in memory
+    // behind, or SQLite's defaults in their place, all show.
     bdd().db().exec("PRAGMA cache_size = -3000");
+    bdd().db().exec("PRAGMA temp_store = FILE");
+    const auto reglages = [&] {
+        return std::make_pair(bdd().db().scalaire("PRAGMA cache_size").toLongLong(), bdd().db().scalaire("PRAGMA temp_store").toLongLong());
+    };
+    // The sales, written before the failing step, are written with their journal in memory.
+    ventesServeur(10);
     demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_depenses", {demo::Panne::Type::StatutErreur});
     EXPECT_FALSE(attendre(DashboardImportService().importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {})));
-    EXPECT_EQ(bdd().db().scalaire("PRAGMA cache_size").toLongLong(), -3000);
+    EXPECT_EQ(lignes("ventes"), 10);
+    EXPECT_EQ(reglages(), std::make_pair(qint64(-3000), qint64(1)));
     EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {})));
-    EXPECT_EQ(bdd().db().scalaire("PRAGMA cache_size").toLongLong(), -3000);
+    EXPECT_EQ(reglages(), std::make_pair(qint64(-3000), qint64(1)));
 }
