@@ -219,13 +219,15 @@ void ImportSilencieux(benchmark::State& state)
 }
 
 // The same number of sale lines written with one prepared statement in one transaction, into the
-// device's own table, as the floor of the import's writes.
+// device's own table, as the floor of the import's writes; its statement journal is kept in
+// memory, as the import keeps it.
 void InsertionsBrutes(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto appareil = std::make_unique<Appareil>();
         state.ResumeTiming();
+        bdd().db().exec("PRAGMA temp_store = MEMORY");
         bdd().db().exec("BEGIN");
         bench::insererBrut("INSERT INTO ventes (iu, barcode, qte, pv, pa, tot_pv, tot_pa, produit, status, idm, id_suc, facture, devise, "
                            "date_operation, id_produit, id_enligne, etat) VALUES (?, ?, 1, 10, 6, 10, 6, 'Produit', '0', 'M1', 'S1', ?, 'FC', ?, ?, ?, 'ok')",

@@ -502,44 +502,6 @@ QCoro::Task<QJsonArray> demander(const EtapeImport& e, ChampsFormulaire form, co
     co_return o.value(cleDonnees).toArray();
 }
 
-// Inside a transaction, a row written to a table with triggers and constraints that may stop the
-// statement first copies every page it changes (the sales have some thirty indexes) to a journal
-// of its own, so as to undo itself alone. Past 64 KiB that journal goes to a temporary file,
-// written again for every row: a third of the sales step. While a page of rows is written,
-// temporary storage stays in memory, and the journal with it; it holds one row's pages at a time.
-// The setting only changes outside a transaction, and changing it drops the connection's
-// temporary tables, which their users make again when missing. Where it cannot change, the page
-// is only slower.
-class JournauxEnMemoire {
-public:
-    explicit JournauxEnMemoire(bool voulu)
-    {
-        auto& d = DatabaseService::instance();
-        if (!voulu || !d.estOuverte()) return;
-        try {
-            const qint64 avant = d.db().scalaire(QStringLiteral("PRAGMA temp_store")).toLongLong();
-            if (avant == 2) return;
-            d.db().exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-            _avant = avant;
-        } catch (const std::exception&) {
-        }
-    }
-    ~JournauxEnMemoire()
-    {
-        auto& d = DatabaseService::instance();
-        if (!_avant || !d.estOuverte()) return;
-        try {
-            d.db().exec(QStringLiteral("PRAGMA temp_store = %1").arg(*_avant));
-        } catch (const std::exception&) {
-        }
-    }
-    JournauxEnMemoire(const JournauxEnMemoire&) = delete;
-    JournauxEnMemoire& operator=(const JournauxEnMemoire&) = delete;
-
-private:
-    std::optional<qint64> _avant;
-};
-
 void ecrireEnTransaction(const EtapeImport& e, const QJsonArray& lignes, const ContexteImport& c, bool dernier)
 {
     // The work after a step (the stock's rebuild) changes many pages in one statement and uses

@@ -347,6 +347,7 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                 for (qsizetype i = debutTranche; i < finTranche; ++i) morceau.append(recues.at(i));
                 for (const auto& l : iemLignesConnues(QStringLiteral("SELECT iu, COALESCE(barcode,'') AS bc FROM ventes WHERE iu IN ("), morceau))
                     connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
+                const JournauxEnMemoire journaux(true);
                 db.transaction([&](Transaction& t) {
                     for (const auto& v : std::as_const(morceau)) {
                         const QVariantMap o = v.toObject().toVariantMap();
