@@ -75,7 +75,7 @@ private:
 // Inside a transaction, a row written to a table with triggers and constraints that may stop the
 // statement first copies every page it changes (the sales have some thirty indexes) to a journal
 // of its own, so as to undo itself alone. Past 64 KiB that journal goes to a temporary file,
-// written again for every row: a third of the time of a batch of sale lines. While this is held,
+// written again for every row: nearly half the time of the import's sales. While this is held,
 // temporary storage stays in memory, and the journal with it: hold it around transactions that
 // write rows one statement each, so that it holds one row's pages at a time. It is taken before
 // the transaction begins (the setting only changes outside one) and given back after it ends;

@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <qcoro/qcorotimer.h>
 
 namespace zolt {
