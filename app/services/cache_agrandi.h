@@ -50,27 +50,60 @@ private:
     std::optional<qint64> _avant;
 };
 
-// The same for work that awaits while it is held (the pages of an import, the slices of a
-// download): the size is set, and given back, on the base's connection open at each end, which
-// may have been closed, or opened again, in between.
-class CacheAgrandiDeLaBase {
+// A setting of the base's connection held for work that awaits while it is held (the pages of an
+// import, the slices of a download): set on the connection open at the start, given back on the
+// one open at the end, which may have been closed, or opened again, in between. `poser` gives the
+// value to give back, or nothing when it changed nothing.
+class ReglageDeLaBase {
 public:
-    explicit CacheAgrandiDeLaBase(qint64 kio)
+    ReglageDeLaBase(const ReglageDeLaBase&) = delete;
+    ReglageDeLaBase& operator=(const ReglageDeLaBase&) = delete;
+
+protected:
+    using Rendre = void (*)(SqliteDb&, qint64);
+    template <class Poser> ReglageDeLaBase(Poser&& poser, Rendre rendre) : _rendre(rendre)
     {
         auto& d = DatabaseService::instance();
-        if (d.estOuverte()) _avant = agrandirCache(d.db(), kio);
+        if (d.estOuverte()) _avant = poser(d.db());
     }
-    ~CacheAgrandiDeLaBase()
+    ~ReglageDeLaBase()
     {
         auto& d = DatabaseService::instance();
-        if (_avant && d.estOuverte()) rendreCache(d.db(), *_avant);
+        if (_avant && d.estOuverte()) _rendre(d.db(), *_avant);
     }
-    CacheAgrandiDeLaBase(const CacheAgrandiDeLaBase&) = delete;
-    CacheAgrandiDeLaBase& operator=(const CacheAgrandiDeLaBase&) = delete;
 
 private:
+    Rendre _rendre;
     std::optional<qint64> _avant;
 };
+
+// The grown page cache of `CacheAgrandi`, held that way.
+class CacheAgrandiDeLaBase : public ReglageDeLaBase {
+public:
+    explicit CacheAgrandiDeLaBase(qint64 kio) : ReglageDeLaBase([kio](SqliteDb& db) { return agrandirCache(db, kio); }, rendreCache) {}
+};
+
+// Keeps the connection's temporary storage in memory; gives the setting it had, or nothing when
+// it was already there or could not change (only inside a transaction).
+inline std::optional<qint64> stockageTemporaireEnMemoire(SqliteDb& db)
+{
+    try {
+        const qint64 avant = db.scalaire(QStringLiteral("PRAGMA temp_store")).toLongLong();
+        if (avant == 2) return std::nullopt;
+        db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        return avant;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+inline void rendreStockageTemporaire(SqliteDb& db, qint64 avant)
+{
+    try {
+        db.exec(QStringLiteral("PRAGMA temp_store = %1").arg(avant));
+    } catch (const std::exception&) {
+    }
+}
 
 // Inside a transaction, a row written to a table with triggers and constraints that may stop the
 // statement first copies every page it changes (the sales have some thirty indexes) to a journal
@@ -81,33 +114,11 @@ private:
 // the transaction begins (the setting only changes outside one) and given back after it ends;
 // changing it drops the connection's temporary tables, which their users make again when
 // missing. Where it cannot change, the work is only slower.
-class JournauxEnMemoire {
+class JournauxEnMemoire : public ReglageDeLaBase {
 public:
     explicit JournauxEnMemoire(bool voulu)
+        : ReglageDeLaBase([voulu](SqliteDb& db) { return voulu ? stockageTemporaireEnMemoire(db) : std::nullopt; }, rendreStockageTemporaire)
     {
-        auto& d = DatabaseService::instance();
-        if (!voulu || !d.estOuverte()) return;
-        try {
-            const qint64 avant = d.db().scalaire(QStringLiteral("PRAGMA temp_store")).toLongLong();
-            if (avant == 2) return;
-            d.db().exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-            _avant = avant;
-        } catch (const std::exception&) {
-        }
     }
-    ~JournauxEnMemoire()
-    {
-        auto& d = DatabaseService::instance();
-        if (!_avant || !d.estOuverte()) return;
-        try {
-            d.db().exec(QStringLiteral("PRAGMA temp_store = %1").arg(*_avant));
-        } catch (const std::exception&) {
-        }
-    }
-    JournauxEnMemoire(const JournauxEnMemoire&) = delete;
-    JournauxEnMemoire& operator=(const JournauxEnMemoire&) = delete;
-
-private:
-    std::optional<qint64> _avant;
 };
 }

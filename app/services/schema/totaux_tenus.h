@@ -22,7 +22,8 @@ struct Tenus {
 };
 
 // Makes the table of totals and its triggers, then counts the rows already there (a step run
-// again starts them afresh); nothing when the source table is absent. `definitions` names the table's key and sum columns with their types.
+// again starts them afresh); nothing when the source table is absent. `definitions` names the
+// table's key and sum columns with their types.
 void tenir(SqliteDb& db, const Tenus& t, const QString& definitions);
 
 // The same inside a savepoint; where it cannot be made (a table kept from an older program
