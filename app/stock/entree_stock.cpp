@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
+#include "services/schema/morceaux_produits.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include "stock/historique_entrees.h"
@@ -67,31 +68,110 @@ namespace {
 // that may read most of the catalogue before it meets them.
 constexpr int plafondFragments = 2000;
 
-// The index of the products' three-letter pieces, when it is there with the database's notes of
-// the products changed since (its table and three triggers), brought up to date with those
-// products in one pass. False when it cannot be used now (another connection writing, say): the
-// search then walks the name index.
-bool fragmentsAJour()
+// The products' pieces of three letters (the full-text index) and of six (rows sorted by name),
+// when they are there with the database's notes of the products changed since (its table and
+// three triggers), brought up to date with at most `lot` of those products (all of them when
+// `lot` is 0) in one pass. The six-letter pieces of a changed product's former texts are cut
+// again from the copy the full-text index keeps of them. Unusable when they cannot be used now
+// (another connection writing, say): the search then walks the name index.
+enum class Fragments { AJour, Reste, Inutilisables };
+
+Fragments rattraperFragments(int lot)
 {
     SqliteDb& db = bdd().db();
+    if (!db.estOuverte()) return Fragments::Inutilisables;
     try {
         if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('produits_fragments', "
-                                       "'produits_fragments_attente')) OR (type = 'trigger' AND tbl_name = 'produits' AND name IN "
+                                       "'produits_fragments_attente', 'produits_morceaux')) OR (type = 'trigger' AND tbl_name = 'produits' AND name IN "
                                        "('produits_fragments_ajout', 'produits_fragments_retrait', 'produits_fragments_modification'))"))
-                .toInt() != 5)
-            return false;
-        if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits_fragments_attente)")).toInt() == 0) return true;
+                .toInt() != 6)
+            return Fragments::Inutilisables;
+        if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits_fragments_attente)")).toInt() == 0) return Fragments::AJour;
+        // The same products for each statement: the list changes only at the end.
+        const QString changes = lot > 0 ? QStringLiteral("(SELECT id FROM produits_fragments_attente ORDER BY id LIMIT %1)").arg(lot)
+                                        : QStringLiteral("produits_fragments_attente");
         db.pointDeSauvegarde(QStringLiteral("fragments_produits"), [&] {
-            db.exec(QStringLiteral("DELETE FROM produits_fragments WHERE rowid IN (SELECT id FROM produits_fragments_attente)"));
+            morceaux::effacer(db, QStringLiteral("SELECT f.rowid, f.produit, f.barcode FROM %1 a CROSS JOIN produits_fragments f ON f.rowid = a.id").arg(changes));
+            morceaux::ecrire(db, QStringLiteral("SELECT p.id, p.produit, p.barcode FROM %1 a CROSS JOIN produits p ON p.id = a.id").arg(changes));
+            db.exec(QStringLiteral("DELETE FROM produits_fragments WHERE rowid IN (SELECT id FROM %1)").arg(changes));
             db.exec(QStringLiteral("INSERT INTO produits_fragments (rowid, produit, barcode) SELECT p.id, p.produit, p.barcode "
-                                   "FROM produits_fragments_attente a CROSS JOIN produits p ON p.id = a.id"));
-            db.exec(QStringLiteral("DELETE FROM produits_fragments_attente"));
+                                   "FROM %1 a CROSS JOIN produits p ON p.id = a.id")
+                        .arg(changes));
+            db.exec(QStringLiteral("DELETE FROM produits_fragments_attente WHERE id IN (SELECT id FROM %1)").arg(changes));
         });
-        return true;
+        if (lot == 0) return Fragments::AJour;
+        return db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits_fragments_attente)")).toInt() ? Fragments::Reste : Fragments::AJour;
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Stock] index des fragments non mis à jour : ") + QString::fromUtf8(e.what()));
-        return false;
+        return Fragments::Inutilisables;
     }
+}
+
+bool fragmentsAJour() { return rattraperFragments(0) == Fragments::AJour; }
+
+// The products brought up to date at each turn of the event loop while the screen is open: a
+// catalogue just imported or downloaded is caught up before the first search, some forty
+// milliseconds at a time.
+constexpr int lotFragments = 1000;
+
+// The piece of the search whose products, walked in the order of their names, reach the page's
+// last product soonest: the first rows of each piece (at most eight pieces, spread over the
+// search) tell, by whether they run out or hold enough names that match, before any product row
+// is read. Which piece is walked changes only the time the page takes, never the page.
+QString morceauAParcourir(const QStringList& pieces, const QString& motif, int besoin)
+{
+    if (pieces.size() == 1) return pieces.first();
+    QStringList essais;
+    const qsizetype nEssais = std::min<qsizetype>(pieces.size(), 8);
+    for (qsizetype i = 0; i < nEssais; ++i) essais << pieces[i * (pieces.size() - 1) / (nEssais - 1)];
+    // The rows read at each try: a piece read to its end within them bounds the walk; otherwise
+    // the more matching names among them, the sooner the page fills. When no piece is enough,
+    // the one with the most matching names.
+    struct Essai {
+        QString morceau;
+        qint64 lus = 0, noms = 0;
+    };
+    Essai meilleur{essais.first()};
+    for (const int lecture : {256, 4096}) {
+        std::optional<Essai> retenu;
+        for (const QString& m : essais) {
+            Essai e{m};
+            bdd().db().parcourir(QStringLiteral("SELECT COUNT(*), TOTAL(produit LIKE ?2) FROM (SELECT produit FROM produits_morceaux "
+                                                "WHERE morceau = ?1 ORDER BY produit, id LIMIT ?3)"),
+                                 {m, motif, lecture}, [&](sqlite3_stmt* st) {
+                                     e.lus = sqlite3_column_int64(st, 0);
+                                     e.noms = sqlite3_column_int64(st, 1);
+                                 });
+            if ((e.lus < lecture || e.noms >= besoin) && (!retenu || e.lus < retenu->lus || (e.lus == retenu->lus && e.noms > retenu->noms)))
+                retenu = e;
+            if (e.noms > meilleur.noms) meilleur = e;
+        }
+        if (retenu) return retenu->morceau;
+    }
+    return meilleur.morceau;
+}
+
+// The page of a search of six characters or more, through the products holding one of its
+// pieces, read in the order of their names; nothing when the search is shorter.
+std::optional<QList<QVariantMap>> pageParMorceaux(const QString& idm, const QString& idSuc, const QString& recherche, const QString& motif,
+                                                  int offset)
+{
+    QStringList pieces;
+    for (const QByteArray& m : morceaux::deTexte(recherche.toUtf8()))
+        if (!pieces.contains(QString::fromUtf8(m))) pieces << QString::fromUtf8(m);
+    if (pieces.isEmpty()) return std::nullopt;
+    const QString morceau = morceauAParcourir(pieces, motif, offset + EntreesScreen::taillePage);
+    // The pieces come in the order of the names; products of one name are then put in the name
+    // index's order (no name first, then nature, barcode and row), as the walk of that index
+    // lists them. The same tests as the walk's decide.
+    QList<QVariantMap> page;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT p.* FROM produits_morceaux m CROSS JOIN produits p ON p.id = m.id "
+                                                       "WHERE m.morceau = ?1 AND p.status = '0' AND p.nature != 'Service' AND p.idm = ?2 "
+                                                       "AND p.id_suc = ?3 AND (p.produit LIKE ?4 OR p.barcode LIKE ?4) "
+                                                       "ORDER BY m.produit, p.produit IS NOT NULL, p.nature, p.barcode, p.id LIMIT ?5 OFFSET ?6"),
+                                        {morceau, idm, idSuc, motif, EntreesScreen::taillePage, offset}))
+        page << l;
+    return page;
 }
 }
 
@@ -109,12 +189,14 @@ QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& 
         const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
         args << motif << motif;
         // A fragment that few products hold (a piece of a barcode, a rare word) lies far along
-        // the name index: the products holding it are found through the index of pieces (the
-        // fragment as consecutive pieces of the name or the barcode, any case), then sorted as
-        // the name index orders them (name, nature, barcode, row). The same LIKE tests then
-        // decide, so the page is the walk's own. The pieces are of three characters and know no
-        // wildcard.
+        // the name index. A search of six characters or more walks the products holding one of
+        // its six-letter pieces, already in the order of their names. A shorter one finds the
+        // products holding it through the index of three-letter pieces (the fragment as
+        // consecutive pieces of the name or the barcode, any case), then sorts them as the name
+        // index orders them (name, nature, barcode, row). The same LIKE tests then decide, so
+        // the page is the walk's own. The pieces know no wildcard.
         if (recherche.size() >= 3 && !recherche.contains(QLatin1Char('%')) && !recherche.contains(QLatin1Char('_')) && fragmentsAJour()) {
+            if (auto page = pageParMorceaux(idm, idSuc, recherche, motif, offset)) return *page;
             const QString phrase = QLatin1Char('"') + QString(recherche).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             // The index is read once: the rows holding the fragment, up to one past the limit.
             QByteArray ids = "[";
@@ -265,6 +347,12 @@ EntreesScreen::EntreesScreen(QWidget* parent) : QWidget(parent), _modele(new Mod
     _connexionSignal = connect(&PushService::stockSignal(), &SignalStock::change, this, [this] { _surSignalStock(); });
     redessiner();
     _loadSettings();
+    QTimer::singleShot(0, this, &EntreesScreen::rattraperFragmentsPeuAPeu);
+}
+
+void EntreesScreen::rattraperFragmentsPeuAPeu()
+{
+    if (rattraperFragments(lotFragments) == Fragments::Reste) QTimer::singleShot(0, this, &EntreesScreen::rattraperFragmentsPeuAPeu);
 }
 
 EntreesScreen::~EntreesScreen()

@@ -77,6 +77,8 @@ public:
     QCoro::Task<> _loadMoreProduits();
     QCoro::Task<> _resetAndReload();
     void _onSearchChanged();
+    // Brings the search's pieces up to date with the changed products a few at a time.
+    void rattraperFragmentsPeuAPeu();
     void _onScroll();
     void _surSignalStock();
     QCoro::Task<> _loadEntreesAujourdhui(QStringList idsProduits = {});

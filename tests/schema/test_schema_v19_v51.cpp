@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "66");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 66);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "67");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 67);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -92,9 +92,9 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                             "taxes_par_jour"})
         EXPECT_TRUE(presentes.remove(t)) << "table des totaux absente : " << t.toStdString();
     // The index of the products' name and barcode pieces, the tables the database keeps it in,
-    // and the products changed since it was last brought up to date.
+    // the products changed since it was last brought up to date, and the six-letter pieces.
     for (const QString t : {"produits_fragments", "produits_fragments_data", "produits_fragments_idx", "produits_fragments_content",
-                            "produits_fragments_docsize", "produits_fragments_config", "produits_fragments_attente"})
+                            "produits_fragments_docsize", "produits_fragments_config", "produits_fragments_attente", "produits_morceaux"})
         EXPECT_TRUE(presentes.remove(t)) << "index des fragments absent : " << t.toStdString();
     // The same for the learners' searched columns.
     for (const QString t : {"apprenants_fragments", "apprenants_fragments_data", "apprenants_fragments_idx", "apprenants_fragments_content",
@@ -201,6 +201,7 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
          "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
          "COVERING INDEX idx_ventes_periode_montants"},
         {"SELECT produit, barcode FROM produits WHERE idm = 'M' AND id_suc = 'S' AND status = '0' ORDER BY produit", "COVERING INDEX idx_produits_nom"},
+        {"SELECT id FROM produits_morceaux WHERE morceau = 'uit 12' ORDER BY produit, id LIMIT 30", "SEARCH produits_morceaux USING PRIMARY KEY (morceau=?)"},
         {"SELECT devise FROM produits WHERE barcode = 'B'", "COVERING INDEX idx_produits_devise"},
         {"SELECT * FROM entre_sorties WHERE id_produit = 'P' AND date_operation = '2026-12-18'", "INDEX idx_entre_sorties_jour"},
         {"SELECT * FROM entre_sorties WHERE idm = 'M' AND id_suc = 'S' AND date_operation = '2026-12-18'", "INDEX idx_entre_sorties_idm"},
