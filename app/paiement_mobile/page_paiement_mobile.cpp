@@ -89,7 +89,8 @@ void PagePaiementMobile::ajouterBanniere(QVBoxLayout* colonne, bool roueEtIcone)
     }
     _etat = new QLabel;
     _etat->setObjectName(QStringLiteral("messageStatut"));
-    _etat->setAccessibleName(QStringLiteral("Statut du paiement"));
+    // Its text is what a screen reader says as the payment moves on: the caption only describes it.
+    _etat->setAccessibleDescription(QStringLiteral("Statut du paiement"));
     _etat->setWordWrap(true);
     _secondes = new QLabel;
     _secondes->setObjectName(QStringLiteral("compteARebours"));

@@ -182,9 +182,131 @@ double seuilNonNul(const QString& devise) { return sansCentimes(devise) ? 0.5 : 
 
 int comparerMontants(double a, double b, const QString& devise)
 {
+    if (!std::isfinite(a) || !std::isfinite(b)) return nonComparable;
     // Beyond 1e15 a real no longer holds cents: such amounts compare as they are.
     if (!(std::abs(a) < 1e15 && std::abs(b) < 1e15)) return a < b ? -1 : a > b ? 1 : 0;
     const qint64 x = enUnitesMinimales(a, devise), y = enUnitesMinimales(b, devise);
     return x < y ? -1 : x > y ? 1 : 0;
+}
+}
+
+namespace zolt::nombres {
+
+bool couvre(double a, double b, const QString& devise)
+{
+    const int c = comparerMontants(a, b, devise);
+    return c != nonComparable && c >= 0;
+}
+
+bool depasse(double a, double b, const QString& devise)
+{
+    const int c = comparerMontants(a, b, devise);
+    return c == nonComparable || c > 0;
+}
+
+bool estNul(double montant, const QString& devise) { return comparerMontants(montant, 0, devise) == 0; }
+
+int decimalesDevise(const QString& devise) { return sansCentimes(devise) ? 0 : 2; }
+
+namespace {
+bool espace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009) || c == QChar(0x2007);
+}
+bool chiffre(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+}
+
+Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles)
+{
+    Saisie r;
+    const QString t = texte.trimmed();
+    if (t.isEmpty()) {
+        if (regles.videVautZero) r.ok = true;
+        else r.erreur = QStringLiteral("Saisissez un montant.");
+        return r;
+    }
+    const QString illisible = QStringLiteral("« %1 » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point "
+                                             "pour les décimales (par exemple 1 500,50).")
+                                  .arg(t.size() > 24 ? t.left(24) + QStringLiteral("…") : t);
+    qsizetype i = 0;
+    bool negatif = false;
+    if (t.at(0) == QLatin1Char('-') || t.at(0) == QChar(0x2212)) {
+        negatif = true;
+        ++i;
+    }
+    // The whole part: digits, with spaces only between groups of three after the first group.
+    QString entier, decimales;
+    int groupe = 0;     // digits in the group being read
+    bool groupes = false; // a space was met
+    bool marque = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (chiffre(c)) {
+            entier += c;
+            ++groupe;
+        } else if (espace(c)) {
+            if (groupe == 0 || (groupes && groupe != 3) || (!groupes && groupe > 3)) {
+                r.erreur = illisible;
+                return r;
+            }
+            groupes = true;
+            groupe = 0;
+        } else if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            marque = true;
+            ++i;
+            break;
+        } else {
+            r.erreur = illisible;
+            return r;
+        }
+    }
+    if (entier.isEmpty() || (groupes && groupe != 3)) {
+        r.erreur = illisible;
+        return r;
+    }
+    if (marque) {
+        for (; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (!chiffre(c)) {
+                r.erreur = illisible;
+                return r;
+            }
+            decimales += c;
+        }
+    }
+    if (negatif && !regles.negatif) {
+        r.erreur = QStringLiteral("Le montant ne peut pas être négatif.");
+        return r;
+    }
+    while (decimales.endsWith(QLatin1Char('0'))) decimales.chop(1);
+    if (decimales.size() > regles.decimales) {
+        r.erreur = regles.decimales == 0 ? QStringLiteral("Saisissez un nombre entier, sans décimales.")
+                                         : QStringLiteral("Au plus %1 décimale%2 après la virgule.")
+                                               .arg(regles.decimales)
+                                               .arg(regles.decimales > 1 ? QStringLiteral("s") : QString());
+        return r;
+    }
+    // Leading zeros say nothing; more digits than the bound has cannot be under it.
+    while (entier.size() > 1 && entier.startsWith(QLatin1Char('0'))) entier.remove(0, 1);
+    bool ok = false;
+    const double v = entier.size() > 16 ? std::numeric_limits<double>::infinity()
+                                        : (entier + QLatin1Char('.') + (decimales.isEmpty() ? QStringLiteral("0") : decimales)).toDouble(&ok);
+    if (!std::isfinite(v) || v > regles.maximum) {
+        r.erreur = QStringLiteral("Le montant dépasse %1.").arg(montantSouple(regles.maximum));
+        return r;
+    }
+    if (!regles.zeroPermis && v == 0) {
+        r.erreur = QStringLiteral("Le montant doit être supérieur à 0.");
+        return r;
+    }
+    r.ok = true;
+    r.valeur = negatif && v != 0 ? -v : v;
+    return r;
+}
+
+Saisie lireSaisieMontant(const QString& texte, const QString& devise, ReglesSaisie regles)
+{
+    regles.decimales = qMin(regles.decimales, decimalesDevise(devise));
+    return lireSaisie(texte, regles);
 }
 }

@@ -23,6 +23,34 @@ double lireNombreStrict(const QVariant& valeur);
 // ("12,5" reads 12.5, "1 500" and "abc" read 0).
 double lireDecimal(const QVariant& valeur);
 
+// What a person typed in a field of money, a rate or a quantity, read by the one rule every
+// such field follows: digits, at most one decimal mark (a comma or a point), spaces (plain or
+// no-break) between the thousands, and at most the decimals the field allows. Exponents, « inf »,
+// « nan », signs, letters and amounts above the field's bound are refused with a French message,
+// so that nothing of it is written.
+//
+// The bound keeps every typed amount where a real holds its cents exactly, and the sums of many
+// of them too: 10^12 has 13 significant digits with its cents, 10^15 would have none to spare.
+constexpr double montantMaximal = 1e12;
+struct ReglesSaisie {
+    int decimales = 2;               // the currency's cents; a rate or a quantity says its own
+    double maximum = montantMaximal; // the largest value accepted
+    bool negatif = false;            // a leading minus is accepted (an adjustment, a correction)
+    bool videVautZero = false;       // an empty field reads 0 (an optional amount)
+    bool zeroPermis = true;          // 0 is accepted (false: the amount must be above 0)
+};
+struct Saisie {
+    bool ok = false;
+    double valeur = 0;
+    QString erreur; // why it was refused, in French, to show beside the field
+    explicit operator bool() const { return ok; }
+};
+Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles = {});
+// An amount in a currency: its decimals are the currency's (none for a currency without cents).
+Saisie lireSaisieMontant(const QString& texte, const QString& devise = QString(), ReglesSaisie regles = {});
+// The decimals of a currency's smallest coin: 2, or 0 for a currency without cents.
+int decimalesDevise(const QString& devise);
+
 // The exchange rate (FC for one USD): unreadable, or 1 or less, gives 2300.
 double lireTaux(const QString& texte);
 constexpr double tauxParDefaut = 2300;
@@ -60,14 +88,19 @@ QString points(double v);
 // compares the two amounts in whole units of the currency's smallest coin: the cent, or the
 // unit itself for the currencies that have no cents. The devise may be empty (the cent).
 qint64 enUnitesMinimales(double montant, const QString& devise = QString());
-// -1, 0 or 1 as a is below, equal to or above b at the currency's cent.
+// -1, 0 or 1 as a is below, equal to or above b at the currency's cent; nonComparable when
+// either is not finite.
 int comparerMontants(double a, double b, const QString& devise = QString());
+// A non-finite amount (« inf », « nan ») is never a sum of money: it equals nothing, covers
+// nothing and goes over every limit, so a check that uses these helpers refuses it. With one,
+// comparerMontants gives nonComparable, which is neither 0 nor a verdict of order to trust.
+constexpr int nonComparable = -2;
 // a covers b (a >= b at the cent): a balance covers a withdrawal, a payment settles a debt.
-inline bool couvre(double a, double b, const QString& devise = QString()) { return comparerMontants(a, b, devise) >= 0; }
+bool couvre(double a, double b, const QString& devise = QString());
 // a is above b at the cent: an amount goes over a limit.
-inline bool depasse(double a, double b, const QString& devise = QString()) { return comparerMontants(a, b, devise) > 0; }
+bool depasse(double a, double b, const QString& devise = QString());
 // The amount is nothing at the cent (a remainder that rounds to 0.00 is settled).
-inline bool estNul(double montant, const QString& devise = QString()) { return comparerMontants(montant, 0, devise) == 0; }
+bool estNul(double montant, const QString& devise = QString());
 // The smallest positive amount that is not nothing at the currency's cent (0.005, or 0.5 for a
 // currency without cents), for a query that filters what is still owed in SQL by the same rule.
 double seuilNonNul(const QString& devise = QString());

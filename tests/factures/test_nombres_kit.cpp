@@ -4,6 +4,8 @@
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -48,6 +50,62 @@ TEST(Nombres, AmountsCompareAtTheCurrencysCent)
     EXPECT_TRUE(nombres::depasse(0.21, restant));
     EXPECT_TRUE(nombres::estNul(0.30 - 0.10 - 0.20));
     EXPECT_FALSE(nombres::estNul(0.01));
+}
+
+TEST(Nombres, NonFiniteAmountsAreRefusedNeverEqual)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double x : {nan, inf, -inf}) {
+        for (const double y : {0.0, 100.0, nan, inf}) {
+            EXPECT_EQ(nombres::comparerMontants(x, y), nombres::nonComparable) << x << " " << y;
+            EXPECT_EQ(nombres::comparerMontants(y, x), nombres::nonComparable) << y << " " << x;
+            EXPECT_FALSE(nombres::couvre(x, y)) << x << " " << y;
+            EXPECT_FALSE(nombres::couvre(y, x)) << y << " " << x;
+            EXPECT_TRUE(nombres::depasse(x, y)) << x << " " << y;
+            EXPECT_TRUE(nombres::depasse(y, x)) << y << " " << x;
+        }
+        EXPECT_FALSE(nombres::estNul(x)) << x;
+    }
+}
+
+// Typed as a person types them: what the one reader of typed amounts accepts, and what it
+// refuses with a French message.
+TEST(Nombres, TypedAmountsReadByTheOneReader)
+{
+    struct Cas {
+        const char* texte;
+        bool ok;
+        double valeur;
+    };
+    const Cas cas[] = {
+        {"1500", true, 1500},         {"1500,50", true, 1500.5},     {"1500.50", true, 1500.5},   {"1 500,50", true, 1500.5},
+        {"1\u00A0500,50", true, 1500.5}, {"1\u202F500", true, 1500}, {" 12 ", true, 12},          {"0", true, 0},
+        {"007,5", true, 7.5},         {"1 000 000", true, 1e6},      {"1500,500", true, 1500.5},  {"999999999999,99", true, 999999999999.99},
+        {"1000000000000", true, 1e12}, {"1000000000000,01", false, 0}, {"inf", false, 0},         {"-inf", false, 0},
+        {"nan", false, 0},            {"NaN", false, 0},             {"infinity", false, 0},      {"1e308", false, 0},
+        {"1e400", false, 0},          {"1E3", false, 0},             {"-5", false, 0},            {"+5", false, 0},
+        {"1500.505", false, 0},       {"1,500.50", false, 0},        {"1.500,50", false, 0},      {"15 00", false, 0},
+        {"1 5000", false, 0},         {"12a", false, 0},             {"", false, 0},              {"   ", false, 0},
+        {",5", false, 0},             {"0x10", false, 0},            {"١٢", false, 0},            {"99999999999999999999", false, 0},
+    };
+    for (const Cas& c : cas) {
+        const nombres::Saisie s = nombres::lireSaisie(QString::fromUtf8(c.texte));
+        EXPECT_EQ(s.ok, c.ok) << c.texte << " : " << s.erreur.toStdString();
+        if (c.ok) EXPECT_EQ(s.valeur, c.valeur) << c.texte;
+        else EXPECT_FALSE(s.erreur.isEmpty()) << c.texte;
+        EXPECT_TRUE(std::isfinite(s.valeur)) << c.texte;
+    }
+    // What the field allows: a negative correction, an optional field, a rate's decimals, no cents.
+    EXPECT_EQ(nombres::lireSaisie("-5", {.negatif = true}).valeur, -5);
+    EXPECT_TRUE(nombres::lireSaisie("", {.videVautZero = true}).ok);
+    EXPECT_FALSE(nombres::lireSaisie("0", {.zeroPermis = false}).ok);
+    EXPECT_EQ(nombres::lireSaisie("2750,1234", {.decimales = 4}).valeur, 2750.1234);
+    EXPECT_FALSE(nombres::lireSaisieMontant("1500,5", QStringLiteral("XAF")).ok);
+    EXPECT_EQ(nombres::lireSaisieMontant("1500", QStringLiteral("XAF")).valeur, 1500);
+    EXPECT_EQ(nombres::lireSaisieMontant("15,25", QStringLiteral("USD")).valeur, 15.25);
+    EXPECT_EQ(nombres::lireSaisie("inf").erreur, QStringLiteral("« inf » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un "
+                                                                 "point pour les décimales (par exemple 1 500,50)."));
+    EXPECT_EQ(nombres::lireSaisie("-5").erreur, QStringLiteral("Le montant ne peut pas être négatif."));
 }
 
 TEST(Nombres, FormatsByRule)
