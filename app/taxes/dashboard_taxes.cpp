@@ -564,7 +564,8 @@ QCoro::Task<> DashboardTaxesScreen::_downloadLogo()
 {
     QPointer<DashboardTaxesScreen> moi(this);
     const QString adresse = prefs().texte(QStringLiteral("logo"));
-    if (adresse.trimmed().isEmpty()) {
+    // A new account's record carries the word "no" where the address would be: it has no logo.
+    if (adresse.trimmed().isEmpty() || adresse.trimmed() == QLatin1String("no")) {
         BarreMessage::afficher(this, QStringLiteral("Aucune URL de logo configurée"), BarreMessage::neutre(), 4000);
         co_return;
     }

@@ -6,6 +6,7 @@
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/mode_paiement_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "taxes/imprimer_recu_taxes.h"
 #include <QComboBox>
@@ -379,13 +380,20 @@ QCoro::Task<> LibellesTaxesScreen::_save()
         taxes::toast(this, QStringLiteral("Libellé requis"), true);
         co_return;
     }
+    const QString service = _serviceChoisi.value_or(QString()), devise = _deviseChoisie;
+    // An item's amount is money of its currency: a typing slip is refused here, with the sheet
+    // and its text left as they are, rather than stored as some other sum.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(_champMontant->text(), devise);
+    if (!lu) {
+        taxes::toast(this, lu.erreur, true);
+        co_return;
+    }
+    const double montant = lu.valeur;
     const taxes::Session s = session();
     const bool ajout = !_cleEditee;
     QString cle;
     if (_cleEditee) cle = *_cleEditee;
     else cle = taxes::nouvelleCle(QStringLiteral("libelles_taxes"));
-    const double montant = taxes::saisie(_champMontant->text());
-    const QString service = _serviceChoisi.value_or(QString()), devise = _deviseChoisie;
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("save_libelle"), "idm", s.idm, "id_suc", s.idSuc, "iu", cle, "libelle", libelle,
                                             "iu_service_taxe", service, "montant", taxes::decimal(montant), "devise", devise);
     const std::function<std::optional<QString>()> local = [=]() -> std::optional<QString> {

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
+#include <cmath>
 #include <stdexcept>
 
 namespace zolt::taxes {
@@ -41,19 +42,16 @@ QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString();
 
 double nombre(const QVariant& v)
 {
+    bool ok = true;
+    double d = 0;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||
         v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Float)
-        return v.toDouble();
-    bool ok = false;
-    const double d = texte(v).trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
-double saisie(const QString& t)
-{
-    bool ok = false;
-    const double d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+        d = v.toDouble();
+    else
+        d = texte(v).trimmed().toDouble(&ok);
+    // « inf » and « nan » read as numbers but are no sum of money: an item that carries one
+    // must not be collected as an endless amount.
+    return ok && std::isfinite(d) ? d : 0.0;
 }
 
 QString decimal(double v)

@@ -14,7 +14,7 @@ class QWidget;
 namespace zolt {
 
 // What the tax screens share: the server script and its call frames, the tax records' keys, the
-// readers of numbers from rows and from typed text, the messages, the deletion question, and the
+// reader of numbers from rows, the messages, the deletion question, and the
 // copy of a table to and from the server.
 namespace taxes {
 
@@ -31,10 +31,8 @@ struct Session {
 // A stored value as text: null is the empty text.
 QString texte(const QVariant& v);
 // A number from a row or an answer: numbers stay, a text is read with a decimal point, anything
-// unreadable is 0.
+// unreadable or not finite is 0. Typed amounts go through nombres::lireSaisieMontant instead.
 double nombre(const QVariant& v);
-// A typed amount: every comma becomes a point; unreadable is 0.
-double saisie(const QString& texte);
 // The shortest decimal text that reads back as the same number, with a point and one decimal at
 // least ("100.0", "12.5").
 QString decimal(double v);

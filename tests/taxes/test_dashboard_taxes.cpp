@@ -210,6 +210,16 @@ TEST_F(AccueilTaxes, TheLogoIsDownloadedIntoTheDocumentsImageFolder)
     auto* e = ouvrir();
     attendre(e->_downloadLogo());
     EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Aucune URL de logo configurée")));
+    // A new account's record holds "no" for its logo: that is no address, and no download fails.
+    for (const char* rien : {"no", " no "}) {
+        for (BarreMessage* b : BarreMessage::visibles(f->fenetre.get())) b->hide();
+        prefs().setString("logo", rien);
+        attendre(e->_downloadLogo());
+        EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Aucune URL de logo configurée"))) << rien << " " << f->messages().join('|').toStdString();
+        EXPECT_TRUE(f->messages().filter(QString::fromUtf8("Erreur")).isEmpty()) << rien << " " << f->messages().join('|').toStdString();
+        EXPECT_FALSE(e->busy());
+    }
+    EXPECT_FALSE(QFile::exists(Dossiers::documents() + "/img/logo.png"));
     prefs().setString("logo", demo::tableau::adresseLogo(serveur()));
     attendre(e->_downloadLogo());
     EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Logo téléchargé avec succès")));

@@ -120,11 +120,16 @@ TEST_F(Libelles, TheItemSheetStoresTypedAmountsWithACommaAndRefusesAnEmptyWordin
     EXPECT_EQ(l.first().value("iu").toString(), "20261218100000");
     EXPECT_EQ(l.first().value("id_suc").toString(), "S1");
 
-    // A change keeps the key; letters for an amount store 0.
+    // A change keeps the key; letters for an amount are refused and leave the item as it was.
     e->_showLibelleModal(item(e, "L1"));
     p = e->feuille()->panneau();
     EXPECT_EQ(trouver<QComboBox>(p, "choixService")->currentIndex(), -1) << "a deleted service is not offered";
     saisir(p, "champMontant", "abc");
+    cliquer(p, "boutonEnregistrer");
+    EXPECT_FALSE(f->messages().filter(QString::fromUtf8("n'est pas un nombre")).isEmpty()) << f->messages().join('|').toStdString();
+    EXPECT_EQ(trouver<QLineEdit>(p, "champMontant")->text(), "abc");
+    EXPECT_DOUBLE_EQ(requete("SELECT montant FROM libelles_taxes WHERE iu = 'L1'").first().value("montant").toDouble(), 1500);
+    saisir(p, "champMontant", "0");
     cliquer(p, "boutonEnregistrer");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Libellé modifié")); }));
     l = requete("SELECT * FROM libelles_taxes WHERE iu = 'L1'");

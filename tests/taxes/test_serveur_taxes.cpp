@@ -159,10 +159,12 @@ TEST(NombresTaxes, DecimalTextsAndReaders)
 {
     for (const auto& [v, t] : QList<QPair<double, QString>>{{100, "100.0"}, {12.5, "12.5"}, {0, "0.0"}, {0.1, "0.1"}, {1234567.25, "1234567.25"}})
         EXPECT_EQ(taxes::decimal(v), t) << v;
-    for (const auto& [t, v] : QList<QPair<QString, double>>{{"12,5", 12.5}, {"12.5", 12.5}, {"abc", 0}, {"", 0}, {" 7 ", 7}})
-        EXPECT_DOUBLE_EQ(taxes::saisie(t), v) << t.toStdString();
     EXPECT_DOUBLE_EQ(taxes::nombre(QVariant("12,5")), 0) << "rows carry a decimal point";
+    EXPECT_DOUBLE_EQ(taxes::nombre(QVariant(" 12.5 ")), 12.5);
     EXPECT_DOUBLE_EQ(taxes::nombre(QVariant(3.25)), 3.25);
+    // A row or an answer that carries no finite number is no sum to collect.
+    for (const QVariant& v : {QVariant("inf"), QVariant("-inf"), QVariant("nan"), QVariant("1e400"), QVariant(qInf()), QVariant(qQNaN())})
+        EXPECT_DOUBLE_EQ(taxes::nombre(v), 0) << v.toString().toStdString();
     EXPECT_DOUBLE_EQ(taxes::nombre(QVariant()), 0);
     EXPECT_EQ(taxes::devise(QVariant()), "FC");
     EXPECT_EQ(taxes::devise(QVariant("USD")), "USD");
