@@ -224,7 +224,7 @@ void DashboardServiceAbonnement::_go(const QString& ecran, const QVariantMap& ar
     if (!nav) return;
     QWidget* w = creerEcran(ecran, arguments);
     QPointer<DashboardServiceAbonnement> moi(this);
-    connect(w, &QObject::destroyed, this, [moi] {
+    apresFermeture(w, this, [moi] {
         if (moi) moi->_refresh();
     });
     nav->push(w);

@@ -734,7 +734,7 @@ void ProduitsScreen::ouvrirNomme(const QString& nom, bool rechargerAuRetour)
     }
     if (rechargerAuRetour) {
         QPointer<ProduitsScreen> moi(this);
-        connect(ecran, &QObject::destroyed, this, [moi] {
+        apresFermeture(ecran, this, [moi] {
             if (moi && ecranToujoursAffiche(moi)) moi->_loadInitialData(true);
         });
     }

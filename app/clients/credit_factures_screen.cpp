@@ -342,7 +342,7 @@ void CreditFacturesScreen::ouvrirLigne(QListWidgetItem* item)
     auto* detail = new CreditFactureDetailScreen(texteOuVide(r.value(QStringLiteral("facture"))), _client, _estAdmin);
     _detail = detail;
     QPointer<CreditFacturesScreen> moi(this);
-    connect(detail, &QObject::destroyed, this, [moi] {
+    apresFermeture(detail, this, [moi] {
         if (moi) moi->_load();
     });
     n->push(detail);
@@ -433,7 +433,7 @@ QCoro::Task<> CreditFacturesScreen::_encaisser()
         };
         auto* ecran = new PaiementMobileScreen(std::move(m));
         // The collection stays open until the mobile-money screen is gone, paid or not.
-        connect(ecran, &QObject::destroyed, this, [moi] {
+        apresFermeture(ecran, this, [moi] {
             if (moi) {
                 moi->_encaissementEnCours = false;
                 moi->placerBoutons();

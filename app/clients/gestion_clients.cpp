@@ -437,7 +437,7 @@ void GestionClients::_ouvrirEncaissement(const QVariantMap& c, bool encaisser)
     auto* ecran = new CreditFacturesScreen(GestionClientsState::_s(c.value(QStringLiteral("client"))),
                                            GestionClientsState::_s(c.value(QStringLiteral("tel"))), encaisser);
     // Back from the debts, the settings, the table and the customers are read again.
-    connect(ecran, &QObject::destroyed, this, [this] { _etat->_initializeAndFetchData(); });
+    apresFermeture(ecran, this, [this] { _etat->_initializeAndFetchData(); });
     nav->push(ecran);
 }
 

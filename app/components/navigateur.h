@@ -38,4 +38,15 @@ private:
 
 // The navigator of the screen's window (walks up the parents).
 Navigateur* navigateurDe(QWidget* ecran);
+
+// Runs `faire` once the screen `ouvert` is gone, on a later turn and only while `ecran` still
+// lives: a screen that reloads when the one it opened closes must not rebuild itself while the
+// window holding both is being destroyed, its children deleted one after the other (widgets made
+// under a parent in its destructor crash the focus chain), nor while the closed screen's own
+// objects are still being freed under a screen reader's requests.
+template <typename F>
+void apresFermeture(QObject* ouvert, QObject* ecran, F&& faire)
+{
+    QObject::connect(ouvert, &QObject::destroyed, ecran, std::forward<F>(faire), Qt::QueuedConnection);
+}
 }

@@ -283,7 +283,7 @@ void ApprenantsScreen::construireMenu()
             if (!nav) return;
             QWidget* ecran = creerEcran(QStringLiteral("ImportApprenantsScreen"));
             QPointer<ApprenantsScreen> moi(this);
-            connect(ecran, &QObject::destroyed, this, [moi] {
+            apresFermeture(ecran, this, [moi] {
                 if (moi) moi->refreshData();
             });
             nav->push(ecran);
@@ -455,7 +455,7 @@ void ApprenantsScreen::pousserEcranCartes(const QVariantMap& arguments)
     QWidget* ecran = creerEcran(QStringLiteral("CarteEleveScreen"), arguments);
     // The card screen can store a new photo for a learner: the list reads its rows again once
     // that screen is closed, so it does not keep showing the old picture.
-    connect(ecran, &QObject::destroyed, this, [this] { refreshData(); });
+    apresFermeture(ecran, this, [this] { refreshData(); });
     nav->push(ecran);
 }
 

@@ -426,7 +426,7 @@ void ParentDashboard::ouvrirProfil()
     if (!nav) return;
     QWidget* profil = creerEcran(QStringLiteral("ParentProfilScreen"), {{QStringLiteral("telephone"), _telephone}});
     QPointer<ParentDashboard> moi(this);
-    connect(profil, &QObject::destroyed, this, [moi] {
+    apresFermeture(profil, this, [moi] {
         if (moi) moi->_load();
     });
     nav->push(profil);

@@ -551,7 +551,7 @@ void DetailLit::ouvrir(const QVariantMap& lit)
     auto* t = new Traitementpatient(lit.value(QStringLiteral("code")).toString(), _code, _tarif, lit.value(QStringLiteral("codepatient")).toString(),
                                     lit.value(QStringLiteral("nompatient")).toString(), lit.value(QStringLiteral("iu_hospital")).toString());
     QPointer<DetailLit> moi(this);
-    connect(t, &QObject::destroyed, this, [moi] {
+    apresFermeture(t, this, [moi] {
         if (moi) moi->recharger();
     });
     if (auto* nav = navigateurDe(this)) nav->push(t);

@@ -204,7 +204,7 @@ void HotelDashboard::_open(const QString& ecran, const QVariantMap& arguments)
     QWidget* w = accueil::ouvrirEcran(this, ecran, arguments);
     if (!w) return;
     QPointer<HotelDashboard> moi(this);
-    connect(w, &QObject::destroyed, this, [moi] {
+    apresFermeture(w, this, [moi] {
         if (moi) moi->_load();
     });
 }

@@ -184,7 +184,7 @@ void HotelFacturesScreen::_ouvrir(const QVariantMap& facture)
     QPointer<HotelFacturesScreen> moi(this);
     // Reloaded on the next turn: when the whole window closes, this screen goes too and the
     // queued reload is dropped with it.
-    connect(e, &QObject::destroyed, this, [moi] {
+    apresFermeture(e, this, [moi] {
         if (moi) QMetaObject::invokeMethod(moi, [moi] { if (moi) moi->_load(); }, Qt::QueuedConnection);
     });
     nav->push(e);

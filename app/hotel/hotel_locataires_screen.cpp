@@ -240,7 +240,7 @@ void HotelLocatairesScreen::_ouvrirDetail(const QVariantMap& locataire)
     nav->push(detail);
     QPointer<HotelLocatairesScreen> moi(this);
     // The list reloads once the detail is closed, so what changed there shows at once.
-    connect(detail, &QObject::destroyed, this, [moi] {
+    apresFermeture(detail, this, [moi] {
         if (moi) moi->_load();
     });
 }

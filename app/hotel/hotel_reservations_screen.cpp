@@ -253,7 +253,7 @@ void HotelReservationsScreen::_arrivee(const QVariantMap& reservation)
     if (!nav) return;
     QWidget* sejours = creerEcran(QStringLiteral("HotelSejoursScreen"), {{QStringLiteral("reservation"), reservation}});
     QPointer<HotelReservationsScreen> moi(this);
-    connect(sejours, &QObject::destroyed, this, [moi] {
+    apresFermeture(sejours, this, [moi] {
         if (moi) moi->_load();
     });
     nav->push(sejours);

@@ -310,7 +310,7 @@ QWidget* HotelSejoursScreen::carteSejour(const QVariantMap& s, const QDateTime& 
             if (!nav) return;
             QWidget* e = creerEcran(QStringLiteral("HotelConsommationsScreen"), {{QStringLiteral("sejour"), s}});
             QPointer<HotelSejoursScreen> moi(this);
-            connect(e, &QObject::destroyed, this, [moi] {
+            apresFermeture(e, this, [moi] {
                 if (moi) moi->_load();
             });
             nav->push(e);

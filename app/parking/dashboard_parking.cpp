@@ -549,7 +549,7 @@ void DashboardParkingScreen::_go(const QString& ecran)
     if (!nav) return;
     QWidget* w = creerEcran(ecran);
     QPointer<DashboardParkingScreen> moi(this);
-    connect(w, &QObject::destroyed, this, [moi] {
+    apresFermeture(w, this, [moi] {
         if (moi) moi->_loadAll();
     });
     nav->push(w);

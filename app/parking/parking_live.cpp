@@ -922,7 +922,7 @@ void ParkingLiveScreen::_sortieMobile(const QVariantMap& ticket, int minutes, co
     // Paid, abandoned or failed, the list is read again once the payment page is gone: an exit
     // not recorded leaves the vehicle present.
     QPointer<ParkingLiveScreen> moi(this);
-    connect(ecran, &QObject::destroyed, this, [moi] {
+    apresFermeture(ecran, this, [moi] {
         if (moi) moi->_loadAll();
     });
     n->push(ecran);

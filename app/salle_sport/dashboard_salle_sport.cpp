@@ -481,7 +481,7 @@ void DashboardSalleSportScreen::_go(const QString& ecran, const QVariantMap& arg
     QWidget* w = accueil::ouvrirEcran(this, ecran, args);
     if (!w) return;
     QPointer<DashboardSalleSportScreen> moi(this);
-    connect(w, &QObject::destroyed, this, [moi] {
+    apresFermeture(w, this, [moi] {
         if (moi) moi->_loadAll();
     });
 }

@@ -422,7 +422,7 @@ void TransportLogistiqueDashboard::ouvrir(const QString& ecran, const QVariantMa
     QWidget* w = accueil::ouvrirEcran(this, ecran, args);
     if (!w) return;
     QPointer<TransportLogistiqueDashboard> moi(this);
-    connect(w, &QObject::destroyed, this, [moi] {
+    apresFermeture(w, this, [moi] {
         if (!moi) return;
         moi->_checkActiveCourse();
         moi->_loadDashboardData();
