@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QEvent>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -378,5 +381,78 @@ QStringList defautsAccessibles(QWidget* fenetre)
         }
     }
     return d;
+}
+}
+
+namespace zolt::test::pont {
+
+namespace {
+QString dossier() { return qEnvironmentVariable("ZOLT_PONT"); }
+QByteArray lireFichier(const QString& nom)
+{
+    QFile f(dossier() + QLatin1Char('/') + nom);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QList<QStringList> lignes(const QString& nom)
+{
+    QList<QStringList> r;
+    for (const QByteArray& l : lireFichier(nom).split('\n'))
+        if (!l.isEmpty()) r.append(QString::fromUtf8(l).split(QLatin1Char('\t')));
+    return r;
+}
+void fermerDialogues()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        else modal->close();
+    }
+}
+QString simplifie(QString t) { return t.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' ')).simplified(); }
+}
+
+bool actif() { return !dossier().isEmpty(); }
+
+void surEcran(const QString& nom)
+{
+    if (!actif()) return;
+    QFile f(dossier() + QStringLiteral("/ecran"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(nom.toUtf8());
+}
+
+int tours() { return lireFichier(QStringLiteral("tours")).trimmed().toInt(); }
+
+bool laisserLire(int n, int maxMs)
+{
+    QElapsedTimer t;
+    t.start();
+    const int depart = tours();
+    while (t.elapsed() < maxMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        fermerDialogues();
+        if (actif() && tours() >= depart + n) return true;
+    }
+    return !actif();
+}
+
+QList<QStringList> arbre() { return lignes(QStringLiteral("arbre")); }
+
+QList<QStringList> annonces() { return lignes(QStringLiteral("annonces")); }
+
+QStringList labelsNonEntendus(QWidget* fenetre)
+{
+    QSet<QString> entendus;
+    for (const QStringList& l : arbre()) {
+        if (l.size() < 4 || l.at(0) != QLatin1String("label")) continue;
+        entendus.insert(simplifie(l.at(1)));
+        entendus.insert(simplifie(l.at(3)));
+    }
+    QStringList r;
+    for (QLabel* l : fenetre->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || interne(l, fenetre)) continue;
+        const QString peint = simplifie(sansMarques(Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text()));
+        if (peint.isEmpty() || entendus.contains(peint)) continue;
+        r.append(QStringLiteral("%1 : « %2 »").arg(disposition::nom(l), peint));
+    }
+    return r;
 }
 }

@@ -47,4 +47,25 @@ QString sansMarques(const QString& texte);
 
 // The faults of what the window announces, each as "widget : fault".
 QStringList defautsAccessibles(QWidget* fenetre);
+
+// The screen reader beside the program, when the suite runs it through the real bridge
+// (tests/accessibilite/pont.sh): what it read of the tree on its last whole walk and what it
+// heard announced. Without the bridge (the offscreen platform), `actif` is false.
+namespace pont {
+bool actif();
+// Says which screen the program is on, so that a death under the reader names it.
+void surEcran(const QString& nom);
+// Whole walks of the tree the reader has finished so far.
+int tours();
+// Lets the event loop run (the bridge answers the reader from it) until the reader has walked
+// the whole tree `n` more times, or `maxMs` has passed; closes the dialogs a screen opens.
+bool laisserLire(int n, int maxMs = 8000);
+// Its last whole walk: one entry per object, {role, name, description, text}.
+QList<QStringList> arbre();
+// What it heard announced since the start, one entry per event: {kind, role, text}.
+QList<QStringList> annonces();
+// The visible labels of the window whose painted text the reader, on its last walk, did not get
+// as a label's name or text: "objectName : « painted » ".
+QStringList labelsNonEntendus(QWidget* fenetre);
+}
 }

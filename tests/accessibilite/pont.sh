@@ -1,0 +1,63 @@
+#!/bin/sh
+# Runs a test program as a screen reader's user runs the suite: in a real X window (Xvfb), in a
+# private D-Bus session with the accessibility bus, with Qt's bridge to that bus switched on, and
+# two clients of the bus beside it (lecteur_atspi.py): one walks the program's whole tree without
+# pause, the other listens to what a screen reader announces. The offscreen platform the other
+# tests use runs no bridge, so an object the bridge still hands out after it was freed, or a
+# status that never reaches the bus, is seen only here.
+#
+#   pont.sh PROGRAMME [ARGUMENTS...]
+#
+# The program finds the clients' files through ZOLT_PONT (a folder). A program that dies says
+# so, with the last screen it opened.
+set -u
+if [ -z "${ZOLT_PONT_BUS:-}" ]; then
+    # A session of its own: the bus launcher, the registry and the clients go with it.
+    ZOLT_PONT_BUS=1 exec dbus-run-session -- sh "$0" "$@"
+fi
+ici=$(cd "$(dirname "$0")" && pwd)
+dossier=$(mktemp -d)
+pids=""
+fin() {
+    touch "$dossier/fin"
+    for p in $pids; do kill "$p" 2>/dev/null; done
+    for p in $pids; do wait "$p" 2>/dev/null; done
+    # ZOLT_PONT_GARDER=FOLDER keeps what the reader read and heard, to look at after a failure.
+    [ -n "${ZOLT_PONT_GARDER:-}" ] && mkdir -p "$ZOLT_PONT_GARDER" && cp "$dossier"/arbre "$dossier"/annonces "$ZOLT_PONT_GARDER"/ 2>/dev/null
+    rm -rf "$dossier"
+}
+trap fin EXIT
+
+# The display: Xvfb picks a free number and writes it on the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$dossier/affichage" >"$dossier/xvfb.log" 2>&1 &
+pids="$pids $!"
+n=0
+while [ ! -s "$dossier/affichage" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
+[ -s "$dossier/affichage" ] || { echo "Xvfb ne démarre pas" >&2; cat "$dossier/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(cat "$dossier/affichage")"
+
+# The accessibility bus, as the desktop starts it for every screen reader.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$dossier/bus.log" 2>&1 &
+pids="$pids $!"
+n=0
+until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do
+    n=$((n + 1))
+    [ $n -lt 200 ] || { echo "le bus d'accessibilité ne démarre pas" >&2; cat "$dossier/bus.log" >&2; exit 1; }
+    sleep 0.05
+done
+
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ZOLT_PONT="$dossier"
+unset QT_ACCESSIBILITY_DISABLED NO_AT_BRIDGE
+"$@" &
+programme=$!
+/usr/bin/python3 "$ici/lecteur_atspi.py" "$programme" "$dossier" parcours &
+pids="$pids $!"
+/usr/bin/python3 "$ici/lecteur_atspi.py" "$programme" "$dossier" ecoute &
+pids="$pids $!"
+wait "$programme"
+rc=$?
+if [ $rc -ge 128 ]; then
+    echo "💥 Le programme est mort (signal $((rc - 128))) pendant qu'un lecteur d'écran lisait : $(cat "$dossier/ecran" 2>/dev/null || echo 'écran inconnu')" >&2
+fi
+echo "lecteur d'écran : $(cat "$dossier/tours" 2>/dev/null || echo 0) parcours de l'arbre, $(cat "$dossier/annonces" 2>/dev/null | wc -l) annonces entendues" >&2
+exit $rc
