@@ -138,14 +138,10 @@ QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QSt
 
 QString texteParking(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-std::optional<double> lireSaisieParking(const QString& texte)
+QString refusSaisieParking(const QString& message, const QString& texte, const nombres::Saisie& lu)
 {
-    QString t = texte.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
+    if (texte.trimmed().isEmpty()) return message;
+    return message + (message.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(" : ")) + lu.erreur;
 }
 
 EcranParking::EcranParking(const QString& nomClasse, const QString& titre, QWidget* parent) : EcranModule(nomClasse, titre, parent)

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "services/nombres.h"
 #include "services/parking_service.h"
 #include <QColor>
 #include <QList>
@@ -114,6 +115,7 @@ QList<QWidget*> menuLigne(const QList<QWidget*>& widgets, const ActionsLigne& ac
 QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur);
 // Text of a row's value: empty when missing.
 QString texteParking(const QVariant& v);
-// A typed amount: commas read as points, blanks ignored; nothing when it does not read.
-std::optional<double> lireSaisieParking(const QString& texte);
+// A form's own words for a typed amount it refuses, then the reader's reason why, unless the
+// field was left empty (the form's words then say all).
+QString refusSaisieParking(const QString& message, const QString& texte, const nombres::Saisie& lu);
 }

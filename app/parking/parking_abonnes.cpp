@@ -255,10 +255,17 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
         if (!op->premierFait) {
             const QString n = nom->text().trimmed();
             if (n.isEmpty()) return _dire(QStringLiteral("Le nom est requis"), true);
-            const double somme = lireSaisieParking(montant->text()).value_or(0);
-            if (somme < 0) return _dire(QStringLiteral("Les valeurs négatives ne sont pas acceptées."), true);
             const QString pl = plaque->text().trimmed().toUpper();
             const QString dv = devise->text().trimmed().isEmpty() ? deviseService : devise->text().trimmed();
+            // An empty amount is a subscriber not cashed; a sign is read so that the refusal of
+            // a negative amount says so in the form's own words.
+            nombres::ReglesSaisie regles;
+            regles.videVautZero = true;
+            regles.negatif = true;
+            const nombres::Saisie lu = nombres::lireSaisieMontant(montant->text(), dv, regles);
+            if (!lu) return _dire(lu.erreur, true);
+            const double somme = lu.valeur;
+            if (somme < 0) return _dire(QStringLiteral("Les valeurs négatives ne sont pas acceptées."), true);
             QVariantMap v;
             v.insert(QStringLiteral("nom"), n);
             v.insert(QStringLiteral("telephone"), tel->text().trimmed());

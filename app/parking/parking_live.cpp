@@ -692,7 +692,9 @@ FeuilleBas* ParkingLiveScreen::_nouvelleEntree()
         const bool paye = forfait->isChecked();
         double somme = 0;
         if (paye) {
-            somme = lireSaisieParking(montant->text()).value_or(0);
+            const nombres::Saisie lu = nombres::lireSaisieMontant(montant->text(), deviseDe());
+            if (!lu) return _dire(refusSaisieParking(QStringLiteral("Saisissez le montant du forfait."), montant->text(), lu), true);
+            somme = lu.valeur;
             if (!(somme > 0)) return _dire(QStringLiteral("Saisissez le montant du forfait."), true);
         }
         // Once the ticket is written only what is missing is sent again, under the same keys.
@@ -823,7 +825,16 @@ QDialog* ParkingLiveScreen::_sortie(const QVariantMap& ticket)
     QPointer<QDialog> dialogue(d);
     connect(valider, &QPushButton::clicked, d, [=, this] {
         if (!op->premierFait) {
-            const double somme = montant ? lireSaisieParking(montant->text()).value_or(0) : 0;
+            // A field left empty is a free exit; what is typed must be an amount of the ticket's
+            // currency, or nothing is recorded and the dialog keeps it for a correction.
+            double somme = 0;
+            if (montant) {
+                nombres::ReglesSaisie regles;
+                regles.videVautZero = true;
+                const nombres::Saisie lu = nombres::lireSaisieMontant(montant->text(), devise, regles);
+                if (!lu) return _dire(lu.erreur, true);
+                somme = lu.valeur;
+            }
             const QString choisi = mode ? valeurChoisie(mode) : QString();
             const QString id = texteParking(ticket.value(QStringLiteral("id")));
             op->genre = OperationParking::Genre::Sortie;
@@ -996,7 +1007,9 @@ QDialog* ParkingLiveScreen::_ticketPerdu()
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialogue(d);
     connect(encaisser, &QPushButton::clicked, d, [=, this] {
-        const double somme = lireSaisieParking(penalite->text()).value_or(0);
+        const nombres::Saisie lu = nombres::lireSaisieMontant(penalite->text(), _service.config().devise);
+        if (!lu) return _dire(refusSaisieParking(QStringLiteral("Montant invalide."), penalite->text(), lu), true);
+        const double somme = lu.valeur;
         if (!(somme > 0)) return _dire(QStringLiteral("Montant invalide."), true);
         attente(annuler);
         attente(encaisser);

@@ -217,26 +217,39 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
     QPointer<FeuilleBas> feuille(f);
     connect(enregistrer, &QPushButton::clicked, f, [=, this] {
         const QString lib = libelle->text().trimmed();
-        const auto lePrix = lireSaisieParking(prix->text());
-        if (lib.isEmpty() || !lePrix) return _dire(QStringLiteral("Libellé et prix sont obligatoires"), true);
+        const QString dv = devise->text().trimmed();
+        const QString laDevise = dv.isEmpty() ? deviseService : dv;
+        // Money of the tariff's currency. A sign is read so that a negative value is refused
+        // below in the form's own words; the cap and the penalty may be left empty (none).
+        nombres::ReglesSaisie signe;
+        signe.negatif = true;
+        const nombres::Saisie lePrix = nombres::lireSaisieMontant(prix->text(), laDevise, signe);
+        if (lib.isEmpty() || !lePrix) {
+            const QString obligatoires = QStringLiteral("Libellé et prix sont obligatoires");
+            const QString refus = lib.isEmpty() ? obligatoires : refusSaisieParking(obligatoires, prix->text(), lePrix);
+            return _dire(refus, true);
+        }
+        signe.videVautZero = true;
+        const nombres::Saisie lePlafond = nombres::lireSaisieMontant(plafond->text(), laDevise, signe);
+        if (!lePlafond) return _dire(QStringLiteral("Plafond par jour : ") + lePlafond.erreur, true);
+        const nombres::Saisie laPenalite = nombres::lireSaisieMontant(penalite->text(), laDevise, signe);
+        if (!laPenalite) return _dire(QStringLiteral("Pénalité perte de ticket : ") + laPenalite.erreur, true);
         const auto entier = [](QLineEdit* e, int repli) {
             bool ok = false;
-            const int v = e->text().trimmed().toInt(&ok);
-            return ok ? v : repli;
+            const int n = e->text().trimmed().toInt(&ok);
+            return ok ? n : repli;
         };
-        const auto reel = [](QLineEdit* e) { return lireSaisieParking(e->text()).value_or(0); };
         QVariantMap v;
         v.insert(QStringLiteral("libelle"), lib);
         v.insert(QStringLiteral("type_vehicule"), valeurChoisie(vehicule));
         v.insert(QStringLiteral("mode"), valeurChoisie(mode));
         v.insert(QStringLiteral("unite"), valeurChoisie(unite));
-        v.insert(QStringLiteral("prix"), *lePrix);
-        const QString dv = devise->text().trimmed();
-        v.insert(QStringLiteral("devise"), dv.isEmpty() ? deviseService : dv);
+        v.insert(QStringLiteral("prix"), lePrix.valeur);
+        v.insert(QStringLiteral("devise"), laDevise);
         v.insert(QStringLiteral("tranche_minutes"), entier(tranche, 60));
         v.insert(QStringLiteral("franchise_minutes"), entier(franchise, 0));
-        v.insert(QStringLiteral("plafond_jour"), reel(plafond));
-        v.insert(QStringLiteral("penalite_perte"), reel(penalite));
+        v.insert(QStringLiteral("plafond_jour"), lePlafond.valeur);
+        v.insert(QStringLiteral("penalite_perte"), laPenalite.valeur);
         for (const char* cle : {"prix", "tranche_minutes", "franchise_minutes", "plafond_jour", "penalite_perte"})
             if (v.value(QString::fromLatin1(cle)).toDouble() < 0) return _dire(QStringLiteral("Les valeurs négatives ne sont pas acceptées."), true);
         QString id;

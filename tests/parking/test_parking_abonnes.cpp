@@ -108,6 +108,10 @@ TEST_F(AbonnesParking, SubscriberWithoutAmountIsNotCashedAndANegativeOneIsRefuse
     EXPECT_TRUE(requete("SELECT 1 FROM parking_abonnes").isEmpty());
     saisir(feuille, "Montant", "abc");
     cliquer(feuille, "Enregistrer");
+    EXPECT_TRUE(f->aAffiche(nombres::lireSaisie("abc").erreur)) << f->messages().join('|').toStdString();
+    EXPECT_TRUE(requete("SELECT 1 FROM parking_abonnes").isEmpty());
+    saisir(feuille, "Montant", "");
+    cliquer(feuille, "Enregistrer");
     ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->abonnes().size() == 1; }));
     EXPECT_DOUBLE_EQ(requete("SELECT montant FROM parking_abonnes")[0]["montant"].toDouble(), 0);
     EXPECT_TRUE(requete("SELECT 1 FROM parking_encaissements").isEmpty());

@@ -83,7 +83,12 @@ TEST_F(GrillesParking, NewTariffIsStoredUnderTheUsersBranchWithItsTypedValues)
     cliquer(feuille, "Enregistrer");
     EXPECT_TRUE(f->aAffiche(QStringLiteral("Les valeurs négatives ne sont pas acceptées.")));
     EXPECT_TRUE(requete("SELECT 1 FROM parking_tarifs").isEmpty());
+    // Letters are no cap: refused with the reason; an empty cap is none.
     saisir(feuille, "Plafond par jour (0 = aucun)", "abc");
+    cliquer(feuille, "Enregistrer");
+    EXPECT_TRUE(f->aAffiche("Plafond par jour : " + nombres::lireSaisie("abc").erreur)) << f->messages().join('|').toStdString();
+    EXPECT_TRUE(requete("SELECT 1 FROM parking_tarifs").isEmpty());
+    saisir(feuille, "Plafond par jour (0 = aucun)", "");
     choisir(feuille, "Mode de facturation", "Forfait / jour");
     EXPECT_FALSE(trouver<QWidget>(feuille, "champsHoraire")->isVisibleTo(feuille));
     cliquer(feuille, "Enregistrer");

@@ -242,7 +242,11 @@ TEST_F(LiveParking, FlatRatePaidAtEntryWritesTicketAndReceiptTogether)
     EXPECT_EQ(trouver<QLabel>(feuille, "deviseForfait")->text(), "FC");
     saisir(feuille, "Montant du forfait", "abc");
     cliquer(feuille, QStringLiteral("Valider l'entrée & imprimer le ticket"));
+    EXPECT_TRUE(f->aAffiche("Saisissez le montant du forfait. " + nombres::lireSaisie("abc").erreur)) << f->messages().join('|').toStdString();
+    saisir(feuille, "Montant du forfait", "0");
+    cliquer(feuille, QStringLiteral("Valider l'entrée & imprimer le ticket"));
     EXPECT_TRUE(f->aAffiche("Saisissez le montant du forfait."));
+    EXPECT_TRUE(requete("SELECT 1 FROM parking_tickets").isEmpty());
     // Choosing "none" then the tariff again puts its price back.
     choisir(feuille, QStringLiteral("Tarif appliqué"), "Aucun (gratuit)");
     choisir(feuille, QStringLiteral("Tarif appliqué"), QStringLiteral("Voiture — 500 FC"));
