@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include "salle_sport/salle_sport_api.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,14 +132,27 @@ std::optional<QVariantMap> FeuilleAbonne::valeurs(QString* message) const
         return std::nullopt;
     }
     const bool autre = _profession->currentText() == QLatin1String("Autre");
+    // Both fees are money of the chosen currency; an empty fee is none (0). The message names the
+    // field, since the coaching fee may be hidden while the switch is off.
+    const QString devise = _devise->currentText();
+    const nombres::Saisie acces = nombres::lireSaisieMontant(_acces->text(), devise, {.videVautZero = true});
+    if (!acces) {
+        *message = QStringLiteral("Frais d'accès mensuel : ") + acces.erreur;
+        return std::nullopt;
+    }
+    const nombres::Saisie coaching = nombres::lireSaisieMontant(_coachingMontant->text(), devise, {.videVautZero = true});
+    if (!coaching) {
+        *message = QStringLiteral("Frais coaching mensuel : ") + coaching.erreur;
+        return std::nullopt;
+    }
     return QVariantMap{{"nom", _nom->text().trimmed()},
                        {"telephone", _tel->text().trimmed()},
                        {"sexe", _sexe->currentData().toString()},
                        {"adresse", _adresse->text().trimmed()},
                        {"profession", autre ? _precision->text().trimmed() : _profession->currentText()},
                        {"coaching", _coaching->isChecked() ? QStringLiteral("oui") : QStringLiteral("non")},
-                       {"montant_acces", lireMontant(_acces->text())},
-                       {"montant_coaching", lireMontant(_coachingMontant->text())},
+                       {"montant_acces", acces.valeur},
+                       {"montant_coaching", coaching.valeur},
                        {"devise", _devise->currentText()}};
 }
 

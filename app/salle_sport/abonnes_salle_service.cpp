@@ -290,14 +290,6 @@ QString etatEcheance(std::optional<int> jours)
     return QStringLiteral(" : %1 j").arg(j);
 }
 
-double lireMontant(QString texte)
-{
-    texte.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F)).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = texte.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
 QString montantEnvoye(double v)
 {
     if (v == std::trunc(v) && std::abs(v) < 1e15) return QString::number(qint64(v)) + QStringLiteral(".0");

@@ -66,8 +66,6 @@ QList<AbonneSalle> filtrerAbonnes(const QList<AbonneSalle>& abonnes, const QStri
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui);
 // The state after a chip's label: " : —", " : expiré (n j)", " : expire ce jour", " : J-n", " : n j".
 QString etatEcheance(std::optional<int> jours);
-// A fee typed in a field: blanks removed, comma as point; unreadable gives 0.
-double lireMontant(QString texte);
 // A fee as sent to the server: the decimal text, whole amounts with one decimal ("15000.0").
 QString montantEnvoye(double v);
 // A fee as shown: "#,##0.00" in French.

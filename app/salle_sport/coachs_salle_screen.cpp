@@ -13,6 +13,7 @@
 #include "salle_sport/rapports_abonnes_salle.h"
 #include "salle_sport/rapports_coachs_salle.h"
 #include "salle_sport/ui_salle.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,6 +148,12 @@ std::optional<QVariantMap> FeuilleCoach::valeurs(QString* message) const
         return std::nullopt;
     }
     const bool autre = _specialite->currentText() == QLatin1String("Autre");
+    // The salary is money of the chosen currency; an empty field is no salary (0).
+    const nombres::Saisie salaire = nombres::lireSaisieMontant(_salaire->text(), _devise->currentText(), {.videVautZero = true});
+    if (!salaire) {
+        *message = salaire.erreur;
+        return std::nullopt;
+    }
     return QVariantMap{{"nom", _nom->text().trimmed()},
                        {"telephone", _tel->text().trimmed()},
                        {"sexe", _sexe->currentData().toString()},
@@ -154,7 +161,7 @@ std::optional<QVariantMap> FeuilleCoach::valeurs(QString* message) const
                        {"specialite", autre ? _precision->text().trimmed() : _specialite->currentText()},
                        {"date_embauche", _embauche->date().toString(QStringLiteral("yyyy-MM-dd"))},
                        {"actif", _actif->isChecked() ? QStringLiteral("oui") : QStringLiteral("non")},
-                       {"montant_salaire", lireMontant(_salaire->text())},
+                       {"montant_salaire", salaire.valeur},
                        {"devise", _devise->currentText()}};
 }
 

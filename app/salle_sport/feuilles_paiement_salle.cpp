@@ -3,6 +3,7 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/salle_sport_api.h"
+#include "services/nombres.h"
 #include "synchronisation/choix_date.h"
 #include <QButtonGroup>
 #include <QComboBox>
@@ -183,9 +184,12 @@ std::optional<Paiement> FeuillePaiementSalle::paiement(QString* message) const
     p.devise = _devise->currentText();
     p.mode = _mode->currentText();
     p.date = _date;
-    p.montant = lireMontant(_montant->text());
+    // Money of the chosen currency, above 0: anything else (letters, « inf », more cents than the
+    // currency has) keeps the dialog open with its text.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(_montant->text(), p.devise);
+    p.montant = lu.valeur;
     p.mois = _mois;
-    if (!(p.montant > 0)) {
+    if (!lu || !(p.montant > 0)) {
         *message = QStringLiteral("Montant invalide.");
         return std::nullopt;
     }

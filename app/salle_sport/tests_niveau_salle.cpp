@@ -4,7 +4,6 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
-#include <cmath>
 
 namespace zolt::salle {
 
@@ -12,11 +11,11 @@ double moyenneTest(const QVariant& valeur) { return nombres::lireNombreStrict(va
 
 std::optional<double> lireMoyenneSaisie(QString texte)
 {
-    texte = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = texte.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    // A mark has no fixed scale (out of 20 or of 100) and may be negative; it is still a finite
+    // number under the bound, with at most two decimals.
+    const nombres::Saisie s = nombres::lireSaisie(texte, {.decimales = 2, .negatif = true});
+    if (!s) return std::nullopt;
+    return s.valeur;
 }
 
 QString moyenneEnvoyee(double v)

@@ -7,7 +7,8 @@ namespace zolt::salle {
 // A level test's mark read leniently: a number stays, text is read as a real number, anything
 // else gives 0.
 double moyenneTest(const QVariant& valeur);
-// The mark typed in the form, a comma read as the decimal point; nothing when unreadable.
+// The mark typed in the form, a comma or a point before at most two decimals, a minus sign
+// accepted; nothing when it is not such a number (letters, « inf », exponents).
 std::optional<double> lireMoyenneSaisie(QString texte);
 // The mark as the server expects it: always with a decimal point ("15.0", "12.5").
 QString moyenneEnvoyee(double v);

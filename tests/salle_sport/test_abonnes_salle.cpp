@@ -142,7 +142,8 @@ TEST_F(AbonnesSalle, AjoutModificationEtSuppressionEnLocal)
     remplir(s, "Préciser la profession", " Danseuse ");
     remplir(s, "Frais d'accès mensuel", "15 000,50");
     s->findChild<QCheckBox*>("Coaching personnalisé")->setChecked(true);
-    remplir(s, "Frais coaching mensuel", "abc");
+    // An empty fee is none; letters are refused (test_saisie_montants).
+    remplir(s, "Frais coaching mensuel", "");
     s->valider()->click();
     ASSERT_TRUE(attendreQue([&] { return noms(e) == QStringList{"Zawadi Neema"}; }));
     EXPECT_TRUE(f->aAffiche("Abonné ajouté."));
@@ -248,10 +249,9 @@ TEST_F(AbonnesSalle, ClesStrictementCroissantesALaMemeSeconde)
     }
 }
 
-TEST_F(AbonnesSalle, MontantsLusEtEnvoyes)
+// How the member form reads its fees is driven through the form itself, in test_saisie_montants.
+TEST_F(AbonnesSalle, MontantsEnvoyes)
 {
-    const QList<QPair<QString, double>> lus{{"15 000,50", 15000.5}, {"15" + QString(QChar(0x202F)) + "000,00", 15000}, {"", 0}, {"abc", 0}, {"12.5", 12.5}};
-    for (const auto& [t, v] : lus) EXPECT_DOUBLE_EQ(salle::lireMontant(t), v) << t.toStdString();
     EXPECT_EQ(salle::montantEnvoye(15000), "15000.0");
     EXPECT_EQ(salle::montantEnvoye(12.5), "12.5");
 }

@@ -2,6 +2,7 @@
 // latest due date per category as SQLite's own MAX per group gives it.
 #include "outils_salle.h"
 #include "salle_sport/abonnes_salle_service.h"
+#include "services/nombres.h"
 
 using namespace zolt;
 using namespace zolt::test;
@@ -76,7 +77,7 @@ TEST_F(RegistreSalle, MembersComeAsTheirRowsHoldThemInNameOrder)
         const QVariantMap m = l.at(i).versMap();
         EXPECT_EQ(m.keys(), lignes.at(i).keys());
         for (const QString& k : m.keys()) {
-            if (k.startsWith("montant_")) EXPECT_EQ(m.value(k).toDouble(), salle::lireMontant(lignes.at(i).value(k).toString())) << k.toStdString();
+            if (k.startsWith("montant_")) EXPECT_EQ(m.value(k).toDouble(), nombres::lireMontant(lignes.at(i).value(k))) << k.toStdString();
             else EXPECT_EQ(m.value(k).toString(), lignes.at(i).value(k).toString()) << k.toStdString();
         }
     }
