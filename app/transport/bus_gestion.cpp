@@ -10,6 +10,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/transport_api.h"
 #include "transport/registres_transport.h"
@@ -116,9 +117,10 @@ void BusScreen::resizeEvent(QResizeEvent* e)
 
 int BusScreen::lirePlaces(const QString& t)
 {
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    // A count of seats: a whole number, no sign, at most the bound; the dialog closes at once, so
+    // anything else stores 0 (no seats shown) rather than a negative or endless count.
+    const nombres::Saisie s = nombres::lireSaisie(t, {.decimales = 0, .maximum = placesMaximales});
+    return s ? int(s.valeur) : 0;
 }
 
 void BusScreen::afficher()

@@ -32,8 +32,9 @@ public:
     const QVariantList& affiches() const { return _affiches; }
     bool chargement() const { return _chargement; }
     QListWidget* liste() const { return _liste; }
-    // The seats typed: an integer, else 0.
+    // The seats typed: a whole number from 0 to placesMaximales, else 0.
     static int lirePlaces(const QString& texte);
+    static constexpr double placesMaximales = 1000;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

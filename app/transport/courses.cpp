@@ -91,13 +91,6 @@ QLineEdit* champTexte(QWidget* parent, QFormLayout* form, const QString& libelle
     form->addRow(libelle, e);
     return e;
 }
-
-double lireMontantSaisi(const QString& t)
-{
-    bool ok = false;
-    const double v = QString(t).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? v : 0;
-}
 }
 
 FeuilleVentePassager::FeuilleVentePassager(QWidget* ecran, const QVariantMap& siege, const CourseEnCours& course, QVariantList services)
@@ -189,10 +182,14 @@ QVariantList FeuilleVentePassager::servicesChoisis() const
     return l;
 }
 
+nombres::Saisie FeuilleVentePassager::montantSaisi() const { return nombres::lireSaisieMontant(_montant->text(), _course.destinationDevise); }
+
 QMap<QString, double> FeuilleVentePassager::totaux() const
 {
     QMap<QString, double> t;
-    t.insert(_course.destinationDevise, lireMontantSaisi(_montant->text()));
+    // While the fare does not read, the total counts it as nothing.
+    const nombres::Saisie tarif = montantSaisi();
+    t.insert(_course.destinationDevise, tarif ? tarif.valeur : 0.0);
     for (const QVariant& v : servicesChoisis()) {
         const QVariantMap s = v.toMap();
         const QString d = texte(s.value(QStringLiteral("devise")));
@@ -440,14 +437,13 @@ QCoro::Task<FeuilleVentePassager*> CoursesPage::_showPassengerForm(QVariantMap s
 QCoro::Task<> CoursesPage::vendre(QPointer<FeuilleVentePassager> feuille)
 {
     QPointer<CoursesPage> moi(this);
-    bool ok = false;
-    const QString saisi = feuille->champ(QStringLiteral("Montant"))->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    Vente v;
-    v.montant = saisi.toDouble(&ok);
-    if (!ok) {
+    const nombres::Saisie lu = feuille->montantSaisi();
+    if (!lu) {
         BarreMessage::afficher(this, QStringLiteral("Montant invalide"), BarreMessage::orange(), 4000);
         co_return;
     }
+    Vente v;
+    v.montant = lu.valeur;
     v.nom = feuille->champ(QStringLiteral("Nom complet"))->text();
     v.telephone = feuille->champ(QStringLiteral("Téléphone"))->text();
     v.adresse = feuille->champ(QStringLiteral("Adresse"))->text();

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include "transport/transport_service.h"
 #include <QAbstractButton>
 #include <QSet>
@@ -38,6 +39,8 @@ class FeuilleVentePassager : public FeuilleBas {
     Q_OBJECT
 public:
     FeuilleVentePassager(QWidget* ecran, const QVariantMap& siege, const CourseEnCours& course, QVariantList services);
+    // The fare typed, money of the trip's currency (0 accepted: a trip may carry no fare).
+    nombres::Saisie montantSaisi() const;
     // The sum of the chosen services per currency, the fare's currency first.
     QMap<QString, double> totaux() const;
     double montantServices() const;   // the chosen services of the trip's currency

@@ -352,8 +352,8 @@ QCoro::Task<> EntreeFormBus::_submit()
         e->setVisible(vide);
         valide = valide && !vide;
     }
-    // An amount that does not read is refused here rather than recorded as 0.
-    if (valide && !locationbus::lireMontantStrict(_montant->text())) {
+    // An amount that is not money of the chosen currency is refused here rather than recorded.
+    if (valide && !locationbus::montantSaisi(_montant->text(), _devise->text())) {
         QLabel* e = _erreurs.value(_montant);
         e->setText(QStringLiteral("Montant invalide"));
         e->show();

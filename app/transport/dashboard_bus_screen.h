@@ -93,7 +93,8 @@ public:
 
     // Reloads every figure; completes when the five loads have ended.
     QCoro::Task<> _loadAllData();
-    static double _num(const QString& texte) { return locationbus::lireMontant(texte); }
+    // A typed amount through the one reader of typed amounts; 0 when it refuses the text.
+    static double _num(const QString& texte) { return locationbus::montantSaisi(texte).valeur; }
     static int colonnesPour(int largeur) { return largeur >= 900 ? 4 : largeur >= 600 ? 3 : 2; }
 
     void _showNewOperationSheet();

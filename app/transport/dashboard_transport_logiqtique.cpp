@@ -14,6 +14,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/storage_permission.h"
 #include "stock/stock_ecarts_screen.h"
@@ -184,15 +185,16 @@ std::optional<Ouverture> FeuilleNouvelleCourse::verifier(QString* message) const
     if (_chauffeur->currentIndex() <= 0) return refus("Veuillez choisir un chauffeur");
     if (_montant->text().trimmed().isEmpty()) return refus("Veuillez saisir un montant");
     if (_km->text().trimmed().isEmpty()) return refus("Veuillez saisir le kilométrage de départ");
-    bool ok = false;
-    const double montant = _montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) return refus("Montant invalide");
+    // The fare is money of the destination's currency (USD when it has none, as the trip takes).
+    const QString devise = texte(parIu(_destinations, _destination->currentData()).value(QStringLiteral("devise")));
+    const nombres::Saisie montant = nombres::lireSaisieMontant(_montant->text(), devise.isEmpty() ? QStringLiteral("USD") : devise);
+    if (!montant) return refus("Montant invalide");
     Ouverture o;
     o.destination = parIu(_destinations, _destination->currentData());
     o.chauffeur = parIu(_chauffeurs, _chauffeur->currentData());
     if (o.destination.isEmpty() || o.chauffeur.isEmpty()) return refus("Destination ou chauffeur introuvable");
     if (_vehicule && _vehicule->currentIndex() > 0) o.bus = parIu(_bus, _vehicule->currentData());
-    o.montant = montant;
+    o.montant = montant.valeur;
     o.kilometre = _km->text();
     return o;
 }

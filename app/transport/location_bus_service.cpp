@@ -86,20 +86,7 @@ QCoro::Task<QJsonObject> appeler(bool enLigne, QString action, ChampsFormulaire 
     throw ErreurTransport(m.isEmpty() ? QStringLiteral("Erreur API") : m);
 }
 
-std::optional<double> lireMontantStrict(const QString& t)
-{
-    QString s;
-    // Every blank goes, the no-break spaces of French grouping included.
-    for (const QChar ch : t)
-        if (!ch.isSpace()) s += ch;
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Only a plain decimal number: "1e3", "inf" and "0x10" are not amounts people type.
-    static const QRegularExpression nombre(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!nombre.match(s).hasMatch()) return std::nullopt;
-    return s.toDouble();
-}
-
-double lireMontant(const QString& t) { return lireMontantStrict(t).value_or(0.0); }
+nombres::Saisie montantSaisi(const QString& texte, const QString& devise) { return nombres::lireSaisieMontant(texte, devise); }
 
 FenetreMois FenetreMois::de(const QDate& jour)
 {
@@ -184,7 +171,7 @@ QCoro::Task<MontantsParDevise> chargerDepenses(Contexte c, FenetreMois m)
 QList<QPair<QString, QVariant>> ligneOperation(const Operation& o, const Contexte& c, const QDateTime& instant, const QString& suffixe,
                                                const QString& nom, const QString& email)
 {
-    const double montant = lireMontant(o.montant);
+    const double montant = montantSaisi(o.montant, o.devise).valeur;
     const QString chiffres = instant.toString(QStringLiteral("yyyyMMddHHmmss"));
     const auto champ = [](const char* cle, const QVariant& v) { return qMakePair(QString::fromLatin1(cle), v); };
     return {champ("produit", o.produit),
@@ -233,7 +220,7 @@ QString jsonOrdonne(const QList<QPair<QString, QVariant>>& ligne)
 
 QCoro::Task<> enregistrerOperation(Contexte c, Operation o)
 {
-    if (!lireMontantStrict(o.montant)) throw ErreurTransport(QStringLiteral("Montant invalide"));
+    if (!montantSaisi(o.montant, o.devise)) throw ErreurTransport(QStringLiteral("Montant invalide"));
     auto& p = prefs();
     const auto ligne = ligneOperation(o, c, Horloge::maintenant(), rand4(), p.texte(QStringLiteral("nom")), p.texte(QStringLiteral("email")));
     if (c.enLigne) {

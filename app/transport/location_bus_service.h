@@ -2,6 +2,7 @@
 #include "services/api_http.h"
 #include "services/iu_util.h"
 #include "services/montants_par_devise.h"
+#include "services/nombres.h"
 #include "transport/transport_service.h"
 #include <QDate>
 #include <QDateTime>
@@ -22,11 +23,10 @@ inline constexpr const char* script = "/zolt/mob/api_dashboard_bus.php";
 // "success"; otherwise an ErreurTransport with the server's message, "Erreur API" or "HTTP nnn".
 QCoro::Task<QJsonObject> appeler(bool enLigne, QString action, ChampsFormulaire champs);
 
-// Lenient reading of a typed amount: blanks removed, comma read as the decimal point; 0 when
-// the text does not read ("1.234,5" gives 0).
-double lireMontant(const QString& texte);
-// The same rule, but an unreadable text gives nothing, so that a form can refuse it.
-std::optional<double> lireMontantStrict(const QString& texte);
+// An amount typed in an operation, money of its currency: digits with blanks between the
+// thousands, a comma or a point before the currency's cents; letters, « inf », exponents, signs
+// and amounts above the bound are refused with the reason.
+nombres::Saisie montantSaisi(const QString& texte, const QString& devise = QString());
 
 // The month that holds the day: its first and last days.
 struct FenetreMois {

@@ -415,9 +415,10 @@ QCoro::Task<> PassagersPage::_savePassager()
     if (champ(QStringLiteral("Destination *"))->text().isEmpty()) co_return refus("La destination est requise");
     const QString saisi = champ(QStringLiteral("Montant *"))->text();
     if (saisi.isEmpty()) co_return refus("Le montant est requis");
-    bool ok = false;
-    const double montant = QString(saisi).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) co_return refus("Montant invalide");
+    // The table keeps no currency: the amount is read in cents, the rule of most currencies.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(saisi);
+    if (!lu) co_return refus("Montant invalide");
+    const double montant = lu.valeur;
     _chargement = true;
     _enregistrer->setEnabled(false);
     const Contexte c = Contexte::lire();

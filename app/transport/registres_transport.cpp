@@ -464,10 +464,10 @@ std::optional<QList<QPair<QString, QVariant>>> RegistreTransport::valeursFormula
     case DefRegistre::Genre::Destination: {
         if (_nom->text().isEmpty()) return refus(QStringLiteral("Le libellé de la destination est requis"));
         if (_montant->text().isEmpty()) return refus(QStringLiteral("Le montant est requis"));
-        bool ok = false;
-        const double montant = QString(_montant->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) return refus(QStringLiteral("Veuillez entrer un montant valide"));
-        v << qMakePair(QStringLiteral("libelle"), QVariant(_nom->text())) << qMakePair(QStringLiteral("montant"), QVariant(montant))
+        // The fare is money of the chosen currency.
+        const nombres::Saisie montant = nombres::lireSaisieMontant(_montant->text(), _choix->currentText());
+        if (!montant) return refus(QStringLiteral("Veuillez entrer un montant valide"));
+        v << qMakePair(QStringLiteral("libelle"), QVariant(_nom->text())) << qMakePair(QStringLiteral("montant"), QVariant(montant.valeur))
           << qMakePair(QStringLiteral("devise"), QVariant(_choix->currentText()));
         break;
     }

@@ -8,6 +8,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/transport_api.h"
 #include "transport/outils_ecrans_transport.h"
@@ -249,9 +250,16 @@ QCoro::Task<bool> ServicesTransportScreen::_enregistrer(QString libelle, QString
     const QString iu = existant.isEmpty() ? newIu(prefs().texte(QStringLiteral("id"))) : existant;
     devise = devise.trimmed().toUpper();
     if (devise.isEmpty()) devise = prefs().texte(QStringLiteral("devise"));
+    // The price is money of the service's currency; an empty price is a free service. A typing
+    // slip is refused with the form left open, rather than stored as some other price.
+    const nombres::Saisie prix = nombres::lireSaisieMontant(montant, devise, {.videVautZero = true});
+    if (!prix) {
+        _dire(prix.erreur, true);
+        co_return false;
+    }
     const QVariantMap ligne{{"iu", iu},
                             {"libelle", libelle.trimmed()},
-                            {"montant", nombre(montant)},
+                            {"montant", prix.valeur},
                             {"devise", devise},
                             {"description", description.trimmed()},
                             {"idm", c.idm},

@@ -96,6 +96,12 @@ double nombre(const QVariant& v) { return nombres::lireDecimal(v); }
 
 QString texte(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
 
+double kilometresSaisis(const QString& texte)
+{
+    const nombres::Saisie s = nombres::lireSaisie(texte, {.decimales = 3, .maximum = kilometrageMaximal});
+    return s ? s.valeur : 0.0;
+}
+
 QString formatMontant(double montant, const QString& devise)
 {
     static const QMap<QString, QString> symboles = {{"USD", "$"}, {"EUR", "€"}, {"GBP", "£"}, {"JPY", "¥"}, {"CDF", "FC"}, {"FC", "FC"}};
@@ -177,8 +183,6 @@ QCoro::Task<CourseEnCours> ouvrirCourse(Contexte c, Ouverture o)
     course.chauffeurIu = texte(o.chauffeur.value(QStringLiteral("iu")));
     course.kilometreDepart = o.kilometre;
     course.courseIu = newIu(p.texte(QStringLiteral("id")));
-    bool okKm = false;
-    const double km = o.kilometre.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&okKm);
     const QVariantMap ligne{{"iu", course.courseIu},
                             {"numero_course", course.numero},
                             {"destination_iu", course.destinationIu},
@@ -189,7 +193,7 @@ QCoro::Task<CourseEnCours> ouvrirCourse(Contexte c, Ouverture o)
                             {"chauffeur", course.chauffeur},
                             {"bus_iu", texte(o.bus.value(QStringLiteral("iu")))},
                             {"bus", texte(o.bus.value(QStringLiteral("immatriculation")))},
-                            {"km_depart", okKm ? km : 0.0},
+                            {"km_depart", kilometresSaisis(o.kilometre)},
                             {"km_retour", 0.0},
                             {"date_depart", maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                             {"date_retour", QString()},
@@ -504,9 +508,7 @@ QCoro::Task<> cloturer(Contexte c, QString kilometre)
     auto& p = prefs();
     const CourseEnCours course = CourseEnCours::lire(p);
     const QDateTime maintenant = Horloge::maintenant();
-    bool okKm = false;
-    const double km = QString(kilometre).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&okKm);
-    const QVariantMap champs{{"km_retour", okKm ? km : 0.0},
+    const QVariantMap champs{{"km_retour", kilometresSaisis(kilometre)},
                              {"date_retour", maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
                              {"statut", QStringLiteral("cloturee")}};
     if (c.enLigne) {

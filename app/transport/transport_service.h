@@ -32,6 +32,11 @@ QString texte(const QVariant& v);
 QString formatMontant(double montant, const QString& devise);
 // An amount written without decimals when whole, else in its shortest decimal form ("6500", "2.5").
 QString montantCourt(double v);
+// Kilometres typed at a trip's start or end, as its row keeps them: a count of at most three
+// decimals (a comma or a point) under the longest distance a bus's counter shows; anything else
+// (letters, « inf », an exponent, a sign) is kept as typed elsewhere and counts 0 here.
+double kilometresSaisis(const QString& texte);
+constexpr double kilometrageMaximal = 1e7;
 
 QCoro::Task<Stats> chargerStats(Contexte c, QString jour);
 

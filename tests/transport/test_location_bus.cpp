@@ -120,10 +120,12 @@ TEST(LocationBusNombres, LesMontantsSaisisSeLisentOuSontRefuses)
         double lu;
         bool lisible;
     } cas[] = {{" 1 250,5 ", 1250.5, true}, {"12.5", 12.5, true}, {"abc", 0, false}, {"", 0, false}, {"1.234,5", 0, false},
-               {"1e3", 0, false}, {"-4", -4, true}, {"1\u00a0500", 1500, true}};
+               {"1e3", 0, false}, {"-4", 0, false}, {"1\u00a0500", 1500, true}, {"inf", 0, false}, {"1500.505", 0, false}};
     for (const auto& c : cas) {
         EXPECT_EQ(DashboardBusScreen::_num(QString::fromUtf8(c.texte)), c.lu) << c.texte;
-        EXPECT_EQ(locationbus::lireMontantStrict(QString::fromUtf8(c.texte)).has_value(), c.lisible) << c.texte;
+        const nombres::Saisie s = locationbus::montantSaisi(QString::fromUtf8(c.texte), "USD");
+        EXPECT_EQ(s.ok, c.lisible) << c.texte;
+        EXPECT_EQ(s.erreur.isEmpty(), c.lisible) << c.texte;
     }
 }
 

@@ -127,7 +127,7 @@ TEST_F(Registres, ChecksDuFormulaireDesDestinations)
         const char* message;
     } cas[] = {{"", "", "Le libellé de la destination est requis"},
                {"Goma", "", "Le montant est requis"},
-               {"Goma", "1 500", "Veuillez entrer un montant valide"},
+               {"Goma", "1e3", "Veuillez entrer un montant valide"},
                {"Goma", "abc", "Veuillez entrer un montant valide"}};
     for (const auto& c : cas) {
         saisir(r, "Libellé de la destination *", c.nom);

@@ -65,7 +65,7 @@ TEST_F(ServicesTransport, FormulaireLitPrixEtDeviseEtRefuseUnLibelleVide)
         double montant;
         const char* deviseAttendue;
     };
-    const Cas cas[] = {{"Bagage", "1500,5", "usd", 1500.5, "USD"}, {"Colis", "", "", 0, "FC"}, {"Cabine", "abc", " eur ", 0, "EUR"}};
+    const Cas cas[] = {{"Bagage", "1500,5", "usd", 1500.5, "USD"}, {"Colis", "", "", 0, "FC"}, {"Cabine", "7,25", " eur ", 7.25, "EUR"}};
     for (const Cas& c : cas) EXPECT_TRUE(saisirEtEnregistrer(e, {}, c.libelle, c.prix, c.devise)) << c.libelle;
     EXPECT_TRUE(f->aAffiche("Service ajouté"));
     const Lignes l = local("SELECT * FROM services_transport ORDER BY id");
