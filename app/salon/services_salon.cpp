@@ -25,24 +25,26 @@ using namespace salon;
 
 namespace {
 const QStringList devisesSalon{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")};
+// The complement rule writes the exact rest of a typed share (100 − 99.9 is 0.09999999999999432),
+// so a share takes as many decimals as that rest can show; it is no money, so no cents apply.
+constexpr int decimalesPart = 24;
 }
 
 std::optional<QString> ServicesSalonScreen::complement(const QString& saisi)
 {
     if (saisi.isEmpty()) return QString();
-    bool ok = false;
-    const double v = saisi.toDouble(&ok);
-    if (!ok) return std::nullopt;
+    // Out of range is still a number here: the rule brings it back to 0..100 as it is typed.
+    const nombres::Saisie lu = nombres::lireSaisie(saisi, {.decimales = decimalesPart, .maximum = nombres::montantMaximal, .negatif = true});
+    if (!lu) return std::nullopt;
+    const double v = lu.valeur;
     const double c = std::clamp(100 - v, 0.0, 100.0);
     if (c == std::floor(c)) return QString::number(qint64(c));
     return QString::number(c, 'f', QLocale::FloatingPointShortest);
 }
 
-double ServicesSalonScreen::lireChamp(const QString& texte)
+nombres::Saisie ServicesSalonScreen::lirePart(const QString& texte)
 {
-    bool ok = false;
-    const double v = texte.toDouble(&ok);
-    return ok ? v : 0;
+    return nombres::lireSaisie(texte, {.decimales = decimalesPart, .maximum = 100, .negatif = false, .videVautZero = true});
 }
 
 QString ServicesSalonScreen::prixAffiche(const QVariant& prix) { return nombres::reelCourt(nombres::lireNombreStrict(prix)); }
@@ -169,7 +171,7 @@ void ServicesSalonScreen::_updateComplementaryPercentage(QLineEdit* saisi, QLine
     const QSignalBlocker b1(saisi), b2(autre);
     if (autre->text() != *c) autre->setText(*c);
     if (texte.isEmpty()) return;
-    const double v = texte.toDouble();
+    const double v = nombres::lireSaisie(texte, {.decimales = decimalesPart, .maximum = nombres::montantMaximal, .negatif = true}).valeur;
     if (v > 100) {
         saisi->setText(QStringLiteral("100"));
         autre->setText(QStringLiteral("0"));
@@ -346,13 +348,26 @@ void ServicesSalonScreen::formulaire(const QString& titre, const QString& valide
     boutons->addWidget(ok);
     v->addLayout(boutons);
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, d, [=] {
+    connect(ok, &QPushButton::clicked, d, [=, this] {
+        const QString laDevise = devise->currentIndex() < 0 ? QStringLiteral("USD") : devise->currentText();
+        // What cannot be written is said before the dialog closes, so what was typed stays for a
+        // correction: the name first, then the price in the currency's cents, then the shares.
+        const nombres::Saisie lePrix = nombres::lireSaisieMontant(prix->text(), laDevise, {.videVautZero = true});
+        const nombres::Saisie partCoiffeur = lirePart(coiffeur->text()), partProprietaire = lirePart(proprietaire->text());
+        std::optional<QString> refuse = refus(nom->text(), lePrix ? lePrix.valeur : 0);
+        if (refuse && !lePrix && !nom->text().trimmed().isEmpty()) *refuse += QStringLiteral(" : ") + lePrix.erreur;
+        if (!refuse && !partCoiffeur) refuse = QStringLiteral("% Coiffeur : ") + partCoiffeur.erreur;
+        if (!refuse && !partProprietaire) refuse = QStringLiteral("% Propriétaire : ") + partProprietaire.erreur;
+        if (refuse) {
+            _snack(*refuse, BarreMessage::orange());
+            return;
+        }
         const QVariantMap f{{QStringLiteral("nom"), nom->text()},
                             {QStringLiteral("categorie"), categorie->currentIndex() < 0 ? QString() : categorie->currentText()},
-                            {QStringLiteral("prix"), lireChamp(prix->text())},
-                            {QStringLiteral("coiffeur"), lireChamp(coiffeur->text())},
-                            {QStringLiteral("proprietaire"), lireChamp(proprietaire->text())},
-                            {QStringLiteral("devise"), devise->currentIndex() < 0 ? QStringLiteral("USD") : devise->currentText()}};
+                            {QStringLiteral("prix"), lePrix.valeur},
+                            {QStringLiteral("coiffeur"), partCoiffeur.valeur},
+                            {QStringLiteral("proprietaire"), partProprietaire.valeur},
+                            {QStringLiteral("devise"), laDevise}};
         d->accept();
         fin(f);
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include "salon/cadre_salon.h"
+#include "services/nombres.h"
 #include <QVariantMap>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -28,8 +29,8 @@ public:
     // The other share for a typed one: "" for an empty text, nothing for a text that is not a
     // number, else 100 − v bounded to 0..100, whole without decimals, else its shortest exact text.
     static std::optional<QString> complement(const QString& saisi);
-    // A form field read with a point as decimal separator; 0 when empty or not a number.
-    static double lireChamp(const QString& texte);
+    // A typed share: a number from 0 to 100, an empty field 0; refused with its reason otherwise.
+    static nombres::Saisie lirePart(const QString& texte);
     // The stored price as the list shows it: shortest decimal text, a whole one with ".0".
     static QString prixAffiche(const QVariant& prix);
 

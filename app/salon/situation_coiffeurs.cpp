@@ -37,13 +37,6 @@ namespace zolt {
 
 using namespace salon;
 
-double SituationCoiffeursScreen::lireMontant(const QString& texte)
-{
-    bool ok = false;
-    const double v = texte.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
 SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(parent), _db(ServiceLocator().databaseService())
 {
     setObjectName(QStringLiteral("SituationCoiffeursScreen"));
@@ -172,9 +165,13 @@ void SituationCoiffeursScreen::_payerCoiffeur(const QVariantMap& coiffeur)
     v->addLayout(rangee);
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     connect(enregistrer, &QPushButton::clicked, d, [this, d, montant, devise, coiffeur] {
-        const double m = lireMontant(montant->text());
-        if (m <= 0) {
-            BarreMessage::afficher(this, QStringLiteral("Montant invalide"), BarreMessage::orange(), 4000);
+        // An amount of the chosen currency's cents, above 0; the reason of a refusal follows the
+        // dialog's own words.
+        const nombres::Saisie lu = nombres::lireSaisieMontant(montant->text(), devise->currentText());
+        const double m = lu.valeur;
+        if (!lu || m <= 0) {
+            const bool raison = !lu && !montant->text().trimmed().isEmpty();
+            BarreMessage::afficher(this, QStringLiteral("Montant invalide") + (raison ? QStringLiteral(" : ") + lu.erreur : QString()), BarreMessage::orange(), 4000);
             return;
         }
         // A failed write keeps the dialog open with what was typed.

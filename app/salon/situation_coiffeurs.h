@@ -32,9 +32,6 @@ public:
     FeuilleBas* _showHistoriquePaiements(const QVariantMap& coiffeur);
     bool _supprimerPaiement(const QString& cle);
 
-    // A typed amount: a decimal number with a point, blanks around ignored; 0 when unreadable.
-    static double lireMontant(const QString& texte);
-
 private:
     void montrer();
     DatabaseService& _db;

@@ -50,21 +50,22 @@ QString deviseService(const QVariantMap& s)
 
 // A number as the sheet writes it: two decimals after a point.
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-
-double lireReel(const QString& t, double repli)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok ? v : repli;
-}
 }
 
 ChiffresVenteSalon ChiffresVenteSalon::depuis(const QVariantMap& service, const QString& quantite, const QString& remise)
 {
     ChiffresVenteSalon c;
     c.prix = nombres::lireNombreStrict(service.value(QStringLiteral("prix")));
-    c.quantite = lireReel(quantite, 1);
-    c.remise = lireReel(remise, 0);
+    // An empty quantity is one service; a discount left empty is none. A text that is no such
+    // number leaves the figure at that and says why, so that the sale is not written.
+    if (!quantite.trimmed().isEmpty()) {
+        const nombres::Saisie q = nombres::lireSaisie(quantite, {.decimales = 2});
+        if (q) c.quantite = q.valeur;
+        else c.erreur = QStringLiteral("Quantité : ") + q.erreur;
+    }
+    const nombres::Saisie r = nombres::lireSaisieMontant(remise, deviseService(service), {.videVautZero = true});
+    if (r) c.remise = r.valeur;
+    else if (c.erreur.isEmpty()) c.erreur = QStringLiteral("Remise : ") + r.erreur;
     c.total = std::max(0.0, c.prix * c.quantite - c.remise);
     return c;
 }
@@ -195,6 +196,10 @@ std::optional<QVariantMap> VenteServiceSalonScreen::_enregistrerVenteService(con
                                                                              const QString& mode, const QVariantMap& service,
                                                                              const ChiffresVenteSalon& chiffres, const QString& telephone)
 {
+    if (!chiffres.erreur.isEmpty()) {
+        BarreMessage::afficher(this, chiffres.erreur, BarreMessage::rouge());
+        return std::nullopt;
+    }
     const auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
     const QDateTime maintenant = Horloge::maintenant();
@@ -372,9 +377,9 @@ void VenteServiceSalonScreen::_openBottomSheet(const QVariantMap& service)
         if (!moi) return;
         const int i = coiffeur->currentIndex();
         const QVariantMap c = i >= 0 && i < _coiffeurs.size() ? _coiffeurs.at(i) : QVariantMap{};
+        const ChiffresVenteSalon chiffres = ChiffresVenteSalon::depuis(service, quantite->text(), remise->text());
         const auto vente = _enregistrerVenteService(client->text().trimmed(), c.value(QStringLiteral("iu")).toString(), c.value(QStringLiteral("nom")).toString(),
-                                                    mode->currentText(), service, ChiffresVenteSalon::depuis(service, quantite->text(), remise->text()),
-                                                    telephone->text().trimmed());
+                                                    mode->currentText(), service, chiffres, telephone->text().trimmed());
         if (!vente) return;
         BarreMessage::afficher(this, QStringLiteral("Vente enregistrée avec succès"), BarreMessage::vert());
         if (!ecranToujoursAffiche(this)) return;

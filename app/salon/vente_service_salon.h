@@ -13,13 +13,15 @@ namespace zolt {
 class DatabaseService;
 class FeuilleBas;
 
-// The sale sheet's figures for a service: price × quantity − discount, never below 0. A
-// quantity that does not read counts as 1, a discount as 0.
+// The sale sheet's figures for a service: price × quantity − discount, never below 0. An empty
+// quantity counts as 1, an empty discount as 0; a quantity or a discount that does not read
+// counts so too on the sheet, and its reason in erreur keeps the sale from being written.
 struct ChiffresVenteSalon {
     double prix = 0;
     double quantite = 1;
     double remise = 0;
     double total = 0;
+    QString erreur;
     static ChiffresVenteSalon depuis(const QVariantMap& service, const QString& quantite, const QString& remise);
 };
 
@@ -40,7 +42,8 @@ public:
     void _filterServices();
     void _openBottomSheet(const QVariantMap& service);
     QList<QPair<QString, QString>> _searchClients(const QString& texte);
-    // The written row (as inserted) or nullopt after showing "Erreur: " and the error.
+    // The written row (as inserted) or nullopt after showing "Erreur: " and the error, or the
+    // figures' own refusal (nothing is written then).
     std::optional<QVariantMap> _enregistrerVenteService(const QString& client, const QString& iuCoiffeur, const QString& nomCoiffeur,
                                                         const QString& mode, const QVariantMap& service, const ChiffresVenteSalon& chiffres,
                                                         const QString& telephone);

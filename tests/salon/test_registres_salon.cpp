@@ -8,6 +8,7 @@
 #include "salon/services_salon.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include "services/service_locator.h"
 #include <QAccessible>
 #include <QDialog>
@@ -175,7 +176,9 @@ TEST(ComplementSalon, TheOtherShareIsTheShortestExactRest)
 {
     const QList<std::pair<QString, std::optional<QString>>> cas{
         {"40", "60"}, {"35.5", "64.5"}, {"99.9", "0.09999999999999432"}, {"150", "0"}, {"-20", "100"}, {"", ""},
-        {"abc", std::nullopt}, {"35,5", std::nullopt}, {"0", "100"}, {"100", "0"},
+        {"abc", std::nullopt}, {"35,5", "64.5"}, {"0", "100"}, {"100", "0"},
+        // What is no number changes nothing, so « nan » never reaches the other share.
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e2", std::nullopt},
     };
     for (const auto& [saisi, attendu] : cas) EXPECT_EQ(ServicesSalonScreen::complement(saisi), attendu) << saisi.toStdString();
 }
@@ -209,10 +212,14 @@ TEST_F(RegistresSalon, ServicesSeedCategoriesKeepSharesComplementaryAndRefuseBad
     QAccessible::queryAccessibleInterface(proprietaire)->setText(QAccessible::Value, "120");
     EXPECT_EQ(proprietaire->text(), "100");
     EXPECT_EQ(coiffeur->text(), "0");
+    // A refused price keeps the dialog open with what was typed.
     saisir(d, "champNomService", "Tresses");
-    saisir(d, "champPrix", "12,5");
+    saisir(d, "champPrix", "12,505");
     cliquer(d, "boutonValider");
-    EXPECT_TRUE(message("Le prix doit être supérieur à 0"));
+    EXPECT_TRUE(message(QStringLiteral("Le prix doit être supérieur à 0 : ") + nombres::lireSaisie("12,505").erreur));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(trouver<QLineEdit>(d, "champPrix")->text(), "12,505");
+    cliquer(d, "boutonAnnuler");
 
     struct Cas {
         const char* nom;
@@ -222,12 +229,14 @@ TEST_F(RegistresSalon, ServicesSeedCategoriesKeepSharesComplementaryAndRefuseBad
     for (const Cas& c : {Cas{"", "abc", "Le nom du service est obligatoire"}, Cas{"Coupe homme", "0", "Le prix doit être supérieur à 0"},
                          Cas{"Coupe homme", "15.5", "Service ajouté avec succès"}}) {
         d = formulaire(e, "dialogueService");
+        const QPointer<QDialog> garde(d);
         saisir(d, "champNomService", c.nom);
         saisir(d, "champPrix", c.prix);
         QTest::keyClicks(trouver<QLineEdit>(d, "champPourcentageCoiffeur"), "35.5");
         choisir(d, "choixDevise", "FC");
         cliquer(d, "boutonValider");
         EXPECT_TRUE(message(c.message)) << c.message;
+        if (garde && garde->isVisible()) cliquer(garde, "boutonAnnuler");
     }
     ASSERT_TRUE(attendreQue([&] { return e->affiches().size() == 1; }));
     const QVariantMap s = e->affiches().first();

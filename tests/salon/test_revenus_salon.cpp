@@ -8,6 +8,7 @@
 #include "salon/revenus_salon.h"
 #include "salon/situation_coiffeurs.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include "services/service_locator.h"
 #include <QDialog>
 #include <QDir>
@@ -122,11 +123,20 @@ TEST_F(RevenusSalon, APaymentAndItsExpenseAreWrittenAndDeletedTogether)
     QDialog* d = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialoguePaiementCoiffeur")) != nullptr; }));
     EXPECT_EQ(d->windowTitle(), "Payer Mado");
-    for (const char* refuse : {"12,5", "0", "-3", "abc"}) {
+    // 0 and an empty field are refused in the dialog's words; a text that is no amount of the
+    // currency's cents says why after them.
+    for (const char* refuse : {"0", ""}) {
         saisir(d, "champMontant", refuse);
         cliquer(d, "boutonEnregistrer");
         EXPECT_TRUE(f->aAffiche("Montant invalide")) << refuse;
         EXPECT_TRUE(d->isVisible());
+    }
+    for (const char* refuse : {"12,505", "-3", "abc"}) {
+        saisir(d, "champMontant", refuse);
+        cliquer(d, "boutonEnregistrer");
+        EXPECT_TRUE(f->aAffiche("Montant invalide : " + nombres::lireSaisie(refuse).erreur)) << refuse << " " << f->messages().join('|').toStdString();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(trouver<QLineEdit>(d, "champMontant")->text(), refuse);
     }
     EXPECT_TRUE(db.rawQuery("SELECT 1 FROM paiementcoiffeurs").isEmpty());
     saisir(d, "champMontant", " 12.5 ");

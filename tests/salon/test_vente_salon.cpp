@@ -73,6 +73,13 @@ TEST(ChiffresSalon, TotalIsNetOfTheDiscountAndNeverNegative)
         const auto r = ChiffresVenteSalon::depuis(service, c.quantite, c.remise);
         EXPECT_DOUBLE_EQ(r.quantite, c.qte) << c.quantite.toStdString();
         EXPECT_DOUBLE_EQ(r.total, c.total) << c.quantite.toStdString() << "/" << c.remise.toStdString();
+        EXPECT_EQ(r.erreur.isEmpty(), c.quantite != "abc") << "a text that is no number keeps the sale from being written";
+    }
+    // A discount of « inf » or « nan » is no amount: the total stays finite and the sale is refused.
+    for (const char* remise : {"inf", "nan", "1e308", "-5", "5.555"}) {
+        const auto r = ChiffresVenteSalon::depuis(service, "1", remise);
+        EXPECT_DOUBLE_EQ(r.total, 20) << remise;
+        EXPECT_TRUE(r.erreur.startsWith(QStringLiteral("Remise : "))) << remise << " " << r.erreur.toStdString();
     }
     EXPECT_EQ(VenteServiceSalonScreen::filtrerQuantite("2.555"), "2.55");
     EXPECT_EQ(VenteServiceSalonScreen::filtrerQuantite("a2"), "");
