@@ -126,10 +126,10 @@ QCoro::Task<bool> admettreAuLit(QWidget* ecran, QVariantMap patient)
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !garde || !gardeEcran) break;
         if (!champsRemplis(f, {chambre->text(), debut->text(), lit->text()})) continue;
-        bool lu = false;
-        int n = jours->text().trimmed().toInt(&lu);
-        if (!lu || n < 0) n = 0;
-        const Admission a{patient.value(QStringLiteral("iu")).toString(), noms, chambre->text(), lit->text(), n,
+        // An empty count is no day booked; any other text must be a whole number of days.
+        const auto n = f->entier(jours, 3650);
+        if (!n) continue;
+        const Admission a{patient.value(QStringLiteral("iu")).toString(), noms, chambre->text(), lit->text(), *n,
                           QDate::fromString(debut->text(), QStringLiteral("yyyy-MM-dd"))};
         f->occupe(true);
         QString erreur;

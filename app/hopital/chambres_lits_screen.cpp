@@ -30,11 +30,18 @@ const QStringList categories{QStringLiteral("Individuelle"), QStringLiteral("Mul
 const QString refusSuppression =
     QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
 
-int entierLu(const QString& t)
+// The most beds a room may be given.
+constexpr double litsMaximum = 10000;
+
+// The daily rate and the bed limit of a room's dialog (an empty field reads 0); nothing once the
+// reason shows over the dialog, which stays open.
+std::optional<std::pair<double, int>> tarifEtLits(FormulaireHopital* f, const QLineEdit* tarif, const QLineEdit* max)
 {
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    const auto t = f->montant(tarif, {.videVautZero = true});
+    if (!t) return std::nullopt;
+    const auto n = f->entier(max, litsMaximum);
+    if (!n) return std::nullopt;
+    return std::make_pair(*t, *n);
 }
 
 void menuImportExport(RegistreHopital* ecran, QMenu* menu, const QString& quoi)
@@ -179,6 +186,8 @@ QCoro::Task<> ChambreHopitalScreen::ajouter()
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !moi || !garde) break;
         if (!champsRemplis(f, {code->text(), description->text(), categorie->text(), max->text()})) continue;
+        const auto chiffres = tarifEtLits(f, tarif, max);
+        if (!chiffres) continue;
         bool doublon = false;
         for (const auto& c : _chambres)
             if (c.value(QStringLiteral("code")).toString() == code->text()) doublon = true;
@@ -190,9 +199,9 @@ QCoro::Task<> ChambreHopitalScreen::ajouter()
                           {QStringLiteral("code"), code->text()},
                           {QStringLiteral("idm"), idm()},
                           {QStringLiteral("id_suc"), idsuc()},
-                          {QStringLiteral("tarif"), montantSaisi(tarif->text()).value_or(0)},
+                          {QStringLiteral("tarif"), chiffres->first},
                           {QStringLiteral("iu"), cleHopital()},
-                          {QStringLiteral("nombre_max"), entierLu(max->text())}},
+                          {QStringLiteral("nombre_max"), chiffres->second}},
                          Conflit::Remplacer);
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
@@ -224,13 +233,15 @@ QCoro::Task<> ChambreHopitalScreen::modifier(QVariantMap c)
     while (true) {
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !moi || !garde) break;
+        const auto chiffres = tarifEtLits(f, tarif, max);
+        if (!chiffres) continue;
         QString erreur;
         try {
             const int n = bdd().update(QStringLiteral("chambresHopital"),
                                        {{QStringLiteral("description"), description->text()},
                                         {QStringLiteral("type"), categorie->text()},
-                                        {QStringLiteral("tarif"), montantSaisi(tarif->text()).value_or(0)},
-                                        {QStringLiteral("nombre_max"), entierLu(max->text())}},
+                                        {QStringLiteral("tarif"), chiffres->first},
+                                        {QStringLiteral("nombre_max"), chiffres->second}},
                                        QStringLiteral("id = ?"), {c.value(QStringLiteral("id"))});
             if (n == 0) erreur = QStringLiteral("Échec de la mise à jour : aucun enregistrement trouvé.");
         } catch (const std::exception& e) {

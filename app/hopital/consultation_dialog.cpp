@@ -33,6 +33,9 @@
 namespace zolt::hopital {
 
 namespace {
+// The longest stay a consultation may book, in days.
+constexpr double joursMaximum = 3650;
+
 struct ChampTexte {
     const char* libelle;
     const char* colonne;
@@ -315,15 +318,17 @@ QCoro::Task<bool> consulter(QWidget* ecran, QVariantMap patient)
         c.type = type->currentText();
         c.chambre = chambre->text();
         c.lit = lit->text();
-        bool lu = false;
-        c.jours = qMax(0, jours->text().trimmed().toInt(&lu));
-        const auto coutLu = montantSaisi(cout->text()), payeLu = montantSaisi(paye->text());
-        if ((!cout->text().trimmed().isEmpty() && !coutLu) || (!paye->text().trimmed().isEmpty() && !payeLu)) {
-            BarreMessage::afficher(f, QStringLiteral("Le coût et le montant payé doivent être des nombres."), BarreMessage::rouge());
-            continue;
-        }
-        c.cout = coutLu.value_or(0);
-        c.paye = payeLu.value_or(0);
+        // Empty figures read 0; any other text must be an amount (or a number of days).
+        // The days count only for an inpatient, whose field shows.
+        const auto joursLus = type->currentText() == QStringLiteral("Hospitalisé") ? f->entier(jours, joursMaximum) : std::optional<int>(0);
+        if (!joursLus) continue;
+        const auto coutLu = f->montant(cout, {.videVautZero = true});
+        if (!coutLu) continue;
+        const auto payeLu = f->montant(paye, {.videVautZero = true});
+        if (!payeLu) continue;
+        c.jours = *joursLus;
+        c.cout = *coutLu;
+        c.paye = *payeLu;
         c.mode = mode->currentText();
         f->occupe(true);
         const ResultatConsultation r = enregistrerConsultation(c);

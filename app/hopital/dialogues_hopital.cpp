@@ -1,6 +1,8 @@
 #include "hopital/dialogues_hopital.h"
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "components/feuille_bas.h"
+#include "components/barre_message.h"
+#include "hopital/hopital_commun.h"
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFormLayout>
@@ -40,6 +42,33 @@ FormulaireHopital::FormulaireHopital(QWidget* ecran, const QString& titre, const
     l->addLayout(boutons);
     connect(_annuler, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(420);
+}
+
+namespace {
+void refuserSaisie(FormulaireHopital* f, const QLineEdit* champ, const QString& erreur)
+{
+    BarreMessage::afficher(f, champ->accessibleName().trimmed() + QStringLiteral(" : ") + erreur, BarreMessage::rouge());
+}
+}
+
+std::optional<double> FormulaireHopital::montant(const QLineEdit* champ, const nombres::ReglesSaisie& regles)
+{
+    const nombres::Saisie s = montantSaisi(champ->text(), regles);
+    if (!s) {
+        refuserSaisie(this, champ, s.erreur);
+        return std::nullopt;
+    }
+    return s.valeur;
+}
+
+std::optional<int> FormulaireHopital::entier(const QLineEdit* champ, double maximum)
+{
+    const nombres::Saisie s = entierSaisi(champ->text(), maximum);
+    if (!s) {
+        refuserSaisie(this, champ, s.erreur);
+        return std::nullopt;
+    }
+    return int(s.valeur);
 }
 
 QLineEdit* FormulaireHopital::ligne(const QString& libelle, const QString& nom, const QString& texte)

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/nombres.h"
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -28,6 +29,11 @@ public:
     QPushButton* annuler() const { return _annuler; }
     // Disables the buttons while a save runs, so a double press acts once.
     void occupe(bool oui);
+    // A field of money (the merchant's currency) or a count read by the one reader of typed
+    // amounts: its value, or nothing once the field's label and the reason show in red over the
+    // dialog, which stays open with the text as typed.
+    std::optional<double> montant(const QLineEdit* champ, const nombres::ReglesSaisie& regles = {});
+    std::optional<int> entier(const QLineEdit* champ, double maximum);
 
 private:
     QFormLayout* _champs;

@@ -73,16 +73,14 @@ QVariantMap ligneRecu(const Recu& r)
             {QStringLiteral("barcode"), r.cle}};
 }
 
-std::optional<double> montantSaisi(const QString& texte)
+nombres::Saisie montantSaisi(const QString& texte, nombres::ReglesSaisie regles)
 {
-    QString t = texte.trimmed();
-    t.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}]")));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return d;
+    return nombres::lireSaisieMontant(texte, pref(QStringLiteral("devise"), {}), regles);
+}
+
+nombres::Saisie entierSaisi(const QString& texte, double maximum, bool videVautZero)
+{
+    return nombres::lireSaisie(texte, {.decimales = 0, .maximum = maximum, .videVautZero = videVautZero});
 }
 
 QString deuxDecimales(double v) { return nombres::montantDeuxDecimales(v); }

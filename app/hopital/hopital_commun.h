@@ -1,5 +1,6 @@
 #pragma once
 #include "services/envoi_table.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QDateTime>
 #include <QPointer>
@@ -43,8 +44,12 @@ struct Recu {
 };
 QVariantMap ligneRecu(const Recu& r);
 
-// A typed amount: nullopt when the text is not a number.
-std::optional<double> montantSaisi(const QString& texte);
+// What a person typed in a field of money, in the merchant's currency (the preference `devise`),
+// or of a count, read by the one reader of typed amounts: refused with its French reason when it
+// is not a finite amount of that currency's cents under the bound.
+nombres::Saisie montantSaisi(const QString& texte, nombres::ReglesSaisie regles = {});
+// A count typed in a field (days, beds, a quantity): a whole number of 0 or more under the bound.
+nombres::Saisie entierSaisi(const QString& texte, double maximum, bool videVautZero = true);
 // Amounts as hospital rows and documents write them: two decimals, French grouping.
 QString deuxDecimales(double v);
 

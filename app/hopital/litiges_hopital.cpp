@@ -14,6 +14,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include <cmath>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -70,7 +71,8 @@ QByteArray bonDeSortie(const QString& idPatient, const QString& sejour, const QS
 
 QString payerLitige(const QVariantMap& l, double somme, QString* erreur)
 {
-    if (!(somme > 0)) {
+    // Infinity is above 0 too: only a finite sum is money.
+    if (!(somme > 0) || !std::isfinite(somme)) {
         if (erreur) *erreur = QStringLiteral("Veuillez remplir tous les champs.");
         return {};
     }
@@ -192,9 +194,11 @@ QCoro::Task<> LitigeHopitalScreen::payer(QVariantMap l)
     while (true) {
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !moi || !garde) break;
+        const auto somme = f->montant(champ);
+        if (!somme) continue;
         f->occupe(true);
         QString erreur;
-        const QString recu = payerLitige(l, montantSaisi(champ->text()).value_or(0), &erreur);
+        const QString recu = payerLitige(l, *somme, &erreur);
         if (garde) f->occupe(false);
         if (recu.isEmpty()) {
             if (garde) BarreMessage::afficher(f, erreur, BarreMessage::rouge());

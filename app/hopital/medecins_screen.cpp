@@ -34,8 +34,8 @@ const ModeleRegistrePersonnes modelePersonnels{
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// A salary as typed: blanks dropped, a comma read as the decimal point, 0 when it is no number.
-double salaireLu(const QString& texte) { return montantSaisi(texte).value_or(0); }
+// A salary as typed, in the merchant's cents; an empty field is no salary (0).
+const nombres::ReglesSaisie reglesSalaire{.videVautZero = true};
 
 QString texteOuVide(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 }
@@ -148,6 +148,8 @@ QCoro::Task<> RegistrePersonnes::ajouter()
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !moi || !garde) break;
         if (!champsRemplis(f, {nom->text(), prenom->text(), genre->text()})) continue;
+        const auto salaireLu = f->montant(salaire, reglesSalaire);
+        if (!salaireLu) continue;
         bool doublon = false;
         for (const auto& l : _lignes)
             if (texteOuVide(l.value(QStringLiteral("tel"))) == tel->text()) doublon = true;
@@ -156,7 +158,7 @@ QCoro::Task<> RegistrePersonnes::ajouter()
             bdd().insert(u(_m.table),
                          {{QStringLiteral("nom"), nom->text()},
                           {QStringLiteral("prenom"), prenom->text()},
-                          {QStringLiteral("salaire"), salaireLu(salaire->text())},
+                          {QStringLiteral("salaire"), *salaireLu},
                           {u(_m.colonneRole), role->text()},
                           {QStringLiteral("email"), email->text()},
                           {QStringLiteral("tel"), tel->text()},
@@ -213,6 +215,8 @@ QCoro::Task<> RegistrePersonnes::modifier(QVariantMap l)
     while (true) {
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !moi || !garde) break;
+        const auto salaireLu = f->montant(salaire, reglesSalaire);
+        if (!salaireLu) continue;
         f->occupe(true);
         int n = 0;
         QString erreur;
@@ -220,7 +224,7 @@ QCoro::Task<> RegistrePersonnes::modifier(QVariantMap l)
             n = bdd().update(u(_m.table),
                              {{QStringLiteral("nom"), nom->text()},
                               {QStringLiteral("prenom"), prenom->text()},
-                              {QStringLiteral("salaire"), salaireLu(salaire->text())},
+                              {QStringLiteral("salaire"), *salaireLu},
                               {u(_m.colonneRole), role->text()},
                               {QStringLiteral("email"), email->text()},
                               {QStringLiteral("tel"), tel->text()},

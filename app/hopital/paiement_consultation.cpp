@@ -124,10 +124,12 @@ QCoro::Task<bool> paiement(QWidget* ecran, QVariantMap patient)
     while (true) {
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !garde || !gardeEcran) break;
-        const auto lu = montantSaisi(champ->text());
+        // An empty field or 0 is refused below with its own message; any other text must be an amount.
+        const auto lu = champ->text().trimmed().isEmpty() ? std::optional<double>(0) : f->montant(champ);
+        if (!lu) continue;
         f->occupe(true);
         QString erreur;
-        const QString recu = payerConsultation({patient.value(QStringLiteral("iu")).toString(), client, iuConsultation, lu.value_or(0), mode->currentText()},
+        const QString recu = payerConsultation({patient.value(QStringLiteral("iu")).toString(), client, iuConsultation, *lu, mode->currentText()},
                                                &erreur);
         if (garde) f->occupe(false);
         if (recu.isEmpty()) {

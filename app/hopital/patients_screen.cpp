@@ -250,12 +250,12 @@ QCoro::Task<> PatientsScreen::modifier(QVariantMap p)
         if (!ok || !moi || !garde) break;
         QVariantMap valeurs;
         for (int i = 0; i < colonnesEdition.size(); ++i) valeurs.insert(colonnesEdition.at(i), champs.at(i)->text());
-        const auto total = montantSaisi(valeurs.value(QStringLiteral("total_facture")).toString());
+        const nombres::Saisie total = montantSaisi(valeurs.value(QStringLiteral("total_facture")).toString());
         if (!total) {
-            message(QStringLiteral("Le total facturé doit être un nombre."), BarreMessage::rouge());
+            message(QStringLiteral("Le total facturé doit être un nombre. ") + total.erreur, BarreMessage::rouge());
             continue;
         }
-        valeurs.insert(QStringLiteral("total_facture"), *total);
+        valeurs.insert(QStringLiteral("total_facture"), total.valeur);
         try {
             bdd().update(QStringLiteral("patients"), valeurs, QStringLiteral("id = ?"), {p.value(QStringLiteral("id"))});
         } catch (const std::exception& e) {

@@ -99,16 +99,6 @@ QCoro::Task<bool> rendezvous(QWidget* ecran, OccupationEnvois* occupation, QVari
     }
 }
 
-double lireCout(const QString& texte)
-{
-    QString t = texte.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
 QCoro::Task<bool> modifierConsultation(QWidget* ecran, QVariantMap c)
 {
     QPointer<QWidget> gardeEcran(ecran);
@@ -172,14 +162,20 @@ QCoro::Task<bool> modifierConsultation(QWidget* ecran, QVariantMap c)
     QObject::connect(bHeure, &QPushButton::clicked, f, [f, heure] { choisirHeure(f, heure); });
     QObject::connect(bMedecin, &QPushButton::clicked, f, [f, medecin, idMedecin] { choisirMedecin(f, medecin, idMedecin); });
 
-    const bool confirme = co_await attendreConfirmation(f);
-    if (!confirme || !garde) {
-        if (garde) garde->deleteLater();
-        co_return false;
+    // The cost as typed (an empty field reads 0); a text that is no amount keeps the dialog open
+    // with its reason. The amount paid is shown, not typed: it is written back as stored.
+    std::optional<double> coutLu;
+    while (!coutLu) {
+        const bool confirme = co_await attendreConfirmation(f);
+        if (!confirme || !garde) {
+            if (garde) garde->deleteLater();
+            co_return false;
+        }
+        coutLu = f->montant(cout, {.videVautZero = true});
     }
     QVariantMap valeurs{{"prochaine_consultation", date->text()}, {"heure_prochain", heure->text()}, {"medecin", medecin->text()},
                         {"id_medecin", idMedecin->text()},       {"telephone", telephone->text()},
-                        {"cout_consultation", lireCout(cout->text())}, {"montant_paye", lireCout(paye->text())}};
+                        {"cout_consultation", *coutLu}, {"montant_paye", montant(c.value(QStringLiteral("montant_paye")))}};
     for (auto it = textes.cbegin(); it != textes.cend(); ++it) valeurs.insert(it.key(), it.value()->toPlainText());
     bool modifie = false;
     QString message;

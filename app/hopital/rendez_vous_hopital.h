@@ -17,9 +17,6 @@ class OccupationEnvois;
 // true once booked. The patient's own row is left alone.
 QCoro::Task<bool> rendezvous(QWidget* ecran, OccupationEnvois* occupation, QVariantMap patient);
 
-// A cost typed in the edit dialog: blanks dropped, a comma as the decimal point; unreadable or
-// empty gives 0.
-double lireCout(const QString& texte);
 // The edit dialog of a recorded consultation: its clinical texts, next visit, doctor, telephone
 // and cost; true when a row was updated (the caller reloads).
 QCoro::Task<bool> modifierConsultation(QWidget* ecran, QVariantMap consultation);

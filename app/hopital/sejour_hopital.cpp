@@ -7,6 +7,8 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include <cmath>
+#include <optional>
 
 namespace zolt::hopital {
 
@@ -20,19 +22,36 @@ QString refuser(QString* erreur, const QString& m)
     return {};
 }
 
-int entierSaisi(const QString& texte)
+// The most units and days one care line may carry.
+constexpr double quantiteSoinMaximum = 1e6;
+constexpr double joursSoinMaximum = 3650;
+
+// The figures of a care line as typed, each empty field reading 0: the unit price in the
+// merchant's cents, the quantity and the days as whole numbers. Nothing, with the field and its
+// reason in `erreur`, when one of them is not such a number.
+struct ChiffresSoin {
+    double prix = 0;
+    int quantite = 0, jours = 0;
+};
+std::optional<ChiffresSoin> chiffresSoin(const SoinSaisi& s, QString* erreur)
 {
-    bool ok = false;
-    const int n = texte.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    const nombres::Saisie prix = montantSaisi(s.prixUnitaire, {.videVautZero = true});
+    const nombres::Saisie quantite = entierSaisi(s.quantite, quantiteSoinMaximum);
+    const nombres::Saisie jours = entierSaisi(s.jours, joursSoinMaximum);
+    const QString refus = !prix       ? QStringLiteral("Prix unitaire : ") + prix.erreur
+                          : !quantite ? QStringLiteral("Quantité : ") + quantite.erreur
+                          : !jours    ? QStringLiteral("Nombre de jours : ") + jours.erreur
+                                      : QString();
+    if (!refus.isEmpty()) return refuser(erreur, refus), std::nullopt;
+    return ChiffresSoin{prix.valeur, int(quantite.valeur), int(jours.valeur)};
 }
 
 // The columns the add and the edit both write from the dialog and the bed.
-QVariantMap colonnesSoin(const LitOccupe& lit, const SoinSaisi& s, QDate jour)
+QVariantMap colonnesSoin(const LitOccupe& lit, const SoinSaisi& s, const ChiffresSoin& c, QDate jour)
 {
-    const double prix = montantSaisi(s.prixUnitaire).value_or(0);
-    const int quantite = entierSaisi(s.quantite);
-    const int jours = entierSaisi(s.jours);
+    const double prix = c.prix;
+    const int quantite = c.quantite;
+    const int jours = c.jours;
     const double cout = quantite * prix;
     return {{QStringLiteral("description"), s.description},
             {QStringLiteral("idpatient"), lit.idPatient},
@@ -94,7 +113,9 @@ QString etatSoin(const QVariantMap& soin, QDate jour)
 qint64 ajouterSoin(const LitOccupe& lit, const SoinSaisi& s, QString* erreur)
 {
     if (s.description.trimmed().isEmpty() || s.forme.trimmed().isEmpty()) return refuser(erreur, requis), 0;
-    QVariantMap v = colonnesSoin(lit, s, Horloge::maintenant().date());
+    const auto chiffres = chiffresSoin(s, erreur);
+    if (!chiffres) return 0;
+    QVariantMap v = colonnesSoin(lit, s, *chiffres, Horloge::maintenant().date());
     v.insert(QStringLiteral("iu"), cleHopital());
     qint64 id = 0;
     try {
@@ -110,9 +131,11 @@ bool modifierSoin(qint64 id, const LitOccupe& lit, const SoinSaisi& s, QString* 
 {
     if (s.description.trimmed().isEmpty() || s.dateDebut.trimmed().isEmpty() || s.posologie.trimmed().isEmpty() || s.dosage.trimmed().isEmpty())
         return refuser(erreur, requis), false;
+    const auto chiffres = chiffresSoin(s, erreur);
+    if (!chiffres) return false;
     int n = 0;
     try {
-        n = bdd().update(QStringLiteral("soins"), colonnesSoin(lit, s, Horloge::maintenant().date()), QStringLiteral("id = ?"), {id});
+        n = bdd().update(QStringLiteral("soins"), colonnesSoin(lit, s, *chiffres, Horloge::maintenant().date()), QStringLiteral("id = ?"), {id});
     } catch (const std::exception& e) {
         return refuser(erreur, QStringLiteral("erreur : ") + QString::fromUtf8(e.what())), false;
     }
@@ -155,7 +178,9 @@ int rafraichirTotaux(Transaction& t, const QString& idPatient, const QString& iu
 bool pointerSoin(const LitOccupe& lit, const Pointage& p, QString* erreur)
 {
     if (p.montantPaye.trimmed().isEmpty()) return refuser(erreur, requis), false;
-    const double paye = montantSaisi(p.montantPaye).value_or(0);
+    const nombres::Saisie payeLu = montantSaisi(p.montantPaye);
+    if (!payeLu) return refuser(erreur, QStringLiteral("Montant à payer : ") + payeLu.erreur), false;
+    const double paye = payeLu.valeur;
     const double frais = fraisJournalier(p.prixUnitaire, p.quantite, p.duree);
     const QString jour = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
     try {
@@ -182,7 +207,8 @@ bool pointerSoin(const LitOccupe& lit, const Pointage& p, QString* erreur)
 
 QString payerSejour(const LitOccupe& lit, double somme, QString* erreur)
 {
-    if (!(somme > 0)) return refuser(erreur, QStringLiteral("Veuillez remplir tous les champs."));
+    // Infinity is above 0 too: only a finite sum is money.
+    if (!(somme > 0) || !std::isfinite(somme)) return refuser(erreur, QStringLiteral("Veuillez remplir tous les champs."));
     QString numero;
     try {
         numero = bdd().transaction([&](Transaction& t) -> QString {

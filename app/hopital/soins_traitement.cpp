@@ -382,9 +382,12 @@ QCoro::Task<> Traitementpatient::_openPayer()
     while (true) {
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !garde || !moi) break;
+        // An empty field is refused below with its own message; any other text must be an amount.
+        const auto somme = champ->text().trimmed().isEmpty() ? std::optional<double>(0) : f->montant(champ);
+        if (!somme) continue;
         QString erreur;
         f->occupe(true);
-        recu = payerSejour(lit(), montantSaisi(champ->text()).value_or(0), &erreur);
+        recu = payerSejour(lit(), *somme, &erreur);
         f->occupe(false);
         if (recu.isEmpty()) {
             BarreMessage::afficher(f, erreur.isEmpty() ? QStringLiteral("Échec du paiement") : erreur, BarreMessage::rouge());

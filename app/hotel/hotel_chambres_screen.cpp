@@ -1,6 +1,7 @@
 #include "hotel/hotel_chambres_screen.h"
 #include "components/etat_ecran.h"
 #include "components/liste_adaptative.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,8 @@ namespace {
 const QStringList typesChambre{QStringLiteral("chambre"), QStringLiteral("appartement"), QStringLiteral("bien")};
 const QStringList statutsChambre{QStringLiteral("libre"), QStringLiteral("occupee"), QStringLiteral("reservee"),
                                  QStringLiteral("maintenance")};
+// The most guests a room or an apartment may be said to hold.
+constexpr double capaciteMaximale = 1000;
 
 QString etageAffiche(const QVariantMap& c) { return texteOu(c.value(QStringLiteral("etage")), QStringLiteral("-")); }
 
@@ -169,13 +172,19 @@ QCoro::Task<> HotelChambresScreen::_editer(QVariantMap chambre)
     libDescription->setBuddy(description);
     f->champs()->addWidget(libDescription);
     f->champs()->addWidget(description);
-    f->valide = [numero] { return !numero->text().trimmed().isEmpty(); };
+    // A capacity is a whole number of guests; an empty one is a room for one.
+    const nombres::ReglesSaisie reglesCapacite{.decimales = 0, .maximum = capaciteMaximale};
+    const auto capaciteTapee = [cap] { return cap->text().trimmed().isEmpty() ? QStringLiteral("1") : cap->text(); };
+    f->valide = [f, numero, cap, capaciteTapee, reglesCapacite] {
+        if (numero->text().trimmed().isEmpty()) return false;
+        const nombres::Saisie s = nombres::lireSaisie(capaciteTapee(), reglesCapacite);
+        if (!s) f->signaler(cap->accessibleName() + QStringLiteral(" : ") + s.erreur);
+        return bool(s);
+    };
     numero->setFocus();
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
-    bool ok = false;
-    int capaciteLue = cap->text().trimmed().toInt(&ok);
-    if (!ok) capaciteLue = 1;
+    const int capaciteLue = int(nombres::lireSaisie(capaciteTapee(), reglesCapacite).valeur);
     const QVariantMap record{{QStringLiteral("iu"), chambre.value(QStringLiteral("iu")).toString()},
                              {QStringLiteral("numero"), numero->text().trimmed()},
                              {QStringLiteral("type"), type->currentText()},

@@ -327,14 +327,18 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(QVariantMap tarif)
     f->champs()->addWidget(rangee);
     QLineEdit* type = f->ligne(QStringLiteral("Type de chambre concerné (facultatif)"), QStringLiteral("typeChambreTarif"),
                                tarif.value(QStringLiteral("type_chambre")).toString());
-    f->valide = [libelle] { return !libelle->text().trimmed().isEmpty(); };
+    // An empty price is a price of 0; any other text must be an amount in the currency's cents.
+    const nombres::ReglesSaisie reglesPrix{.videVautZero = true};
+    f->valide = [f, libelle, prix, devise, reglesPrix] {
+        return !libelle->text().trimmed().isEmpty() && f->montant(prix, devise->currentText(), reglesPrix);
+    };
     libelle->setFocus();
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
     const QVariantMap record{{QStringLiteral("iu"), tarif.value(QStringLiteral("iu")).toString()},
                              {QStringLiteral("libelle"), libelle->text().trimmed()},
                              {QStringLiteral("mode"), mode->currentText()},
-                             {QStringLiteral("prix"), nombres::lireDecimal(prix->text().trimmed())},
+                             {QStringLiteral("prix"), nombres::lireSaisieMontant(prix->text(), devise->currentText(), reglesPrix).valeur},
                              {QStringLiteral("devise"), devise->currentText()},
                              {QStringLiteral("type_chambre"), type->text().trimmed()}};
     try {

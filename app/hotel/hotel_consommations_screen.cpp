@@ -23,6 +23,9 @@ using hotel::reel;
 using hotel::texteOu;
 
 namespace {
+// The largest quantity one consumption line may carry.
+constexpr double quantiteMaximale = 1e6;
+
 double qteConsommation(const QVariantMap& c)
 {
     const QVariant v = c.value(QStringLiteral("qte"));
@@ -282,22 +285,34 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter()
         pu->setText(hotel::reelSimple(prix));
         rafraichir();
     });
+    // The price must be above 0 in the currency's cents; the quantity may be a fraction (2,5 kg)
+    // or below 0 (a line taken back), and an empty one is a quantity of 1.
+    const nombres::ReglesSaisie reglesPrix{.zeroPermis = false};
+    const nombres::ReglesSaisie reglesQuantite{.decimales = 3, .maximum = quantiteMaximale, .negatif = true};
+    const auto quantiteTapee = [qte] { return qte->text().trimmed().isEmpty() ? QStringLiteral("1") : qte->text(); };
+    const auto deviseChoisie = [segStock, produit, deviseProduit, deviseSejour] {
+        return segStock->isChecked() && !produit->isEmpty() ? deviseProduit() : deviseSejour;
+    };
     f->valide = [=] {
         if (segStock->isChecked() && produit->isEmpty()) return false;
         if (segLibre->isChecked() && libelle->text().trimmed().isEmpty()) return false;
-        const auto prix = hotel::nombreSaisi(pu->text());
-        return prix && *prix > 0;
+        const nombres::Saisie q = nombres::lireSaisie(quantiteTapee(), reglesQuantite);
+        if (!q) {
+            f->signaler(QStringLiteral("Quantité : ") + q.erreur);
+            return false;
+        }
+        return f->montant(pu, deviseChoisie(), reglesPrix).has_value();
     };
     rafraichir();
     _chercherProduits({}, QPointer<QListWidget>(produits), trouves);
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
-    const double quantite = hotel::nombreSaisi(qte->text()).value_or(1.0);
-    const double prix = hotel::nombreSaisi(pu->text()).value_or(0.0);
     const bool stock = segStock->isChecked();
+    const QString devise = deviseChoisie();
+    const double quantite = nombres::lireSaisie(quantiteTapee(), reglesQuantite).valeur;
+    const double prix = nombres::lireSaisieMontant(pu->text(), devise, reglesPrix).valeur;
     const QString lib = stock ? hotel::valeurTexte(*produit, "produit") : libelle->text().trimmed();
     const qint64 idProduit = stock ? produit->value(QStringLiteral("id")).toLongLong() : 0;
-    const QString devise = stock ? deviseProduit() : deviseSejour;
     try {
         co_await service.ajouterConsommation(devise, idProduit, hotel::valeurTexte(_sejour, "iu"), lib,
                                               stock ? QStringLiteral("restaurant") : QStringLiteral("service"), prix, quantite);

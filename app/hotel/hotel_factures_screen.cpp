@@ -44,6 +44,9 @@ using hotel::reel;
 using hotel::texteOu;
 
 namespace {
+// A discount on an invoice: an amount of 0 or more in cents, 0 when the field is left empty.
+const nombres::ReglesSaisie reglesRemise{.videVautZero = true};
+
 QLabel* etiquetteFacture(const QString& t, QWidget* parent, const QString& nom = {}, const QString& css = {})
 {
     auto* l = new QLabel(t, parent);
@@ -237,16 +240,27 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise()
     champ->setAccessibleName(QStringLiteral("Montant de la remise (0 si aucune)"));
     champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(champ);
+    auto* erreur = etiquetteFacture({}, d, QStringLiteral("erreurRemise"), QStringLiteral("color:#C62828;"));
+    erreur->setWordWrap(true);
+    erreur->hide();
+    l->addWidget(erreur);
     auto* boutons = new QDialogButtonBox(d);
     boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerRemise"));
     boutons->addButton(QStringLiteral("Générer"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("genererRemise"));
-    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    // "Générer" closes the dialog only on a discount the invoice can carry; otherwise the reason
+    // shows under the field, which keeps its text.
+    connect(boutons, &QDialogButtonBox::accepted, d, [d, champ, erreur] {
+        const nombres::Saisie s = nombres::lireSaisie(champ->text(), reglesRemise);
+        erreur->setText(s.erreur);
+        erreur->setVisible(!s);
+        if (s) d->accept();
+    });
     connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     l->addWidget(boutons);
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     std::optional<double> remise;
-    if (garde && r == QDialog::Accepted) remise = hotel::nombreSaisi(champ->text()).value_or(0.0);
+    if (garde && r == QDialog::Accepted) remise = nombres::lireSaisie(champ->text(), reglesRemise).valeur;
     if (garde) garde->deleteLater();
     co_return remise;
 }
@@ -335,10 +349,11 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete()
     f->champs()->addWidget(rangee);
     QLineEdit* remise = f->ligne(QStringLiteral("Remise"), QStringLiteral("remiseSociete"), QStringLiteral("0"));
     remise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    f->valide = [f, remise] { return f->montant(remise, {}, reglesRemise).has_value(); };
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
     const QString nom = societe->currentText();
-    const double r = hotel::nombreSaisi(remise->text()).value_or(0.0);
+    const double r = nombres::lireSaisie(remise->text(), reglesRemise).valeur;
     const QDateTime debut = periode->first, fin = periode->second;
     QString iu;
     try {
@@ -564,10 +579,11 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser()
             montant->setText(hotel::reelSimple(soldes.valeur(*courante)));
             nommer();
         });
-    f->valide = [montant] { return hotel::nombreSaisi(montant->text()).value_or(0.0) > 0; };
+    const nombres::ReglesSaisie reglesMontant{.zeroPermis = false};
+    f->valide = [f, montant, courante, reglesMontant] { return f->montant(montant, *courante, reglesMontant).has_value(); };
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
-    const double m = hotel::nombreSaisi(montant->text()).value_or(0.0);
+    const double m = nombres::lireSaisieMontant(montant->text(), *courante, reglesMontant).valeur;
     const QString modeChoisi = mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText();
     const QString noteSaisie = note->text().trimmed();
     const QString devise = *courante;

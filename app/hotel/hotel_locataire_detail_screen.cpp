@@ -38,13 +38,10 @@ using hotel::texteOu;
 namespace {
 QString texteDet(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// An amount typed in a dialog: trimmed, a comma read as a point; 0 when it does not read.
-double saisieDet(const QString& t)
-{
-    bool ok = false;
-    const double d = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
+// An amount of the rent sheet as typed, in the tenant's currency: 0 or more, an empty field
+// reading 0. A refused text reads 0 in the live figures; saving refuses it with its reason.
+const nombres::ReglesSaisie reglesLoyer{.videVautZero = true};
+double saisieDet(const QLineEdit* champ, const QString& devise) { return nombres::lireSaisieMontant(champ->text(), devise, reglesLoyer).valeur; }
 
 // Counts an operation in progress on the screen for as long as it lives (the screen may be gone
 // by the time the operation ends).
@@ -416,8 +413,8 @@ QCoro::Task<> HotelLocataireDetailScreen::_encaisserLoyer()
     const auto rafraichir = [=] {
         const QVariantMap rec = loyerDe(periode->text().trimmed());
         const double paye = reel(rec.value(QStringLiteral("montant_paye")));
-        const double montantDu = saisieDet(du->text());
-        const double t = saisieDet(tranche->text());
+        const double montantDu = saisieDet(du, dev);
+        const double t = saisieDet(tranche, dev);
         const double avant = std::max(0.0, montantDu - paye);
         const double apres = std::max(0.0, montantDu - paye - t);
         solder->setText(QStringLiteral("Solder le reste (") + montantFr(avant) + QLatin1Char(')'));
@@ -448,12 +445,17 @@ QCoro::Task<> HotelLocataireDetailScreen::_encaisserLoyer()
     rafraichir();
     for (QLineEdit* e : {periode, du, tranche}) connect(e, &QLineEdit::textChanged, f, rafraichir);
     connect(solder, &QPushButton::clicked, f, [solder, tranche] { tranche->setText(QString::number(solder->property("reste").toDouble(), 'f', 2)); });
-    f->valide = [periode] { return !periode->text().trimmed().isEmpty(); };
+    f->valide = [f, periode, du, tranche, deduction, dev] {
+        if (periode->text().trimmed().isEmpty()) return false;
+        for (const QLineEdit* e : {du, tranche, deduction})
+            if (!f->montant(e, dev, reglesLoyer)) return false;
+        return true;
+    };
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
-    const double montantDu = saisieDet(du->text());
-    const double t = saisieDet(tranche->text());
-    const double ded = saisieDet(deduction->text());
+    const double montantDu = saisieDet(du, dev);
+    const double t = saisieDet(tranche, dev);
+    const double ded = saisieDet(deduction, dev);
     const QString p = periode->text().trimmed();
     const QString m = mode->currentText();
     const double payeAvant = reel(loyerDe(p).value(QStringLiteral("montant_paye")));
@@ -554,11 +556,13 @@ QCoro::Task<> HotelLocataireDetailScreen::_mouvementGarantie()
     };
     maj();
     connect(type, &QComboBox::currentIndexChanged, f, maj);
-    f->valide = [montant] { return saisieDet(montant->text()) > 0; };
+    const QString devMouvement = devise();
+    const nombres::ReglesSaisie reglesMouvement{.zeroPermis = false};
+    f->valide = [f, montant, devMouvement, reglesMouvement] { return f->montant(montant, devMouvement, reglesMouvement).has_value(); };
     const bool confirme = co_await f->executer();
     if (!confirme || !moi) co_return;
     const QString c = codes.value(type->currentIndex(), QStringLiteral("depot"));
-    const double m = saisieDet(montant->text());
+    const double m = nombres::lireSaisieMontant(montant->text(), devMouvement, reglesMouvement).valeur;
     const QString raison = motif->text().trimmed();
     const QString iu = texteDet(_locataire.value(QStringLiteral("iu")));
     const QString nom = texteDet(_locataire.value(QStringLiteral("nom")));

@@ -49,14 +49,11 @@ QLabel* celluleLoc(const QString& texte, QWidget* parent)
 
 bool roleAdmin(const QString& role) { return role.toLower() == QLatin1String("admin"); }
 
-// A typed amount: empty reads 0; "1500,50" and "1500.50" read 1500.5; anything else nothing.
-std::optional<double> montantSaisi(const QString& texte)
+// A rent or a deposit as typed: an amount in the currency's cents, an empty field reading 0
+// ("1500,50" and "1 500.50" read 1500.5); anything else is refused with its reason.
+nombres::Saisie montantLocataire(const QLineEdit* champ, const QComboBox* devise)
 {
-    static const QRegularExpression forme(QStringLiteral("^\\d+([.,]\\d+)?$"));
-    const QString t = texte.trimmed();
-    if (t.isEmpty()) return 0.0;
-    if (!forme.match(t).hasMatch()) return std::nullopt;
-    return nombres::lireDecimal(t);
+    return nombres::lireSaisieMontant(champ->text(), devise->currentText(), {.videVautZero = true});
 }
 
 // The month picker of the lease start: a month and a year, the day ignored.
@@ -445,9 +442,9 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
         // The lambda reads `garantie` through the pointer set just above.
         QLineEdit* g = garantie;
         const auto maj = [g, info, ligneGarantie, loyer, devise, prix, mode] {
-            const double montant = montantSaisi(g->text()).value_or(0);
+            const double montant = montantLocataire(g, devise).valeur;
             const bool duTarif = *prix > 0;
-            const double pu = duTarif ? *prix : montantSaisi(loyer->text()).value_or(0);
+            const double pu = duTarif ? *prix : montantLocataire(loyer, devise).valeur;
             const QString unite = duTarif ? hotel::uniteDuMode(*mode) : QStringLiteral("mois");
             const bool montrer = montant > 0 && pu > 0;
             info->setVisible(montrer);
@@ -494,14 +491,15 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
     f->champs()->addWidget(erreur);
     for (QLineEdit* e : {loyer, garantie})
         if (e) connect(e, &QLineEdit::textChanged, erreur, &QLabel::hide);
-    f->valide = [nom, loyer, garantie, erreur] {
+    f->valide = [nom, loyer, garantie, devise, erreur] {
         if (nom->text().trimmed().isEmpty()) return false;
         for (QLineEdit* e : {loyer, garantie})
-            if (e && !montantSaisi(e->text())) {
-                erreur->setText(QStringLiteral("Montant invalide : « ") + e->text().trimmed() + QStringLiteral(" ». Exemple : 1500,50"));
-                erreur->show();
-                return false;
-            }
+            if (e)
+                if (const nombres::Saisie s = montantLocataire(e, devise); !s) {
+                    erreur->setText(QStringLiteral("Montant invalide : ") + s.erreur);
+                    erreur->show();
+                    return false;
+                }
         return true;
     };
     nom->setFocus();
@@ -520,13 +518,13 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
                              {QStringLiteral("tel"), tel->text().trimmed()},
                              {QStringLiteral("bien"), bien->text().trimmed()},
                              {QStringLiteral("id_chambre"), idChambre},
-                             {QStringLiteral("loyer_mensuel"), montantSaisi(loyer->text()).value_or(0)},
+                             {QStringLiteral("loyer_mensuel"), montantLocataire(loyer, devise).valeur},
                              {QStringLiteral("devise"), devise->currentText()},
                              {QStringLiteral("date_debut_bail"), debut},
                              {QStringLiteral("jour_echeance"), jourLu},
                              {QStringLiteral("statut"), texteOu(locataire.value(QStringLiteral("statut")), QStringLiteral("actif"))},
                              {QStringLiteral("note"), texteLoc(locataire.value(QStringLiteral("note")))}};
-    const double depot = garantie ? montantSaisi(garantie->text()).value_or(0) : 0;
+    const double depot = garantie ? montantLocataire(garantie, devise).valeur : 0;
     const QString chambreIu = texteLoc(choisie->value(QStringLiteral("iu")));
     try {
         co_await service.saveLocataire(record, depot);

@@ -37,8 +37,8 @@ using hotel::partieDate;
 using hotel::isoLocal;
 
 namespace {
-
-
+// A deposit taken with a reservation: 0 or more in the currency's cents, none when left empty.
+const nombres::ReglesSaisie reglesAcompte{.videVautZero = true};
 
 QToolButton* boutonCarte(QWidget* parent, const QString& nom, const QString& bulle, const QString& ic, const QColor& c)
 {
@@ -429,8 +429,8 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
         f->enregistrer()->setEnabled(c.isEmpty());
         f->enregistrer()->setText(c.isEmpty() ? QStringLiteral("Réserver") : QStringLiteral("Créneau déjà pris"));
         const double pu = reel(tarifChoisi().value(QStringLiteral("prix")));
-        const double dep = nombres::lireDecimal(acompte->text().trimmed());
         const QString d = devise->currentText();
+        const double dep = nombres::lireSaisieMontant(acompte->text(), d, reglesAcompte).valeur;
         const double total = etat->quantite * pu;
         QString r;
         if (pu > 0) {
@@ -493,7 +493,9 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
         if (heure) etat->heure = heure->time();
         rafraichir();
     });
-    f->valide = [nom] { return !nom->text().trimmed().isEmpty(); };
+    f->valide = [f, nom, acompte, devise] {
+        return !nom->text().trimmed().isEmpty() && f->montant(acompte, devise->currentText(), reglesAcompte);
+    };
     rafraichir();
     nom->setFocus();
     const bool confirme = co_await f->executer();
@@ -508,7 +510,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
     const double pu = reel(t.value(QStringLiteral("prix")));
     const QDateTime d0 = _combineDateTime(etat->jour, etat->heure, m);
     const QDateTime d1 = hotel::finDepuisQuantite(d0, m, etat->quantite);
-    const double dep = nombres::lireDecimal(acompte->text().trimmed());
+    const double dep = nombres::lireSaisieMontant(acompte->text(), devise->currentText(), reglesAcompte).valeur;
     const QString dev = devise->currentText(), client = nom->text().trimmed(), telephone = tel->text().trimmed();
     const QString modePaiement = mode->currentText();
     const QString iu = HotelService::_iu(QStringLiteral("HRE"));

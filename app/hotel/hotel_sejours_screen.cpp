@@ -848,6 +848,12 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
         champRemise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         l->addWidget(champRemise);
     }
+    // A discount that does not read as an amount in the stay's cents: its reason shows under the
+    // field and the stay cannot be closed until it is corrected.
+    auto* erreurRemise = ligneTexte(d, QStringLiteral("erreurRemiseCheckout"), {}, QStringLiteral("color:#C62828;"));
+    erreurRemise->setWordWrap(true);
+    erreurRemise->hide();
+    l->addWidget(erreurRemise);
     // The lines and buttons that follow the discount.
     auto* variable = new QWidget(d);
     auto* lv = new QVBoxLayout(variable);
@@ -897,7 +903,8 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
             auto* b = new QPushButton(texte, rangee);
             b->setObjectName(nom);
             if (!style.isEmpty()) b->setStyleSheet(style);
-            QObject::connect(b, &QPushButton::clicked, d, [d, reponse, valeur] {
+            QObject::connect(b, &QPushButton::clicked, d, [d, reponse, valeur, erreurRemise] {
+                if (!valeur.isEmpty() && !erreurRemise->isHidden()) return;
                 *reponse = valeur;
                 if (valeur.isEmpty()) d->reject();
                 else d->accept();
@@ -920,9 +927,10 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
     };
     if (champRemise)
         connect(champRemise, &QLineEdit::textChanged, d, [=](const QString& texte) {
-            bool ok = false;
-            const double v = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            *remise = ok ? qMax(0.0, v) : 0.0;
+            const nombres::Saisie s = nombres::lireSaisieMontant(texte, dev, {.videVautZero = true});
+            *remise = s.valeur;
+            erreurRemise->setText(s.erreur);
+            erreurRemise->setVisible(!s);
             redessiner();
         });
     redessiner();

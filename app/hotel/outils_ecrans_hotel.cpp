@@ -74,13 +74,6 @@ QString valeurTexte(const QVariantMap& ligne, const char* cle) { return ligne.va
 
 QString montantEnDevise(double montant, const QString& devise) { return montantFr(montant) + QLatin1Char(' ') + devise; }
 
-std::optional<double> nombreSaisi(const QString& saisie)
-{
-    bool ok = false;
-    const double v = QString(saisie).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 QString reelSimple(double v)
 {
     QString s = QString::number(v, 'g', 15);
@@ -304,10 +297,17 @@ FormulaireHotel::FormulaireHotel(QWidget* ecran, const QString& titre, const QSt
     // ("Réserver", "Check-in + encaisser") is announced as it shows.
     _enregistrer->setMinimumHeight(40);
     _enregistrer->setStyleSheet(styleBoutonPrincipal());
+    _erreur = new QLabel(panneau());
+    _erreur->setObjectName(QStringLiteral("erreurFormulaire"));
+    _erreur->setWordWrap(true);
+    _erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
+    _erreur->hide();
+    l->addWidget(_erreur);
     l->addSpacing(8);
     l->addWidget(_enregistrer);
     l->addStretch(1);
     connect(_enregistrer, &QPushButton::clicked, this, [this] {
+        signaler({});
         if (valide && !valide()) return;
         _confirme = true;
         fermer();
@@ -343,6 +343,26 @@ QCoro::Task<bool> FormulaireHotel::executer()
     ouvrir();
     co_await attendreFermeture(this);
     co_return moi && _confirme;
+}
+
+std::optional<double> FormulaireHotel::montant(const QLineEdit* champ, const QString& devise, nombres::ReglesSaisie regles)
+{
+    const nombres::Saisie s = nombres::lireSaisieMontant(champ->text(), devise, regles);
+    if (!s) {
+        // The field's label leads the reason, so that a form of several amounts names the wrong one.
+        QString nom = champ->accessibleName();
+        if (nom.endsWith(QStringLiteral(" *"))) nom.chop(2);
+        signaler(nom.isEmpty() ? s.erreur : nom + QStringLiteral(" : ") + s.erreur);
+        return std::nullopt;
+    }
+    return s.valeur;
+}
+
+void FormulaireHotel::signaler(const QString& erreur)
+{
+    _erreur->setText(erreur);
+    _erreur->setVisible(!erreur.isEmpty());
+    if (!erreur.isEmpty()) placer();
 }
 
 QLineEdit* FormulaireHotel::ligne(const QString& libelle, const QString& nom, const QString& texte, QWidget* parent)

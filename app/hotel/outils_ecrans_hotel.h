@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include <QColor>
 #include <QDateTime>
 #include <QVariant>
@@ -41,8 +42,6 @@ QString isoLocal(const QDateTime& t);
 QString valeurTexte(const QVariantMap& ligne, const char* cle);
 // An amount in the French format followed by its currency ("1 500,00 FC").
 QString montantEnDevise(double montant, const QString& devise);
-// A typed number: trimmed, commas read as points; nothing when it does not read.
-std::optional<double> nombreSaisi(const QString& saisie);
 // A real in its plain form with a point and at least one decimal (250 gives 250.0).
 QString reelSimple(double v);
 
@@ -124,6 +123,12 @@ public:
     void activerDefilement();
     // Opens the form and waits: true when confirmed, false when closed any other way.
     QCoro::Task<bool> executer();
+    // A field of money or of a quantity read by the one reader of typed amounts: its value, or
+    // nothing once the reason shows in red above the button (the field keeps its text, so that
+    // the user corrects it).
+    std::optional<double> montant(const QLineEdit* champ, const QString& devise, nombres::ReglesSaisie regles = {});
+    // Shows a refusal in red above the button; an empty text hides it.
+    void signaler(const QString& erreur);
 
     // Field helpers: the label above, the field named for tests and screen readers.
     QLineEdit* ligne(const QString& libelle, const QString& nom, const QString& texte, QWidget* parent = nullptr);
@@ -140,6 +145,7 @@ private:
     QScrollArea* _defil = nullptr;
     QWidget* _interieur = nullptr;
     QPushButton* _enregistrer;
+    QLabel* _erreur;
     bool _confirme = false;
 };
 

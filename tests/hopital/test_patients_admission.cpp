@@ -98,7 +98,7 @@ TEST_F(Patients, EditingRefusesATotalThatIsNoNumberAndKeepsTheDialogOpen)
     saisir(d, "total_facture", "douze");
     cliquer(d, "enregistrer");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(f->aAffiche("Le total facturé doit être un nombre."));
+    EXPECT_TRUE(f->aAffiche("Le total facturé doit être un nombre. " + nombres::lireSaisie("douze").erreur)) << f->messages().join('|').toStdString();
     EXPECT_TRUE(d->isVisible());
     saisir(d, "total_facture", "1 500,50");
     saisir(d, "prenom", "Jean-Pierre");

@@ -216,6 +216,14 @@ TEST_F(Registres, ARoomIsAddedWithItsCategoryRateAndLimit)
     cliquer(d, "choisir_categorie");
     choisirDansFeuille("FeuilleCategorie", "VIP");
     ASSERT_TRUE(attendreQue([d] { return trouver<QLineEdit>(d, "categorie")->text() == "VIP"; }));
+    // A bed limit that is no whole number is refused with its reason; nothing is written.
+    cliquer(d, "enregistrer");
+    EXPECT_TRUE(attendreQue([d] {
+        return BarreMessage::textesVisibles(d).contains("Nombre maximum de Patients : " + nombres::lireSaisie("x", {.decimales = 0}).erreur);
+    })) << BarreMessage::textesVisibles(d).join('|').toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM chambresHopital").toInt(), 0);
+    saisir(d, "nombre_max", "0");
     cliquer(d, "enregistrer");
     ASSERT_TRUE(attendreQue([&] { return titres(e) == QStringList{"P-01"}; }));
     const QVariantMap c = ligne("SELECT * FROM chambresHopital");

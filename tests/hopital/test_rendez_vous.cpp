@@ -71,14 +71,21 @@ TEST_F(RendezVous, BookedFromThePatientRowWithEveryFieldRequired)
     ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/sync_consultations.php").isEmpty(); }));
 }
 
+// A cost as the edit dialog reads it: an empty field is 0; what is no amount of cents is refused.
 TEST_F(RendezVous, ReadingATypedCost)
 {
     struct Cas {
         const char* texte;
+        bool lu;
         double attendu;
     };
-    for (const Cas& c : {Cas{"12,5", 12.5}, Cas{" 1 250,75 ", 1250.75}, Cas{"250", 250}, Cas{"abc", 0}, Cas{"", 0}})
-        EXPECT_DOUBLE_EQ(hopital::lireCout(c.texte), c.attendu) << c.texte;
+    for (const Cas& c : {Cas{"12,5", true, 12.5}, Cas{" 1 250,75 ", true, 1250.75}, Cas{"250", true, 250}, Cas{"", true, 0}, Cas{"abc", false, 0},
+                         Cas{"inf", false, 0}, Cas{"1e3", false, 0}, Cas{"-5", false, 0}, Cas{"12,505", false, 0}}) {
+        const nombres::Saisie s = hopital::montantSaisi(c.texte, {.videVautZero = true});
+        EXPECT_EQ(bool(s), c.lu) << c.texte;
+        EXPECT_DOUBLE_EQ(s.valeur, c.attendu) << c.texte;
+        EXPECT_EQ(s.erreur.isEmpty(), c.lu) << c.texte;
+    }
 }
 
 TEST_F(RendezVous, TheEditDialogRewritesTheSixteenFieldsAndKeepsThePaymentStatus)
@@ -100,6 +107,13 @@ TEST_F(RendezVous, TheEditDialogRewritesTheSixteenFieldsAndKeepsThePaymentStatus
     cliquer(d, "choisir_medecin");
     choisirDansFeuille("FeuilleMedecins", "Tshala - Anne");
     ASSERT_TRUE(attendreQue([d] { return trouver<QLineEdit>(d, "id_medecin")->text() == "D2"; }));
+    // Digits split off the thousands the wrong way are no amount: the dialog stays with the reason.
+    cliquer(d, "enregistrer");
+    EXPECT_TRUE(attendreQue([d] { return BarreMessage::textesVisibles(d).contains("Coût : " + nombres::lireSaisie("1 2,5").erreur); }))
+        << BarreMessage::textesVisibles(d).join('|').toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_DOUBLE_EQ(ligne("SELECT cout_consultation FROM consultations WHERE iu = 'C1'").value("cout_consultation").toDouble(), 250);
+    saisir(d, "cout_consultation", "12,5");
     cliquer(d, "enregistrer");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Consultation mise à jour"); })) << f->messages().join("|").toStdString();
     const QVariantMap r = ligne("SELECT * FROM consultations WHERE iu = 'C1'");

@@ -4,6 +4,7 @@
 #include "hopital/sejour_hopital.h"
 #include "hopital/traitement_patient.h"
 #include "outils_hopital.h"
+#include <limits>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -48,13 +49,31 @@ TEST_F(Sejour, ACareLineIsAddedWithItsCostAndEndDateAndRefusedWithoutNameOrForm)
     const qint64 id2 = ajouterSoin(sej, saisie(), &erreur);
     EXPECT_NE(ligne("SELECT iu FROM soins WHERE id = ?", {id2})["iu"], r["iu"]);
 
-    struct Cas { const char* quantite; const char* prix; double cout; };
-    for (const auto& c : std::vector<Cas>{{"2.5", "100", 0}, {"4", "abc", 0}, {"", "", 0}, {" 2 ", "1 500", 3000}}) {
+    // Empty figures read 0; a quantity or days that are not whole, or a price that is no amount,
+    // are refused with the field and its reason, and nothing is written.
+    struct Cas { const char* quantite; const char* prix; const char* jours; double cout; const char* refus; };
+    for (const auto& c : std::vector<Cas>{{"", "", "", 0, nullptr},
+                                          {" 2 ", "1 500", "3", 3000, nullptr},
+                                          {"2.5", "100", "", 0, "Quantité : "},
+                                          {"4", "abc", "", 0, "Prix unitaire : "},
+                                          {"4", "inf", "", 0, "Prix unitaire : "},
+                                          {"4", "1e308", "", 0, "Prix unitaire : "},
+                                          {"-4", "100", "", 0, "Quantité : "},
+                                          {"4", "100", "nan", 0, "Nombre de jours : "}}) {
         SoinSaisi s = saisie();
         s.quantite = c.quantite;
         s.prixUnitaire = c.prix;
+        s.jours = c.jours;
+        erreur.clear();
+        const int lignes = bdd().db().scalaire("SELECT COUNT(*) FROM soins").toInt();
         const qint64 n = ajouterSoin(sej, s, &erreur);
-        ASSERT_GT(n, 0);
+        if (c.refus) {
+            EXPECT_EQ(n, 0) << c.quantite << " " << c.prix;
+            EXPECT_TRUE(erreur.startsWith(QString::fromUtf8(c.refus))) << erreur.toStdString();
+            EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM soins").toInt(), lignes);
+            continue;
+        }
+        ASSERT_GT(n, 0) << erreur.toStdString();
         EXPECT_DOUBLE_EQ(ligne("SELECT cout FROM soins WHERE id = ?", {n})["cout"].toDouble(), c.cout) << c.quantite << " " << c.prix;
     }
     const int avant = bdd().db().scalaire("SELECT COUNT(*) FROM soins").toInt();
@@ -138,10 +157,13 @@ TEST_F(Sejour, ACheckOffBillsOneDaysShareAndRefreshesThePatientsTotals)
     EXPECT_DOUBLE_EQ(total("SELECT paye FROM facturepatient WHERE prix = 0 AND etat = '0'"), 0);
     EXPECT_EQ(ligne("SELECT date_admi FROM soins WHERE id = ?", {id})["date_admi"].toString(), "2026-12-18");
 
-    // A text that is not a number records a payment of 0; an empty one writes nothing.
-    ASSERT_TRUE(pointerSoin(sej, {id, "Paracétamol", "", 30, 10, 5, true, "abc"}, &erreur));
-    EXPECT_DOUBLE_EQ(total("SELECT paye FROM facturepatient ORDER BY id DESC LIMIT 1"), 0);
+    // A text that is not an amount, or an empty one, writes nothing.
     const int avant = bdd().db().scalaire("SELECT COUNT(*) FROM facturepatient").toInt();
+    for (const char* refuse : {"abc", "inf", "-5"}) {
+        erreur.clear();
+        EXPECT_FALSE(pointerSoin(sej, {id, "Paracétamol", "", 30, 10, 5, true, refuse}, &erreur)) << refuse;
+        EXPECT_EQ(erreur, "Montant à payer : " + nombres::lireSaisie(refuse).erreur);
+    }
     erreur.clear();
     EXPECT_FALSE(pointerSoin(sej, {id, "Paracétamol", "", 30, 10, 5, true, ""}, &erreur));
     EXPECT_EQ(erreur, "Tous les champs sont requis!");
@@ -153,7 +175,7 @@ TEST_F(Sejour, ACheckOffBillsOneDaysShareAndRefreshesThePatientsTotals)
 TEST_F(Sejour, APaymentNeedsAnAmountAboveZeroAndTwoInOneSecondKeepDistinctNumbers)
 {
     QString erreur;
-    for (double m : {0.0, -5.0}) {
+    for (double m : {0.0, -5.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         erreur.clear();
         EXPECT_TRUE(payerSejour(sej, m, &erreur).isEmpty());
         EXPECT_EQ(erreur, "Veuillez remplir tous les champs.");

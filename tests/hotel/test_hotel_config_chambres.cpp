@@ -3,6 +3,7 @@
 #include "components/liste_adaptative.h"
 #include "hotel/hotel_chambres_screen.h"
 #include "hotel/hotel_config_screen.h"
+#include "services/nombres.h"
 #include "outils_hotel.h"
 #include "pilotage_ecrans.h"
 #include <QDialog>
@@ -135,7 +136,8 @@ TEST_P(EcransHotel, UnTarifSeSaisitSeModifieEtSeSupprimeApresConfirmation)
     EXPECT_EQ(trouver<QLabel>(e, "compteTarifs")->text(), "1 tarif(s)");
     EXPECT_EQ(sousTitres(e, "carteTarif"), QStringList{"nuitee · 12,50 USD · Double"});
 
-    // Editing keeps the key; a price of letters is 0, an empty room type drops the last part.
+    // Editing keeps the key; a price of letters is refused with its reason and the form stays
+    // open, an empty price is 0, an empty room type drops the last part.
     cliquer(e, "modifierTarif");
     form = formulaire("formulaireTarif");
     ASSERT_NE(form, nullptr);
@@ -143,6 +145,12 @@ TEST_P(EcransHotel, UnTarifSeSaisitSeModifieEtSeSupprimeApresConfirmation)
     saisir(form, "prixTarif", "abc");
     saisir(form, "typeChambreTarif", "");
     choisir(form, "modeTarif", "heure");
+    cliquer(form, "enregistrerTarif");
+    patienter(50);
+    EXPECT_EQ(f->superpose("formulaireTarif"), form);
+    EXPECT_TRUE(trouver<QLabel>(form, "erreurFormulaire")->text().endsWith(nombres::lireSaisie("abc").erreur));
+    EXPECT_DOUBLE_EQ(hotel::reel(attendre(h.getTarifs()).value(0).value("prix")), 12.5);
+    saisir(form, "prixTarif", "");
     cliquer(form, "enregistrerTarif");
     ASSERT_TRUE(attendreQue([e] { return !e->chargement() && e->tarifs().value(0).value("mode") == "heure"; }));
     const Lignes tarifs = attendre(h.getTarifs());
@@ -184,7 +192,13 @@ TEST_P(EcransHotel, UneChambreNouvellePartDesValeursParDefautEtSaCapaciteSeLitEn
     patienter(50);
     EXPECT_EQ(f->superpose("formulaireChambre"), form);
     saisir(form, "numeroChambre", " 101 ");
+    // A capacity counts guests: 2.5 is refused with its reason; an empty one is a room for one.
     saisir(form, "capaciteChambre", "2.5");
+    cliquer(form, "enregistrerChambre");
+    patienter(50);
+    EXPECT_EQ(f->superpose("formulaireChambre"), form);
+    EXPECT_EQ(trouver<QLabel>(form, "erreurFormulaire")->text(), "Capacité : Saisissez un nombre entier, sans décimales.");
+    saisir(form, "capaciteChambre", "");
     capture(e, "chambre_formulaire_700");
     cliquer(form, "enregistrerChambre");
     ASSERT_TRUE(attendreQue([e] { return !e->chargement() && e->chambres().size() == 1; }));

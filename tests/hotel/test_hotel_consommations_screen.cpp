@@ -3,6 +3,7 @@
 #include "hotel/hotel_consommations_screen.h"
 #include "hotel/locataires_mois.h"
 #include "components/registre_ecrans.h"
+#include "services/nombres.h"
 #include "outils_hotel.h"
 #include "pilotage_ecrans.h"
 #include <QDir>
@@ -122,7 +123,13 @@ TEST_P(ConsoEcran, AjoutLibreEtTotauxParDeviseLaPlusRecenteDAbord)
     cliquer(form, "sourceLibre");
     saisir(form, "libelleConso", "Journal");
     saisir(form, "prixConso", "1");
+    // A quantity of letters is refused with its reason; an empty one is a quantity of 1.
     saisir(form, "quantiteConso", "deux");
+    cliquer(form, "confirmerConso");
+    patienter(50);
+    EXPECT_EQ(f->superpose("formulaireConso"), form);
+    EXPECT_EQ(trouver<QLabel>(form, "erreurFormulaire")->text(), "Quantité : " + nombres::lireSaisie("deux").erreur);
+    saisir(form, "quantiteConso", "");
     Horloge::fixer(t("2025-03-10T11:00:00"));
     ajouter(e, form, 4);
     EXPECT_DOUBLE_EQ(e->consommations().first().value("qte").toDouble(), 1.0);

@@ -102,7 +102,7 @@ TEST_P(FacturesEcrans, UnSejourFactureAvecRemisePuisEncaisseEnDeuxDevises)
     choisir(form, "deviseEncaissement", "USD · solde 20,00");
     EXPECT_EQ(trouver<QLineEdit>(form, "montantEncaissement")->text(), "20.0");
     EXPECT_EQ(trouver<QLineEdit>(form, "montantEncaissement")->accessibleName(), "Montant reçu (USD) *");
-    for (const char* refuse : {"1 000", "0", "-3", "abc"}) {
+    for (const char* refuse : {"1e3", "inf", "0", "-3", "abc", "12,505"}) {
         saisir(form, "montantEncaissement", refuse);
         cliquer(form, "confirmerEncaissement");
         EXPECT_NE(f->superpose("formulaireEncaissement"), nullptr) << refuse;
@@ -192,7 +192,14 @@ TEST_P(FacturesEcrans, RechercheEtFactureDeSociete)
     e->menuAjout()->findChild<QAction*>("factureSociete")->trigger();
     ASSERT_TRUE(attendreQue([this] { return f->superpose("formulaireFactureSociete") != nullptr; }));
     form = f->superpose("formulaireFactureSociete");
-    saisir(form, "remiseSociete", "1 000");
+    // A discount that is no amount keeps the sheet open with its reason.
+    saisir(form, "remiseSociete", "1e3");
+    cliquer(form, "genererSociete");
+    patienter(50);
+    EXPECT_EQ(f->superpose("formulaireFactureSociete"), form);
+    EXPECT_TRUE(trouver<QLabel>(form, "erreurFormulaire")->text().startsWith("Remise : "));
+    EXPECT_TRUE(attendre(h.getFactures()).isEmpty());
+    saisir(form, "remiseSociete", "");
     cliquer(form, "genererSociete");
     auto* d = detail();
     ASSERT_NE(d, nullptr);

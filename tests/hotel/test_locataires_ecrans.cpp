@@ -119,11 +119,11 @@ TEST_P(EcransLocataires, UnNouveauLocataireSaisiDansLeFormulaireApparaitEnCartes
     patienter(50);
     EXPECT_EQ(f->superpose("formulaireLocataire"), form);
     saisir(form, "nomLocataire", " Kabila Jean ");
-    saisir(form, "loyerLocataire", "1 500");
+    saisir(form, "loyerLocataire", "1e3");
     cliquer(form, "enregistrerLocataire");
     patienter(50);
     EXPECT_EQ(f->superpose("formulaireLocataire"), form);
-    EXPECT_TRUE(trouver<QLabel>(form, "erreurLocataire")->text().startsWith("Montant invalide"));
+    EXPECT_EQ(trouver<QLabel>(form, "erreurLocataire")->text(), "Montant invalide : " + nombres::lireSaisie("1e3").erreur);
     saisir(form, "loyerLocataire", "150");
     saisir(form, "garantieLocataire", "300");
     EXPECT_EQ(plat(trouver<QLabel>(form, "ligneGarantie")->text()), "Garantie ≈ 2 mois (150,00 FC / mois)");
