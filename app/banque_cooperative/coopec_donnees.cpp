@@ -456,7 +456,8 @@ QVariantMap enregistrerDepot(const QVariantMap& membre, const QString& compteIu,
     const QString idm = pref("idm"), idsuc = pref("idsuc"), user = pref("id");
     const QString guichet = idGuichet(), exo = exercice();
     const double t = taux();
-    if (!(montant > 0)) throw ErreurCoopec(QStringLiteral("Montant saisi invalide"));
+    // Neither nothing nor below, and no infinite or out-of-bound sum that would unbalance the books.
+    if (!(montant > 0 && montant <= nombres::montantMaximal)) throw ErreurCoopec(QStringLiteral("Montant saisi invalide"));
     const Lignes comptes = bdd().query(QStringLiteral("solde_epargne"), {{}, QStringLiteral("iu = ? AND idm = ?"), {compteIu, idm}});
     if (comptes.isEmpty()) throw ErreurCoopec(QStringLiteral("Compte solde non trouvé"));
     const QVariantMap compte = comptes.first();

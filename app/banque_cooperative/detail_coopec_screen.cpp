@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -232,8 +231,10 @@ QCoro::Task<> OperationFormSheet::_enregistrerOperation()
     // A second press while the deposit is being recorded does nothing.
     if (_enCours) co_return;
     const QString texte = _montant->text().trimmed();
-    static const QRegularExpression decimal(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString refus = texte.isEmpty() ? QStringLiteral("Veuillez saisir un montant") : !decimal.match(texte).hasMatch() ? QStringLiteral("Montant invalide") : QString();
+    // Cents of the chosen account's currency (of the cent until one is chosen). A sign reads, so
+    // that an amount below zero meets the recording's own refusal below, as 0 does.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(texte, champ(_compte, "devise"), {.negatif = true});
+    const QString refus = texte.isEmpty() ? QStringLiteral("Veuillez saisir un montant") : !lu ? QStringLiteral("Montant invalide : ") + lu.erreur : QString();
     _erreurMontant->setText(refus);
     _erreurMontant->setVisible(!refus.isEmpty());
     if (!refus.isEmpty()) co_return;
@@ -244,7 +245,7 @@ QCoro::Task<> OperationFormSheet::_enregistrerOperation()
     _enCours = true;
     QVariantMap recu;
     try {
-        recu = coopec::enregistrerDepot(_membre, champ(_compte, "iu"), texte.toDouble());
+        recu = coopec::enregistrerDepot(_membre, champ(_compte, "iu"), lu.valeur);
     } catch (const ErreurCoopec& e) {
         BarreMessage::afficher(_ecran, e.message(), BarreMessage::rouge());
     } catch (const std::exception& e) {

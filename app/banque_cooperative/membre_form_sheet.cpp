@@ -3,6 +3,7 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
@@ -67,6 +68,9 @@ const QList<ChampMembre>& champsMembre()
 }
 
 QString colonneDe(const ChampMembre& c) { return QString::fromLatin1(c.colonne); }
+
+// The shares a member holds: a whole count, none when the field is left empty.
+nombres::Saisie partsLues(const QString& texte) { return nombres::lireSaisie(texte, {.decimales = 0, .videVautZero = true}); }
 
 // A text field's starting text: the row's value, the shares as the number they are.
 QString texteInitial(const QVariantMap& m, const QString& colonne)
@@ -271,9 +275,7 @@ QVariantMap _MemberFormSheet::colonnesEnregistrees() const
         if (c.genre == GenreChamp::Date) {
             m.insert(colonne, _dateNaissance ? QVariant(_dateNaissance->toString(QStringLiteral("yyyy-MM-dd"))) : QVariant());
         } else if (colonne == QLatin1String("nbre_parts")) {
-            bool ok = false;
-            const qint64 n = texte.trimmed().toLongLong(&ok);
-            m.insert(colonne, ok ? n : qint64(0));
+            m.insert(colonne, qint64(partsLues(texte).valeur));
         } else if (colonne == QLatin1String("compte") && texte.isEmpty()) {
             m.insert(colonne, QStringLiteral("COMP") + QString::number(Horloge::msDepuisEpoque()));
         } else {
@@ -295,6 +297,10 @@ bool _MemberFormSheet::_save()
         valide = valide && !texte.isEmpty();
     }
     if (!valide) return false;
+    if (const nombres::Saisie parts = partsLues(valeur(QStringLiteral("Nombre de parts"))); !parts) {
+        BarreMessage::afficher(_ecran, QStringLiteral("Nombre de parts : ") + parts.erreur, BarreMessage::rouge());
+        return false;
+    }
     try {
         DatabaseService::instance().update(QStringLiteral("membres"), colonnesEnregistrees(), QStringLiteral("id = ?"), {_membre.value(QStringLiteral("id"))});
     } catch (const std::exception& e) {

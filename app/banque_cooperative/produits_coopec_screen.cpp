@@ -75,6 +75,16 @@ QVariantMap textesVides(std::initializer_list<const char*> colonnes)
 }
 
 QString texteDe(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+
+// A duration in months: a whole count, a century at most.
+constexpr double dureeMaximale = 1200;
+
+// The study fee, optional: a percentage when its kind says so, else money of its chosen currency.
+nombres::Saisie fraisEtude(const QString& texte, const QMap<QString, QString>& s)
+{
+    if (s.value(QStringLiteral("type_frais_etude")) == QLatin1String("POURCENTAGE")) return nombres::lireSaisie(texte, ChampCatalogue::pourcentage(true));
+    return nombres::lireSaisieMontant(texte, s.value(QStringLiteral("devise_frais_etude")), {.videVautZero = true});
+}
 }
 
 ProduitsCoopecScreen::ProduitsCoopecScreen(ReglagesCatalogue reglages, QWidget* parent) : CatalogueProduitsScreen(std::move(reglages), parent) {}
@@ -91,10 +101,10 @@ ReglagesCatalogue ProduitCreditCoopecScreen::reglagesCreditCoopec()
 {
     ReglagesCatalogue r = reglagesCoopec(QStringLiteral("ProduitCreditCoopecScreen"), QStringLiteral("credit_produit"), QStringLiteral("Produits de crédit"));
     r.categories = {QStringLiteral("CREDIT COURT TERME"), QStringLiteral("COURT MOYEN TERME"), QStringLiteral("CREDIT LONG TERME")};
-    r.champs = {{QStringLiteral("taux_interet"), QStringLiteral("Taux d'intérêt (%) *"), Sorte::Nombre, {}},
-                {QStringLiteral("duree"), QStringLiteral("Durée (en mois) *"), Sorte::Entier, {}},
-                {QStringLiteral("penalite_credit"), QStringLiteral("Pénalité (%)"), Sorte::Nombre, {}},
-                {QStringLiteral("frais_etude"), QStringLiteral("Frais d'étude"), Sorte::Nombre, {}},
+    r.champs = {{QStringLiteral("taux_interet"), QStringLiteral("Taux d'intérêt (%) *"), Sorte::Nombre, {}, ChampCatalogue::pourcentage()},
+                {QStringLiteral("duree"), QStringLiteral("Durée (en mois) *"), Sorte::Entier, {}, ChampCatalogue::entier(dureeMaximale)},
+                {QStringLiteral("penalite_credit"), QStringLiteral("Pénalité (%)"), Sorte::Nombre, {}, ChampCatalogue::pourcentage(true)},
+                {QStringLiteral("frais_etude"), QStringLiteral("Frais d'étude"), Sorte::Nombre, {}, {}, fraisEtude},
                 {QStringLiteral("devise_frais_etude"), QStringLiteral("Devise frais d'étude"), Sorte::Choix, {"FC", "USD", "EUR"}},
                 {QStringLiteral("mode_remboursement"), QStringLiteral("Mode de remboursement"), Sorte::Choix, {"DEGRESSIF", "CONSTANT"}},
                 {QStringLiteral("type_frais_etude"), QStringLiteral("Type frais d'étude"), Sorte::Choix, {"FIXE", "POURCENTAGE"}},
@@ -136,12 +146,12 @@ ReglagesCatalogue ProduitEpargneCoopecScreen::reglagesEpargneCoopec()
     ReglagesCatalogue r = reglagesCoopec(QStringLiteral("ProduitEpargneCoopecScreen"), QStringLiteral("epargne_produit"), QStringLiteral("Produits d'épargne"));
     r.categories = {QStringLiteral("EPARGNE"), QStringLiteral("DEPOT A TERME")};
     const QStringList periodes{QStringLiteral("MENSUEL"), QStringLiteral("TRIMESTRIEL"), QStringLiteral("ANNUEL")};
-    r.champs = {{QStringLiteral("taux_interet"), QStringLiteral("Taux d'intérêt (%) *"), Sorte::Nombre, {}},
-                {QStringLiteral("pourcentage_retrait"), QStringLiteral("Pourcentage de retrait (%)"), Sorte::Nombre, {}},
-                {QStringLiteral("duree_interet"), QStringLiteral("Durée intérêt (mois)"), Sorte::Entier, {}},
+    r.champs = {{QStringLiteral("taux_interet"), QStringLiteral("Taux d'intérêt (%) *"), Sorte::Nombre, {}, ChampCatalogue::pourcentage()},
+                {QStringLiteral("pourcentage_retrait"), QStringLiteral("Pourcentage de retrait (%)"), Sorte::Nombre, {}, ChampCatalogue::pourcentage(true)},
+                {QStringLiteral("duree_interet"), QStringLiteral("Durée intérêt (mois)"), Sorte::Entier, {}, ChampCatalogue::entier(dureeMaximale, true)},
                 {QStringLiteral("unite_taux_interet"), QStringLiteral("Unité taux intérêt"), Sorte::Choix, periodes},
                 {QStringLiteral("type_epargne"), QStringLiteral("Type d'épargne"), Sorte::Choix, {"ORDINAIRE", "BLOQUEE", "SCOLARITE"}},
-                {QStringLiteral("penalite_rupture"), QStringLiteral("Pénalité de rupture"), Sorte::Nombre, {}},
+                {QStringLiteral("penalite_rupture"), QStringLiteral("Pénalité de rupture"), Sorte::Nombre, {}, {.videVautZero = true}},
                 {QStringLiteral("unite_penalite"), QStringLiteral("Unité pénalité"), Sorte::Choix, {"JOUR", "MOIS", "AN"}},
                 {QStringLiteral("modalite_application_taux_interet"), QStringLiteral("Modalité application taux"), Sorte::Choix, periodes},
                 {QStringLiteral("role"), QStringLiteral("Rôle"), Sorte::Choix, {"Principal", "Secondaire"}}};

@@ -4,6 +4,7 @@
 #include "epargne_carte/epargne_carte_service.h"
 #include "epargne_carte/membres_epargne_carte_screen.h"
 #include "plateforme/horloge.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zolt {
 
@@ -249,16 +251,17 @@ QCoro::Task<> OperationCarteSheet::deposer()
     QPointer<OperationCarteSheet> moi(this);
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
     const QString date = aujourdhui();
-    bool ok = false;
-    const int n = _cases->text().trimmed().toInt(&ok);
-    if (!ok || n <= 0) {
+    // A whole count of boxes; the bound of a card is checked below in its own words.
+    const nombres::Saisie lu = nombres::lireSaisie(_cases->text(), {.decimales = 0});
+    if (!lu || !(lu.valeur > 0)) {
         message(ecran, QStringLiteral("Nombre de cases invalide."), BarreMessage::orange());
         co_return;
     }
-    if (n > EpargneCarteService::boitesParCarte || _etat.deja + n > EpargneCarteService::boitesParCarte) {
+    if (lu.valeur > EpargneCarteService::boitesParCarte || _etat.deja + lu.valeur > EpargneCarteService::boitesParCarte) {
         message(ecran, QStringLiteral("Total des cases ne peut dépasser 31."), BarreMessage::orange());
         co_return;
     }
+    const int n = int(lu.valeur);
     majOccupe(true);
     ++_enCours;
     const QVariantMap membre = _membre, carte = _carte;
@@ -283,7 +286,8 @@ QCoro::Task<> OperationCarteSheet::retirer()
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
     const QString date = aujourdhui();
     const double montant = d(_etat.solde.value("solde"));
-    if (!(montant > 0)) {
+    // A balance that is no finite sum (a row written before typed amounts were checked) pays nothing out.
+    if (!(montant > 0) || !std::isfinite(montant)) {
         message(ecran, QStringLiteral("Aucun solde à retirer."), BarreMessage::orange());
         co_return;
     }
@@ -359,16 +363,21 @@ QCoro::Task<> NouvelleCarteSheet::enregistrer()
     if (_occupe) co_return;
     QPointer<NouvelleCarteSheet> moi(this);
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
-    const auto lire = [](const QString& t) {
-        bool ok = false;
-        const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-        return ok ? v : 0.0;
-    };
-    const double mise = lire(_mise->text()), prix = lire(_prix->text());
-    if (!(mise > 0)) {
-        message(ecran, QStringLiteral("Mise invalide."), BarreMessage::orange());
+    // Both are money of the chosen currency. The stake must be above 0; the price may be left
+    // empty or be 0 (a card given away). What does not read is refused with its reason.
+    const QString laDevise = _devise->currentText();
+    const nombres::Saisie laMise = nombres::lireSaisieMontant(_mise->text(), laDevise);
+    if (!laMise || !(laMise.valeur > 0)) {
+        const bool raison = !laMise && !_mise->text().trimmed().isEmpty();
+        message(ecran, QStringLiteral("Mise invalide.") + (raison ? QLatin1Char(' ') + laMise.erreur : QString()), BarreMessage::orange());
         co_return;
     }
+    const nombres::Saisie lePrix = nombres::lireSaisieMontant(_prix->text(), laDevise, {.videVautZero = true});
+    if (!lePrix) {
+        message(ecran, QStringLiteral("Montant de la carte invalide. ") + lePrix.erreur, BarreMessage::orange());
+        co_return;
+    }
+    const double mise = laMise.valeur, prix = lePrix.valeur;
     const QString numero = _numero->text().trimmed();
     if (numero.isEmpty()) {
         message(ecran, QStringLiteral("Numéro requis."), BarreMessage::orange());

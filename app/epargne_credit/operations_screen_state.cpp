@@ -409,9 +409,15 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperation()
         afficher(QStringLiteral("Veuillez remplir tous les champs !"), BarreMessage::rouge());
         co_return;
     }
-    bool ok = false;
-    const double montant = texte.toDouble(&ok);
-    if (!ok || !(montant > 0)) {
+    // An amount of the chosen currency, to its cents: « inf », « nan », an exponent or a sign is
+    // refused here with the reason, before any row or total is touched.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(texte, _devise);
+    if (!lu) {
+        afficher(QStringLiteral("Montant invalide ! ") + lu.erreur, BarreMessage::rouge());
+        co_return;
+    }
+    const double montant = lu.valeur;
+    if (!(montant > 0)) {
         afficher(QStringLiteral("Montant invalide !"), BarreMessage::rouge());
         co_return;
     }

@@ -255,14 +255,10 @@ QVariantMap CatalogueProduitsScreen::ligneChoisie() const
     return i ? i->data(Qt::UserRole).toMap() : QVariantMap();
 }
 
-std::optional<double> CatalogueProduitsScreen::lireSaisie(const QString& texte)
+nombres::Saisie CatalogueProduitsScreen::lireNombre(const ChampCatalogue& champ, const QMap<QString, QString>& saisies)
 {
-    QString t = texte.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || t.isEmpty()) return std::nullopt;
-    return d;
+    const QString texte = saisies.value(champ.colonne);
+    return champ.lire ? champ.lire(texte, saisies) : nombres::lireSaisie(texte, champ.regles);
 }
 
 QVariantMap CatalogueProduitsScreen::valeursFormulaire(const QString& categorie, const QMap<QString, QString>& saisies) const
@@ -272,11 +268,9 @@ QVariantMap CatalogueProduitsScreen::valeursFormulaire(const QString& categorie,
     for (const auto& c : _r.champs) {
         const bool montre = visibles.contains(c.colonne);
         if (c.sorte == ChampCatalogue::Sorte::Nombre) {
-            v.insert(c.colonne, montre ? lireSaisie(saisies.value(c.colonne)).value_or(0) : 0.0);
+            v.insert(c.colonne, montre ? lireNombre(c, saisies).valeur : 0.0);
         } else if (c.sorte == ChampCatalogue::Sorte::Entier) {
-            bool ok = false;
-            const qint64 n = saisies.value(c.colonne).trimmed().toLongLong(&ok);
-            v.insert(c.colonne, montre && ok ? n : qint64(0));
+            v.insert(c.colonne, montre ? qint64(lireNombre(c, saisies).valeur) : qint64(0));
         } else
             v.insert(c.colonne, montre ? saisies.value(c.colonne) : QString());
     }
@@ -409,6 +403,16 @@ void CatalogueProduitsScreen::enregistrerFormulaire(QDialog* d, QLineEdit* nom, 
             BarreMessage::afficher(this, *refus, BarreMessage::orange());
             return;
         }
+    // Every number shown must read as its input says (no « inf », exponent or letter, nothing
+    // over its bound): otherwise nothing is written and the dialog keeps what was typed.
+    const QStringList visibles = _r.champsVisibles ? _r.champsVisibles(cat) : QStringList();
+    for (const auto& c : _r.champs) {
+        if ((c.sorte != ChampCatalogue::Sorte::Nombre && c.sorte != ChampCatalogue::Sorte::Entier) || !visibles.contains(c.colonne)) continue;
+        if (const nombres::Saisie lu = lireNombre(c, saisies); !lu) {
+            BarreMessage::afficher(this, c.libelle + QStringLiteral(" : ") + lu.erreur, BarreMessage::orange());
+            return;
+        }
+    }
     QVariantMap valeurs = valeursFormulaire(cat, saisies);
     valeurs.insert(_r.colonneNom, texteNom);
     for (auto it = _r.colonnesFixes.cbegin(); it != _r.colonnesFixes.cend(); ++it) valeurs.insert(it.key(), it.value());
@@ -640,7 +644,8 @@ QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
 namespace {
 const QString fermee = QStringLiteral("COTISATION FERMEE");
 const QString dat = QStringLiteral("DAT");
-bool vide(const QMap<QString, QString>& s, const char* c) { return !CatalogueProduitsScreen::lireSaisie(s.value(QLatin1String(c))).has_value(); }
+// An input left empty (blanks alone leave it empty); what it holds is read after the checks.
+bool vide(const QMap<QString, QString>& s, const char* c) { return s.value(QLatin1String(c)).trimmed().isEmpty(); }
 }
 
 ReglagesCatalogue ProduitEpargneScreen::reglagesEpargne()
@@ -655,10 +660,14 @@ ReglagesCatalogue ProduitEpargneScreen::reglagesEpargne()
     r.colonnesRecherche = {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("frequence_interet")};
     r.categories = {QStringLiteral("COTISATION OUVERTE"), fermee, dat, QStringLiteral("TOTTINE"), QStringLiteral("COURANT")};
     using S = ChampCatalogue::Sorte;
-    r.champs = {{QStringLiteral("montant_cotisation"), QStringLiteral("Montant de cotisation"), S::Nombre, {}},
+    // The contribution is money of the currency typed beside it (its cents); the rates are percentages.
+    const auto cotisation = [](const QString& texte, const QMap<QString, QString>& s) {
+        return nombres::lireSaisieMontant(texte, s.value(QStringLiteral("devise")).trimmed());
+    };
+    r.champs = {{QStringLiteral("montant_cotisation"), QStringLiteral("Montant de cotisation"), S::Nombre, {}, {}, cotisation},
                 {QStringLiteral("devise"), QStringLiteral("Devise"), S::Texte, {}},
-                {QStringLiteral("pourcentage_dat"), QStringLiteral("Pourcentage DAT (%)"), S::Nombre, {}},
-                {QStringLiteral("pourcentage_retrait"), QStringLiteral("Pourcentage Retrait (%)"), S::Nombre, {}},
+                {QStringLiteral("pourcentage_dat"), QStringLiteral("Pourcentage DAT (%)"), S::Nombre, {}, ChampCatalogue::pourcentage()},
+                {QStringLiteral("pourcentage_retrait"), QStringLiteral("Pourcentage Retrait (%)"), S::Nombre, {}, ChampCatalogue::pourcentage()},
                 {QStringLiteral("frequence_interet"), QStringLiteral("Fréquence d'Intérêt"), S::Choix,
                  {QStringLiteral("Journalier"), QStringLiteral("Hebdo"), QStringLiteral("Mensuel"), QStringLiteral("Annuel")}}};
     r.champsVisibles = [](const QString& c) -> QStringList {
@@ -747,8 +756,8 @@ ReglagesCatalogue ProduitCreditScreen::reglagesCredit()
     r.colonnesRecherche = {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("mode_remboursement")};
     r.categories = {QStringLiteral("CREDIT COURT TERME"), QStringLiteral("COURT MOYEN TERME"), QStringLiteral("CREDIT LONG TERME")};
     using S = ChampCatalogue::Sorte;
-    r.champs = {{QStringLiteral("taux"), QStringLiteral("Taux d'intérêt (%)"), S::Nombre, {}},
-                {QStringLiteral("pourcentage_penalite"), QStringLiteral("Pourcentage Pénalité (%)"), S::Nombre, {}},
+    r.champs = {{QStringLiteral("taux"), QStringLiteral("Taux d'intérêt (%)"), S::Nombre, {}, ChampCatalogue::pourcentage()},
+                {QStringLiteral("pourcentage_penalite"), QStringLiteral("Pourcentage Pénalité (%)"), S::Nombre, {}, ChampCatalogue::pourcentage()},
                 {QStringLiteral("mode_remboursement"), QStringLiteral("Mode de Remboursement"), S::Choix, {QStringLiteral("DEGRESSIF"), QStringLiteral("CONSTANT")}}};
     r.champsVisibles = [](const QString&) {
         return QStringList{QStringLiteral("taux"), QStringLiteral("pourcentage_penalite"), QStringLiteral("mode_remboursement")};

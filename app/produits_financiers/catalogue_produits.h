@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QColor>
 #include <QMap>
@@ -24,6 +25,15 @@ struct ChampCatalogue {
     QString colonne, libelle;
     Sorte sorte = Sorte::Texte;
     QStringList choix;   // the values of a choice, in their order
+    // How a number typed here is read: its decimals, its bound, whether an empty input is 0.
+    nombres::ReglesSaisie regles = {};
+    // For an input whose reading hangs on the others (an amount in the currency chosen beside
+    // it, a fee that is a percentage or an amount as a choice says): the reading itself.
+    std::function<nombres::Saisie(const QString& texte, const QMap<QString, QString>& saisies)> lire;
+
+    // The usual rules: a percentage (two decimals, at most 100), a whole count up to a bound.
+    static nombres::ReglesSaisie pourcentage(bool facultatif = false) { return {.decimales = 2, .maximum = 100, .videVautZero = facultatif}; }
+    static nombres::ReglesSaisie entier(double maximum, bool facultatif = false) { return {.decimales = 0, .maximum = maximum, .videVautZero = facultatif}; }
 };
 
 // What makes one product catalogue: its table, texts, form, checks, exchanges and cards. The
@@ -36,8 +46,8 @@ struct ReglagesCatalogue {
     QList<ChampCatalogue> champs;
     // The columns of `champs` a category shows; the others are stored as 0 or an empty text.
     std::function<QStringList(const QString& categorie)> champsVisibles;
-    // The refusal of a filled form (the inputs by column, a number that does not read counted
-    // as empty), or nothing. `categorie` is empty when none is chosen.
+    // The refusal of a form whose required inputs are not all filled (the inputs by column), or
+    // nothing; the numbers shown are read afterwards. `categorie` is empty when none is chosen.
     std::function<std::optional<QString>(const QString& nom, const QString& categorie, const QMap<QString, QString>& saisies)> verifier;
     // Columns a save also writes, with their values (the savings catalogue's empty start date).
     QVariantMap colonnesFixes;
@@ -121,11 +131,13 @@ public:
     QCoro::Task<> envoiProduitsUN(QString iu);
     QCoro::Task<> envoiProduits();
     QCoro::Task<> recevoirProduits();
-    // A typed rate: a decimal comma or point, blanks around; nothing when it does not read.
-    static std::optional<double> lireSaisie(const QString& texte);
+    // A number typed in one input of the form, by that input's rules (the other inputs give
+    // the currency or the kind it hangs on).
+    static nombres::Saisie lireNombre(const ChampCatalogue& champ, const QMap<QString, QString>& saisies);
     // Numbers as cards write them: shortest form, at least one decimal.
     static QString nombre(const QVariant& v);
-    // The row values the dialog gives for the category (hidden inputs give 0 or empty).
+    // The row values the dialog gives for the category (hidden inputs give 0 or empty; a number
+    // that does not read gives 0, the save refuses it before).
     QVariantMap valeursFormulaire(const QString& categorie, const QMap<QString, QString>& saisies) const;
     // Number of exchanges started by the screen that have not ended.
     int echangesEnCours() const { return _echanges; }

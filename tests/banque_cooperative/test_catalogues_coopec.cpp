@@ -125,37 +125,51 @@ TEST_F(CataloguesCoopec, TheSameNameIsRefusedWithOrWithoutBlanksAndTheFormStaysO
     EXPECT_EQ(lignes("credit_produit", "Ancien").size(), 2);
 }
 
-TEST_F(CataloguesCoopec, RequiredInputsAreCheckedAsTypedAndNumbersThatDoNotReadGiveZero)
+TEST_F(CataloguesCoopec, RequiredInputsAreCheckedAsTypedAndNumbersThatDoNotReadAreRefused)
 {
     struct Cas {
         const char* quoi;
         QString nom, categorie;
         QMap<QString, QString> saisies;
-        bool accepte;
+        QString refus;   // the start of the message, empty when the product is saved
         double taux;
         qint64 duree;
     };
+    const QString requis = "Veuillez remplir les champs obligatoires.";
     const QList<Cas> cas{
-        {"no name", "", "CREDIT LONG TERME", {{"taux_interet", "3"}, {"duree", "2"}}, false, 0, 0},
-        {"no rate", "A", "CREDIT LONG TERME", {{"duree", "2"}}, false, 0, 0},
-        {"no duration", "B", "CREDIT LONG TERME", {{"taux_interet", "3"}}, false, 0, 0},
-        {"no category", "C", "", {{"taux_interet", "3"}, {"duree", "2"}}, false, 0, 0},
-        {"words for numbers", "D", "CREDIT LONG TERME", {{"taux_interet", "dix"}, {"duree", "6 mois"}}, true, 0, 0},
-        {"a point", "E", "COURT MOYEN TERME", {{"taux_interet", " 7.25 "}, {"duree", "12"}}, true, 7.25, 12},
+        {"no name", "", "CREDIT LONG TERME", {{"taux_interet", "3"}, {"duree", "2"}}, requis, 0, 0},
+        {"no rate", "A", "CREDIT LONG TERME", {{"duree", "2"}}, requis, 0, 0},
+        {"no duration", "B", "CREDIT LONG TERME", {{"taux_interet", "3"}}, requis, 0, 0},
+        {"no category", "C", "", {{"taux_interet", "3"}, {"duree", "2"}}, requis, 0, 0},
+        {"words for a rate", "D", "CREDIT LONG TERME", {{"taux_interet", "dix"}, {"duree", "6"}}, "Taux d'intérêt (%) * : « dix »", 0, 0},
+        {"words in a duration", "D", "CREDIT LONG TERME", {{"taux_interet", "10"}, {"duree", "6 mois"}}, "Durée (en mois) * : « 6 mois »", 0, 0},
+        {"a rate over 100", "D", "CREDIT LONG TERME", {{"taux_interet", "150"}, {"duree", "6"}}, "Taux d'intérêt (%) * : ", 0, 0},
+        {"a fee as a percentage over 100", "D", "CREDIT LONG TERME",
+         {{"taux_interet", "10"}, {"duree", "6"}, {"frais_etude", "150"}, {"type_frais_etude", "POURCENTAGE"}}, "Frais d'étude : ", 0, 0},
+        {"a point", "E", "COURT MOYEN TERME", {{"taux_interet", " 7.25 "}, {"duree", "12"}}, "", 7.25, 12},
+        {"a fixed fee of 150", "F", "COURT MOYEN TERME", {{"taux_interet", "7"}, {"duree", "12"}, {"frais_etude", "150"}, {"type_frais_etude", "FIXE"}}, "", 7, 12},
     };
     auto* e = ouvrir<ProduitCreditCoopecScreen>();
     for (const Cas& c : cas) {
         QDialog* d = e->showAddDialog();
         remplir(d, c.nom, c.categorie, c.saisies);
         valider(d);
-        EXPECT_EQ(!ouvert(d), c.accepte) << c.quoi;
-        EXPECT_EQ(f->aAffiche("Veuillez remplir les champs obligatoires."), !c.accepte) << c.quoi;
-        if (ouvert(d)) d->reject();
+        const bool accepte = c.refus.isEmpty();
+        EXPECT_EQ(!ouvert(d), accepte) << c.quoi;
+        const QStringList dits = f->messages();
+        EXPECT_EQ(std::any_of(dits.begin(), dits.end(), [&](const QString& m) { return !accepte && m.startsWith(c.refus); }), !accepte)
+            << c.quoi << " " << dits.join('|').toStdString();
+        if (ouvert(d)) {
+            // What was typed stays for a correction.
+            for (auto it = c.saisies.cbegin(); it != c.saisies.cend(); ++it)
+                if (auto* champ = d->findChild<QLineEdit*>(it.key())) EXPECT_EQ(champ->text(), it.value()) << c.quoi;
+            d->reject();
+        }
         // The next case reads only its own message.
         for (auto* b : BarreMessage::visibles(f->fenetre.get())) b->hide();
         const Lignes l = lignes("credit_produit", c.nom);
-        ASSERT_EQ(l.size(), c.accepte ? 1 : 0) << c.quoi;
-        if (!c.accepte) continue;
+        ASSERT_EQ(l.size(), accepte ? 1 : 0) << c.quoi;
+        if (!accepte) continue;
         EXPECT_DOUBLE_EQ(l[0].value("taux_interet").toDouble(), c.taux) << c.quoi;
         EXPECT_EQ(l[0].value("duree").toLongLong(), c.duree) << c.quoi;
     }

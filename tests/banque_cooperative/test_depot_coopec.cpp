@@ -72,10 +72,16 @@ TEST_F(DepotCoopec, TheSheetRefusesBadAmountsAndAMissingAccountWritingNothing)
 {
     auto* e = ouvrir();
     auto* s = feuille(e);
-    for (const auto& [saisie, attendu] : QList<QPair<QString, QString>>{{"", "Veuillez saisir un montant"}, {"1,5", "Montant invalide"}, {"abc", "Montant invalide"}}) {
+    // An empty field says so alone; a text that is not cents says why after the form's words.
+    trouver<QLineEdit>(s, "montant")->setText("");
+    attendre(s->_enregistrerOperation());
+    EXPECT_EQ(trouver<QLabel>(s, "erreurMontant")->text(), "Veuillez saisir un montant");
+    for (const QString saisie : {"1,505", "abc", "1e3"}) {
         trouver<QLineEdit>(s, "montant")->setText(saisie);
         attendre(s->_enregistrerOperation());
-        EXPECT_EQ(trouver<QLabel>(s, "erreurMontant")->text(), attendu) << saisie.toStdString();
+        const QString refus = trouver<QLabel>(s, "erreurMontant")->text();
+        EXPECT_TRUE(refus.startsWith("Montant invalide : ")) << saisie.toStdString() << " " << refus.toStdString();
+        EXPECT_GT(refus.size(), QString("Montant invalide : ").size()) << saisie.toStdString();
     }
     trouver<QLineEdit>(s, "montant")->setText("10");
     attendre(s->_enregistrerOperation());

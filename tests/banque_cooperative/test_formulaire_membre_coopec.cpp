@@ -86,16 +86,34 @@ TEST_F(FormulaireMembre, TheSaveWritesTheFieldsAndTheAgentAndLeavesTheRegisterCo
     ASSERT_TRUE(attendreQue([&] { return ecran->lignes().value(0).value("telephone").toString() == "0977000000"; }));
 }
 
-TEST_F(FormulaireMembre, SharesReadAsAWholeNumberOrZero)
+TEST_F(FormulaireMembre, SharesReadAsAWholeNumberAnEmptyFieldAsNoneAndAnythingElseIsRefused)
 {
-    const QList<QPair<QString, qint64>> cas{{"7", 7}, {"4.5", 0}, {"abc", 0}, {"", 0}, {"12", 12}};
-    for (const auto& [texte, attendu] : cas) {
+    struct Cas {
+        QString texte;
+        bool accepte;
+        qint64 parts;   // what the row holds after the press
+    };
+    bdd().update("membres", {{"nbre_parts", 3}}, "tmp = '7781'");
+    const QList<Cas> cas{{"7", true, 7},     {"4.5", false, 7}, {"abc", false, 7}, {"inf", false, 7}, {"1e3", false, 7},
+                         {"-2", false, 7},   {"", true, 0},     {"1 200", true, 1200}, {"12", true, 12}};
+    for (const Cas& c : cas) {
         auto* feuille = ouvrirFeuille();
         ASSERT_NE(feuille, nullptr);
-        champ(feuille, "nbre_parts")->setText(texte);
+        QLineEdit* parts = champ(feuille, "nbre_parts");
+        parts->clear();
+        QTest::keyClicks(parts, c.texte);
         choisir(feuille, "champ_civilite", "Mr.");
-        EXPECT_TRUE(feuille->_save()) << texte.toStdString();
-        EXPECT_EQ(mado().value("nbre_parts").toLongLong(), attendu) << texte.toStdString();
+        EXPECT_EQ(feuille->_save(), c.accepte) << c.texte.toStdString();
+        EXPECT_EQ(mado().value("nbre_parts").toLongLong(), c.parts) << c.texte.toStdString();
+        if (!c.accepte) {
+            // The sheet stays with what was typed and says why in French.
+            EXPECT_EQ(f->superpose<_MemberFormSheet>("_MemberFormSheet"), feuille) << c.texte.toStdString();
+            EXPECT_EQ(parts->text(), c.texte);
+            const QStringList dits = f->messages();
+            EXPECT_TRUE(std::any_of(dits.begin(), dits.end(), [](const QString& m) { return m.startsWith("Nombre de parts : ") && m.size() > 18; }))
+                << c.texte.toStdString() << " " << dits.join('|').toStdString();
+            EXPECT_FALSE(f->aAffiche("Membre modifié")) << c.texte.toStdString();
+        }
         f.reset();
     }
 }

@@ -58,9 +58,30 @@ TEST_F(Catalogues, NumbersKeepOneDecimalAtLeastAndKeysHaveTenLettersOrDigits)
 {
     for (auto [v, t] : QList<QPair<double, QString>>{{5, "5.0"}, {2.5, "2.5"}, {50000, "50000.0"}, {0.125, "0.125"}, {0, "0.0"}})
         EXPECT_EQ(CatalogueProduitsScreen::nombre(v), t) << v;
-    for (auto [texte, attendu] : QList<QPair<QString, std::optional<double>>>{
-             {"12,5", 12.5}, {" 3.25 ", 3.25}, {"0", 0.0}, {"abc", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"1 500", std::nullopt}})
-        EXPECT_EQ(CatalogueProduitsScreen::lireSaisie(texte), attendu) << texte.toStdString();
+    // A rate reads a decimal comma or point, blanks around, two decimals and up to 100; the
+    // contribution takes the cents of the currency typed beside it.
+    const ReglagesCatalogue r = ProduitEpargneScreen::reglagesEpargne();
+    const auto champ = [&r](const char* colonne) {
+        for (const auto& c : r.champs)
+            if (c.colonne == QLatin1String(colonne)) return c;
+        return ChampCatalogue{};
+    };
+    struct Cas {
+        const char* colonne;
+        QString texte, devise;
+        std::optional<double> attendu;
+    };
+    for (const Cas& c : QList<Cas>{{"pourcentage_dat", "12,5", "", 12.5},   {"pourcentage_dat", " 3.25 ", "", 3.25},
+                                   {"pourcentage_dat", "0", "", 0.0},       {"pourcentage_dat", "abc", "", std::nullopt},
+                                   {"pourcentage_dat", "", "", std::nullopt}, {"pourcentage_dat", "  ", "", std::nullopt},
+                                   {"pourcentage_dat", "100", "", 100.0},   {"pourcentage_dat", "100,01", "", std::nullopt},
+                                   {"pourcentage_dat", "1.125", "", std::nullopt}, {"pourcentage_retrait", "inf", "", std::nullopt},
+                                   {"pourcentage_retrait", "1e1", "", std::nullopt}, {"montant_cotisation", "1 500,50", "FC", 1500.5},
+                                   {"montant_cotisation", "1500,5", "XAF", std::nullopt}, {"montant_cotisation", "1e308", "FC", std::nullopt}}) {
+        const nombres::Saisie lu = CatalogueProduitsScreen::lireNombre(champ(c.colonne), {{c.colonne, c.texte}, {"devise", c.devise}});
+        EXPECT_EQ(lu ? std::optional<double>(lu.valeur) : std::nullopt, c.attendu) << c.colonne << " " << c.texte.toStdString();
+        EXPECT_EQ(lu.erreur.isEmpty(), bool(lu)) << c.texte.toStdString();
+    }
     const QString a = CatalogueProduitsScreen::generateRandomIU(), b = CatalogueProduitsScreen::generateRandomIU();
     EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{10}$").match(a).hasMatch());
     EXPECT_NE(a, b);
@@ -86,12 +107,17 @@ TEST_F(Catalogues, ACategoryDecidesTheStoredValuesAndTypedRatesReadACommaOrAPoin
 {
     serveur().garderRequetes(20);
     auto* e = ouvrir<ProduitEpargneScreen>();
-    // A rate that does not read is refused as if empty.
+    // A rate that does not read is refused with its input's name and why; the dialog keeps it.
     QDialog* d = e->showAddDialog();
     remplir(d, "Dépôt à terme", "DAT", {{"pourcentage_dat", "abc"}, {"pourcentage_retrait", "1"}, {"frequence_interet", "Mensuel"}});
     valider(d);
-    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Veuillez remplir tous les champs !"); }));
+    EXPECT_TRUE(attendreQue([&] {
+        const QStringList m = f->messages();
+        return std::any_of(m.begin(), m.end(), [](const QString& t) { return t.startsWith("Pourcentage DAT (%) : « abc »"); });
+    })) << f->messages().join('|').toStdString();
     EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->findChild<QLineEdit*>("pourcentage_dat")->text(), "abc");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM produit_epargne WHERE produit = 'Dépôt à terme'"), 0);
     remplir(d, "Dépôt à terme", "DAT", {{"pourcentage_dat", "12,5"}, {"pourcentage_retrait", " 2.5 "}, {"frequence_interet", "Mensuel"}});
     valider(d);
     ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/sync_produits_epargne.php").size() == 1; }));
@@ -130,7 +156,7 @@ TEST_F(Catalogues, ACategoryDecidesTheStoredValuesAndTypedRatesReadACommaOrAPoin
     const QList<Cas> refus{{"", "COURANT", {{"pourcentage_retrait", "1"}}, "Veuillez remplir le nom du produit et la catégorie !"},
                            {"X", "", {}, "Veuillez remplir le nom du produit et la catégorie !"},
                            {"X", "COTISATION FERMEE", {{"devise", "FC"}}, "Veuillez saisir le montant de cotisation !"},
-                           {"X", "TOTTINE", {{"pourcentage_retrait", "un"}}, "Veuillez saisir le pourcentage de retrait !"},
+                           {"X", "TOTTINE", {{"pourcentage_retrait", " "}}, "Veuillez saisir le pourcentage de retrait !"},
                            {"X", "DAT", {{"pourcentage_dat", "1"}, {"pourcentage_retrait", "1"}}, "Veuillez remplir tous les champs !"}};
     for (const auto& c : refus) {
         d = e->showAddDialog();

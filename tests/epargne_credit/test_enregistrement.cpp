@@ -145,13 +145,15 @@ TEST_F(Enregistrement, BadInputIsRefusedWithItsMessageAndWritesNothing)
         const char* montant;
         bool produit;
         const char* message;
+        bool raison;   // a text that does not read as cents: the reason follows the form's words
     };
-    const Cas cas[] = {{"", true, "Veuillez remplir tous les champs !"},
-                       {"100", false, "Veuillez remplir tous les champs !"},
-                       {"0", true, "Montant invalide !"},
-                       {"-5", true, "Montant invalide !"},
-                       {"abc", true, "Montant invalide !"},
-                       {"1,5", true, "Montant invalide !"}};
+    const Cas cas[] = {{"", true, "Veuillez remplir tous les champs !", false},
+                       {"100", false, "Veuillez remplir tous les champs !", false},
+                       {"0", true, "Montant invalide !", false},
+                       {"-5", true, "Montant invalide !", true},
+                       {"abc", true, "Montant invalide !", true},
+                       {"1,505", true, "Montant invalide !", true},
+                       {"inf", true, "Montant invalide !", true}};
     auto s = etat();
     for (const Cas& c : cas) {
         messages.clear();
@@ -162,7 +164,14 @@ TEST_F(Enregistrement, BadInputIsRefusedWithItsMessageAndWritesNothing)
         s->choisirDevise("FC");
         s->_montantController->setText(c.montant);
         attendre(s->_enregistrerOperation());
-        EXPECT_EQ(messages, QStringList{c.message}) << c.montant;
+        ASSERT_EQ(messages.size(), 1) << c.montant;
+        const QString attendu = QString::fromUtf8(c.message);
+        if (c.raison) {
+            EXPECT_TRUE(messages[0].startsWith(attendu + QLatin1Char(' '))) << c.montant << " " << messages[0].toStdString();
+            EXPECT_GT(messages[0].size(), attendu.size() + 1) << c.montant;
+        } else {
+            EXPECT_EQ(messages[0], attendu) << c.montant;
+        }
     }
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 0);
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 0);
