@@ -384,13 +384,25 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const QVariantMap& abonne)
             moi->_snack(QStringLiteral("Le nom est obligatoire."), BarreMessage::orange());
             return;
         }
+        // The monthly count and the unit cost (money of the subscriber's currency) may be left
+        // empty; anything else that is no such number keeps the form open with what was typed.
+        const nombres::Saisie leNombre = nombres::lireSaisie(nombre->text(), {.decimales = 2, .videVautZero = true});
+        if (!leNombre) {
+            moi->_snack(QStringLiteral("Nombre de prestations : ") + leNombre.erreur, BarreMessage::orange());
+            return;
+        }
+        const nombres::Saisie leCout = nombres::lireSaisieMontant(cout->text(), devise->currentText(), {.videVautZero = true});
+        if (!leCout) {
+            moi->_snack(QStringLiteral("Coût unitaire de prestation : ") + leCout.erreur, BarreMessage::orange());
+            return;
+        }
         const QVariantMap valeurs{{QStringLiteral("nom"), nom->text().trimmed()},
                                   {QStringLiteral("categorie"), categorie->currentText()},
                                   {QStringLiteral("telephone"), telephone->text().trimmed()},
                                   {QStringLiteral("adresse"), adresse->text().trimmed()},
                                   {QStringLiteral("email"), email->text().trimmed()},
-                                  {QStringLiteral("nombre_prestation"), RegistreAbonnes::_d(nombre->text().trimmed())},
-                                  {QStringLiteral("cout_unit_prestation"), RegistreAbonnes::_d(cout->text().trimmed())},
+                                  {QStringLiteral("nombre_prestation"), leNombre.valeur},
+                                  {QStringLiteral("cout_unit_prestation"), leCout.valeur},
                                   {QStringLiteral("devise"), devise->currentText()},
                                   {QStringLiteral("password"), code->text().trimmed()},
                                   {QStringLiteral("zone"), *zoneValeur}};
@@ -581,10 +593,13 @@ QDialog* AbonnesServiceScreen::_showPrestationSheet(const QVariantMap& abonne)
     QPointer<AbonnesServiceScreen> moi(this);
     connect(ok, &QPushButton::clicked, d, [=] {
         if (!moi) return;
-        bool lu = false;
-        const double montant = montantChamp->text().trimmed().toDouble(&lu);
+        // An amount of the chosen currency's cents, above 0; the reason of a refusal follows the
+        // sheet's own words.
+        const nombres::Saisie lu = nombres::lireSaisieMontant(montantChamp->text(), devise->currentText());
+        const double montant = lu.valeur;
         if (!lu || !(montant > 0)) {
-            moi->_snack(QStringLiteral("Montant invalide."), BarreMessage::orange());
+            const bool raison = !lu && !montantChamp->text().trimmed().isEmpty();
+            moi->_snack(QStringLiteral("Montant invalide.") + (raison ? QStringLiteral(" ") + lu.erreur : QString()), BarreMessage::orange());
             return;
         }
         if (!moi->_r.verifierCode(abonne, code->text().trimmed())) {
@@ -853,7 +868,14 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
         QList<QPair<QString, double>> montants;
         double somme = 0;
         for (int i = 0; i < champs.size(); ++i) {
-            const double m = std::clamp(RegistreAbonnes::_parseAmount(champs.at(i).second->text()), 0.0, totaux.at(i).second);
+            // What is no amount of the currency's cents pays nothing: refused before anything is
+            // recorded, the sheet open with what was typed. Above what is due, the due is paid.
+            const nombres::Saisie lu = RegistreAbonnes::_parseAmount(champs.at(i).second->text(), champs.at(i).first);
+            if (!lu) {
+                moi->_snack(champs.at(i).second->accessibleName() + QStringLiteral(" : ") + lu.erreur, BarreMessage::orange());
+                return;
+            }
+            const double m = std::clamp(lu.valeur, 0.0, totaux.at(i).second);
             montants.append({champs.at(i).first, m});
             somme += m;
         }

@@ -14,6 +14,7 @@
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include <QDateTime>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace zolt {
@@ -87,10 +88,11 @@ double RegistreAbonnes::_d(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return 0;
     const int t = v.typeId();
-    if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong) return v.toDouble();
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? d : 0;
+    bool ok = true;
+    const double d = t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+    // A cost stored as « inf » (or read so from an answer) is no price: a card scanned with it
+    // asks for the amount instead of recording an endless prestation.
+    return ok && std::isfinite(d) ? d : 0;
 }
 
 void RegistreAbonnes::lirePreferences()
@@ -413,16 +415,9 @@ QCoro::Task<> RegistreAbonnes::_cancelPrestation(QVariantMap prestation)
     AbonnesService::syncPrestationBackground(idSuc, idm, _s(prestation.value(QStringLiteral("iu"))));
 }
 
-double RegistreAbonnes::_parseAmount(QString texte)
+nombres::Saisie RegistreAbonnes::_parseAmount(const QString& texte, const QString& devise)
 {
-    static const QRegularExpression blancs(QStringLiteral("\\s"));
-    texte = texte.trimmed().remove(blancs).remove(QChar(0x202F)).remove(QChar(0x00A0));
-    if (texte.isEmpty()) return 0;
-    if (texte.contains(QLatin1Char(',')) && texte.contains(QLatin1Char('.'))) texte.remove(QLatin1Char('.'));
-    texte.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = texte.toDouble(&ok);
-    return ok ? v : 0;
+    return nombres::lireSaisieMontant(texte, devise, {.videVautZero = true});
 }
 
 QString RegistreAbonnes::_plain(double montant)

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/nombres.h"
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -83,13 +84,13 @@ public:
     QCoro::Task<QList<QVariantMap>> _loadPaiements(QString debut, QString fin, QString iuClient);
     // Cancels a payment, giving its prestations back what it took. Throws with the French text.
     QCoro::Task<> _deletePaiement(QVariantMap paiement);
-    // A typed amount: blanks removed, a point before a comma is a thousands separator, a comma
-    // is the decimal separator; unreadable is 0.
-    static double _parseAmount(QString texte);
+    // An amount typed to pay in the currency: the one reader of typed amounts, an empty field 0.
+    static nombres::Saisie _parseAmount(const QString& texte, const QString& devise = QString());
     // An amount as a field starts: whole without separators, else two decimals with a point.
     static QString _plain(double montant);
 
     static QString _s(const QVariant& v);
+    // A number from a row or an answer: unreadable or not finite is 0.
     static double _d(const QVariant& v);
     static const QStringList& categories();
     static const QStringList& devises();

@@ -83,7 +83,7 @@ TEST_P(RegistreAbonnesTest, AddSearchChangeAndDeleteWithTheCodeKeptAsAHash)
     ASSERT_EQ(l.size(), 1);
     const QString iu = l.first().value("iu").toString();
     EXPECT_TRUE(QRegularExpression("^\\d{12}$").match(iu).hasMatch());
-    EXPECT_DOUBLE_EQ(l.first().value("nombre_prestation").toDouble(), 0);   // a comma does not read
+    EXPECT_DOUBLE_EQ(l.first().value("nombre_prestation").toDouble(), 2.5);   // a comma is a decimal mark
     EXPECT_TRUE(MotDePasse::verifier("4321", l.first().value("password").toString()));
     EXPECT_EQ(trouver<QLabel>(e, "nombreAbonnes")->text(), "1 enregistré·s");
 

@@ -19,9 +19,27 @@ namespace {
 
 TEST(MontantsTapes, ReadAsTheCashierTypesThem)
 {
-    const QList<std::pair<QString, double>> cas{{"1 500", 1500}, {"1.500,75", 1500.75}, {"12,5", 12.5}, {"12.5", 12.5},
-                                                {"1,234.5", 1.2345}, {"abc", 0}, {"", 0}, {QString::fromUtf8("2\u202F000"), 2000}};
-    for (const auto& [texte, attendu] : cas) EXPECT_DOUBLE_EQ(RegistreAbonnes::_parseAmount(texte), attendu) << texte.toStdString();
+    // Groups of three with spaces, one decimal mark, the currency's cents; an empty field pays
+    // nothing; anything else pays nothing either and says why.
+    const QList<std::pair<QString, std::optional<double>>> cas{{"1 500", 1500},
+                                                               {"12,5", 12.5},
+                                                               {"12.5", 12.5},
+                                                               {"", 0},
+                                                               {QString::fromUtf8("2\u202F000"), 2000},
+                                                               {"1.500,75", std::nullopt},
+                                                               {"1,234.5", std::nullopt},
+                                                               {"abc", std::nullopt},
+                                                               {"inf", std::nullopt},
+                                                               {"1e308", std::nullopt},
+                                                               {"-5", std::nullopt},
+                                                               {"12.505", std::nullopt}};
+    for (const auto& [texte, attendu] : cas) {
+        const nombres::Saisie lu = RegistreAbonnes::_parseAmount(texte, "USD");
+        EXPECT_EQ(bool(lu), attendu.has_value()) << texte.toStdString();
+        if (attendu) EXPECT_DOUBLE_EQ(lu.valeur, *attendu) << texte.toStdString();
+        else EXPECT_FALSE(lu.erreur.isEmpty()) << texte.toStdString();
+    }
+    EXPECT_FALSE(RegistreAbonnes::_parseAmount("1500,5", "XAF")) << "a currency without cents";
     EXPECT_EQ(RegistreAbonnes::_plain(1500), "1500");
     EXPECT_EQ(RegistreAbonnes::_plain(12.5), "12.50");
 }

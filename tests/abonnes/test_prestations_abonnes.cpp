@@ -71,14 +71,16 @@ TEST_P(PrestationsAbonnes, TheSheetAsksTheSubscribersCodeThenPrintsThePendingOne
     struct Cas {
         const char* montant;
         const char* code;
-        const char* message;
+        QString message;
     };
-    for (const Cas& c : {Cas{"12,5", "4321", "Montant invalide."}, Cas{"0", "4321", "Montant invalide."}, Cas{"5000", "", "Mot de passe incorrect."},
+    // A text that is no amount of the currency's cents says why after the sheet's words.
+    for (const Cas& c : {Cas{"12,505", "4321", "Montant invalide. " + nombres::lireSaisie("12,505").erreur}, Cas{"0", "4321", "Montant invalide."},
+                         Cas{"inf", "4321", "Montant invalide. " + nombres::lireSaisie("inf").erreur}, Cas{"5000", "", "Mot de passe incorrect."},
                          Cas{"5000", "9999", "Mot de passe incorrect."}}) {
         saisir(d, "champMontant", c.montant);
         saisir(d, "champMotDePasse", c.code);
         cliquer(d, "boutonEnregistrerPrestation");
-        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(c.message); })) << c.message;
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(c.message); })) << c.message.toStdString();
     }
     EXPECT_TRUE(prestations().isEmpty());
     saisir(d, "champMontant", "5000");
