@@ -10,12 +10,17 @@
 #include "services/schema/tables_v23.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
+#include <cmath>
+#include <stdexcept>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace zolt::biens_location {
 
 namespace {
+// The units of a rent-out: a whole count of hours, days, months or years.
+const nombres::ReglesSaisie reglesUnites{.decimales = 0, .maximum = 1e6};
+
 QString pref(const char* cle, const QString& repli = {})
 {
     const QString v = prefs().texte(QString::fromLatin1(cle));
@@ -32,11 +37,15 @@ QTime lireHeure(const QString& t)
     return QTime(partie(0), partie(1));
 }
 
+// A good's price in its currency's cents and its TVA rate, a percentage; an empty field reads 0.
+nombres::Saisie prixSaisi(const Saisie& s) { return nombres::lireSaisieMontant(s.prix, s.devise, {.videVautZero = true}); }
+nombres::Saisie tvaSaisie(const Saisie& s) { return nombres::lireSaisie(s.tva, {.maximum = 100, .videVautZero = true}); }
+
 QVariantMap champsSaisis(const Saisie& s)
 {
     return {{QStringLiteral("nom"), s.nom},
-            {QStringLiteral("prix"), nombres::lireMontant(s.prix)},
-            {QStringLiteral("tva"), nombres::lireMontant(s.tva)},
+            {QStringLiteral("prix"), prixSaisi(s).valeur},
+            {QStringLiteral("tva"), tvaSaisie(s).valeur},
             {QStringLiteral("categorie"), s.categorie},
             {QStringLiteral("devise"), s.devise},
             {QStringLiteral("frequence"), s.frequence}};
@@ -182,8 +191,16 @@ Dialogue dialoguePour(const QVariantMap& bien, const Etat& e)
     return Dialogue::aucun;
 }
 
+std::optional<QString> refusSaisie(const Saisie& s)
+{
+    if (const nombres::Saisie p = prixSaisi(s); !p) return QStringLiteral("Prix : ") + p.erreur;
+    if (const nombres::Saisie t = tvaSaisie(s); !t) return QStringLiteral("TVA : ") + t.erreur;
+    return std::nullopt;
+}
+
 std::optional<QString> ajouter(const Saisie& s, const QString& idm, const QString& suc)
 {
+    if (const auto refus = refusSaisie(s)) return refus;
     auto& db = DatabaseService::instance();
     if (!db.rawQuery(QStringLiteral("SELECT 1 FROM biens WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"), {s.nom, idm, suc}).isEmpty())
         return QStringLiteral("\"%1\" existe déjà.").arg(s.nom);
@@ -199,7 +216,12 @@ std::optional<QString> ajouter(const Saisie& s, const QString& idm, const QStrin
     return std::nullopt;
 }
 
-void modifier(qint64 id, const Saisie& s) { DatabaseService::instance().update(QStringLiteral("biens"), champsSaisis(s), QStringLiteral("id = ?"), {id}); }
+std::optional<QString> modifier(qint64 id, const Saisie& s)
+{
+    if (const auto refus = refusSaisie(s)) return refus;
+    DatabaseService::instance().update(QStringLiteral("biens"), champsSaisis(s), QStringLiteral("id = ?"), {id});
+    return std::nullopt;
+}
 
 std::optional<QString> supprimer(qint64 id, const QString& role)
 {
@@ -296,7 +318,8 @@ Numeros numeros(const Contexte& c)
 Calcul calculer(const QVariantMap& bien, const QString& unites)
 {
     Calcul r;
-    r.unites = nombres::lireMontant(unites);
+    // Units that are no whole count show no total; renting them out refuses them.
+    r.unites = nombres::lireSaisie(unites, reglesUnites).valeur;
     const double prix = nombres::lireMontant(bien.value(QStringLiteral("prix")));
     const double tva = nombres::lireMontant(bien.value(QStringLiteral("tva")));
     r.tva = tva > 0 ? prix * r.unites * tva / 100 : 0;
@@ -321,11 +344,17 @@ Fin finLocation(const QString& dateDebut, const QString& heureDebut, const QStri
 Location louer(const QVariantMap& bien, const SaisieLocation& s, const Fin& precedente, const Contexte& c)
 {
     if (s.client.isEmpty() || s.telephone.isEmpty()) throw std::runtime_error("Veuillez remplir tous les champs obligatoires.");
-    bool entier = false;
-    const int unites = s.unites.trimmed().toInt(&entier);
-    if (!entier) throw std::runtime_error("le nombre d'unités doit être un nombre entier");
+    if (s.unites.trimmed().isEmpty()) throw std::runtime_error("le nombre d'unités doit être un nombre entier");
+    const nombres::Saisie unitesLues = nombres::lireSaisie(s.unites, reglesUnites);
+    if (!unitesLues) throw std::runtime_error((QStringLiteral("Nombre d'unités : ") + unitesLues.erreur).toStdString());
+    const QString devise = texte(bien, "devise");
+    const nombres::Saisie payeLu = nombres::lireSaisieMontant(s.montant, devise, {.videVautZero = true});
+    if (!payeLu) throw std::runtime_error((QStringLiteral("Montant : ") + payeLu.erreur).toStdString());
+    const nombres::Saisie garantieLue = nombres::lireSaisieMontant(s.valeurGarantie, devise, {.videVautZero = true});
+    if (s.garantie && !garantieLue) throw std::runtime_error((QStringLiteral("Valeur de la garantie : ") + garantieLue.erreur).toStdString());
+    const int unites = int(unitesLues.valeur);
     const Calcul calc = calculer(bien, s.unites);
-    const double paye = nombres::lireMontant(s.montant);
+    const double paye = payeLu.valeur;
     const bool partiel = nombres::depasse(calc.total, paye);
     Location r;
     r.fin = finLocation(s.dateDebut, s.heureDebut, s.unites, precedente);
@@ -352,7 +381,7 @@ Location louer(const QVariantMap& bien, const SaisieLocation& s, const Fin& prec
                       {QStringLiteral("id_suc"), c.suc},
                       {QStringLiteral("numero_ticket"), n.facture},
                       {QStringLiteral("prix_loyer"), nombres::lireMontant(bien.value(QStringLiteral("prix")))},
-                      {QStringLiteral("garantie"), s.garantie ? nombres::lireMontant(s.valeurGarantie) : 0.0},
+                      {QStringLiteral("garantie"), s.garantie ? garantieLue.valeur : 0.0},
                       {QStringLiteral("nature_garantie"), s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
                       {QStringLiteral("description_garantie"), s.descriptionGarantie}};
     const QVariant id = bien.value(QStringLiteral("id"));
@@ -401,11 +430,13 @@ std::optional<QString> payerMois(const QVariantMap& bien, const QString& montant
                      {c.idm, c.suc, moisChoisi, annee, texte(bien, "iu")})
              .isEmpty())
         return QStringLiteral("Un paiement existe déjà pour ce mois et cette année.");
+    const nombres::Saisie payeLu = nombres::lireSaisieMontant(montant, texte(bien, "devise"), {.videVautZero = true});
+    if (!payeLu) return QStringLiteral("Montant : ") + payeLu.erreur;
     const Numeros n = numeros(c);
     const double prix = nombres::lireMontant(bien.value(QStringLiteral("prix")));
     const double tvaBien = nombres::lireMontant(bien.value(QStringLiteral("tva")));
     const double tva = tvaBien > 0 ? tvaBien * prix / 100 : 0;
-    const double paye = nombres::lireMontant(montant);
+    const double paye = payeLu.valeur;
     QVariantMap v = venteDe(bien, n, c);
     v.insert({{QStringLiteral("client"), texte(bien, "client")}, {QStringLiteral("qte"), 1}, {QStringLiteral("pa"), 0.0}, {QStringLiteral("pv"), paye},
               {QStringLiteral("tot_pv"), paye}, {QStringLiteral("tva"), tva}, {QStringLiteral("mode_paiement"), QStringLiteral("CASH")},
@@ -433,6 +464,8 @@ void liberer(const QVariantMap& bien)
 void reglerRetard(const QVariantMap& bien, qint64 retard, double montant, const Contexte& c, QString* facture)
 {
     auto& db = DatabaseService::instance();
+    // Infinity or nan is no sum to collect: nothing is written, the good stays rented.
+    if (!std::isfinite(montant)) throw std::invalid_argument("le montant n'est pas un nombre");
     if (montant <= 0) {
         liberer(bien);
         return;

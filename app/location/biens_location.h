@@ -49,9 +49,13 @@ struct Saisie {
     QString nom, categorie, frequence, devise;
     QString prix, tva;   // as typed
 };
+// The price or TVA rate that does not read (a price in the currency's cents, a rate of at most
+// 100 %; empty reads 0), as the field and the reason; nothing when both read.
+std::optional<QString> refusSaisie(const Saisie& s);
 // The refusal to show, or nothing once the good is inserted.
 std::optional<QString> ajouter(const Saisie& s, const QString& idm, const QString& suc);
-void modifier(qint64 id, const Saisie& s);
+// The refusal to show, or nothing once the good is rewritten.
+std::optional<QString> modifier(qint64 id, const Saisie& s);
 // The refusal to show when the role may not delete, or nothing once the good is marked deleted.
 std::optional<QString> supprimer(qint64 id, const QString& role);
 

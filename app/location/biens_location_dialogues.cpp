@@ -394,7 +394,13 @@ QCoro::Task<> BiensLocationScreen::_showExpiredDialog(QVariantMap bien, qint64 r
     connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     v->addWidget(boutons);
     connect(enregistrer, &QPushButton::clicked, d, [=, this] {
-        const double m = nombres::lireMontant(montant->text());
+        // An amount that does not read keeps the dialog open with its text; 0 frees the good.
+        const nombres::Saisie lu = nombres::lireSaisieMontant(montant->text(), valeurDe(bien, "devise"), {.videVautZero = true});
+        if (!lu) {
+            BarreMessage::afficher(this, QStringLiteral("Montant : ") + lu.erreur, BarreMessage::rouge());
+            return;
+        }
+        const double m = lu.valeur;
         QString facture;
         try {
             bl::reglerRetard(bien, retard, m, contexte(), &facture);

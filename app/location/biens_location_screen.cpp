@@ -316,7 +316,7 @@ struct ChampsBien {
                                                    {QStringLiteral("Devise"), devise}, {QStringLiteral("Fréquence"), frequence}};
         for (const auto& [libelle, w] : lignes) f->addRow(libelle, w);
     }
-    bl::Saisie saisie() const
+    bl::Saisie entree() const
     {
         return {nom->text(), categorie->currentText(), frequence->currentText(), devise->currentText(), prix->text(), tva->text()};
     }
@@ -349,7 +349,7 @@ QCoro::Task<std::optional<bl::Saisie>> saisieAcceptee(QDialog* d, ChampsBien cha
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     if (!garde) co_return std::nullopt;
-    const bl::Saisie s = champs.saisie();
+    const bl::Saisie s = champs.entree();
     d->deleteLater();
     if (r != QDialog::Accepted) co_return std::nullopt;
     co_return s;
@@ -374,6 +374,10 @@ QCoro::Task<> BiensLocationScreen::ouvrirAjout()
             information(QStringLiteral("Veuillez remplir tous les champs."));
             return;
         }
+        if (const auto refus = bl::refusSaisie(champs.entree())) {
+            information(*refus);
+            return;
+        }
         d->accept();
     });
     const auto saisie = co_await saisieAcceptee(d, champs);
@@ -396,16 +400,25 @@ QCoro::Task<> BiensLocationScreen::ouvrirModification(QVariantMap bien)
     auto* d = dialogueBien(this, QStringLiteral("dialogueModifierBien"), QStringLiteral("Modifier"), &f);
     const ChampsBien champs(d, f, bien, _categories, false);
     auto* enregistrer = boutonsBien(d, f, QStringLiteral("annulerModifierBien"), QStringLiteral("Enregistrer"), QStringLiteral("enregistrerBien"));
-    connect(enregistrer, &QPushButton::clicked, d, &QDialog::accept);
+    // A price or a rate that does not read keeps the dialog open with its values.
+    connect(enregistrer, &QPushButton::clicked, d, [=, this] {
+        if (const auto refus = bl::refusSaisie(champs.entree())) {
+            information(*refus);
+            return;
+        }
+        d->accept();
+    });
     const auto saisie = co_await saisieAcceptee(d, champs);
     if (!moi || !saisie) co_return;
     const bl::Saisie& s = *saisie;
+    std::optional<QString> refus;
     try {
-        bl::modifier(bien.value(QStringLiteral("id")).toLongLong(), s);
+        refus = bl::modifier(bien.value(QStringLiteral("id")).toLongLong(), s);
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
     apresChangement();
+    if (refus) co_await information(*refus);
 }
 
 QCoro::Task<> BiensLocationScreen::confirmerSuppression(QVariantMap bien)

@@ -379,6 +379,12 @@ QCoro::Task<> ContratForm::_saveContrat()
     _erreurNom->setVisible(nomVide);
     _erreurQuantite->setVisible(quantiteVide);
     if (nomVide || quantiteVide) co_return;
+    // A quantity, a deposit or a payment that does not read: the reason, nothing written, the
+    // fields as typed.
+    if (const auto refus = lc::refusSaisie(saisie(), valeur(_item, "devise"))) {
+        BarreMessage::afficher(this, *refus, BarreMessage::rouge());
+        co_return;
+    }
     occuper(true);
     std::optional<lc::Enregistrement> fait;
     QString erreur;

@@ -21,6 +21,10 @@ namespace {
 const QString tContrats = QStringLiteral("loc_contrats");
 const QString tItems = QStringLiteral("loc_items");
 const QString formatDate = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// A contract's quantity: a whole count of pricing units. Its deposit and the amount paid now:
+// amounts of 0 or more in the item's cents, an empty field reading 0.
+const nombres::ReglesSaisie reglesQuantiteContrat{.decimales = 0, .maximum = 1e6};
+const nombres::ReglesSaisie reglesMontantContrat{.videVautZero = true};
 const QString formatJour = QStringLiteral("yyyy-MM-dd");
 const QString formatRecu = QStringLiteral("dd/MM/yyyy HH:mm");
 
@@ -68,7 +72,7 @@ Preparation preparer(const QVariantMap& item, const std::optional<QVariantMap>& 
     const double deja = contrat ? TransportApi::nombre(contrat->value(QStringLiteral("montant_paye"))) : 0.0;
     p.m = montants(item.value(QStringLiteral("prix_unitaire")), p.n, deja, s.payeMaintenant);
     p.fin = dateFinPrevue(s.debut, p.n, texte(item, "type_tarification"));
-    p.caution = nombres::lireMontant(s.caution);
+    p.caution = nombres::lireSaisieMontant(s.caution, texte(item, "devise"), reglesMontantContrat).valeur;
     p.idUser = pref("id_user");
     return p;
 }
@@ -195,9 +199,17 @@ QVariantMap avecDrapeau(QVariantMap m)
 
 int quantite(const QString& t)
 {
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    return ok ? n : 1;
+    const nombres::Saisie n = nombres::lireSaisie(t, reglesQuantiteContrat);
+    return n ? int(n.valeur) : 1;
+}
+
+std::optional<QString> refusSaisie(const SaisieContrat& s, const QString& devise)
+{
+    if (const nombres::Saisie n = nombres::lireSaisie(s.quantite, reglesQuantiteContrat); !n) return QStringLiteral("Quantité : ") + n.erreur;
+    if (const nombres::Saisie c = nombres::lireSaisieMontant(s.caution, devise, reglesMontantContrat); !c) return QStringLiteral("Caution : ") + c.erreur;
+    if (const nombres::Saisie p = nombres::lireSaisieMontant(s.payeMaintenant, devise, reglesMontantContrat); !p)
+        return QStringLiteral("Montant payé maintenant : ") + p.erreur;
+    return std::nullopt;
 }
 
 QDateTime dateFinPrevue(const QDateTime& debut, int n, const QString& typeTarif)
@@ -214,7 +226,7 @@ Montants montants(const QVariant& prixUnitaire, int n, double dejaPaye, const QS
 {
     Montants m;
     m.totalPrevu = TransportApi::nombre(prixUnitaire) * n;
-    m.payeMaintenant = nombres::lireMontant(payeMaintenant);
+    m.payeMaintenant = nombres::lireSaisie(payeMaintenant, reglesMontantContrat).valeur;
     m.totalPaye = dejaPaye + m.payeMaintenant;
     // Nothing left at the cent is nothing left: 0.30 paid as 0.10 and 0.20 settles 0.30.
     m.reste = nombres::depasse(m.totalPrevu, m.totalPaye) ? m.totalPrevu - m.totalPaye : 0.0;
@@ -294,6 +306,7 @@ Enregistrement enregistrerLocal(const QVariantMap& item, const std::optional<QVa
 
 QCoro::Task<Enregistrement> enregistrer(QVariantMap item, std::optional<QVariantMap> contrat, SaisieContrat s, QString idm, QString suc)
 {
+    if (const auto refus = refusSaisie(s, texte(item, "devise"))) throw std::runtime_error(refus->toStdString());
     if (!enLigne()) {
         co_await DatabaseService::instance().init();
         Enregistrement e = enregistrerLocal(item, contrat, s, idm, suc);

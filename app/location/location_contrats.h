@@ -47,6 +47,10 @@ struct SaisieContrat {
     QString caution;
     QString payeMaintenant;
 };
+// What the form typed that is no whole count of units or no amount of the item's currency, as
+// the field and the reason; nothing when the quantity, the deposit and the amount paid now read
+// (an empty deposit or payment reads 0).
+std::optional<QString> refusSaisie(const SaisieContrat& s, const QString& devise);
 
 // What a save gives back: the receipt data when a payment was taken.
 struct Enregistrement {

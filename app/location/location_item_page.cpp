@@ -361,6 +361,12 @@ void LocationItemPage::ouvrirFormulaire(const QVariantMap& item)
     connect(feuille, &FeuilleBas::fermee, this, [this] { _boutonSauver = nullptr; });
     connect(_boutonSauver, &QPushButton::clicked, this, [=, this] {
         _saisie = {designation->text(), prix->text(), cat->currentData().toString(), tarif->currentData().toString(), devise->currentData().toString()};
+        // A refused entry keeps the sheet open with what was typed, its reason shown.
+        double lu = 0;
+        if (const auto refus = location_items::verifier(_saisie, lu)) {
+            message(*refus, BarreMessage::orange());
+            return;
+        }
         enregistrer(_saisie, _idEdite);
         feuille->fermer();
     });

@@ -3,6 +3,7 @@
 #include "services/api_http.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "services/transport_api.h"
@@ -60,9 +61,9 @@ std::optional<QString> verifier(const SaisieItem& s, double& prix)
 {
     if (s.designation.isEmpty()) return QStringLiteral("La désignation est requise");
     if (s.prix.isEmpty()) return QStringLiteral("Le prix unitaire est requis");
-    bool ok = false;
-    prix = QString(s.prix).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    if (!ok) return QStringLiteral("Veuillez entrer un prix valide");
+    const nombres::Saisie lu = nombres::lireSaisieMontant(s.prix, s.devise);
+    if (!lu) return QStringLiteral("Veuillez entrer un prix valide. ") + lu.erreur;
+    prix = lu.valeur;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // marked for upload, the manual exchange with the server, online mode and the screen.
 #include "../transport/outils_transport.h"
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include "location/location_item_page.h"
 #include "location/location_items.h"
 #include <QDir>
@@ -70,12 +71,23 @@ TEST_F(ArticlesLocation, SaisieRefuseeOuPrixLu)
         {saisie("  ", "10"), "", 10},
         {saisie("Camion", ""), "Le prix unitaire est requis", 0},
         {saisie("Camion", "12,5"), "", 12.5},
-        {saisie("Camion", "12,5,0"), "Veuillez entrer un prix valide", 0},
-        {saisie("Camion", "abc"), "Veuillez entrer un prix valide", 0},
+        {saisie("Camion", "1 500,50"), "", 1500.5},
+        // A price that is no amount of cents: the message, then the reason.
+        {saisie("Camion", "12,5,0"), "Veuillez entrer un prix valide. ", 0},
+        {saisie("Camion", "abc"), "Veuillez entrer un prix valide. ", 0},
+        {saisie("Camion", "inf"), "Veuillez entrer un prix valide. ", 0},
+        {saisie("Camion", "1e3"), "Veuillez entrer un prix valide. ", 0},
+        {saisie("Camion", "-5"), "Veuillez entrer un prix valide. ", 0},
+        {saisie("Camion", "12,505"), "Veuillez entrer un prix valide. ", 0},
     };
     for (const auto& c : cas) {
         double prix = -1;
         const auto refus = li::verifier(c.s, prix);
+        if (c.refus.endsWith(". ")) {
+            ASSERT_TRUE(refus.has_value()) << c.s.prix.toStdString();
+            EXPECT_EQ(*refus, c.refus + nombres::lireSaisie(c.s.prix).erreur);
+            continue;
+        }
         EXPECT_EQ(refus.value_or(QString()), c.refus) << c.s.prix.toStdString();
         if (!refus) EXPECT_DOUBLE_EQ(prix, c.prix);
     }
@@ -252,8 +264,13 @@ TEST_F(ArticlesLocation, EcranVideRechercheEtAjout)
     saisir(feuille, "champDesignation", "Camion benne");
     saisir(feuille, "champPrix", "abc");
     cliquer(feuille, "sauverArticle");
-    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Veuillez entrer un prix valide"); }));
+    // Refused with its reason: the sheet stays with what was typed.
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Veuillez entrer un prix valide. " + nombres::lireSaisie("abc").erreur); }));
     EXPECT_TRUE(local("SELECT * FROM loc_items").isEmpty());
+    ASSERT_EQ(f->superpose("formulaireArticle"), feuille);
+    EXPECT_EQ(trouver<QLineEdit>(feuille, "champPrix")->text(), "abc");
+    cliquer(feuille, "annulerArticle");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose("formulaireArticle") == nullptr; }));
 
     cliquer(p, "ajouterArticle");
     feuille = f->superpose("formulaireArticle");

@@ -5,6 +5,7 @@
 #include "factures/imprimer_screen.h"
 #include "location/biens_location.h"
 #include "location/biens_location_screen.h"
+#include "services/nombres.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -129,7 +130,12 @@ TEST_F(BiensLocation, RechercheSurNomCategorieEtLocataire)
 
 TEST_F(BiensLocation, AjoutRefuseLeDoublonMemeSupprime)
 {
-    const bl::Saisie s{"Salle A", "Salles", "Jour", "", "25,5", "abc"};
+    // A TVA rate that does not read, or above 100 %, is refused with its reason and writes nothing.
+    EXPECT_EQ(bl::ajouter({"Salle A", "Salles", "Jour", "", "25,5", "abc"}, "M1", "S1").value_or(QString()), "TVA : " + nombres::lireSaisie("abc").erreur);
+    EXPECT_TRUE(bl::ajouter({"Salle A", "Salles", "Jour", "", "25,5", "101"}, "M1", "S1").value_or(QString()).startsWith("TVA : "));
+    EXPECT_TRUE(bl::ajouter({"Salle A", "Salles", "Jour", "", "inf", ""}, "M1", "S1").value_or(QString()).startsWith("Prix : "));
+    EXPECT_TRUE(local("SELECT * FROM biens").isEmpty());
+    const bl::Saisie s{"Salle A", "Salles", "Jour", "", "25,5", ""};
     EXPECT_FALSE(bl::ajouter(s, "M1", "S1").has_value());
     EXPECT_FALSE(bl::ajouter({"Salle B", "Salles", "Heure", "FC", "10", "16"}, "M1", "S1").has_value());
     const auto lignes = local("SELECT * FROM biens ORDER BY id");

@@ -192,14 +192,16 @@ TEST_F(ContratsLocation, NouvelleLocationAvecPaiementEcritContratArticleEtRecu)
 
 TEST_F(ContratsLocation, SansPaiementNiVenteNiRecu)
 {
-    for (const QString paye : {"", "0", "abc"}) {
+    for (const QString paye : {"", "0"}) {
         const QVariantMap it = item("IT-" + paye);
         const auto e = attendre(lc::enregistrer(it, std::nullopt, saisie("Client", "2", paye), "M1", "S1"));
         EXPECT_FALSE(e.recu.has_value()) << paye.toStdString();
         EXPECT_EQ(contrat(e.numeroContrat).value("montant_paye").toDouble(), 0.0);
     }
+    // A payment that is no amount is refused before anything is written.
+    EXPECT_THROW(attendre(lc::enregistrer(item("IT-abc"), std::nullopt, saisie("Client", "2", "abc"), "M1", "S1")), std::exception);
     EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes"), 0);
-    EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM loc_contrats"), 3);
+    EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM loc_contrats"), 2);
 }
 
 TEST_F(ContratsLocation, DeuxLocationsDansLaMemeSecondeOntDesNumerosDistincts)
