@@ -167,7 +167,9 @@ TEST_F(PageMobile, BadInputIsRefusedBeforeAnythingIsSent)
         saisir(p, "numeroMobile", c.numero);
         saisir(p, "montantMobile", c.montant);
         cliquer(p, "confirmerPaiement");
-        EXPECT_EQ(trouver<QLabel>(p, "messageStatut")->text(), c.message);
+        // The page's words first; the reader's reason for an amount may follow them.
+        EXPECT_TRUE(trouver<QLabel>(p, "messageStatut")->text().startsWith(QString::fromUtf8(c.message))) << trouver<QLabel>(p, "messageStatut")->text().toStdString();
+        EXPECT_EQ(trouver<QLineEdit>(p, "montantMobile")->text(), c.montant);
         EXPECT_TRUE(trouver<QPushButton>(p, "confirmerPaiement")->isEnabled());
     }
     EXPECT_TRUE(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").isEmpty());
