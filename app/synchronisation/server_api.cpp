@@ -80,7 +80,12 @@ ServeurLocal& ServeurLocal::instance()
     return *s;
 }
 
-ServeurLocal::ServeurLocal() { _horloge.start(); }
+ServeurLocal::ServeurLocal() : _reprise(new QTimer(this))
+{
+    _horloge.start();
+    _reprise->setSingleShot(true);
+    connect(_reprise, &QTimer::timeout, this, &ServeurLocal::accepter);
+}
 ServeurLocal::~ServeurLocal() = default;
 
 bool ServeurLocal::ecoute() const { return _serveur && _serveur->isListening(); }
@@ -264,18 +269,21 @@ void ServeurLocal::lire(QTcpSocket* s)
         case Cle::Montree:
             _sansCle.removeOne(s);
             _arrivees.remove(s);
+            relancer();
             break;
         case Cle::Attendue:
-            // Bytes without the key: past the shares, the oldest such connection (maybe this
-            // one) is closed.
-            resserrer();
+            // Bytes without the key: this one may now go, for its address's share or for a
+            // connection waiting to be taken.
+            resserrerAdresses();
+            relancer();
             return;
         case Cle::Refusee: {
+            Requete r;
+            r.methode = tampon.left(std::max<qsizetype>(0, tampon.indexOf(' '))).left(16);
             _tampons.remove(s);
             _sansCle.removeOne(s);
             _arrivees.remove(s);
-            Requete r;
-            r.methode = tampon.left(std::max<qsizetype>(0, tampon.indexOf(' '))).left(16);
+            relancer();
             repondre(s, r, {401, {}, "text/plain"}, chrono.elapsed());
             return;
         }
@@ -393,59 +401,114 @@ void ServeurLocal::ecarter(QTcpSocket* s)
     s->deleteLater();
 }
 
-QTcpSocket* ServeurLocal::plusVieilleSansCle(const QHostAddress& adresse, bool memeMuette) const
+QTcpSocket* ServeurLocal::plusVieilleSansCle(const QHostAddress& adresse) const
 {
     const qint64 maintenant = _horloge.elapsed();
     QTcpSocket* muette = nullptr;
     for (QTcpSocket* autre : _sansCle) {
         if (!adresse.isNull() && !autre->peerAddress().isEqual(adresse)) continue;
         if (!_tampons.value(autre).isEmpty()) return autre;
-        if (!muette && (memeMuette || maintenant - _arrivees.value(autre) >= graceMs)) muette = autre;
+        if (!muette && maintenant - _arrivees.value(autre) >= graceMs) muette = autre;
     }
     return muette;
 }
 
-void ServeurLocal::resserrer()
+bool ServeurLocal::rattraper(QTcpSocket* s)
 {
-    // A connection that has sent bytes without the key goes first; one that has sent nothing only
-    // after a short grace, for it may be a device about to send its key. Those within their grace
-    // stay, and go at their next bytes or at the key's deadline.
-    QHash<QHostAddress, int> parAdresse;
-    for (QTcpSocket* s : std::as_const(_sansCle)) ++parAdresse[s->peerAddress()];
-    for (auto it = parAdresse.begin(); it != parAdresse.end(); ++it)
-        while (it.value() > sansCleParAdresse) {
-            QTcpSocket* place = plusVieilleSansCle(it.key(), false);
-            if (!place) break;
-            ecarter(place);
-            --it.value();
-        }
-    while (_sansCle.size() > sansCleMax) {
-        QTcpSocket* place = plusVieilleSansCle({}, false);
-        if (!place) break;
-        ecarter(place);
+    // Without waiting: a read notification not yet delivered is taken now, and its bytes go
+    // through lire as any others.
+    if (s->state() == QAbstractSocket::ConnectedState && s->bytesAvailable() == 0) s->waitForReadyRead(0);
+    if (_sansCle.contains(s) && s->bytesAvailable() > 0) lire(s);
+    return !_sansCle.contains(s);
+}
+
+bool ServeurLocal::libererUne(const QHostAddress& adresse)
+{
+    QTcpSocket* s = plusVieilleSansCle(adresse);
+    if (!s) return false;
+    if (!rattraper(s)) ecarter(s);
+    return true;
+}
+
+bool ServeurLocal::faireDeLaPlace()
+{
+    while (_sansCle.size() >= sansCleMax)
+        if (!libererUne({})) return false;
+    return true;
+}
+
+void ServeurLocal::resserrerAdresses()
+{
+    // Reading a connection's late bytes may bring us back here: once is enough.
+    if (_enResserrage) return;
+    _enResserrage = true;
+    for (bool encore = true; encore;) {
+        encore = false;
+        QHash<QHostAddress, int> parAdresse;
+        for (QTcpSocket* s : std::as_const(_sansCle)) ++parAdresse[s->peerAddress()];
+        for (auto it = parAdresse.cbegin(); it != parAdresse.cend() && !encore; ++it)
+            if (it.value() > sansCleParAdresse && libererUne(it.key())) encore = true;
     }
+    _enResserrage = false;
+}
+
+void ServeurLocal::planifierReprise()
+{
+    qint64 premiere = -1;
+    for (QTcpSocket* s : std::as_const(_sansCle))
+        if (_tampons.value(s).isEmpty()) {
+            const qint64 fin = _arrivees.value(s) + graceMs;
+            if (premiere < 0 || fin < premiere) premiere = fin;
+        }
+    if (premiere < 0) return;
+    _reprise->start(int(std::max<qint64>(1, premiere - _horloge.elapsed())));
+}
+
+void ServeurLocal::relancer()
+{
+    if (_relancePrevue || !_serveur) return;
+    _relancePrevue = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _relancePrevue = false;
+            accepter();
+        },
+        Qt::QueuedConnection);
+}
+
+void ServeurLocal::accepter()
+{
+    if (!_serveur || _enAccueil) return;
+    _enAccueil = true;
+    while (_serveur && _serveur->hasPendingConnections()) {
+        // With every keyed slot taken the newcomer is closed at once: no room is made for it.
+        if (connexionsAvecCle() < connexionsMax && !faireDeLaPlace()) {
+            planifierReprise();
+            break;
+        }
+        accueillir(_serveur->nextPendingConnection());
+    }
+    _enAccueil = false;
 }
 
 void ServeurLocal::accueillir(QTcpSocket* s)
 {
-    // Past the cap, all keyed, the newcomer is closed; otherwise the oldest connection that has
-    // not shown the key makes room for it.
-    if (_connexions.size() >= connexionsMax) {
-        if (_sansCle.isEmpty()) {
-            s->abort();
-            s->deleteLater();
-            return;
-        }
-        ecarter(plusVieilleSansCle({}, true));
+    if (connexionsAvecCle() >= connexionsMax || s->state() != QAbstractSocket::ConnectedState) {
+        s->abort();
+        s->deleteLater();
+        return;
     }
     _connexions.insert(s);
     _sansCle.append(s);
     _arrivees.insert(s, _horloge.elapsed());
-    resserrer();
+    _piqueSansCle = std::max(_piqueSansCle, int(_sansCle.size()));
     auto* cle = new QTimer(s);
     cle->setSingleShot(true);
     connect(cle, &QTimer::timeout, s, [this, s] {
-        if (_sansCle.contains(s)) ecarter(s);
+        if (!_sansCle.contains(s)) return;
+        ecarter(s);
+        relancer();
     });
     cle->start(_delaiCleMs);
     // Silence before the request is whole, or a request not whole by its deadline (a body
@@ -465,7 +528,7 @@ void ServeurLocal::accueillir(QTcpSocket* s)
     connect(s, &QTcpSocket::disconnected, this, [this, s] {
         _tampons.remove(s);
         _connexions.remove(s);
-        _sansCle.removeOne(s);
+        if (_sansCle.removeOne(s)) relancer();
         _arrivees.remove(s);
         s->deleteLater();
     });
@@ -475,6 +538,9 @@ void ServeurLocal::accueillir(QTcpSocket* s)
         _sansCle.removeOne(s);
         _arrivees.remove(s);
     });
+    // Bytes that came while it waited to be taken are read now: a key already sent counts at once.
+    if (s->bytesAvailable() > 0) lire(s);
+    resserrerAdresses();
 }
 
 quint16 ServeurLocal::portConfigure()
@@ -488,14 +554,15 @@ QCoro::Task<> ServeurLocal::startServer(QString adresse)
     _cle = co_await cleReseau();
     co_await DatabaseService::instance().database();
     auto serveur = std::make_unique<QTcpServer>();
-    // A flood's connections waiting to be taken must not leave a keyed device's on the floor.
+    // A flood's connections waiting to be taken must not leave a keyed device's on the floor; they
+    // wait in the system's queue, not here: one taken at a time, and only while there is room.
     serveur->setListenBacklogSize(4 * connexionsMax);
+    serveur->setMaxPendingConnections(1);
     const quint16 port = portConfigure();
     if (!serveur->listen(QHostAddress(adresse), port)) throw std::runtime_error(serveur->errorString().toStdString());
-    connect(serveur.get(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = _serveur->nextPendingConnection()) accueillir(s);
-    });
+    connect(serveur.get(), &QTcpServer::newConnection, this, &ServeurLocal::accepter);
     _serveur = std::move(serveur);
+    _piqueSansCle = 0;
     journal(QStringLiteral("Serveur lancé sur : http://%1:%2").arg(adresse).arg(port));
 }
 
@@ -505,6 +572,7 @@ void ServeurLocal::stopServer()
         journal(QStringLiteral("Aucun serveur à arrêter."));
         return;
     }
+    _reprise->stop();
     _serveur->close();
     for (QTcpSocket* s : _serveur->findChildren<QTcpSocket*>()) s->abort();
     _serveur.reset();

@@ -13,6 +13,7 @@
 class QTcpServer;
 class QTcpSocket;
 class QHostAddress;
+class QTimer;
 
 namespace zolt {
 
@@ -30,13 +31,18 @@ public:
     static constexpr qsizetype corpsMaximal = 1024 * 1024;
     static constexpr const char* nomEnteteCle = "X-Zolt-Cle";
     static constexpr const char* cleSecrete = "cle_reseau_local";
-    // No peer can hold the process's descriptors, nor shut out the devices that know the key: a
-    // connection must show the key (its header is read as soon as its line arrives) within a
-    // short time, or it is closed; connections that have not shown it are at most a few per peer
-    // address and a part of the whole, and a newcomer past either cap closes the oldest of them,
-    // so that room is always left for keyed requests. Past `connexionsMax` open connections, all
-    // keyed, a new one is closed at once. A connection silent before its request is whole, whose
-    // request is not whole by the deadline, or whose answer is not taken in time, is closed.
+    // No peer can hold the process's descriptors, nor shut out the devices that know the key. A
+    // connection counts as without the key from the moment it is taken until the key's header line
+    // has been read (its header is read as soon as its line arrives); at most `sansCleMax` such
+    // connections are held, never more, and a few per peer address. They leave first when room is
+    // needed: one that sent bytes without the key, then one silent past a short grace, oldest
+    // first; bytes come but not yet read are read before it goes, so a device whose key is on its
+    // way stays. When every one of them is still within its grace, the next connections wait in the
+    // listening queue instead (a device's request, sent meanwhile, is read the moment it is taken).
+    // Connections that have shown the key have their own budget and never go for keyless ones:
+    // past `connexionsMax` of them, a new connection is closed at once. A connection that does not
+    // show the key in time, is silent before its request is whole, whose request is not whole by
+    // the deadline, or whose answer is not taken in time, is closed.
     static constexpr int connexionsMax = 128;
     static constexpr int sansCleMax = 64;
     static constexpr int sansCleParAdresse = 16;
@@ -61,6 +67,9 @@ public:
     }
     int connexionsOuvertes() const { return int(_connexions.size()); }
     int connexionsSansCle() const { return int(_sansCle.size()); }
+    int connexionsAvecCle() const { return int(_connexions.size() - _sansCle.size()); }
+    // The most connections without the key held at once since the server started.
+    int piqueSansCle() const { return _piqueSansCle; }
 
     // Listens on that address only (port 8080, or ZOLT_PORT_SERVEUR_LOCAL). Throws on failure.
     QCoro::Task<> startServer(QString adresse);
@@ -110,13 +119,27 @@ private:
     ~ServeurLocal() override;
     void lire(QTcpSocket* s);
     void repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs);
+    // Takes the waiting connections while the share without the key has room or can be given some.
+    void accepter();
+    // The same, from the event loop: after a connection without the key left or may now leave.
+    void relancer();
     void accueillir(QTcpSocket* s);
     // Closes a connection that has not shown the key, to make room.
     void ecarter(QTcpSocket* s);
-    // The connection without the key to close first (of that address when given), or none.
-    QTcpSocket* plusVieilleSansCle(const QHostAddress& adresse, bool memeMuette) const;
-    // Brings the connections without the key back within their shares, as far as it can.
-    void resserrer();
+    // The connection without the key that may go first (of that address when given): the oldest
+    // that sent bytes without it, else the oldest silent one past its grace; or none.
+    QTcpSocket* plusVieilleSansCle(const QHostAddress& adresse) const;
+    // Reads the bytes come on a connection and not yet read: whether it no longer lacks the key
+    // (shown, refused or gone).
+    bool rattraper(QTcpSocket* s);
+    // Makes one connection without the key (of that address when given) leave: false when none may.
+    bool libererUne(const QHostAddress& adresse);
+    // Brings the share without the key under its cap: false when all of it is within its grace.
+    bool faireDeLaPlace();
+    // Brings each address back within its share, as far as it can.
+    void resserrerAdresses();
+    // Takes the waiting connections again when the first grace now running ends.
+    void planifierReprise();
     // Whether the key's header line has arrived in the bytes read so far: yes, no (a wrong key, or
     // none before the header's end or the first bytes' limit), or not yet.
     enum class Cle { Montree, Refusee, Attendue };
@@ -132,6 +155,11 @@ private:
     QList<QTcpSocket*> _sansCle;   // in the order they came
     QHash<QTcpSocket*, qint64> _arrivees;   // on _horloge
     QElapsedTimer _horloge;
+    QTimer* _reprise = nullptr;
+    bool _enAccueil = false;
+    bool _enResserrage = false;
+    bool _relancePrevue = false;
+    int _piqueSansCle = 0;
     int _delaiInactiviteMs = delaiInactiviteParDefautMs;
     int _delaiRequeteMs = delaiRequeteParDefautMs;
     int _delaiCleMs = delaiCleParDefautMs;

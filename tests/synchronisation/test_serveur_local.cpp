@@ -50,7 +50,9 @@ protected:
     void demarrer()
     {
         attendre(ServeurLocal::instance().startServer("127.0.0.1"));
-        cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
+        const auto lue = attendre(Secrets::lire(ServeurLocal::cleSecrete));
+        ASSERT_TRUE(lue.has_value()) << "la clé du réseau local se relit";
+        cle = *lue;
     }
     // One exchange of raw bytes over loopback.
     Reponse appeler(const QByteArray& methode, const QByteArray& chemin, std::optional<QByteArray> avecCle, const QByteArray& corps = {},
@@ -390,4 +392,64 @@ TEST_F(ServeurLocalTest, TheProductListIsBuiltOffTheInterfaceThreadFromCommitted
     EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("produits").toArray().size(), 2000);
     EXPECT_EQ(r.corps, attendu);
     EXPECT_FALSE(r.corps.contains("En cours"));
+}
+
+// A flood of silent connections from a hundred loopback addresses, connecting again as soon as
+// they are closed, never makes the server hold more connections without the key than its share;
+// 120 keyed requests sent at once in the middle of it are all answered, none closed to make room.
+TEST_F(ServeurLocalTest, AHundredAddressFloodStaysWithinTheKeylessShareAndNoKeyedRequestIsReset)
+{
+    demarrer();
+    // The flood's connections go only to make room, never for their time.
+    ServeurLocal::instance().setDelaisCleEtEnvoi(60'000, ServeurLocal::delaiEnvoiParDefautMs);
+    constexpr int adresses = 100, parAdresse = 2, cles = 120;
+    std::vector<std::pair<std::unique_ptr<QTcpSocket>, QHostAddress>> flot;
+    const auto brancher = [&](QTcpSocket& s, const QHostAddress& depuis) {
+        s.bind(depuis);
+        s.connectToHost(QHostAddress::LocalHost, port);
+    };
+    for (int a = 0; a < adresses; ++a)
+        for (int i = 0; i < parAdresse; ++i) {
+            const QHostAddress depuis(QStringLiteral("127.0.0.%1").arg(2 + a));
+            flot.emplace_back(std::make_unique<QTcpSocket>(), depuis);
+            brancher(*flot.back().first, depuis);
+        }
+    int vus = 0;
+    QTimer sonde;
+    QObject::connect(&sonde, &QTimer::timeout, [&] { vus = std::max(vus, ServeurLocal::instance().connexionsSansCle()); });
+    sonde.start(0);
+    QTimer retour;
+    QObject::connect(&retour, &QTimer::timeout, [&] {
+        for (auto& [s, depuis] : flot)
+            if (fermee(*s)) brancher(*s, depuis);
+    });
+    retour.start(50);
+    ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsSansCle() >= ServeurLocal::sansCleMax; }, 10000))
+        << "le flot remplit la part des connexions sans clé";
+
+    for (int tour = 0; tour < 2; ++tour) {
+        SCOPED_TRACE(tour);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        QList<QByteArray> recus(cles);
+        for (int i = 0; i < cles; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket* c = clients.back().get();
+            QObject::connect(c, &QTcpSocket::readyRead, [c, &recus, i] { recus[i] += c->readAll(); });
+            c->connectToHost(QHostAddress::LocalHost, port);
+            c->write("GET /utilisateurs HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Zolt-Cle: " + cle.toUtf8() + "\r\n\r\n");
+        }
+        ASSERT_TRUE(attendreQue([&] { return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return fermee(*c); }); }, 30000));
+        QStringList refusees;
+        for (int i = 0; i < cles; ++i)
+            if (!recus[i].startsWith("HTTP/1.1 200") || !recus[i].endsWith("\r\n\r\nok")) refusees << QString::number(i) + QLatin1Char(':') + QString::fromLatin1(recus[i].left(12));
+        EXPECT_TRUE(refusees.isEmpty()) << refusees.size() << " requêtes avec la clé sans réponse: " << refusees.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsSansCle() >= ServeurLocal::sansCleMax; }, 5000))
+            << "le flot tient toujours sa part";
+    }
+    sonde.stop();
+    retour.stop();
+    EXPECT_LE(vus, ServeurLocal::sansCleMax);
+    EXPECT_EQ(ServeurLocal::instance().piqueSansCle(), ServeurLocal::sansCleMax);
+    flot.clear();
+    EXPECT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }));
 }
