@@ -42,6 +42,9 @@ double tauxPref(const char* cle)
     return ok ? v : 1.0;
 }
 
+// The rate typed at the desk: above 0, at most the four decimals the rates are kept with.
+const nombres::ReglesSaisie reglesTauxBureau{.decimales = 4, .zeroPermis = false};
+
 double somme(const Lignes& l) { return l.isEmpty() ? 0.0 : guichet::nombre(l.first().value(QStringLiteral("s"))); }
 }
 
@@ -201,11 +204,12 @@ void BureauChangeScreen::_calculate()
         montrer();
         return;
     }
-    const double montant = guichet::lireNombre(_montant->text());
-    bool ok = false;
-    double taux = _taux->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) taux = _tauxVente;
     const QString source = _provenance->currentText(), cible = _restitution->currentText();
+    // What does not read counts as no amount here, and the sell rate stands in for a rate that
+    // does not read; saving refuses either with its reason.
+    const double montant = nombres::lireSaisieMontant(_montant->text(), source).valeur;
+    const nombres::Saisie tauxLu = nombres::lireSaisie(_taux->text(), reglesTauxBureau);
+    const double taux = tauxLu ? tauxLu.valeur : _tauxVente;
     // Only an exchange with the franc on exactly one side has a rate here.
     if (!paireValide())
         _montantRemis = 0;
@@ -246,14 +250,26 @@ QCoro::Task<> BureauChangeScreen::_saveTransaction()
         guichet::_showSnackbar(this, QStringLiteral("Choisissez FC d'un côté du change"), BarreMessage::orange());
         co_return;
     }
+    // The amount received in its currency's cents and a rate above 0: anything else is refused
+    // with its reason before the funds are weighed, and the fields keep their text.
+    const nombres::Saisie montantLu = nombres::lireSaisieMontant(_montant->text(), _provenance->currentText(), {.zeroPermis = false});
+    if (!montantLu) {
+        guichet::_showSnackbar(this, QStringLiteral("Montant : ") + montantLu.erreur, BarreMessage::rouge());
+        co_return;
+    }
+    const nombres::Saisie tauxLu = nombres::lireSaisie(_taux->text(), reglesTauxBureau);
+    if (!tauxLu) {
+        guichet::_showSnackbar(this, QStringLiteral("Taux : ") + tauxLu.erreur, BarreMessage::rouge());
+        co_return;
+    }
     if (!_fondsSuffisants) {
         guichet::_showSnackbar(this, QStringLiteral("Solde insuffisant pour effectuer cette opération"), BarreMessage::rouge());
         co_return;
     }
     _enregistrement = true;
     montrer();
-    const double montant = guichet::lireNombre(_montant->text());
-    const double taux = guichet::lireNombre(_taux->text());
+    const double montant = montantLu.valeur;
+    const double taux = tauxLu.valeur;
     const QString client = _client->text(), date = _date->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString source = _provenance->currentText(), cible = _restitution->currentText();
     const double remis = _montantRemis;

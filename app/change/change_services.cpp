@@ -36,6 +36,8 @@
 namespace zolt {
 
 namespace {
+// A pair's rates, as the table keeps them: above 0, at most four decimals.
+const nombres::ReglesSaisie reglesTaux{.decimales = 4, .zeroPermis = false};
 const QString scriptProduits = QStringLiteral("/zolt/mob/api_produits_change.php");
 const QString scriptOperations = QStringLiteral("/zolt/mob/api_operations_change.php");
 const QString scriptDevisesListe = QStringLiteral("/zolt/mob/api_devises.php");
@@ -439,11 +441,11 @@ QCoro::Task<> ChangeServicesPage::_saveService()
     if (_fProvenance == _fRestituer) co_return refus(QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
     if (_fOperation.isEmpty()) co_return refus(QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)"));
     if (_fTypeTaux.isEmpty()) co_return refus(QStringLiteral("Choisissez le type de taux (Achat ou Vente)"));
-    bool ok = false;
-    const double achat = _fTauxAchat.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !(achat > 0)) co_return refus(QStringLiteral("Taux d'achat invalide"));
-    const double vente = _fTauxVente.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !(vente > 0)) co_return refus(QStringLiteral("Taux de vente invalide"));
+    const nombres::Saisie achatLu = nombres::lireSaisie(_fTauxAchat, reglesTaux);
+    if (!achatLu) co_return refus(QStringLiteral("Taux d'achat invalide"));
+    const nombres::Saisie venteLue = nombres::lireSaisie(_fTauxVente, reglesTaux);
+    if (!venteLue) co_return refus(QStringLiteral("Taux de vente invalide"));
+    const double achat = achatLu.valeur, vente = venteLue.valeur;
     setChargement(true);
     const QString idm = pref("idm"), idsuc = pref("idsuc");
     const std::optional<int> id = _fId;
@@ -606,7 +608,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     connect(_champMontant, &QLineEdit::textChanged, this, [this] { updateCalcul(); });
     connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
     connect(valider, &QPushButton::clicked, this, [this] {
-        const double recu = _champMontant ? guichet::lireNombre(_champMontant->text()) : 0.0;
+        const double recu = montantRecuSaisi();
         if (!(recu > 0)) {
             guichet::_showSnackbar(this, QStringLiteral("Saisissez un montant valide"), BarreMessage::orange());
             return;
@@ -618,9 +620,17 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     _champMontant->setFocus();
 }
 
+double ChangeServicesPage::montantRecuSaisi() const
+{
+    if (!_champMontant || !_paireChoisie) return 0;
+    // An amount of the currency received, above 0 in its cents; anything else reads 0 and is refused.
+    const QString devise = guichet::texte(_paireChoisie->value(QStringLiteral("provenance")));
+    return nombres::lireSaisieMontant(_champMontant->text(), devise, {.zeroPermis = false}).valeur;
+}
+
 void ChangeServicesPage::updateCalcul()
 {
-    const double recu = _champMontant ? guichet::lireNombre(_champMontant->text()) : 0.0;
+    const double recu = montantRecuSaisi();
     if (recu > 0 && _paireChoisie) {
         _montantRemis = _calculerMontantRemis(*_paireChoisie, recu);
         _profit = _calculerProfit(*_paireChoisie, recu);

@@ -59,6 +59,8 @@ public:
     QCoro::Task<bool> _combinationExists(QString provenance, QString restituer, std::optional<int> idModifie);
     void _openOperationModal(const QVariantMap& paire);
     void updateCalcul();
+    // The amount received as typed, 0 when it is no amount above 0 in the pair's source currency.
+    double montantRecuSaisi() const;
     void _showClientDialog(double recu);
     QCoro::Task<> _saveOperation(QString client, QString telephone, double recu);
 

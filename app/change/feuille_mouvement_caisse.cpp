@@ -2,7 +2,6 @@
 #include "plateforme/horloge.h"
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>

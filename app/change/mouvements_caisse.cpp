@@ -50,12 +50,11 @@ QVariantMap ligneTransfert(const ContexteCaisse& ctx, const QString& iu, const Q
 }
 }
 
-std::optional<double> MouvementsCaisse::lireMontant(QString texte)
+std::optional<double> MouvementsCaisse::lireMontant(QString texte, QString devise)
 {
-    bool ok = false;
-    const double m = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !(m > 0)) return std::nullopt;
-    return m;
+    const nombres::Saisie m = nombres::lireSaisieMontant(texte, devise, {.zeroPermis = false});
+    if (!m) return std::nullopt;
+    return m.valeur;
 }
 
 QString MouvementsCaisse::montantServeur(double montant)

@@ -42,8 +42,9 @@ private:
 // locally or through the server, and the lists their forms offer.
 class MouvementsCaisse {
 public:
-    // The amount typed, "," read as "."; nothing when it is not a number above zero.
-    static std::optional<double> lireMontant(QString texte);
+    // The amount typed, read by the one reader of typed amounts in the currency's cents (a comma
+    // or a point before the decimals); nothing when it is not such an amount above zero.
+    static std::optional<double> lireMontant(QString texte, QString devise = {});
     // The amount as the server reads it: the shortest exact decimal, a whole amount keeping ".0".
     static QString montantServeur(double montant);
     // Finishes on "success"; throws FondsInsuffisants on "insufficient", otherwise the message.

@@ -449,7 +449,7 @@ QCoro::Task<> SoldeCaisseChangePage::_enregistrerFeuille(QPointer<FeuilleMouveme
 {
     QPointer<SoldeCaisseChangePage> moi(this);
     if (!f) co_return;
-    const std::optional<double> lu = MouvementsCaisse::lireMontant(f->montantTexte());
+    const std::optional<double> lu = MouvementsCaisse::lireMontant(f->montantTexte(), f->devise());
     if (!lu) {
         BarreMessage::afficher(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
         co_return;

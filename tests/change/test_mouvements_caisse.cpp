@@ -92,7 +92,10 @@ TEST_F(MouvementsCaisseEcran, DispatchChecksTheGiversFundsAndWritesBothRows)
     EXPECT_EQ(enregistrer(e, fe, "100,01"), "Fonds insuffisants (disponible : 100)");
     EXPECT_TRUE(fe->isVisible());
     EXPECT_TRUE(lignes("type LIKE 'DISPATCH%'").isEmpty());
-    EXPECT_EQ(enregistrer(e, fe, "100.00005"), QString::fromUtf8("Dotation effectuée"));
+    // A typed amount holds the currency's cents: past them it is refused, the whole balance passes.
+    EXPECT_EQ(enregistrer(e, fe, "100.00005"), "Montant invalide");
+    EXPECT_TRUE(lignes("type LIKE 'DISPATCH%'").isEmpty());
+    EXPECT_EQ(enregistrer(e, fe, "100"), QString::fromUtf8("Dotation effectuée"));
     const Lignes l = lignes("type LIKE 'DISPATCH%'");
     ASSERT_EQ(l.size(), 2);
     const QString cle = l[0].value("reference").toString();
@@ -108,8 +111,8 @@ TEST_F(MouvementsCaisseEcran, DispatchChecksTheGiversFundsAndWritesBothRows)
     EXPECT_EQ(l[1].value("date_operation"), "2026-12-18");
     EXPECT_EQ(l[1].value("id_suc"), "S1");
     ASSERT_TRUE(attendreQue([&] { return !e->chargement() && !e->soldes().isEmpty(); }));
-    EXPECT_NEAR(MouvementsCaisse::soldeLocal("M1", "S1", "lea@change.cd", "USD"), 100.00005, 1e-9);
-    EXPECT_NEAR(MouvementsCaisse::soldeLocal("M1", "S1", "kasa@change.cd", "USD"), -0.00005, 1e-9);
+    EXPECT_NEAR(MouvementsCaisse::soldeLocal("M1", "S1", "lea@change.cd", "USD"), 100, 1e-9);
+    EXPECT_NEAR(MouvementsCaisse::soldeLocal("M1", "S1", "kasa@change.cd", "USD"), 0, 1e-9);
 }
 
 TEST_F(MouvementsCaisseEcran, DispatchUsesTheFormsBranchForFundsAndRows)
