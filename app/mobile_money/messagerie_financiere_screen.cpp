@@ -477,11 +477,9 @@ void MessagerieFinanciereScreen::_placerBouton()
 
 double MessagerieFinanciereScreen::_montant() const
 {
-    QString t = _montantSaisi->text();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    // An amount in the currency's cents under the bound; anything else counts as no amount, which
+    // the generation refuses.
+    return nombres::lireSaisieMontant(_montantSaisi->text(), _devise).valeur;
 }
 
 QString MessagerieFinanciereScreen::_enChiffres() const

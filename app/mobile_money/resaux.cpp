@@ -35,6 +35,8 @@
 namespace zolt {
 
 namespace {
+// A network's withdrawal fee: a percentage from 0 to 100, with at most four decimals.
+const nombres::ReglesSaisie reglesPourcentage{.decimales = 4, .maximum = 100};
 const QString scriptResaux = QStringLiteral("/zolt/mob/api_resaux.php");
 const QString scriptOperationsMM = QStringLiteral("/zolt/mob/api_operations_mobile_money.php");
 const QString tableOperationsMM = QStringLiteral("operations_mobile_money");
@@ -216,12 +218,12 @@ QCoro::Task<> ReseauxPage::_saveReseau()
         guichet::_showSnackbar(this, QStringLiteral("Le libellé est requis"), BarreMessage::orange());
         co_return;
     }
-    bool lu = false;
-    const double pourcentage = _champPourcentage->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
-    if (!lu || pourcentage < 0) {
+    const nombres::Saisie pourcentageLu = nombres::lireSaisie(_champPourcentage->text(), reglesPourcentage);
+    if (!pourcentageLu) {
         guichet::_showSnackbar(this, QStringLiteral("Pourcentage de retrait invalide"), BarreMessage::orange());
         co_return;
     }
+    const double pourcentage = pourcentageLu.valeur;
     const QString idm = prefReseaux("idm");
     guichet::Enregistrement e;
     e.ligne = {{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage}, {QStringLiteral("idm"), idm},
@@ -335,6 +337,11 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
     // The sheet closes first; the recording runs on the screen, which outlives the sheet.
     connect(enregistrer, &QPushButton::clicked, this, [this, reseau] {
+        // An amount or a percentage that does not read keeps the sheet open with what was typed.
+        if (const auto refus = refusOperation()) {
+            guichet::_showSnackbar(this, *refus, BarreMessage::orange());
+            return;
+        }
         if (_feuilleOperation) _feuilleOperation->fermer();
         _enregistrerOperation(reseau);
     });
@@ -343,14 +350,34 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     _oMontant->setFocus();
 }
 
+nombres::Saisie ReseauxPage::montantOperation() const
+{
+    return _oMontant ? nombres::lireSaisieMontant(_oMontant->text(), _devise, {.zeroPermis = false}) : nombres::Saisie{};
+}
+
+nombres::Saisie ReseauxPage::pourcentageOperation() const
+{
+    // An empty percentage is no fee.
+    nombres::ReglesSaisie regles = reglesPourcentage;
+    regles.videVautZero = true;
+    return _oPourcentage ? nombres::lireSaisie(_oPourcentage->text(), regles) : nombres::Saisie{.ok = true};
+}
+
+std::optional<QString> ReseauxPage::refusOperation() const
+{
+    if (!montantOperation()) return QStringLiteral("Montant invalide");
+    if (_type == QStringLiteral("RETRAIT") && !pourcentageOperation()) return QStringLiteral("Pourcentage de retrait invalide");
+    return std::nullopt;
+}
+
 void ReseauxPage::_recalculerFrais()
 {
     if (_type != QStringLiteral("RETRAIT")) {
         _frais = 0;
         _total = 0;
     } else {
-        const double montant = _oMontant ? guichet::lireNombre(_oMontant->text()) : 0;
-        const double pourcentage = _oPourcentage ? guichet::lireNombre(_oPourcentage->text()) : 0;
+        const double montant = montantOperation().valeur;
+        const double pourcentage = pourcentageOperation().valeur;
         _frais = fraisRetrait(montant, pourcentage);
         _total = montant + _frais;
     }
@@ -363,11 +390,11 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
 {
     QPointer<ReseauxPage> moi(this);
     if (_occupe) co_return;
-    const double montant = _oMontant ? guichet::lireNombre(_oMontant->text()) : 0;
-    if (montant <= 0) {
-        guichet::_showSnackbar(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
+    if (const auto refus = refusOperation()) {
+        guichet::_showSnackbar(this, *refus, BarreMessage::orange());
         co_return;
     }
+    const double montant = montantOperation().valeur;
     const QString client = _oClient ? _oClient->text().trimmed() : QString();
     if (client.isEmpty()) {
         guichet::_showSnackbar(this, QStringLiteral("Veuillez entrer le nom du client"), BarreMessage::orange());
@@ -376,7 +403,7 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
     const QString type = _type, devise = _devise;
     const QString telephone = _oTelephone ? _oTelephone->text().trimmed() : QString();
     const QString reference = _oReference ? _oReference->text().trimmed() : QString();
-    const double pourcentage = type == QStringLiteral("RETRAIT") && _oPourcentage ? guichet::lireNombre(_oPourcentage->text()) : 0;
+    const double pourcentage = type == QStringLiteral("RETRAIT") ? pourcentageOperation().valeur : 0;
     const double frais = type == QStringLiteral("RETRAIT") ? fraisRetrait(montant, pourcentage) : 0;
     _occupe = true;
     setChargement(true);

@@ -1,6 +1,7 @@
 #pragma once
 #include "ecrans_secteur/registre_guichet.h"
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include <QDate>
 #include <QPointer>
 #include <QVariantMap>
@@ -41,6 +42,11 @@ public:
     QCoro::Task<> _deleteReseau(int id);
     void _openOperationForm(const QVariantMap& reseau);
     void _recalculerFrais();
+    // The operation's amount (above 0, in the chosen currency's cents) and withdrawal percentage
+    // as typed, each read by the one reader of typed amounts; the message refusing either.
+    nombres::Saisie montantOperation() const;
+    nombres::Saisie pourcentageOperation() const;
+    std::optional<QString> refusOperation() const;
     QCoro::Task<> _enregistrerOperation(QVariantMap reseau);
 
     static QCoro::Task<QJsonObject> _postResaux(ChampsFormulaire champs, int secondes = 15, bool unique = false);

@@ -284,14 +284,15 @@ TEST_F(MessagerieTest, LaSaisieDuMontantNAccepteQueChiffresPointEtVirgule)
     EXPECT_EQ(trouver<QLabel>(e, "montantEnLettres")->text(), "Douze kwachas zambiens et cinquante ngwees.");
 }
 
+// An amount above the bound of typed amounts is no amount: no words, and the generation is
+// refused as for an amount that does not read.
 TEST_F(MessagerieTest, UnMontantTropGrandEstDitDansLaBoiteEtRefuseALaGeneration)
 {
     auto* e = ouvrir();
     saisir(e, "montant", "1000000000000000");
-    const QString dit = trouver<QLabel>(e, "montantEnLettres")->text();
-    EXPECT_TRUE(dit.startsWith("Montant trop grand")) << dit.toStdString();
+    EXPECT_FALSE(trouver<QLabel>(e, "montantEnLettres")->isVisibleTo(e));
     cliquer(e, "genererDocument");
-    EXPECT_TRUE(message(e).startsWith("Génération impossible : Montant trop grand")) << message(e).toStdString();
+    EXPECT_EQ(message(e), "Saisissez un montant supérieur à zéro.");
     EXPECT_FALSE(f->superpose("feuilleFormat"));
     EXPECT_FALSE(e->enGeneration());
     EXPECT_TRUE(trouver<QPushButton>(e, "genererDocument")->isEnabled());
