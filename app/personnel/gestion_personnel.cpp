@@ -234,8 +234,9 @@ FeuilleTravailleur::FeuilleTravailleur(QWidget* ecran, const QVariantMap& t) : F
         for (const auto& [n, cle] : {std::pair{"Fonction", "fonction"}, std::pair{"Téléphone", "telephone"}, std::pair{"Email", "email"},
                                      std::pair{"Adresse", "adresse"}})
             champ(QString::fromUtf8(n))->setText(valeurDe(t, cle));
-        champ(QStringLiteral("Salaire de base"))->setText(QString::number(versDouble(t.value(QStringLiteral("salaire")))));
-        champ(QStringLiteral("Prime"))->setText(QString::number(versDouble(t.value(QStringLiteral("prime")))));
+        // Plain digits, never an exponent, so that the amount reads back as it was stored.
+        champ(QStringLiteral("Salaire de base"))->setText(QString::number(versDouble(t.value(QStringLiteral("salaire"))), 'f', QLocale::FloatingPointShortest));
+        champ(QStringLiteral("Prime"))->setText(QString::number(versDouble(t.value(QStringLiteral("prime"))), 'f', QLocale::FloatingPointShortest));
     } else {
         genererMatricule();
     }
@@ -282,14 +283,15 @@ std::optional<QVariantMap> FeuilleTravailleur::valeurs(QString* message) const
         *message = QStringLiteral("Le nom est obligatoire");
         return std::nullopt;
     }
-    const std::optional<double> salaire = montantSaisi(champ(QStringLiteral("Salaire de base"))->text());
+    const QString devise = choix(QStringLiteral("Devise"))->currentText();
+    const nombres::Saisie salaire = montantSaisi(champ(QStringLiteral("Salaire de base"))->text(), devise);
     if (!salaire) {
-        *message = QStringLiteral("Salaire de base invalide : saisissez un nombre (ex. 1500,50)");
+        *message = QStringLiteral("Salaire de base invalide : ") + salaire.erreur;
         return std::nullopt;
     }
-    const std::optional<double> prime = montantSaisi(champ(QStringLiteral("Prime"))->text());
+    const nombres::Saisie prime = montantSaisi(champ(QStringLiteral("Prime"))->text(), devise);
     if (!prime) {
-        *message = QStringLiteral("Prime invalide : saisissez un nombre (ex. 200,50)");
+        *message = QStringLiteral("Prime invalide : ") + prime.erreur;
         return std::nullopt;
     }
     QVariantMap v{{"nom", nom},
@@ -300,10 +302,10 @@ std::optional<QVariantMap> FeuilleTravailleur::valeurs(QString* message) const
                   {"telephone", champ(QStringLiteral("Téléphone"))->text()},
                   {"email", champ(QStringLiteral("Email"))->text()},
                   {"adresse", champ(QStringLiteral("Adresse"))->text()},
-                  {"salaire", *salaire},
+                  {"salaire", salaire.valeur},
                   {"date_entree", champ(QStringLiteral("Date d'entrée"))->text()},
                   {"iu", champ(QStringLiteral("Matricule"))->text()},
-                  {"prime", *prime},
+                  {"prime", prime.valeur},
                   {"devise", choix(QStringLiteral("Devise"))->currentText()},
                   {"photo", _photo.isEmpty() ? QStringLiteral("no") : _photo}};
     // An edited worker stays in its own branch.

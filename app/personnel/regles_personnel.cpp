@@ -101,16 +101,9 @@ double versDouble(const QVariant& valeur)
     }
 }
 
-std::optional<double> montantSaisi(const QString& texte)
+nombres::Saisie montantSaisi(const QString& texte, const QString& devise)
 {
-    QString t = texte.trimmed();
-    if (t.isEmpty()) return 0.0;
-    t.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}]")));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
+    return nombres::lireSaisieMontant(texte, devise, {.videVautZero = true});
 }
 
 QString nouveauMatricule()

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/nombres.h"
 #include <QColor>
 #include <QDate>
 #include <QString>
@@ -40,9 +41,10 @@ QColor couleurStatut(const QString& code);
 // A stored or received amount: numbers stay, a text is trimmed and its commas read as points,
 // anything unreadable gives 0.
 double versDouble(const QVariant& valeur);
-// A typed amount: empty gives 0; group spaces are dropped and a comma reads as a point; nothing
-// when the text is not a number.
-std::optional<double> montantSaisi(const QString& texte);
+// A salary or a bonus as typed, read by the one reader of typed amounts in the currency's cents:
+// empty gives 0, spaces may group the thousands, a comma or a point marks the decimals; anything
+// else is refused with its French reason.
+nombres::Saisie montantSaisi(const QString& texte, const QString& devise = {});
 
 // A new matricule: the clock's time in hundredths of a second, 12 digits.
 QString nouveauMatricule();

@@ -4,6 +4,7 @@
 #include "outils_personnel.h"
 #include "personnel/gestion_personnel.h"
 #include "personnel/personnel_service.h"
+#include "services/nombres.h"
 #include "scripts_personnel.h"
 #include "scripts_sync.h"
 #include "services/api_http.h"
@@ -126,7 +127,7 @@ TEST_F(Registre, AjoutAvecMontantsEtVerifications)
     EXPECT_TRUE(f->aAffiche("Le nom est obligatoire"));
     remplir(s, "Zawadi", "cent");
     enregistrer(e, s);
-    EXPECT_TRUE(f->aAffiche("Salaire de base invalide : saisissez un nombre (ex. 1500,50)"));
+    EXPECT_TRUE(f->aAffiche("Salaire de base invalide : " + nombres::lireSaisie("cent").erreur)) << f->messages().join('|').toStdString();
     ASSERT_EQ(formulaire(), s);
     EXPECT_EQ(s->champ("Nom complet")->text(), "Zawadi");
     // Another merchant's matricule and a deactivated worker's name are free; a live name is not.

@@ -101,10 +101,19 @@ TEST(ReglesPersonnel, MontantsLusAvecLaVirgule)
     EXPECT_DOUBLE_EQ(versDouble(QVariant(7)), 7);
     EXPECT_DOUBLE_EQ(versDouble(QVariant("abc")), 0);
     EXPECT_DOUBLE_EQ(versDouble(QVariant()), 0);
-    EXPECT_EQ(montantSaisi("1500,50"), 1500.5);
-    EXPECT_EQ(montantSaisi("1 500.50"), 1500.5);
-    EXPECT_EQ(montantSaisi(""), 0.0);
-    EXPECT_EQ(montantSaisi("douze"), std::nullopt);
+    // A typed salary: empty is 0; what is no amount of the currency's cents is refused.
+    struct Cas {
+        const char *texte, *devise;
+        bool lu;
+        double valeur;
+    };
+    for (const Cas& c : {Cas{"1500,50", "USD", true, 1500.5}, Cas{"1 500.50", "FC", true, 1500.5}, Cas{"", "USD", true, 0}, Cas{"douze", "USD", false, 0},
+                         Cas{"inf", "USD", false, 0}, Cas{"1e308", "USD", false, 0}, Cas{"-5", "USD", false, 0}, Cas{"1500.505", "USD", false, 0},
+                         Cas{"1500,5", "FCFA", true, 1500.5}}) {
+        const nombres::Saisie s = montantSaisi(c.texte, c.devise);
+        EXPECT_EQ(bool(s), c.lu) << c.texte;
+        EXPECT_DOUBLE_EQ(s.valeur, c.valeur) << c.texte;
+    }
 }
 
 TEST(ReglesPersonnel, MatriculeEnCentiemesDeSeconde)
