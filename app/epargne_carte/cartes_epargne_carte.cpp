@@ -363,16 +363,18 @@ QCoro::Task<> NouvelleCarteSheet::enregistrer()
     if (_occupe) co_return;
     QPointer<NouvelleCarteSheet> moi(this);
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
-    // Both are money of the chosen currency. The stake must be above 0; the price may be left
-    // empty or be 0 (a card given away). What does not read is refused with its reason.
+    // The stake is money of the card's currency and must be above 0; the price, of the card
+    // price's currency (the card's when none is set), may be left empty or be 0 (a card given
+    // away). What does not read is refused with its reason.
     const QString laDevise = _devise->currentText();
+    const QString devisePrix = ecran && !ecran->deviseCarte.isEmpty() ? ecran->deviseCarte : laDevise;
     const nombres::Saisie laMise = nombres::lireSaisieMontant(_mise->text(), laDevise);
     if (!laMise || !(laMise.valeur > 0)) {
         const bool raison = !laMise && !_mise->text().trimmed().isEmpty();
         message(ecran, QStringLiteral("Mise invalide.") + (raison ? QLatin1Char(' ') + laMise.erreur : QString()), BarreMessage::orange());
         co_return;
     }
-    const nombres::Saisie lePrix = nombres::lireSaisieMontant(_prix->text(), laDevise, {.videVautZero = true});
+    const nombres::Saisie lePrix = nombres::lireSaisieMontant(_prix->text(), devisePrix, {.videVautZero = true});
     if (!lePrix) {
         message(ecran, QStringLiteral("Montant de la carte invalide. ") + lePrix.erreur, BarreMessage::orange());
         co_return;
