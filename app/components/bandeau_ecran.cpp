@@ -18,7 +18,18 @@ QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& nom
     b->setToolTip(nom);
     b->setAutoRaise(true);
     poserIcone(b, nomIcone, Qt::white);
+    survolSurBarreSombre(b);
     return b;
+}
+
+void survolSurBarreSombre(QToolButton* bouton)
+{
+    // The rules hold for the hovered and pressed states only: at rest the style draws the button
+    // and measures it as before, so the bars keep their sizes. Put first, a rule the button
+    // already has (its menu's arrow hidden) keeps its effect.
+    bouton->setStyleSheet(QStringLiteral("QToolButton:hover{border:none;border-radius:4px;background:rgba(255,255,255,48);}"
+                                         "QToolButton:pressed,QToolButton:open{border:none;border-radius:4px;background:rgba(255,255,255,80);}") +
+                          bouton->styleSheet());
 }
 
 QMenu* menuBandeau(const BandeauEcran& bandeau)

@@ -19,8 +19,12 @@ struct BandeauEcran {
     QHBoxLayout* apresLogo = nullptr;
 };
 BandeauEcran bandeauEcran(QWidget* ecran, const QString& titre, const std::function<void()>& retour, const QString& sousTitre = {});
-// A white icon button of the bar, named for readers and tests.
+// A white icon button of the bar, named for readers and tests; it stays readable under the mouse.
 QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& icone);
+// Keeps a white icon button of a dark bar readable under the mouse and while pressed: flat, with
+// a lighter patch of the bar's own colour behind the icon. The style's own raised panel is light,
+// and a white icon vanishes on it. Rules of the button's own style sheet still apply.
+void survolSurBarreSombre(QToolButton* bouton);
 // The menu button after the logo; its menu, for the screen's entries.
 QMenu* menuBandeau(const BandeauEcran& bandeau);
 // The search field under the bar, with its symbol and its hint as its name.

@@ -1,4 +1,5 @@
 #include "ecrans_secteur/accueil_secteur.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -105,6 +106,7 @@ BarreAccueil barre(QWidget* accueil, const OptionsBarre& o)
     bouton->setToolTip(QStringLiteral("Menu"));
     bouton->setAutoRaise(true);
     poserIcone(bouton, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(bouton);
     b.menu = new QMenu(bouton);
     if (!o.nomMenu.isEmpty()) b.menu->setObjectName(o.nomMenu);
     if (o.avantMenu) QObject::connect(b.menu, &QMenu::aboutToShow, accueil, o.avantMenu);

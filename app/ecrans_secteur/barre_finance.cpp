@@ -1,4 +1,5 @@
 #include "ecrans_secteur/barre_finance.h"
+#include "components/bandeau_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include <QDialog>
@@ -26,6 +27,7 @@ QFrame* barre(QWidget* ecran, const QString& titre, std::function<void()> retour
     arriere->setToolTip(QStringLiteral("Retour"));
     arriere->setAutoRaise(true);
     poserIcone(arriere, QStringLiteral("arrow_back"), Qt::white);
+    survolSurBarreSombre(arriere);
     QObject::connect(arriere, &QToolButton::clicked, b, std::move(retour));
     l->addWidget(arriere);
     auto* t = new QLabel(titre, b);
@@ -44,6 +46,7 @@ QToolButton* boutonBarre(QFrame* barre, const QString& icone, const QString& lib
     b->setToolTip(libelle);
     b->setAutoRaise(true);
     poserIcone(b, icone, Qt::white);
+    survolSurBarreSombre(b);
     barre->layout()->addWidget(b);
     return b;
 }

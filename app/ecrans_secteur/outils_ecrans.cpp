@@ -1,4 +1,5 @@
 #include "ecrans_secteur/outils_ecrans.h"
+#include "components/bandeau_ecran.h"
 #include "components/icone.h"
 #include <qcoro/qcorosignal.h>
 #include <QComboBox>
@@ -26,6 +27,7 @@ QToolButton* boutonMenu(QWidget* parent, QMenu** menu)
     b->setPopupMode(QToolButton::InstantPopup);
     poserIcone(b, QStringLiteral("more_vert"), Qt::white);
     b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
+    survolSurBarreSombre(b);
     *menu = new QMenu(b);
     b->setMenu(*menu);
     return b;

@@ -1,4 +1,5 @@
 #include "ecrans_secteur/outils_guichet.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/ecran_module.h"
 #include "components/etat_ecran.h"
@@ -179,6 +180,7 @@ QMenu* menuBarre(EcranModule* ecran, const QString& nom)
     bouton->setAccessibleName(QStringLiteral("Menu"));
     bouton->setToolTip(QStringLiteral("Menu"));
     poserIcone(bouton, QStringLiteral("more_vert"), QColor(Qt::white));
+    survolSurBarreSombre(bouton);
     auto* menu = new QMenu(bouton);
     menu->setObjectName(nom);
     bouton->setMenu(menu);
