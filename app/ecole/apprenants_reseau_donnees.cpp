@@ -2,6 +2,7 @@
 #include "catalogue/marqueur_produits_attente.h"
 #include "ecole/cles_ecole.h"
 #include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
@@ -338,12 +339,17 @@ QVariantMap enregistrerPaiement(QVariantMap ligne)
     ligne.insert(QStringLiteral("iu"), t + rand4());
     ligne.remove(QStringLiteral("id"));
     ligne.remove(QStringLiteral("etat"));
-    const qint64 id = bdd().insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
-    if (champ(ligne, "id_categorie") == QLatin1String("FRSC")) {
-        const QString annee = PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QString());
-        majPaye(champ(ligne, "barcode"), idm, idsuc, annee);
-        marquerEnAttente(champ(ligne, "barcode"));
-    }
+    const bool scolaire = champ(ligne, "id_categorie") == QLatin1String("FRSC");
+    // The learner's paid school fee sums these rows: it is written in the row's own transaction,
+    // so that a stop between the two never leaves it behind.
+    const qint64 id = bdd().transaction([&](Transaction& t) {
+        const qint64 n = t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+        if (scolaire)
+            majPaye(champ(ligne, "barcode"), idm, idsuc, PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QString()));
+        return n;
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+    if (scolaire) marquerEnAttente(champ(ligne, "barcode"));
     return bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id = ?"), {id}).value(0);
 }
 }

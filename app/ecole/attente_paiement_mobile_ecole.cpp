@@ -56,18 +56,19 @@ QCoro::Task<> enregistrerVenteFrais(QVariantMap ligne)
     }
     auto donnees = std::make_shared<EcoleDataService>();
     donnees->refresh();
-    if (donnees->online())
-        co_await donnees->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(ligne));
-    else {
+    const QString iu = texteOuVide(ligne.value(QStringLiteral("iu")));
+    if (!donnees->online()) {
         // A payment may be confirmed twice: by the register's check and by the page's own check
-        // when the page was closed but not yet freed. The sale's row key says whether it is
-        // already written (the table has no unique key for a replace to act on), and nothing
-        // is awaited between the look-up and the write.
-        const QString iu = texteOuVide(ligne.value(QStringLiteral("iu")));
-        const bool dejaEcrite = !iu.isEmpty() && !bdd().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = ? LIMIT 1"), {iu}).isEmpty();
-        if (!dejaEcrite) bdd().insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+        // when the page was closed but not yet freed. The row, the enrolment's paid total and
+        // the end of its wait are one transaction, and nothing is awaited inside it.
+        creerTable();
+        inscriptions->enregistrerPaiementLocal(ligne, [&iu](Transaction& t) {
+            t.execute(QStringLiteral("DELETE FROM paiements_mobile_ecole_attente WHERE iu=?"), {iu});
+        });
+        co_return;
     }
-    oublier(texteOuVide(ligne.value(QStringLiteral("iu"))));
+    co_await donnees->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(ligne));
+    oublier(iu);
     try {
         const auto payes = co_await donnees->getPayesParCategorie(matricule, annee);
         double total = 0;

@@ -88,11 +88,9 @@ QCoro::Task<std::optional<QVariantMap>> InscriptionEcoleService::getInscription(
 
 QCoro::Task<Lignes> InscriptionEcoleService::getParcours(QString matricule) { co_return co_await getInscriptions(QString(), matricule); }
 
-QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, QString matricule, QString source, ChampsInscription champs)
+QVariantMap InscriptionEcoleService::rangeeInscription(const std::optional<QVariantMap>& existante, const QString& annee, const QString& matricule,
+                                                      const QString& source, const ChampsInscription& champs) const
 {
-    _ensure();
-    if (annee.isEmpty() || matricule.isEmpty()) co_return QString();
-    const auto existante = co_await getInscription(annee, matricule);
     const QDateTime maintenant = Horloge::maintenant();
     QVariantMap r;
     r.insert(QStringLiteral("iu"), existante ? existante->value(QStringLiteral("iu")) : QVariant(cleInscription()));
@@ -127,6 +125,27 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
             if (texteDe(r, c).isEmpty()) r.remove(QLatin1String(c));
         if (const QString s = texteDe(*existante, "source"); !s.isEmpty()) r.insert(QStringLiteral("source"), s);
     }
+    return r;
+}
+
+void InscriptionEcoleService::ecrireRangee(Transaction& t, const std::optional<QVariantMap>& existante, QVariantMap r)
+{
+    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    if (existante) {
+        t.update(QStringLiteral("inscriptions_ecole"), r, QStringLiteral("id=?"), {existante->value(QStringLiteral("id"))});
+    } else {
+        r.insert(QStringLiteral("id_enligne"), 0);
+        r.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(Qt::ISODate));
+        t.insert(QStringLiteral("inscriptions_ecole"), r, Conflit::Remplacer);
+    }
+}
+
+QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, QString matricule, QString source, ChampsInscription champs)
+{
+    _ensure();
+    if (annee.isEmpty() || matricule.isEmpty()) co_return QString();
+    const auto existante = co_await getInscription(annee, matricule);
+    const QVariantMap r = rangeeInscription(existante, annee, matricule, source, champs);
     const QString iu = texteDe(r, "iu");
     if (enLigne()) {
         ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
@@ -140,14 +159,8 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
         co_return iu;
     }
     co_await bdd().database();
-    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    if (existante) {
-        bdd().update(QStringLiteral("inscriptions_ecole"), r, QStringLiteral("id=?"), {existante->value(QStringLiteral("id"))});
-    } else {
-        r.insert(QStringLiteral("id_enligne"), 0);
-        r.insert(QStringLiteral("date_creation"), maintenant.toString(Qt::ISODate));
-        bdd().insert(QStringLiteral("inscriptions_ecole"), r, Conflit::Remplacer);
-    }
+    bdd().transaction([&](Transaction& t) { ecrireRangee(t, existante, r); });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("inscriptions_ecole"));
     co_return iu;
 }
 
@@ -255,8 +268,44 @@ QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString mat
         ch.montantPaye = total;
         co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), std::move(ch));
     } catch (const std::exception&) {
-        // The payment is written already; its total on the enrolment follows at the next payment.
+        // Online the server holds the payment already and the total is a second call: a total it
+        // refused is set again with the learner's next payment. Locally the total is written
+        // with the rows it sums (majMontantPayeLocal) and never takes this road.
     }
+}
+
+void InscriptionEcoleService::majMontantPayeLocal(Transaction& t, const QString& annee, const QString& matricule)
+{
+    _ensure();
+    if (annee.isEmpty() || matricule.isEmpty()) return;
+    // The rows and the reading of the payment sheet's sums per fee: every live payment of the
+    // learner in the branch for that year, whatever its fee.
+    double total = 0;
+    for (const QVariantMap& p : t.rawQuery(QStringLiteral("SELECT pv FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND status=0 AND operation=?"),
+                                           {_idm, _idSuc, matricule, annee}))
+        total += EcoleDataService::_d(p.value(QStringLiteral("pv")));
+    ChampsInscription ch;
+    ch.montantPaye = total;
+    const auto existante = lireLocale(t, annee, matricule);
+    ecrireRangee(t, existante, rangeeInscription(existante, annee, matricule, QStringLiteral("paiement"), ch));
+}
+
+bool InscriptionEcoleService::enregistrerPaiementLocal(const QVariantMap& ligne, const std::function<void(Transaction&)>& aussi)
+{
+    _ensure();
+    const QString iu = texteDe(ligne, "iu");
+    const bool ecrite = bdd().transaction([&](Transaction& t) {
+        // The ledger has no unique key for a replace to act on: the row key says whether the
+        // payment is there already (confirmed twice, or sent again after a stop).
+        const bool deja = !iu.isEmpty() && !t.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu=? LIMIT 1"), {iu}).isEmpty();
+        if (!deja) t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+        majMontantPayeLocal(t, texteDe(ligne, "operation"), texteDe(ligne, "barcode"));
+        if (aussi) aussi(t);
+        return !deja;
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+    AutoSyncService::instance().notifyWrite(QStringLiteral("inscriptions_ecole"));
+    return ecrite;
 }
 
 QVariantList InscriptionEcoleService::decoderBareme(const QString& fraisDetail)

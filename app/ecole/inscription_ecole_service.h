@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -58,8 +59,17 @@ public:
     // thread may hold it): the learners enrolled already are left as they are.
     static void assurerInscriptionsCourantes(Transaction& t, const QList<QVariantMap>& apprenants, const ContexteInscription& c);
     // The year's paid total on the learner's enrolment, which is made when missing. Failures are
-    // swallowed: the payment stands without it.
+    // swallowed: online the payment stands on the server without it.
     QCoro::Task<> majMontantPaye(QString annee, QString matricule, double total);
+    // Locally, inside the caller's transaction: the year's paid total of the learner's enrolment
+    // (made when missing) becomes the sum of his live payments of that year over every fee.
+    // Written with the payment rows it sums, a stop between the two can never leave it behind.
+    void majMontantPayeLocal(Transaction& t, const QString& annee, const QString& matricule);
+    // Writes one school-fee payment row (`operation` the school year, `barcode` the matricule)
+    // into the local ledger and its enrolment's paid total, in one transaction with what `aussi`
+    // writes. A row whose key is there already is not written again (false); the total is set
+    // all the same. Failures reach the caller and leave nothing written.
+    bool enregistrerPaiementLocal(const QVariantMap& ligne, const std::function<void(Transaction&)>& aussi = {});
 
     // The learner's fee scale of a school year. For the current year the stored scale is completed
     // with the school fee (when above 0) and the fee types that concern him, codes already there
@@ -123,6 +133,11 @@ private:
     void _ensure();
     void assurerTableMemo();
     std::optional<QVariantMap> lireLocale(Transaction& t, const QString& annee, const QString& matricule);
+    // The enrolment row an upsert writes: a new one complete, an existing one reduced to what
+    // the caller means to change.
+    QVariantMap rangeeInscription(const std::optional<QVariantMap>& existante, const QString& annee, const QString& matricule,
+                                  const QString& source, const ChampsInscription& champs) const;
+    static void ecrireRangee(Transaction& t, const std::optional<QVariantMap>& existante, QVariantMap r);
     QString ecrireLocale(Transaction& t, const QString& annee, const QString& matricule, const QString& source, const QVariantMap& champs);
     void ficheLocale(Transaction& t, const QString& matricule, QVariantMap valeurs);
     std::optional<QVariantMap> memoPassage(const QString& anneeArrivee, const QString& matricule);

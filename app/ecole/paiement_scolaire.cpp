@@ -18,6 +18,7 @@
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
@@ -310,8 +311,17 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
             montant->setText(montantEcole(*net));
     };
     connect(remise, &QPushButton::clicked, d, [this, d, apprenant, annee, libelle, code, montant, devise, accorderRemise] {
-        const double du = code->text() == QLatin1String("FRSC") ? EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais")))
-                                                               : montant->text().toDouble();
+        // Another fee's full price is the amount in the field: one that does not read is refused
+        // rather than becoming the base of a discount.
+        double du = EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais")));
+        if (code->text() != QLatin1String("FRSC")) {
+            const nombres::Saisie s = nombres::lireSaisieMontant(montant->text(), devise->text(), {.videVautZero = true});
+            if (!s) {
+                showMyModal(s.erreur);
+                return;
+            }
+            du = s.valeur;
+        }
         QVariantMap ligne{{"code", code->text()}, {"libelle", libelle->text()}, {"montant", du}, {"devise", devise->text()}};
         accorderRemise(this, d, champApprenant(apprenant, "code"), annee->text(), ligne, montant);
     });
@@ -388,13 +398,17 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
 QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, Paiement p)
 {
     QPointer<ApprenantsScreen> self(this);
-    bool ok = false;
-    const double montant = QString(p.montant).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (p.codeFrais.isEmpty() || !ok || p.date.isEmpty() || p.payePar.isEmpty() || p.telephone.isEmpty() || p.annee.isEmpty()) {
-        showMyModal(QStringLiteral("Veuillez remplir tous les champs correctement."));
+    // The fee's cents under the bound; a sign is read, so that a negative amount meets the
+    // check of amounts above 0 and its message.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(p.montant, p.devise, {.negatif = true});
+    const double montant = lu.valeur;
+    if (p.codeFrais.isEmpty() || !lu || p.date.isEmpty() || p.payePar.isEmpty() || p.telephone.isEmpty() || p.annee.isEmpty()) {
+        const bool seulMontant = !p.codeFrais.isEmpty() && !lu && !p.date.isEmpty() && !p.payePar.isEmpty() && !p.telephone.isEmpty()
+                                 && !p.annee.isEmpty();
+        showMyModal(QStringLiteral("Veuillez remplir tous les champs correctement.") + (seulMontant ? QLatin1Char('\n') + lu.erreur : QString()));
         co_return false;
     }
-    if (montant <= 0) {
+    if (!(montant > 0)) {
         showMyModal(QStringLiteral("Montant doit être supérieur à 0"));
         co_return false;
     }
@@ -467,24 +481,29 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, P
     row.insert(QStringLiteral("tel_client"), p.telephone);
     row.insert(QStringLiteral("mode_paiement"), p.mode);
     row.insert(QStringLiteral("user"), prefPaiement("nom"));
+    // The enrolment's paid total is every fee of the year together. Locally it is written in the
+    // payment's own transaction; online the server keeps the row, then the total.
+    bool enLigne = false;
     try {
         _donnees->refresh();
-        if (_donnees->online())
+        enLigne = _donnees->online();
+        if (enLigne)
             co_await std::shared_ptr(_donnees)->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(row));
         else
-            bdd().insert(QStringLiteral("ventes"), row, Conflit::Remplacer);
+            _inscriptions->enregistrerPaiementLocal(row);
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'encaissement : ") + texteErreurEcole(e), BarreMessage::rouge());
         co_return false;
     }
     if (!self) co_return true;
-    // The enrolment's paid total is every fee of the year together.
-    try {
-        const auto payes = co_await std::shared_ptr(_donnees)->getPayesParCategorie(matricule, p.annee);
-        double total = 0;
-        for (double v : payes) total += v;
-        if (self) co_await _inscriptions->majMontantPaye(p.annee, matricule, total);
-    } catch (const std::exception&) {
+    if (enLigne) {
+        try {
+            const auto payes = co_await std::shared_ptr(_donnees)->getPayesParCategorie(matricule, p.annee);
+            double total = 0;
+            for (double v : payes) total += v;
+            if (self) co_await _inscriptions->majMontantPaye(p.annee, matricule, total);
+        } catch (const std::exception&) {
+        }
     }
     PreferencesService::instance().prefs().setStrings(
         {{QStringLiteral("facture"), facture}, {QStringLiteral("modepai"), p.mode}, {QStringLiteral("client"), nom}, {QStringLiteral("ann"), p.annee}});

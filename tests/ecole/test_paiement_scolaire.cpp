@@ -2,6 +2,7 @@
 #include "ecole/ecole_data_service.h"
 #include "outils_ecole.h"
 #include "plateforme/horloge.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -131,7 +132,8 @@ TEST_F(PaiementScolaire, UnMontantInvalideOuNulEstRefuse)
     Paiement sansPayeur = paiement("100");
     sansPayeur.payePar.clear();
     for (const Cas& c : {Cas{sansCode, QStringLiteral("Veuillez remplir tous les champs correctement.")},
-                         Cas{paiement("abc"), QStringLiteral("Veuillez remplir tous les champs correctement.")},
+                         Cas{paiement("abc"), QStringLiteral("Veuillez remplir tous les champs correctement.\n")
+                                                  + nombres::lireSaisieMontant("abc", "USD").erreur},
                          Cas{sansPayeur, QStringLiteral("Veuillez remplir tous les champs correctement.")},
                          Cas{paiement("0"), QStringLiteral("Montant doit être supérieur à 0")},
                          Cas{paiement("-5"), QStringLiteral("Montant doit être supérieur à 0")}}) {

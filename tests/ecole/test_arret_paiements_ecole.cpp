@@ -1,0 +1,176 @@
+// School payments recorded one after the other in a child process, killed outright at random
+// moments and started again on the same profile: after every kill the database, opened again,
+// holds each payment the child had finished exactly once, and every enrolment's paid total (and
+// the learner's paid school fee on the local-network path) is the sum of the rows it counts.
+#include "ecole/apprenants_reseau_donnees.h"
+#include "ecole/apprenants_screen.h"
+#include "ecole/attente_paiement_mobile_ecole.h"
+#include "fixture.h"
+#include "plateforme/horloge.h"
+#include "processus_enfant.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace test_arret_paiements_ecole {
+
+const char* const annee = "2025-2026";
+
+class EnfantPaiementsEcole : public ZoltTest {};
+
+class ArretPaiementsEcole : public ZoltTest {
+protected:
+    QString profil() const { return dossier() + "/profil"; }
+    std::unique_ptr<QProcess> lancer()
+    {
+        return lancerEnfant({"EnfantPaiementsEcole.DISABLED_PaieEnBoucle", "ZOLT_TEST_ENFANT_PAIEMENTS_ECOLE", "ZOLT_TEST_ARRET_PAIEMENTS_ECOLE"},
+                            profil(), serveur().url(), false);
+    }
+};
+
+// The payments of the three roads that write them on this device: the fee sheet, a mobile-money
+// payment the gateway confirmed, and a payment the serving device of the local network records.
+// Each finished payment is named on the output by its invoice number.
+TEST_F(EnfantPaiementsEcole, DISABLED_PaieEnBoucle)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_PAIEMENTS_ECOLE").isEmpty()) GTEST_SKIP() << "lancé par ArretPaiementsEcole";
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"},       {"idsuc", "S1"},          {"annee", annee}, {"devise", "USD"},
+                                                      {"nom", "Caissier"}, {"email", "caisse@ecole.cd"}, {"internet_only", "non"}, {"secteur", "ECOLE"}})
+        prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM apprenants").toInt() == 0)
+        for (const char* code : {"E1", "E2", "R1"})
+            db.insert("apprenants", {{"code", code}, {"nom", "Eleve"}, {"prenom", code}, {"classe", "6B"}, {"section", "SC"}, {"tot_frais", 1000.0},
+                                     {"tutaire", "Mama"}, {"tel_tutaire", "0812223344"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    const Lignes apprenants = db.rawQuery("SELECT * FROM apprenants WHERE code IN ('E1', 'E2') ORDER BY code");
+    const QVariantMap reseau = db.rawQuery("SELECT * FROM apprenants WHERE code = 'R1'").value(0);
+    // Never shown: its payments open no receipt screen.
+    ApprenantsScreen registre;
+    const QString course = QString::number(QCoreApplication::applicationPid());
+    // Each payment in a second of its own, after those of the runs before: no invoice number has
+    // to look for a free second.
+    const int deja = db.db().scalaire("SELECT COUNT(*) FROM ventes").toInt();
+    std::printf("PRET\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 5000; ++i) {
+        Horloge::fixer(QDateTime(QDate(2025, 10, 1), QTime(8, 0)).addSecs(deja + i));
+        const QVariantMap a = apprenants.value(i % 2);
+        const double valeur = 10 + i % 7 + 0.25;
+        const QString montant = QString::number(valeur, 'f', 2);
+        const QString frais = i % 4 == 0 ? QStringLiteral("TRANS") : QStringLiteral("FRSC");
+        QString facture;
+        switch (i % 3) {
+        case 0: {
+            const bool ok = attendre(registre.enregistrerPaiement(
+                a, {annee, frais, QStringLiteral("Frais"), montant, QStringLiteral("USD"), QStringLiteral("2025-10-01"), QStringLiteral("Mama"),
+                    QStringLiteral("0812223344"), QStringLiteral("Cash")}));
+            if (ok) facture = prefs().texte("facture");
+            break;
+        }
+        case 1: {
+            const QString cle = QStringLiteral("K%1x%2").arg(course).arg(i);
+            attendre(attente_mobile_ecole::enregistrerVenteFrais(
+                {{"produit", "Frais"}, {"id_produit", frais}, {"id_categorie", frais}, {"iu", cle}, {"facture", "F" + cle}, {"qte", 1},
+                 {"pv", valeur}, {"tot_pv", valeur}, {"date_operation", "2025-10-01"}, {"idm", "M1"}, {"id_suc", "S1"},
+                 {"status", 0}, {"devise", "USD"}, {"operation", annee}, {"barcode", a.value("code")}, {"tableid", "SC"}, {"print_resto", "6B"},
+                 {"nature", "PAIEMENT FRAIS"}, {"mode_paiement", "Orange Money"}}));
+            facture = "F" + cle;
+            break;
+        }
+        default: {
+            const QVariantMap l = apprenants_reseau::enregistrerPaiement(
+                {{"produit", "Frais Scolaire"}, {"id_produit", frais}, {"id_categorie", frais}, {"qte", 1}, {"pv", valeur},
+                 {"tot_pv", valeur}, {"date_operation", "2025-10-01"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0},
+                 {"devise", "USD"}, {"operation", annee}, {"barcode", reseau.value("code")}, {"tableid", "SC"}, {"print_resto", "6B"},
+                 {"nature", "PAIEMENT FRAIS"}, {"mode_paiement", "Cash"}});
+            facture = l.value("facture").toString();
+        }
+        }
+        std::printf("PAYE %s\n", qPrintable(facture));
+        std::fflush(stdout);
+    }
+}
+
+// Every value of the first column.
+QStringList textesSql(sqlite3* db, const char* sql)
+{
+    QStringList r;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return r;
+    while (sqlite3_step(st) == SQLITE_ROW) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return r;
+}
+
+TEST_F(ArretPaiementsEcole, UnArretBrutalNeLaissePasLeTotalPayeEnArriereDesPaiements)
+{
+    const quint32 graine = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("graine " + std::to_string(graine));
+    QRandomGenerator alea(graine);
+    QSet<QString> finis;
+    int arrets = 0;
+    QElapsedTimer duree;
+    duree.start();
+    while (arrets < 20 && duree.elapsed() < 150000) {
+        auto enfant = lancer();
+        QByteArray sortie;
+        ASSERT_TRUE(attendreQue([&] {
+            sortie += enfant->readAll();
+            return sortie.contains("PRET") || enfant->state() == QProcess::NotRunning;
+        }, 60000));
+        ASSERT_EQ(enfant->state(), QProcess::Running) << sortie.toStdString();
+        // A moment anywhere in the run of payments.
+        const int delai = int(alea.bounded(10, 400));
+        patienter(delai);
+        ::kill(pid_t(enfant->processId()), SIGKILL);
+        ASSERT_TRUE(attendreQue([&] { return enfant->state() == QProcess::NotRunning; }, 10000));
+        sortie += enfant->readAll();
+        ++arrets;
+        SCOPED_TRACE("arrêt " + std::to_string(arrets) + " après " + std::to_string(delai) + " ms");
+        // The payments the child had finished: whole lines only, the last one may be cut.
+        for (const QByteArray& l : sortie.left(sortie.lastIndexOf('\n') + 1).split('\n'))
+            if (l.startsWith("PAYE ")) finis.insert(QString::fromUtf8(l.mid(5)));
+
+        // Opened again as the program opens it after the stop (its journal is replayed).
+        const int debut = int(sortie.indexOf("BASE=")), fin = int(sortie.indexOf('\n', debut));
+        ASSERT_GE(debut, 0) << sortie.toStdString();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(sortie.mid(debut + 5, fin - debut - 5).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM inscriptions_ecole i WHERE i.status = '0' AND ABS(i.montant_paye - (SELECT COALESCE(SUM(v.pv), 0) "
+                                "FROM ventes v WHERE v.barcode = i.matricule AND v.operation = i.annee_scolaire AND v.status = 0 "
+                                "AND v.idm = i.idm AND v.id_suc = i.id_suc)) > 0.001"),
+                  0)
+            << "an enrolment's paid total differs from the sum of its payments";
+        EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT barcode) FROM ventes WHERE barcode IN ('E1', 'E2') AND barcode NOT IN "
+                                "(SELECT matricule FROM inscriptions_ecole WHERE status = '0' AND annee_scolaire = '2025-2026')"),
+                  0)
+            << "a learner paid without an enrolment holding the total";
+        EXPECT_DOUBLE_EQ(valeurSql(db, "SELECT paye FROM apprenants WHERE code = 'R1'"),
+                         valeurSql(db, "SELECT COALESCE(SUM(pv), 0) FROM ventes WHERE barcode = 'R1' AND id_categorie = 'FRSC' AND operation = '2025-2026' "
+                                       "AND status = 0"))
+            << "the local-network learner's paid school fee differs from his payments";
+        EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) - COUNT(DISTINCT facture) FROM ventes"), 0) << "a payment written twice";
+        EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) - COUNT(DISTINCT iu) FROM ventes"), 0) << "a row key written twice";
+        const QStringList ecrites = textesSql(db, "SELECT facture FROM ventes");
+        const QSet<QString> presentes(ecrites.cbegin(), ecrites.cend());
+        for (const QString& f : std::as_const(finis)) EXPECT_TRUE(presentes.contains(f)) << "lost: " << f.toStdString();
+        // Only the payment under way at each stop may be there without having been finished.
+        EXPECT_LE(presentes.size() - finis.size(), arrets);
+        sqlite3_close(db);
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(arrets, 10) << "too few stops in the time given";
+    EXPECT_GT(finis.size(), arrets) << "the child recorded too little between stops";
+}
+}
