@@ -263,6 +263,8 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
     racine->addLayout(boutons);
 
     const std::optional<QVariantMap> ligne = apprenant;
+    // The paid figure is never typed: it goes back as the learner's row holds it.
+    const double payeStocke = ligne ? nombres::lireNombreStrict(ligne->value(QStringLiteral("paye"))) : 0.0;
     auto sauver = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QVariantMap record, bool edition, std::optional<QVariantMap> ligne,
                      QString photo) -> QCoro::Task<> {
         const bool enLigne = PreferencesService::instance().getString(QStringLiteral("internet_only")).value_or(QStringLiteral("non"))
@@ -307,7 +309,7 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         delete attente.data();
         if (ok && d) d->accept();
     };
-    connect(enregistrer, &QPushButton::clicked, d, [this, d, champs, genre, placement, edition, ligne, sauver, photoChoisie] {
+    connect(enregistrer, &QPushButton::clicked, d, [this, d, champs, genre, placement, edition, ligne, sauver, photoChoisie, payeStocke] {
         // Required fields are tested on their raw text: blanks pass.
         const QStringList requis{QStringLiteral("nom"),     QStringLiteral("prenom"),      QStringLiteral("date_naissance"),
                                  QStringLiteral("annee_entree"), QStringLiteral("adresse"), QStringLiteral("date_entree"),
@@ -316,6 +318,16 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         for (const QString& c : requis) manque = manque || champs.value(c)->text().isEmpty();
         if (manque) {
             showMyModal(QStringLiteral("Veuillez remplir les champs obligatoires."));
+            return;
+        }
+        // The school fee is typed in the merchant's currency; one that does not read is refused
+        // and the form stays as it is. A user who cannot change it keeps the stored figure.
+        QLineEdit* total = champs.value(QStringLiteral("tot_frais"));
+        const QString devise = PreferencesService::instance().getString(QStringLiteral("devise")).value_or(QString());
+        nombres::Saisie totalLu{true, ligne ? nombres::lireNombreStrict(ligne->value(QStringLiteral("tot_frais"))) : 0.0, {}};
+        if (!total->isReadOnly()) totalLu = nombres::lireSaisieMontant(total->text(), devise, {.videVautZero = true});
+        if (!totalLu) {
+            showMyModal(QStringLiteral("Total frais : ") + totalLu.erreur);
             return;
         }
         QString matricule = champs.value(QStringLiteral("code"))->text().trimmed();
@@ -332,8 +344,8 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         record.insert(QStringLiteral("code"), matricule);
         const QString photo = ligne ? texteOuVide(ligne->value(QStringLiteral("photo"))) : QString();
         record.insert(QStringLiteral("photo"), photo.isEmpty() ? QStringLiteral("no") : photo);
-        record.insert(QStringLiteral("tot_frais"), nombres::lireNombreStrict(champs.value(QStringLiteral("tot_frais"))->text()));
-        record.insert(QStringLiteral("paye"), nombres::lireNombreStrict(champs.value(QStringLiteral("paye"))->text()));
+        record.insert(QStringLiteral("tot_frais"), totalLu.valeur);
+        record.insert(QStringLiteral("paye"), payeStocke);
         sauver(this, d, record, edition, ligne, *photoChoisie);
     });
     d->open();

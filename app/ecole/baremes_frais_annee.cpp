@@ -6,6 +6,7 @@
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QCheckBox>
@@ -47,13 +48,12 @@ QString texteLigneBareme(const QVariant& v)
     return texteOuVide(v);
 }
 
-// The amount as typed, its commas read as points; nothing when it is not a number.
-std::optional<double> montantSaisi(const QString& texte)
+// The amount typed on a line, in its currency's cents; nothing when it is empty (a fee that did
+// not exist that year).
+std::optional<nombres::Saisie> montantSaisi(const QString& texte, const QString& devise)
 {
-    bool ok = false;
-    const double v = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return v;
+    if (texte.trimmed().isEmpty()) return std::nullopt;
+    return nombres::lireSaisieMontant(texte, devise.trimmed());
 }
 }
 
@@ -319,13 +319,13 @@ QVariantList BaremesFraisAnneeScreen::lignesValides() const
         if (!l.inclus->isChecked()) continue;
         const QString code = l.code->text().trimmed();
         if (code.isEmpty()) continue;
-        const auto montant = montantSaisi(l.montant->text());
-        if (!montant) continue;
+        const auto montant = montantSaisi(l.montant->text(), l.devise->text());
+        if (!montant || !*montant) continue;
         const QString libelle = l.libelle->text().trimmed();
         // The keys in the stored order: code, libelle, montant, devise.
         r << QVariantMap{{QStringLiteral("code"), code},
                          {QStringLiteral("libelle"), libelle.isEmpty() ? code : libelle},
-                         {QStringLiteral("montant"), *montant},
+                         {QStringLiteral("montant"), montant->valeur},
                          {QStringLiteral("devise"), l.devise->text().trimmed()}};
     }
     return r;
@@ -346,6 +346,15 @@ void BaremesFraisAnneeScreen::_appliquer()
     if (_annee.isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower() + QStringLiteral("."), BarreMessage::orange());
         return;
+    }
+    // A typed amount that does not read is refused with its line, before anything is written.
+    for (const auto& l : _lignes) {
+        const QString code = l.code->text().trimmed();
+        if (!l.inclus->isChecked() || code.isEmpty()) continue;
+        if (const auto montant = montantSaisi(l.montant->text(), l.devise->text()); montant && !*montant) {
+            BarreMessage::afficher(this, code + QStringLiteral(" : ") + montant->erreur, BarreMessage::orange());
+            return;
+        }
     }
     const QVariantList valides = lignesValides();
     if (valides.isEmpty()) {

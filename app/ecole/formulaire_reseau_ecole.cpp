@@ -6,6 +6,7 @@
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/rapport_ecole.h"
 #include "plateforme/horloge.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QDialog>
@@ -57,14 +58,6 @@ const char* const obligatoires[] = {"nom",     "prenom",         "sexe",    "dat
 const char* const clesRecord[] = {"nom",      "postnom",  "prenom",   "sexe",     "lieu_naissance", "date_naissance", "classe",  "section",
                                   "optiona",  "nom_pere", "nom_mere", "tel_mere", "tel_pere",       "tutaire",        "tel_tutaire", "adresse",
                                   "code",     "email",    "date_entree", "annee_entree", "tot_frais", "photo", "paye"};
-
-// A decimal written with a point; anything else (a comma included) counts as 0.
-double reelPoint(const QString& t)
-{
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && !t.contains(QLatin1Char(',')) ? v : 0.0;
-}
 
 QString valeurInitiale(const std::optional<QVariantMap>& a, const char* c)
 {
@@ -146,17 +139,28 @@ void ApprenantsReseauScreen::showApprenantDialog(const std::optional<QVariantMap
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     const QString photo = apprenant ? texteOuVide(apprenant->value(QStringLiteral("photo"))) : QString();
     const std::optional<QVariant> id = apprenant ? std::optional<QVariant>(apprenant->value(QStringLiteral("id"))) : std::nullopt;
-    connect(enregistrer, &QPushButton::clicked, this, [this, d, champs, photo, id] {
+    // The paid figure is never typed: it goes back as the learner's row holds it.
+    const double paye = apprenant ? EcoleDataService::_d(apprenant->value(QStringLiteral("paye"))) : 0.0;
+    connect(enregistrer, &QPushButton::clicked, this, [this, d, champs, photo, id, paye] {
         for (const char* c : obligatoires)
             if (champs->value(QString::fromLatin1(c))->text().isEmpty()) {
                 BarreMessage::afficher(d, QStringLiteral("Veuillez remplir les champs obligatoires. "));
                 return;
             }
+        // The school fee, in the merchant's currency: one that does not read is refused and the
+        // form keeps what was typed.
+        const nombres::Saisie total =
+            nombres::lireSaisieMontant(champs->value(QStringLiteral("tot_frais"))->text(), prefs().texte(QStringLiteral("devise")), {.videVautZero = true});
+        if (!total) {
+            BarreMessage::afficher(d, QStringLiteral("Total frais : ") + total.erreur);
+            return;
+        }
         QVariantMap record;
         for (const char* c : clesRecord) {
             const QString cle = QString::fromLatin1(c);
             if (cle == QLatin1String("photo")) record.insert(cle, photo.isEmpty() ? QStringLiteral("no") : photo);
-            else if (cle == QLatin1String("tot_frais") || cle == QLatin1String("paye")) record.insert(cle, reelPoint(champs->value(cle)->text()));
+            else if (cle == QLatin1String("tot_frais")) record.insert(cle, total.valeur);
+            else if (cle == QLatin1String("paye")) record.insert(cle, paye);
             else record.insert(cle, champs->value(cle)->text());
         }
         if (id) record.insert(QStringLiteral("id"), *id);

@@ -70,7 +70,10 @@ const QStringList& FraisScreen::devises()
     return d;
 }
 
-double FraisScreen::lireMontantSaisi(const QString& texte) { return nombres::lireMontant(texte); }
+nombres::Saisie FraisScreen::lireMontantSaisi(const QString& texte, const QString& devise)
+{
+    return nombres::lireSaisieMontant(texte, devise, {.videVautZero = true});
+}
 
 QStringList FraisScreen::codesPortee(const QString& portee)
 {
@@ -584,8 +587,16 @@ QDialog* FraisScreen::dialogue(bool edition, const QVariantMap& ligne)
                 SaisieFrais s;
                 s.nom = nom->text();
                 s.code = code ? code->text() : QString();
-                s.montant = lireMontantSaisi(montant->text());
                 s.devise = choixDevise ? choixDevise->currentText() : champDevise->text().trimmed();
+                const nombres::Saisie lu = lireMontantSaisi(montant->text(), s.devise);
+                if (!lu) {
+                    // Refused before anything is written; the dialog keeps what was typed.
+                    auto* e = d->findChild<QLabel*>(QStringLiteral("erreurDialogue"));
+                    e->setText(lu.erreur);
+                    e->show();
+                    return;
+                }
+                s.montant = lu.valeur;
                 s.classes = codes->join(QLatin1Char(','));
                 s.publicCible = publicCible->currentData().toString();
                 executer(this, d, libelleAction, edition, id, s);

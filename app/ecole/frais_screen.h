@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QPointer>
 #include <QStringList>
@@ -60,9 +61,9 @@ public:
     QDialog* showEditDialog(const QVariantMap& ligne);
     QDialog* showDeleteDialog(const QVariantMap& ligne);
 
-    // The amount typed in a dialog: a decimal point or comma, blanks between thousands; anything
-    // unreadable is 0.
-    static double lireMontantSaisi(const QString& texte);
+    // The amount typed in a dialog, in the cents of its currency: a decimal point or comma,
+    // blanks between thousands; empty reads 0, anything else that does not read is refused.
+    static nombres::Saisie lireMontantSaisi(const QString& texte, const QString& devise);
     // The class codes of `portee_classes`: cut at each comma, trimmed, empty pieces dropped.
     static QStringList codesPortee(const QString& portee);
     // "Toutes les classes" or "2 classe(s) sélectionnée(s)".

@@ -60,22 +60,31 @@ QString PaiementMobileEcoleScreen::resteTexte() const { return _reste->text(); }
 
 double PaiementMobileEcoleScreen::_getResteAPayerValue() const
 {
-    const QStringList mots = _reste->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return mots.size() >= 2 ? nombres::lireNombreStrict(mots.at(mots.size() - 2)) : 0;
+    // The remainder as its line shows it, to the cent.
+    return std::round(_resteAPayer * 100) / 100;
+}
+
+nombres::Saisie PaiementMobileEcoleScreen::montantTape() const
+{
+    return nombres::lireSaisieMontant(_montant->text(), _selectedDevise, {.videVautZero = true});
 }
 
 void PaiementMobileEcoleScreen::_calculerResteAPayer()
 {
     const double du = convertirFcUsd(_montantDu, _deviseFrais, _selectedDevise, _getTaux());
-    afficherReste(du - nombres::lireNombreStrict(_montant->text()), _selectedDevise);
+    // While it is typed, an amount that does not read yet counts as nothing paid.
+    const nombres::Saisie lu = montantTape();
+    _resteAPayer = du - (lu ? lu.valeur : 0);
+    afficherReste(_resteAPayer, _selectedDevise);
     _optionReste->setVisible(_getResteAPayerValue() > 0);
 }
 
 void PaiementMobileEcoleScreen::_convertirMontant(const QString& devise)
 {
     if (devise.isEmpty() || devise == _selectedDevise) return;
+    const nombres::Saisie lu = montantTape();
     _selectedDevise = devise;
-    const double v = nombres::lireNombreStrict(_montant->text());
+    const double v = lu ? lu.valeur : 0;
     const double t = _getTaux();
     if (v > 0 && t > 0) {
         const QSignalBlocker b(_montant);
@@ -150,11 +159,21 @@ void PaiementMobileEcoleScreen::rafraichir()
 QCoro::Task<> PaiementMobileEcoleScreen::_confirmerPaiement()
 {
     if (_passerelle.occupe() || _enregistre) co_return;
+    // Nothing goes to the gateway for an amount that is not one of the currency's cents above 0;
+    // the field keeps the text for a correction.
+    if (_numero->text().isEmpty() || _montant->text().trimmed().isEmpty()) {
+        _etat->setText(QStringLiteral("Veuillez remplir tous les champs obligatoires"));
+        co_return;
+    }
+    if (const nombres::Saisie lu = nombres::lireSaisieMontant(_montant->text(), _selectedDevise, {.zeroPermis = false}); !lu) {
+        _etat->setText(QStringLiteral("Montant invalide : ") + lu.erreur);
+        co_return;
+    }
     DemandePaiementMobile d;
     d.mode = arg("mode");
     d.client = arg("client");
     d.numero = neufDerniers(_numero->text());
-    d.montant = nombres::lireNombreStrict(_montant->text());
+    d.montant = montantTape().valeur;
     d.devise = _selectedDevise;
     d.montantTotal = _montantDu;
     PreferencesService::instance().prefs().setStrings({{QStringLiteral("client"), arg("client")}});

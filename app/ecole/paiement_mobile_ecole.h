@@ -1,5 +1,6 @@
 #pragma once
 #include "paiement_mobile/page_paiement_mobile.h"
+#include "services/nombres.h"
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,8 @@ signals:
 
 private:
     QString arg(const char* cle) const;
+    // The amount in the field, in the screen currency's cents; empty reads 0.
+    nombres::Saisie montantTape() const;
     void construire();
     void rafraichir();
     void suivreAttente();
@@ -50,6 +53,7 @@ private:
     QVariantMap _a;
     QVariantMap _apprenant;
     double _montantDu = 0;
+    double _resteAPayer = 0;
     QString _deviseFrais, _selectedDevise;
     bool _enregistre = false, _enCours = false;
     QString _messageSucces;

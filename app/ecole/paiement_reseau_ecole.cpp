@@ -12,6 +12,7 @@
 #include "impression/lire_pdf.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QComboBox>
@@ -237,14 +238,19 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
         d->reject();
     });
     connect(enregistrer, &QPushButton::clicked, this, [=, this] {
-        bool lu = false;
-        const double somme = montant->text().trimmed().toDouble(&lu);
+        // The merchant's currency and its cents under the bound; a sign is read, so that a
+        // negative amount meets the check of amounts above 0 and its message.
+        const nombres::Saisie lu = nombres::lireSaisieMontant(montant->text(), prefs().texte(QStringLiteral("devise")), {.negatif = true});
+        const double somme = lu.valeur;
         if (codeFrais->text().isEmpty() || !lu || date->text().isEmpty() || payePar->text().isEmpty() || tel->text().isEmpty()
             || annee->text().isEmpty()) {
-            BarreMessage::afficher(d, QStringLiteral("Veuillez remplir tous les champs correctement."));
+            const bool seulMontant = !codeFrais->text().isEmpty() && !lu && !date->text().isEmpty() && !payePar->text().isEmpty()
+                                     && !tel->text().isEmpty() && !annee->text().isEmpty();
+            BarreMessage::afficher(d, QStringLiteral("Veuillez remplir tous les champs correctement.")
+                                          + (seulMontant ? QLatin1Char(' ') + lu.erreur : QString()));
             return;
         }
-        if (somme <= 0) {
+        if (!(somme > 0)) {
             BarreMessage::afficher(d, QStringLiteral("Montant doit être supérieur à 0"));
             return;
         }

@@ -49,11 +49,9 @@ QCoro::Task<bool> enregistrerEnAttente(QJsonObject p)
 }
 }
 
-double montantSaisiParent(const QString& texte)
+nombres::Saisie montantSaisiParent(const QString& texte, const QString& devise)
 {
-    bool ok = false;
-    const double d = QString(texte).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    return nombres::lireSaisieMontant(texte, devise, {.negatif = true});
 }
 
 QString numeroPayeurParent(const QString& saisi)
@@ -338,13 +336,14 @@ QCoro::Task<> FeuillePaiementFrais::payer()
     if (_occupe) co_return;
     QPointer<FeuillePaiementFrais> moi(this);
     const QString numero = _numero->text().trimmed();
-    const double montant = montantSaisiParent(_montant->text());
+    const nombres::Saisie lu = montantSaisiParent(_montant->text(), _codeDevise);
+    const double montant = lu.valeur;
     if (numero.isEmpty()) {
         afficher(QStringLiteral("Veuillez saisir le numéro qui paie."), parent_ui::orange);
         co_return;
     }
-    if (!(montant > 0)) {
-        afficher(QStringLiteral("Montant invalide."), parent_ui::orange);
+    if (!lu || !(montant > 0)) {
+        afficher(QStringLiteral("Montant invalide.") + (lu ? QString() : QLatin1Char(' ') + lu.erreur), parent_ui::orange);
         co_return;
     }
     if (_reste > 0 && nombres::depasse(montant, _reste + 0.01, _codeDevise)) {
@@ -419,7 +418,7 @@ QCoro::Task<> FeuillePaiementFrais::sonder()
         _fini = true;
         _occupe = false;
         afficher(QStringLiteral("Paiement réussi. Enregistrement du reçu…"), parent_ui::vert);
-        co_await confirme(montantSaisiParent(paiementParentEnAttente().value(QStringLiteral("montant")).toString()));
+        co_await confirme(nombres::lireMontant(paiementParentEnAttente().value(QStringLiteral("montant"))));
         co_return;
     }
     if (e.code == QLatin1String("1")) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include <QColor>
 #include <QJsonObject>
 #include <QStringList>
@@ -25,8 +26,10 @@ struct EntreePaiementFrais {
     QString idm, idSuc, matricule, nomEnfant, telephone;
 };
 
-// The amount a parent typed: "," read as ".", 0 when it does not read.
-double montantSaisiParent(const QString& texte);
+// The amount a parent typed, in the cents of the gateway's currency: a comma or a point before
+// the decimals, spaces between thousands; a leading minus reads, so that the check of amounts
+// above 0 refuses it. Anything else is refused with its reason.
+nombres::Saisie montantSaisiParent(const QString& texte, const QString& devise);
 // The paying number as the gateway wants it: "243" in front unless it already starts so.
 QString numeroPayeurParent(const QString& saisi);
 

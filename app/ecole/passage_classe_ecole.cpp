@@ -475,14 +475,20 @@ QCoro::Task<> PassageClasseScreen::_charger()
     remplirListe();
 }
 
+nombres::Saisie PassageClasseScreen::montantReinscription() const
+{
+    // An empty amount adds no line, as an amount of 0 does.
+    return nombres::lireSaisieMontant(_montant->text(), _devise->text().trimmed(), {.videVautZero = true});
+}
+
 QVariantList PassageClasseScreen::_lignesReinscription() const
 {
     if (!_reinscription->isChecked() || (_decision != QLatin1String("promu") && _decision != QLatin1String("redoublant"))) return {};
     const QString code = _code->text().trimmed();
     if (code.isEmpty()) return {};
-    bool ok = false;
-    const double montant = _montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || montant <= 0) return {};
+    const nombres::Saisie lu = montantReinscription();
+    if (!lu || !(lu.valeur > 0)) return {};
+    const double montant = lu.valeur;
     const QString libelle = _libelle->text().trimmed();
     return {QVariantMap{{QStringLiteral("code"), code},
                         {QStringLiteral("libelle"), libelle.isEmpty() ? QStringLiteral("Réinscription") : libelle},
@@ -559,6 +565,10 @@ QDialog* PassageClasseScreen::_appliquer()
         return refus(QStringLiteral("Choisissez la ") + Terms::classeMin() + QStringLiteral(" d'arrivée."));
     if (_decision == QLatin1String("promu") && _anneeArrivee == _anneeDepart && _classeArrivee == _classeDepart)
         return refus(QStringLiteral("La ") + Terms::classeMin() + QStringLiteral(" d'arrivée est identique à celle de départ."));
+    // A re-enrolment amount that does not read is refused before anything is written, rather
+    // than leaving the line out without a word.
+    if (arrivee && _reinscription->isChecked() && !_code->text().trimmed().isEmpty())
+        if (const nombres::Saisie lu = montantReinscription(); !lu) return refus(QStringLiteral("Frais de réinscription : ") + lu.erreur);
     return confirmation(QStringLiteral("confirmationPassage"), QStringLiteral("Confirmer le passage"), _resume(n), QStringLiteral("Annuler"),
                         QStringLiteral("Confirmer"), false);
 }

@@ -24,6 +24,9 @@ namespace zolt {
 class EcoleDataService;
 class InscriptionEcoleService;
 class SectionOptionClasseSelector;
+namespace nombres {
+struct Saisie;
+}
 
 // The end-of-year promotion wizard: load the learners of a class of the closing year, choose one
 // decision and where they go, tick the learners and apply it, or undo a promotion made in error.
@@ -58,6 +61,8 @@ public:
     QString classeArrivee() const { return _classeArrivee; }
 
 private:
+    // The re-enrolment amount as typed, in its currency's cents.
+    nombres::Saisie montantReinscription() const;
     QCoro::Task<> _init();
     QCoro::Task<> executer(bool annulation);
     bool _departOk() const { return !_entrees.isEmpty(); }

@@ -292,15 +292,15 @@ void ApprenantsScreen::showRecouvrerAutreDialog()
         const bool critere = type->currentData().toString() == QLatin1String("critere");
         bool ok = !(*etat)[0].isEmpty() && !(*etat)[1].isEmpty() && !(*etat)[2].isEmpty() && !frais->text().isEmpty() && !annee->text().isEmpty();
         QString selection = critere ? categorie->text() : minimum->text();
+        QString raison;
         if (critere)
             ok = ok && !selection.isEmpty();
-        else {
-            bool nombre = false;
-            selection.trimmed().toDouble(&nombre);
-            ok = ok && !selection.isEmpty() && nombre;
+        else if (const nombres::Saisie lu = nombres::lireSaisie(selection); !lu) {
+            if (ok) raison = QLatin1Char(' ') + lu.erreur;
+            ok = false;
         }
         if (!ok) {
-            BarreMessage::afficher(this, QStringLiteral("Veuillez renseigner tous les critères correctement!"), BarreMessage::orange(), 4000);
+            BarreMessage::afficher(this, QStringLiteral("Veuillez renseigner tous les critères correctement!") + raison, BarreMessage::orange(), 4000);
             return;
         }
         const QStringList g = *etat;
@@ -443,9 +443,9 @@ QList<QStringList> ApprenantsScreen::lignesRecouvrement(const Lignes& apprenants
                                                        const QString& deviseFrais, const QString& deviseUtilisateur)
 {
     const bool parMontant = selection.contains(QRegularExpression(QStringLiteral("[0-9]")));
-    bool lu = false;
-    double minimum = selection.trimmed().toDouble(&lu);
-    if (!lu) minimum = 0;
+    // The minimum was read by the one reader of typed amounts when it was chosen.
+    const nombres::Saisie lu = nombres::lireSaisie(selection);
+    const double minimum = lu ? lu.valeur : 0;
     QList<QStringList> r;
     for (const auto& a : apprenants) {
         const double du = a.value(QStringLiteral("tot_frais")).toDouble(), paye = a.value(QStringLiteral("paye")).toDouble();

@@ -33,9 +33,8 @@ QString nomDeCode(const char* table, const QString& code)
 bool gardeRecouvrement(double du, double verse, const QString& t)
 {
     if (t.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
-        bool ok = false;
-        const double m = t.trimmed().toDouble(&ok);
-        return nombres::couvre(verse, ok ? m : 0.0);
+        const nombres::Saisie m = nombres::lireSaisie(t);
+        return nombres::couvre(verse, m ? m.valeur : 0.0);
     }
     if (t == categoriePaye) return nombres::comparerMontants(verse, du) == 0;
     if (t == categoriePartiel) return verse > 0 && !nombres::couvre(verse, du);
@@ -293,12 +292,13 @@ void ApprenantsReseauScreen::showRecouvrerAutreDialog()
     connect(boutonPied(d, QStringLiteral("RECHERCHER"), QStringLiteral("rechercherRecouvrement")), &QPushButton::clicked, this,
             [this, d, mode, c, categorie, minimum, frais, annee] {
                 const bool critere = mode->currentIndex() == 0;
-                bool nombre = false;
-                minimum->text().trimmed().toDouble(&nombre);
+                const nombres::Saisie lu = nombres::lireSaisie(minimum->text());
                 const QString t = critere ? categorie->text() : minimum->text();
-                if (c.option->text().isEmpty() || c.section->text().isEmpty() || c.classe->text().isEmpty() || t.isEmpty() || (!critere && !nombre)
-                    || frais->text().isEmpty() || annee->text().isEmpty()) {
-                    BarreMessage::afficher(d, QStringLiteral("Veuillez renseigner tous les critères correctement!"));
+                const bool choisis = !c.option->text().isEmpty() && !c.section->text().isEmpty() && !c.classe->text().isEmpty() && !t.isEmpty()
+                                     && !frais->text().isEmpty() && !annee->text().isEmpty();
+                if (!choisis || (!critere && !lu)) {
+                    BarreMessage::afficher(d, QStringLiteral("Veuillez renseigner tous les critères correctement!")
+                                                  + (choisis ? QLatin1Char(' ') + lu.erreur : QString()));
                     return;
                 }
                 const RapportClasseReseau r = rapportRecouvrementReseau(c.option->text(), c.section->text(), c.classe->text(), t, frais->text(), annee->text());

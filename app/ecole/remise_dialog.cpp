@@ -2,6 +2,7 @@
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
 #include "ecole/outils_ecrans_ecole.h"
+#include "services/nombres.h"
 #include "services/texte_valeur.h"
 #include <QButtonGroup>
 #include <QDialog>
@@ -20,11 +21,19 @@ namespace {
 const char* const typesRemise[] = {"", "pct", "montant", "gratuit"};
 const char* const libellesRemise[] = {"Aucune (plein tarif)", "Pourcentage (%)", "Montant fixe déduit", "Gratuité totale"};
 
-double valeurSaisie(const QString& t)
+// The value typed for a kind: a percentage between 0 and 100, or an amount in the line's cents
+// that may be negative (a deduction that raises the net). Empty reads 0.
+nombres::Saisie lireValeur(const QString& t, const QString& type, const QString& devise)
 {
-    bool ok = false;
-    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    if (type == QLatin1String("pct")) return nombres::lireSaisie(t, {.decimales = 2, .maximum = 100, .videVautZero = true});
+    return nombres::lireSaisieMontant(t, devise, {.negatif = true, .videVautZero = true});
+}
+
+// What the preview and a kind without input take from the field: 0 when it does not read.
+double valeurSaisie(const QString& t, const QString& type, const QString& devise)
+{
+    const nombres::Saisie s = lireValeur(t, type, devise);
+    return s ? s.valeur : 0;
 }
 }
 
@@ -89,6 +98,12 @@ QCoro::Task<std::optional<QVariantList>> _dialogRemise(QWidget* parent, QString 
     g.setBold(true);
     apercu->setFont(g);
     l->addWidget(apercu);
+    auto* erreur = new QLabel(d);
+    erreur->setObjectName(QStringLiteral("erreurRemise"));
+    erreur->setWordWrap(true);
+    erreur->setStyleSheet(QStringLiteral("color:#c62828;"));
+    erreur->hide();
+    l->addWidget(erreur);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
@@ -104,7 +119,8 @@ QCoro::Task<std::optional<QVariantList>> _dialogRemise(QWidget* parent, QString 
         suffixe->setText(t == QLatin1String("pct") ? QStringLiteral("%") : devise);
         moitie->setVisible(t == QLatin1String("pct"));
         apercu->setText(QStringLiteral("Net à payer : ")
-                        + QString::number(InscriptionEcoleService::netApresRemise(t, plein, valeurSaisie(valeur->text())), 'f', 2) + devise);
+                        + QString::number(InscriptionEcoleService::netApresRemise(t, plein, valeurSaisie(valeur->text(), t, devise)), 'f', 2)
+                        + devise);
     };
     QObject::connect(groupe, &QButtonGroup::idClicked, d, [=](int id) {
         if (QLatin1String(typesRemise[id]) == QLatin1String("pct") && valeur->text().isEmpty()) valeur->setText(QStringLiteral("50"));
@@ -113,13 +129,25 @@ QCoro::Task<std::optional<QVariantList>> _dialogRemise(QWidget* parent, QString 
     QObject::connect(valeur, &QLineEdit::textChanged, d, redessiner);
     QObject::connect(moitie, &QPushButton::clicked, d, [valeur] { valeur->setText(QStringLiteral("50")); });
     QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(appliquer, &QPushButton::clicked, d, &QDialog::accept);
+    // The value of a kind with an input must read; the dialog stays open with it otherwise.
+    QObject::connect(appliquer, &QPushButton::clicked, d, [=] {
+        const QString t = type();
+        if (t == QLatin1String("pct") || t == QLatin1String("montant")) {
+            const nombres::Saisie s = lireValeur(valeur->text(), t, devise);
+            if (!s) {
+                erreur->setText(s.erreur);
+                erreur->show();
+                return;
+            }
+        }
+        d->accept();
+    });
     redessiner();
     d->open();
     const int resultat = co_await qCoro(d.data(), &QDialog::finished);
     if (!d) co_return std::nullopt;
     const QString t = type();
-    const double v = valeurSaisie(valeur->text());
+    const double v = valeurSaisie(valeur->text(), t, devise);
     const QString raison = motif->text().trimmed();
     d->deleteLater();
     if (resultat != QDialog::Accepted) co_return std::nullopt;

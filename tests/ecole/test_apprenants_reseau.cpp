@@ -10,6 +10,8 @@
 #include "plateforme/horloge.h"
 #include "plateforme/secrets.h"
 #include "processus_enfant.h"
+#include "saisies_montants.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "synchronisation/client_serveur_local.h"
 #include "synchronisation/server_api.h"
@@ -508,8 +510,9 @@ TEST_F(EcranServeurReseau, APaymentIsCheckedThenRecordedWithItsInvoiceAndTheRece
     choisirDans(d, "fraisAPayer", "choixFrais", "Frais Scolaire : 300.0FC");
     EXPECT_EQ(trouver<QLineEdit>(d, "codeFrais")->text(), "FRSC");
     choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
+    // An amount that does not read says why after the message of the fields.
     for (const Cas& c : {Cas{"0", "Montant doit être supérieur à 0"}, Cas{"-3", "Montant doit être supérieur à 0"},
-                         Cas{"12,5", "Veuillez remplir tous les champs correctement."}}) {
+                         Cas{"12,505", "Veuillez remplir tous les champs correctement. " + nombres::lireSaisie("12,505").erreur}}) {
         saisir(d, "montant", c.montant);
         cliquer(d, "enregistrerPaiement");
         EXPECT_TRUE(BarreMessage::textesVisibles(d).contains(c.message)) << c.montant.toStdString();
@@ -586,7 +589,7 @@ TEST_F(EcranServeurReseau, TheFormRequiresItsFieldsAndAddsALearnerUnderAFreeMatr
     const QVariantMap a = apprenant("260305140709");
     EXPECT_EQ(a.value("nom").toString(), "Mbuyi");
     EXPECT_EQ(a.value("adresse").toString(), " ");
-    EXPECT_DOUBLE_EQ(a.value("tot_frais").toDouble(), 0);   // a decimal comma does not read
+    EXPECT_DOUBLE_EQ(a.value("tot_frais").toDouble(), 12.5);   // a decimal comma reads as a point does
     EXPECT_EQ(a.value("photo").toString(), "no");
     EXPECT_TRUE(a.value("iu").toString().startsWith("VEKAPR"));
     ASSERT_TRUE(attendreQue([&] { return fen->aAffiche("Apprenant enregistré avec succès!"); }));
@@ -709,6 +712,86 @@ TEST_F(EcranServeurReseau, TheUploadSendsEveryRowOfTheBranch)
     const QJsonArray envoyes = QJsonDocument::fromJson(requetesVers("sync_apprenants.php").first().champ("apprenants").toUtf8()).array();
     EXPECT_EQ(envoyes.size(), 3);   // the deleted one included, not the other branch's
     EXPECT_TRUE(fen->aAffiche("Apprenants synchronisés en ligne avec succès !"));
+}
+
+// Amounts typed in the serving device's payment dialog and learner form, driven as a user types:
+// what is not an amount of the merchant currency's cents writes nothing, says why and stays in
+// the field; what reads is written exactly, with the learner's paid school fee in its transaction.
+TEST_F(EcranServeurReseau, TypedAmountsAreCentsOfTheCurrencyOrWriteNothing)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    const auto payes = [] {
+        return bdd().db().scalaire("SELECT COALESCE(SUM(pv), 0) FROM ventes WHERE barcode = 'APR1' AND id_categorie = 'FRSC' AND operation = '2025-2026'").toDouble();
+    };
+    for (const QString& saisi : saisiesMontants) {
+        SCOPED_TRACE(saisi.toStdString());
+        e->showPaymentDialog(apprenant("APR1"));
+        QDialog* d = attendreDialogue("dialoguePaiement");
+        ASSERT_NE(d, nullptr);
+        choisirDans(d, "fraisAPayer", "choixFrais", "Frais Scolaire : 300.0FC");
+        choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
+        taperMontant(trouver<QLineEdit>(d, "montant"), saisi);
+        const int ventes = bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt();
+        const double paye = apprenant("APR1").value("paye").toDouble();
+        cliquer(d, "enregistrerPaiement");
+        const nombres::Saisie lu = nombres::lireSaisieMontant(saisi, "FC", {.negatif = true});
+        if (lu && lu.valeur > 0) {
+            ASSERT_TRUE(attendreQue([&] { return fen->route() == "ImprimerScreen"; }, 8000));
+            EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), ventes + 1);
+            EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1").toDouble(), lu.valeur);
+            EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), payes());
+            fen->nav->pop();
+            continue;
+        }
+        const QString attendu = lu ? QStringLiteral("Montant doit être supérieur à 0")
+                                   : QStringLiteral("Veuillez remplir tous les champs correctement. ") + lu.erreur;
+        EXPECT_TRUE(BarreMessage::textesVisibles(d).contains(attendu)) << BarreMessage::textesVisibles(d).join('|').toStdString();
+        patienter(50);
+        EXPECT_EQ(fen->route(), "ApprenantsServeurScreen");
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), ventes) << "nothing written";
+        EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), paye);
+        ASSERT_TRUE(d->isVisible());
+        EXPECT_EQ(trouver<QLineEdit>(d, "montant")->text(), saisi);
+        cliquer(d, "annulerPaiement");
+    }
+
+    // The form's school fee; the form stays open on the serving device for another entry.
+    e->showApprenantDialog();
+    QDialog* d = attendreDialogue("formulaireApprenant");
+    ASSERT_NE(d, nullptr);
+    choisirDans(d, "sexe", "choixGenre", "F");
+    choisirDans(d, "section", "choixSection", "SC - Scientifique");
+    choisirDans(d, "optiona", "choixOption", "BC - Biochimie");
+    choisirDans(d, "classe", "choixClasse", "6A");
+    choisirDans(d, "annee_entree", "choixAnneeEntree", "A25 - 2025-2026");
+    for (const auto& [champ, texte] : QList<QPair<QString, QString>>{{"tutaire", "Mama"}, {"tel_tutaire", "0815"}, {"adresse", "Av. 4"}})
+        saisir(d, champ, texte);
+    trouver<QLineEdit>(d, "date_naissance")->setText("2015-02-01");
+    trouver<QLineEdit>(d, "date_entree")->setText("2025-09-01");
+    int n = 0;
+    for (const QString& saisi : saisiesMontants) {
+        SCOPED_TRACE(saisi.toStdString());
+        const QString nom = QStringLiteral("Eleve%1").arg(++n);
+        saisir(d, "nom", nom);
+        saisir(d, "prenom", "Anne");
+        taperMontant(trouver<QLineEdit>(d, "tot_frais"), saisi);
+        const int avant = bdd().db().scalaire("SELECT COUNT(*) FROM apprenants").toInt();
+        for (BarreMessage* b : BarreMessage::visibles(fen->fenetre.get())) b->hide();
+        cliquer(d, "enregistrerFormulaire");
+        const nombres::Saisie lu = nombres::lireSaisieMontant(saisi, "FC");
+        if (lu) {
+            ASSERT_TRUE(attendreQue([&] { return fen->aAffiche("Apprenant enregistré avec succès!"); }));
+            ASSERT_TRUE(attendreQue([&] { return e->travauxEnCours() == 0; }));
+            EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT tot_frais FROM apprenants WHERE nom = ?", {nom}).toDouble(), lu.valeur);
+            continue;
+        }
+        EXPECT_TRUE(BarreMessage::textesVisibles(d).contains(QStringLiteral("Total frais : ") + lu.erreur)) << BarreMessage::textesVisibles(d).join('|').toStdString();
+        patienter(50);
+        EXPECT_FALSE(fen->aAffiche("Apprenant enregistré avec succès!"));
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants").toInt(), avant) << "nothing written";
+        EXPECT_EQ(trouver<QLineEdit>(d, "tot_frais")->text(), saisi);
+    }
 }
 
 class RapportsEcoleReseau : public AvecReseau {

@@ -4,6 +4,7 @@
 #include "ecole/section_option_classe_selector.h"
 #include "outils_ecole.h"
 #include "outils_impression.h"
+#include "services/nombres.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -181,11 +182,16 @@ TEST_F(BaremesEtImpayes, LesRefusDeLApplicationSontDitsEnOrange)
     for (const auto& l : e->lignes()) l.montant->clear();
     cliquer(e, QStringLiteral("appliquerBareme"));
     EXPECT_TRUE(f.aAffiche(QStringLiteral("Aucune ligne valide : renseignez au moins un montant.")));
-    // "1 500.50" does not read as a number: the line is left out.
-    e->lignes()[0].montant->setText(QStringLiteral("1 500.50"));
+    // "1.500.50" does not read as a number: the line is left out, and applying says why.
+    e->lignes()[0].montant->setText(QStringLiteral("1.500.50"));
     EXPECT_TRUE(e->lignesValides().isEmpty());
-    e->lignes()[0].montant->setText(QStringLiteral("1500.50"));
-    EXPECT_EQ(e->lignesValides().size(), 1);
+    cliquer(e, QStringLiteral("appliquerBareme"));
+    EXPECT_TRUE(f.aAffiche(e->lignes()[0].code->text() + QStringLiteral(" : ") + nombres::lireSaisie(QStringLiteral("1.500.50")).erreur));
+    EXPECT_EQ(dialogue<QDialog>(QStringLiteral("confirmationBareme")), nullptr);
+    // Spaces between the thousands read as the one reader of typed amounts reads them.
+    e->lignes()[0].montant->setText(QStringLiteral("1 500.50"));
+    ASSERT_EQ(e->lignesValides().size(), 1);
+    EXPECT_DOUBLE_EQ(e->lignesValides()[0].toMap().value("montant").toDouble(), 1500.5);
 }
 
 TEST_F(BaremesEtImpayes, LesImpayesDUnFraisSeLisentDesBaremesEtDesPaiementsDeLAnnee)

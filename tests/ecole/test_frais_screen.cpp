@@ -175,8 +175,21 @@ TEST_F(Frais, LesSaisiesRefuseesLaissentLeDialogueOuvertEtNeRienEcrire)
 
 TEST_F(Frais, LesMontantsSaisisSeLisentAvecUnPointOuUneVirgule)
 {
-    const std::pair<const char*, double> cas[] = {{"12,5", 12.5}, {"12.5", 12.5}, {" 1 500,75 ", 1500.75}, {"abc", 0}, {"", 0}};
-    for (const auto& [texte, attendu] : cas) EXPECT_DOUBLE_EQ(FraisScreen::lireMontantSaisi(QString::fromUtf8(texte)), attendu) << texte;
+    struct Cas {
+        const char* texte;
+        const char* devise;
+        bool lu;
+        double montant;
+    };
+    // An empty amount is a fee of 0; what does not read is refused, never written as 0.
+    const Cas cas[] = {{"12,5", "USD", true, 12.5}, {"12.5", "FC", true, 12.5}, {" 1 500,75 ", "USD", true, 1500.75}, {"", "USD", true, 0},
+                       {"abc", "USD", false, 0},    {"inf", "USD", false, 0},  {"1e308", "USD", false, 0},         {"-5", "USD", false, 0},
+                       {"12.505", "USD", false, 0}, {"12,5", "XAF", false, 0}};
+    for (const Cas& c : cas) {
+        const nombres::Saisie s = FraisScreen::lireMontantSaisi(QString::fromUtf8(c.texte), QString::fromLatin1(c.devise));
+        EXPECT_EQ(s.ok, c.lu) << c.texte << " " << c.devise;
+        EXPECT_DOUBLE_EQ(s.valeur, c.montant) << c.texte << " " << c.devise;
+    }
     EXPECT_EQ(FraisScreen::codesPortee(QStringLiteral(" A , ,B,, ")), (QStringList{"A", "B"}));
 }
 

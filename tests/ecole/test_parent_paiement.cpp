@@ -5,6 +5,7 @@
 #include "ecole/parent_enfant_screen.h"
 #include "ecole/parent_paiement_frais.h"
 #include "outils_parents.h"
+#include "saisies_montants.h"
 #include "plateforme/horloge.h"
 #include "scripts_appercu_ventes.h"
 #include "services/passerelle_mobile_money.h"
@@ -93,10 +94,18 @@ TEST_F(PaiementParent, MontantsEtNumerosSaisisSeLisentCommeAnnonce)
 {
     struct Cas {
         QString saisie;
+        bool lu;
         double montant;
     };
-    for (const Cas& c : std::vector<Cas>{{"100,50", 100.5}, {"100.50", 100.5}, {"1.000,50", 0}, {"", 0}, {"abc", 0}, {" 7 ", 7}})
-        EXPECT_DOUBLE_EQ(montantSaisiParent(c.saisie), c.montant) << c.saisie.toStdString();
+    // A minus reads, so that the check of amounts above 0 refuses it with its own message.
+    for (const Cas& c : std::vector<Cas>{{"100,50", true, 100.5}, {"100.50", true, 100.5}, {" 7 ", true, 7}, {"1 500,50", true, 1500.5},
+                                         {"-5", true, -5}, {"1.000,50", false, 0}, {"", false, 0}, {"abc", false, 0}, {"inf", false, 0},
+                                         {"nan", false, 0}, {"1e308", false, 0}, {"1500.505", false, 0}}) {
+        const nombres::Saisie s = montantSaisiParent(c.saisie, "USD");
+        EXPECT_EQ(s.ok, c.lu) << c.saisie.toStdString();
+        if (c.lu) EXPECT_DOUBLE_EQ(s.valeur, c.montant) << c.saisie.toStdString();
+        else EXPECT_FALSE(s.erreur.isEmpty()) << c.saisie.toStdString();
+    }
     EXPECT_EQ(numeroPayeurParent("243991112233"), "243991112233");
     EXPECT_EQ(numeroPayeurParent("0991112233"), "2430991112233");
     EXPECT_EQ(numeroPayeurParent(" 991112233 "), "243991112233");
@@ -112,10 +121,13 @@ TEST_F(PaiementParent, LesSaisiesInvalidesSontRefuseesSansRienEnvoyer)
     struct Cas {
         QString montant, numero, message;
     };
+    // An amount that does not read says why after the message of an invalid amount.
+    const QString illisible = nombres::lireSaisieMontant("1.000,5", "USD").erreur;
     const std::vector<Cas> cas = {
         {"50", "", "Veuillez saisir le numéro qui paie."},
         {"0", "0991112233", "Montant invalide."},
-        {"1.000,5", "0991112233", "Montant invalide."},
+        {"-5", "0991112233", "Montant invalide."},
+        {"1.000,5", "0991112233", "Montant invalide. " + illisible},
         {"200.02", "0991112233", "Le montant dépasse le reste dû (200.00 USD)."},
     };
     for (const auto& c : cas) {
@@ -326,6 +338,44 @@ TEST_F(PaiementParent, UnEnregistrementForgeEstRefuseEtUneTransactionNeCompteQuU
     const ReponseParent etranger = attendre(ParentApi::appeler(
         champsDe("action", "enregistrer_paiement_frais", "telephone", "0990000000", "token", "faux", "idm", "M77", "matricule", matricule), 25, true));
     EXPECT_TRUE(etranger.refus());
+}
+
+// Driven as a parent types: what is not an amount of the gateway currency's cents never reaches
+// the gateway and the field keeps it; an amount that reads goes out and is recorded as typed.
+TEST_F(PaiementParent, LesMontantsTapesSontDesCentimesAvantToutEnvoi)
+{
+    // A fee large enough for every amount that reads.
+    semerApprenant("M77", matricule, "Kabila", {{"tel_tutaire", telParent}, {"tot_frais", 5000}});
+    const auto demandes = [this] { return serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").size(); };
+    for (const QString& saisi : saisiesMontants) {
+        SCOPED_TRACE(saisi.toStdString());
+        demo::definirVerificationsAvantConfirmation(serveur(), 1);
+        FeuillePaiementFrais* s = ouvrirFeuille();
+        ASSERT_NE(s, nullptr);
+        ASSERT_GT(s->reste(), 1500.5);
+        taperMontant(trouver<QLineEdit>(s, "montant"), saisi);
+        const qsizetype envoyees = demandes();
+        const int enregistrees = int(ventesServeur().size());
+        trouver<QPushButton>(s, "payer")->click();
+        const nombres::Saisie lu = montantSaisiParent(saisi, "USD");
+        if (lu && lu.valeur > 0) {
+            ASSERT_TRUE(attendreQue([&] { return s->fini() && s->statut().startsWith("Paiement réussi et"); }, 10000)) << s->statut().toStdString();
+            EXPECT_DOUBLE_EQ(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").last().json.value("Amount").toDouble(), lu.valeur);
+            const auto ventes = ventesServeur();
+            ASSERT_EQ(ventes.size(), enregistrees + 1);
+            EXPECT_DOUBLE_EQ(ventes.last().value("tot_pv").toDouble(), lu.valeur);
+        } else {
+            // "-5" reads and meets the check of amounts above 0; the others say why they do not read.
+            EXPECT_EQ(s->statut(), lu ? QStringLiteral("Montant invalide.") : QStringLiteral("Montant invalide. ") + lu.erreur);
+            EXPECT_FALSE(s->occupe());
+            patienter(50);
+            EXPECT_EQ(demandes(), envoyees) << "nothing sent to the gateway";
+            EXPECT_EQ(ventesServeur().size(), enregistrees);
+            EXPECT_EQ(trouver<QLineEdit>(s, "montant")->text(), saisi);
+        }
+        trouver<QPushButton>(s, "fermerPaiement")->click();
+        ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    }
 }
 }
 }
