@@ -207,7 +207,16 @@ void BureauChangeScreen::_calculate()
     const QString source = _provenance->currentText(), cible = _restitution->currentText();
     // What does not read counts as no amount here, and the sell rate stands in for a rate that
     // does not read; saving refuses either with its reason.
-    const double montant = nombres::lireSaisieMontant(_montant->text(), source).valeur;
+    const nombres::Saisie montantLu = nombres::lireSaisieMontant(_montant->text(), source);
+    if (!montantLu) {
+        // No amount to weigh: saving says why, so the button stays available.
+        _montantRemis = 0;
+        _fondsSuffisants = true;
+        _soldeDisponible = 0;
+        montrer();
+        return;
+    }
+    const double montant = montantLu.valeur;
     const nombres::Saisie tauxLu = nombres::lireSaisie(_taux->text(), reglesTauxBureau);
     const double taux = tauxLu ? tauxLu.valeur : _tauxVente;
     // Only an exchange with the franc on exactly one side has a rate here.

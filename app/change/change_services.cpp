@@ -394,22 +394,31 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
     connect(enregistrer, &QPushButton::clicked, this, [this, enregistrer] {
         if (_formEnregistrement) return;
+        const QString texte = enregistrer->text();
         enregistrer->setEnabled(false);
         enregistrer->setText(QStringLiteral("…"));
-        validerFormulaire();
+        validerFormulaire(enregistrer, texte);
     });
     f->ouvrir();
 }
 
-// The save button's work: the sheet closes afterwards whatever the outcome; the messages appear
-// on the screen below.
-QCoro::Task<> ChangeServicesPage::validerFormulaire()
+// The save button's work: the sheet closes afterwards, the messages appearing on the screen
+// below, except after a rate that does not read, which the user corrects in the sheet as typed.
+QCoro::Task<> ChangeServicesPage::validerFormulaire(QPointer<QPushButton> bouton, QString texte)
 {
     QPointer<ChangeServicesPage> moi(this);
     _formEnregistrement = true;
+    _tauxRefuse = false;
     co_await _saveService();
     if (!moi) co_return;
     _formEnregistrement = false;
+    if (_tauxRefuse && _feuilleForm) {
+        if (bouton) {
+            bouton->setEnabled(true);
+            bouton->setText(texte);
+        }
+        co_return;
+    }
     if (_feuilleForm) _feuilleForm->fermer();
 }
 
@@ -442,8 +451,9 @@ QCoro::Task<> ChangeServicesPage::_saveService()
     if (_fOperation.isEmpty()) co_return refus(QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)"));
     if (_fTypeTaux.isEmpty()) co_return refus(QStringLiteral("Choisissez le type de taux (Achat ou Vente)"));
     const nombres::Saisie achatLu = nombres::lireSaisie(_fTauxAchat, reglesTaux);
-    if (!achatLu) co_return refus(QStringLiteral("Taux d'achat invalide"));
     const nombres::Saisie venteLue = nombres::lireSaisie(_fTauxVente, reglesTaux);
+    _tauxRefuse = !achatLu || !venteLue;
+    if (!achatLu) co_return refus(QStringLiteral("Taux d'achat invalide"));
     if (!venteLue) co_return refus(QStringLiteral("Taux de vente invalide"));
     const double achat = achatLu.valeur, vente = venteLue.valeur;
     setChargement(true);

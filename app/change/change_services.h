@@ -93,7 +93,7 @@ private:
     void setChargement(bool oui);
     void montrer();
     std::optional<QVariantMap> choisi() const;
-    QCoro::Task<> validerFormulaire();
+    QCoro::Task<> validerFormulaire(QPointer<QPushButton> bouton, QString texte);
 
     bool _enLigne = false;
     QString _role;
@@ -108,6 +108,8 @@ private:
     // The pair form's values; they outlive the sheet, so a refused save keeps them.
     QString _fProvenance, _fRestituer, _fOperation, _fTypeTaux, _fTauxAchat, _fTauxVente;
     std::optional<int> _fId;
+    // The last save refused a rate that does not read: the sheet stays open for a correction.
+    bool _tauxRefuse = false;
     bool _formEnregistrement = false;
     QPointer<FeuilleBas> _feuilleForm;
 

@@ -110,8 +110,19 @@ TEST_F(ServicesChange, FormChecksEachFieldInOrder)
     for (const Cas& c : cas) {
         cliquer(e, "boutonAjouter");
         remplir(QString::fromUtf8(c.de), c.vers, c.operation, QString::fromUtf8(c.type), c.achat, c.vente);
-        valider(e);
-        EXPECT_TRUE(f->aAffiche(QString::fromUtf8(c.message))) << c.message;
+        if (!QString::fromUtf8(c.message).startsWith("Taux")) {
+            valider(e);
+            EXPECT_TRUE(f->aAffiche(QString::fromUtf8(c.message))) << c.message;
+            continue;
+        }
+        // A rate that does not read keeps the sheet open with what was typed.
+        cliquer(formulaire(), "boutonEnregistrerService");
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8(c.message)); })) << c.message;
+        ASSERT_NE(formulaire(), nullptr);
+        EXPECT_EQ(trouver<QLineEdit>(formulaire(), "champTauxAchat")->text(), c.achat);
+        EXPECT_TRUE(trouver<QPushButton>(formulaire(), "boutonEnregistrerService")->isEnabled());
+        cliquer(formulaire(), "boutonAnnulerService");
+        ASSERT_TRUE(attendreQue([&] { return formulaire() == nullptr; }));
     }
     EXPECT_TRUE(requete("SELECT * FROM produits_change").isEmpty());
 }
