@@ -29,12 +29,13 @@ QString numeroTuteur(const QString& matricule, const QString& telTuteur)
     return n.size() < 9 ? QString() : n;
 }
 
+// A stored amount; one that is not finite (« inf », « nan ») counts as none, so that the
+// amount due falls back to the learner's fee instead of passing every check above 0.
 double lu(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toDouble();
-    bool ok = false;
-    const double d = texteOuVide(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok ? d : 0;
+    bool ok = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+    const double d = ok ? v.toDouble() : texteOuVide(v).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
 }
 
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }

@@ -311,13 +311,14 @@ QCoro::Task<> FeuillePaiementFrais::majSolde()
     const ReponseParent r = co_await ParentApi::appeler(champs, 20);
     if (!moi) co_return;
     if (r.succes()) {
-        // A number as given, a text read as a decimal, anything else keeps the value held.
+        // A number as given, a text read as a decimal, anything else keeps the value held. « nan »
+        // or « inf » is no remaining amount: with it the payment would escape the check of what
+        // is still owed.
         auto num2 = [&r](const char* cle, double avant) {
             const QJsonValue v = r.donnees.value(QLatin1String(cle));
-            if (v.isDouble()) return v.toDouble();
-            bool ok = false;
-            const double d = v.toString().trimmed().toDouble(&ok);
-            return v.isString() && ok ? d : avant;
+            bool ok = v.isDouble();
+            const double d = ok ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+            return (v.isDouble() || v.isString()) && ok && std::isfinite(d) ? d : avant;
         };
         _reste = num2("solde", _reste);
         _du = num2("du", _du);

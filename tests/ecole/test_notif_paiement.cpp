@@ -82,5 +82,18 @@ TEST_F(NotifPaiement, EnLigneLeServeurNotifieParLaFactureEtUnEchecNEmpechePasLeR
     notifier(50, "0812345678", true, "TRANS");
     EXPECT_EQ(requetesVers("sms.php").size(), 1);
 }
+
+// A fee total that is no number (« inf », « nan ») is none: the learner's stored fee stands in.
+TEST_F(NotifPaiement, UnTotalNonFiniLaissePlaceAuFraisDeLApprenant)
+{
+    prefs().setString("envoyer_sms", "oui");
+    for (const char* total : {"inf", "nan"}) {
+        attendre(notifierPaiementParentEcole("M1", "Kabila Jean", "USD", "FS20260305080700", "FRSC", "", 150, idm, idsuc, "2025-2026", "0812345678",
+                                             QString::fromLatin1(total), false));
+        const auto sms = requetesVers("sms.php");
+        ASSERT_FALSE(sms.isEmpty()) << total;
+        EXPECT_EQ(sms.last().champ("message"), "KABILA JEAN: paiement de 150 USD recu. Frais Scolaire: total 500, deja paye 200, reste 300 USD.") << total;
+    }
+}
 }
 }

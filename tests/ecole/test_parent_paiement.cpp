@@ -377,5 +377,26 @@ TEST_F(PaiementParent, LesMontantsTapesSontDesCentimesAvantToutEnvoi)
         ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
     }
 }
+
+// A remaining amount the server gives as « nan » or « inf » is none: the sheet keeps the one it
+// held, and an amount above it is still refused before anything reaches the gateway.
+TEST_F(PaiementParent, UnResteNonFiniNeLevePasLaLimiteDuMontant)
+{
+    for (const char* reste : {"nan", "inf"}) {
+        SCOPED_TRACE(reste);
+        serveur().forcer("/zolt/mob/api_parent_mobile.php",
+                         demo::Reponse::json({{"status", "success"}, {"solde", reste}, {"du", "200"}, {"paye", "0"}, {"plein", "200"}}));
+        FeuillePaiementFrais* s = ouvrirFeuille();
+        serveur().nePlusForcer("/zolt/mob/api_parent_mobile.php");
+        ASSERT_NE(s, nullptr);
+        EXPECT_DOUBLE_EQ(s->reste(), 200);
+        payer(s, "999");
+        EXPECT_EQ(s->statut(), "Le montant dépasse le reste dû (200.00 USD).");
+        EXPECT_FALSE(s->occupe());
+        trouver<QPushButton>(s, "fermerPaiement")->click();
+        ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    }
+    EXPECT_TRUE(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").isEmpty());
+}
 }
 }
