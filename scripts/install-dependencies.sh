@@ -18,6 +18,7 @@ paquets=(
   fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-lato fonts-roboto xauth xvfb
   fonts-croscore fonts-crosextra-carlito fonts-roboto-unhinted fonts-roboto-slab fonts-open-sans fonts-noto-core fonts-urw-base35  # PDF editor faces
   clang libfuzzer-14-dev
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0  # the accessibility bus and a screen reader's client, for the bridge tests
 )
 
 manquants=()

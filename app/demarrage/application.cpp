@@ -1,4 +1,5 @@
 #include "demarrage/application.h"
+#include "components/accessibilite.h"
 #include "demarrage/my_app.h"
 #include "maj/app_update_service.h"
 #include "services/auto_sync_service.h"
@@ -22,6 +23,8 @@ namespace zolt {
 
 void Application::configurerIdentite()
 {
+    // First thing after the application object: a screen reader may connect at any moment.
+    installerAccessibilite();
     QCoreApplication::setApplicationName(QStringLiteral("zolt"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOLT_VERSION));
 }

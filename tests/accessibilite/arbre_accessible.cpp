@@ -30,6 +30,12 @@
 
 namespace zolt::test {
 
+QStringList& horsBornes()
+{
+    static QStringList l;
+    return l;
+}
+
 int parcourirArbre(QAccessibleInterface* iface, int profondeur)
 {
     if (!iface || !iface->isValid() || profondeur > 80) return 0;
@@ -39,6 +45,22 @@ int parcourirArbre(QAccessibleInterface* iface, int profondeur)
     (void)iface->role();
     (void)iface->state();
     const int n = iface->childCount();
+    // A reader that counted the children a moment ago asks for the last one after it went (a
+    // scroll bar hidden by a layout, a row removed): the answer must be nothing, not whatever
+    // lies past the end of the list.
+    // An item view makes its cells from the model at each request: past the end it gives at
+    // most the header of a row that is not there, and with no column at all Qt 6.4 divides by
+    // zero, which no reader that counted its children asks for.
+    const bool vue = qobject_cast<const QAbstractItemView*>(iface->object()) != nullptr;
+    QAccessibleInterface* apres = n >= 0 && !vue ? iface->child(n) : nullptr;
+    // A tool button answers its menu as child 0 whether it counts it or not: a live child.
+    const auto* bouton = qobject_cast<const QToolButton*>(iface->object());
+    if (apres && bouton && apres->object() == bouton->menu()) apres = nullptr;
+    if (apres) {
+        QObject* o = iface->object();
+        const QString nom = o ? QStringLiteral("%1 « %2 »").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName()) : QStringLiteral("?");
+        if (!horsBornes().contains(nom)) horsBornes().append(nom);
+    }
     // A long table is read a screenful at a time.
     for (int i = 0; i < qMin(n, 120); ++i) {
         QAccessibleInterface* enfant = iface->child(i);
@@ -407,6 +429,13 @@ void fermerDialogues()
         else modal->close();
     }
 }
+QString mots(const QString& t)
+{
+    QString r;
+    for (const QChar c : t)
+        if (c.isLetterOrNumber()) r += c.toLower();
+    return r;
+}
 QString simplifie(QString t) { return t.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' ')).simplified(); }
 }
 
@@ -437,6 +466,21 @@ bool laisserLire(int n, int maxMs)
 QList<QStringList> arbre() { return lignes(QStringLiteral("arbre")); }
 
 QList<QStringList> annonces() { return lignes(QStringLiteral("annonces")); }
+
+QStringList labelsMuets(QWidget* fenetre)
+{
+    QStringList r;
+    for (QLabel* l : fenetre->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || interne(l, fenetre)) continue;
+        const QString peint = simplifie(sansMarques(Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text()));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(l);
+        const QString nom = iface ? simplifie(iface->text(QAccessible::Name)) : QString();
+        // Punctuation and line breaks are read the way the reader's voice reads them.
+        if (peint.isEmpty() || mots(nom) == mots(peint)) continue;
+        r.append(QStringLiteral("%1 : montre « %2 » mais un lecteur d'écran entend « %3 »").arg(disposition::nom(l), peint, nom));
+    }
+    return r;
+}
 
 QStringList labelsNonEntendus(QWidget* fenetre)
 {

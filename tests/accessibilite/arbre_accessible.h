@@ -16,6 +16,9 @@ namespace zolt::test {
 // Reads every object of the tree under the interface: names, roles, states and children, as a
 // screen reader's walk of the window does. Returns how many objects it read.
 int parcourirArbre(QAccessibleInterface* iface, int profondeur = 0);
+// The objects whose interface, asked by a walk for the child just past its last, answered one:
+// "Class « objectName »". A case clears it before it reads.
+QStringList& horsBornes();
 
 // The widgets of a screen deleted at once while a reader may be reading them (not hidden and
 // deleted on a later turn): each shown widget is followed from the first walk that meets it.
@@ -64,6 +67,10 @@ bool laisserLire(int n, int maxMs = 8000);
 QList<QStringList> arbre();
 // What it heard announced since the start, one entry per event: {kind, role, text}.
 QList<QStringList> annonces();
+// The visible labels of the window that a screen reader hears under another name than the text
+// they paint (a caption set as their name hides a status, a total, a message):
+// "objectName : montre « painted » mais un lecteur d'écran entend « name »".
+QStringList labelsMuets(QWidget* fenetre);
 // The visible labels of the window whose painted text the reader, on its last walk, did not get
 // as a label's name or text: "objectName : « painted » ".
 QStringList labelsNonEntendus(QWidget* fenetre);

@@ -77,7 +77,10 @@ def lire(o, lignes, profondeur):
             texte = Atspi.Text.get_text(o, 0, min(n, 2000)) if n > 0 else ""
         lignes.append("\t".join([nettoyer(role), nettoyer(nom), nettoyer(desc), nettoyer(texte)]))
         n = o.get_child_count()
-    except GLib.Error:
+    except GLib.Error as e:
+        if os.environ.get("ZOLT_PONT_TRACE"):
+            with open(os.path.join(dossier, "erreurs"), "a") as f:
+                f.write("%s\n" % e)
         return
     for i in range(min(n, 5000)):
         try:
@@ -101,15 +104,18 @@ annonces = None
 def entendu(ev):
     try:
         src = ev.source
-        role = src.get_role_name() if src is not None else ""
-        if ev.type.startswith("object:property-change:accessible-name"):
-            texte = src.get_name()
-        elif ev.type.startswith("object:property-change:accessible-description"):
-            texte = src.get_description()
-        elif ev.type.startswith("object:text-changed:insert"):
-            texte = ev.any_data if isinstance(ev.any_data, str) else ""
-        else:
-            texte = ""
+        try:
+            role = src.get_role_name() if src is not None else ""
+        except GLib.Error:
+            role = ""
+        # The event carries the new text: a screen reader speaks it even when the object is
+        # gone by the time it could ask (a page that closes on its last message).
+        texte = ev.any_data if isinstance(ev.any_data, str) else ""
+        if not texte and src is not None:
+            if ev.type.startswith("object:property-change:accessible-name"):
+                texte = src.get_name()
+            elif ev.type.startswith("object:property-change:accessible-description"):
+                texte = src.get_description()
         annonces.write("\t".join([nettoyer(ev.type), nettoyer(role), nettoyer(texte)]) + "\n")
     except Exception:  # an object gone before it is read: nothing heard
         pass
@@ -152,6 +158,12 @@ def main():
     while vivant():
         lignes = []
         lire(app, lignes, 0)
+        if not lignes:
+            # The program joined the bus again (its bridge reconnects when the bus restarts
+            # or the accessibility switch changes): find it anew.
+            app = application() or app
+            time.sleep(0.01)
+            continue
         tours += 1
         ecrire("arbre", "\n".join(lignes) + "\n")
         ecrire("tours", str(tours))

@@ -108,6 +108,8 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     const QString nom = QString::fromStdString(GetParam());
     f = std::make_unique<Fenetre>(1366, 800);
     SuiviSuppressions suppressions(f->nav);
+    horsBornes().clear();
+    pont::surEcran(nom);
     int lectures = 0;
     QTimer lecture;
     QObject::connect(&lecture, &QTimer::timeout, [&] {
@@ -147,6 +149,9 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     for (const QString& w : suppressions.defauts())
         ADD_FAILURE() << nom.toStdString() << " : " << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
     for (const QString& d : defautsAccessibles(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    for (const QString& l : pont::labelsMuets(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << l.toStdString();
+    for (const QString& o : horsBornes())
+        ADD_FAILURE() << nom.toStdString() << " : " << o.toStdString() << " répond un enfant au-delà du dernier (un lecteur d'écran qui le demande fait planter le programme)";
     suppressions.terminer();
 }
 

@@ -4,8 +4,16 @@
 // without pause (pont.sh); without the bridge there is nothing to catch and the case is skipped.
 #include "arbre_accessible.h"
 #include "components/registre_ecrans.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
+#include "scripts_appercu_ventes.h"
 #include "secteur_test.h"
+#include "serveur_demo.h"
+#include "services/passerelle_mobile_money.h"
 #include <QAbstractButton>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
 
 namespace zolt::test {
 namespace {
@@ -40,7 +48,9 @@ protected:
     {
         pont::surEcran(nom);
         if (!f) {
-            f = std::make_unique<Fenetre>(1366, 800);
+            // The program's own window opens at 1280 × 800: a register's table is wider than its
+            // view there, and its scroll bars come and go as rows are laid out.
+            f = std::make_unique<Fenetre>(1280, 800);
             // The window a person works in has the keyboard: focus moves as screens come and go.
             f->fenetre->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
@@ -73,16 +83,159 @@ TEST_F(PontSecteur, LeRegistreDeLaSalleDepuisSonAccueil)
         ASSERT_TRUE(presser(QStringLiteral("Abonnés")));
         pont::laisserLire(4);
         ASSERT_EQ(f->route(), QStringLiteral("AbonnesSalleScreen"));
-        f->fenetre->resize(700, 800);
-        f->nav->resize(700, 800);
-        pont::laisserLire(2);
-        f->fenetre->resize(1366, 800);
-        f->nav->resize(1366, 800);
-        pont::laisserLire(2);
+        for (const int largeur : {1100, 700, 1366, 1280}) {
+            f->fenetre->resize(largeur, 800);
+            f->nav->resize(largeur, 800);
+            pont::laisserLire(2);
+        }
         f->nav->pop();
         pont::laisserLire(2);
         f->nav->pop();
         pont::laisserLire(1);
+    }
+}
+
+// Both parking screens that died under a reader: the live car park and the tariff grid, with
+// vehicles in and tariffs set, refreshed, laid out narrower and back.
+TEST_F(PontSecteur, LesEcransDuParking)
+{
+    ouvrir(QStringLiteral("PARKING"));
+    for (int i = 0; i < 25; ++i)
+        ligne("parking_tickets", {{"iu", QStringLiteral("T%1").arg(i)}, {"plaque", QStringLiteral("%1AB%2").arg(4838 + i).arg(i)},
+                                  {"heure_entree", "2026-12-18 08:00:00"}, {"etat_ticket", "en_cours"}, {"type_vehicule", "Voiture"}});
+    for (const char* ecran : {"ParkingLiveScreen", "ParkingTarifsScreen", "ParkingLiveScreen"}) {
+        afficher(QString::fromLatin1(ecran));
+        presser(QStringLiteral("Actualiser"));
+        pont::laisserLire(2);
+        for (const int largeur : {900, 600, 1280}) {
+            f->fenetre->resize(largeur, 800);
+            f->nav->resize(largeur, 800);
+            pont::laisserLire(2);
+        }
+        f->nav->pop();
+        pont::laisserLire(1);
+    }
+}
+
+// A network's withdrawals deleted one after the other from the operations history, the reader
+// walking the cards as they go.
+TEST_F(PontSecteur, UnRetraitSupprimeDuReseau)
+{
+    ouvrir(QStringLiteral("CHANGE ET MOBILE MONEY"));
+    for (int i = 0; i < 12; ++i)
+        ligne("operations_mobile_money", {{"iu", QStringLiteral("O%1").arg(i)}, {"operation", i % 2 ? "Dépôt" : "Retrait"}, {"montant", 4838 + i},
+                                          {"devise", "FC"}, {"date_operation", "2026-12-18"}, {"reseau", "M-Pesa"}, {"id_reseau", "1"},
+                                          {"client", "Kabila"}, {"tel_client", "0990"}, {"nom_user", "Kasa Mbuyi"}, {"user", "agent@zolt.cd"}});
+    QWidget* page = afficher(QStringLiteral("ReseauxPage"));
+    entreeMenu(page, "boutonMenu", QString::fromUtf8("Historique des opérations"));
+    pont::surEcran(QStringLiteral("ReseauxPage : historique des opérations"));
+    ASSERT_TRUE(attendreQue([&] {
+        QWidget* c = trouverPartout("chargementHistorique");
+        return c && !c->isVisible();
+    }));
+    pont::laisserLire(2);
+    for (int n = 0; n < 3; ++n) {
+        QToolButton* bouton = nullptr;
+        for (auto* c : f->fenetre->findChildren<QFrame*>("carteOperation"))
+            if (c->isVisible() && trouver<QLabel>(c, "genreOperation")->text() == QStringLiteral("Retrait")) bouton = trouver<QToolButton>(c, "supprimerOperation");
+        ASSERT_NE(bouton, nullptr);
+        pont::surEcran(QStringLiteral("ReseauxPage : suppression d'un retrait"));
+        bouton->click();
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("confirmerSuppressionOperation")) != nullptr; }));
+        cliquer(d, "Supprimer");
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Opération supprimée")); }));
+        pont::laisserLire(3);
+    }
+}
+}
+}
+
+namespace zolt::test {
+namespace {
+
+// The mobile-money payment page as a cashier using a screen reader meets it: each state of the
+// payment is announced as its status line changes, the wait for the customer's PIN, the network's
+// answer, then the success or the refusal, never the line's caption alone.
+class PontPaiementMobile : public PontSecteur {
+protected:
+    void SetUp() override
+    {
+        PontSecteur::SetUp();
+        if (IsSkipped()) return;
+        ouvrir(QStringLiteral("SERVICE ABONNEMENT"));
+        f = std::make_unique<Fenetre>(1280, 800);
+        f->nav->push(new QWidget);
+        // Slow enough for each state to stay on screen while the reader hears it.
+        PasserelleMobileMoney::setCadences(600, 600);
+    }
+    void TearDown() override
+    {
+        PasserelleMobileMoney::setCadences(5000, 1000);
+        PontSecteur::TearDown();
+    }
+    PaiementMobileAbonne* payer(std::shared_ptr<bool> ferme)
+    {
+        ParametresPaiementMobileAbonne p;
+        p.modePaiement = "Orange Money";
+        p.nomClient = "Mwamba";
+        p.telephone = "0812345678";
+        p.montant = 10;
+        p.devise = "USD";
+        p.libelle = "Paiement abonnement";
+        executerEnBoucle(
+            [](QWidget* depuis, ParametresPaiementMobileAbonne p, std::shared_ptr<bool> f) -> QCoro::Task<> {
+                co_await PaiementMobileAbonne::ouvrir(depuis, p);
+                *f = true;
+            }(f->nav->courant(), p, ferme),
+            [](std::exception_ptr) {});
+        PaiementMobileAbonne* page = nullptr;
+        EXPECT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+        pont::surEcran(QStringLiteral("PaiementMobileAbonne"));
+        pont::laisserLire(2);
+        return page;
+    }
+    // The names announced since the case began (a label's name is what a reader speaks).
+    QStringList entendus(int depuis) const
+    {
+        QStringList r;
+        const QList<QStringList> a = pont::annonces();
+        for (int i = depuis; i < a.size(); ++i)
+            if (a.at(i).size() >= 3 && a.at(i).at(0).startsWith(QLatin1String("object:property-change:accessible-name"))) r << a.at(i).at(2);
+        return r;
+    }
+};
+
+TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
+{
+    struct Cas {
+        const char* nom;
+        std::function<void()> regler;
+        QStringList attendus;
+    };
+    const QList<Cas> cas{
+        {"réussite", [this] { demo::definirVerificationsAvantConfirmation(serveur(), 2); },
+         {QStringLiteral("En attente du PIN — le client doit valider sur son téléphone."), QStringLiteral("Validation par le réseau en cours…"),
+          QStringLiteral("Paiement confirmé")}},
+        {"refus", [this] { demo::refuserPaiements(serveur(), "Solde insuffisant"); }, {QStringLiteral("Solde insuffisant")}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        c.regler();
+        const int depuis = int(pont::annonces().size());
+        auto ferme = std::make_shared<bool>(false);
+        auto* p = payer(ferme);
+        ASSERT_TRUE(p);
+        cliquer(p, "confirmerPaiement");
+        ASSERT_TRUE(attendreQue([&] { return *ferme || (!p->passerelle().occupe() && p->passerelle().statut() != "idle"); }, 20000));
+        pont::laisserLire(2);
+        const QStringList heard = entendus(depuis);
+        for (const QString& t : c.attendus) EXPECT_TRUE(heard.contains(t)) << t.toStdString() << " jamais entendu ; entendu : " << heard.join(" | ").toStdString();
+        EXPECT_FALSE(heard.contains(QStringLiteral("Statut du paiement")));
+        if (!*ferme) {
+            cliquer(p, "annulerPaiement");
+            attendreQue([&] { return *ferme; });
+        }
     }
 }
 }

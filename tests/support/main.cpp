@@ -2,6 +2,7 @@
 #include "outils_impression.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
+#include "components/accessibilite.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     // ones (a case about the first run itself turns this off).
     zolt::DatabaseService::garderBasesNeuves(true);
     QApplication app(argc, argv);
+    zolt::installerAccessibilite();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new OubliTranche);
     // Every table of every document a case builds is read back: no cell may lose text or run
