@@ -6,6 +6,8 @@
 #include "outils_impression.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
+#include "saisies_montants.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -183,6 +185,52 @@ TEST_P(RapportsApprenants, LeDialogueDeRecouvrementExigeSesEntreesEtOffreLeFrais
     EXPECT_FALSE(trouver<QLineEdit>(d, "categorie")->isVisibleTo(d));
     saisir(d, "montantMinimum", "12,5");
     d->reject();
+}
+
+// The minimum of the collection list, typed as a user types it: what is no amount in cents is
+// refused with its reason and no list is made; what reads keeps those who paid at least as much.
+TEST_P(RapportsApprenants, LeMontantMinimumDuRecouvrementSeLitEnCentimes)
+{
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    QStringList cas = saisiesMontants;
+    cas << QStringLiteral("350") << QStringLiteral("350,01");
+    for (const QString& saisi : cas) {
+        SCOPED_TRACE(saisi.toStdString());
+        for (BarreMessage* b : BarreMessage::visibles(f.fenetre.get())) b->hide();
+        e->showRecouvrerAutreDialog();
+        auto* d = dialogue<QDialog>(QStringLiteral("dialogueRecouvrement"));
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(attendreQue([d] { return trouver<QComboBox>(d, QStringLiteral("choixSection"))->count() == 1; }));
+        for (const char* n : {"choixSection", "choixOption", "choixClasse"}) {
+            auto* c = trouver<QComboBox>(d, QString::fromLatin1(n));
+            ASSERT_TRUE(attendreQue([c] { return c->count() == 1; })) << n;
+            c->setCurrentIndex(0);
+            emit c->activated(0);
+        }
+        // The two read-only fields as their choices fill them.
+        trouver<QLineEdit>(d, "fraisRecouvrement")->setText("FRSC");
+        trouver<QLineEdit>(d, "anneeRecouvrement")->setText("2025-2026");
+        trouver<QComboBox>(d, "typeRecouvrement")->setCurrentIndex(1);
+        taperMontant(trouver<QLineEdit>(d, "montantMinimum"), saisi);
+        cliquer(d, "rechercherRecouvrement");
+        const nombres::Saisie lu = nombres::lireSaisie(saisi);
+        if (lu) {
+            const QString t = simple(texteRapport(e, QStringLiteral("recouvrement")));
+            EXPECT_TRUE(t.contains("RECOUVREMENT - FRAIS SCOLAIRE")) << t.toStdString();
+            // Bruno paid 350 this year, Alice 100.
+            EXPECT_EQ(t.contains(" B2 Bahati Bruno "), lu.valeur <= 350) << t.toStdString();
+            EXPECT_FALSE(t.contains(" A1 Amisi Alice ")) << t.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(f.aAffiche(QStringLiteral("Veuillez renseigner tous les critères correctement! ") + lu.erreur)) << f.messages().join('|').toStdString();
+        patienter(50);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(dialogue<QDialog>(QStringLiteral("DialogueRapportGenere")), nullptr);
+        EXPECT_EQ(trouver<QLineEdit>(d, "montantMinimum")->text(), saisi);
+        d->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_P(RapportsApprenants, HistoriqueDePaiementTotalParDeviseLaPlusRecenteDAbord)

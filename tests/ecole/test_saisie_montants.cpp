@@ -138,6 +138,37 @@ TEST_F(SaisieMontantsEcole, LaFeuilleDesFraisNEcritQueDesMontantsEnCentimes)
     }
 }
 
+// The fee sheet's discount button takes another fee's full price from the amount field: one
+// that does not read is refused there, and no discount is offered on it.
+TEST_F(SaisieMontantsEcole, LaRemiseDeLaFeuilleRefuseUnPrixQuiNeSeLitPas)
+{
+    prefs().setString("role", "Admin");
+    Fenetre f(1366, 800);
+    auto* e = ouvrirRegistre(f);
+    e->showPaymentDialog(e->lignes()[0]);
+    QDialog* d = dialogue<QDialog>(QStringLiteral("paiementFrais"));
+    ASSERT_NE(d, nullptr);
+    cliquer(d, QStringLiteral("choisirFrais"));
+    QListWidget* liste = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (liste = trouverPartout<QListWidget>(QStringLiteral("listeFrais"))) != nullptr && liste->isVisible(); }));
+    toucherLigne(liste, QStringLiteral("TRANS - Transport"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(trouver<QLineEdit>(d, QStringLiteral("champCodeFrais"))->text(), QStringLiteral("TRANS"));
+    for (const QString& saisi : saisiesMontants) {
+        const nombres::Saisie lu = nombres::lireSaisieMontant(saisi, QStringLiteral("USD"));
+        if (lu) continue;
+        SCOPED_TRACE(saisi.toStdString());
+        taperMontant(trouver<QLineEdit>(d, QStringLiteral("champMontant")), saisi);
+        cliquer(d, QStringLiteral("boutonRemise"));
+        ASSERT_TRUE(attendreQue([] { return !messageInformation().isEmpty(); }));
+        EXPECT_EQ(messageInformation(), lu.erreur);
+        fermerInformations();
+        patienter(50);
+        EXPECT_EQ(dialogue<QDialog>(QStringLiteral("dialogueRemise")), nullptr);
+        EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("champMontant"))->text(), saisi);
+    }
+}
+
 // The learner form's school fee.
 TEST_F(SaisieMontantsEcole, LeTotalDesFraisDuFormulaireSeLitEnCentimes)
 {
