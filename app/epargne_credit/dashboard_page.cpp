@@ -1,5 +1,6 @@
 #include "epargne_credit/dashboard_page.h"
 #include "ecrans_secteur/accueil_secteur.h"
+#include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
@@ -115,6 +116,7 @@ DashboardPage::DashboardPage(QWidget* parent)
     menuBtn->setAccessibleName(QStringLiteral("Menu"));
     menuBtn->setAutoRaise(true);
     poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     _menu = new QMenu(menuBtn);
     _menu->setObjectName(QStringLiteral("menuEpargneListe"));
     connect(_menu, &QMenu::aboutToShow, this, &DashboardPage::reconstruireMenu);

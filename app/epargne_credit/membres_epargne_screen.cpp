@@ -1,4 +1,5 @@
 #include "epargne_credit/membres_epargne_screen.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
@@ -70,6 +71,7 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
     menuBtn->setAccessibleName(QStringLiteral("Menu"));
     menuBtn->setAutoRaise(true);
     poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     _menu = new QMenu(menuBtn);
     const QList<std::tuple<const char*, const char*, const char*>> entrees{
         {"importerPhotos", "Importer les photos des membres", "photo_library"},

@@ -484,7 +484,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
             // A companion row: the same operation, its own amount, code and key.
             const auto compagnon = [&](double v, const QString& code, const QString& prefixe) {
                 QVariantMap c = ligne;
-                c.insert({{"montant", v}, {"operation", code}, {"iu", cle.cle(prefixe, 1)}});
+                c.insert({{"montant", v}, {"operation", code}, {"iu", cle.cleCompagnon(prefixe)}});
                 t.insert(QStringLiteral("operations"), c);
             };
             if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
@@ -597,11 +597,11 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperationEnLigne(double montant
     if (retrait) {
         frais = nombre(produit.value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
         codeFrais = QStringLiteral("frais");
-        iuFrais = cle.cle(QStringLiteral("F"), 1);
+        iuFrais = cle.cleCompagnon(QStringLiteral("F"));
     } else if (octroi) {
         frais = nombre(produit.value(QStringLiteral("taux"))) * montant / 100;
         codeFrais = QStringLiteral("Taux interet");
-        iuFrais = cle.cle(QStringLiteral("I"), 1);
+        iuFrais = cle.cleCompagnon(QStringLiteral("I"));
     }
     const QString refC = cle.cle(QStringLiteral("C"));
     const ChampsFormulaire champs{{"action", "save_operation"},

@@ -1,4 +1,5 @@
 #include "notavo/notavo_screen.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -222,6 +223,7 @@ NotavoScreen::NotavoScreen(QWidget* parent)
     menu->setAccessibleName(QStringLiteral("Menu"));
     menu->setToolTip(QStringLiteral("Menu"));
     poserIcone(menu, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menu);
     menu->setIconSize(QSize(24, 24));
     auto* m = new QMenu(menu);
     m->setObjectName(QStringLiteral("menuNotavoEntrees"));

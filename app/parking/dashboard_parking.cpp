@@ -1,4 +1,5 @@
 #include "parking/dashboard_parking.h"
+#include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 #include "components/graphiques.h"
 #include "components/icone.h"
@@ -137,6 +138,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     menuBtn->setAccessibleName(QStringLiteral("Menu"));
     menuBtn->setAutoRaise(true);
     poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     _menu = new QMenu(menuBtn);
     connect(_menu, &QMenu::aboutToShow, this, &DashboardParkingScreen::reconstruireMenu);
     menuBtn->setMenu(_menu);

@@ -1,4 +1,5 @@
 #include "parking/parking_live.h"
+#include "components/bandeau_ecran.h"
 #include "components/texte_affiche.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
@@ -356,6 +357,7 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : EcranParking(QStringLite
     ajouterAction(actualiser);
     connect(actualiser, &QToolButton::clicked, this, [this] { _loadAll(); });
     auto* menuBtn = boutonLigneParking(this, QStringLiteral("Menu"), QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     auto* menu = new QMenu(menuBtn);
     QAction* perdu = menu->addAction(QStringLiteral("Ticket perdu (pénalité)"));
     perdu->setObjectName(QStringLiteral("ticketPerdu"));

@@ -1,4 +1,5 @@
 #include "produits_financiers/catalogue_produits.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
@@ -109,6 +110,7 @@ CatalogueProduitsScreen::CatalogueProduitsScreen(ReglagesCatalogue reglages, QWi
     menuBtn->setAccessibleName(QStringLiteral("Menu"));
     menuBtn->setAutoRaise(true);
     poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     _menu = new QMenu(menuBtn);
     QAction* importer = _menu->addAction(icone(QStringLiteral("download")), QStringLiteral("Importer les Produits"));
     importer->setObjectName(QStringLiteral("importerProduits"));

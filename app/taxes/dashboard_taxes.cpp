@@ -1,4 +1,5 @@
 #include "taxes/dashboard_taxes.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -141,6 +142,7 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent)
     menuBtn->setAccessibleName(QStringLiteral("Menu"));
     menuBtn->setAutoRaise(true);
     poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     _menu = new QMenu(menuBtn);
     connect(_menu, &QMenu::aboutToShow, this, &DashboardTaxesScreen::reconstruireMenu);
     menuBtn->setMenu(_menu);

@@ -1,4 +1,5 @@
 #include "taxes/gestion_taxes.h"
+#include "components/bandeau_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/vue_liste.h"
@@ -104,6 +105,7 @@ GestionTaxes::GestionTaxes(const QString& nomClasse, const QString& titre, Mots 
         bouton->setObjectName(QStringLiteral("boutonMenu"));
         bouton->setAccessibleName(QStringLiteral("Menu"));
         poserIcone(bouton, QStringLiteral("more_vert"), QColor(Qt::white));
+        survolSurBarreSombre(bouton);
         auto* menu = new QMenu(bouton);
         bouton->setMenu(menu);
         ouvrirMenuAuClic(bouton);

@@ -1,5 +1,6 @@
 #include "transport/courses.h"
 #include "transport/outils_ecrans_transport.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -253,6 +254,7 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent)
     auto* logo = new Logo(32, barre);
     lb->addWidget(logo);
     _menuBtn = boutonOutil(barre, QStringLiteral("Menu"), QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(_menuBtn);
     auto* menu = new QMenu(_menuBtn);
     QAction* actualiser = menu->addAction(QStringLiteral("Actualiser"));
     actualiser->setObjectName(QStringLiteral("Actualiser"));

@@ -1,5 +1,6 @@
 #include "transport/passagers.h"
 #include "transport/outils_ecrans_transport.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
@@ -135,6 +136,7 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
     QWidget* barre = lb->parentWidget();
     lb->addWidget(new Logo(32, barre));
     auto* menuBtn = boutonOutil(barre, QStringLiteral("Menu"), QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(menuBtn);
     auto* menu = new QMenu(menuBtn);
     QAction* importer = menu->addAction(QStringLiteral("Importer"));
     importer->setObjectName(QStringLiteral("Importer"));
