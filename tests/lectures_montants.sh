@@ -11,7 +11,7 @@
 find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) ! -path 'app/services/nombres.cpp' -print |
   sort | xargs perl -e '
     my $champ = qr{\b(?:text|currentText|displayText|toPlainText|selectedText)\s*\(\s*\)};
-    my $conversion = qr{(?:\.to(?:Double|Float)\s*\(|\b(?:lireMontant|lireDecimal|lireNombreStrict|lireTaux|saisie|_toDouble|_d|strtod|atof|stod)\s*\()};
+    my $conversion = qr{(?:\.to(?:Double|Float)\s*\(|\b(?:lireMontant|lireDecimal|lireNombreStrict|lireNombre|lireTaux|_toDouble|_d|strtod|atof|stod)\s*\()};
     my $fautes = 0;
     for my $f (@ARGV) {
         open(my $h, "<", $f) or die "$f: $!\n";
@@ -38,7 +38,8 @@ find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) ! -path 'app/services/nombr
                     for my $v (keys %lus) { if ($s =~ /\b\Q$v\E\b/) { $faute = 1; last } }
                 }
                 if ($faute) { $s =~ s/\s+/ /g; print "$f:$debut: $s\n"; $fautes++ }
-                elsif ($s =~ /\b(\w+)\s*(?:=(?!=)|\(|\{)[^;]*$champ/) { $lus{$1} = 1 }
+                # A variable declared from the text of a field, or given it.
+                elsif ($s =~ /\b(?:QString|auto)\s*&?\s+(\w+)\s*(?:=(?!=)|\(|\{)[^;]*$champ/ || $s =~ /^\s*(\w+)\s*=(?!=)[^;]*$champ/) { $lus{$1} = 1 }
                 $debut = $.;
             }
             $instr = "" if $instr =~ /^\s*$/;

@@ -160,7 +160,8 @@ namespace {
 // Currencies whose smallest coin is the unit itself (no cents in circulation or in their books).
 bool sansCentimes(const QString& devise)
 {
-    static const QStringList codes = {QStringLiteral("BIF"), QStringLiteral("CLP"), QStringLiteral("DJF"), QStringLiteral("GNF"),
+    // FCFA and CFA are how merchants write the CFA francs (XAF, XOF) in their settings.
+    static const QStringList codes = {QStringLiteral("BIF"), QStringLiteral("CFA"), QStringLiteral("FCFA"), QStringLiteral("CLP"), QStringLiteral("DJF"), QStringLiteral("GNF"),
                                       QStringLiteral("JPY"), QStringLiteral("KMF"), QStringLiteral("KRW"), QStringLiteral("PYG"),
                                       QStringLiteral("RWF"), QStringLiteral("UGX"), QStringLiteral("VND"), QStringLiteral("VUV"),
                                       QStringLiteral("XAF"), QStringLiteral("XOF"), QStringLiteral("XPF")};
@@ -222,7 +223,7 @@ Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles)
     const QString t = texte.trimmed();
     if (t.isEmpty()) {
         if (regles.videVautZero) r.ok = true;
-        else r.erreur = QStringLiteral("Saisissez un montant.");
+        else r.erreur = regles.montant ? QStringLiteral("Saisissez un montant.") : QStringLiteral("Saisissez une valeur.");
         return r;
     }
     const QString illisible = QStringLiteral("« %1 » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point "
@@ -275,7 +276,7 @@ Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles)
         }
     }
     if (negatif && !regles.negatif) {
-        r.erreur = QStringLiteral("Le montant ne peut pas être négatif.");
+        r.erreur = regles.montant ? QStringLiteral("Le montant ne peut pas être négatif.") : QStringLiteral("La valeur ne peut pas être négative.");
         return r;
     }
     while (decimales.endsWith(QLatin1Char('0'))) decimales.chop(1);
@@ -292,11 +293,11 @@ Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles)
     const double v = entier.size() > 16 ? std::numeric_limits<double>::infinity()
                                         : (entier + QLatin1Char('.') + (decimales.isEmpty() ? QStringLiteral("0") : decimales)).toDouble(&ok);
     if (!std::isfinite(v) || v > regles.maximum) {
-        r.erreur = QStringLiteral("Le montant dépasse %1.").arg(montantSouple(regles.maximum));
+        r.erreur = (regles.montant ? QStringLiteral("Le montant dépasse %1.") : QStringLiteral("La valeur dépasse %1.")).arg(montantSouple(regles.maximum));
         return r;
     }
     if (!regles.zeroPermis && v == 0) {
-        r.erreur = QStringLiteral("Le montant doit être supérieur à 0.");
+        r.erreur = regles.montant ? QStringLiteral("Le montant doit être supérieur à 0.") : QStringLiteral("La valeur doit être supérieure à 0.");
         return r;
     }
     r.ok = true;

@@ -38,6 +38,7 @@ struct ReglesSaisie {
     bool negatif = false;            // a leading minus is accepted (an adjustment, a correction)
     bool videVautZero = false;       // an empty field reads 0 (an optional amount)
     bool zeroPermis = true;          // 0 is accepted (false: the amount must be above 0)
+    bool montant = true;             // the messages speak of an amount; false: of a value (a rate, a count)
 };
 struct Saisie {
     bool ok = false;

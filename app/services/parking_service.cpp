@@ -80,8 +80,11 @@ double ParkingService::_d(const QVariant& v)
     if (!v.isValid() || v.isNull()) return 0;
     const int t = v.typeId();
     if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong ||
-        t == QMetaType::Float)
-        return v.toDouble();
+        t == QMetaType::Float) {
+        // A stored infinity would count as a flat rate already paid: no sum, 0.
+        const double d = v.toDouble();
+        return std::isfinite(d) ? d : 0;
+    }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok && std::isfinite(d) ? d : 0;

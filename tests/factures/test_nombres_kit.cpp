@@ -103,6 +103,8 @@ TEST(Nombres, TypedAmountsReadByTheOneReader)
     EXPECT_FALSE(nombres::lireSaisieMontant("1500,5", QStringLiteral("XAF")).ok);
     EXPECT_EQ(nombres::lireSaisieMontant("1500", QStringLiteral("XAF")).valeur, 1500);
     EXPECT_EQ(nombres::lireSaisieMontant("15,25", QStringLiteral("USD")).valeur, 15.25);
+    EXPECT_FALSE(nombres::lireSaisieMontant("1500,5", QStringLiteral("FCFA")).ok);
+    EXPECT_EQ(nombres::lireSaisie("150", {.maximum = 100, .montant = false}).erreur, QStringLiteral("La valeur dépasse 100."));
     EXPECT_EQ(nombres::lireSaisie("inf").erreur, QStringLiteral("« inf » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un "
                                                                  "point pour les décimales (par exemple 1 500,50)."));
     EXPECT_EQ(nombres::lireSaisie("-5").erreur, QStringLiteral("Le montant ne peut pas être négatif."));

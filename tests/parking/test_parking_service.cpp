@@ -5,6 +5,7 @@
 #include "scripts_parking.h"
 #include <QRegularExpression>
 #include <QSet>
+#include <limits>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -97,6 +98,8 @@ TEST(RegleTarif, NumberReadersOfRowsAndAnswers)
     EXPECT_DOUBLE_EQ(ParkingService::_d(QString(" 12.5 ")), 12.5);
     EXPECT_DOUBLE_EQ(ParkingService::_d(QString("abc")), 0);
     EXPECT_DOUBLE_EQ(ParkingService::_d(3), 3);
+    for (const QVariant& v : {QVariant(std::numeric_limits<double>::infinity()), QVariant(std::numeric_limits<double>::quiet_NaN()), QVariant(QString("inf"))})
+        EXPECT_EQ(ParkingService::_d(v), 0) << v.toString().toStdString();
     EXPECT_TRUE(ParkingService::reseauMobile("Orange Money"));
     EXPECT_FALSE(ParkingService::reseauMobile("orange money"));
     EXPECT_FALSE(ParkingService::reseauMobile("Cash"));
