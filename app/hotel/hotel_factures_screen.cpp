@@ -1,4 +1,5 @@
 #include "hotel/hotel_factures_screen.h"
+#include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -383,6 +384,7 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(QVariantMap facture, QWidget*
     bouton->setAccessibleName(QStringLiteral("Menu"));
     bouton->setAutoRaise(true);
     bouton->setIcon(icone(QStringLiteral("more_vert"), Qt::white));
+    survolSurBarreSombre(bouton);
     _menu = new QMenu(bouton);
     QAction* a4 = _menu->addAction(icone(QStringLiteral("picture_as_pdf")), QStringLiteral("Imprimer A4"));
     a4->setObjectName(QStringLiteral("imprimerA4"));
