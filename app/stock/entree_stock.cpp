@@ -194,8 +194,9 @@ QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& 
         // products holding it through the index of three-letter pieces (the fragment as
         // consecutive pieces of the name or the barcode, any case), then sorts them as the name
         // index orders them (name, nature, barcode, row). The same LIKE tests then decide, so
-        // the page is the walk's own. The pieces know no wildcard.
-        if (recherche.size() >= 3 && !recherche.contains(QLatin1Char('%')) && !recherche.contains(QLatin1Char('_')) && fragmentsAJour()) {
+        // the page is the walk's own. The pieces know no wildcard. Their lengths are counted in
+        // characters, as the index cuts them: a character outside the first plane is one of them.
+        if (recherche.toUcs4().size() >= 3 && !recherche.contains(QLatin1Char('%')) && !recherche.contains(QLatin1Char('_')) && fragmentsAJour()) {
             if (auto page = pageParMorceaux(idm, idSuc, recherche, motif, offset)) return *page;
             const QString phrase = QLatin1Char('"') + QString(recherche).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             // The index is read once: the rows holding the fragment, up to one past the limit.

@@ -158,6 +158,21 @@ TEST_F(RechercheStock, TheOpenScreenCatchesUpAFreshCatalogueBeforeAnySearch)
     indexCoherent();
 }
 
+TEST_F(RechercheStock, CharactersOutsideTheFirstPlaneCountOnceInTheLengthOfTheSearch)
+{
+    // « u🍺 » is two characters but three UTF-16 units: too short for the three-letter pieces.
+    remplir(0, 300);
+    for (const char* nom : {"Bière u🍺 blonde", "BIÈRE U🍺 BRUNE", "u🍺", "Jus 🍺🍺🍺🍺🍺 frais", "ou🍺x", "🍺"})
+        bdd().insert("produits", {{"produit", QString::fromUtf8(nom)}, {"barcode", QVariant()}, {"qte", 1}, {"idm", idm}, {"id_suc", idsuc},
+                                  {"status", "0"}, {"nature", "Produit"}, {"etat", "ok"}});
+    for (const char* r : {"u🍺", "U🍺", "🍺", "🍺🍺", "u🍺x", "ère u🍺", "🍺🍺🍺🍺🍺", "s 🍺🍺🍺🍺🍺", "e u🍺 b"}) {
+        const QString recherche = QString::fromUtf8(r);
+        SCOPED_TRACE(recherche.toStdString());
+        EXPECT_FALSE(pageParLeNom(recherche, 0).isEmpty());
+        EXPECT_EQ(EntreesScreen::pageLocale(idm, idsuc, recherche, 0), pageParLeNom(recherche, 0));
+    }
+}
+
 TEST_F(RechercheStock, WithoutItsTriggersTheIndexOfPiecesIsLeftAside)
 {
     remplir(0, 300);
