@@ -487,14 +487,14 @@ QStringList labelsNonEntendus(QWidget* fenetre)
     QSet<QString> entendus;
     for (const QStringList& l : arbre()) {
         if (l.size() < 4 || l.at(0) != QLatin1String("label")) continue;
-        entendus.insert(simplifie(l.at(1)));
-        entendus.insert(simplifie(l.at(3)));
+        entendus.insert(mots(l.at(1)));
+        entendus.insert(mots(l.at(3)));
     }
     QStringList r;
     for (QLabel* l : fenetre->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->text().isEmpty() || interne(l, fenetre)) continue;
         const QString peint = simplifie(sansMarques(Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text()));
-        if (peint.isEmpty() || entendus.contains(peint)) continue;
+        if (mots(peint).isEmpty() || entendus.contains(mots(peint))) continue;
         r.append(QStringLiteral("%1 : « %2 »").arg(disposition::nom(l), peint));
     }
     return r;

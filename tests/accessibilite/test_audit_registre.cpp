@@ -150,6 +150,11 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
         ADD_FAILURE() << nom.toStdString() << " : " << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
     for (const QString& d : defautsAccessibles(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
     for (const QString& l : pont::labelsMuets(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << l.toStdString();
+    // Through the bridge: the reader's own last walk, once the screen has settled, holds each
+    // label's painted text as a label's name or text.
+    if (pont::actif() && pont::laisserLire(2))
+        for (const QString& l : pont::labelsNonEntendus(f->fenetre.get()))
+            ADD_FAILURE() << nom.toStdString() << " : " << l.toStdString() << " n'est pas lu par le lecteur d'écran";
     for (const QString& o : horsBornes())
         ADD_FAILURE() << nom.toStdString() << " : " << o.toStdString() << " répond un enfant au-delà du dernier (un lecteur d'écran qui le demande fait planter le programme)";
     suppressions.terminer();
