@@ -216,8 +216,18 @@ TEST_F(Historique, SchoolFeeAndRentCorrectionsFollowTheDeletion)
     autre["tableid"] = "Autre section";   // counted: no class or section filter
     vente("Frais", 1, 100, "2026-03-02", autre);
     bdd().insert("paiementloyer", {{"facture", "F1"}, {"status", 0}, {"idm", "M1"}, {"id_suc", "S1"}});
+    bdd().insert("inscriptions_ecole", {{"iu", "INS1"}, {"matricule", "MAT1"}, {"annee_scolaire", "2025-2026"}, {"montant_paye", 300},
+                                        {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    // A deletion whose kept totals cannot be written leaves everything as it was: the sale,
+    // the learner's paid total and the enrolment's move together or not at all.
+    bdd().db().execute("CREATE TEMP TRIGGER refus BEFORE UPDATE OF montant_paye ON inscriptions_ecole BEGIN SELECT RAISE(ABORT, 'refus'); END");
+    EXPECT_ANY_THROW(SuppressionVente::supprimerLocale(bdd(), a, "M1", "S1", "Agent Un"));
+    EXPECT_EQ(bdd().rawQuery("SELECT status FROM ventes WHERE id = ?", {a}).value(0)["status"].toString(), "0");
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT paye FROM apprenants").value(0)["paye"].toDouble(), 300);
+    bdd().db().execute("DROP TRIGGER refus");
     SuppressionVente::supprimerLocale(bdd(), a, "M1", "S1", "Agent Un");
     EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT paye FROM apprenants").value(0)["paye"].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT montant_paye FROM inscriptions_ecole").value(0)["montant_paye"].toDouble(), 100);
     EXPECT_EQ(bdd().rawQuery("SELECT status FROM paiementloyer").value(0)["status"].toString(), "1");
 }
 
