@@ -1,6 +1,7 @@
 #include "paiement_mobile/page_paiement_mobile.h"
 #include "components/icone.h"
 #include "impression/ui_impression.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
 #include <QFrame>
@@ -169,7 +170,7 @@ void PagePaiementMobile::rafraichirBanniere(bool occupe, bool ecrireMessage)
     const QString icone_ = roue ? QString() : PasserelleMobileMoney::iconeStatut(statut, occupe);
     _iconeStatut->setVisible(!icone_.isEmpty());
     if (!icone_.isEmpty()) poserIcone(_iconeStatut, icone_, 20, Qt::white);
-    if (ecrireMessage) _etat->setText(_passerelle.message());
+    if (ecrireMessage) _etat->setText(_erreurSaisie.isEmpty() ? _passerelle.message() : _erreurSaisie);
     _etat->parentWidget()->setStyleSheet(
         QStringLiteral("#barreStatut{background:%1;border-radius:6px;} #barreStatut QLabel{color:white;font-weight:bold;}").arg(couleur));
     const int secondes = _passerelle.secondesRestantes();
@@ -191,6 +192,19 @@ void PagePaiementMobile::afficherReste(double reste, const QString& devise)
                             : montant == QLatin1String("0.00")  ? QStringLiteral("#2E7D32")
                                                                 : QStringLiteral("#EF6C00");
     _reste->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleur));
+}
+
+std::optional<double> PagePaiementMobile::montantSaisi(const QString& devise)
+{
+    const nombres::Saisie lu = nombres::lireSaisieMontant(_montant->text(), devise, {.zeroPermis = false});
+    _erreurSaisie = lu ? QString() : QStringLiteral("Montant invalide : ") + lu.erreur;
+    if (!lu) return std::nullopt;
+    return lu.valeur;
+}
+
+double PagePaiementMobile::montantEnCours(const QString& devise) const
+{
+    return nombres::lireSaisieMontant(_montant->text(), devise, {.videVautZero = true}).valeur;
 }
 
 double PagePaiementMobile::tauxPreferences()

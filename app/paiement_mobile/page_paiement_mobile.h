@@ -3,6 +3,7 @@
 #include "services/passerelle_mobile_money.h"
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +63,13 @@ protected:
     // green at zero, orange above.
     void afficherReste(double reste, const QString& devise);
 
+    // The amount typed in the card, in the cents of `devise` and above 0. A refusal gives
+    // nothing and keeps its reason in `_erreurSaisie`, which the banner shows in place of the
+    // gateway's message until an amount reads; the text stays in the field for a correction.
+    std::optional<double> montantSaisi(const QString& devise);
+    // The typed amount as the remaining amount counts it while it is typed: 0 until it reads.
+    double montantEnCours(const QString& devise) const;
+
     // The rate of the day as the preferences hold it; 2800 when it does not read.
     static double tauxPreferences();
     static QString deuxDecimales(double v);
@@ -71,6 +79,7 @@ protected:
     static double convertirFcUsd(double montant, const QString& de, const QString& vers, double taux);
 
     QString _couleur;
+    QString _erreurSaisie;
     PasserelleMobileMoney _passerelle;
     SaisieMobileMoney _saisie;
     QLineEdit* _numero = nullptr;

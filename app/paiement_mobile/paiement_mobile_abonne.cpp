@@ -57,16 +57,17 @@ QString PaiementMobileAbonne::resteTexte() const { return _reste->text(); }
 
 void PaiementMobileAbonne::_calculerResteAPayer()
 {
-    afficherReste(_montantTotalDansDeviseSelectionnee() - nombres::lireNombreStrict(_montant->text()), _selectedDevise);
+    afficherReste(_montantTotalDansDeviseSelectionnee() - montantEnCours(_selectedDevise), _selectedDevise);
     _resteCalcule = true;
 }
 
 void PaiementMobileAbonne::choisirDevise(const QString& devise)
 {
     if (devise.isEmpty() || devise == _selectedDevise) return;
+    const QString avant = _selectedDevise;
     _selectedDevise = devise;
     // The amount typed is taken to be in the other of the two currencies FC and USD.
-    const double v = nombres::lireNombreStrict(_montant->text());
+    const double v = montantEnCours(avant);
     const double t = _getTaux();
     if (v > 0 && t > 0 && (devise == QLatin1String("FC") || devise == QLatin1String("USD"))) {
         const QSignalBlocker b(_montant);
@@ -117,11 +118,15 @@ void PaiementMobileAbonne::rafraichir()
 QCoro::Task<> PaiementMobileAbonne::_confirmerPaiement()
 {
     if (_passerelle.occupe()) co_return;
+    // An amount that does not read is refused here, with its reason in the banner; nothing is sent.
+    const std::optional<double> montant = montantSaisi(_selectedDevise);
+    rafraichir();
+    if (!montant) co_return;
     DemandePaiementMobile d;
     d.mode = _p.modePaiement;
     d.client = _p.nomClient;
     d.numero = neufDerniers(_numero->text());
-    d.montant = nombres::lireNombreStrict(_montant->text());
+    d.montant = *montant;
     d.devise = _selectedDevise;
     d.montantTotal = _p.montant;
     d.montantObligatoire = true;

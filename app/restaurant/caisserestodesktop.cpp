@@ -1003,11 +1003,35 @@ ModifyProductDialog* RestaurantManagementScreen::_ouvrirModification(const QVari
     return dlg;
 }
 
+namespace {
+// "Montant reçu" holds dollars when the USD box is ticked, francs when the main currency is the
+// dollar at a rate, else the main currency; "Montant reçu FC" always francs.
+nombres::Saisie lireRecuResto(const QLineEdit* e, const QString& devise)
+{
+    return nombres::lireSaisieMontant(e->text(), devise, {.videVautZero = true});
+}
+QString deviseRecuResto(bool usd, const QString& devise, double taux)
+{
+    if (usd) return QStringLiteral("USD");
+    return devise == QLatin1String("USD") && taux > 0 ? QStringLiteral("FC") : devise;
+}
+}
+
 double RestaurantManagementScreen::montantRecuFc() const
 {
-    const auto lire = [](const QLineEdit* e) { return Panier::nombre(e->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))); };
-    const double a = lire(_recu);
-    return _usd->isChecked() && _taux > 0 ? a * _taux + lire(_recuFc) : a;
+    // What does not read counts 0 in the change shown; the validation refuses it.
+    const bool usd = _usd->isChecked() && _taux > 0;
+    const double a = lireRecuResto(_recu, deviseRecuResto(usd, _devise, _taux)).valeur;
+    return usd ? a * _taux + lireRecuResto(_recuFc, QStringLiteral("FC")).valeur : a;
+}
+
+QString RestaurantManagementScreen::refusMontantsRecus() const
+{
+    const bool usd = _usd->isChecked() && _taux > 0;
+    if (const nombres::Saisie a = lireRecuResto(_recu, deviseRecuResto(usd, _devise, _taux)); !a)
+        return QStringLiteral("Montant reçu : ") + a.erreur;
+    if (const nombres::Saisie fc = lireRecuResto(_recuFc, QStringLiteral("FC")); usd && !fc) return QStringLiteral("Montant reçu FC : ") + fc.erreur;
+    return {};
 }
 
 QCoro::Task<> RestaurantManagementScreen::_chercherClients(QString texte)
@@ -1180,11 +1204,14 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
         BarreMessage::afficher(this, QStringLiteral("Veuillez renseigner le montant reçu!"), BarreMessage::orange(), 4000);
         co_return;
     }
-    bool lu = false;
-    _recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    // A typing slip in an amount is refused before anything is written; the fields keep it.
+    if (const QString refus = refusMontantsRecus(); !refus.isEmpty()) {
+        BarreMessage::afficher(this, refus, BarreMessage::orange(), 4000);
+        co_return;
+    }
     // The amount received in the main currency, by the same rule as the change shown.
     const double recu = _devise == QLatin1String("USD") && _taux > 0 ? montantRecuFc() / _taux : montantRecuFc();
-    if (lu && nombres::depasse(_ttc - 0.01, recu) && _client->text().trimmed().isEmpty()) {
+    if (nombres::depasse(_ttc - 0.01, recu) && _client->text().trimmed().isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Vente à crédit : le nom du client est obligatoire."), BarreMessage::orange(), 4000);
         co_return;
     }
@@ -1196,7 +1223,7 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
     e.client = _client->text();
     e.telephone = _telephone->text();
     e.modePaiement = _mode->currentText();
-    e.recu = lu ? recu : 0;
+    e.recu = recu;
     e.devise = _devise;
     e.taux = _taux;
     try {

@@ -60,6 +60,9 @@ public:
     // The amount received in francs: "Montant reçu", read as dollars with "USD" and completed by
     // "Montant reçu FC".
     double montantRecuFc() const;
+    // Why "Montant reçu" or "Montant reçu FC" does not read as money of its currency (after the
+    // field's name), or nothing when both read.
+    QString refusMontantsRecus() const;
     double pointsGagnes() const { return _points; }
     SoldeFidelite solde() const { return _solde; }
     // Runs one exchange of tables or waiters with the server, shows its message, reloads the tables.

@@ -120,8 +120,12 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
         const QString affichage = _deviseAffichageTotal();
         const QString entree = deviseSaisieEffective(_saisie.deviseMontant, affichage, secteur);
         const double total = round2(totalAPayer());
-        const double recuSaisi = round2(nombres::lireNombreStrict(_saisie.montant));
-        const double remiseSaisie = nombres::lireNombreStrict(_saisie.remise);
+        // A typing slip in an amount is refused before anything is written; the sheet keeps it.
+        const nombres::Saisie montantLu = lireMontantPaye(), remiseLue = lireRemise();
+        if (!montantLu) throw ValRefus((QStringLiteral("Montant payé : ") + montantLu.erreur).toStdString());
+        if (!remiseLue) throw ValRefus((QStringLiteral("Remise : ") + remiseLue.erreur).toStdString());
+        const double recuSaisi = round2(montantLu.valeur);
+        const double remiseSaisie = remiseLue.valeur;
 
         // Currencies that cannot be brought together are refused before anything is written.
         const QStringList devisesPanier = _totalsByCurrency.keys();

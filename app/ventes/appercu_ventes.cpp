@@ -9,6 +9,7 @@
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "services/conversion_devise.h"
 #include "services/database_service.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
@@ -277,6 +278,17 @@ QString AppercuVentes::_deviseAffichageTotal() const
 
 bool AppercuVentes::_perUserCart() const { return !apvSecteurTable(_secteur); }
 
+nombres::Saisie AppercuVentes::lireMontantPaye() const
+{
+    return nombres::lireSaisieMontant(_saisie.montant, deviseSaisieEffective(_saisie.deviseMontant, _deviseAffichageTotal(), _secteur),
+                                      {.videVautZero = true});
+}
+
+nombres::Saisie AppercuVentes::lireRemise() const
+{
+    return nombres::lireSaisieMontant(_saisie.remise, _saisie.deviseRemise, {.videVautZero = true});
+}
+
 double AppercuVentes::_convertirRemisePourAffichage(const QString& devise, double montant) const
 {
     const QString d = _deviseAffichageTotal();
@@ -495,7 +507,7 @@ QCoro::Task<double> AppercuVentes::calculerSommePointsVentesOptimise()
     p.tableid = prefs().texte(QStringLiteral("iu"));
     p.taux = prefs().texte(QStringLiteral("taux")).trimmed().toDouble();
     p.totalConverti = _convertedTotal;
-    p.remise = _saisie.remise.trimmed().toDouble();
+    p.remise = lireRemise().valeur;
     p.deviseRemise = _saisie.deviseRemise;
     const double pts = co_await FideliteService::instance().calculerSommePointsVentesOptimise(p);
     if (moi) _pointsAchat = pts;

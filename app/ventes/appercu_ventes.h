@@ -1,5 +1,6 @@
 #pragma once
 #include "services/api_http.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QJsonValue>
 #include <QMap>
@@ -75,6 +76,10 @@ public:
     QString _deviseAffichageTotal() const;
     bool _perUserCart() const;
     double _convertirRemisePourAffichage(const QString& devise, double montant) const;
+    // The amount received and the discount as the sheet holds them, each in the cents of its
+    // currency and never negative; an empty field is 0. A refusal carries its French reason.
+    nombres::Saisie lireMontantPaye() const;
+    nombres::Saisie lireRemise() const;
 
     QCoro::Task<> _initDatabaseAndData();
     QCoro::Task<> genererNumeroFacture();

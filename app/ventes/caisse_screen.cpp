@@ -528,14 +528,18 @@ QCoro::Task<> CaisseScreen::_getSalesCount()
 
 void CaisseScreen::_calculerRendu()
 {
-    const double recu = CaisseService::lireDecimal(_montantRecuController->text().trimmed()).value_or(0);
-    const double remise = CaisseService::lireDecimal(_remiseVenteController->text().trimmed()).value_or(0);
+    // What does not read counts 0 in the change shown; the validation refuses it with its reason.
+    const auto lu = [](const QLineEdit* champ, const QString& devise) {
+        return nombres::lireSaisieMontant(champ->text(), devise, {.videVautZero = true}).valeur;
+    };
+    const bool deuxMonnaies = _payeEnUsd && _tauxUsd > 0;
+    const double recu = lu(_montantRecuController, deuxMonnaies ? QStringLiteral("USD") : _devise);
+    const double remise = lu(_remiseVenteController, _devise);
     _difference = recu - _totalTTC + remise;
     _totalApresRemise = _totalTTC - remise;
     _apresRemise->setText(QStringLiteral("Total après remise : ") + caisseMontant(_totalApresRemise));
-    const bool deuxMonnaies = _payeEnUsd && _tauxUsd > 0;
     if (deuxMonnaies && _convertirEnFc == QLatin1String("oui")) {
-        const double fc = CaisseService::lireDecimal(_montantRecuFcController->text().trimmed()).value_or(0);
+        const double fc = lu(_montantRecuFcController, QStringLiteral("FC"));
         _difference = recu * _tauxUsd + fc - _totalTTC + remise;
         _renduUsd = _difference / _tauxUsd;
     } else {
@@ -591,6 +595,13 @@ void CaisseScreen::scanSuivant()
 QCoro::Task<> CaisseScreen::_rechercherproduit(QString code)
 {
     QPointer<CaisseScreen> moi(this);
+    // A quantity that does not read adds nothing: the cashier corrects "Qté" and scans again.
+    if (const nombres::Saisie q = CaisseService::quantiteSaisie(_quantiteController->text()); !q) {
+        _file.clear();
+        _searchController->clear();
+        message(QStringLiteral("Qté : ") + q.erreur);
+        co_return;
+    }
     _isSearching = true;
     poserIcone(_iconeScan, QStringLiteral("hourglass_top"), 24);
     journal(QStringLiteral("[CAISSE] scan barcode=%1 mode=%2").arg(code, caisseMode(enLigne())));
@@ -624,7 +635,7 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code)
             } else {
                 viderChamp = true;
                 const double stock = CaisseService::nnum(p->value("qte"));
-                const double demande = CaisseService::quantiteSaisie(_quantiteController->text());
+                const double demande = CaisseService::quantiteSaisie(_quantiteController->text()).valeur;
                 const QString nom = p->value("produit").isNull() ? QStringLiteral("Inconnu") : texteOuVide(p->value("produit"));
                 const QString nature = p->value("nature").isNull() ? QStringLiteral("inconu") : texteOuVide(p->value("nature"));
                 journal(QStringLiteral("[CAISSE] scan SQLite ✅ produit=%1 id=%2 nature=%3 qtestock=%4 demande=%5")
@@ -656,9 +667,14 @@ QCoro::Task<> CaisseScreen::_enregistrerVente(QVariantMap produit)
 {
     if (_enregistrementEnCours) co_return;
     QPointer<CaisseScreen> moi(this);
+    const nombres::Saisie quantite = CaisseService::quantiteSaisie(_quantiteController->text());
+    if (!quantite) {
+        message(QStringLiteral("Qté : ") + quantite.erreur);
+        co_return;
+    }
     _enregistrementEnCours = true;
     journal(QStringLiteral("[CAISSE] _enregistrerVente produit=%1 mode=%2").arg(texteOuVide(produit.value("produit")), caisseMode(enLigne())));
-    const double q = CaisseService::quantiteSaisie(_quantiteController->text());
+    const double q = quantite.valeur;
     if (enLigne())
         co_await ajouterEnLigne(produit, q);
     else
@@ -899,7 +915,7 @@ QCoro::Task<double> CaisseScreen::calculerSommePointsVentesOptimise()
     p.facture = prefs().texte("id");
     p.taux = _tauxUsd;
     p.totalConverti = _totalTTC;
-    p.remise = CaisseService::lireDecimal(_remiseVenteController->text().trimmed()).value_or(0);
+    p.remise = CaisseService::remiseSaisie(venteSaisie(QString(), QString()));
     const double points = co_await FideliteService::instance().calculerSommePointsVentesOptimise(p);
     if (moi) _pointsVente = points;
     co_return points;
@@ -953,7 +969,29 @@ void CaisseScreen::validerDepuisBouton()
         message(QStringLiteral("Veuillez renseigner le montant reçu!"));
         return;
     }
+    // An amount that does not read is refused before the sale is confirmed; the fields keep it.
+    if (const QString refus = CaisseService::montantsSaisis(venteSaisie(QString(), QString())).refus; !refus.isEmpty()) {
+        message(refus);
+        return;
+    }
     _showConfirmationDialog();
+}
+
+VenteCaisse CaisseScreen::venteSaisie(const QString& client, const QString& telephone) const
+{
+    VenteCaisse v;
+    v.client = client;
+    v.telephone = telephone;
+    v.modePaiement = _modePaiement;
+    v.montantRecu = _montantRecuController->text();
+    v.montantRecuFc = _montantRecuFcController->text();
+    v.remise = _remiseVenteController->text();
+    v.payeEnUsd = _payeEnUsd;
+    v.tauxUsd = _tauxUsd;
+    v.convertirEnFc = _convertirEnFc == QLatin1String("oui");
+    v.totalTtc = _totalTTC;
+    v.devise = _devise;
+    return v;
 }
 
 void CaisseScreen::_showConfirmationDialog()
@@ -1013,6 +1051,10 @@ void CaisseScreen::_showConfirmationDialog()
 QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
 {
     if (_isSaving) co_return;
+    if (const QString refus = CaisseService::montantsSaisis(venteSaisie(client, telephone)).refus; !refus.isEmpty()) {
+        message(refus);
+        co_return;
+    }
     QPointer<CaisseScreen> moi(this);
     _isSaving = true;
     _valider->setEnabled(false);
@@ -1022,18 +1064,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
         co_await calculerSommePointsVentesOptimise();
         if (!moi) co_return;
     }
-    VenteCaisse v;
-    v.client = client;
-    v.telephone = telephone;
-    v.modePaiement = _modePaiement;
-    v.montantRecu = _montantRecuController->text();
-    v.montantRecuFc = _montantRecuFcController->text();
-    v.remise = _remiseVenteController->text();
-    v.payeEnUsd = _payeEnUsd;
-    v.tauxUsd = _tauxUsd;
-    v.convertirEnFc = _convertirEnFc == QLatin1String("oui");
-    v.totalTtc = _totalTTC;
-    v.devise = _devise;
+    VenteCaisse v = venteSaisie(client, telephone);
     // Locally the points are recorded in the sale's own transaction.
     const bool points = _fideliteActive && !client.trimmed().isEmpty();
     v.gagnerPoints = points && !enLigne();

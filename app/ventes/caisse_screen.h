@@ -23,6 +23,8 @@ class QBoxLayout;
 
 namespace zolt {
 
+struct VenteCaisse;
+
 // The desktop cash register: codes typed or scanned (a keyboard-wedge scanner types the code
 // fast, then Enter) into a field that keeps the focus become cart lines; the cart, its totals,
 // the amount received, the customer, the payment mode and the discount give the change; the
@@ -93,6 +95,8 @@ private:
     QCoro::Task<> searchClients(QString texte);
     void selectClient(int rang);
     void validerDepuisBouton();
+    // The sale as the fields hold it now.
+    VenteCaisse venteSaisie(const QString& client, const QString& telephone) const;
     void message(const QString& texte, bool rouge = true, int ms = 4000);
     void focusRecherche();
     bool affiche() const;

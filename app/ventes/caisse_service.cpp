@@ -72,7 +72,11 @@ std::optional<double> CaisseService::lireDecimal(const QString& texte)
     return d;
 }
 
-double CaisseService::quantiteSaisie(const QString& texte) { return lireDecimal(texte.trimmed()).value_or(1.0); }
+nombres::Saisie CaisseService::quantiteSaisie(const QString& texte)
+{
+    if (texte.trimmed().isEmpty()) return {true, 1, {}};
+    return nombres::lireSaisie(texte, {.decimales = 3, .zeroPermis = false, .montant = false});
+}
 
 QString CaisseService::reelTexte(double v)
 {
@@ -271,14 +275,37 @@ int CaisseService::supprimerLignesVides()
                  {prefs().texte("id"), idm, prefs().texte("idsuc")});
 }
 
-double CaisseService::montantRecu(const VenteCaisse& v)
+CaisseService::MontantsSaisis CaisseService::montantsSaisis(const VenteCaisse& v)
 {
-    const double recu = lireDecimal(v.montantRecu.trimmed()).value_or(0);
-    if (v.payeEnUsd && v.tauxUsd > 0) return v.tauxUsd * recu + lireDecimal(v.montantRecuFc.trimmed()).value_or(0);
-    return recu;
+    MontantsSaisis m;
+    const nombres::ReglesSaisie regles{.videVautZero = true};
+    const bool deuxMonnaies = v.payeEnUsd && v.tauxUsd > 0;
+    const nombres::Saisie recu = nombres::lireSaisieMontant(v.montantRecu, deuxMonnaies ? QStringLiteral("USD") : v.devise, regles);
+    if (!recu) {
+        m.refus = QStringLiteral("Montant reçu : ") + recu.erreur;
+        return m;
+    }
+    m.recu = recu.valeur;
+    if (deuxMonnaies) {
+        const nombres::Saisie fc = nombres::lireSaisieMontant(v.montantRecuFc, QStringLiteral("FC"), regles);
+        if (!fc) {
+            m.refus = QStringLiteral("Montant reçu FC : ") + fc.erreur;
+            return m;
+        }
+        m.recu = v.tauxUsd * recu.valeur + fc.valeur;
+    }
+    const nombres::Saisie remise = nombres::lireSaisieMontant(v.remise, v.devise, regles);
+    if (!remise) {
+        m.refus = QStringLiteral("Remise : ") + remise.erreur;
+        return m;
+    }
+    m.remise = remise.valeur;
+    return m;
 }
 
-double CaisseService::remiseSaisie(const VenteCaisse& v) { return lireDecimal(v.remise.trimmed()).value_or(0); }
+double CaisseService::montantRecu(const VenteCaisse& v) { return montantsSaisis(v).recu; }
+
+double CaisseService::remiseSaisie(const VenteCaisse& v) { return montantsSaisis(v).remise; }
 
 bool CaisseService::secteurClient(const QString& secteur)
 {
@@ -369,7 +396,10 @@ QString CaisseService::validerLocal(const VenteCaisse& v)
     const QString idm = p.texte("idm"), idsuc = p.texte("idsuc"), secteur = p.texte("secteur"), id = p.texte("id");
     const QString nom = p.texte("nom"), email = p.texte("email"), clientsPre = p.texte("clients_pre");
     const QString devise = v.devise;
-    const double T = v.totalTtc, D = remiseSaisie(v), P = montantRecu(v);
+    // A typing slip in an amount is refused before anything is written.
+    const MontantsSaisis saisis = montantsSaisis(v);
+    if (!saisis.refus.isEmpty()) throw RefusCaisse(saisis.refus);
+    const double T = v.totalTtc, D = saisis.remise, P = saisis.recu;
     const double net = T - D;
     const bool partiel = P < net - 0.01;
     const double reste = partiel ? net - P : 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QPair>
 #include <QString>
@@ -63,10 +64,12 @@ public:
     // ---- Numbers -------------------------------------------------------------------------
     // Any stored value: numbers stay, texts are trimmed with their commas read as points; 0 else.
     static double nnum(const QVariant& v);
-    // A typed decimal number with a point ("2.5"); nothing for "2,5", "2 500" or letters.
+    // A stored decimal number with a point ("2.5"), as the rate preference holds it; nothing for
+    // "2,5", "2 500" or letters.
     static std::optional<double> lireDecimal(const QString& texte);
-    // The "Qté" field: its number, or 1 when it does not read as one.
-    static double quantiteSaisie(const QString& texte);
+    // The "Qté" field: 1 when empty, else a finite quantity above 0 with at most three decimals;
+    // anything else is refused with its reason.
+    static nombres::Saisie quantiteSaisie(const QString& texte);
     // A real written with at least one decimal (12 gives "12.0").
     static QString reelTexte(double v);
 
@@ -98,6 +101,14 @@ public:
 
     // ---- Validation ------------------------------------------------------------------------
     // The amount received in the total's currency.
+    // The amounts typed for the sale, each in its currency's cents and never negative (an empty
+    // field is 0), or the reason the first that does not read is refused, after its field's name.
+    struct MontantsSaisis {
+        double recu = 0;     // "Montant reçu", brought into the total's currency
+        double remise = 0;   // "Remise"
+        QString refus;
+    };
+    static MontantsSaisis montantsSaisis(const VenteCaisse& v);
     static double montantRecu(const VenteCaisse& v);
     static double remiseSaisie(const VenteCaisse& v);
     // The keys of this cart's validation: those kept from an earlier attempt on the same lines,

@@ -1,5 +1,6 @@
 #include "ventes/modify_product_dialog.h"
 
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 
 #include <QCheckBox>
@@ -15,13 +16,13 @@
 namespace zolt {
 
 namespace {
-// A field's number, or nothing when the text is not a decimal number with a point.
-std::optional<double> modifLire(const QString& t)
+// A field's number: the value the dialog opened with when it is empty, else what the reader
+// accepts (a quantity to three decimals, money to the cent, never negative); anything else is
+// refused with its reason.
+nombres::Saisie modifLire(const QString& t, double initiale, bool quantite)
 {
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    if (t.trimmed().isEmpty()) return {true, initiale, {}};
+    return nombres::lireSaisie(t, {.decimales = quantite ? 3 : 2, .montant = !quantite});
 }
 
 QLineEdit* modifChamp(const QString& nom, const QString& texte)
@@ -163,7 +164,7 @@ bool ModifyProductDialog::limiteStock() const { return _e.nature == QLatin1Strin
 void ModifyProductDialog::verifierQuantite()
 {
     if (!limiteStock()) return;
-    double v = modifLire(_qteController->text()).value_or(0);
+    double v = modifLire(_qteController->text(), 0, true).valeur;
     if (_gros && _e.parGros > 0) v *= _e.parGros;
     const double max = _e.stock + _e.quantite;
     if (v > max) {
@@ -177,9 +178,20 @@ void ModifyProductDialog::verifierQuantite()
 
 void ModifyProductDialog::valider()
 {
-    const double q = modifLire(_qteController->text()).value_or(_e.quantite);
-    const double r = modifLire(_remiseController->text()).value_or(_e.remise);
-    const double p = modifLire(_pvController->text()).value_or(_e.prix);
+    const nombres::Saisie lq = modifLire(_qteController->text(), _e.quantite, true);
+    const nombres::Saisie lr = modifLire(_remiseController->text(), _e.remise, false);
+    const nombres::Saisie lp = modifLire(_pvController->text(), _e.prix, false);
+    // A typing slip is refused with its reason, and the dialog keeps what was typed.
+    const QString refus = !lq ? QStringLiteral("Quantité invalide : ") + lq.erreur
+                        : !lr ? QStringLiteral("Remise : ") + lr.erreur
+                        : !lp ? QStringLiteral("Prix de vente : ") + lp.erreur
+                              : QString();
+    if (!refus.isEmpty()) {
+        _erreur->setText(refus);
+        _erreur->show();
+        return;
+    }
+    const double q = lq.valeur, r = lr.valeur, p = lp.valeur;
     if (limiteStock()) {
         const double pieces = _gros && _e.parGros > 0 ? q * _e.parGros : q;
         if (pieces > _e.stock + _e.quantite) {

@@ -115,15 +115,17 @@ double PaiementMobileScreen::montantEnDevise(double montant, const QString& de, 
 void PaiementMobileScreen::_calculerResteAPayer()
 {
     auto conv = [&](double v) { return montantEnDevise(v, _deviseSource, _devise); };
-    const double reste = conv(_p.montant) - conv(nombres::lireNombreStrict(_p.remise)) - nombres::lireNombreStrict(_montant->text());
+    const double remise = nombres::lireNombreStrict(_p.remise);
+    const double reste = conv(_p.montant) - conv(remise) - montantEnCours(_devise);
     _resteTexte = QStringLiteral("Reste à payer: ") + QString::number(reste, 'f', 2) + QLatin1Char(' ') + _devise;
 }
 
 void PaiementMobileScreen::_convertirMontant(const QString& devise)
 {
     if (devise.isEmpty() || devise == _devise) return;
+    const QString avant = _devise;
     _devise = devise;
-    const double v = nombres::lireNombreStrict(_montant->text());
+    const double v = montantEnCours(avant);
     if (v > 0) {
         const double t = _getTaux();
         const QSignalBlocker b(_montant);
@@ -161,7 +163,7 @@ void PaiementMobileScreen::rafraichir()
 
 QString PaiementMobileScreen::message() const
 {
-    if (!_passerelle.paiementConfirme()) return _passerelle.message();
+    if (!_passerelle.paiementConfirme()) return _erreurSaisie.isEmpty() ? _passerelle.message() : _erreurSaisie;
     switch (_enregistrement) {
     case Enregistrement::Fait: return _passerelle.message();
     case Enregistrement::Echoue: return QStringLiteral("Paiement confirmé, enregistrement non effectué : ") + _erreurEnregistrement;
@@ -185,11 +187,15 @@ QCoro::Task<> PaiementMobileScreen::_confirmerPaiement()
 {
     if (_passerelle.occupe()) co_return;
     QPointer<PaiementMobileScreen> moi(this);
+    // An amount that does not read is refused here, with its reason in the banner; nothing is sent.
+    const std::optional<double> montant = montantSaisi(_devise);
+    rafraichir();
+    if (!montant) co_return;
     DemandePaiementMobile d;
     d.mode = _p.mode;
     d.client = _p.client;
     d.numero = _numero->text();
-    d.montant = nombres::lireNombreStrict(_montant->text());
+    d.montant = *montant;
     d.devise = _devise;
     d.montantTotal = _p.montant;
     d.codeTexteSeul = true;

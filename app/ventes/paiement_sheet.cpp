@@ -227,7 +227,8 @@ void FeuillePaiement::construire()
         connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) {
             if (!_ecran) return;
             _ecran->_saisie.montant = t;
-            _montantPaye = nombres::lireNombreStrict(t);
+            // What does not read counts 0 here; "Enregistrer" refuses it with its reason.
+            _montantPaye = _ecran->lireMontantPaye().valeur;
             redessiner();
             checkMontant();
         });
@@ -336,7 +337,7 @@ void FeuillePaiement::construire()
     connect(_deviseRemise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
         if (!_ecran || d.isEmpty()) return;
         _ecran->_saisie.deviseRemise = d;
-        if (nombres::lireNombreStrict(_remise->text()) > 0) majRemise();
+        if (_ecran->lireRemise().valeur > 0) majRemise();
         redessiner();
     });
     connect(pct, &QPushButton::clicked, this, [this] { _ouvrirModalRemise(); });
@@ -447,7 +448,7 @@ bool FeuillePaiement::getIsMontantInferieur() const
     const QString affichage = e->_deviseAffichageTotal();
     // The amount is brought into the total's currency before the two are compared.
     const double montant = convertirVersDeviseTotal(deviseSaisieEffective(e->_saisie.deviseMontant, affichage, e->secteur()), affichage,
-                                                    nombres::lireNombreStrict(e->_saisie.montant), e->taux());
+                                                    e->lireMontantPaye().valeur, e->taux());
     return std::trunc(montant * 100) < std::trunc(e->totalAPayer() * 100);
 }
 
@@ -463,7 +464,7 @@ void FeuillePaiement::majRemise()
 {
     AppercuVentes* e = _ecran;
     if (!e) return;
-    const double remise = e->_convertirRemisePourAffichage(e->_saisie.deviseRemise, nombres::lireNombreStrict(e->_saisie.remise));
+    const double remise = e->_convertirRemisePourAffichage(e->_saisie.deviseRemise, e->lireRemise().valeur);
     _totalApresRemise = std::max(0.0, e->totalAPayer() - remise);
     _texteTotalApresRemise = QStringLiteral("Total après remise : ") + psFr(_totalApresRemise) + QLatin1Char(' ') + e->_deviseAffichageTotal();
     redessiner();
@@ -487,12 +488,18 @@ void FeuillePaiement::_ouvrirModalRemise()
     lab->setBuddy(p);
     h->addWidget(p, 1);
     h->addWidget(new QLabel(QStringLiteral("%")));
+    auto* erreur = new QLabel;
+    erreur->setObjectName(QStringLiteral("erreurPourcentage"));
+    erreur->setStyleSheet(QStringLiteral("color:#c62828;"));
+    erreur->setWordWrap(true);
+    erreur->hide();
     auto* r = new QLabel;
     r->setObjectName(QStringLiteral("remiseCalculee"));
     auto* t = new QLabel;
     t->setObjectName(QStringLiteral("totalCalcule"));
     l->addWidget(lab);
     l->addLayout(h);
+    l->addWidget(erreur);
     l->addWidget(r);
     l->addWidget(t);
     auto* boutons = new QHBoxLayout;
@@ -504,8 +511,10 @@ void FeuillePaiement::_ouvrirModalRemise()
     boutons->addWidget(annuler);
     boutons->addWidget(appliquer);
     l->addLayout(boutons);
-    auto calcul = [p, r, t, T] {
-        const double R = nombres::lireNombreStrict(p->text()) * T / 100;
+    // A percentage is at most 100, to the hundredth; what does not read counts 0 while typing.
+    const auto pourcentage = [p] { return nombres::lireSaisie(p->text(), {.decimales = 2, .maximum = 100, .videVautZero = true, .montant = false}); };
+    auto calcul = [p, r, t, T, pourcentage] {
+        const double R = pourcentage().valeur * T / 100;
         r->setText(QStringLiteral("Remise: ") + psFr(R));
         t->setText(QStringLiteral("Total après remise: ") + psFr(T - R));
         return R;
@@ -513,7 +522,12 @@ void FeuillePaiement::_ouvrirModalRemise()
     calcul();
     connect(p, &QLineEdit::textChanged, d, calcul);
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(appliquer, &QPushButton::clicked, d, [this, d, calcul] {
+    connect(appliquer, &QPushButton::clicked, d, [this, d, calcul, pourcentage, erreur] {
+        if (const nombres::Saisie lu = pourcentage(); !lu) {
+            erreur->setText(lu.erreur);
+            erreur->show();
+            return;
+        }
         const double R = calcul();
         if (_ecran) {
             _ecran->_saisie.deviseRemise = _ecran->_deviseAffichageTotal();
@@ -608,9 +622,21 @@ QCoro::Task<> FeuillePaiement::validateAndSubmit()
     if (!e) co_return;
     const QString nom = _client->text().trimmed(), tel = _tel->text().trimmed();
     const QString montant = _montant ? _montant->text().trimmed() : QString();
+    // The discount goes with the sale on every path: one that does not read stops here, kept.
+    if (const nombres::Saisie remise = e->lireRemise(); !remise) {
+        BarreMessage::afficher(e, QStringLiteral("Remise : ") + remise.erreur, BarreMessage::rouge());
+        co_return;
+    }
     if (modeMobile(e->_saisie.modePaiement)) {
         redirectToMobilePayment();
         co_return;
+    }
+    if (_montant && !montant.isEmpty()) {
+        if (const nombres::Saisie lu = e->lireMontantPaye(); !lu) {
+            _erreurMontant = lu.erreur;
+            redessiner();
+            co_return;
+        }
     }
     bool valide = true;
     if (getIsMontantInferieur()) {
@@ -654,7 +680,9 @@ void FeuillePaiement::redirectToMobilePayment()
     p.libelle = _detail ? _detail->toPlainText().trimmed() : QString();
     const QDate choisie = QDate::fromString(_date ? _date->text() : QString(), QStringLiteral("yyyy-MM-dd"));
     p.date = (choisie.isValid() ? choisie : Horloge::maintenant().date()).toString(QStringLiteral("yyyy-MM-dd"));
-    p.remise = _remise->text().trimmed();
+    // The discount as read, so that the payment screen counts the amount the sale records.
+    const double remise = e->lireRemise().valeur;
+    p.remise = remise > 0 ? nombres::reelCourt(remise) : QString();
     p.devise = e->_deviseAffichageTotal();
     p.remplacerParImpression = true;
     // The sale is saved at the amount the checkout computed: the customer is asked for exactly that.

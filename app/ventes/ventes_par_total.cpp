@@ -40,12 +40,9 @@ void SaisieMontant::touche(const QString& t)
 
 void SaisieMontant::effacer() { texte = texte.size() < 2 ? QStringLiteral("0") : texte.left(texte.size() - 1); }
 
-double SaisieMontant::valeur() const
-{
-    bool ok = false;
-    const double v = texte.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
+nombres::Saisie SaisieMontant::lue() const { return nombres::lireSaisie(texte, {.decimales = 2}); }
+
+double SaisieMontant::valeur() const { return lue().valeur; }
 
 QGridLayout* claviersMontant(QWidget* parent, int diametre, const std::function<void(const QString&)>& touche,
                              const std::function<void()>& effacer)
@@ -237,6 +234,9 @@ void VenteParTotalSheet::redessiner()
     if (!_prixValide()) {
         texte = QStringLiteral("Prix unitaire invalide : vente impossible.");
         couleur = QStringLiteral("#C62828");
+    } else if (const nombres::Saisie lu = _saisie.lue(); !lu) {
+        texte = lu.erreur;
+        couleur = QStringLiteral("#C62828");
     } else if (_stockInsuffisant()) {
         texte = QStringLiteral("Stock insuffisant : ") + QString::number(_e.stock, 'f', 2) + QStringLiteral(" disponible(s).");
         couleur = QStringLiteral("#C62828");
@@ -343,10 +343,13 @@ void VentesParTotalScreen::keyPressEvent(QKeyEvent* e)
 void VentesParTotalScreen::redessiner()
 {
     _montantLabel->setText(_saisie.texte);
-    _alerte->setText(_stockDepasse ? QStringLiteral("Stock insuffisant (") + QString::number(_e.stock, 'f', 2) + QStringLiteral(" disponible)")
-                                   : QString());
-    _alerte->setVisible(_stockDepasse);
-    _ajouter->setEnabled(!_stockDepasse);
+    // An amount past the bound of typed amounts, or with more than cents, adds nothing.
+    const nombres::Saisie lu = _saisie.lue();
+    _alerte->setText(!lu            ? lu.erreur
+                     : _stockDepasse ? QStringLiteral("Stock insuffisant (") + QString::number(_e.stock, 'f', 2) + QStringLiteral(" disponible)")
+                                     : QString());
+    _alerte->setVisible(!lu || _stockDepasse);
+    _ajouter->setEnabled(lu && !_stockDepasse);
     montrerNombrePanier(_panier, _badge, _nombre);
 }
 
@@ -425,7 +428,7 @@ void VentesParTotalScreen::ecrire(double quantite)
 
 QCoro::Task<> VentesParTotalScreen::_onAddPressed()
 {
-    if (_stockDepasse) co_return;
+    if (_stockDepasse || !_saisie.lue()) co_return;
     const double q = _quantite;
     const double dispo0 = _e.stock + _e.quantitePanier;
     journal(QStringLiteral("Valeur saisie: ") + _saisie.texte);

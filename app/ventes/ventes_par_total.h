@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
@@ -19,7 +20,9 @@ struct SaisieMontant {
     QString texte = QStringLiteral("0");
     void touche(const QString& t);
     void effacer();
-    double valeur() const;   // 0 when unreadable
+    // The amount to the cent under the bound of typed amounts; a refusal carries its reason.
+    nombres::Saisie lue() const;
+    double valeur() const;   // 0 when refused
 };
 
 // Builds the 4 x 3 keypad (digits, point, erase) and routes its keys; the keys are named

@@ -83,12 +83,16 @@ TEST_F(Caisse, NumbersAreReadAsTheCashierTypesThem)
 {
     struct Cas {
         QString texte;
-        double quantite;     // the "Qté" field
-        bool decimal;        // reads as a decimal number with a point
+        double quantite;     // the "Qté" field; 0 when it is refused
+        bool decimal;        // reads as a stored decimal number with a point
     };
-    const Cas cas[] = {{"2.5", 2.5, true}, {"2,5", 1, false}, {"", 1, false}, {"abc", 1, false}, {"3", 3, true}, {"2 500", 1, false}};
+    const Cas cas[] = {{"2.5", 2.5, true}, {"2,5", 2.5, false}, {"", 1, false},   {"abc", 0, false}, {"3", 3, true},
+                       {"2 500", 2500, false}, {"inf", 0, false}, {"1e3", 0, false}, {"-5", 0, true},  {"0", 0, true},
+                       {"1.2345", 0, true}};
     for (const auto& c : cas) {
-        EXPECT_DOUBLE_EQ(CaisseService::quantiteSaisie(c.texte), c.quantite) << c.texte.toStdString();
+        const nombres::Saisie q = CaisseService::quantiteSaisie(c.texte);
+        EXPECT_EQ(q.ok, c.quantite > 0) << c.texte.toStdString();
+        EXPECT_DOUBLE_EQ(q.valeur, c.quantite) << c.texte.toStdString();
         EXPECT_EQ(CaisseService::lireDecimal(c.texte).has_value(), c.decimal) << c.texte.toStdString();
     }
     EXPECT_DOUBLE_EQ(CaisseService::nnum(QStringLiteral(" 12,5 ")), 12.5);

@@ -80,21 +80,58 @@ TEST_F(EditeurLigne, TheStockLimitWarnsWhileTypingAndRefusesAQuantityBeyondIt)
     }
 }
 
-TEST_F(EditeurLigne, UnreadableFieldsFallBackToTheValuesItOpenedWith)
+TEST_F(EditeurLigne, EmptyFieldsFallBackToTheValuesItOpenedWith)
 {
     Retour ret;
     auto e = entrees(ret);
     e.prixModifiable = false;
     ModifyProductDialog d(e);
     EXPECT_FALSE(d.champPrix()->isEnabled());
-    saisir(&d, "qte", "abc");
-    saisir(&d, "remise", "x");
+    saisir(&d, "qte", "");
+    saisir(&d, "remise", "");
     cliquer(&d, "valider");
     ASSERT_TRUE(ret.appele);
     EXPECT_DOUBLE_EQ(ret.q, 3);
     EXPECT_DOUBLE_EQ(ret.r, 0);
     EXPECT_DOUBLE_EQ(ret.p, 1000);
     EXPECT_FALSE(ret.gros);
+}
+
+// What does not read as a quantity or a sum of cents is refused with its reason: nothing is
+// returned and the dialog keeps the text; a comma and grouped thousands read.
+TEST_F(EditeurLigne, AFieldThatDoesNotReadIsRefusedAndKept)
+{
+    struct Cas {
+        const char* champ;
+        const char* saisi;
+        bool accepte;
+        double q, r, p;
+    };
+    const Cas cas[] = {{"qte", "abc", false, 0, 0, 0},      {"qte", "inf", false, 0, 0, 0},     {"qte", "1e308", false, 0, 0, 0},
+                       {"qte", "-5", false, 0, 0, 0},       {"qte", "2,5", true, 2.5, 0, 1000}, {"remise", "nan", false, 0, 0, 0},
+                       {"remise", "1e400", false, 0, 0, 0}, {"remise", "12,505", false, 0, 0, 0}, {"remise", "12,50", true, 3, 12.5, 1000},
+                       {"prix", "1 500,50", true, 3, 0, 1500.5}, {"prix", "1500.505", false, 0, 0, 0}, {"prix", "-5", false, 0, 0, 0}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.champ) + " " + c.saisi);
+        Retour ret;
+        auto e = entrees(ret);
+        e.stock = 100;
+        ModifyProductDialog d(e);
+        saisir(&d, "remise", "0");
+        saisir(&d, c.champ, QString::fromUtf8(c.saisi));
+        cliquer(&d, "valider");
+        if (c.accepte) {
+            ASSERT_TRUE(ret.appele);
+            EXPECT_DOUBLE_EQ(ret.q, c.q);
+            EXPECT_DOUBLE_EQ(ret.r, c.r);
+            EXPECT_DOUBLE_EQ(ret.p, c.p);
+            continue;
+        }
+        EXPECT_FALSE(ret.appele);
+        EXPECT_FALSE(d.erreurQuantite()->isHidden());
+        EXPECT_FALSE(d.erreurQuantite()->text().isEmpty());
+        EXPECT_EQ(trouver<QLineEdit>(&d, c.champ)->text(), QString::fromUtf8(c.saisi));
+    }
 }
 
 TEST_F(EditeurLigne, TheWholesaleModeOpensInPacksAndTheSwitchChangesOnlyThePrice)
