@@ -128,14 +128,15 @@ QCoro::Task<Lignes> InventaireService::produitsPage(int page, QString recherche,
     sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
     args << taillePage << page * taillePage;
     Lignes rangs = bdd().rawQuery(sql, args);
-    SqliteDb& db = bdd().db();
     for (auto& p : rangs) {
         try {
             // A product whose journal has not started keeps its stock: its opening balance is
-            // laid before the recompute.
-            StockService::ensureReportInitial(db, p.value(QStringLiteral("barcode")), c.idSuc, c.idm);
-            if (const auto q = StockService::recomputeProduit(db, p.value(QStringLiteral("barcode")), c.idSuc, c.idm))
-                p.insert(QStringLiteral("qte"), *q);
+            // laid before the recompute, in one transaction with the stock it moves.
+            bdd().transaction([&](Transaction& t) {
+                StockService::ensureReportInitial(t, p.value(QStringLiteral("barcode")), c.idSuc, c.idm);
+                if (const auto q = StockService::recomputeProduit(t, p.value(QStringLiteral("barcode")), c.idSuc, c.idm))
+                    p.insert(QStringLiteral("qte"), *q);
+            });
         } catch (const std::exception&) {
             // The stored quantity stays.
         }
