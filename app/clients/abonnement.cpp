@@ -151,16 +151,22 @@ ClientAbonne ClientAbonne::depuisLigne(const QVariantMap& l)
     return c;
 }
 
+nombres::Saisie lireNombrePeriodes(const QString& texte)
+{
+    return nombres::lireSaisie(texte, {.decimales = 0, .maximum = 1000, .zeroPermis = false, .montant = false});
+}
+
 PaiementAbonnement enregistrerPaiementAbonnement(const ClientAbonne& c, const QString& datePaiement, const QString& nombre)
 {
+    // A number of periods that does not read pays nothing: a negative one would pay back.
+    const nombres::Saisie periodes = lireNombrePeriodes(nombre);
+    if (!periodes) throw std::runtime_error(periodes.erreur.toStdString());
     auto& p = prefs();
     const QString nom = p.texte(QStringLiteral("nom")), idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc")),
                   email = p.texte(QStringLiteral("email")), idUser = p.texte(QStringLiteral("id"));
     const bool strict = p.texte(QStringLiteral("payer_abonnement_date_stricte"), QStringLiteral("no")) == QLatin1String("oui");
     const QDateTime maintenant = Horloge::maintenant();
-    bool entier = false;
-    int n = nombre.trimmed().toInt(&entier);
-    if (!entier) n = 1;
+    const int n = int(periodes.valeur);
     const QString texteBase = strict ? c.dateDebut : datePaiement;
     const QDate base = QDate::fromString(texteBase, QStringLiteral("yyyy-MM-dd"));
     if (!base.isValid()) throw std::runtime_error(("Date invalide : " + texteBase).toStdString());
@@ -298,6 +304,18 @@ QCoro::Task<> FeuilleSouscription::enregistrer()
         BarreMessage::afficher(_ecran, QStringLiteral("Veuillez sélectionner une formule et une date."));
         co_return;
     }
+    // The price of a period is money of the formula's currency, and the number of times a whole
+    // number: a typing slip is refused here, the sheet and its texts kept.
+    const nombres::Saisie prix = nombres::lireSaisieMontant(_montant->text(), _devise->text());
+    if (!prix) {
+        BarreMessage::afficher(_ecran, QStringLiteral("Montant : ") + prix.erreur, BarreMessage::rouge());
+        co_return;
+    }
+    const nombres::Saisie fois = lireNombrePeriodes(_nombre->text());
+    if (!_nombre->text().trimmed().isEmpty() && !fois) {
+        BarreMessage::afficher(_ecran, QStringLiteral("Nombre de fois : ") + fois.erreur, BarreMessage::rouge());
+        co_return;
+    }
     QPointer<FeuilleSouscription> self(this);
     QPointer<QWidget> ecran = _ecran;
     const AppelsClients appels = _appels;
@@ -310,11 +328,11 @@ QCoro::Task<> FeuilleSouscription::enregistrer()
         v.insert(QStringLiteral("nature_garantie"), QStringLiteral("souscrit"));
         v.insert(QStringLiteral("iutable"), _iuFormule->text());
         v.insert(QStringLiteral("description_garantie"), _formule->text());
-        v.insert(QStringLiteral("prix_loyer"), _montant->text());
+        v.insert(QStringLiteral("prix_loyer"), prix.valeur);
         v.insert(QStringLiteral("bien"), _devise->text());
         v.insert(QStringLiteral("frequence"), _frequence->text());
         v.insert(QStringLiteral("date_debut"), _date->text());
-        v.insert(QStringLiteral("garantie"), _nombre->text());
+        v.insert(QStringLiteral("garantie"), fois ? QVariant(fois.valeur) : QVariant(_nombre->text()));
         bdd().update(QStringLiteral("clients"), v, QStringLiteral("iu = ?"), valeurs(iu));
         if (appels.envoyerClient) appels.envoyerClient(iu);
         if (appels.recharger) co_await appels.recharger();
@@ -366,6 +384,10 @@ QCoro::Task<> FeuillePaiementAbonnement::enregistrer()
     if (_enregistrement) co_return;
     if (_nombre->text().isEmpty() || _date->text().isEmpty()) {
         BarreMessage::afficher(_ecran, QStringLiteral("Veuillez saisir le montant et une date."));
+        co_return;
+    }
+    if (const nombres::Saisie n = lireNombrePeriodes(_nombre->text()); !n) {
+        BarreMessage::afficher(_ecran, n.erreur, BarreMessage::rouge());
         co_return;
     }
     QPointer<FeuillePaiementAbonnement> self(this);

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include <QDate>
 #include <QPointer>
 #include <QString>
@@ -48,10 +49,14 @@ struct PaiementAbonnement {
     double total = 0;
 };
 
-// Writes a payment of `nombre` periods (a text; not a whole number counts as 1) on the day
+// A number of periods as typed: a whole number from 1 to 1000; a refusal carries its reason.
+nombres::Saisie lireNombrePeriodes(const QString& texte);
+
+// Writes a payment of `nombre` periods (a text read by lireNombrePeriodes) on the day
 // typed (`datePaiement`, yyyy-MM-dd): the sale line of nature "Abonnement" and the customer's
 // next due date, in one transaction; the synchronisation is told after it. Throws with the
-// reason, writing nothing, when the base date is not a date or the customer's row is missing.
+// reason, writing nothing, when the number does not read, the base date is not a date or the
+// customer's row is missing.
 PaiementAbonnement enregistrerPaiementAbonnement(const ClientAbonne& c, const QString& datePaiement, const QString& nombre);
 
 // "Souscrire un client": the formula picker, the first payment date and the number of times;

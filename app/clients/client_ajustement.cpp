@@ -65,20 +65,16 @@ ClientAjustement::ClientAjustement(QWidget* ecran, const QString& client, double
     connect(_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
 }
 
-double ClientAjustement::lireMontant(const QString& texte)
-{
-    bool ok = false;
-    const double v = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? v : -1;
-}
+nombres::Saisie ClientAjustement::lireDette(const QString& texte) { return nombres::lireSaisie(texte); }
 
 QCoro::Task<> ClientAjustement::enregistrer()
 {
-    const double nouvelle = lireMontant(_champ->text());
-    if (nouvelle < 0) {
-        BarreMessage::afficher(this, QStringLiteral("Montant invalide."), BarreMessage::neutre(), 2500);
+    const nombres::Saisie lu = lireDette(_champ->text());
+    if (!lu) {
+        BarreMessage::afficher(this, QStringLiteral("Montant invalide. ") + lu.erreur, BarreMessage::neutre(), 2500);
         co_return;
     }
+    const double nouvelle = lu.valeur;
     QPointer<ClientAjustement> moi(this);
     // One confirmation at a time.
     _enregistrer->setEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "services/nombres.h"
 #include <QString>
 
 class QLineEdit;
@@ -14,8 +15,8 @@ class ClientAjustement : public FeuilleBas {
     Q_OBJECT
 public:
     ClientAjustement(QWidget* ecran, const QString& client, double detteActuelle);
-    // The typed amount (trimmed, commas read as points); -1 when it does not read as a number.
-    static double lireMontant(const QString& texte);
+    // The typed debt: a finite sum of cents, 0 or more, under the bound of typed amounts.
+    static nombres::Saisie lireDette(const QString& texte);
     QLineEdit* champ() const { return _champ; }
 
 signals:

@@ -30,9 +30,9 @@ bool FiltreMontantRecu::accepte(const QString& texte)
 
 QValidator::State FiltreMontantRecu::validate(QString& texte, int&) const { return accepte(texte) ? Acceptable : Invalid; }
 
-double lireMontantRecu(const QString& texte)
+nombres::Saisie lireMontantRecu(const QString& texte, const QString& devise)
 {
-    return nombres::lireDecimal(texte);
+    return nombres::lireSaisieMontant(texte, devise, {.zeroPermis = false});
 }
 
 const QStringList& modesEncaissement()
@@ -140,6 +140,12 @@ QCoro::Task<std::optional<ChoixEncaissement>> demanderEncaissement(QWidget* ecra
     facture->hide();
     l->addWidget(labFacture);
     l->addWidget(facture);
+    auto* erreur = new QLabel(p);
+    erreur->setObjectName(QStringLiteral("erreurMontantRecu"));
+    erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
+    erreur->setWordWrap(true);
+    erreur->hide();
+    l->addWidget(erreur);
     l->addStretch(1);
 
     auto* encaisser = new QPushButton(QStringLiteral("Encaisser"), p);
@@ -158,11 +164,15 @@ QCoro::Task<std::optional<ChoixEncaissement>> demanderEncaissement(QWidget* ecra
 
     auto resultat = std::make_shared<std::optional<ChoixEncaissement>>();
     QObject::connect(encaisser, &QPushButton::clicked, feuille, [=] {
-        const double v = lireMontantRecu(montant->text());
-        if (!(v > 0)) return;
+        const QString recue = devise->currentText().isEmpty() ? c.pivot : devise->currentText();
+        // An amount that does not read keeps the sheet open with its reason and the typed text.
+        const nombres::Saisie lu = lireMontantRecu(montant->text(), recue);
+        erreur->setText(lu.erreur);
+        erreur->setVisible(!lu);
+        if (!lu) return;
         ChoixEncaissement ch;
-        ch.montant = v;
-        ch.devise = devise->currentText().isEmpty() ? c.pivot : devise->currentText();
+        ch.montant = lu.valeur;
+        ch.devise = recue;
         ch.mode = mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText();
         if (!plusAncienne->isChecked() && facture->currentIndex() >= 0) ch.facture = facture->currentData().toString();
         *resultat = ch;

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/nombres.h"
 #include <QList>
 #include <QString>
 #include <QValidator>
@@ -19,8 +20,9 @@ public:
     static bool accepte(const QString& texte);
 };
 
-// The amount typed in the sheet: trimmed, a comma read as a point; 0 when unreadable.
-double lireMontantRecu(const QString& texte);
+// The amount typed in the sheet, in the cents of the currency received and above 0; a refusal
+// carries its French reason.
+nombres::Saisie lireMontantRecu(const QString& texte, const QString& devise);
 
 // What the user chose in the collection sheet.
 struct ChoixEncaissement {

@@ -36,16 +36,7 @@ constexpr auto delaiReceptionFormules = std::chrono::seconds(10);
 const char* const champsFormuleRecus[] = {"description", "prix", "frequence", "devise", "status"};
 }
 
-double lireNombreSaisi(const QString& texte)
-{
-    QString t;
-    for (const QChar c : texte.trimmed())
-        if (!c.isSpace()) t += c;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
+nombres::Saisie lireQuantiteSaisie(const QString& texte) { return nombres::lireSaisie(texte, {.decimales = 3, .zeroPermis = false, .montant = false}); }
 
 QString cleMillisecondeLibre(const QString& table, const QString& idm)
 {
@@ -281,6 +272,8 @@ QWidget* FormuleScreen::_buildFormuleForm(bool edition, QWidget* parent, std::fu
     auto* valider = bouton(edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"), w, QStringLiteral("validerFormulaire"));
     valider->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;padding:6px 16px;}"));
     connect(valider, &QPushButton::clicked, this, [this, edition, fermer] {
+        // A form that does not read stays open with what was typed.
+        if (!champsSaisis()) return;
         fermer();
         if (edition)
             _updateFormule();
@@ -341,6 +334,7 @@ void FormuleScreen::_showEditFormuleDialog(const QVariantMap& ligne)
     });
     auto* enregistrer = bouton(QStringLiteral("Enregistrer"), d, QStringLiteral("enregistrerDialogue"));
     connect(enregistrer, &QPushButton::clicked, this, [this, garde] {
+        if (!champsSaisis()) return;
         if (garde) garde->close();
         _updateFormule();
     });
@@ -367,9 +361,15 @@ std::optional<QVariantMap> FormuleScreen::champsSaisis()
         _showSnackBar(QStringLiteral("Veuillez remplir tous les champs"));
         return std::nullopt;
     }
+    // The price of a period is money of the formula's currency.
+    const nombres::Saisie prix = nombres::lireSaisieMontant(_prix, _devise);
+    if (!prix) {
+        _showSnackBar(QStringLiteral("Prix : ") + prix.erreur);
+        return std::nullopt;
+    }
     QVariantMap l;
     l.insert(QStringLiteral("description"), _description);
-    l.insert(QStringLiteral("prix"), lireNombreSaisi(_prix));
+    l.insert(QStringLiteral("prix"), prix.valeur);
     l.insert(QStringLiteral("frequence"), _frequence);
     l.insert(QStringLiteral("devise"), _devise);
     return l;

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/nombres.h"
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -17,9 +18,9 @@ namespace zolt {
 
 class FeuilleBas;
 
-// A number typed by hand: trimmed, every blank removed, a comma read as the decimal point; a text
-// that is not a finite decimal number gives 0.
-double lireNombreSaisi(const QString& texte);
+// A quantity typed by hand: a finite number above 0, at most three decimals, a comma or a point
+// before them and blanks between the thousands; a refusal carries its French reason.
+nombres::Saisie lireQuantiteSaisie(const QString& texte);
 
 // A key made of the time in milliseconds, for the rows of a table that keys them so (formulas,
 // service lines): the first millisecond from now that neither this process gave out nor the

@@ -224,12 +224,18 @@ void PaiementAbonneScreen::_showAddPrestationModal()
             BarreMessage::afficher(this, QStringLiteral("Veuillez remplir tous les champs"));
             return;
         }
+        // A quantity that does not read is refused, the form and its texts kept.
+        const nombres::Saisie q = lireQuantiteSaisie(quantite->text());
+        if (!q) {
+            BarreMessage::afficher(this, QStringLiteral("Quantité / Nombre : ") + q.erreur, BarreMessage::rouge());
+            return;
+        }
         enregistrer->setEnabled(false);
         [](QPointer<PaiementAbonneScreen> self, QPointer<FeuilleBas> feuille, QString d, QString desc, double q) -> QCoro::Task<> {
             if (!self) co_return;
             co_await self->_addPrestation(d, desc, q);
             if (feuille) feuille->fermer();
-        }(QPointer<PaiementAbonneScreen>(this), garde, date->text(), description->text(), lireNombreSaisi(quantite->text()));
+        }(QPointer<PaiementAbonneScreen>(this), garde, date->text(), description->text(), q.valeur);
     });
     l->addStretch();
     f->ouvrir();

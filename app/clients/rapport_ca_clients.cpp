@@ -209,15 +209,31 @@ QCoro::Task<std::optional<double>> RapportCaClients::_promptRemisePct(QString pi
     ligne->addWidget(champ, 1);
     ligne->addWidget(new QLabel(QStringLiteral("%"), d));
     l->addLayout(ligne);
+    auto* erreur = new QLabel(d);
+    erreur->setObjectName(QStringLiteral("erreurPourcentage"));
+    erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
+    erreur->setWordWrap(true);
+    erreur->hide();
+    l->addWidget(erreur);
     auto* boutons = rapport_clients::boutonsDialogue(d, QStringLiteral("Annuler"), QStringLiteral("annulerRemise"), QStringLiteral("Générer"),
                                                      QStringLiteral("genererRemise"));
+    // A percentage is at most 100, to the hundredth (an empty field is none): one that does not
+    // read keeps the dialog open with its reason and the typed text.
+    const auto lire = [champ] { return nombres::lireSaisie(champ->text(), {.decimales = 2, .maximum = 100, .videVautZero = true, .montant = false}); };
+    QObject::disconnect(boutons, &QDialogButtonBox::accepted, d.data(), &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d.data(), [d, erreur, lire] {
+        const nombres::Saisie p = lire();
+        erreur->setText(p.erreur);
+        erreur->setVisible(!p);
+        if (p) d->accept();
+    });
     l->addWidget(boutons);
     d->setWindowModality(Qt::WindowModal);
     d->open();
     champ->setFocus();
     const int r = co_await qCoro(d.data(), &QDialog::finished);
     std::optional<double> p;
-    if (d && r == QDialog::Accepted) p = nombres::lireDecimal(champ->text());
+    if (d && r == QDialog::Accepted) p = lire().valeur;
     if (d) d->deleteLater();
     co_return p;
 }

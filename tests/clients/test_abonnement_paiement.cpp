@@ -82,7 +82,12 @@ TEST_F(Abonnement, TheSubscriptionSheetWritesTheFormulaOnTheCustomersRow)
     s->selectDate();
     ASSERT_TRUE(repondreDate(QDate(2025, 3, 10)));
     ASSERT_TRUE(attendreQue([&] { return !trouver<QLineEdit>(s, "champDatePremierPaiement")->text().isEmpty(); }));
+    // FCFA has no cents: the price is a whole number, grouped by thousands.
     saisir(s, "champMontant", "12,75");
+    cliquer(s, "enregistrerSouscription");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Montant : ") + nombres::lireSaisieMontant("12,75", "FCFA").erreur); }));
+    EXPECT_FALSE(s->estFermee());
+    saisir(s, "champMontant", "1 275");
     saisir(s, "champNombreFois", "4");
     photo(f->fenetre.get(), "souscription_1366");
     cliquer(s, "enregistrerSouscription");
@@ -91,7 +96,7 @@ TEST_F(Abonnement, TheSubscriptionSheetWritesTheFormulaOnTheCustomersRow)
     EXPECT_EQ(c.value("nature_garantie").toString(), "souscrit");
     EXPECT_EQ(c.value("iutable").toString(), "1740992700002");
     EXPECT_EQ(c.value("description_garantie").toString(), "Argent");
-    EXPECT_EQ(c.value("prix_loyer").toString(), "12,75") << "le montant est gardé tel que saisi";
+    EXPECT_DOUBLE_EQ(c.value("prix_loyer").toDouble(), 1275) << "le montant est lu dans la devise";
     EXPECT_EQ(c.value("bien").toString(), "FCFA");
     EXPECT_EQ(c.value("frequence").toString(), "Trimestre");
     EXPECT_EQ(c.value("date_debut").toString(), "2025-03-10");
@@ -99,8 +104,8 @@ TEST_F(Abonnement, TheSubscriptionSheetWritesTheFormulaOnTheCustomersRow)
     EXPECT_EQ(c.value("etat").toString(), "no");
     EXPECT_EQ(envoisClient, QStringList({"C1"}));
     EXPECT_EQ(rechargements, 1);
-    // A price kept with a decimal comma counts as 0 when the card reads it for a payment.
-    EXPECT_DOUBLE_EQ(ClientAbonne::depuisLigne(c).prix, 0);
+    // The price typed with its thousands grouped is the one the card reads for a payment.
+    EXPECT_DOUBLE_EQ(ClientAbonne::depuisLigne(c).prix, 1275);
 }
 
 TEST_F(Abonnement, APaymentWritesItsSaleAndTheNextDueDateTogether)
@@ -116,8 +121,7 @@ TEST_F(Abonnement, APaymentWritesItsSaleAndTheNextDueDateTogether)
     const Cas cas[] = {
         {"oui", "1", "USD", "2025-03-10", 1, "USD"},
         {"non", "3", "FCFA", "2025-06-05", 3, "FCFA"},
-        {nullptr, "deux", "", "2025-04-05", 1, "USD"},
-        {"non", "0", "inconnu", "2025-03-05", 0, "USD"},
+        {nullptr, "2", "", "2025-05-05", 2, "USD"},
     };
     int i = 0;
     for (const auto& c : cas) {
@@ -171,6 +175,10 @@ TEST_F(Abonnement, AFailedPaymentWritesNothing)
     ClientAbonne disparu = jamaisSouscrit;
     disparu.iu = "C-absent";
     EXPECT_THROW(enregistrerPaiementAbonnement(disparu, "2025-03-03", "1"), std::runtime_error);
+    // A number of periods that is no whole number from 1 up pays nothing.
+    const ClientAbonne a = abonne();
+    for (const char* n : {"deux", "0", "-5", "1,5", "inf", "1e308"})
+        EXPECT_THROW(enregistrerPaiementAbonnement(a, "2025-03-03", n), std::runtime_error) << n;
     EXPECT_TRUE(paiements().isEmpty()) << "la vente ne reste pas sans l'échéance du client";
     EXPECT_EQ(ligneClient(jamaisSouscrit.iu).value("date_debut").toString(), "inconnu");
 }

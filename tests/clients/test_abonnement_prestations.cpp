@@ -1,5 +1,6 @@
 // The services of a subscribed customer: recording a line with its ticket on the customer's row,
 // the day groups and details, deactivation, and the exchange of the lines with the server.
+#include "clients/formule.h"
 #include "clients/paiement_abonne.h"
 #include "components/feuille_bas.h"
 #include "test_abonnement_commun.h"
@@ -103,10 +104,18 @@ TEST_F(Prestations, ARecordingStampsTheCustomerAndShowsInTheDayGroups)
 
     // The category stays chosen for the next line; a second recording in the same second gets
     // its own ticket and key.
+    // A quantity that does not read records nothing; the form keeps it for a correction.
     enregistrer(e, "Pantalon gris", "abc", "");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Quantité / Nombre : ") + lireQuantiteSaisie("abc").erreur); }));
+    EXPECT_EQ(lignes().size(), 1);
+    FeuilleBas* s = f->superpose<FeuilleBas>("feuilleAjoutPrestation");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(trouver<QLineEdit>(s, "champQuantite")->text(), "abc");
+    saisir(s, "champQuantite", "2");
+    cliquer(s, "enregistrerPrestation");
     ASSERT_TRUE(attendreQue([&] { return lignes().size() == 2; }));
     EXPECT_EQ(lignes().at(1).value("categorie").toString(), "Chemises");
-    EXPECT_DOUBLE_EQ(lignes().at(1).value("qte").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(lignes().at(1).value("qte").toDouble(), 2);
     EXPECT_EQ(lignes().at(1).value("iu_formule").toString(), "FS20250303090507-2");
     EXPECT_NE(lignes().at(1).value("iu"), lignes().at(0).value("iu"));
     ASSERT_TRUE(attendreQue([&] { return e->jours().size() == 1 && e->jours().first().value("count").toInt() == 2; }));

@@ -42,8 +42,9 @@ TEST(Encaissement, CurrenciesAreThePivotThenFcAndUsdEachOnceAndModesCashFirst)
     EXPECT_EQ(devisesRecues("EURO"), (QStringList{"EURO", "FC", "USD"}));
     EXPECT_EQ(modesEncaissement(), (QStringList{"Cash", "MPESA", "Orange Money", "Airtel Money", "AfriMoney", "Banque"}));
     for (const QString& m : modesEncaissement()) EXPECT_EQ(estModeMobile(m), m != "Cash" && m != "Banque") << m.toStdString();
-    EXPECT_DOUBLE_EQ(lireMontantRecu(" 12,5 "), 12.5);
-    EXPECT_DOUBLE_EQ(lireMontantRecu("abc"), 0);
+    EXPECT_DOUBLE_EQ(lireMontantRecu(" 12,5 ", "FC").valeur, 12.5);
+    for (const char* refuse : {"abc", "0", "", "12,505"}) EXPECT_FALSE(lireMontantRecu(refuse, "FC")) << refuse;
+    EXPECT_FALSE(lireMontantRecu("12,5", "XAF"));
 }
 
 class FeuilleEncaissement : public ZoltTest {

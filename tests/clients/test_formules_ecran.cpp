@@ -59,24 +59,32 @@ TEST_F(Formules, AddEditAndDeleteKeepTheTableAndTheServerInStep)
     EXPECT_TRUE(trouver<QLabel>(e, "aucuneFormule")->isVisible());
     EXPECT_EQ(trouver<QLabel>(e, "compte")->text(), "0 enregistré·s");
 
+    // FCFA has no cents: the price of a formula in it is a whole number, grouped by thousands.
     ajouter(e, "Abonnement Or", "12,5", "Trimestre", "FCFA");
+    EXPECT_TRUE(f->aAffiche(QStringLiteral("Prix : ") + nombres::lireSaisieMontant("12,5", "FCFA").erreur));
+    ASSERT_TRUE(toutes().isEmpty());
+    ajouter(e, "Abonnement Or", "1 250", "Trimestre", "FCFA");
     ASSERT_TRUE(f->aAffiche("Formule ajoutée avec succès"));
+    // A price that does not read writes nothing and keeps the form open; 0 is a price.
     ajouter(e, "Abonnement Fer", "abc");
+    EXPECT_TRUE(f->aAffiche(QStringLiteral("Prix : ") + nombres::lireSaisieMontant("abc", "USD").erreur));
+    ASSERT_EQ(toutes().size(), 1);
+    ajouter(e, "Abonnement Fer", "0");
     ajouter(e, "Sans prix", "");
     EXPECT_TRUE(f->aAffiche("Veuillez remplir tous les champs"));
     ASSERT_EQ(toutes().size(), 2);
     const QVariantMap premiere = toutes().first();
-    EXPECT_DOUBLE_EQ(premiere.value("prix").toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(premiere.value("prix").toDouble(), 1250);
     EXPECT_EQ(premiere.value("frequence").toString(), "Trimestre");
     EXPECT_EQ(premiere.value("devise").toString(), "FCFA");
     EXPECT_EQ(premiere.value("idm").toString(), idm);
     EXPECT_EQ(premiere.value("id_suc").toString(), idsuc);
     EXPECT_EQ(premiere.value("status").toString(), "0");
     EXPECT_TRUE(QRegularExpression("^\\d{13}$").match(premiere.value("iu").toString()).hasMatch());
-    EXPECT_DOUBLE_EQ(toutes().at(1).value("prix").toDouble(), 0) << "un prix illisible compte 0";
+    EXPECT_DOUBLE_EQ(toutes().at(1).value("prix").toDouble(), 0);
     // Newest first; the count under the title is the one of the opening.
     ASSERT_TRUE(attendreQue([&] { return cartes(e).size() == 2; }));
-    EXPECT_EQ(cartes(e), QStringList({"Abonnement Fer | 0.0 USD", "Abonnement Or | 12.5 FCFA"}));
+    EXPECT_EQ(cartes(e), QStringList({"Abonnement Fer | 0.0 USD", "Abonnement Or | 1250.0 FCFA"}));
     EXPECT_EQ(trouver<QLabel>(e, "compte")->text(), "0 enregistré·s");
     // Every write was followed by an upload of the branch's whole list.
     EXPECT_EQ(serveur().stockage().scalaire("SELECT COUNT(*) FROM srv_formules WHERE idm = ?", {idm}).toInt(), 2);
@@ -85,7 +93,7 @@ TEST_F(Formules, AddEditAndDeleteKeepTheTableAndTheServerInStep)
     e->_showEditFormuleDialog(premiere);
     QDialog* d = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueModifierFormule")) != nullptr; }));
-    EXPECT_EQ(trouver<QLineEdit>(d, "champPrix")->text(), "12.5");
+    EXPECT_EQ(trouver<QLineEdit>(d, "champPrix")->text(), "1250.0");
     EXPECT_EQ(trouver<QComboBox>(d, "choixDevise")->currentText(), "FCFA");
     saisir(d, "champPrix", "15");
     cliquer(d, "enregistrerDialogue");
@@ -129,9 +137,15 @@ TEST_F(Formules, RowsReceivedWithoutCurrencyOrKnownFrequencyStayAsTheyAre)
 
 TEST(FormulesNombres, TypedNumbersReadAsTheFormsRead)
 {
-    const std::pair<const char*, double> cas[] = {{"12,5", 12.5}, {" 2 000 ", 2000}, {"1\t500.25", 1500.25}, {"abc", 0},
-                                                  {"", 0},        {"-3", -3},       {"nan", 0},            {"1e999", 0}};
-    for (const auto& [texte, attendu] : cas) EXPECT_DOUBLE_EQ(lireNombreSaisi(QString::fromUtf8(texte)), attendu) << texte;
+    // 0 stands for a refusal: a quantity is above 0.
+    const std::pair<const char*, double> cas[] = {{"12,5", 12.5}, {" 2 000 ", 2000}, {"1 500.25", 1500.25}, {"abc", 0}, {"", 0},
+                                                  {"-3", 0},      {"nan", 0},       {"1e999", 0},         {"0", 0},   {"1,2345", 0}};
+    for (const auto& [texte, attendu] : cas) {
+        const nombres::Saisie s = lireQuantiteSaisie(QString::fromUtf8(texte));
+        EXPECT_EQ(s.ok, attendu > 0) << texte;
+        EXPECT_DOUBLE_EQ(s.valeur, attendu) << texte;
+        EXPECT_EQ(s.erreur.isEmpty(), attendu > 0) << texte;
+    }
 }
 
 TEST_F(Formules, MillisecondKeysNeverRepeatUnderAStillClock)

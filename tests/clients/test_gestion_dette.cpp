@@ -53,11 +53,18 @@ TEST_F(DetteTest, BoutonsSelonLEtatLeRoleEtLesFacturesACredit)
     }
 }
 
-TEST_F(DetteTest, LaNouvelleDetteSeLitAvecUneVirgulePasAvecDesBlancs)
+TEST_F(DetteTest, LaNouvelleDetteSeLitAvecUneVirguleEtDesBlancsEntreLesMilliers)
 {
-    struct Cas { const char* texte; double attendu; };
-    const Cas cas[] = {{"1250,50", 1250.5}, {" 300.25 ", 300.25}, {"0", 0}, {"1 250,50", -1}, {"abc", -1}, {"", -1}};
-    for (const auto& c : cas) EXPECT_DOUBLE_EQ(ClientAjustement::lireMontant(c.texte), c.attendu) << c.texte;
+    struct Cas { const char* texte; bool lu; double attendu; };
+    const Cas cas[] = {{"1250,50", true, 1250.5}, {" 300.25 ", true, 300.25}, {"0", true, 0}, {"1 250,50", true, 1250.5},
+                       {"abc", false, 0},        {"", false, 0},             {"inf", false, 0}, {"1e308", false, 0},
+                       {"-5", false, 0},         {"12,505", false, 0}};
+    for (const auto& c : cas) {
+        const nombres::Saisie s = ClientAjustement::lireDette(QString::fromUtf8(c.texte));
+        EXPECT_EQ(s.ok, c.lu) << c.texte;
+        if (c.lu) EXPECT_DOUBLE_EQ(s.valeur, c.attendu) << c.texte;
+        else EXPECT_FALSE(s.erreur.isEmpty()) << c.texte;
+    }
 
     Fenetre f;
     auto* feuille = new ClientAjustement(f.fenetre.get(), "Mbuyi", 1500);
@@ -66,7 +73,8 @@ TEST_F(DetteTest, LaNouvelleDetteSeLitAvecUneVirgulePasAvecDesBlancs)
     EXPECT_EQ(feuille->champ()->text(), "1500.00");
     saisir(feuille, "nouvelleDette", "-5");
     cliquer(feuille, "enregistrer");
-    EXPECT_TRUE(f.aAffiche("Montant invalide."));
+    EXPECT_TRUE(f.aAffiche(QString::fromUtf8("Montant invalide. Le montant ne peut pas être négatif.")));
+    EXPECT_EQ(feuille->champ()->text(), "-5");
     EXPECT_EQ(dialogue<QDialog>("confirmerAjustement"), nullptr);
 
     saisir(feuille, "nouvelleDette", "1250,50");
