@@ -244,15 +244,7 @@ bool numeroExiste(const QString& iu)
     return !bdd().query(table, o).isEmpty();
 }
 
-std::optional<double> lireMontantSaisi(const QString& texte)
-{
-    QString t = texte.trimmed();
-    t.remove(QChar(u' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression nombre(QStringLiteral("^\\d+(\\.\\d+)?$"));
-    if (!nombre.match(t).hasMatch()) return std::nullopt;
-    return t.toDouble();
-}
+nombres::Saisie lireMontantSaisi(const QString& texte, const QString& devise) { return nombres::lireSaisieMontant(texte, devise); }
 
 QStringList suggestions(const QString& colonne, const QString& texte, const QString& idm, const QString& idSuc)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/usage_impression.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QDateTime>
@@ -71,9 +72,9 @@ QCoro::Task<> annulerDistant(QVariant id, QString utilisateur, QString moment);
 // Whether any row of the table, whatever its merchant, branch or status, has that voucher number.
 bool numeroExiste(const QString& iu);
 
-// A typed amount: "1500", "1500.50", "1500,50", "1 500,50"; nothing when it does not read as
-// a number of at least 0.
-std::optional<double> lireMontantSaisi(const QString& texte);
+// A typed amount in the cents of its currency: "1500", "1500.50", "1500,50", "1 500,50"; a
+// refusal (letters, a sign, an exponent, « inf », more cents, over the bound) says why.
+nombres::Saisie lireMontantSaisi(const QString& texte, const QString& devise);
 
 // Earlier motifs and beneficiaries of the branch containing the text: at most five, none for
 // an empty text or on error.

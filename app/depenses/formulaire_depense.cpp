@@ -291,14 +291,14 @@ QCoro::Task<> FormulaireDepense::ouvrirChoix(QObject* champ)
 std::optional<double> FormulaireDepense::saisieVerifiee()
 {
     QString refus;
-    const std::optional<double> montant = depenses::lireMontantSaisi(_montant->text());
+    const nombres::Saisie montant = depenses::lireMontantSaisi(_montant->text(), devise());
     if (motif().trimmed().isEmpty() || categorie().trimmed().isEmpty() || beneficiaire().trimmed().isEmpty() || numero().isEmpty())
         refus = QStringLiteral("Veuillez remplir tous les champs obligatoires");
     else if (!montant)
-        refus = QStringLiteral("Montant invalide : saisissez un nombre, par exemple 1500 ou 1500,50");
+        refus = QStringLiteral("Montant invalide : ") + montant.erreur;
     else if (!QDate::fromString(date(), formatJour_formulaire_depense).isValid())
         refus = QStringLiteral("Date invalide");
-    if (refus.isEmpty()) return montant;
+    if (refus.isEmpty()) return montant.valeur;
     BarreMessage::afficher(this, refus, BarreMessage::rouge(), 4000);
     return std::nullopt;
 }

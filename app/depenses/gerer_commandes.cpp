@@ -8,6 +8,7 @@
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/texte_valeur.h"
 #include <QDialog>
 #include <QFormLayout>
@@ -238,13 +239,14 @@ bool GererCommandesPage::_addCommande(const QString& description, const QString&
 
 bool GererCommandesPage::_ajouterDepense(const QString& iuCommande, const QString& motif, const QString& montant, const QString& beneficiaire)
 {
-    bool ok = false;
-    double m = montant.trimmed().toDouble(&ok);
-    if (!ok) m = 0;
-    if (motif.isEmpty() || m <= 0) {
-        BarreMessage::afficher(this, QStringLiteral("Motif et montant valide requis"), BarreMessage::rouge(), 4000);
+    // The order's expenses are in dollars: a finite amount above 0, to the cent.
+    const nombres::Saisie lu = nombres::lireSaisieMontant(montant, QStringLiteral("USD"), {.zeroPermis = false});
+    if (motif.isEmpty() || !lu) {
+        const QString raison = motif.isEmpty() || montant.trimmed().isEmpty() ? QString() : QStringLiteral(" : ") + lu.erreur;
+        BarreMessage::afficher(this, QStringLiteral("Motif et montant valide requis") + raison, BarreMessage::rouge(), 4000);
         return false;
     }
+    const double m = lu.valeur;
     const QDateTime t = Horloge::maintenant();
     const QVariantMap ligne{{QStringLiteral("motif"), motif},
                             {QStringLiteral("categorie"), QStringLiteral("Frais Generaux")},

@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/numero_bon.h"
 #include "services/preferences_service.h"
+#include "services/nombres.h"
 #include "services/texte_valeur.h"
 #include <QDialog>
 #include <QFormLayout>
@@ -75,14 +76,18 @@ const QStringList& Immobilisation::categories()
     return l;
 }
 
-std::optional<QString> Immobilisation::refus(const QString& date, const QString& duree)
+namespace {
+nombres::Saisie lireDureeImmo(const QString& t) { return nombres::lireSaisie(t, {.decimales = 0, .maximum = 100, .zeroPermis = false, .montant = false}); }
+nombres::Saisie lireValeurImmo(const QString& t) { return nombres::lireSaisie(t, {.videVautZero = true}); }
+}
+
+std::optional<QString> Immobilisation::refus(const QString& date, const QString& duree, const QString& valeur)
 {
     static const QRegularExpression forme(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (!forme.match(date.trimmed()).hasMatch() || !QDate::fromString(date.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid())
         return QStringLiteral("Date d'acquisition invalide");
-    bool ok = false;
-    const int n = duree.trimmed().toInt(&ok);
-    if (!ok || n <= 0) return QStringLiteral("Durée d'amortissement invalide");
+    if (!lireDureeImmo(duree)) return QStringLiteral("Durée d'amortissement invalide");
+    if (const nombres::Saisie v = lireValeurImmo(valeur); !v) return QStringLiteral("Valeur d'acquisition invalide : ") + v.erreur;
     return std::nullopt;
 }
 
@@ -230,14 +235,12 @@ void ImmobilisationPage::_afficher()
 QCoro::Task<bool> ImmobilisationPage::_saveImmobilisation(QString nom, QString categorie, QString date, QString duree, QString valeur)
 {
     QPointer<ImmobilisationPage> moi(this);
-    if (const auto r = Immobilisation::refus(date, duree)) {
+    if (const auto r = Immobilisation::refus(date, duree, valeur)) {
         BarreMessage::afficher(this, *r, BarreMessage::rouge(), 4000);
         co_return false;
     }
-    bool ok = false;
-    double v = valeur.trimmed().toDouble(&ok);
-    if (!ok) v = 0;
-    const int d = duree.trimmed().toInt();
+    const double v = lireValeurImmo(valeur).valeur;
+    const int d = int(lireDureeImmo(duree).valeur);
     const auto& p = prefs();
     QVariantMap ligne;
     ligne[QStringLiteral("nom_bien")] = nom;
@@ -296,8 +299,8 @@ QCoro::Task<> ImmobilisationPage::_showImmobilisationForm()
     l->addLayout(f);
     QPushButton* ajouter = boutonsDialogue(d, l, QStringLiteral("Ajouter"));
     // A date or period that does not read keeps the form open with its entries.
-    QObject::connect(ajouter, &QPushButton::clicked, d, [d, date, duree, this] {
-        if (const auto r = Immobilisation::refus(date->text(), duree->text())) {
+    QObject::connect(ajouter, &QPushButton::clicked, d, [d, date, duree, valeur, this] {
+        if (const auto r = Immobilisation::refus(date->text(), duree->text(), valeur->text())) {
             BarreMessage::afficher(this, *r, BarreMessage::rouge(), 4000);
             auto* msg = d->findChild<QLabel*>(QStringLiteral("refus"));
             if (!msg) {

@@ -27,7 +27,8 @@ struct Immobilisation {
 
     static const QStringList& categories();
     // The checks of a new asset: the French refusal, or nothing when it may be recorded.
-    static std::optional<QString> refus(const QString& date, const QString& duree);
+    // The value is money to the cent (empty is 0), the period a whole number of years up to 100.
+    static std::optional<QString> refus(const QString& date, const QString& duree, const QString& valeur = QString());
 };
 
 // The branch's fixed assets, local only (not synchronised): their book values and total, a

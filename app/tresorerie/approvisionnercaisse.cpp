@@ -389,13 +389,12 @@ QCoro::Task<> ApprovisionCaissePage::_showAddApprovisionBottomSheet()
 QVariantMap ApprovisionCaissePage::entreeDuFormulaire() const
 {
     const FormulaireEntree* f = _formulaire;
-    bool lu = false;
-    const double montant = f->montant().trimmed().toDouble(&lu);
+    const double montant = nombres::lireSaisieMontant(f->montant(), f->devise(), {.videVautZero = true}).valeur;
     QString libelle = f->libelle();
     // The invoice paid is kept with the description, where the voucher and the reports show it.
     if (f->factureDemandee()) libelle += QStringLiteral(" (Facture ") + f->numeroFacture() + QLatin1Char(')');
     return {{QStringLiteral("date_operation"), f->date()},
-            {QStringLiteral("montant"), lu ? montant : 0.0},
+            {QStringLiteral("montant"), montant},
             {QStringLiteral("devise"), f->devise()},
             {QStringLiteral("caisse"), _ctx.email},
             {QStringLiteral("nom_caissier"), _ctx.nom},
@@ -418,6 +417,12 @@ QCoro::Task<> ApprovisionCaissePage::_enregistrer()
     if (!f || _enregistrement) co_return;
     if (f->factureDemandee() && f->numeroFacture().isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Veuillez saisir le numéro de facture"), BarreMessage::rouge(), 4000);
+        co_return;
+    }
+    // An amount that is no sum of the currency's cents is refused before anything is written;
+    // the form keeps it. An empty amount is an entry of 0.
+    if (const nombres::Saisie lu = nombres::lireSaisieMontant(f->montant(), f->devise(), {.videVautZero = true}); !lu) {
+        BarreMessage::afficher(this, QStringLiteral("Montant : ") + lu.erreur, BarreMessage::rouge(), 4000);
         co_return;
     }
     _enregistrement = true;

@@ -134,7 +134,7 @@ TEST_F(EcranDepenses, TheFormRefusesMissingFieldsUnreadableAmountsAndUsedNumbers
     saisir(fo, "numeroBon", "20260318101530XXXX");
     saisir(fo, "montant", "douze");
     cliquer(fo, "enregistrer");
-    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Montant invalide : saisissez un nombre, par exemple 1500 ou 1500,50"); }));
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Montant invalide : ") + nombres::lireSaisieMontant("douze", "FC").erreur); }));
     // A number used by any row of the table, even cancelled, of another merchant.
     saisir(fo, "montant", "12,5");
     cliquer(fo, "enregistrer");

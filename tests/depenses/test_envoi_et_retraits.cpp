@@ -77,8 +77,13 @@ TEST_F(EnvoiDepenses, TypedAmountsReadWithPointOrCommaAndNothingElse)
 {
     const QList<QPair<QString, std::optional<double>>> cas{{"1500", 1500.0},   {"1500.50", 1500.5},      {"1500,50", 1500.5},
                                                           {"1 500,50", 1500.5}, {"", std::nullopt},      {"12,5,1", std::nullopt},
-                                                          {"-3", std::nullopt}, {"douze", std::nullopt}};
-    for (const auto& [texte, attendu] : cas) EXPECT_EQ(depenses::lireMontantSaisi(texte), attendu) << texte.toStdString();
+                                                          {"-3", std::nullopt}, {"douze", std::nullopt}, {"inf", std::nullopt},
+                                                          {"1e308", std::nullopt}, {"1500.505", std::nullopt}};
+    for (const auto& [texte, attendu] : cas) {
+        const nombres::Saisie s = depenses::lireMontantSaisi(texte, "FC");
+        EXPECT_EQ(s ? std::optional<double>(s.valeur) : std::nullopt, attendu) << texte.toStdString();
+        EXPECT_EQ(s.erreur.isEmpty(), attendu.has_value()) << texte.toStdString();
+    }
 }
 
 TEST_F(EnvoiDepenses, AWithdrawalIsRecordedLocallyPrintedAndUploadedInOneRequest)

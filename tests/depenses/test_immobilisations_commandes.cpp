@@ -3,6 +3,7 @@
 #include "components/registre_ecrans.h"
 #include "depenses/gerer_commandes.h"
 #include "depenses/immobilisation.h"
+#include "services/nombres.h"
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -31,8 +32,15 @@ TEST(Immobilisation, AnUnreadableDateOrPeriodIsRefused)
         {"2026-02-30", "5", "Date d'acquisition invalide"},
         {"2026-03-01", "0", "Durée d'amortissement invalide"},
         {"2026-03-01", "-2", "Durée d'amortissement invalide"},
-        {"2026-03-01", "cinq", "Durée d'amortissement invalide"}};
+        {"2026-03-01", "cinq", "Durée d'amortissement invalide"},
+        {"2026-03-01", "1e2", "Durée d'amortissement invalide"},
+        {"2026-03-01", "2,5", "Durée d'amortissement invalide"}};
     for (const auto& [date, duree, refus] : cas) EXPECT_EQ(Immobilisation::refus(date, duree), refus) << date.toStdString() << " " << duree.toStdString();
+    // The value is money: a comma and grouped thousands read, anything that is no sum of cents is refused.
+    for (const char* v : {"", "1500", "1 500,50"}) EXPECT_EQ(Immobilisation::refus("2026-03-01", "5", v), std::nullopt) << v;
+    for (const char* v : {"inf", "nan", "1e308", "-5", "1500.505"})
+        EXPECT_EQ(Immobilisation::refus("2026-03-01", "5", v),
+                  QStringLiteral("Valeur d'acquisition invalide : ") + nombres::lireSaisie(v).erreur) << v;
 }
 
 TEST_F(ImmobilisationsEtCommandes, TheRegisterRecordsSearchesTotalsAndDeletes)
@@ -45,7 +53,10 @@ TEST_F(ImmobilisationsEtCommandes, TheRegisterRecordsSearchesTotalsAndDeletes)
     EXPECT_TRUE(f->aAffiche("Durée d'amortissement invalide"));
     EXPECT_TRUE(attendre(e->_saveImmobilisation("Camion", "Véhicules", "2024-06-01", "5", "1000")));
     EXPECT_TRUE(attendre(e->_saveImmobilisation("Ordinateur", "Matériel informatique", "2026-01-10", "4", "1500")));
-    EXPECT_TRUE(attendre(e->_saveImmobilisation("Bureau", "Meubles et agencements", "2026-01-10", "2", "1500,50")));   // a comma reads 0
+    // A value of more than cents is refused; an empty one is 0.
+    EXPECT_FALSE(attendre(e->_saveImmobilisation("Bureau", "Meubles et agencements", "2026-01-10", "2", "1500,505")));
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Valeur d'acquisition invalide : Au plus 2 décimales après la virgule.")));
+    EXPECT_TRUE(attendre(e->_saveImmobilisation("Bureau", "Meubles et agencements", "2026-01-10", "2", "")));
     ASSERT_EQ(e->immobilisations().size(), 3);
     EXPECT_DOUBLE_EQ(e->immobilisations().at(0).amortissementAnnuel, 200);
     EXPECT_DOUBLE_EQ(e->totalValeurImmobilisations(), 600 + 1500 + 0);
@@ -79,8 +90,10 @@ TEST_F(ImmobilisationsEtCommandes, AnOrderCollectsItsExpensesUnderItsKey)
     const QString iu = e->commandes().first().iu;
     EXPECT_EQ(iu.size(), 36);
     EXPECT_EQ(e->commandes().first().description, "Palettes 120x80");
-    EXPECT_FALSE(e->_ajouterDepense(iu, "Clous", "12,5", ""));
+    EXPECT_FALSE(e->_ajouterDepense(iu, "", "12,5", ""));
     EXPECT_TRUE(f->aAffiche("Motif et montant valide requis"));
+    EXPECT_FALSE(e->_ajouterDepense(iu, "Clous", "-5", ""));
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Motif et montant valide requis : Le montant ne peut pas être négatif.")));
     EXPECT_TRUE(e->_ajouterDepense(iu, "Bois", "100", "Scierie"));
     EXPECT_TRUE(e->_ajouterDepense(iu, "Clous", "50.5", "Quincaillerie"));
     EXPECT_DOUBLE_EQ(GererCommandesPage::_getTotalDepensesForCommande(iu), 150.5);

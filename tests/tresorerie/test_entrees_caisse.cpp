@@ -1,6 +1,7 @@
 // The cash top-up screen and its store: start-up statements, the list and its search, the add
 // form and its voucher, deletions, the two uploads, the entries report and the opening balances.
 #include "outils_tresorerie.h"
+#include "services/nombres.h"
 #include "tresorerie/approvisionnercaisse.h"
 #include "tresorerie/caisse_store.h"
 #include "tresorerie/soldecaisse.h"
@@ -146,7 +147,7 @@ TEST_F(EntreesCaisse, ASavedEntryIsWrittenWithItsCustomerPrintedAndUploaded)
     EXPECT_EQ(colonne("SELECT etat FROM solde_caisse"), "no");
 }
 
-TEST_F(EntreesCaisse, TheFormRefusesAUsedNumberAndAMissingInvoiceAndReadsAnUnreadableAmountAsZero)
+TEST_F(EntreesCaisse, TheFormRefusesAUsedNumberAMissingInvoiceAndAnUnreadableAmount)
 {
     FauxDialogue impression;
     entree("PRIS", "2025-01-01", "Ancienne", 1, "FC", "S9", "1");
@@ -170,9 +171,15 @@ TEST_F(EntreesCaisse, TheFormRefusesAUsedNumberAndAMissingInvoiceAndReadsAnUnrea
     EXPECT_EQ(bdd().rawQuery("SELECT * FROM approvisionner_caisse WHERE iu = 'NEUF'").size(), 0);
     saisir(fo, "numeroFacture", "FS-12");
     cliquer(fo, "enregistrer");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Montant : ") + nombres::lireSaisieMontant("douze", "FC").erreur); }))
+        << f->messages().join('|').toStdString();
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM approvisionner_caisse WHERE iu = 'NEUF'").size(), 0);
+    EXPECT_FALSE(fo->estFermee());
+    saisir(fo, "montant", "1 500,50");
+    cliquer(fo, "enregistrer");
     ASSERT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 1; }));
     const QVariantMap l = bdd().rawQuery("SELECT * FROM approvisionner_caisse WHERE iu = 'NEUF'").value(0);
-    EXPECT_EQ(l.value("montant").toDouble(), 0.0);
+    EXPECT_EQ(l.value("montant").toDouble(), 1500.5);
     EXPECT_EQ(l.value("libelle").toString(), "Règlement (Facture FS-12)");
     EXPECT_EQ(l.value("nom_provenance").toString(), "Règlement (Facture FS-12)");
     EXPECT_EQ(l.value("provenance").toString(), "Paiement Facture");
