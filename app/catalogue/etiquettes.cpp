@@ -1,4 +1,5 @@
 #include "catalogue/etiquettes.h"
+#include "services/nombres.h"
 #include "services/pdf/codes_pdf.h"
 #include "services/pdf/ecriture_pdf.h"
 #include "services/pdf/format_pdf.h"
@@ -97,10 +98,11 @@ QString textePrix(const QVariant& pv, const QString& devise)
 
 std::optional<double> lireMm(const QString& texte)
 {
-    bool ok = false;
-    const double d = QString(texte).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
+    // A length of a label: at most a metre, to the hundredth of a millimetre; « 1e308 » is no size
+    // to lay a page out at.
+    const nombres::Saisie s = nombres::lireSaisie(texte, {.decimales = 2, .maximum = 1000, .montant = false});
+    if (!s) return std::nullopt;
+    return s.valeur;
 }
 
 double largeurUtile(const QString& champ, double largeur)

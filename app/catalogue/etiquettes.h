@@ -41,7 +41,8 @@ void enregistrer(PreferencesStore& p, const QList<TexteEtiquette>& lignes, doubl
 // The price line: above 0, grouped by three with blanks, a point before at most two decimals,
 // then the currency ("1 500 FC", "2.5 USD"); otherwise empty.
 QString textePrix(const QVariant& pv, const QString& devise);
-// A number typed in a field ("," read as "."); nothing when unreadable.
+// A length typed in a field, in millimetres (a comma or a point, at most 1000); nothing when it
+// does not read.
 std::optional<double> lireMm(const QString& texte);
 // The printable width: a number above 0 bounded to [8, width]; otherwise the width.
 double largeurUtile(const QString& champ, double largeur);

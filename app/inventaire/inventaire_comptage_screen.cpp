@@ -7,6 +7,7 @@
 #include "components/theme_provider.h"
 #include "impression/ui_impression.h"
 #include "inventaire/carte_inventaire.h"
+#include "services/nombres.h"
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -307,9 +308,16 @@ std::vector<QCoro::Task<>> InventaireComptageScreen::sauverEnAttente()
 
 QCoro::Task<> InventaireComptageScreen::_sauver(QVariantMap produit, QString texte)
 {
-    bool ok = false;
-    const double compte = QString(texte).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(compte)) co_return;
+    // A count is a quantity to the thousandth, 0 or more. An empty field saves nothing; a text
+    // that does not read saves nothing either and says why, its text left for a correction.
+    if (texte.trimmed().isEmpty()) co_return;
+    const nombres::Saisie lu = nombres::lireSaisie(texte, {.decimales = 3, .montant = false});
+    if (!lu) {
+        if (ecranToujoursAffiche(this))
+            BarreMessage::afficher(this, QStringLiteral("Compté : ") + lu.erreur, BarreMessage::rouge());
+        co_return;
+    }
+    const double compte = lu.valeur;
     QPointer<InventaireComptageScreen> moi(this);
     // What the save needs is copied first: the screen may close while it runs.
     const QString code = _code, idSuc = _idSuc;

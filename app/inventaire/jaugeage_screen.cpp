@@ -39,12 +39,7 @@ double JaugeageScreen::interpoler(const Table& table, double h)
 
 double JaugeageScreen::convertirEnLitres(double hauteur) const { return interpoler(tables().value(_citerne), hauteur); }
 
-double JaugeageScreen::lireHauteur(const QString& texte)
-{
-    bool ok = false;
-    const double h = texte.trimmed().toDouble(&ok);
-    return ok && std::isfinite(h) ? h : 0;
-}
+nombres::Saisie JaugeageScreen::lireHauteur(const QString& texte) { return nombres::lireSaisie(texte, {.videVautZero = true, .montant = false}); }
 
 QString JaugeageScreen::hauteurTexte(double h) { return nombres::tauxCourt(h); }
 
@@ -94,7 +89,8 @@ JaugeageScreen::JaugeageScreen(QWidget* parent)
         recalculer();
     });
     connect(_champ, &QLineEdit::textChanged, this, [this](const QString& t) {
-        _hauteur = lireHauteur(t);
+        // A height that does not read counts 0 on screen; the save refuses it.
+        _hauteur = lireHauteur(t).valeur;
         recalculer();
     });
     connect(_enregistrer, &QPushButton::clicked, this, &JaugeageScreen::enregistrer);
@@ -109,6 +105,10 @@ void JaugeageScreen::recalculer()
 
 void JaugeageScreen::enregistrer()
 {
+    if (const nombres::Saisie h = lireHauteur(_champ->text()); !h) {
+        BarreMessage::afficher(this, QStringLiteral("Hauteur (cm) : ") + h.erreur, BarreMessage::rouge());
+        return;
+    }
     BarreMessage::afficher(this, QStringLiteral("Jaugeage enregistré: ") + hauteurTexte(_hauteur) + QStringLiteral(" cm = ") +
                                      QString::number(_volume, 'f', 2) + QStringLiteral(" litres"));
 }

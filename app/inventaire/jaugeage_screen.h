@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "services/nombres.h"
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -26,8 +27,9 @@ public:
     static double interpoler(const Table& table, double hauteur);
     // The same, for the tank selected on screen.
     double convertirEnLitres(double hauteur) const;
-    // The height typed: a decimal number with a point; anything else counts 0.
-    static double lireHauteur(const QString& texte);
+    // The height typed, in centimetres to the hundredth (a comma or a point before them, empty
+    // is 0); a refusal carries its French reason.
+    static nombres::Saisie lireHauteur(const QString& texte);
     // Shortest decimal form with at least one decimal (12 -> "12.0").
     static QString hauteurTexte(double hauteur);
 

@@ -15,6 +15,7 @@
 #include "produits/appel_api.h"
 #include "produits/barre_references.h"
 #include "produits/dialogue_marge.h"
+#include "produits/nombres_produit.h"
 #include "catalogue/produits_screen.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -544,16 +545,18 @@ namespace {
 Fiche construireFiche(const QVariantMap& champsTexte, const QString& barcode, const QString& idCategorie, const QDateTime& instant,
                       bool grosDetail)
 {
-    auto nombre = [&](const char* cle, double defaut = 0) { return lireNombre(champsTexte.value(cle).toString()).value_or(defaut); };
     auto& p = PreferencesService::instance().init();
-    Fiche f;
-    f.qte = nombre("qte");
-    const double pa = nombre("pa"), pv = nombre("pv");
-    bool entier = false;
-    const int stockMin = champsTexte.value("stoc_risque").toString().trimmed().toInt(&entier);
     QString devise = champsTexte.value("devise").toString();
     if (devise.isEmpty()) devise = p.texte(QStringLiteral("devise"));
     if (devise.isEmpty()) devise = QStringLiteral("FC");
+    // The save refused every number that does not read before it came here.
+    auto nombre = [&](const char* cle) {
+        return produits::lireNombreProduit(QString::fromLatin1(cle), champsTexte.value(cle).toString(), devise).valeur;
+    };
+    Fiche f;
+    f.qte = nombre("qte");
+    const double pa = nombre("pa"), pv = nombre("pv");
+    const int stockMin = int(nombre("stoc_risque"));
     QString uniteBase = champsTexte.value("unite_base").toString().trimmed();
     QString uniteGros = champsTexte.value("unite_gros").toString().trimmed();
     if (uniteBase.isEmpty() && grosDetail) uniteBase = QStringLiteral("pièce");
@@ -564,11 +567,11 @@ Fiche construireFiche(const QVariantMap& champsTexte, const QString& barcode, co
         {"prix_gros", nombre("prix_gros")}, {"remise", nombre("remise")}, {"tva", nombre("tva")},
         {"id_categorie", idCategorie}, {"qte", f.qte}, {"idm", p.texte(QStringLiteral("idm"))},
         {"id_suc", p.texte(QStringLiteral("idsuc"))}, {"barcode", barcode}, {"tot_pa", pa * f.qte}, {"tot_pv", pv * f.qte},
-        {"stoc_risque", entier ? stockMin : 0}, {"nature", nature.isEmpty() ? QVariant() : QVariant(nature)},
+        {"stoc_risque", stockMin}, {"nature", nature.isEmpty() ? QVariant() : QVariant(nature)},
         {"emplacement", champsTexte.value("emplacement").toString()}, {"fournisseur", champsTexte.value("fournisseur").toString()},
         {"dateexp", champsTexte.value("dateexp").toString().trimmed()}, {"point", nombre("point")}, {"devise", devise},
         {"unite_base", uniteBase}, {"unite_gros", uniteGros}, {"status", QStringLiteral("0")}, {"etat", QStringLiteral("no")},
-        {"qte_par_gros", nombre("qte_par_gros", 1)}};
+        {"qte_par_gros", nombre("qte_par_gros")}};
     if (f.qte > 0) {
         const QString idUser = p.texte(QStringLiteral("id"));
         f.mouvement = QVariantMap{
@@ -705,6 +708,21 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
     if (categorie.isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Veuillez sélectionner une catégorie"));
         co_return;
+    }
+    // A number that does not read is refused before anything is written; the form keeps it.
+    {
+        QString devise = _devise->currentText();
+        if (devise.isEmpty()) devise = PreferencesService::instance().init().texte(QStringLiteral("devise"));
+        if (devise.isEmpty()) devise = QStringLiteral("FC");
+        const QList<QPair<QString, QLineEdit*>> nombresSaisis = {
+            {QStringLiteral("pa"), _pa},         {QStringLiteral("pv"), _pv},       {QStringLiteral("prix_gros"), _prixGros},
+            {QStringLiteral("remise"), _remise}, {QStringLiteral("tva"), _tva},     {QStringLiteral("qte"), _qte},
+            {QStringLiteral("stoc_risque"), _stockMin}, {QStringLiteral("point"), _points}, {QStringLiteral("qte_par_gros"), _qteParGros}};
+        for (const auto& [colonne, champ] : nombresSaisis)
+            if (const nombres::Saisie s = produits::lireNombreProduit(colonne, champ->text(), devise); !s) {
+                BarreMessage::afficher(this, produits::libelleNombreProduit(colonne) + QStringLiteral(" : ") + s.erreur, BarreMessage::rouge());
+                co_return;
+            }
     }
     _enregistrement = true;
     _enregistrer->setEnabled(false);
@@ -850,7 +868,9 @@ QCoro::Task<> AjouterProduitScreen::_composerCoutRevient()
 {
     QPointer<AjouterProduitScreen> self(this);
     const QString devise = PreferencesService::instance().init().texte(QStringLiteral("devise"));
-    const auto r = co_await ouvrirCoutRevient(this, QString(), devise, lireNombre(_pa->text()).value_or(0), &_charges);
+    // A cost that does not read starts the sheet at 0; the form's save refuses it.
+    const double cout = produits::lireNombreProduit(QStringLiteral("pa"), _pa->text(), devise).valeur;
+    const auto r = co_await ouvrirCoutRevient(this, QString(), devise, cout, &_charges);
     if (self && r) _pa->setText(nombreCoutRevient(r->total));
 }
 
@@ -868,7 +888,7 @@ void AjouterProduitScreen::_updatePrixGros()
         _prixGros->clear();
         return;
     }
-    _prixGros->setText(QString::number(lireNombre(_pv->text()).value_or(0), 'f', 2));
+    _prixGros->setText(QString::number(produits::lireNombreProduit(QStringLiteral("pv"), _pv->text(), _devise->currentText()).valeur, 'f', 2));
 }
 
 void AjouterProduitScreen::_semerUnitesParDefaut()
@@ -937,7 +957,7 @@ QCoro::Task<> AjouterProduitScreen::_showUniteMesureModal(bool modeBase)
 QCoro::Task<> AjouterProduitScreen::_showPercentageDialog()
 {
     co_await dialogueMarge(this, QStringLiteral("Ajouter un pourcentage pour générer le prix de vente à partir de coût de revient"), _pa, _pv,
-                           _prixGros, true);
+                           _prixGros);
 }
 
 QCoro::Task<std::optional<QString>> AjouterProduitScreen::demanderNom(QString titre, QString libelle, QString indice, QString explication)

@@ -1,6 +1,6 @@
 #include "produits/dialogue_marge.h"
 #include "impression/ui_impression.h"
-#include "stock/outils_stock.h"
+#include "services/nombres.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +12,12 @@
 
 namespace zolt {
 
-QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* champCout, QLineEdit* prixVente, QLineEdit* prixGros,
-                            bool refuserIllisible)
+namespace {
+// A markup over the cost: ten times the cost at most, to the hundredth of a percent.
+nombres::Saisie lireMarge(const QString& t) { return nombres::lireSaisie(t, {.decimales = 2, .maximum = 1000, .montant = false}); }
+}
+
+QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* champCout, QLineEdit* prixVente, QLineEdit* prixGros)
 {
     QPointer<QWidget> self(ecran);
     QPointer<QLineEdit> pv(prixVente), gros(prixGros);
@@ -34,13 +38,14 @@ QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* champCout,
     l->addWidget(genere);
     auto prix = std::make_shared<double>(0);
     QObject::connect(pourcentage, &QLineEdit::textChanged, d, [champCout, gros, genere, prix](const QString& t) {
-        const auto p = lireNombre(t);
-        if (t.trimmed().isEmpty() || !p) {
+        const nombres::Saisie p = lireMarge(t);
+        if (!p) {
             genere->hide();
             return;
         }
-        const double cout = lireNombre(champCout->text()).value_or(0);
-        *prix = cout + cout * *p / 100;
+        // A cost that does not read counts 0 here; the form's save refuses it.
+        const double cout = nombres::lireSaisie(champCout->text(), {.videVautZero = true}).valeur;
+        *prix = cout + cout * p.valeur / 100;
         genere->setText(QStringLiteral("Prix de vente généré: ") + QString::number(*prix, 'f', 2));
         genere->show();
         if (gros) gros->setText(QString::number(*prix, 'f', 2));
@@ -57,13 +62,13 @@ QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* champCout,
     erreur->setStyleSheet(QStringLiteral("color:#d32f2f;"));
     l->addWidget(erreur);
     QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(confirmerB, &QPushButton::clicked, d, [d, pourcentage, erreur, refuserIllisible] {
+    QObject::connect(confirmerB, &QPushButton::clicked, d, [d, pourcentage, erreur] {
         if (pourcentage->text().trimmed().isEmpty()) {
             erreur->setText(QStringLiteral("Veuillez entrer un pourcentage"));
             return;
         }
-        if (refuserIllisible && !lireNombre(pourcentage->text())) {
-            erreur->setText(QStringLiteral("Veuillez entrer un nombre valide"));
+        if (const nombres::Saisie p = lireMarge(pourcentage->text()); !p) {
+            erreur->setText(QStringLiteral("Veuillez entrer un nombre valide : ") + p.erreur);
             return;
         }
         d->accept();

@@ -9,8 +9,7 @@ namespace zolt {
 
 // The margin dialog of the product forms: a percentage added to the cost gives the selling price.
 // The wholesale price follows while typing; "Confirmer" writes the price into the selling and
-// wholesale prices. `refuserIllisible`: a percentage that does not read as a number is refused
-// (else only an empty one is, and the last generated price is written).
-QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* cout, QLineEdit* prixVente, QLineEdit* prixGros,
-                            bool refuserIllisible);
+// wholesale prices. A percentage that does not read (a markup of at most 1000 %, to the
+// hundredth) is refused with its reason, the dialog and its text kept.
+QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* cout, QLineEdit* prixVente, QLineEdit* prixGros);
 }

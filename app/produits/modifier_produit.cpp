@@ -13,6 +13,7 @@
 #include "produits/appel_api.h"
 #include "produits/barre_references.h"
 #include "produits/dialogue_marge.h"
+#include "produits/nombres_produit.h"
 #include "catalogue/produits_screen.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -55,10 +56,10 @@ QString texteNombre(const QVariant& v)
     return texteValeur(v);
 }
 
-// A typed amount: blanks removed, a decimal comma read like a point, 0 when unreadable.
-double montant(const QString& t) { return lireNombre(t).value_or(0); }
-
 QString json(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+// A number of the product as stored, read as the stock engine reads it.
+double nombreStocke(const QVariantMap& produit, const char* colonne) { return StockService::_toDouble(produit.value(QString::fromLatin1(colonne))); }
 }
 
 ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget* parent) : QWidget(parent), _produit(produit)
@@ -201,7 +202,7 @@ void ModifierProduitScreen::construire()
     generer->setObjectName(QStringLiteral("genererPrix"));
     connect(generer, &QAction::triggered, this, [this] {
         dialogueMarge(this, QStringLiteral("Ajouter un pourcentage pour générer le prix de vente"), _champs.value(QStringLiteral("pa")),
-                      _champs.value(QStringLiteral("pv")), _champs.value(QStringLiteral("prix_gros")), false);
+                      _champs.value(QStringLiteral("pv")), _champs.value(QStringLiteral("prix_gros")));
     });
     _requisPv = new QLabel(QStringLiteral("Requis"), _vueFormulaire);
     _requisPv->setObjectName(QStringLiteral("pv_requis"));
@@ -417,7 +418,10 @@ void ModifierProduitScreen::_updatePrixGros()
     if (pv->text().isEmpty())
         gros->clear();
     else
-        gros->setText(QString::number(montant(pv->text()), 'f', 2));
+        gros->setText(QString::number(produits::lireNombreProduit(QStringLiteral("pv"), pv->text(), texteChoix(QStringLiteral("devise")),
+                                                                  _produit.value(QStringLiteral("pv")))
+                                          .valeur,
+                                      'f', 2));
 }
 
 QCoro::Task<> ModifierProduitScreen::_composerCoutRevient()
@@ -425,7 +429,10 @@ QCoro::Task<> ModifierProduitScreen::_composerCoutRevient()
     QPointer<ModifierProduitScreen> self(this);
     QString devise = texteOuVide(_produit.value("devise"));
     if (devise.isEmpty()) devise = PreferencesService::instance().init().texte(QStringLiteral("devise"));
-    const double cout = montant(_champs.value(QStringLiteral("pa"))->text());
+    // A cost that does not read starts the sheet at 0; the save refuses it.
+    const double cout = produits::lireNombreProduit(QStringLiteral("pa"), _champs.value(QStringLiteral("pa"))->text(), devise,
+                                                    _produit.value(QStringLiteral("pa")))
+                            .valeur;
     const auto r = co_await ouvrirCoutRevient(this, StockService::bcStr(_produit.value("barcode")), devise, cout);
     if (!self || !r) co_return;
     _champs.value(QStringLiteral("pa"))->setText(nombreCoutRevient(r->total));
@@ -515,12 +522,29 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit()
     }
     const bool barcodeChange = !ancien.isEmpty() && ancien != nouveau;
     const bool nomChange = texte("produit").trimmed() != texteOuVide(_produit.value("produit")).trimmed();
+    // Each number as its column reads typed text; the values the form opened with stand while
+    // their fields still show them. One that does not read is refused before anything is written.
+    const QString devise = texteChoix(QStringLiteral("devise"));
+    QMap<QString, double> nombresLus;
+    for (const char* c : {"pa", "pv", "prix_gros", "remise", "tva", "stoc_risque", "point", "qte_par_gros"}) {
+        const QString colonne = QString::fromLatin1(c);
+        // The points and the pack are written only with their option on.
+        if ((colonne == QLatin1String("point") && !opt(QStringLiteral("fidelite_client")))
+            || (colonne == QLatin1String("qte_par_gros") && !opt(QStringLiteral("vente_gros_detail"))))
+            continue;
+        const nombres::Saisie s = produits::lireNombreProduit(colonne, texte(c), devise, _produit.value(colonne));
+        if (!s) {
+            BarreMessage::afficher(this, produits::libelleNombreProduit(colonne) + QStringLiteral(" : ") + s.erreur, BarreMessage::rouge());
+            co_return;
+        }
+        nombresLus.insert(colonne, s.valeur);
+    }
     QVariantMap prix;
     bool prixChange = false;
     for (const char* c : colonnesPrix) {
-        const double v = montant(texte(c));
+        const double v = nombresLus.value(QString::fromLatin1(c));
         prix.insert(QString::fromLatin1(c), v);
-        prixChange = prixChange || v != StockService::_toDouble(_produit.value(QString::fromLatin1(c)));
+        prixChange = prixChange || v != nombreStocke(_produit, c);
     }
     bool toutes = false;
     if (prixChange && _nbSuccursales > 1) {
@@ -552,20 +576,18 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit()
         QVariantMap ligne = prix;
         ligne.insert("produit", texte("produit"));
         ligne.insert("barcode", nouveau);
-        bool entier = false;
-        const int seuil = texte("stoc_risque").trimmed().toInt(&entier);
-        ligne.insert("stoc_risque", entier ? seuil : 0);
+        ligne.insert("stoc_risque", int(nombresLus.value(QStringLiteral("stoc_risque"))));
         ligne.insert("dateexp", texte("dateexp"));
         ligne.insert("id_categorie", categorie);
         ligne.insert("nature", texteChoix(QStringLiteral("nature")));
         ligne.insert("devise", texteChoix(QStringLiteral("devise")));
         if (opt(QStringLiteral("colonne_emplacement_produit"))) ligne.insert("emplacement", texteChoix(QStringLiteral("emplacement")));
-        if (opt(QStringLiteral("fidelite_client"))) ligne.insert("point", montant(texte("point")));
+        if (opt(QStringLiteral("fidelite_client"))) ligne.insert("point", nombresLus.value(QStringLiteral("point")));
         if (opt(QStringLiteral("gerer_fournisseur"))) ligne.insert("fournisseur", texteChoix(QStringLiteral("fournisseur")));
         if (opt(QStringLiteral("vente_gros_detail"))) {
             ligne.insert("unite_base", texteChoix(QStringLiteral("unite_base")));
             ligne.insert("unite_gros", texteChoix(QStringLiteral("unite_gros")));
-            ligne.insert("qte_par_gros", montant(texte("qte_par_gros")));
+            ligne.insert("qte_par_gros", nombresLus.value(QStringLiteral("qte_par_gros")));
         }
 
         if (enLigne()) {

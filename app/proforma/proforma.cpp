@@ -12,6 +12,7 @@
 #include "proforma/appercu_proforma.h"
 #include "proforma/historique_proforma.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -139,14 +140,12 @@ public:
     }
 };
 
-// The typed number: a decimal comma reads as a point; empty or unreadable counts 0.
-double lireChamp(const QString& t)
+// A field of the line editor: the value it opened with while it still shows it (a discount per
+// unit may carry more than cents), else what the reader accepts, never negative, empty 0.
+nombres::Saisie lireChampProforma(const QLineEdit* champ, double initiale, bool quantite)
 {
-    QString s = t.trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    if (champ->text() == pf::reelCourt(initiale)) return {true, initiale, {}};
+    return nombres::lireSaisie(champ->text(), {.decimales = quantite ? 3 : 2, .videVautZero = true, .montant = !quantite});
 }
 }
 
@@ -613,11 +612,10 @@ QCoro::Task<> ProformaScreen::_enregistrerVente(QVariantMap produit)
     jouerSon(this, QStringLiteral("audio/click.mp3"));
 }
 
-QCoro::Task<> ProformaScreen::enregistrerVente2(qint64 idProduit, QString nom, QString qteTexte, QString remiseTexte, QString pvTexte, QString nature)
+QCoro::Task<> ProformaScreen::enregistrerVente2(qint64 idProduit, QString nom, double qte, double remise, double pv, QString nature)
 {
     if (_occupe) co_return;
     QPointer<ProformaScreen> moi(this);
-    const double qte = lireChamp(qteTexte), remise = lireChamp(remiseTexte), pv = lireChamp(pvTexte);
     _occupe = true;
     redessiner();
     pf::Portee p = pf::Portee::courante();
@@ -680,10 +678,11 @@ QDialog* ProformaScreen::_showModifyModal(const QVariantMap& produit)
     };
     // The discount is typed per unit: the line's discount is shown divided by its quantity.
     const double remiseUnitaire = f.totalCount > 0 ? f.remise / f.totalCount : 0;
+    const double prixInitial = pf::nombre(produit.value(QStringLiteral("pv")));
     auto* nom = champ(QStringLiteral("Produit / Service"), QStringLiteral("champProduit"), nomProduit(produit), false);
     auto* qte = champ(QStringLiteral("Quantité"), QStringLiteral("champQuantite"), pf::reelCourt(f.totalCount), true);
     auto* remise = champ(QStringLiteral("Remise"), QStringLiteral("champRemise"), pf::reelCourt(remiseUnitaire), true);
-    auto* pv = champ(QStringLiteral("Prix de vente"), QStringLiteral("champPrix"), pf::reelCourt(pf::nombre(produit.value(QStringLiteral("pv")))), true);
+    auto* pv = champ(QStringLiteral("Prix de vente"), QStringLiteral("champPrix"), pf::reelCourt(prixInitial), true);
     pv->setReadOnly(PreferencesService::instance().init().texte(QStringLiteral("modifier_vente"), QStringLiteral("no")) != QLatin1String("oui"));
     const QString detail = f.nature.isEmpty() ? texteOuVide(produit.value(QStringLiteral("nature"))) : f.nature;
     auto* nature = champ(QStringLiteral("Détail supplémentaire"), QStringLiteral("champDetail"), detail, false);
@@ -698,13 +697,26 @@ QDialog* ProformaScreen::_showModifyModal(const QVariantMap& produit)
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> garde(d);
     QPointer<ProformaScreen> moi(this);
+    const double qteInitiale = f.totalCount;
     connect(modifier, &QPushButton::clicked, d, [=] {
         if (!moi || moi->_occupe) return;
+        // A quantity to the thousandth, money to the cent: a typing slip keeps the dialog open.
+        const nombres::Saisie lq = lireChampProforma(qte, qteInitiale, true);
+        const nombres::Saisie lr = lireChampProforma(remise, remiseUnitaire, false);
+        const nombres::Saisie lp = lireChampProforma(pv, prixInitial, false);
+        const QString refus = !lq ? QStringLiteral("Quantité : ") + lq.erreur
+                            : !lr ? QStringLiteral("Remise : ") + lr.erreur
+                            : !lp ? QStringLiteral("Prix de vente : ") + lp.erreur
+                                  : QString();
+        if (!refus.isEmpty()) {
+            moi->messageErreur(refus);
+            return;
+        }
         modifier->setEnabled(false);
-        [](QPointer<ProformaScreen> ecran, QPointer<QDialog> dialogue, qint64 id, QString n, QString q, QString r, QString p, QString x) -> QCoro::Task<> {
+        [](QPointer<ProformaScreen> ecran, QPointer<QDialog> dialogue, qint64 id, QString n, double q, double r, double p, QString x) -> QCoro::Task<> {
             if (ecran) co_await ecran->enregistrerVente2(id, n, q, r, p, x);
             if (dialogue) dialogue->accept();
-        }(moi, garde, id, nom->text(), qte->text(), remise->text(), pv->text(), nature->text());
+        }(moi, garde, id, nom->text(), lq.valeur, lr.valeur, lp.valeur, nature->text());
     });
     d->resize(420, qMin(520, window()->height() - 40));
     d->open();

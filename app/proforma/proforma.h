@@ -32,7 +32,7 @@ public:
     QCoro::Task<> _loadProformaStatsForIds(QList<qint64> ids);
     QCoro::Task<> _loadTotalVentes();
     QCoro::Task<> _enregistrerVente(QVariantMap produit);
-    QCoro::Task<> enregistrerVente2(qint64 idProduit, QString nom, QString qte, QString remise, QString pv, QString nature);
+    QCoro::Task<> enregistrerVente2(qint64 idProduit, QString nom, double qte, double remise, double pv, QString nature);
     QDialog* _showModifyModal(const QVariantMap& produit);
     void valider();
 

@@ -11,6 +11,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
@@ -148,6 +149,15 @@ QString prixInitial(const QVariant& v)
     if (v.isNull() || texteOuVide(v).trimmed().isEmpty()) return {};
     const auto d = lireNombre(texteOuVide(v));
     return d ? ecrireNombre(*d) : QString();
+}
+
+// A price of the sheet: the product's own while the field still shows it (a cost may carry more
+// than cents), else what the reader accepts at the cent.
+nombres::Saisie prixSaisiBon(const QLineEdit* champ, const QVariant& stocke)
+{
+    const QString initial = prixInitial(stocke);
+    if (!initial.isEmpty() && champ->text() == initial) return {true, lireNombre(initial).value_or(0), {}};
+    return nombres::lireSaisie(champ->text());
 }
 }
 
@@ -433,14 +443,14 @@ FeuilleBas* BonEntreesScreen::_showAddQuantityModal(const QVariantMap& produit)
     l->addStretch();
     QPointer<FeuilleBas> garde(feuille);
     connect(ajouter, &QPushButton::clicked, this, [this, garde, produit, pa, pv, qte] {
-        const auto a = lireNombre(pa->text());
-        const auto v = lireNombre(pv->text());
-        const auto q = lireNombre(qte->text());
-        if (!a || !v || !q || *q <= 0) {
+        const nombres::Saisie a = prixSaisiBon(pa, produit.value(QStringLiteral("pa")));
+        const nombres::Saisie v = prixSaisiBon(pv, produit.value(QStringLiteral("pv")));
+        const nombres::Saisie q = nombres::lireSaisie(qte->text(), {.decimales = 3, .zeroPermis = false, .montant = false});
+        if (!a || !v || !q) {
             BarreMessage::afficher(this, QStringLiteral("Veuillez remplir les champs correctement."), BarreMessage::rouge(), 4000);
             return;
         }
-        if (ajouterLigne(produit, *a, *v, *q) && garde) garde->fermer();
+        if (ajouterLigne(produit, a.valeur, v.valeur, q.valeur) && garde) garde->fermer();
     });
     connect(qte, &QLineEdit::returnPressed, ajouter, &QPushButton::click);
     feuille->ouvrir();

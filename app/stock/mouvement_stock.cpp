@@ -7,6 +7,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
@@ -23,18 +24,20 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zolt {
 
 namespace {
 const QStringList kindsLocaux = {"Entree", "Retour", "Sortie", "Perdu", "Avarie"};
 
-std::optional<double> reel(const QString& t)
+// A price field: the product's stored price while its text is the one the dialog opened with
+// (a cost may carry more than cents), else what the reader accepts at the cent.
+nombres::Saisie prixMouvement(const QLineEdit* champ, const QVariant& stocke)
 {
-    bool ok = false;
-    const double d = t.trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return d;
+    const double v = StockService::_toDouble(stocke);
+    if (!champ->text().trimmed().isEmpty() && champ->text() == texteValeur(stocke) && std::isfinite(v)) return {true, v, {}};
+    return nombres::lireSaisie(champ->text());
 }
 
 QComboBox* choix(QWidget* parent, const QString& nom, const QString& libelle)
@@ -200,9 +203,12 @@ QString DialogueMouvementStock::typeUnite() const { return _type ? _type->curren
 DialogueMouvementStock::Saisie DialogueMouvementStock::lireSaisie() const
 {
     Saisie s;
-    s.pa = reel(_pa->text());
-    s.pv = reel(_pv->text());
-    const double n = reel(_qte->text()).value_or(0);
+    const nombres::Saisie pa = prixMouvement(_pa, _produit.value(QStringLiteral("pa")));
+    const nombres::Saisie pv = prixMouvement(_pv, _produit.value(QStringLiteral("pv")));
+    if (pa) s.pa = pa.valeur;
+    if (pv) s.pv = pv.valeur;
+    // A quantity to the thousandth; one that does not read counts 0, which the save refuses.
+    const double n = nombres::lireSaisie(_qte->text(), {.decimales = 3, .videVautZero = true, .montant = false}).valeur;
     const double k = StockService::_toDouble(_produit.value(QStringLiteral("qte_par_gros")));
     if (_ecran && _ecran->option(QStringLiteral("vente_gros_detail")) && k > 0 && typeUnite() == QLatin1String("gros")) {
         s.qte = n * k;

@@ -31,7 +31,7 @@ public:
     // The movement row as written (every kind but a transfer), from the dialog's input.
     struct Saisie {
         double qte = 0, qteGros = 0, qteDetail = 0;
-        std::optional<double> pa, pv;
+        std::optional<double> pa, pv;   // none when the price typed does not read
     };
     Saisie lireSaisie() const;
 

@@ -44,7 +44,7 @@ TEST_F(EcransSimples, GaugingInterpolatesInTheChosenTank)
     const struct { const char* citerne; const char* hauteur; const char* volume; } cas[] = {
         {"Citerne A", "3", "54.55"},   {"Citerne A", "12", "375.00"}, {"Citerne A", "14", "521.74"},
         {"Citerne A", "30", "1000.00"}, {"Citerne A", "15.8", "600.00"}, {"Citerne A", "-4", "0.00"},
-        {"Citerne A", "", "0.00"},     {"Citerne A", "abc", "0.00"},  {"Citerne A", "12,5", "0.00"},
+        {"Citerne A", "", "0.00"},     {"Citerne A", "abc", "0.00"},  {"Citerne A", "12,5", "400.00"},
         {"Citerne B", "7.5", "150.00"}, {"Citerne B", "4", "66.67"},   {"Citerne B", "30", "300.00"},
         {"Citerne C", "8.5", "150.00"}, {"Citerne C", "12", "200.00"},
     };

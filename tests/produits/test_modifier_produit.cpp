@@ -197,8 +197,7 @@ TEST_F(ModifierProduit, TheMarginDialogWritesTheGeneratedPrice)
     struct Cas {
         const char *pourcentage, *prix;
     };
-    // A percentage that does not read passes here and writes the last generated price.
-    const Cas cas[] = {{"20", "1200.00"}, {"12,5", "1125.00"}, {"abc", "0.00"}};
+    const Cas cas[] = {{"20", "1200.00"}, {"12,5", "1125.00"}};
     for (const auto& c : cas) {
         trouver<QLineEdit>(e, "pv")->findChild<QAction*>("genererPrix")->trigger();
         QDialog* d = nullptr;
@@ -207,6 +206,20 @@ TEST_F(ModifierProduit, TheMarginDialogWritesTheGeneratedPrice)
         cliquer(d, "confirmer");
         EXPECT_TRUE(attendreQue([&] { return trouver<QLineEdit>(e, "pv")->text() == c.prix; })) << c.pourcentage;
         EXPECT_EQ(trouver<QLineEdit>(e, "prix_gros")->text(), c.prix) << c.pourcentage;
+    }
+    // A percentage that does not read is refused with its reason: the dialog stays open with
+    // it, and the prices keep the last generated one.
+    for (const char* illisible : {"abc", "inf", "1e308", "-5", "12,505"}) {
+        trouver<QLineEdit>(e, "pv")->findChild<QAction*>("genererPrix")->trigger();
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueMarge")) != nullptr; }));
+        saisir(d, "pourcentage", illisible);
+        cliquer(d, "confirmer");
+        EXPECT_TRUE(trouver<QLabel>(d, "erreurPourcentage")->text().startsWith("Veuillez entrer un nombre valide : ")) << illisible;
+        EXPECT_EQ(trouver<QLineEdit>(d, "pourcentage")->text(), illisible);
+        EXPECT_EQ(trouver<QLineEdit>(e, "pv")->text(), "1125.00") << illisible;
+        d->reject();
+        ASSERT_TRUE(attendreQue([&] { return dialogue<QDialog>("dialogueMarge") == nullptr; }));
     }
 }
 
@@ -258,12 +271,19 @@ TEST_F(ModifierProduit, RefusalsAndTheValuesAsSaved)
     modifier(e);
     EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Le code-barres est obligatoire"); }));
     saisir(e, "barcode", "111.0");
+    // A minimum stock is a whole number: 5.5 is refused with its reason, nothing saved.
     saisir(e, "stoc_risque", "5.5");
+    modifier(e);
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Stock minimum : Saisissez un nombre entier, sans décimales.")); }))
+        << f->messages().join("|").toStdString();
+    EXPECT_EQ(ligne(id).value("stoc_risque").toInt(), 3);
+    EXPECT_EQ(trouver<QLineEdit>(e, "stoc_risque")->text(), "5.5");
+    saisir(e, "stoc_risque", "5");
     saisir(e, "produit", "Fanta 33cl");
     photo(f->fenetre.get(), "modifier_produit_1366");
     modifier(e);
     ASSERT_TRUE(attendreQue([&] { return f->route() == "ProduitsScreen"; })) << f->messages().join("|").toStdString();
-    EXPECT_EQ(ligne(id).value("stoc_risque").toInt(), 0);
+    EXPECT_EQ(ligne(id).value("stoc_risque").toInt(), 5);
     EXPECT_EQ(ligne(id).value("produit").toString(), "Fanta 33cl");
     EXPECT_EQ(ligne(id).value("barcode").toString(), "111") << "111.0 et 111 sont le même code";
     for (const auto& r : serveur().requetesVers("/zolt/mob/api_produit_update.php")) EXPECT_NE(r.champ("action"), "changer_barcode");
