@@ -4,6 +4,7 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
+#include <qcoro/qcorotimer.h>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,6 +213,11 @@ double PagePaiementMobile::tauxPreferences()
     bool ok = false;
     const double t = prefs().texte(QStringLiteral("taux")).trimmed().toDouble(&ok);
     return ok && std::isfinite(t) ? t : 2800;
+}
+
+QCoro::Task<> PagePaiementMobile::laisserEntendre()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(dureeAnnonceMs));
 }
 
 QString PagePaiementMobile::deuxDecimales(double v) { return QString::number(v, 'f', 2); }

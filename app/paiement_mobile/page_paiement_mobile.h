@@ -1,6 +1,7 @@
 #pragma once
 #include "components/saisie_mobile_money.h"
 #include "services/passerelle_mobile_money.h"
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -62,6 +63,10 @@ protected:
     // "Reste à payer: " and the amount with two decimals and its currency: red below zero,
     // green at zero, orange above.
     void afficherReste(double reste, const QString& devise);
+    // The outcome stays on the banner a moment before the page goes: a screen reader asks for
+    // the status line's new text when told it changed, and a page already gone answers nothing.
+    static constexpr int dureeAnnonceMs = 1000;
+    QCoro::Task<> laisserEntendre();
 
     // The amount typed in the card, in the cents of `devise` and above 0. A refusal gives
     // nothing and keeps its reason in `_erreurSaisie`, which the banner shows in place of the

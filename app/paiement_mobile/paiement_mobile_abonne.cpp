@@ -142,6 +142,9 @@ QCoro::Task<> PaiementMobileAbonne::confirme(QString message)
     auto son = jouerSon(QPointer<QWidget>(this), QStringLiteral("audio/livechat.mp3"));
     co_await std::move(son);
     if (!moi) co_return;
+    auto annonce = laisserEntendre();
+    co_await std::move(annonce);
+    if (!moi) co_return;
     fermer();
 }
 

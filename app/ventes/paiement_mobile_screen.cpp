@@ -284,6 +284,9 @@ QCoro::Task<> PaiementMobileScreen::enregistrer()
         co_return;
     }
     if (!ecranToujoursAffiche(this)) co_return;
+    auto annonce = laisserEntendre();
+    co_await std::move(annonce);
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
     Navigateur* n = navigateurDe(this);
     if (!n) co_return;
     emit termine(false);
