@@ -1,4 +1,5 @@
 #include "catalogue/produits_screen.h"
+#include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 #include "catalogue/dialogue_catalogue.h"
 #include "catalogue/modele_produits.h"
@@ -117,6 +118,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     lb->addWidget(new Logo(28, barre));
     _menu = boutonOutil(barre, QStringLiteral("menuProduits"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     poserIcone(_menu, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(_menu);
     ouvrirMenuAuClic(_menu);
     auto* menu = new QMenu(_menu);
     menu->setObjectName(QStringLiteral("menuCatalogue"));

@@ -1,4 +1,5 @@
 #include "clients/gestion_clients.h"
+#include "components/bandeau_ecran.h"
 #include "components/registre_ecrans.h"
 #include "clients/abonnement.h"
 #include "clients/paiement_abonne.h"
@@ -89,6 +90,7 @@ GestionClients::GestionClients(QWidget* parent) : QWidget(parent), _etat(new Ges
     lb->addWidget(actualiser);
     _menuBouton = boutonOutil(barre, QStringLiteral("menuClients"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     poserIcone(_menuBouton, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(_menuBouton);
     ouvrirMenuAuClic(_menuBouton);
     lb->addWidget(_menuBouton);
     racine->addWidget(barre);

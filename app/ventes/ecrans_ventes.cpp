@@ -1,4 +1,5 @@
 #include "ventes/ecrans_ventes.h"
+#include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 
 #include "comptes/admin_guard.h"
@@ -173,6 +174,7 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
     _menu->setAutoRaise(true);
     _menu->setIconSize(QSize(24, 24));
     poserIcone(_menu, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(_menu);
     ouvrirMenuAuClic(_menu);
     _menu->setMenu(new QMenu(_menu));
     // The entries depend on preferences that other screens change: read them at each opening.

@@ -1,4 +1,5 @@
 #include "ventes/ventes_serveur_barre.h"
+#include "components/bandeau_ecran.h"
 #include "components/registre_ecrans.h"
 #include "components/ecran_module.h"
 #include "components/icone.h"
@@ -39,6 +40,7 @@ QToolButton* boutonMenu(EcranModule* ecran, const QString& nom, const std::funct
     b->setAutoRaise(true);
     b->setIconSize(QSize(24, 24));
     poserIcone(b, QStringLiteral("more_vert"), Qt::white);
+    survolSurBarreSombre(b);
     ouvrirMenuAuClic(b);
     b->setMenu(new QMenu(b));
     QObject::connect(b->menu(), &QMenu::aboutToShow, b, [b, remplir] {
