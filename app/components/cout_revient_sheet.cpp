@@ -1,4 +1,5 @@
 #include "components/cout_revient_sheet.h"
+#include "services/nombres.h"
 #include "components/theme_provider.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
@@ -87,6 +88,7 @@ public:
         ChargeRevient charge;
         QWidget* rangee;
         QLineEdit *libelle, *montant;
+        QString refus; // why the typed amount does not read, empty when it does
     };
 
     void remplir(const QList<ChargeRevient>& charges)
@@ -127,9 +129,9 @@ public:
         std::weak_ptr<Ligne> faible = _donnees.last();
         connect(montant, &QLineEdit::textChanged, this, [this, faible](const QString& t) {
             if (auto l = faible.lock()) {
-                bool ok = false;
-                const double v = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-                l->charge.montant = ok ? v : 0;
+                const nombres::Saisie lu = nombres::lireSaisieMontant(t, _devise, {.videVautZero = true});
+                l->charge.montant = lu ? lu.valeur : 0;
+                l->refus = lu ? QString() : lu.erreur;
                 majTotal();
             }
         });
@@ -159,7 +161,17 @@ public:
         return r;
     }
 
-    void majTotal() { _total->setText(QStringLiteral("Total : ") + nombreCoutRevient(CoutRevientService::total(charges())) + QLatin1Char(' ') + _devise); }
+    // A charge whose amount does not read holds the report back and says why, beside the total.
+    void majTotal()
+    {
+        QString refus;
+        for (const auto& l : _donnees)
+            if (!l->refus.isEmpty()) refus = QStringLiteral("Montant invalide : ") + l->refus;
+        _total->setText(refus.isEmpty() ? QStringLiteral("Total : ") + nombreCoutRevient(CoutRevientService::total(charges())) + QLatin1Char(' ') + _devise
+                                        : refus);
+        _total->setStyleSheet(refus.isEmpty() ? QString() : QStringLiteral("color:#C62828;"));
+        if (_valider) _valider->setEnabled(refus.isEmpty());
+    }
 
     QPushButton* valider() const { return _valider; }
 
@@ -170,7 +182,7 @@ private:
     QWidget* _cadre;
     QVBoxLayout* _lignes;
     QLabel* _total;
-    QPushButton* _valider;
+    QPushButton* _valider = nullptr;
     QList<std::shared_ptr<Ligne>> _donnees;
 };
 }

@@ -6,6 +6,7 @@
 #include "scripts_produits.h"
 #include "services/cout_revient_service.h"
 #include "services/sqlite_db.h"
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 
@@ -125,8 +126,17 @@ TEST_F(CoutRevient, TheEditFormComposesItsCostAndSaysWhenLinesWereNotStored)
     auto champs = s->findChildren<QLineEdit*>("montantCharge");
     ASSERT_EQ(champs.size(), 2);
     s->findChildren<QLineEdit*>("libelleCharge")[1]->setText("Transport");
+    // What is no amount of the currency's cents holds the report back and says why.
+    for (const char* refuse : {"12,505", "1.2.3", "99999999999999"}) {
+        champs[1]->clear();
+        QTest::keyClicks(champs[1], refuse);
+        EXPECT_TRUE(trouver<QLabel>(s, "totalCharges")->text().startsWith("Montant invalide : ")) << refuse;
+        EXPECT_FALSE(trouver<QPushButton>(s, "reporterCharges")->isEnabled()) << refuse;
+    }
+    champs[1]->clear();
     QTest::keyClicks(champs[1], "12,5");
     EXPECT_EQ(trouver<QLabel>(s, "totalCharges")->text(), "Total : 1512.5 USD");
+    EXPECT_TRUE(trouver<QPushButton>(s, "reporterCharges")->isEnabled());
     attendreQue([] { return false; }, 300);
     photo(f->fenetre.get(), "cout_revient_1366");
     cliquer(s, "reporterCharges");
