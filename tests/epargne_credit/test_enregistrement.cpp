@@ -43,7 +43,7 @@ TEST_F(Enregistrement, AFirstDepositOpensTheAccountWithAFreshNumberAndCountsInIt
     EXPECT_TRUE(messages.contains("Opération enregistrée avec succès !"));
 }
 
-TEST_F(Enregistrement, AWithdrawalAddsItsFeeRowKeyedOnTheNextSecondWithTheSameSuffix)
+TEST_F(Enregistrement, AWithdrawalAddsItsFeeRowKeyedOnTheSecondPlusOneWithTheSameSuffix)
 {
     auto s = etat();
     enregistrer(*s, "Epargne", "PE1", "depot", "1000");
@@ -53,8 +53,9 @@ TEST_F(Enregistrement, AWithdrawalAddsItsFeeRowKeyedOnTheNextSecondWithTheSameSu
     ASSERT_EQ(ops.size(), 2);
     const QString c = ops[0]["iu"].toString(), f = ops[1]["iu"].toString();
     EXPECT_TRUE(c.startsWith("C20261218100459")) << c.toStdString();
-    // Second 59 moves the fee to the next minute, not to a 60th second.
-    EXPECT_TRUE(f.startsWith("F20261218100500")) << f.toStdString();
+    // The fee keeps the operation's minute with its second plus one as two digits: second 59
+    // gives "60", as the peers read the key.
+    EXPECT_TRUE(f.startsWith("F20261218100460")) << f.toStdString();
     EXPECT_EQ(c.right(4), f.right(4));
     EXPECT_EQ(ops[1]["montant"].toDouble(), 4);
     EXPECT_EQ(ops[1]["numero_compte"], ops[0]["numero_compte"]);

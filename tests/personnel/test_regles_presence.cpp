@@ -109,7 +109,7 @@ TEST(ReglesPersonnel, MontantsLusAvecLaVirgule)
     };
     for (const Cas& c : {Cas{"1500,50", "USD", true, 1500.5}, Cas{"1 500.50", "FC", true, 1500.5}, Cas{"", "USD", true, 0}, Cas{"douze", "USD", false, 0},
                          Cas{"inf", "USD", false, 0}, Cas{"1e308", "USD", false, 0}, Cas{"-5", "USD", false, 0}, Cas{"1500.505", "USD", false, 0},
-                         Cas{"1500,5", "FCFA", true, 1500.5}}) {
+                         Cas{"1500", "FCFA", true, 1500}, Cas{"1500,5", "FCFA", false, 0}}) {
         const nombres::Saisie s = montantSaisi(c.texte, c.devise);
         EXPECT_EQ(bool(s), c.lu) << c.texte;
         EXPECT_DOUBLE_EQ(s.valeur, c.valeur) << c.texte;

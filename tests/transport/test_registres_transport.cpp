@@ -136,10 +136,16 @@ TEST_F(Registres, ChecksDuFormulaireDesDestinations)
         EXPECT_FALSE(r->valeursFormulaire(&message).has_value()) << c.message;
         EXPECT_EQ(message, QString::fromUtf8(c.message));
     }
-    // A name of blanks passes; the currency is the drop-down's.
+    // A name of blanks passes; the currency is the drop-down's, and its cents: the CFA franc has
+    // none.
     saisir(r, "Libellé de la destination *", "  ");
     saisir(r, "Montant *", "12,5");
     choisir(r, "Devise *", "FCFA");
+    {
+        QString refus;
+        EXPECT_FALSE(r->valeursFormulaire(&refus).has_value());
+    }
+    saisir(r, "Montant *", "12");
     QString message;
     const auto v = r->valeursFormulaire(&message);
     ASSERT_TRUE(v.has_value());
