@@ -6,6 +6,7 @@
 #include "components/registre_ecrans.h"
 #include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
+#include "saisies_montants.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/nombres.h"
@@ -18,17 +19,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct Saisi {
-    QString texte;
-    bool accepte;
-    double montant;
-};
-
 // Every money field of the subscribers reads these texts the same way (USD has cents).
-const QList<Saisi> saisiesAbonnes = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0},
-    {"1500.505", false, 0}, {"1 500,50", true, 1500.5}, {QString::fromUtf8("1\u202F500,50"), true, 1500.5}, {"1500", true, 1500},
-};
+const std::vector<SaisieTypee> saisiesAbonnes = avecEnPlus(saisiesArgent(), {{"1\u202F500,50", true, 1500.5}});
 
 class SaisieMontantsAbonnes : public AvecFenetre {
 protected:
@@ -93,8 +85,8 @@ TEST_F(SaisieMontantsAbonnes, SubscribersUnitCostAndMonthlyCount)
                             {"champNombre", "nombre_prestation", QStringLiteral("Nombre de prestations : ")}};
     int n = 0;
     for (const Champ& champ : champs) {
-        for (const Saisi& c : saisiesAbonnes) {
-            SCOPED_TRACE(std::string(champ.nom) + " " + c.texte.toStdString());
+        for (const SaisieTypee& c : saisiesAbonnes) {
+            SCOPED_TRACE(std::string(champ.nom) + " " + std::string(c.texte));
             effacerMessages();
             const auto avant = comptes({"abonnes_service"});
             cliquer(e, "boutonAjouter");
@@ -115,7 +107,7 @@ TEST_F(SaisieMontantsAbonnes, SubscribersUnitCostAndMonthlyCount)
             ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Abonné ajouté avec succès.")); }));
             const auto l = db.rawQuery(QStringLiteral("SELECT %1 FROM abonnes_service WHERE nom = ?").arg(QLatin1String(champ.colonne)), {nom});
             ASSERT_EQ(l.size(), 1);
-            EXPECT_DOUBLE_EQ(l.first().value(champ.colonne).toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(l.first().value(champ.colonne).toDouble(), c.valeur);
         }
     }
 }
@@ -123,8 +115,8 @@ TEST_F(SaisieMontantsAbonnes, SubscribersUnitCostAndMonthlyCount)
 TEST_F(SaisieMontantsAbonnes, PrestationAmount)
 {
     auto* e = ouvrir();
-    for (const Saisi& c : saisiesAbonnes) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesAbonnes) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"prestation_abonnes"});
         QPointer<QDialog> d = e->_showPrestationSheet(mwamba(e));
@@ -143,7 +135,7 @@ TEST_F(SaisieMontantsAbonnes, PrestationAmount)
         ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerPrestationAbonne"; }));
         ASSERT_EQ(compter("prestation_abonnes"), avant.value("prestation_abonnes") + 1);
         const auto l = db.rawQuery("SELECT montant, devise FROM prestation_abonnes ORDER BY id DESC LIMIT 1");
-        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.valeur);
         EXPECT_EQ(l.first().value("devise").toString(), "USD");
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->route() == "AbonnesServiceScreen"; }));
@@ -155,8 +147,8 @@ TEST_F(SaisieMontantsAbonnes, PrestationAmount)
 TEST_F(SaisieMontantsAbonnes, PaymentPerCurrency)
 {
     auto* e = ouvrir();
-    for (const Saisi& c : saisiesAbonnes) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesAbonnes) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         db.execute("UPDATE prestation_abonnes SET status = '1'");
         attendre(e->registre()._addPrestation(mwamba(e), "2026-12-01", "USD", "", 2000));
@@ -181,7 +173,7 @@ TEST_F(SaisieMontantsAbonnes, PaymentPerCurrency)
         }
         ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerPrestationAbonne"; }));
         ASSERT_EQ(compter("ventes"), avant.value("ventes") + 1);
-        EXPECT_DOUBLE_EQ(db.rawQuery("SELECT tot_pv FROM ventes ORDER BY id DESC LIMIT 1").first().value("tot_pv").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(db.rawQuery("SELECT tot_pv FROM ventes ORDER BY id DESC LIMIT 1").first().value("tot_pv").toDouble(), c.valeur);
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->route() == "AbonnesServiceScreen"; }));
     }

@@ -8,6 +8,7 @@
 #include "banque_cooperative/produits_coopec_screen.h"
 #include "outils_coopec.h"
 #include "outils_impression.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
@@ -22,27 +23,11 @@ using namespace zolt::test;
 
 namespace {
 
-struct SaisieCoopec {
-    QString texte;
-    bool accepte;
-    double valeur;
-};
-
 // Money in FC or USD (currencies with cents); a negative amount is refused by each form.
-const QList<SaisieCoopec> saisiesArgentCoopec = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0}, {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5},
-    {QString::fromUtf8("1\u00A0500,50"), true, 1500.5}, {"1500", true, 1500},
-};
-
-// A percentage: two decimals, at most 100.
-const QList<SaisieCoopec> saisiesPourcentageCoopec = {
-    {"inf", false, 0},      {"nan", false, 0},      {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0},
-    {"1 500,50", false, 0}, {"1500.505", false, 0}, {"1500", false, 0},  {"12,5", true, 12.5}, {"100", true, 100},
-};
+const std::vector<SaisieTypee> saisiesArgentCoopec = avecEnPlus(saisiesArgent(), {{"1\u00A0500,50", true, 1500.5}});
 
 // A duration in months: whole, a century at most.
-const QList<SaisieCoopec> saisiesDureeCoopec = {
+const std::vector<SaisieTypee> saisiesDureeCoopec = {
     {"inf", false, 0},      {"nan", false, 0},      {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0},
     {"1 500,50", false, 0}, {"1500.505", false, 0}, {"1500", false, 0},  {"6,5", false, 0},   {"12", true, 12},
     {"1 200", true, 1200},
@@ -69,9 +54,9 @@ protected:
     // saved: a refusal leaves the table and the open dialog with its text, an acceptance stores
     // exactly the value.
     void essayerCatalogue(CatalogueProduitsScreen* e, const QString& table, const QMap<QString, QString>& autres, const QString& colonne,
-                          const QString& libelle, const QList<SaisieCoopec>& cas, const std::function<nombres::Saisie(const QString&)>& lecture)
+                          const QString& libelle, const std::vector<SaisieTypee>& cas, const std::function<nombres::Saisie(const QString&)>& lecture)
     {
-        for (const SaisieCoopec& c : cas) {
+        for (const SaisieTypee& c : cas) {
             SCOPED_TRACE((colonne + " « " + c.texte + " »").toStdString());
             effacerMessages();
             const int avant = compter(table);
@@ -113,8 +98,8 @@ TEST_F(SaisieMontantsCoopec, AMembersDepositTypedInTheDepositSheet)
 {
     FauxDialogue impression;
     double total = 0;
-    for (const SaisieCoopec& c : saisiesArgentCoopec) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesArgentCoopec) {
+        SCOPED_TRACE(std::string(c.texte));
         const int operations = compter("operationsCoopec"), ecritures = compter("livre_compta");
         // The previous case's uploads end before its window closes.
         attendreQue([] { return OperationFormSheet::envoisEnCours() == 0; }, 20000);
@@ -138,7 +123,7 @@ TEST_F(SaisieMontantsCoopec, AMembersDepositTypedInTheDepositSheet)
             // A text that is not cents is refused beside the field; a sign reads, and the
             // recording refuses an amount below zero in its own words.
             const nombres::Saisie lu = nombres::lireSaisieMontant(c.texte, "FC");
-            const bool signe = c.texte.startsWith('-');
+            const bool signe = QString(c.texte).startsWith('-');
             patienter(50);
             if (signe) {
                 EXPECT_TRUE(f->aAffiche("Montant saisi invalide")) << f->messages().join('|').toStdString();
@@ -194,15 +179,15 @@ TEST_F(SaisieMontantsCoopec, TheCreditCatalogueRateFeeAndDuration)
     auto* e = new ProduitCreditCoopecScreen;
     f->nav->push(e);
     const auto pourcentage = [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::pourcentage()); };
-    essayerCatalogue(e, "credit_produit", {{"duree", "6"}}, "taux_interet", "Taux d'intérêt (%) *", saisiesPourcentageCoopec, pourcentage);
+    essayerCatalogue(e, "credit_produit", {{"duree", "6"}}, "taux_interet", "Taux d'intérêt (%) *", saisiesPourcentage(), pourcentage);
     essayerCatalogue(e, "credit_produit", {{"taux_interet", "5"}}, "duree", "Durée (en mois) *", saisiesDureeCoopec,
                      [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::entier(1200)); });
     // A fixed study fee is money of its currency; a fee in percent is a percentage.
     essayerCatalogue(e, "credit_produit", {{"taux_interet", "5"}, {"duree", "6"}, {"type_frais_etude", "FIXE"}, {"devise_frais_etude", "USD"}}, "frais_etude",
                      "Frais d'étude", saisiesArgentCoopec, [](const QString& t) { return nombres::lireSaisieMontant(t, "USD"); });
     essayerCatalogue(e, "credit_produit", {{"taux_interet", "5"}, {"duree", "6"}, {"type_frais_etude", "POURCENTAGE"}}, "frais_etude", "Frais d'étude",
-                     saisiesPourcentageCoopec, pourcentage);
-    essayerCatalogue(e, "credit_produit", {{"taux_interet", "5"}, {"duree", "6"}}, "penalite_credit", "Pénalité (%)", saisiesPourcentageCoopec, pourcentage);
+                     saisiesPourcentage(), pourcentage);
+    essayerCatalogue(e, "credit_produit", {{"taux_interet", "5"}, {"duree", "6"}}, "penalite_credit", "Pénalité (%)", saisiesPourcentage(), pourcentage);
 }
 
 TEST_F(SaisieMontantsCoopec, TheSavingsCatalogueRatesAndPenalty)
@@ -211,8 +196,8 @@ TEST_F(SaisieMontantsCoopec, TheSavingsCatalogueRatesAndPenalty)
     auto* e = new ProduitEpargneCoopecScreen;
     f->nav->push(e);
     const auto pourcentage = [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::pourcentage()); };
-    essayerCatalogue(e, "epargne_produit", {}, "taux_interet", "Taux d'intérêt (%) *", saisiesPourcentageCoopec, pourcentage);
-    essayerCatalogue(e, "epargne_produit", {{"taux_interet", "4"}}, "pourcentage_retrait", "Pourcentage de retrait (%)", saisiesPourcentageCoopec, pourcentage);
+    essayerCatalogue(e, "epargne_produit", {}, "taux_interet", "Taux d'intérêt (%) *", saisiesPourcentage(), pourcentage);
+    essayerCatalogue(e, "epargne_produit", {{"taux_interet", "4"}}, "pourcentage_retrait", "Pourcentage de retrait (%)", saisiesPourcentage(), pourcentage);
     essayerCatalogue(e, "epargne_produit", {{"taux_interet", "4"}}, "penalite_rupture", "Pénalité de rupture", saisiesArgentCoopec,
                      [](const QString& t) { return nombres::lireSaisie(t); });
     essayerCatalogue(e, "epargne_produit", {{"taux_interet", "4"}}, "duree_interet", "Durée intérêt (mois)", saisiesDureeCoopec,

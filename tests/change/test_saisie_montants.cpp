@@ -5,6 +5,7 @@
 #include "outils_change.h"
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
@@ -17,24 +18,13 @@ using namespace zolt::test;
 
 namespace {
 
-struct CasSaisie {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-
-const CasSaisie casMontants[] = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0},    {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
-
 // A rate keeps four decimals and must be above 0.
-const CasSaisie casTaux[] = {
+const SaisieTypee casTaux[] = {
     {"inf", false, 0},  {"nan", false, 0},        {"1e308", false, 0},      {"1e400", false, 0},       {"-5", false, 0},
     {"0", false, 0},    {"2800,12345", false, 0}, {"2 800,5", true, 2800.5}, {"1500.505", true, 1500.505}, {"2850", true, 2850},
 };
 
-QString texte(const CasSaisie& c) { return QString::fromUtf8(c.saisi); }
+QString texte(const SaisieTypee& c) { return QString::fromUtf8(c.texte); }
 
 class SaisieMontantsChange : public ChangeTest {
 protected:
@@ -93,12 +83,10 @@ TEST_F(SaisieMontantsChange, QuickDeskAmount)
 {
     DatabaseService::instance().insert("approvisionner_caisse", {{"date_operation", "2026-12-18"}, {"montant", 1e9}, {"devise", "FC"}, {"caisse", "kasa@change.cd"},
                                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    const CasSaisie plus[] = {{"1500,505", false, 0}, {"1.5.0", false, 0}, {"0", false, 0}, {"9999999999999", false, 0}};
-    QList<CasSaisie> tous(std::begin(casMontants), std::end(casMontants));
-    for (const CasSaisie& c : plus) tous << c;
+    const auto tous = avecEnPlus(saisiesArgent(), {{"1500,505", false, 0}, {"1.5.0", false, 0}, {"0", false, 0}, {"9999999999999", false, 0}});
     int n = 0;
-    for (const CasSaisie& c : tous) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : tous) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<BureauChangeScreen>();
         const auto avant = compter({"approvisionner_caisse", "depenses"});
         const QString client = QStringLiteral("Client %1").arg(++n);
@@ -122,7 +110,7 @@ TEST_F(SaisieMontantsChange, QuickDeskAmount)
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Transaction enregistrée avec succès")); }));
         EXPECT_DOUBLE_EQ(requete("SELECT montant FROM approvisionner_caisse WHERE client = ?", {client}).first().value("montant").toDouble(), lu.valeur);
         EXPECT_DOUBLE_EQ(requete("SELECT montant FROM depenses WHERE beneficiaire = ?", {client}).first().value("montant").toDouble(), lu.valeur * 2800);
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -132,8 +120,8 @@ TEST_F(SaisieMontantsChange, QuickDeskRate)
     DatabaseService::instance().insert("approvisionner_caisse", {{"date_operation", "2026-12-18"}, {"montant", 1e9}, {"devise", "FC"}, {"caisse", "kasa@change.cd"},
                                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     int n = 0;
-    for (const CasSaisie& c : casTaux) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : casTaux) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<BureauChangeScreen>();
         const auto avant = compter({"approvisionner_caisse", "depenses"});
         const QString client = QStringLiteral("Client %1").arg(++n);
@@ -154,7 +142,7 @@ TEST_F(SaisieMontantsChange, QuickDeskRate)
         cliquer(d, "non");
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Transaction enregistrée avec succès")); }));
         EXPECT_DOUBLE_EQ(requete("SELECT montant FROM depenses WHERE beneficiaire = ?", {client}).first().value("montant").toDouble(), 10 * lu.valeur);
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -164,11 +152,9 @@ TEST_F(SaisieMontantsChange, OperationAmountReceived)
 {
     mouvementLocal("FC", "entree", 1e10);
     paireUsdFc();
-    const CasSaisie plus[] = {{"1.5.", false, 0}, {"0", false, 0}};
-    QList<CasSaisie> tous(std::begin(casMontants), std::end(casMontants));
-    for (const CasSaisie& c : plus) tous << c;
-    for (const CasSaisie& c : tous) {
-        SCOPED_TRACE(c.saisi);
+    const auto tous = avecEnPlus(saisiesArgent(), {{"1.5.", false, 0}, {"0", false, 0}});
+    for (const SaisieTypee& c : tous) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<ChangeServicesPage>();
         const auto avant = compter({"operations_changes", "caisse_change"});
         e->_openOperationModal(requete("SELECT * FROM produits_change").first());
@@ -196,7 +182,7 @@ TEST_F(SaisieMontantsChange, OperationAmountReceived)
         const QVariantMap o = requete("SELECT * FROM operations_changes ORDER BY id DESC LIMIT 1").first();
         EXPECT_DOUBLE_EQ(o.value("montant_recu").toDouble(), lu.valeur);
         EXPECT_DOUBLE_EQ(o.value("montant_remis").toDouble(), lu.valeur * 2800);
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -205,8 +191,8 @@ TEST_F(SaisieMontantsChange, PairBuyRate)
 {
     const char* devises[] = {"USD", "FC"};
     for (const char* d : devises) DatabaseService::instance().insert("devises", {{"devise", d}, {"idm", "M1"}, {"status", "0"}});
-    for (const CasSaisie& c : casTaux) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : casTaux) {
+        SCOPED_TRACE(c.texte);
         DatabaseService::instance().db().execute("DELETE FROM produits_change");
         auto* e = ouvrirEcran<ChangeServicesPage>();
         cliquer(e, "boutonAjouter");
@@ -230,7 +216,7 @@ TEST_F(SaisieMontantsChange, PairBuyRate)
         }
         ASSERT_TRUE(attendreQue([&] { return !requete("SELECT * FROM produits_change").isEmpty(); }));
         EXPECT_DOUBLE_EQ(requete("SELECT taux_achat FROM produits_change").first().value("taux_achat").toDouble(), lu.valeur);
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -238,8 +224,8 @@ TEST_F(SaisieMontantsChange, PairBuyRate)
 TEST_F(SaisieMontantsChange, LedgerOpeningBalance)
 {
     prefs().setString("role", "Admin");
-    for (const CasSaisie& c : casMontants) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<SoldeCaisseChangePage>();
         const auto avant = compter({"caisse_change"});
         trouver<QPushButton>(e, "boutonSoldeInitial")->click();
@@ -255,7 +241,7 @@ TEST_F(SaisieMontantsChange, LedgerOpeningBalance)
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return lignes("caisse_change") == avant.value("caisse_change") + 1; }));
-        EXPECT_DOUBLE_EQ(requete("SELECT montant FROM caisse_change ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(requete("SELECT montant FROM caisse_change ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), c.valeur);
     }
 }
 }

@@ -8,6 +8,7 @@
 #include "clients/gestion_clients.h"
 #include "components/feuille_bas.h"
 #include "outils_impression.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include "test_abonnement_commun.h"
 #include <QDialog>
@@ -17,14 +18,6 @@
 
 namespace zolt::test {
 namespace test_saisie_montants_clients {
-
-struct SaisieClient {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-const SaisieClient saisiesClients[] = {{"inf", false, 0},      {"nan", false, 0},      {"1e308", false, 0},       {"1e400", false, 0},
-                                       {"-5", false, 0},       {"1500.505", false, 0}, {"1 500,50", true, 1500.5}, {"1500", true, 1500}};
 
 class SaisieClients : public AvecAbonnes {
 protected:
@@ -53,32 +46,32 @@ TEST_F(SaisieClients, TheAdjustmentSheetSetsOnlyADebtThatReads)
     f->nav->push(e);
     ASSERT_TRUE(attendreQue([e] { return !e->etat().loading; }));
     const auto reste = [&] { return bdd().db().scalaire("SELECT montant_restant FROM clients WHERE id = ?", {id}).toDouble(); };
-    for (const SaisieClient& c : saisiesClients) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         effacerMessages();
         const double avant = reste();
         const QVariantMap petit = bdd().rawQuery("SELECT * FROM clients WHERE id = ?", {id}).first();
         attendre(e->_ouvrirAjuster(petit, avant));
         ClientAjustement* feuille = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (feuille = f->superpose<ClientAjustement>("FeuilleAjustement")) != nullptr; }));
-        saisir(feuille, "nouvelleDette", c.saisi);
+        saisir(feuille, "nouvelleDette", c.texte);
         cliquer(feuille, "enregistrer");
         if (c.accepte) {
             QDialog* d = nullptr;
             ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("confirmerAjustement")) != nullptr; }));
             cliquer(d, "oui");
             ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Dette ajustée."); })) << f->messages().join('|').toStdString();
-            EXPECT_DOUBLE_EQ(reste(), c.montant);
+            EXPECT_DOUBLE_EQ(reste(), c.valeur);
             continue;
         }
-        const QString message = QStringLiteral("Montant invalide. ") + nombres::lireSaisie(c.saisi).erreur;
+        const QString message = QStringLiteral("Montant invalide. ") + nombres::lireSaisie(c.texte).erreur;
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
         patienter(50);
         EXPECT_EQ(dialogue<QDialog>("confirmerAjustement"), nullptr);
         EXPECT_FALSE(f->aAffiche("Dette ajustée."));
         EXPECT_DOUBLE_EQ(reste(), avant);
         EXPECT_TRUE(feuille->isVisible()) << "the sheet stays open";
-        EXPECT_EQ(feuille->champ()->text(), c.saisi);
+        EXPECT_EQ(feuille->champ()->text(), c.texte);
         feuille->fermer();
         ASSERT_TRUE(attendreQue([&] { return f->superpose<ClientAjustement>("FeuilleAjustement") == nullptr; }));
     }
@@ -92,10 +85,10 @@ TEST_F(SaisieClients, TheCollectionSheetHandsOnOnlyAnAmountThatReads)
 {
     f = std::make_unique<Fenetre>(1366, 800);
     f->nav->push(new QWidget);
-    const SaisieClient saisies[] = {{"", false, 0},          {"0", false, 0},          {"0,00", false, 0}, {"12345678901234567", false, 0},
+    const SaisieTypee saisies[] = {{"", false, 0},          {"0", false, 0},          {"0,00", false, 0}, {"12345678901234567", false, 0},
                                     {"1000000000000,01", false, 0}, {"1500,50", true, 1500.5}, {"1500", true, 1500}};
-    for (const SaisieClient& c : saisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisies) {
+        SCOPED_TRACE(c.texte);
         ContexteEncaissement contexte;
         contexte.factures = {QVariantMap{{"facture", "F1"}, {"reste", 2000.0}}};
         contexte.totalRestant = 2000;
@@ -111,22 +104,22 @@ TEST_F(SaisieClients, TheCollectionSheetHandsOnOnlyAnAmountThatReads)
             [](std::exception_ptr) {});
         FeuilleBas* s = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (s = f->superpose<FeuilleBas>("feuilleEncaissement")) != nullptr; }));
-        saisir(s, "montantRecu", c.saisi);
-        ASSERT_EQ(trouver<QLineEdit>(s, "montantRecu")->text(), c.saisi) << "the filter takes it";
+        saisir(s, "montantRecu", c.texte);
+        ASSERT_EQ(trouver<QLineEdit>(s, "montantRecu")->text(), c.texte) << "the filter takes it";
         cliquer(s, "validerEncaissement");
         if (c.accepte) {
             ASSERT_TRUE(attendreQue([&] { return fini; }));
             ASSERT_TRUE(choix.has_value());
-            EXPECT_DOUBLE_EQ(choix->montant, c.montant);
+            EXPECT_DOUBLE_EQ(choix->montant, c.valeur);
             EXPECT_EQ(choix->devise, "FC");
             continue;
         }
         patienter(50);
         EXPECT_FALSE(fini);
         EXPECT_TRUE(s->isVisible());
-        EXPECT_EQ(trouver<QLabel>(s, "erreurMontantRecu")->text(), nombres::lireSaisieMontant(c.saisi, "FC", {.zeroPermis = false}).erreur);
+        EXPECT_EQ(trouver<QLabel>(s, "erreurMontantRecu")->text(), nombres::lireSaisieMontant(c.texte, "FC", {.zeroPermis = false}).erreur);
         EXPECT_FALSE(trouver<QLabel>(s, "erreurMontantRecu")->isHidden());
-        EXPECT_EQ(trouver<QLineEdit>(s, "montantRecu")->text(), c.saisi);
+        EXPECT_EQ(trouver<QLineEdit>(s, "montantRecu")->text(), c.texte);
         s->fermer();
         ASSERT_TRUE(attendreQue([&] { return fini; }));
         EXPECT_FALSE(choix.has_value());
@@ -144,8 +137,8 @@ TEST_F(SaisieClients, TheSubscriptionSheetWritesOnlyAPriceThatReads)
     hote->setObjectName("GestionClients");
     f->nav->push(hote);
     const QVariant prixAvant = ligneClient("C1").value("prix_loyer"), natureAvant = ligneClient("C1").value("nature_garantie");
-    for (const SaisieClient& c : saisiesClients) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         effacerMessages();
         bdd().execute("UPDATE clients SET prix_loyer = ?, nature_garantie = ? WHERE iu = 'C1'", {prixAvant, natureAvant});
         AppelsClients appels;
@@ -157,24 +150,24 @@ TEST_F(SaisieClients, TheSubscriptionSheetWritesOnlyAPriceThatReads)
         s->selectDate();
         ASSERT_TRUE(repondreDate(QDate(2025, 3, 10)));
         ASSERT_TRUE(attendreQue([&] { return !trouver<QLineEdit>(s, "champDatePremierPaiement")->text().isEmpty(); }));
-        saisir(s, "champMontant", c.saisi);
+        saisir(s, "champMontant", c.texte);
         saisir(s, "champNombreFois", "2");
         cliquer(s, "enregistrerSouscription");
         if (c.accepte) {
             ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Souscription enregistrée!"); })) << f->messages().join('|').toStdString();
             const QVariantMap l = ligneClient("C1");
-            EXPECT_DOUBLE_EQ(l.value("prix_loyer").toDouble(), c.montant);
-            EXPECT_DOUBLE_EQ(ClientAbonne::depuisLigne(l).prix, c.montant);
+            EXPECT_DOUBLE_EQ(l.value("prix_loyer").toDouble(), c.valeur);
+            EXPECT_DOUBLE_EQ(ClientAbonne::depuisLigne(l).prix, c.valeur);
             continue;
         }
-        const QString message = QStringLiteral("Montant : ") + nombres::lireSaisieMontant(c.saisi, "USD").erreur;
+        const QString message = QStringLiteral("Montant : ") + nombres::lireSaisieMontant(c.texte, "USD").erreur;
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
         patienter(50);
         EXPECT_FALSE(f->aAffiche("Souscription enregistrée!"));
         EXPECT_EQ(ligneClient("C1").value("prix_loyer"), prixAvant);
         EXPECT_EQ(ligneClient("C1").value("nature_garantie"), natureAvant);
         EXPECT_FALSE(s->estFermee());
-        EXPECT_EQ(trouver<QLineEdit>(s, "champMontant")->text(), c.saisi);
+        EXPECT_EQ(trouver<QLineEdit>(s, "champMontant")->text(), c.texte);
         QPointer<FeuilleSouscription> garde(s);
         s->fermer();
         ASSERT_TRUE(attendreQue([&] { return !garde || garde->estFermee(); }));

@@ -4,20 +4,13 @@
 #include "components/registre_ecrans.h"
 #include "depenses/gerer_commandes.h"
 #include "outils_depenses.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace zolt::test {
 namespace test_saisie_montants_depenses {
-
-struct SaisieDepense {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-const SaisieDepense saisiesDepenses[] = {{"inf", false, 0},      {"nan", false, 0},      {"1e308", false, 0},       {"1e400", false, 0},
-                                         {"-5", false, 0},       {"1500.505", false, 0}, {"1 500,50", true, 1500.5}, {"1500", true, 1500}};
 
 class SaisieDepenses : public AvecDepenses {
 protected:
@@ -34,8 +27,8 @@ TEST_F(SaisieDepenses, TheExpenseFormWritesOnlyAnAmountThatReads)
 {
     FauxDialogue impression;
     auto* e = ouvrir<DepensesScreen>();
-    for (const SaisieDepense& c : saisiesDepenses) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         effacerMessages();
         Horloge::avancer(1000);
         // The screen opens a form once the last one is gone.
@@ -48,23 +41,23 @@ TEST_F(SaisieDepenses, TheExpenseFormWritesOnlyAnAmountThatReads)
         saisir(fo, "motif", "Carburant");
         fo->setCategorie("Frais de Transport");
         saisir(fo, "beneficiaire", "Station");
-        saisir(fo, "montant", c.saisi);
+        saisir(fo, "montant", c.texte);
         choisir(fo, "devise", "USD");
         const QString iu = trouver<QLineEdit>(fo, "numeroBon")->text();
         cliquer(fo, "enregistrer");
         if (c.accepte) {
             ASSERT_TRUE(attendreQue([&] { return int(impression.ouvertures().size()) == bons + 1; })) << f->messages().join('|').toStdString();
-            EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT montant FROM depenses WHERE iu = ?", {iu}).toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT montant FROM depenses WHERE iu = ?", {iu}).toDouble(), c.valeur);
             ASSERT_TRUE(attendreQue([&] { return !e->formulaire() || e->formulaire()->estFermee(); }));
             continue;
         }
-        const QString message = QStringLiteral("Montant invalide : ") + nombres::lireSaisieMontant(c.saisi, "USD").erreur;
+        const QString message = QStringLiteral("Montant invalide : ") + nombres::lireSaisieMontant(c.texte, "USD").erreur;
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
         patienter(50);
         EXPECT_EQ(compter("SELECT COUNT(*) FROM depenses"), depenses);
         EXPECT_EQ(int(impression.ouvertures().size()), bons);
         EXPECT_FALSE(fo->estFermee());
-        EXPECT_EQ(trouver<QLineEdit>(fo, "montant")->text(), c.saisi);
+        EXPECT_EQ(trouver<QLineEdit>(fo, "montant")->text(), c.texte);
         cliquer(fo, "fermerFormulaire");
         ASSERT_TRUE(attendreQue([&] { return !e->formulaire() || e->formulaire()->estFermee(); }));
     }
@@ -82,30 +75,30 @@ TEST_F(SaisieDepenses, AnOrdersExpenseIsWrittenOnlyWithAnAmountThatReads)
     ASSERT_TRUE(attendreQue([e] { return e->commandes().size() == 1; }));
     const QString iu = e->commandes().first().iu;
     double total = 0;
-    for (const SaisieDepense& c : saisiesDepenses) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         effacerMessages();
         executerEnBoucle(e->_showAddDepenseDialog(iu), [](std::exception_ptr) {});
         QDialog* d = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueDepenseCommande")) != nullptr; }));
         saisir(d, "motif", "Clous");
-        saisir(d, "montant", c.saisi);
+        saisir(d, "montant", c.texte);
         saisir(d, "beneficiaire", "Quincaillerie");
         const int lignes = int(GererCommandesPage::_getDepensesForCommande(iu).size());
         cliquer(d, "Ajouter");
         if (c.accepte) {
             ASSERT_TRUE(attendreQue([&] { return dialogue<QDialog>("dialogueDepenseCommande") == nullptr; }));
-            total += c.montant;
+            total += c.valeur;
             EXPECT_DOUBLE_EQ(GererCommandesPage::_getTotalDepensesForCommande(iu), total);
             continue;
         }
         const QString message = QStringLiteral("Motif et montant valide requis : ") +
-                                nombres::lireSaisieMontant(c.saisi, "USD", {.zeroPermis = false}).erreur;
+                                nombres::lireSaisieMontant(c.texte, "USD", {.zeroPermis = false}).erreur;
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
         EXPECT_EQ(int(GererCommandesPage::_getDepensesForCommande(iu).size()), lignes);
         EXPECT_DOUBLE_EQ(GererCommandesPage::_getTotalDepensesForCommande(iu), total);
         ASSERT_NE(dialogue<QDialog>("dialogueDepenseCommande"), nullptr) << "the dialog stays open";
-        EXPECT_EQ(trouver<QLineEdit>(d, "montant")->text(), c.saisi);
+        EXPECT_EQ(trouver<QLineEdit>(d, "montant")->text(), c.texte);
         d->reject();
         ASSERT_TRUE(attendreQue([&] { return dialogue<QDialog>("dialogueDepenseCommande") == nullptr; }));
     }

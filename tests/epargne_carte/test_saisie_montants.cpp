@@ -8,6 +8,7 @@
 #include "outils_epargne_carte.h"
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,18 +19,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct SaisieCarte {
-    QString texte;
-    bool accepte;
-    double valeur;
-};
-
 // Money of a currency with cents.
-const QList<SaisieCarte> saisiesArgentCarte = {
-    {"inf", false, 0},      {"nan", false, 0},       {"1e308", false, 0},      {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},  {"1 500,50", true, 1500.5}, {QString::fromUtf8("1\u202F500,50"), true, 1500.5},
-    {"1500", true, 1500},
-};
+const std::vector<SaisieTypee> saisiesArgentCarte = avecEnPlus(saisiesArgent(), {{"1\u202F500,50", true, 1500.5}});
 
 class SaisieMontantsCarte : public EpargneCarteTest {
 protected:
@@ -103,7 +94,7 @@ TEST_F(SaisieMontantsCarte, ANewCardsStakeAndPrice)
         QString devise;    // the currency the field's cents are those of
     };
     for (const Champ& champ : {Champ{"miseCarte", "Mise invalide. ", "FC"}, Champ{"prixCarte", "Montant de la carte invalide. ", "USD"}}) {
-        for (const SaisieCarte& c : saisiesArgentCarte) {
+        for (const SaisieTypee& c : saisiesArgentCarte) {
             SCOPED_TRACE((QString::fromLatin1(champ.nom) + " « " + c.texte + " »").toStdString());
             effacerMessages();
             const QMap<QString, int> avant{{"cartes_membres", compter("cartes_membres")}, {"operations_epargne_carte", compter("operations_epargne_carte")}};
@@ -144,12 +135,12 @@ TEST_F(SaisieMontantsCarte, ADepositsCountOfBoxes)
     const QString carte = membreEtCarte("Kasa", 500, "FC", &membre);
     auto* e = ouvrir();
     // A whole count above 0: no sign, no decimals, no exponent; the card's bound in its words.
-    const QList<SaisieCarte> cas = {{"inf", false, 0}, {"nan", false, 0},      {"1e308", false, 0},    {"1e400", false, 0},
+    const std::vector<SaisieTypee> cas = {{"inf", false, 0}, {"nan", false, 0},      {"1e308", false, 0},    {"1e400", false, 0},
                                     {"-5", false, 0},  {"1 500,50", false, 0}, {"1500.505", false, 0}, {"2.5", false, 0},
                                     {"1500", false, 0}, {"3", true, 3}};
     int deposees = 0;
-    for (const SaisieCarte& c : cas) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : cas) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const QMap<QString, int> avant{{"operations_epargne_carte", compter("operations_epargne_carte")}};
         entreeMenu(e, "actionsMembre", "Dépôt / Retrait");
@@ -161,7 +152,7 @@ TEST_F(SaisieMontantsCarte, ADepositsCountOfBoxes)
         saisir(s, "nombreCases", c.texte);
         cliquer(s, "validerOperation");
         if (!c.accepte) {
-            const QString message = c.texte == "1500" ? QStringLiteral("Total des cases ne peut dépasser 31.") : QStringLiteral("Nombre de cases invalide.");
+            const QString message = QString(c.texte) == "1500" ? QStringLiteral("Total des cases ne peut dépasser 31.") : QStringLiteral("Nombre de cases invalide.");
             refuse(message, "Dépôt enregistré.", s.data(), "nombreCases", c.texte, avant);
             ASSERT_TRUE(s);
             s->fermer();

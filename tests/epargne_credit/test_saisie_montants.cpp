@@ -8,6 +8,7 @@
 #include "outils_epargne.h"
 #include "outils_impression.h"
 #include "produits_financiers/catalogue_produits.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
@@ -21,24 +22,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct SaisieEpargne {
-    QString texte;
-    bool accepte;
-    double valeur;
-};
-
-// A money field in FC (a currency with cents).
-const QList<SaisieEpargne> saisiesArgent = {
-    {"inf", false, 0},   {"nan", false, 0},          {"1e308", false, 0},     {"1e400", false, 0}, {"-5", false, 0},
-    {"1500.505", false, 0}, {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
-
 // A percentage: two decimals, at most 100.
-const QList<SaisieEpargne> saisiesPourcentage = {
-    {"inf", false, 0},   {"nan", false, 0},       {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0},
-    {"1 500,50", false, 0}, {"1500.505", false, 0}, {"1500", false, 0},  {"100,01", false, 0}, {"12,5", true, 12.5},
-    {"100", true, 100},
-};
+const std::vector<SaisieTypee> saisiesPourcentageEpargne = avecEnPlus(saisiesPourcentage(), {{"100,01", false, 0}});
 
 class SaisieMontantsEpargne : public EpargneTest {
 protected:
@@ -120,10 +105,10 @@ protected:
     // with `autres`), saved: a refusal leaves the table and the open dialog with its text, an
     // acceptance stores exactly the value.
     void essayerCatalogue(CatalogueProduitsScreen* e, const QString& table, const QString& categorie, const QMap<QString, QString>& autres,
-                          const QString& colonne, const QString& libelle, const QList<SaisieEpargne>& cas,
+                          const QString& colonne, const QString& libelle, const std::vector<SaisieTypee>& cas,
                           const std::function<nombres::Saisie(const QString&)>& lecture)
     {
-        for (const SaisieEpargne& c : cas) {
+        for (const SaisieTypee& c : cas) {
             SCOPED_TRACE((colonne + " « " + c.texte + " »").toStdString());
             effacerMessages();
             const double avant = scalaire("SELECT COUNT(*) FROM " + table);
@@ -164,8 +149,8 @@ protected:
 TEST_F(SaisieMontantsEpargne, AMembersDepositTypedInTheOperationForm)
 {
     double total = 0;
-    for (const SaisieEpargne& c : saisiesArgent) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(std::string(c.texte));
         const double operations = scalaire("SELECT COUNT(*) FROM operations");
         OperationsScreen* e = ouvrirOperations();
         ASSERT_NE(e, nullptr);
@@ -248,12 +233,12 @@ TEST_F(SaisieMontantsEpargne, TheSavingsCatalogueContributionAndRates)
 {
     serveur().garderRequetes(50);
     auto* e = ouvrirCatalogue<ProduitEpargneScreen>();
-    essayerCatalogue(e, "produit_epargne", "COTISATION FERMEE", {{"devise", "FC"}}, "montant_cotisation", "Montant de cotisation", saisiesArgent,
+    essayerCatalogue(e, "produit_epargne", "COTISATION FERMEE", {{"devise", "FC"}}, "montant_cotisation", "Montant de cotisation", saisiesArgent(),
                      [](const QString& t) { return nombres::lireSaisieMontant(t, "FC"); });
-    essayerCatalogue(e, "produit_epargne", "COURANT", {}, "pourcentage_retrait", "Pourcentage Retrait (%)", saisiesPourcentage,
+    essayerCatalogue(e, "produit_epargne", "COURANT", {}, "pourcentage_retrait", "Pourcentage Retrait (%)", saisiesPourcentageEpargne,
                      [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::pourcentage()); });
     essayerCatalogue(e, "produit_epargne", "DAT", {{"pourcentage_retrait", "1"}, {"frequence_interet", "Mensuel"}}, "pourcentage_dat", "Pourcentage DAT (%)",
-                     saisiesPourcentage, [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::pourcentage()); });
+                     saisiesPourcentageEpargne, [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::pourcentage()); });
 }
 
 TEST_F(SaisieMontantsEpargne, TheCreditCatalogueRates)
@@ -262,8 +247,8 @@ TEST_F(SaisieMontantsEpargne, TheCreditCatalogueRates)
     auto* e = ouvrirCatalogue<ProduitCreditScreen>();
     const auto pourcentage = [](const QString& t) { return nombres::lireSaisie(t, ChampCatalogue::pourcentage()); };
     essayerCatalogue(e, "produit_credit", "CREDIT LONG TERME", {{"pourcentage_penalite", "1"}, {"mode_remboursement", "CONSTANT"}}, "taux", "Taux d'intérêt (%)",
-                     saisiesPourcentage, pourcentage);
+                     saisiesPourcentageEpargne, pourcentage);
     essayerCatalogue(e, "produit_credit", "CREDIT COURT TERME", {{"taux", "5"}, {"mode_remboursement", "DEGRESSIF"}}, "pourcentage_penalite",
-                     "Pourcentage Pénalité (%)", saisiesPourcentage, pourcentage);
+                     "Pourcentage Pénalité (%)", saisiesPourcentageEpargne, pourcentage);
 }
 }

@@ -10,6 +10,7 @@
 #include "hopital/traitement_patient.h"
 #include "outils_hopital.h"
 #include "outils_impression.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,17 +20,6 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-
-struct CasSaisie {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-
-const CasSaisie casSaisies[] = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0},    {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
 
 class SaisieMontantsHopital : public HopitalTest {
 protected:
@@ -43,25 +33,25 @@ protected:
     // Types the text into the dialog's field and confirms. A refused text: the field's label and
     // the reader's reason in red over the dialog, still open with the text, no success shown and
     // none of the tables moved; an accepted one: `verifier` checks what was written.
-    void essayer(const CasSaisie& c, const std::function<QDialog*()>& ouvrirDialogue, const QString& champ, const QString& libelle,
+    void essayer(const SaisieTypee& c, const std::function<QDialog*()>& ouvrirDialogue, const QString& champ, const QString& libelle,
                  const QStringList& tables, const std::function<void(const QMap<QString, int>&)>& verifier)
     {
-        SCOPED_TRACE(c.saisi);
+        SCOPED_TRACE(c.texte);
         QMap<QString, int> avant;
         for (const QString& t : tables) avant.insert(t, lignes(t));
         QDialog* d = ouvrirDialogue();
         ASSERT_NE(d, nullptr);
-        saisir(d, champ, QString::fromUtf8(c.saisi));
+        saisir(d, champ, QString::fromUtf8(c.texte));
         cliquer(d, "enregistrer");
         if (c.accepte) {
             verifier(avant);
             return;
         }
-        const QString attendu = libelle + " : " + nombres::lireSaisie(QString::fromUtf8(c.saisi)).erreur;
+        const QString attendu = libelle + " : " + nombres::lireSaisie(QString::fromUtf8(c.texte)).erreur;
         EXPECT_TRUE(attendreQue([&] { return BarreMessage::textesVisibles(d).contains(attendu); }, 2000))
             << BarreMessage::textesVisibles(d).join('|').toStdString();
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(trouver<QLineEdit>(d, champ)->text(), QString::fromUtf8(c.saisi));
+        EXPECT_EQ(trouver<QLineEdit>(d, champ)->text(), QString::fromUtf8(c.texte));
         for (const QString& m : BarreMessage::textesVisibles(d)) EXPECT_FALSE(m.contains("succès")) << m.toStdString();
         EXPECT_NE(f->route(), "ImprimerScreen");
         for (auto it = avant.cbegin(); it != avant.cend(); ++it) EXPECT_EQ(lignes(it.key()), it.value()) << it.key().toStdString();
@@ -76,7 +66,7 @@ TEST_F(SaisieMontantsHopital, ConsultationPayment)
     patient("P1", "Kabila", "Jean");
     bdd().insert("consultations", {{"iu", "C1"}, {"id_patient", "P1"}, {"cout_consultation", 100000.0}, {"idm", "M1"}, {"id_suc", "S1"}});
     bdd().update("patients", {{"total_facture", 100000.0}, {"total_paye", 0.0}, {"derniere_consultation", "C1"}}, "iu = 'P1'");
-    for (const CasSaisie& c : casSaisies)
+    for (const SaisieTypee& c : saisiesArgent())
         essayer(
             c,
             [this] {
@@ -88,7 +78,7 @@ TEST_F(SaisieMontantsHopital, ConsultationPayment)
             [&](const QMap<QString, int>& avant) {
                 ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerScreen"; }));
                 EXPECT_EQ(lignes("ventes"), avant.value("ventes") + 1);
-                EXPECT_DOUBLE_EQ(dernier("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1"), c.montant);
+                EXPECT_DOUBLE_EQ(dernier("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1"), c.valeur);
             });
 }
 
@@ -99,7 +89,7 @@ TEST_F(SaisieMontantsHopital, DisputePayment)
     patient("P1", "Kabila", "Jean");
     bdd().insert("litigeHopital", {{"iu", "BS1"}, {"idpatient", "P1"}, {"iu_hospital", "UH1"}, {"montant", 100000.0}, {"paye", 0.0},
                                    {"patient", "Kabila Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"telephone", "0990000000"}});
-    for (const CasSaisie& c : casSaisies)
+    for (const SaisieTypee& c : saisiesArgent())
         essayer(
             c,
             [this] {
@@ -111,7 +101,7 @@ TEST_F(SaisieMontantsHopital, DisputePayment)
             [&](const QMap<QString, int>& avant) {
                 ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerScreen"; }));
                 EXPECT_EQ(lignes("ventes"), avant.value("ventes") + 1);
-                EXPECT_DOUBLE_EQ(dernier("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1"), c.montant);
+                EXPECT_DOUBLE_EQ(dernier("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1"), c.valeur);
             });
 }
 
@@ -121,7 +111,7 @@ TEST_F(SaisieMontantsHopital, StayPayment)
     FauxDialogue imprimante;
     const QString sejour = sejourKabila();
     bdd().insert("facturepatient", {{"idpatient", "P1"}, {"prix", 100000.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "F1"}});
-    for (const CasSaisie& c : casSaisies)
+    for (const SaisieTypee& c : saisiesArgent())
         essayer(
             c,
             [&] {
@@ -132,7 +122,7 @@ TEST_F(SaisieMontantsHopital, StayPayment)
             "montant", "Montant", {"ventes"},
             [&](const QMap<QString, int>& avant) {
                 ASSERT_TRUE(attendreQue([&] { return lignes("ventes") == avant.value("ventes") + 1; }));
-                EXPECT_DOUBLE_EQ(dernier("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1"), c.montant);
+                EXPECT_DOUBLE_EQ(dernier("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1"), c.valeur);
             });
 }
 
@@ -140,7 +130,7 @@ TEST_F(SaisieMontantsHopital, StayPayment)
 TEST_F(SaisieMontantsHopital, CareLinePrice)
 {
     const QString sejour = sejourKabila();
-    for (const CasSaisie& c : casSaisies)
+    for (const SaisieTypee& c : saisiesArgent())
         essayer(
             c,
             [&] {
@@ -156,8 +146,8 @@ TEST_F(SaisieMontantsHopital, CareLinePrice)
             "prix_unitaire", "Prix unitaire", {"soins"},
             [&](const QMap<QString, int>& avant) {
                 ASSERT_TRUE(attendreQue([&] { return lignes("soins") == avant.value("soins") + 1; }));
-                EXPECT_DOUBLE_EQ(dernier("SELECT prix_unitaire FROM soins ORDER BY id DESC LIMIT 1"), c.montant);
-                EXPECT_DOUBLE_EQ(dernier("SELECT cout FROM soins ORDER BY id DESC LIMIT 1"), 2 * c.montant);
+                EXPECT_DOUBLE_EQ(dernier("SELECT prix_unitaire FROM soins ORDER BY id DESC LIMIT 1"), c.valeur);
+                EXPECT_DOUBLE_EQ(dernier("SELECT cout FROM soins ORDER BY id DESC LIMIT 1"), 2 * c.valeur);
             });
 }
 
@@ -165,7 +155,7 @@ TEST_F(SaisieMontantsHopital, CareLinePrice)
 TEST_F(SaisieMontantsHopital, RoomRate)
 {
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
+    for (const SaisieTypee& c : saisiesArgent()) {
         const QString code = QStringLiteral("R%1").arg(++n);
         essayer(
             c,
@@ -185,7 +175,7 @@ TEST_F(SaisieMontantsHopital, RoomRate)
             "tarif", "Tarif journalier", {"chambresHopital"},
             [&](const QMap<QString, int>& avant) {
                 ASSERT_TRUE(attendreQue([&] { return lignes("chambresHopital") == avant.value("chambresHopital") + 1; }));
-                EXPECT_DOUBLE_EQ(ligne("SELECT tarif FROM chambresHopital WHERE code = ?", {code}).value("tarif").toDouble(), c.montant);
+                EXPECT_DOUBLE_EQ(ligne("SELECT tarif FROM chambresHopital WHERE code = ?", {code}).value("tarif").toDouble(), c.valeur);
             });
     }
 }
@@ -197,7 +187,7 @@ TEST_F(SaisieMontantsHopital, ConsultationCost)
     bdd().insert("consultations", {{"iu", "C1"}, {"id_patient", "P1"}, {"nom", "Kabila"}, {"prenom", "Jean"}, {"cout_consultation", 250.0},
                                    {"montant_paye", 100.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "yes"}});
     bool modifie = false;
-    for (const CasSaisie& c : casSaisies) {
+    for (const SaisieTypee& c : saisiesArgent()) {
         essayer(
             c,
             [this] {
@@ -209,12 +199,12 @@ TEST_F(SaisieMontantsHopital, ConsultationCost)
             "cout_consultation", "Coût", {},
             [&](const QMap<QString, int>&) {
                 ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Consultation mise à jour"); }));
-                EXPECT_DOUBLE_EQ(ligne("SELECT cout_consultation FROM consultations WHERE iu = 'C1'").value("cout_consultation").toDouble(), c.montant);
+                EXPECT_DOUBLE_EQ(ligne("SELECT cout_consultation FROM consultations WHERE iu = 'C1'").value("cout_consultation").toDouble(), c.valeur);
                 EXPECT_DOUBLE_EQ(ligne("SELECT montant_paye FROM consultations WHERE iu = 'C1'").value("montant_paye").toDouble(), 100);
             });
         // A refusal leaves the stored cost as it was.
         modifie = modifie || c.accepte;
-        if (!modifie) EXPECT_DOUBLE_EQ(ligne("SELECT cout_consultation FROM consultations WHERE iu = 'C1'").value("cout_consultation").toDouble(), 250) << c.saisi;
+        if (!modifie) EXPECT_DOUBLE_EQ(ligne("SELECT cout_consultation FROM consultations WHERE iu = 'C1'").value("cout_consultation").toDouble(), 250) << c.texte;
     }
 }
 }

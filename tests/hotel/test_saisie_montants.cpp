@@ -11,6 +11,7 @@
 #include "hotel/hotel_sejours_screen.h"
 #include "outils_hotel.h"
 #include "pilotage_ecrans.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QDialog>
 #include <QLabel>
@@ -22,20 +23,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct CasSaisie {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-
-// The typed texts every money field meets, and what each must give.
-const CasSaisie casSaisies[] = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0},    {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
-
 // The reader's reason for a refused text: the message the form must show.
-QString raison(const CasSaisie& c) { return nombres::lireSaisie(QString::fromUtf8(c.saisi)).erreur; }
+QString raison(const SaisieTypee& c) { return nombres::lireSaisie(QString::fromUtf8(c.texte)).erreur; }
 
 class SaisieMontantsHotel : public HotelTest {
 protected:
@@ -76,7 +65,7 @@ protected:
     }
     // A refused text: the sheet is still open with the reason in red and the text as typed, and
     // the tables it writes have not moved.
-    void verifierRefus(const CasSaisie& c, const QString& nomFeuille, QWidget* form, const QString& champ, const QMap<QString, int>& avant)
+    void verifierRefus(const SaisieTypee& c, const QString& nomFeuille, QWidget* form, const QString& champ, const QMap<QString, int>& avant)
     {
         patienter(50);
         EXPECT_EQ(f->superpose(nomFeuille), form) << "the sheet stays open";
@@ -84,7 +73,7 @@ protected:
         ASSERT_NE(erreur, nullptr);
         EXPECT_FALSE(erreur->isHidden());
         EXPECT_TRUE(erreur->text().endsWith(raison(c))) << erreur->text().toStdString();
-        EXPECT_EQ(trouver<QLineEdit>(form, champ)->text(), QString::fromUtf8(c.saisi));
+        EXPECT_EQ(trouver<QLineEdit>(form, champ)->text(), QString::fromUtf8(c.texte));
         EXPECT_FALSE(succesAffiche());
         for (auto it = avant.cbegin(); it != avant.cend(); ++it) EXPECT_EQ(lignes(it.key()), it.value()) << it.key().toStdString();
     }
@@ -126,8 +115,8 @@ protected:
 // The tariff's price: in the currency's cents, an empty price being 0.
 TEST_F(SaisieMontantsHotel, TariffPrice)
 {
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrir(new HotelConfigScreen);
         const auto avant = compter({"hotel_tarifs"});
         cliquer(e, "ajouterTarif");
@@ -135,7 +124,7 @@ TEST_F(SaisieMontantsHotel, TariffPrice)
         ASSERT_NE(form, nullptr);
         saisir(form, "libelleTarif", "Suite");
         choisir(form, "deviseTarif", "USD");
-        saisir(form, "prixTarif", QString::fromUtf8(c.saisi));
+        saisir(form, "prixTarif", QString::fromUtf8(c.texte));
         cliquer(form, "enregistrerTarif");
         if (!c.accepte) {
             verifierRefus(c, "formulaireTarif", form, "prixTarif", avant);
@@ -144,7 +133,7 @@ TEST_F(SaisieMontantsHotel, TariffPrice)
         ASSERT_TRUE(attendreQue([&] { return lignes("hotel_tarifs") == avant.value("hotel_tarifs") + 1; }));
         const Lignes t = attendre(h.getTarifs());
         ASSERT_EQ(t.size(), 1);
-        EXPECT_DOUBLE_EQ(hotel::reel(t.first().value("prix")), c.montant);
+        EXPECT_DOUBLE_EQ(hotel::reel(t.first().value("prix")), c.valeur);
         attendre(h.deleteTarif(t.first().value("iu").toString()));
     }
 }
@@ -155,8 +144,8 @@ TEST_F(SaisieMontantsHotel, ReservationDeposit)
     attendre(h.saveChambre({{"numero", "101"}}));
     attendre(h.saveTarif({{"libelle", "Standard"}, {"mode", "nuitee"}, {"prix", 20.0}, {"devise", "USD"}}));
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrir(new HotelReservationsScreen);
         const auto avant = compter({"hotel_reservations", "ventes"});
         cliquer(e, "ajouterReservation");
@@ -164,7 +153,7 @@ TEST_F(SaisieMontantsHotel, ReservationDeposit)
         ASSERT_NE(form, nullptr);
         const QString client = QStringLiteral("Client %1").arg(++n);
         saisir(form, "nomClientReservation", client);
-        saisir(form, "acompteReservation", QString::fromUtf8(c.saisi));
+        saisir(form, "acompteReservation", QString::fromUtf8(c.texte));
         cliquer(form, "reserver");
         if (!c.accepte) {
             verifierRefus(c, "formulaireReservation", form, "acompteReservation", avant);
@@ -173,12 +162,12 @@ TEST_F(SaisieMontantsHotel, ReservationDeposit)
         ASSERT_TRUE(attendreQue([&] { return lignes("hotel_reservations") == avant.value("hotel_reservations") + 1; }));
         for (const auto& r : attendre(h.getReservations()))
             if (r.value("client_nom") == client) {
-                EXPECT_DOUBLE_EQ(hotel::reel(r.value("acompte")), c.montant);
+                EXPECT_DOUBLE_EQ(hotel::reel(r.value("acompte")), c.valeur);
                 // Cancelled, the room is free again for the next case.
                 attendre(h.changerStatutReservation(r.value("iu").toString(), "annulee", r.value("chambre_iu").toString()));
             }
         ASSERT_TRUE(attendreQue([&] { return lignes("ventes") == avant.value("ventes") + 1; }));
-        EXPECT_DOUBLE_EQ(DatabaseService::instance().db().scalaire("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(DatabaseService::instance().db().scalaire("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1").toDouble(), c.valeur);
     }
 }
 
@@ -187,8 +176,8 @@ TEST_F(SaisieMontantsHotel, ConsumptionPrice)
 {
     const QString iu = nouveauSejour();
     const QVariantMap sejour = HotelTest::sejourEnCours(h, iu);
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrir(static_cast<HotelConsommationsScreen*>(creerEcran("HotelConsommationsScreen", {{"sejour", sejour}})));
         const auto avant = compter({"hotel_consommations"});
         cliquer(e, "ajouterConso");
@@ -196,15 +185,15 @@ TEST_F(SaisieMontantsHotel, ConsumptionPrice)
         ASSERT_NE(form, nullptr);
         cliquer(form, "sourceLibre");
         saisir(form, "libelleConso", "Blanchisserie");
-        saisir(form, "prixConso", QString::fromUtf8(c.saisi));
+        saisir(form, "prixConso", QString::fromUtf8(c.texte));
         cliquer(form, "confirmerConso");
         if (!c.accepte) {
             verifierRefus(c, "formulaireConso", form, "prixConso", avant);
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return !e->chargement() && lignes("hotel_consommations") == avant.value("hotel_consommations") + 1; }));
-        EXPECT_DOUBLE_EQ(e->consommations().first().value("pu").toDouble(), c.montant);
-        EXPECT_DOUBLE_EQ(e->consommations().first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(e->consommations().first().value("pu").toDouble(), c.valeur);
+        EXPECT_DOUBLE_EQ(e->consommations().first().value("montant").toDouble(), c.valeur);
     }
 }
 
@@ -213,8 +202,8 @@ TEST_F(SaisieMontantsHotel, InvoiceCollection)
 {
     const QString sejour = nouveauSejour();
     attendre(h.genererFactureSejour(HotelTest::sejourEnCours(h, sejour), 0));
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         const QVariantMap facture = attendre(h.getFactures()).value(0);
         auto* d = ouvrir(new HotelFactureDetailScreen(facture));
         const auto avant = compter({"hotel_paiements"});
@@ -222,14 +211,14 @@ TEST_F(SaisieMontantsHotel, InvoiceCollection)
         cliquer(d, "encaisserFacture");
         QWidget* form = feuille("formulaireEncaissement");
         ASSERT_NE(form, nullptr);
-        saisir(form, "montantEncaissement", QString::fromUtf8(c.saisi));
+        saisir(form, "montantEncaissement", QString::fromUtf8(c.texte));
         cliquer(form, "confirmerEncaissement");
         if (!c.accepte) {
             verifierRefus(c, "formulaireEncaissement", form, "montantEncaissement", avant);
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return !d->chargement() && lignes("hotel_paiements") == avant.value("hotel_paiements") + 1; }));
-        EXPECT_DOUBLE_EQ(d->figures().payes.valeur("USD") - payeAvant, c.montant);
+        EXPECT_DOUBLE_EQ(d->figures().payes.valeur("USD") - payeAvant, c.valeur);
     }
 }
 
@@ -237,8 +226,8 @@ TEST_F(SaisieMontantsHotel, InvoiceCollection)
 TEST_F(SaisieMontantsHotel, InvoiceDiscount)
 {
     const QString sejour = nouveauSejour();
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrir(static_cast<HotelFacturesScreen*>(creerEcran("HotelFacturesScreen")));
         const int avant = lignes("hotel_factures");
         e->menuAjout()->findChild<QAction*>("factureSejour")->trigger();
@@ -248,13 +237,13 @@ TEST_F(SaisieMontantsHotel, InvoiceDiscount)
         QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(0)).center());
         ASSERT_TRUE(attendreQue([] { return dialogue("DialogueRemise") != nullptr; }));
         QDialog* d = dialogue<QDialog>("DialogueRemise");
-        saisir(d, "remiseFacture", QString::fromUtf8(c.saisi));
+        saisir(d, "remiseFacture", QString::fromUtf8(c.texte));
         cliquer(d, "genererRemise");
         patienter(50);
         if (!c.accepte) {
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(trouver<QLabel>(d, "erreurRemise")->text(), raison(c));
-            EXPECT_EQ(trouver<QLineEdit>(d, "remiseFacture")->text(), QString::fromUtf8(c.saisi));
+            EXPECT_EQ(trouver<QLineEdit>(d, "remiseFacture")->text(), QString::fromUtf8(c.texte));
             EXPECT_EQ(lignes("hotel_factures"), avant);
             cliquer(d, "annulerRemise");
             continue;
@@ -263,7 +252,7 @@ TEST_F(SaisieMontantsHotel, InvoiceDiscount)
         QVariantMap facture;
         for (const auto& x : attendre(h.getFactures()))
             if (x.value("statut") != "annulee") facture = x;
-        EXPECT_DOUBLE_EQ(hotel::reel(facture.value("remise")), c.montant);
+        EXPECT_DOUBLE_EQ(hotel::reel(facture.value("remise")), c.valeur);
         attendre(h.annulerFacture(facture.value("iu").toString()));
     }
 }
@@ -273,8 +262,8 @@ TEST_F(SaisieMontantsHotel, TenantRentAndDeposit)
 {
     int n = 0;
     for (const char* champ : {"loyerLocataire", "garantieLocataire"})
-        for (const CasSaisie& c : casSaisies) {
-            SCOPED_TRACE(std::string(champ) + " " + c.saisi);
+        for (const SaisieTypee& c : saisiesArgent()) {
+            SCOPED_TRACE(std::string(champ) + " " + c.texte);
             auto* e = ouvrir(new HotelLocatairesScreen);
             const auto avant = compter({"hotel_locataires", "hotel_garanties"});
             cliquer(e, "ajouterLocataire");
@@ -282,14 +271,14 @@ TEST_F(SaisieMontantsHotel, TenantRentAndDeposit)
             ASSERT_NE(form, nullptr);
             const QString nom = QStringLiteral("Locataire %1").arg(++n);
             saisir(form, "nomLocataire", nom);
-            saisir(form, "loyerLocataire", QString::fromLatin1(champ) == "loyerLocataire" ? QString::fromUtf8(c.saisi) : QStringLiteral("150"));
-            if (QString::fromLatin1(champ) == "garantieLocataire") saisir(form, "garantieLocataire", QString::fromUtf8(c.saisi));
+            saisir(form, "loyerLocataire", QString::fromLatin1(champ) == "loyerLocataire" ? QString::fromUtf8(c.texte) : QStringLiteral("150"));
+            if (QString::fromLatin1(champ) == "garantieLocataire") saisir(form, "garantieLocataire", QString::fromUtf8(c.texte));
             cliquer(form, "enregistrerLocataire");
             if (!c.accepte) {
                 patienter(50);
                 EXPECT_EQ(f->superpose("formulaireLocataire"), form);
                 EXPECT_EQ(trouver<QLabel>(form, "erreurLocataire")->text(), "Montant invalide : " + raison(c));
-                EXPECT_EQ(trouver<QLineEdit>(form, champ)->text(), QString::fromUtf8(c.saisi));
+                EXPECT_EQ(trouver<QLineEdit>(form, champ)->text(), QString::fromUtf8(c.texte));
                 for (auto it = avant.cbegin(); it != avant.cend(); ++it) EXPECT_EQ(lignes(it.key()), it.value()) << it.key().toStdString();
                 continue;
             }
@@ -298,12 +287,12 @@ TEST_F(SaisieMontantsHotel, TenantRentAndDeposit)
             for (const auto& x : attendre(h.getLocataires()))
                 if (x.value("nom") == nom) l = x;
             if (QString::fromLatin1(champ) == "loyerLocataire") {
-                EXPECT_DOUBLE_EQ(hotel::reel(l.value("loyer_mensuel")), c.montant);
+                EXPECT_DOUBLE_EQ(hotel::reel(l.value("loyer_mensuel")), c.valeur);
                 continue;
             }
             const Lignes g = attendre(h.getGaranties(l.value("iu").toString()));
             ASSERT_EQ(g.size(), 1);
-            EXPECT_DOUBLE_EQ(hotel::reel(g.first().value("montant")), c.montant);
+            EXPECT_DOUBLE_EQ(hotel::reel(g.first().value("montant")), c.valeur);
         }
 }
 
@@ -311,15 +300,15 @@ TEST_F(SaisieMontantsHotel, TenantRentAndDeposit)
 TEST_F(SaisieMontantsHotel, RentInstalment)
 {
     const QString iu = locataire();
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = detailLocataire(iu);
         const auto avant = compter({"hotel_loyers", "ventes"});
         const double payeAvant = hotel::reel(attendre(h.getLoyers(iu)).value(0).value("montant_paye"));
         cliquer(e, "boutonLoyer");
         QWidget* form = feuille("formulaireLoyer");
         ASSERT_NE(form, nullptr);
-        saisir(form, "ceVersement", QString::fromUtf8(c.saisi));
+        saisir(form, "ceVersement", QString::fromUtf8(c.texte));
         cliquer(form, "enregistrerVersement");
         if (!c.accepte) {
             verifierRefus(c, "formulaireLoyer", form, "ceVersement", avant);
@@ -327,7 +316,7 @@ TEST_F(SaisieMontantsHotel, RentInstalment)
         }
         refuserRecu();
         ASSERT_TRUE(attendreQue([&] { return lignes("ventes") == avant.value("ventes") + 1; }));
-        EXPECT_DOUBLE_EQ(hotel::reel(attendre(h.getLoyers(iu)).value(0).value("montant_paye")) - payeAvant, c.montant);
+        EXPECT_DOUBLE_EQ(hotel::reel(attendre(h.getLoyers(iu)).value(0).value("montant_paye")) - payeAvant, c.valeur);
     }
 }
 
@@ -335,8 +324,8 @@ TEST_F(SaisieMontantsHotel, RentInstalment)
 TEST_F(SaisieMontantsHotel, DepositMovement)
 {
     const QString iu = locataire();
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* e = detailLocataire(iu);
         const auto avant = compter({"hotel_garanties", "ventes"});
         const auto total = [&] {
@@ -348,7 +337,7 @@ TEST_F(SaisieMontantsHotel, DepositMovement)
         cliquer(e, "boutonGarantie");
         QWidget* form = feuille("formulaireGarantie");
         ASSERT_NE(form, nullptr);
-        saisir(form, "montantMouvement", QString::fromUtf8(c.saisi));
+        saisir(form, "montantMouvement", QString::fromUtf8(c.texte));
         cliquer(form, "enregistrerMouvement");
         if (!c.accepte) {
             verifierRefus(c, "formulaireGarantie", form, "montantMouvement", avant);
@@ -356,7 +345,7 @@ TEST_F(SaisieMontantsHotel, DepositMovement)
         }
         refuserRecu();
         ASSERT_TRUE(attendreQue([&] { return lignes("hotel_garanties") == avant.value("hotel_garanties") + 1; }));
-        EXPECT_DOUBLE_EQ(total() - totalAvant, c.montant);
+        EXPECT_DOUBLE_EQ(total() - totalAvant, c.valeur);
         // A deposit passes through the till: its receipt row carries the same amount.
         EXPECT_EQ(lignes("ventes"), avant.value("ventes") + 1);
     }

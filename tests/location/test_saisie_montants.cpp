@@ -10,6 +10,7 @@
 #include "location/location_item_page.h"
 #include "location/location_operation_page.h"
 #include "outils_impression.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
@@ -23,19 +24,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct CasSaisie {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-
-const CasSaisie casSaisies[] = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0},    {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
-
-QString texte(const CasSaisie& c) { return QString::fromUtf8(c.saisi); }
-QString raison(const CasSaisie& c) { return nombres::lireSaisie(texte(c)).erreur; }
+QString texte(const SaisieTypee& c) { return QString::fromUtf8(c.texte); }
+QString raison(const SaisieTypee& c) { return nombres::lireSaisie(texte(c)).erreur; }
 
 class SaisieMontantsLocation : public TransportTest {
 protected:
@@ -97,7 +87,7 @@ protected:
         return dialogue<QDialog>(dialogueNom);
     }
     // A refusal said over the screen: the dialog stays with the text, nothing is written.
-    void verifierRefus(QDialog* d, const QString& champ, const CasSaisie& c, const QString& message, const QMap<QString, int>& avant)
+    void verifierRefus(QDialog* d, const QString& champ, const SaisieTypee& c, const QString& message, const QMap<QString, int>& avant)
     {
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); }, 2000)) << f->messages().join('|').toStdString();
         EXPECT_TRUE(d->isVisible());
@@ -111,8 +101,8 @@ protected:
 TEST_F(SaisieMontantsLocation, RentOutPayment)
 {
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         const QString nom = QStringLiteral("Salle %1").arg(++n);
         bien(nom, "Jour", 100000);
         auto* p = registre();
@@ -130,8 +120,8 @@ TEST_F(SaisieMontantsLocation, RentOutPayment)
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return lignes("journaliers") == avant.value("journaliers") + 1; }));
-        EXPECT_DOUBLE_EQ(local("SELECT montant FROM journaliers ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), c.montant);
-        EXPECT_DOUBLE_EQ(local("SELECT montant_paye FROM clients ORDER BY id DESC LIMIT 1").first().value("montant_paye").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(local("SELECT montant FROM journaliers ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), c.valeur);
+        EXPECT_DOUBLE_EQ(local("SELECT montant_paye FROM clients ORDER BY id DESC LIMIT 1").first().value("montant_paye").toDouble(), c.valeur);
         EXPECT_EQ(lignes("ventes"), avant.value("ventes"));
     }
 }
@@ -140,8 +130,8 @@ TEST_F(SaisieMontantsLocation, RentOutPayment)
 TEST_F(SaisieMontantsLocation, MonthlyPayment)
 {
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         const QString nom = QStringLiteral("Appartement %1").arg(++n);
         bien(nom, "Mois", 100000, "Lina");
         bdd().insert("clients", {{"client", "Lina"}, {"iutable", "B-" + nom}, {"frequence", "Mois"}, {"date_fin", "2027-01-18"}});
@@ -156,8 +146,8 @@ TEST_F(SaisieMontantsLocation, MonthlyPayment)
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return lignes("paiementloyer") == avant.value("paiementloyer") + 1; }));
-        EXPECT_DOUBLE_EQ(local("SELECT paye FROM paiementloyer ORDER BY id DESC LIMIT 1").first().value("paye").toDouble(), c.montant);
-        EXPECT_DOUBLE_EQ(local("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1").first().value("pv").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(local("SELECT paye FROM paiementloyer ORDER BY id DESC LIMIT 1").first().value("paye").toDouble(), c.valeur);
+        EXPECT_DOUBLE_EQ(local("SELECT pv FROM ventes ORDER BY id DESC LIMIT 1").first().value("pv").toDouble(), c.valeur);
     }
 }
 
@@ -167,8 +157,8 @@ TEST_F(SaisieMontantsLocation, OverdueSettlement)
 {
     prefs().setString("modifier_vente", "oui");
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         const QString nom = QStringLiteral("Salle en retard %1").arg(++n);
         bien(nom, "Heure", 25, "Mado");
         bdd().insert("clients", {{"client", "Mado"}, {"iutable", "B-" + nom}, {"frequence", "Heure"}, {"date_fin", "2026-12-18"}, {"heure_fin", "07:00"}});
@@ -185,7 +175,7 @@ TEST_F(SaisieMontantsLocation, OverdueSettlement)
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return lignes("ventes") == avant.value("ventes") + 1; }));
-        EXPECT_DOUBLE_EQ(local("SELECT tot_pv FROM ventes ORDER BY id DESC LIMIT 1").first().value("tot_pv").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(local("SELECT tot_pv FROM ventes ORDER BY id DESC LIMIT 1").first().value("tot_pv").toDouble(), c.valeur);
     }
 }
 
@@ -193,8 +183,8 @@ TEST_F(SaisieMontantsLocation, OverdueSettlement)
 TEST_F(SaisieMontantsLocation, GoodPrice)
 {
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         auto* p = registre();
         const auto avant = compter({"biens"});
         cliquer(p, "ajouterBien");
@@ -219,7 +209,7 @@ TEST_F(SaisieMontantsLocation, GoodPrice)
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return lignes("biens") == avant.value("biens") + 1; }));
-        EXPECT_DOUBLE_EQ(local("SELECT prix FROM biens WHERE nom = ?", {nom}).first().value("prix").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(local("SELECT prix FROM biens WHERE nom = ?", {nom}).first().value("prix").toDouble(), c.valeur);
     }
 }
 
@@ -229,8 +219,8 @@ TEST_F(SaisieMontantsLocation, ContractPaymentAndDeposit)
     lc::verifierColonnes();
     int n = 0;
     for (const char* champ : {"champPaye", "champCaution"})
-        for (const CasSaisie& c : casSaisies) {
-            SCOPED_TRACE(std::string(champ) + " " + c.saisi);
+        for (const SaisieTypee& c : saisiesArgent()) {
+            SCOPED_TRACE(std::string(champ) + " " + c.texte);
             const QString iu = QStringLiteral("IT%1").arg(++n);
             const QString designation = QStringLiteral("Camion %1").arg(n);
             ajouter("loc_items", {{"iu", iu}, {"designation", designation}, {"categorie", "VEHICULE"}, {"type_tarification", "JOUR"},
@@ -268,10 +258,10 @@ TEST_F(SaisieMontantsLocation, ContractPaymentAndDeposit)
             ASSERT_TRUE(attendreQue([&] { return lignes("loc_contrats") == avant.value("loc_contrats") + 1; }));
             const QVariantMap k = local("SELECT * FROM loc_contrats ORDER BY id DESC LIMIT 1").first();
             if (QString::fromLatin1(champ) == "champPaye") {
-                EXPECT_DOUBLE_EQ(k.value("montant_paye").toDouble(), c.montant);
+                EXPECT_DOUBLE_EQ(k.value("montant_paye").toDouble(), c.valeur);
                 ASSERT_TRUE(attendreQue([&] { return lignes("ventes") == avant.value("ventes") + 1; }));
             } else {
-                EXPECT_DOUBLE_EQ(k.value("caution").toDouble(), c.montant);
+                EXPECT_DOUBLE_EQ(k.value("caution").toDouble(), c.valeur);
             }
         }
 }
@@ -281,8 +271,8 @@ TEST_F(SaisieMontantsLocation, ItemPrice)
 {
     bdd().execute("ALTER TABLE loc_items ADD COLUMN occupant TEXT DEFAULT ''");
     int n = 0;
-    for (const CasSaisie& c : casSaisies) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         f = std::make_unique<Fenetre>(1366, 800);
         auto* p = new LocationItemPage;
         f->nav->push(p);
@@ -303,7 +293,7 @@ TEST_F(SaisieMontantsLocation, ItemPrice)
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return lignes("loc_items") == avant.value("loc_items") + 1 && p->auRepos(); }));
-        EXPECT_DOUBLE_EQ(local("SELECT prix_unitaire FROM loc_items WHERE designation = ?", {nom}).first().value("prix_unitaire").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(local("SELECT prix_unitaire FROM loc_items WHERE designation = ?", {nom}).first().value("prix_unitaire").toDouble(), c.valeur);
     }
 }
 }

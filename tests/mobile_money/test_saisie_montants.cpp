@@ -9,6 +9,7 @@
 #include "outils_agent.h"
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QLabel>
@@ -20,24 +21,15 @@ using namespace zolt::test;
 
 namespace {
 
-struct CasSaisie {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-
-const CasSaisie casMontants[] = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0},    {"1e400", false, 0},       {"-5", false, 0},
-    {"1500.505", false, 0}, {"1.5.0", false, 0},        {"0", false, 0},        {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
+const std::vector<SaisieTypee> casMontants = avecEnPlus(saisiesArgent(), {{"1.5.0", false, 0}, {"0", false, 0}});
 
 // A percentage of a withdrawal: at most 100, with four decimals.
-const CasSaisie casPourcentages[] = {
+const SaisieTypee casPourcentages[] = {
     {"inf", false, 0}, {"nan", false, 0},      {"1e308", false, 0}, {"-5", false, 0},   {"1500", false, 0}, {"100,01", false, 0},
     {"2,5", true, 2.5}, {"1.23456", false, 0}, {"0", true, 0},      {"100", true, 100},
 };
 
-QString texte(const CasSaisie& c) { return QString::fromUtf8(c.saisi); }
+QString texte(const SaisieTypee& c) { return QString::fromUtf8(c.texte); }
 
 // What the field shows once typed: never a letter, a sign or a space.
 QString filtre(QLineEdit* champ)
@@ -74,8 +66,8 @@ protected:
 TEST_F(SaisieMontantsMobileMoney, NetworkPercentage)
 {
     int n = 0;
-    for (const CasSaisie& c : casPourcentages) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : casPourcentages) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<ReseauxPage>();
         const int avant = lignes("resaux");
         const QString libelle = QStringLiteral("Réseau %1").arg(++n);
@@ -95,7 +87,7 @@ TEST_F(SaisieMontantsMobileMoney, NetworkPercentage)
         ASSERT_TRUE(attendreQue([&] { return !e->chargement() && lignes("resaux") == avant + 1; }));
         EXPECT_DOUBLE_EQ(requete("SELECT pourcentage_retrait FROM resaux WHERE libelle = ?", {libelle}).first().value("pourcentage_retrait").toDouble(),
                          lu.valeur);
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -104,8 +96,8 @@ TEST_F(SaisieMontantsMobileMoney, NetworkPercentage)
 TEST_F(SaisieMontantsMobileMoney, OperationAmount)
 {
     DatabaseService::instance().insert("resaux", {{"libelle", "M-Pesa"}, {"pourcentage_retrait", 2.0}, {"idm", "M1"}, {"status", "0"}, {"iu", "MP"}});
-    for (const CasSaisie& c : casMontants) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : casMontants) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<ReseauxPage>();
         const int operations = lignes("operations_mobile_money"), mouvements = lignes("caisse_change");
         choisirLigne(e, "M-Pesa");
@@ -135,7 +127,7 @@ TEST_F(SaisieMontantsMobileMoney, OperationAmount)
         EXPECT_DOUBLE_EQ(requete("SELECT montant FROM operations_mobile_money ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), lu.valeur);
         ASSERT_TRUE(attendreQue([&] { return lignes("caisse_change") == mouvements + 1; }));
         EXPECT_DOUBLE_EQ(requete("SELECT montant FROM caisse_change ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), lu.valeur);
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -145,8 +137,8 @@ TEST_F(SaisieMontantsMobileMoney, OperationPercentage)
 {
     DatabaseService::instance().insert("resaux", {{"libelle", "M-Pesa"}, {"pourcentage_retrait", 2.0}, {"idm", "M1"}, {"status", "0"}, {"iu", "MP"}});
     caisseLocale("USD", 1e9);
-    for (const CasSaisie& c : casPourcentages) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : casPourcentages) {
+        SCOPED_TRACE(c.texte);
         auto* e = ouvrirEcran<ReseauxPage>();
         const int operations = lignes("operations_mobile_money");
         choisirLigne(e, "M-Pesa");
@@ -173,7 +165,7 @@ TEST_F(SaisieMontantsMobileMoney, OperationPercentage)
         const QVariantMap retrait = requete("SELECT * FROM operations_mobile_money WHERE operation = 'RETRAIT' ORDER BY id DESC LIMIT 1").first();
         EXPECT_DOUBLE_EQ(retrait.value("pourcentage_retrait").toDouble(), lu.valeur);
         EXPECT_EQ(lignes("operations_mobile_money"), operations + (lu.valeur > 0 ? 2 : 1));
-        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.montant);
+        if (c.accepte) EXPECT_DOUBLE_EQ(lu.valeur, c.valeur);
     }
 }
 
@@ -183,8 +175,8 @@ TEST_F(SaisieMontantsMobileMoney, LetterAmount)
 {
     prefs().setString("entreprise", "Alpha Sarl");
     prefs().setString("devise", "USD");
-    for (const CasSaisie& c : casMontants) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : casMontants) {
+        SCOPED_TRACE(c.texte);
         f = std::make_unique<Fenetre>(1366, 800);
         auto* e = new MessagerieFinanciereScreen;
         f->nav->push(e);
@@ -204,8 +196,8 @@ TEST_F(SaisieMontantsMobileMoney, LetterAmount)
             continue;
         }
         EXPECT_TRUE(mots->isVisibleTo(e));
-        if (c.accepte && c.montant == 1500.5) EXPECT_EQ(mots->text(), "Mille cinq cents dollars américains et cinquante cents.");
-        if (c.accepte && c.montant == 1500) EXPECT_EQ(mots->text(), "Mille cinq cents dollars américains.");
+        if (c.accepte && c.valeur == 1500.5) EXPECT_EQ(mots->text(), "Mille cinq cents dollars américains et cinquante cents.");
+        if (c.accepte && c.valeur == 1500) EXPECT_EQ(mots->text(), "Mille cinq cents dollars américains.");
     }
 }
 }

@@ -9,6 +9,7 @@
 #include "parking/parking_abonnes.h"
 #include "parking/parking_live.h"
 #include "parking/parking_tarifs.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QDialog>
 
@@ -17,19 +18,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct Saisi {
-    QString texte;
-    bool accepte;
-    double montant;
-};
-
 // Every money field of the parking reads these texts the same way (FC has cents).
-const QList<Saisi> saisies = {
-    {"inf", false, 0},           {"nan", false, 0},       {"1e308", false, 0},
-    {"1e400", false, 0},         {"-5", false, 0},        {"1500.505", false, 0},
-    {"1 500,50", true, 1500.5},  {QString::fromUtf8("1\u202F500,50"), true, 1500.5},
-    {"1500", true, 1500},
-};
+const std::vector<SaisieTypee> saisies = avecEnPlus(saisiesArgent(), {{"1\u202F500,50", true, 1500.5}});
 
 class SaisieMontantsParking : public ParkingTest {
 protected:
@@ -83,8 +73,8 @@ TEST_F(SaisieMontantsParking, FlatRateAtEntry)
 {
     auto* e = ouvrirEcran<ParkingLiveScreen>();
     int n = 0;
-    for (const Saisi& c : saisies) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisies) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"parking_tickets", "parking_encaissements"});
         QPointer<FeuilleBas> feuille = e->_nouvelleEntree();
@@ -103,10 +93,10 @@ TEST_F(SaisieMontantsParking, FlatRateAtEntry)
         ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
         const auto t = requete("SELECT id, montant_paye FROM parking_tickets WHERE plaque = ?", {plaque});
         ASSERT_EQ(t.size(), 1);
-        EXPECT_DOUBLE_EQ(t[0]["montant_paye"].toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(t[0]["montant_paye"].toDouble(), c.valeur);
         const auto enc = requete("SELECT montant FROM parking_encaissements WHERE ticket_id = ?", {t[0]["id"]});
         ASSERT_EQ(enc.size(), 1);
-        EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.valeur);
     }
 }
 
@@ -114,11 +104,10 @@ TEST_F(SaisieMontantsParking, AmountPaidAtExit)
 {
     auto* e = ouvrirEcran<ParkingLiveScreen>();
     // An empty field is a free exit: the ticket closes with no receipt.
-    QList<Saisi> cas = saisies;
-    cas.append({"", true, 0});
+    const auto cas = avecEnPlus(saisies, {{"", true, 0}});
     int n = 0;
-    for (const Saisi& c : cas) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : cas) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const qint64 id = ligneLocale("parking_tickets", {{"plaque", QStringLiteral("SORT %1").arg(++n)}, {"heure_entree", "2026-12-18 09:00:00"},
                                                           {"code_ticket", QStringLiteral("PKS%1").arg(n)}, {"etat", "en_cours"}, {"devise", "FC"},
@@ -135,12 +124,12 @@ TEST_F(SaisieMontantsParking, AmountPaidAtExit)
             d->reject();
             continue;
         }
-        if (c.montant > 0) imprimer();
+        if (c.valeur > 0) imprimer();
         ASSERT_TRUE(attendreQue([&] { return !e->occupe() && ticket()["etat"].toString() == "paye"; }));
-        EXPECT_DOUBLE_EQ(ticket()["montant_paye"].toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(ticket()["montant_paye"].toDouble(), c.valeur);
         const auto enc = requete("SELECT montant FROM parking_encaissements WHERE ticket_id = ?", {QString::number(id)});
-        ASSERT_EQ(enc.size(), c.montant > 0 ? 1 : 0);
-        if (c.montant > 0) EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.montant);
+        ASSERT_EQ(enc.size(), c.valeur > 0 ? 1 : 0);
+        if (c.valeur > 0) EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.valeur);
     }
 }
 
@@ -148,8 +137,8 @@ TEST_F(SaisieMontantsParking, LostTicketPenalty)
 {
     auto* e = ouvrirEcran<ParkingLiveScreen>();
     int n = 0;
-    for (const Saisi& c : saisies) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisies) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"parking_encaissements"});
         QPointer<QDialog> d = e->_ticketPerdu();
@@ -168,7 +157,7 @@ TEST_F(SaisieMontantsParking, LostTicketPenalty)
         EXPECT_TRUE(f->aAffiche(QStringLiteral("Pénalité encaissée.")));
         const auto enc = requete("SELECT montant FROM parking_encaissements WHERE plaque = ?", {plaque});
         ASSERT_EQ(enc.size(), 1);
-        EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.valeur);
     }
 }
 
@@ -189,8 +178,8 @@ TEST_F(SaisieMontantsParking, TariffPriceCapAndPenalty)
     };
     int n = 0;
     for (const Champ& champ : champs) {
-        for (const Saisi& c : saisies) {
-            SCOPED_TRACE(std::string(champ.nom) + " " + c.texte.toStdString());
+        for (const SaisieTypee& c : saisies) {
+            SCOPED_TRACE(std::string(champ.nom) + " " + std::string(c.texte));
             effacerMessages();
             const auto avant = comptes({"parking_tarifs"});
             cliquer(e, "ajouterTarif");
@@ -213,7 +202,7 @@ TEST_F(SaisieMontantsParking, TariffPriceCapAndPenalty)
             ASSERT_TRUE(attendreQue([&] { return !e->enregistrementEnCours() && int(e->tarifs().size()) == avant.value("parking_tarifs") + 1; }));
             const auto t = requete("SELECT * FROM parking_tarifs WHERE libelle = ?", {libelle});
             ASSERT_EQ(t.size(), 1);
-            EXPECT_DOUBLE_EQ(t[0][champ.colonne].toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(t[0][champ.colonne].toDouble(), c.valeur);
             if (QByteArray(champ.colonne) != "prix") EXPECT_DOUBLE_EQ(t[0]["prix"].toDouble(), 500);
         }
     }
@@ -223,8 +212,8 @@ TEST_F(SaisieMontantsParking, SubscribersFirstPayment)
 {
     auto* e = ouvrirEcran<ParkingAbonnesScreen>();
     int n = 0;
-    for (const Saisi& c : saisies) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisies) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"parking_abonnes", "parking_encaissements"});
         QPointer<FeuilleBas> feuille = e->_openForm();
@@ -244,10 +233,10 @@ TEST_F(SaisieMontantsParking, SubscribersFirstPayment)
         ASSERT_TRUE(attendreQue([&] { return !e->occupe() && f->aAffiche(QStringLiteral("Abonné enregistré")); }));
         const auto a = requete("SELECT montant FROM parking_abonnes WHERE nom = ?", {nom});
         ASSERT_EQ(a.size(), 1);
-        EXPECT_DOUBLE_EQ(a[0]["montant"].toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(a[0]["montant"].toDouble(), c.valeur);
         const auto enc = requete("SELECT montant FROM parking_encaissements WHERE libelle = ?", {QStringLiteral("Abonnement parking - ") + nom});
         ASSERT_EQ(enc.size(), 1);
-        EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), c.valeur);
     }
 }
 }

@@ -4,6 +4,7 @@
 // exactly.
 #include "outils_personnel.h"
 #include "personnel/gestion_personnel.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,17 +16,6 @@ using namespace zolt::test;
 
 namespace {
 
-struct CasSaisie {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-
-const CasSaisie casSaisies[] = {
-    {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0},    {"1e400", false, 0},
-    {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {"1500", true, 1500},
-};
-
 class SaisieMontantsPersonnel : public EcranPersonnelTest<GestionPersonnel> {
 protected:
     static int travailleurs() { return bdd().db().scalaire("SELECT COUNT(*) FROM travailleurs").toInt(); }
@@ -35,8 +25,8 @@ TEST_F(SaisieMontantsPersonnel, SalaryAndBonus)
 {
     int n = 0;
     for (const char* champ : {"Salaire de base", "Prime"})
-        for (const CasSaisie& c : casSaisies) {
-            SCOPED_TRACE(std::string(champ) + " " + c.saisi);
+        for (const SaisieTypee& c : saisiesArgent()) {
+            SCOPED_TRACE(std::string(champ) + " " + c.texte);
             f = std::make_unique<Fenetre>(1366, 800);
             auto* e = new GestionPersonnel;
             f->nav->push(e);
@@ -50,23 +40,23 @@ TEST_F(SaisieMontantsPersonnel, SalaryAndBonus)
             saisir(s->panneau(), "Nom complet", nom);
             s->champ("Matricule")->setText(matricule);
             choisir(s->panneau(), "Devise", "USD");
-            saisir(s->panneau(), champ, QString::fromUtf8(c.saisi));
+            saisir(s->panneau(), champ, QString::fromUtf8(c.texte));
             s->enregistrer()->click();
             ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
             const bool salaire = QString::fromLatin1(champ) == "Salaire de base";
             if (!c.accepte) {
                 const QString attendu = (salaire ? QStringLiteral("Salaire de base invalide : ") : QStringLiteral("Prime invalide : "))
-                                        + nombres::lireSaisie(QString::fromUtf8(c.saisi)).erreur;
+                                        + nombres::lireSaisie(QString::fromUtf8(c.texte)).erreur;
                 EXPECT_TRUE(attendreQue([&] { return f->aAffiche(attendu); }, 2000)) << f->messages().join('|').toStdString();
                 EXPECT_EQ(f->superpose<FeuilleTravailleur>("FeuilleTravailleur"), s);
-                EXPECT_EQ(s->champ(champ)->text(), QString::fromUtf8(c.saisi));
+                EXPECT_EQ(s->champ(champ)->text(), QString::fromUtf8(c.texte));
                 EXPECT_FALSE(f->aAffiche(QString::fromUtf8("Travailleur ajouté")));
                 EXPECT_EQ(travailleurs(), avant);
                 continue;
             }
             ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Travailleur ajouté")); }));
             const QVariantMap l = bdd().rawQuery("SELECT * FROM travailleurs WHERE iu = ?", {matricule}).value(0);
-            EXPECT_DOUBLE_EQ(l.value(salaire ? "salaire" : "prime").toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(l.value(salaire ? "salaire" : "prime").toDouble(), c.valeur);
             EXPECT_DOUBLE_EQ(l.value(salaire ? "prime" : "salaire").toDouble(), 0);
             EXPECT_EQ(travailleurs(), avant + 1);
         }

@@ -5,6 +5,7 @@
 #include "../stock/outils_stock_tests.h"
 #include "plateforme/horloge.h"
 #include "produits/ajoutproduit.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QLineEdit>
 
@@ -41,11 +42,9 @@ TEST_F(SaisieProduits, TheAddFormWritesOnlyPricesAndRatesThatRead)
     for (const auto& [champ, colonne, libelle] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
              {"coutRevient", "pa", "Coût de revient"}, {"prixVente", "pv", "Prix de vente"}, {"tva", "tva", "% TVA"}}) {
         const bool taux = QString(champ) == "tva";
-        for (const auto& [saisi, accepte, valeur] : std::initializer_list<std::tuple<const char*, bool, double>>{
-                 {"inf", false, 0}, {"nan", false, 0}, {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0}, {"1500.505", false, 0},
-                 // A rate is at most 100.
-                 {"1 500,50", !taux, 1500.5}, {"1500", !taux, 1500}, {"16,5", true, 16.5}})
-            cas.append({champ, colonne, libelle, saisi, accepte, valeur});
+        // A rate is at most 100.
+        for (const SaisieTypee& s : saisiesArgent()) cas.append({champ, colonne, libelle, s.texte, s.accepte && !taux, s.valeur});
+        cas.append({champ, colonne, libelle, "16,5", true, 16.5});
     }
     int n = 0;
     for (const SaisieProduit& c : cas) {

@@ -4,6 +4,7 @@
 // is the line's new figure.
 #include "outils_proforma.h"
 #include "proforma/proforma.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QDialog>
@@ -43,11 +44,11 @@ TEST_F(SaisieProforma, TheLineEditorChangesALineOnlyWithFiguresThatRead)
     for (const auto& [champ, libelle] : std::initializer_list<std::pair<const char*, const char*>>{
              {"champQuantite", "Quantité"}, {"champRemise", "Remise"}, {"champPrix", "Prix de vente"}}) {
         const bool quantite = QString(champ) == "champQuantite";
-        for (const auto& [saisi, accepte, valeur] : std::initializer_list<std::tuple<const char*, bool, double>>{
-                 {"inf", false, 0}, {"nan", false, 0}, {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0},
-                 // A quantity counts thousandths; money cents.
-                 {"1500.505", quantite, 1500.505}, {"1 500,50", true, 1500.5}, {"1500", true, 1500}})
-            cas.append({champ, libelle, saisi, accepte, valeur});
+        for (const SaisieTypee& s : saisiesArgent()) {
+            // A quantity counts thousandths; money cents.
+            const bool milliemes = QString(s.texte) == "1500.505";
+            cas.append({champ, libelle, s.texte, s.accepte || (milliemes && quantite), milliemes ? 1500.505 : s.valeur});
+        }
     }
     for (const SaisieLigneProforma& c : cas) {
         SCOPED_TRACE(std::string(c.champ) + " « " + c.saisi + " »");

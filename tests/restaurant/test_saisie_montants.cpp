@@ -3,6 +3,7 @@
 // typed text; what reads is the payment recorded.
 #include "outils_restaurant.h"
 #include "restaurant/caisserestodesktop.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include <QListView>
 
@@ -10,14 +11,6 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-
-struct SaisieRecuResto {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-const SaisieRecuResto saisiesResto[] = {{"inf", false, 0},      {"nan", false, 0},      {"1e308", false, 0},       {"1e400", false, 0},
-                                        {"-5", false, 0},       {"1500.505", false, 0}, {"1 500,50", true, 1500.5}, {"1500", true, 1500}};
 
 class SaisieResto : public AvecRestaurant {
 protected:
@@ -51,8 +44,8 @@ protected:
 TEST_F(SaisieResto, TheTillRecordsOnlyAReceivedAmountThatReads)
 {
     int n = 0;
-    for (const SaisieRecuResto& c : saisiesResto) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         Horloge::avancer(1000);
         RestaurantManagementScreen* e = tableServie();
         const int payees = compter("SELECT COUNT(*) FROM ventes WHERE status <> '3'");
@@ -60,26 +53,26 @@ TEST_F(SaisieResto, TheTillRecordsOnlyAReceivedAmountThatReads)
         const int clients = compter("SELECT COUNT(*) FROM clients");
         // A new customer each time: the customer row carries this sale's payment alone.
         saisir(e, "nomClient", QStringLiteral("Client %1").arg(++n));
-        saisir(e, "montantRecu", c.saisi);
+        saisir(e, "montantRecu", c.texte);
         cliquer(e, "Valider la Vente");
         if (c.accepte) {
             ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerScreen"; })) << f->messages().join('|').toStdString();
             // Part-paid: the payment entry and the customer carry the amount received.
             const auto j = bdd().rawQuery("SELECT montant FROM journaliers WHERE facture = ?", {prefs().texte("facture")});
             ASSERT_EQ(j.size(), 1);
-            EXPECT_DOUBLE_EQ(j.first().value("montant").toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(j.first().value("montant").toDouble(), c.valeur);
             EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT montant_paye FROM clients WHERE numero_ticket = ?", {prefs().texte("facture")}).toDouble(),
-                             c.montant);
+                             c.valeur);
             continue;
         }
-        const QString message = QStringLiteral("Montant reçu : ") + nombres::lireSaisieMontant(c.saisi, "FC").erreur;
+        const QString message = QStringLiteral("Montant reçu : ") + nombres::lireSaisieMontant(c.texte, "FC").erreur;
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
         patienter(50);
         EXPECT_EQ(f->route(), "RestaurantManagementScreen");
         EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status <> '3'"), payees);
         EXPECT_EQ(compter("SELECT COUNT(*) FROM journaliers"), journaux);
         EXPECT_EQ(compter("SELECT COUNT(*) FROM clients"), clients);
-        EXPECT_EQ(trouver<QLineEdit>(e, "montantRecu")->text(), c.saisi);
+        EXPECT_EQ(trouver<QLineEdit>(e, "montantRecu")->text(), c.texte);
     }
 }
 }

@@ -4,6 +4,7 @@
 // writes exactly its amount.
 #include "outils_salle.h"
 #include "components/barre_message.h"
+#include "saisies_montants.h"
 #include "salle_sport/abonnes_salle_screen.h"
 #include "salle_sport/coachs_salle_screen.h"
 #include "salle_sport/feuilles_paiement_salle.h"
@@ -20,23 +21,12 @@ using namespace zolt::test;
 
 namespace {
 
-struct CasSaisie {
-    QString saisi;
-    bool accepte;
-    double montant;
-};
-
-const QString fine(QChar(0x202F));
-
 // Money in a currency with cents, never negative.
-const QList<CasSaisie> casArgent = {
-    {"inf", false, 0},        {"nan", false, 0},       {"1e308", false, 0},        {"1e400", false, 0},
-    {"-5", false, 0},         {"1500.505", false, 0},  {"abc", false, 0},          {"1 500,50", true, 1500.5},
-    {"1500", true, 1500},     {"1" + fine + "500,50", true, 1500.5},               {"12.5", true, 12.5},
-};
+const std::vector<SaisieTypee> casArgent =
+    avecEnPlus(saisiesArgent(), {{"abc", false, 0}, {"1\u202F500,50", true, 1500.5}, {"12.5", true, 12.5}});
 
 // A mark: no fixed scale and a minus sign allowed, two decimals at most.
-const QList<CasSaisie> casMoyenne = {
+const std::vector<SaisieTypee> casMoyenne = {
     {"inf", false, 0},   {"nan", false, 0},    {"1e308", false, 0},       {"1e400", false, 0},  {"1500.505", false, 0},
     {"douze", false, 0}, {"-5", true, -5},     {"1 500,50", true, 1500.5}, {"1500", true, 1500}, {"14,25", true, 14.25},
 };
@@ -61,7 +51,7 @@ protected:
     int lignes(const QString& table) { return bdd().rawQuery("SELECT COUNT(*) AS n FROM " + table).first().value("n").toInt(); }
     // A refused text: the expected message only, the form still open with its text, nothing written.
     // The form may be gone when it wrongly accepted the text: both are watched.
-    void verifierRefus(QPointer<FeuilleBas> feuille, QPointer<QLineEdit> champ, const CasSaisie& c, const QString& message, const QString& succes,
+    void verifierRefus(QPointer<FeuilleBas> feuille, QPointer<QLineEdit> champ, const SaisieTypee& c, const QString& message, const QString& succes,
                        const QMap<QString, int>& avant)
     {
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
@@ -70,7 +60,7 @@ protected:
         for (auto it = avant.cbegin(); it != avant.cend(); ++it) EXPECT_EQ(lignes(it.key()), it.value()) << it.key().toStdString() << ": nothing written";
         ASSERT_TRUE(feuille && !feuille->estFermee()) << "the form stays open for a correction";
         ASSERT_TRUE(champ);
-        EXPECT_EQ(champ->text(), c.saisi);
+        EXPECT_EQ(champ->text(), c.texte);
         feuille->fermer();
     }
 };
@@ -85,8 +75,8 @@ TEST_F(SaisieMontantsSalle, TheMemberFormWritesOnlyFeesInTheCurrencysCents)
     // Both fees, each typed while the other holds a plain amount.
     for (const QString champ : {QStringLiteral("Frais d'accès mensuel"), QStringLiteral("Frais coaching mensuel")}) {
         const QString autre = champ.startsWith("Frais d'accès") ? QStringLiteral("Frais coaching mensuel") : QStringLiteral("Frais d'accès mensuel");
-        for (const CasSaisie& c : casArgent) {
-            SCOPED_TRACE(champ.toStdString() + " « " + c.saisi.toStdString() + " »");
+        for (const SaisieTypee& c : casArgent) {
+            SCOPED_TRACE(champ.toStdString() + " « " + std::string(c.texte) + " »");
             effacerMessages();
             const QString nom = QStringLiteral("Membre %1").arg(++n);
             const QMap<QString, int> avant{{"abonnes_salle", lignes("abonnes_salle")}};
@@ -96,10 +86,10 @@ TEST_F(SaisieMontantsSalle, TheMemberFormWritesOnlyFeesInTheCurrencysCents)
             saisir(s, "Nom complet *", nom);
             s->findChild<QCheckBox*>("Coaching personnalisé")->setChecked(true);
             saisir(s, autre, "100");
-            saisir(s, champ, c.saisi);
+            saisir(s, champ, c.texte);
             cliquer(s, "validerAbonne");
             if (!c.accepte) {
-                const nombres::Saisie attendu = nombres::lireSaisieMontant(c.saisi, "FC");
+                const nombres::Saisie attendu = nombres::lireSaisieMontant(c.texte, "FC");
                 ASSERT_FALSE(attendu.erreur.isEmpty());
                 verifierRefus(s, s->findChild<QLineEdit*>(champ), c, champ + " : " + attendu.erreur, "Abonné ajouté.", avant);
                 if (HasFatalFailure()) return;
@@ -109,7 +99,7 @@ TEST_F(SaisieMontantsSalle, TheMemberFormWritesOnlyFeesInTheCurrencysCents)
             const Lignes l = bdd().rawQuery("SELECT montant_acces, montant_coaching FROM abonnes_salle WHERE nom = ?", {nom});
             ASSERT_EQ(l.size(), 1);
             const bool acces = champ == "Frais d'accès mensuel";
-            EXPECT_DOUBLE_EQ(l.first().value(acces ? "montant_acces" : "montant_coaching").toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(l.first().value(acces ? "montant_acces" : "montant_coaching").toDouble(), c.valeur);
             EXPECT_DOUBLE_EQ(l.first().value(acces ? "montant_coaching" : "montant_acces").toDouble(), 100);
             ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
         }
@@ -132,24 +122,24 @@ TEST_F(SaisieMontantsSalle, TheCoachFormWritesOnlyASalaryInTheCurrencysCents)
     f->nav->push(e);
     ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->chargement(); }));
     int n = 0;
-    for (const CasSaisie& c : casArgent) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casArgent) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         const QString nom = QStringLiteral("Coach %1").arg(++n);
         const QMap<QString, int> avant{{"coachs_salle", lignes("coachs_salle")}};
         FeuilleCoach* s = e->_showCoachForm();
         saisir(s, "Nom complet *", nom);
-        saisir(s, "Salaire mensuel", c.saisi);
+        saisir(s, "Salaire mensuel", c.texte);
         cliquer(s, "validerCoach");
         if (!c.accepte) {
-            verifierRefus(s, s->findChild<QLineEdit*>("Salaire mensuel"), c, nombres::lireSaisieMontant(c.saisi, "FC").erreur, "Coach ajouté.", avant);
+            verifierRefus(s, s->findChild<QLineEdit*>("Salaire mensuel"), c, nombres::lireSaisieMontant(c.texte, "FC").erreur, "Coach ajouté.", avant);
             if (HasFatalFailure()) return;
             continue;
         }
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Coach ajouté.") && !e->occupe(); })) << f->messages().join('|').toStdString();
         const Lignes l = bdd().rawQuery("SELECT montant_salaire FROM coachs_salle WHERE nom = ?", {nom});
         ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l.first().value("montant_salaire").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("montant_salaire").toDouble(), c.valeur);
     }
 }
 
@@ -161,14 +151,13 @@ TEST_F(SaisieMontantsSalle, ThePaymentDialogRecordsOnlyAnAmountAboveZeroInTheCur
     auto* e = new AbonnesSalleScreen(false);
     f->nav->push(e);
     ASSERT_TRUE(attendreQue([e] { return !e->chargement() && !e->affiches().isEmpty(); }));
-    QList<CasSaisie> cas = casArgent;
-    cas << CasSaisie{"0", false, 0} << CasSaisie{"", false, 0};
-    for (const CasSaisie& c : cas) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    const auto cas = avecEnPlus(casArgent, {{"0", false, 0}, {"", false, 0}});
+    for (const SaisieTypee& c : cas) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         const QMap<QString, int> avant{{"abonnements_salle", lignes("abonnements_salle")}, {"ventes", lignes("ventes")}};
         FeuillePaiementSalle* d = e->_showPaiement(e->affiches().first().toMap());
-        saisir(d, "Montant", c.saisi);
+        saisir(d, "Montant", c.texte);
         cliquer(d, "Encaisser");
         if (!c.accepte) {
             verifierRefus(d, d->montant(), c, "Montant invalide.", "Paiement enregistré ✔", avant);
@@ -179,12 +168,12 @@ TEST_F(SaisieMontantsSalle, ThePaymentDialogRecordsOnlyAnAmountAboveZeroInTheCur
         EXPECT_TRUE(f->aAffiche("Paiement enregistré ✔"));
         const Lignes p = bdd().rawQuery("SELECT montant, devise, iu_vente FROM abonnements_salle ORDER BY id DESC LIMIT 1");
         ASSERT_EQ(p.size(), 1);
-        EXPECT_DOUBLE_EQ(p.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(p.first().value("montant").toDouble(), c.valeur);
         EXPECT_EQ(p.first().value("devise").toString(), "USD");
         const Lignes v = bdd().rawQuery("SELECT pv, tot_pv FROM ventes WHERE iu = ?", {p.first().value("iu_vente")});
         ASSERT_EQ(v.size(), 1);
-        EXPECT_DOUBLE_EQ(v.first().value("tot_pv").toDouble(), c.montant);
-        EXPECT_DOUBLE_EQ(v.first().value("pv").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(v.first().value("tot_pv").toDouble(), c.valeur);
+        EXPECT_DOUBLE_EQ(v.first().value("pv").toDouble(), c.valeur);
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->courant() == e && !e->chargement(); }));
     }
@@ -196,12 +185,12 @@ TEST_F(SaisieMontantsSalle, TheLevelTestFormWritesOnlyAFiniteMark)
     auto* e = new TestsNiveauSalleScreen({{"iu", "A1"}, {"nom", "Zawadi"}});
     f->nav->push(e);
     ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->chargement(); }));
-    for (const CasSaisie& c : casMoyenne) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casMoyenne) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         const QMap<QString, int> avant{{"tests_niveau_salle", lignes("tests_niveau_salle")}};
         FeuilleTestNiveau* s = e->_addTest();
-        saisir(s, "Moyenne obtenue (/20 ou /100) *", c.saisi);
+        saisir(s, "Moyenne obtenue (/20 ou /100) *", c.texte);
         cliquer(s, "Enregistrer le test");
         if (!c.accepte) {
             verifierRefus(s, s->moyenne(), c, "Moyenne invalide.", "Test enregistré ✔", avant);
@@ -211,7 +200,7 @@ TEST_F(SaisieMontantsSalle, TheLevelTestFormWritesOnlyAFiniteMark)
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Test enregistré ✔") && !e->occupe(); })) << f->messages().join('|').toStdString();
         const Lignes l = bdd().rawQuery("SELECT moyenne FROM tests_niveau_salle ORDER BY id DESC LIMIT 1");
         ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l.first().value("moyenne").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("moyenne").toDouble(), c.valeur);
         EXPECT_EQ(lignes("tests_niveau_salle"), avant.value("tests_niveau_salle") + 1);
     }
 }

@@ -8,6 +8,7 @@
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
+#include "saisies_montants.h"
 #include "salon/services_salon.h"
 #include "salon/situation_coiffeurs.h"
 #include "salon/vente_service_salon.h"
@@ -22,17 +23,8 @@ using namespace zolt::test;
 
 namespace {
 
-struct Saisi {
-    QString texte;
-    bool accepte;
-    double montant;
-};
-
 // Every money field of the salon reads these texts the same way (USD has cents).
-const QList<Saisi> saisiesSalon = {
-    {"inf", false, 0},          {"nan", false, 0},  {"1e308", false, 0},        {"1e400", false, 0}, {"-5", false, 0},
-    {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {QString::fromUtf8("1\u00A0500,50"), true, 1500.5}, {"1500", true, 1500},
-};
+const std::vector<SaisieTypee> saisiesSalon = avecEnPlus(saisiesArgent(), {{"1\u00A0500,50", true, 1500.5}});
 
 class SaisieMontantsSalon : public ZoltTest {
 protected:
@@ -99,8 +91,8 @@ TEST_F(SaisieMontantsSalon, ServicePrice)
 {
     auto* e = ouvrir<ServicesSalonScreen>("ServicesSalonScreen");
     int n = 0;
-    for (const Saisi& c : saisiesSalon) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesSalon) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"services_salon"});
         QPointer<QDialog> d = formulaireService(e);
@@ -119,7 +111,7 @@ TEST_F(SaisieMontantsSalon, ServicePrice)
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Service ajouté avec succès")); }));
         const auto l = db.rawQuery("SELECT prix FROM services_salon WHERE nom_service = ?", {nom});
         ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l.first().value("prix").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("prix").toDouble(), c.valeur);
     }
 }
 
@@ -169,8 +161,8 @@ TEST_F(SaisieMontantsSalon, ServiceShares)
 TEST_F(SaisieMontantsSalon, HairdresserPayment)
 {
     auto* e = ouvrir<SituationCoiffeursScreen>("SituationCoiffeursScreen");
-    for (const Saisi& c : saisiesSalon) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesSalon) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"paiementcoiffeurs", "depenses"});
         cliquer(e, "boutonPayer_1");
@@ -188,10 +180,10 @@ TEST_F(SaisieMontantsSalon, HairdresserPayment)
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Paiement enregistré")) && !d; }));
         const auto p = db.rawQuery("SELECT iu, montant FROM paiementcoiffeurs ORDER BY id DESC LIMIT 1");
         ASSERT_EQ(compter("paiementcoiffeurs"), avant.value("paiementcoiffeurs") + 1);
-        EXPECT_DOUBLE_EQ(p.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(p.first().value("montant").toDouble(), c.valeur);
         const auto dep = db.rawQuery("SELECT montant FROM depenses WHERE iu = ?", {p.first().value("iu")});
         ASSERT_EQ(dep.size(), 1);
-        EXPECT_DOUBLE_EQ(dep.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(dep.first().value("montant").toDouble(), c.valeur);
         ASSERT_TRUE(attendreQue([&] { return e->charge(); }));
     }
 }
@@ -204,8 +196,8 @@ TEST_F(SaisieMontantsSalon, SaleDiscount)
                                  {"id_suc", "S1"}, {"status", "0"}, {"iu", "1700000000009"}});
     auto* e = ouvrir<VenteServiceSalonScreen>("VenteServiceSalonScreen");
     ASSERT_EQ(e->affiches().size(), 1);
-    for (const Saisi& c : saisiesSalon) {
-        SCOPED_TRACE(c.texte.toStdString());
+    for (const SaisieTypee& c : saisiesSalon) {
+        SCOPED_TRACE(std::string(c.texte));
         effacerMessages();
         const auto avant = comptes({"ventes", "clients"});
         e->_openBottomSheet(e->affiches().first());
@@ -225,8 +217,8 @@ TEST_F(SaisieMontantsSalon, SaleDiscount)
         ASSERT_TRUE(attendreQue([&] { return f->route() == "ImpressionVenteSalon"; }));
         const auto v = db.rawQuery("SELECT remise, tot_pv FROM ventes ORDER BY id DESC LIMIT 1");
         ASSERT_EQ(compter("ventes"), avant.value("ventes") + 1);
-        EXPECT_DOUBLE_EQ(v.first().value("remise").toDouble(), c.montant);
-        EXPECT_DOUBLE_EQ(v.first().value("tot_pv").toDouble(), 2000 - c.montant);
+        EXPECT_DOUBLE_EQ(v.first().value("remise").toDouble(), c.valeur);
+        EXPECT_DOUBLE_EQ(v.first().value("tot_pv").toDouble(), 2000 - c.valeur);
         ASSERT_TRUE(attendreQue([&] { return !faux.ouvertures().isEmpty(); }));
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->route() == "VenteServiceSalonScreen"; }));

@@ -3,6 +3,7 @@
 // before any movement is written, the dialog keeping the typed text; what reads is written exactly.
 #include "outils_stock_tests.h"
 #include "navigateur_de_test.h"
+#include "saisies_montants.h"
 #include "services/stock_service.h"
 #include "stock/entree_stock.h"
 #include "stock/mouvement_stock.h"
@@ -44,11 +45,11 @@ TEST_F(SaisieStock, AMovementIsWrittenOnlyWithPricesAndAQuantityThatRead)
     for (const char* champ : {"prixAchat", "prixVente", "quantite"}) {
         const bool quantite = QString(champ) == "quantite";
         const char* colonne = quantite ? "qte" : QString(champ) == "prixAchat" ? "pa" : "pv";
-        for (const auto& [saisi, accepte, valeur] : std::initializer_list<std::tuple<const char*, bool, double>>{
-                 {"inf", false, 0}, {"nan", false, 0}, {"1e308", false, 0}, {"1e400", false, 0}, {"-5", false, 0},
-                 // A quantity counts thousandths; a price cents.
-                 {"1500.505", quantite, 1500.505}, {"1 500,50", true, 1500.5}, {"1500", true, 1500}})
-            cas.append({champ, colonne, saisi, accepte, valeur});
+        for (const SaisieTypee& s : saisiesArgent()) {
+            // A quantity counts thousandths; a price cents.
+            const bool milliemes = QString(s.texte) == "1500.505";
+            cas.append({champ, colonne, s.texte, s.accepte || (milliemes && quantite), milliemes ? 1500.505 : s.valeur});
+        }
     }
     for (const SaisieMouvement& c : cas) {
         SCOPED_TRACE(std::string(c.champ) + " « " + c.saisi + " »");

@@ -1,6 +1,7 @@
 // Amounts typed on the tax item sheet: what is not a sum of the currency's cents under the bound
 // is refused with its reason before anything is written, and the sheet keeps the typed text.
 #include "fixture_taxes.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include "taxes/libelles_taxes_screen.h"
 #include <QComboBox>
@@ -26,21 +27,13 @@ struct CasMontant {
     double montant;
 };
 
-const QList<CasMontant> casMontants = {
-    {"inf", "FC", false, 0},
-    {"nan", "FC", false, 0},
-    {"1e308", "FC", false, 0},
-    {"1e400", "FC", false, 0},
-    {"-5", "FC", false, 0},
-    {"1500.505", "FC", false, 0},
-    {"1 500,50", "FC", true, 1500.5},
-    {QString::fromUtf8("1\u202F500,50"), "USD", true, 1500.5},
-    {"1500", "FC", true, 1500},
-    {"0", "FC", true, 0},
-    // A currency without cents takes whole amounts only.
-    {"1500,50", "XAF", false, 0},
-    {"1 500", "XAF", true, 1500},
-};
+const QList<CasMontant> casMontants = [] {
+    QList<CasMontant> cas;
+    for (const SaisieTypee& s : saisiesArgent()) cas.append({s.texte, "FC", s.accepte, s.valeur});
+    return cas << CasMontant{QString::fromUtf8("1\u202F500,50"), "USD", true, 1500.5} << CasMontant{"0", "FC", true, 0}
+               // A currency without cents takes whole amounts only.
+               << CasMontant{"1500,50", "XAF", false, 0} << CasMontant{"1 500", "XAF", true, 1500};
+}();
 
 TEST_F(SaisieMontantsTaxes, TheItemSheetWritesOnlyAFiniteAmountInTheCurrencysCents)
 {

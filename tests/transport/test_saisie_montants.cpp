@@ -6,6 +6,7 @@
 #include "outils_impression.h"
 #include "outils_transport.h"
 #include "components/barre_message.h"
+#include "saisies_montants.h"
 #include "services/nombres.h"
 #include "transport/bus_gestion.h"
 #include "transport/courses.h"
@@ -27,17 +28,7 @@ using namespace zolt::transport;
 
 namespace {
 
-struct CasSaisie {
-    QString saisi;
-    bool accepte;
-    double montant;
-};
-
-const QList<CasSaisie> casArgent = {
-    {"inf", false, 0},     {"nan", false, 0},      {"1e308", false, 0},  {"1e400", false, 0},
-    {"-5", false, 0},      {"1500.505", false, 0}, {"abc", false, 0},    {"1 500,50", true, 1500.5},
-    {"1500", true, 1500},  {QStringLiteral("1\u202F500,50"), true, 1500.5},
-};
+const std::vector<SaisieTypee> casArgent = avecEnPlus(saisiesArgent(), {{"abc", false, 0}, {"1\u202F500,50", true, 1500.5}});
 
 class SaisieMontantsTransport : public TransportTest {
 protected:
@@ -76,14 +67,14 @@ protected:
     }
     // What a refused text leaves: its message, no success, the tables as they were, its text.
     // The field may be gone when its form wrongly accepted the text: it is watched.
-    void verifierRefus(QPointer<QLineEdit> champ, const CasSaisie& c, const QString& message, const QString& succes, const QMap<QString, int>& avant)
+    void verifierRefus(QPointer<QLineEdit> champ, const SaisieTypee& c, const QString& message, const QString& succes, const QMap<QString, int>& avant)
     {
         if (!message.isEmpty()) EXPECT_TRUE(attendreQue([&] { return f->aAffiche(message); })) << f->messages().join('|').toStdString();
         patienter(50);
         if (!succes.isEmpty()) EXPECT_FALSE(f->aAffiche(succes));
         for (auto it = avant.cbegin(); it != avant.cend(); ++it) EXPECT_EQ(lignes(it.key()), it.value()) << it.key().toStdString() << ": nothing written";
         ASSERT_TRUE(champ && champ->isVisible()) << "the form stays open for a correction";
-        EXPECT_EQ(champ->text(), c.saisi);
+        EXPECT_EQ(champ->text(), c.texte);
     }
 };
 
@@ -96,8 +87,8 @@ TEST_F(SaisieMontantsTransport, TheTicketSaleRecordsOnlyAFareInTheTripsCents)
     ASSERT_TRUE(attendreQue([p] { return !p->chargement() && p->tuiles().size() == 3; }));
     double attendu = 0;
     int n = 0;
-    for (const CasSaisie& c : casArgent) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casArgent) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         // Each sale its own moment: the sale's key is the time.
         Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)).addSecs(++n));
@@ -106,7 +97,7 @@ TEST_F(SaisieMontantsTransport, TheTicketSaleRecordsOnlyAFareInTheTripsCents)
         FeuilleVentePassager* s = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (s = f->superpose<FeuilleVentePassager>("FeuilleVentePassager")) != nullptr; }));
         saisir(s, "Nom complet", QStringLiteral("Passager %1").arg(n));
-        saisir(s, "Montant", c.saisi);
+        saisir(s, "Montant", c.texte);
         cliquer(s, "AJOUTER");
         if (!c.accepte) {
             verifierRefus(s->champ("Montant"), c, "Montant invalide", "", avant);
@@ -121,10 +112,10 @@ TEST_F(SaisieMontantsTransport, TheTicketSaleRecordsOnlyAFareInTheTripsCents)
         EXPECT_EQ(lignes("passagers"), avant.value("passagers") + 1);
         EXPECT_EQ(lignes("ventes"), avant.value("ventes") + 1);
         const Lignes v = local("SELECT pa, pv, tot_pa, tot_pv, devise FROM ventes ORDER BY id DESC LIMIT 1");
-        for (const char* col : {"pa", "pv", "tot_pa", "tot_pv"}) EXPECT_DOUBLE_EQ(v.first().value(col).toDouble(), c.montant) << col;
+        for (const char* col : {"pa", "pv", "tot_pa", "tot_pv"}) EXPECT_DOUBLE_EQ(v.first().value(col).toDouble(), c.valeur) << col;
         EXPECT_EQ(v.first().value("devise").toString(), "USD");
-        EXPECT_DOUBLE_EQ(local("SELECT montant FROM passagers ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), c.montant);
-        attendu += c.montant;
+        EXPECT_DOUBLE_EQ(local("SELECT montant FROM passagers ORDER BY id DESC LIMIT 1").first().value("montant").toDouble(), c.valeur);
+        attendu += c.valeur;
         EXPECT_DOUBLE_EQ(totalTenu(numero), attendu);
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->courant() == p && !p->chargement(); }));
@@ -135,8 +126,8 @@ TEST_F(SaisieMontantsTransport, TheTripOpeningTakesOnlyAFareInTheDestinationsCen
 {
     referencesDeBase();
     int n = 0;
-    for (const CasSaisie& c : casArgent) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casArgent) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(11, 0)).addSecs(++n));
         ASSERT_TRUE(CourseEnCours::effacer(prefs()));
         auto* d = ouvrir(new TransportLogistiqueDashboard);
@@ -147,7 +138,7 @@ TEST_F(SaisieMontantsTransport, TheTripOpeningTakesOnlyAFareInTheDestinationsCen
         ASSERT_TRUE(attendreQue([&] { return (s = f->superpose<FeuilleNouvelleCourse>("FeuilleNouvelleCourse")) != nullptr; }));
         choisir(s, "Destination", "Goma");
         choisir(s, "Chauffeur", "Jean Kabila");
-        saisir(s, "Montant", c.saisi);
+        saisir(s, "Montant", c.texte);
         saisir(s, "Kilométrage de départ", "1200");
         cliquer(s, "COMMENCER");
         if (!c.accepte) {
@@ -159,10 +150,10 @@ TEST_F(SaisieMontantsTransport, TheTripOpeningTakesOnlyAFareInTheDestinationsCen
         ASSERT_TRUE(attendreQue([&] { return f->route() == "CoursesPage"; })) << f->messages().join('|').toStdString();
         EXPECT_EQ(lignes("courses_transport"), avant.value("courses_transport") + 1);
         const Lignes l = local("SELECT tarif, devise, km_depart FROM courses_transport ORDER BY id DESC LIMIT 1");
-        EXPECT_DOUBLE_EQ(l.first().value("tarif").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("tarif").toDouble(), c.valeur);
         EXPECT_EQ(l.first().value("devise").toString(), "FC");
         EXPECT_DOUBLE_EQ(l.first().value("km_depart").toDouble(), 1200);
-        EXPECT_DOUBLE_EQ(prefs().getDouble("destination_montant").value_or(-1), c.montant);
+        EXPECT_DOUBLE_EQ(prefs().getDouble("destination_montant").value_or(-1), c.valeur);
     }
 }
 
@@ -171,8 +162,8 @@ TEST_F(SaisieMontantsTransport, ThePassengerFormWritesOnlyAnAmountInCents)
     auto* p = ouvrir(new PassagersPage);
     ASSERT_TRUE(attendreQue([p] { return !p->chargement(); }));
     int n = 0;
-    for (const CasSaisie& c : casArgent) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casArgent) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(12, 0)).addSecs(++n));
         const QString nom = QStringLiteral("Passager %1").arg(n);
@@ -180,7 +171,7 @@ TEST_F(SaisieMontantsTransport, ThePassengerFormWritesOnlyAnAmountInCents)
         cliquer(p, "ajouterPassager");
         saisir(p, "Nom complet *", nom);
         saisir(p, "Destination *", "Goma");
-        saisir(p, "Montant *", c.saisi);
+        saisir(p, "Montant *", c.texte);
         cliquer(p, "enregistrerPassager");
         if (!c.accepte) {
             verifierRefus(p->champ("Montant *"), c, "Montant invalide", "Passager ajouté avec succès", avant);
@@ -191,7 +182,7 @@ TEST_F(SaisieMontantsTransport, ThePassengerFormWritesOnlyAnAmountInCents)
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Passager ajouté avec succès") && !p->chargement(); })) << f->messages().join('|').toStdString();
         const Lignes l = local("SELECT montant FROM passagers WHERE nom = ?", {nom});
         ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.valeur);
     }
 }
 
@@ -200,14 +191,14 @@ TEST_F(SaisieMontantsTransport, TheDestinationFormWritesOnlyAFareInTheChosenCurr
     auto* r = ouvrir(new DestinationsPage);
     ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
     int n = 0;
-    for (const CasSaisie& c : casArgent) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casArgent) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         const QString libelle = QStringLiteral("Ville %1").arg(++n);
         const QMap<QString, int> avant{{"destination_libelle", lignes("destination_libelle")}};
         cliquer(r, r->def().titreAjout);
         saisir(r, "Libellé de la destination *", libelle);
-        saisir(r, "Montant *", c.saisi);
+        saisir(r, "Montant *", c.texte);
         choisir(r, "Devise *", "USD");
         cliquer(r, "validerRegistre");
         if (!c.accepte) {
@@ -219,7 +210,7 @@ TEST_F(SaisieMontantsTransport, TheDestinationFormWritesOnlyAFareInTheChosenCurr
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Destination ajoutée avec succès") && !r->chargement(); })) << f->messages().join('|').toStdString();
         const Lignes l = local("SELECT montant, devise FROM destination_libelle WHERE libelle = ?", {libelle});
         ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.valeur);
         EXPECT_EQ(l.first().value("devise").toString(), "USD");
     }
 }
@@ -228,12 +219,11 @@ TEST_F(SaisieMontantsTransport, TheExtraServiceFormWritesOnlyAPriceInItsCurrency
 {
     auto* e = ouvrir(new ServicesTransportScreen);
     ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
-    QList<CasSaisie> cas = casArgent;
     // An empty price is a free service; a currency without cents takes whole prices only.
-    cas << CasSaisie{"", true, 0};
+    const auto cas = avecEnPlus(casArgent, {{"", true, 0}});
     int n = 0;
-    for (const CasSaisie& c : cas) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : cas) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         const QString libelle = QStringLiteral("Service %1").arg(++n);
         const QMap<QString, int> avant{{"services_transport", lignes("services_transport")}};
@@ -241,11 +231,11 @@ TEST_F(SaisieMontantsTransport, TheExtraServiceFormWritesOnlyAPriceInItsCurrency
         QPointer<QDialog> d;
         ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("formulaireService")) != nullptr; }));
         saisir(d, "Libellé", libelle);
-        saisir(d, "Prix", c.saisi);
+        saisir(d, "Prix", c.texte);
         saisir(d, "Devise", "usd");
         cliquer(d, "Enregistrer");
         if (!c.accepte) {
-            const nombres::Saisie attendu = nombres::lireSaisieMontant(c.saisi, "USD");
+            const nombres::Saisie attendu = nombres::lireSaisieMontant(c.texte, "USD");
             ASSERT_FALSE(attendu.erreur.isEmpty());
             verifierRefus(trouver<QLineEdit>(d, "Prix"), c, attendu.erreur, "Service ajouté", avant);
             if (HasFatalFailure()) return;
@@ -256,7 +246,7 @@ TEST_F(SaisieMontantsTransport, TheExtraServiceFormWritesOnlyAPriceInItsCurrency
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Service ajouté") && (!d || !d->isVisible()); })) << f->messages().join('|').toStdString();
         const Lignes l = local("SELECT montant, devise FROM services_transport WHERE libelle = ?", {libelle});
         ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.montant);
+        EXPECT_DOUBLE_EQ(l.first().value("montant").toDouble(), c.valeur);
         EXPECT_EQ(l.first().value("devise").toString(), "USD");
     }
 }
@@ -267,8 +257,8 @@ TEST_F(SaisieMontantsTransport, TheRentalOperationFormRecordsOnlyAnAmountInTheCu
     ASSERT_TRUE(attendreQue([d] { return !d->carte("Flux du mois")->chargement() && !d->carte("Clients")->chargement(); }));
     double attendu = 0;
     int n = 0;
-    for (const CasSaisie& c : casArgent) {
-        SCOPED_TRACE("« " + c.saisi.toStdString() + " »");
+    for (const SaisieTypee& c : casArgent) {
+        SCOPED_TRACE("« " + std::string(c.texte) + " »");
         effacerMessages();
         Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(13, 0)).addSecs(++n));
         const QMap<QString, int> avant{{"ventes", lignes("ventes")}};
@@ -280,7 +270,7 @@ TEST_F(SaisieMontantsTransport, TheRentalOperationFormRecordsOnlyAnAmountInTheCu
         e->choisirCourse({{"produit", "Navette"}, {"pv", "10"}, {"devise", "USD"}});
         e->choisirBus({{"immatriculation", "1234AB01"}, {"marque", "Yutong"}, {"modele", "ZK6122"}});
         saisir(e, "Client *", "Sodeico");
-        saisir(e, "Montant *", c.saisi);
+        saisir(e, "Montant *", c.texte);
         cliquer(e, "Enregistrer l'entrée");
         if (!c.accepte) {
             QPointer<QLabel> erreur = trouver<QLabel>(e, "erreur_Montant *");
@@ -295,9 +285,9 @@ TEST_F(SaisieMontantsTransport, TheRentalOperationFormRecordsOnlyAnAmountInTheCu
         ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Enregistrée avec succès"); })) << f->messages().join('|').toStdString();
         const Lignes l = local("SELECT pa, pv, tot_pa, tot_pv, devise FROM ventes WHERE status = '6' ORDER BY id DESC LIMIT 1");
         ASSERT_EQ(lignes("ventes"), avant.value("ventes") + 1);
-        for (const char* col : {"pa", "pv", "tot_pa", "tot_pv"}) EXPECT_DOUBLE_EQ(l.first().value(col).toDouble(), c.montant) << col;
+        for (const char* col : {"pa", "pv", "tot_pa", "tot_pv"}) EXPECT_DOUBLE_EQ(l.first().value(col).toDouble(), c.valeur) << col;
         EXPECT_EQ(l.first().value("devise").toString(), "USD");
-        attendu += c.montant;
+        attendu += c.valeur;
         EXPECT_DOUBLE_EQ(totalTenu("1234AB01"), attendu);
         ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("FeuilleNouvelleOperation") == nullptr; }));
     }

@@ -7,6 +7,7 @@
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
+#include "saisies_montants.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -24,16 +25,6 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-
-// The inputs every money field of the sales is tried with; `montant` is what an accepted one
-// writes.
-struct SaisieVente {
-    const char* saisi;
-    bool accepte;
-    double montant;
-};
-const SaisieVente saisiesVentes[] = {{"inf", false, 0},      {"nan", false, 0},   {"1e308", false, 0},       {"1e400", false, 0},
-                                     {"-5", false, 0},       {"1500.505", false, 0}, {"1 500,50", true, 1500.5}, {"1500", true, 1500}};
 
 int compterVentes(const QString& sql, const QVariantList& args = {}) { return bdd().db().scalaire(sql, args).toInt(); }
 
@@ -87,8 +78,8 @@ protected:
 TEST_F(SaisieCaisse, TheTillRecordsOnlyAReceivedAmountAndADiscountThatRead)
 {
     for (const char* champ : {"champMontantRecu", "champRemise"}) {
-        for (const SaisieVente& c : saisiesVentes) {
-            SCOPED_TRACE(std::string(champ) + " « " + c.saisi + " »");
+        for (const SaisieTypee& c : saisiesArgent()) {
+            SCOPED_TRACE(std::string(champ) + " « " + c.texte + " »");
             supprimerDialoguesOuverts();
             for (BarreMessage* b : BarreMessage::visibles(fen->fenetre.get())) b->hide();
             CaisseScreen* e = caisseAvecPanier();
@@ -97,7 +88,7 @@ TEST_F(SaisieCaisse, TheTillRecordsOnlyAReceivedAmountAndADiscountThatRead)
             const int clients = compterVentes("SELECT COUNT(*) FROM clients");
             const bool recu = QString(champ) == "champMontantRecu";
             // The discount is tried with the whole total received.
-            valider(e, recu ? c.saisi : "2000", recu ? "" : c.saisi);
+            valider(e, recu ? c.texte : "2000", recu ? "" : c.texte);
             if (c.accepte) {
                 ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerScreen*>(fen->courant()) != nullptr; })) << fen->messages().join('|').toStdString();
                 const QString facture = prefs().texte("facture");
@@ -105,15 +96,15 @@ TEST_F(SaisieCaisse, TheTillRecordsOnlyAReceivedAmountAndADiscountThatRead)
                     // Part-paid in a credit sector: the payment entry carries the amount received.
                     const auto j = bdd().rawQuery("SELECT montant FROM journaliers WHERE facture = ?", {facture});
                     ASSERT_EQ(j.size(), 1);
-                    EXPECT_DOUBLE_EQ(j.first().value("montant").toDouble(), c.montant);
-                    EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT montant_paye FROM clients WHERE numero_ticket = ?", {facture}).toDouble(), c.montant);
+                    EXPECT_DOUBLE_EQ(j.first().value("montant").toDouble(), c.valeur);
+                    EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT montant_paye FROM clients WHERE numero_ticket = ?", {facture}).toDouble(), c.valeur);
                 } else {
                     EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT remise FROM ventes WHERE facture = ? AND produit = 'Remise'", {facture}).toDouble(),
-                                     c.montant);
+                                     c.valeur);
                 }
                 continue;
             }
-            const nombres::Saisie attendu = nombres::lireSaisieMontant(c.saisi, "FC");
+            const nombres::Saisie attendu = nombres::lireSaisieMontant(c.texte, "FC");
             ASSERT_FALSE(attendu.erreur.isEmpty());
             const QString message = (recu ? QStringLiteral("Montant reçu : ") : QStringLiteral("Remise : ")) + attendu.erreur;
             EXPECT_TRUE(attendreQue([&] { return fen->aAffiche(message); })) << fen->messages().join('|').toStdString();
@@ -124,7 +115,7 @@ TEST_F(SaisieCaisse, TheTillRecordsOnlyAReceivedAmountAndADiscountThatRead)
             EXPECT_EQ(compterVentes("SELECT COUNT(*) FROM journaliers"), journaux);
             EXPECT_EQ(compterVentes("SELECT COUNT(*) FROM clients"), clients);
             EXPECT_EQ(e->ventes().size(), 1) << "the cart is still open";
-            EXPECT_EQ(trouver<QLineEdit>(e, champ)->text(), c.saisi);
+            EXPECT_EQ(trouver<QLineEdit>(e, champ)->text(), c.texte);
         }
     }
 }
@@ -199,8 +190,8 @@ protected:
 TEST_F(SaisiePaiement, TheCheckoutRecordsOnlyAnAmountPaidAndADiscountThatRead)
 {
     for (const char* champ : {"montantPaye", "remise"}) {
-        for (const SaisieVente& c : saisiesVentes) {
-            SCOPED_TRACE(std::string(champ) + " « " + c.saisi + " »");
+        for (const SaisieTypee& c : saisiesArgent()) {
+            SCOPED_TRACE(std::string(champ) + " « " + c.texte + " »");
             while (nav->profondeur() > 1) nav->pop();
             for (BarreMessage* b : BarreMessage::visibles(nav->window())) b->hide();
             AppercuVentes* e = nullptr;
@@ -211,22 +202,22 @@ TEST_F(SaisiePaiement, TheCheckoutRecordsOnlyAnAmountPaidAndADiscountThatRead)
             const bool montant = QString(champ) == "montantPaye";
             saisir(f, "client", "Mama Lea");
             saisir(f, "telephone", "0990000001");
-            saisir(f, "montantPaye", montant ? c.saisi : "2000");
-            if (!montant) saisir(f, "remise", c.saisi);
+            saisir(f, "montantPaye", montant ? c.texte : "2000");
+            if (!montant) saisir(f, "remise", c.texte);
             cliquer(f, "Enregistrer");
             if (c.accepte) {
                 ASSERT_TRUE(attendreQue([&] { return nav->nomCourant() == "ImprimerScreen"; })) << BarreMessage::textesVisibles(nav->window()).join('|').toStdString();
                 const QString facture = prefs().texte("facture");
                 if (montant)
                     EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT montant_paye FROM clients WHERE client = 'Mama Lea' ORDER BY id DESC").toDouble(),
-                                     c.montant);
+                                     c.valeur);
                 else
                     EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT remise FROM ventes WHERE facture = ? AND produit = 'Remise'", {facture}).toDouble(),
-                                     c.montant);
+                                     c.valeur);
                 bdd().execute("DELETE FROM clients");
                 continue;
             }
-            const QString erreur = nombres::lireSaisieMontant(c.saisi, "USD").erreur;
+            const QString erreur = nombres::lireSaisieMontant(c.texte, "USD").erreur;
             ASSERT_FALSE(erreur.isEmpty());
             if (montant)
                 EXPECT_TRUE(attendreQue([&] { return f->erreurMontant() == erreur; })) << f->erreurMontant().toStdString();
@@ -237,7 +228,7 @@ TEST_F(SaisiePaiement, TheCheckoutRecordsOnlyAnAmountPaidAndADiscountThatRead)
             EXPECT_EQ(e->feuille(), f) << "the sheet stays open";
             EXPECT_EQ(compterVentes("SELECT COUNT(*) FROM ventes WHERE status <> '3'"), ventes);
             EXPECT_EQ(compterVentes("SELECT COUNT(*) FROM clients"), clients);
-            EXPECT_EQ(trouver<QLineEdit>(f, champ)->text(), c.saisi);
+            EXPECT_EQ(trouver<QLineEdit>(f, champ)->text(), c.texte);
             bdd().execute("DELETE FROM ventes WHERE status = '3'");
         }
     }
@@ -248,8 +239,8 @@ TEST_F(SaisiePaiement, TheCheckoutRecordsOnlyAnAmountPaidAndADiscountThatRead)
 TEST_F(SaisiePaiement, TheMobileMoneyScreenAsksOnlyForAnAmountThatReads)
 {
     const QString demande = "/qirma/mob/process_payment_tarvixpos.php";
-    for (const SaisieVente& c : saisiesVentes) {
-        SCOPED_TRACE(c.saisi);
+    for (const SaisieTypee& c : saisiesArgent()) {
+        SCOPED_TRACE(c.texte);
         ParametresPaiementMobile p;
         p.mode = "MPESA";
         p.client = "Bola";
@@ -261,18 +252,18 @@ TEST_F(SaisiePaiement, TheMobileMoneyScreenAsksOnlyForAnAmountThatReads)
         auto* m = new PaiementMobileScreen(std::move(p));
         nav->push(m);
         const int avant = int(serveur().requetesVers(demande).size());
-        saisir(m, "montantMobile", c.saisi);
+        saisir(m, "montantMobile", c.texte);
         cliquer(m, "confirmerPaiement");
         if (c.accepte) {
             ASSERT_TRUE(attendreQue([&] { return int(serveur().requetesVers(demande).size()) == avant + 1; }));
-            EXPECT_DOUBLE_EQ(serveur().requetesVers(demande).last().json.value("Amount").toVariant().toDouble(), c.montant);
+            EXPECT_DOUBLE_EQ(serveur().requetesVers(demande).last().json.value("Amount").toVariant().toDouble(), c.valeur);
         } else {
-            const QString attendu = QStringLiteral("Montant invalide : ") + nombres::lireSaisieMontant(c.saisi, "USD").erreur;
+            const QString attendu = QStringLiteral("Montant invalide : ") + nombres::lireSaisieMontant(c.texte, "USD").erreur;
             EXPECT_TRUE(attendreQue([&] { return trouver<QLabel>(m, "messageStatut")->text().contains(attendu.toHtmlEscaped()); }))
                 << trouver<QLabel>(m, "messageStatut")->text().toStdString();
             patienter(50);
             EXPECT_EQ(int(serveur().requetesVers(demande).size()), avant);
-            EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), c.saisi);
+            EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), c.texte);
         }
         m->passerelle().arreter();
         nav->pop();
