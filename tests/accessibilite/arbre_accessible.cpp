@@ -467,6 +467,31 @@ QList<QStringList> arbre() { return lignes(QStringLiteral("arbre")); }
 
 QList<QStringList> annonces() { return lignes(QStringLiteral("annonces")); }
 
+bool attendreEcoute(QWidget* fenetre, int maxMs)
+{
+    if (!actif()) return true;
+    auto* essai = new QLabel(fenetre);
+    essai->setObjectName(QStringLiteral("essaiEcoute"));
+    essai->move(0, 0);
+    essai->show();
+    QElapsedTimer t;
+    t.start();
+    bool entendu = false;
+    for (int n = 1; !entendu && t.elapsed() < maxMs; ++n) {
+        const QString texte = QStringLiteral("Écoute %1").arg(n);
+        essai->setText(texte);
+        QElapsedTimer pas;
+        pas.start();
+        while (!entendu && pas.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (const QStringList& a : annonces())
+                if (a.size() >= 3 && a.at(2) == texte) entendu = true;
+        }
+    }
+    delete essai;
+    return entendu;
+}
+
 QStringList labelsMuets(QWidget* fenetre)
 {
     QStringList r;

@@ -67,6 +67,9 @@ bool laisserLire(int n, int maxMs = 8000);
 QList<QStringList> arbre();
 // What it heard announced since the start, one entry per event: {kind, role, text}.
 QList<QStringList> annonces();
+// Waits until the listener hears a label of the window change its text (its registration
+// reaches the program's bridge a while after it starts): false after `maxMs`.
+bool attendreEcoute(QWidget* fenetre, int maxMs = 30000);
 // The visible labels of the window that a screen reader hears under another name than the text
 // they paint (a caption set as their name hides a status, a total, a message):
 // "objectName : montre « painted » mais un lecteur d'écran entend « name »".

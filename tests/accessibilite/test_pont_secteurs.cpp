@@ -168,6 +168,7 @@ protected:
         f->nav->push(new QWidget);
         // Slow enough for each state to stay on screen while the reader hears it.
         PasserelleMobileMoney::setCadences(600, 600);
+        ASSERT_TRUE(pont::attendreEcoute(f->fenetre.get())) << "le lecteur d'écran n'écoute pas";
     }
     void TearDown() override
     {
