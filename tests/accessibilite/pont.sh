@@ -35,6 +35,16 @@ n=0
 while [ ! -s "$dossier/affichage" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
 [ -s "$dossier/affichage" ] || { echo "Xvfb ne démarre pas" >&2; cat "$dossier/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(cat "$dossier/affichage")"
+# The display answers a client only once its socket is up: ask as Qt will, through libX11.
+n=0
+until /usr/bin/python3 -c 'import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+sys.exit(0 if x.XOpenDisplay(None) else 1)' 2>/dev/null; do
+    n=$((n + 1))
+    [ $n -lt 200 ] || { echo "l'affichage $DISPLAY ne répond pas" >&2; cat "$dossier/xvfb.log" >&2; exit 1; }
+    sleep 0.05
+done
 
 # The accessibility bus, as the desktop starts it for every screen reader.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dossier/bus.log" 2>&1 &
