@@ -80,12 +80,7 @@ ServeurLocal& ServeurLocal::instance()
     return *s;
 }
 
-ServeurLocal::ServeurLocal() : _reprise(new QTimer(this))
-{
-    _horloge.start();
-    _reprise->setSingleShot(true);
-    connect(_reprise, &QTimer::timeout, this, &ServeurLocal::accepter);
-}
+ServeurLocal::ServeurLocal() { _horloge.start(); }
 ServeurLocal::~ServeurLocal() = default;
 
 bool ServeurLocal::ecoute() const { return _serveur && _serveur->isListening(); }
@@ -269,13 +264,10 @@ void ServeurLocal::lire(QTcpSocket* s)
         case Cle::Montree:
             _sansCle.removeOne(s);
             _arrivees.remove(s);
-            relancer();
             break;
         case Cle::Attendue:
-            // Bytes without the key: this one may now go, for its address's share or for a
-            // connection waiting to be taken.
+            // Bytes without the key: this one may now go, for its address's share.
             resserrerAdresses();
-            relancer();
             return;
         case Cle::Refusee: {
             Requete r;
@@ -283,7 +275,6 @@ void ServeurLocal::lire(QTcpSocket* s)
             _tampons.remove(s);
             _sansCle.removeOne(s);
             _arrivees.remove(s);
-            relancer();
             repondre(s, r, {401, {}, "text/plain"}, chrono.elapsed());
             return;
         }
@@ -393,6 +384,7 @@ ServeurLocal::Cle ServeurLocal::cleVue(const QByteArray& tampon) const
 
 void ServeurLocal::ecarter(QTcpSocket* s)
 {
+    retenirSuspecte(s->peerAddress());
     _sansCle.removeOne(s);
     _arrivees.remove(s);
     _connexions.remove(s);
@@ -422,18 +414,11 @@ bool ServeurLocal::rattraper(QTcpSocket* s)
     return !_sansCle.contains(s);
 }
 
-bool ServeurLocal::libererUne(const QHostAddress& adresse)
+bool ServeurLocal::libererUne(const QHostAddress& adresse, QTcpSocket* s)
 {
-    QTcpSocket* s = plusVieilleSansCle(adresse);
+    if (!s) s = plusVieilleSansCle(adresse);
     if (!s) return false;
     if (!rattraper(s)) ecarter(s);
-    return true;
-}
-
-bool ServeurLocal::faireDeLaPlace()
-{
-    while (_sansCle.size() >= sansCleMax)
-        if (!libererUne({})) return false;
     return true;
 }
 
@@ -452,44 +437,44 @@ void ServeurLocal::resserrerAdresses()
     _enResserrage = false;
 }
 
-void ServeurLocal::planifierReprise()
+bool ServeurLocal::adresseSuspecte(const QHostAddress& adresse) const
 {
-    qint64 premiere = -1;
-    for (QTcpSocket* s : std::as_const(_sansCle))
-        if (_tampons.value(s).isEmpty()) {
-            const qint64 fin = _arrivees.value(s) + graceMs;
-            if (premiere < 0 || fin < premiere) premiere = fin;
-        }
-    if (premiere < 0) return;
-    _reprise->start(int(std::max<qint64>(1, premiere - _horloge.elapsed())));
+    const auto it = _suspectes.constFind(adresse);
+    return it != _suspectes.cend() && _horloge.elapsed() - it.value() < memoireSansCleMs;
 }
 
-void ServeurLocal::relancer()
+void ServeurLocal::retenirSuspecte(const QHostAddress& adresse)
 {
-    if (_relancePrevue || !_serveur) return;
-    _relancePrevue = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            _relancePrevue = false;
-            accepter();
-        },
-        Qt::QueuedConnection);
+    const qint64 maintenant = _horloge.elapsed();
+    if (_suspectes.size() >= adressesRetenuesMax && !_suspectes.contains(adresse)) {
+        _suspectes.removeIf([&](const auto& e) { return maintenant - e.value() >= memoireSansCleMs; });
+        if (_suspectes.size() >= adressesRetenuesMax) return;
+    }
+    _suspectes.insert(adresse, maintenant);
+}
+
+void ServeurLocal::placer(QTcpSocket* nouvelle)
+{
+    while (_sansCle.size() > sansCleMax && _sansCle.contains(nouvelle)) {
+        if (libererUne({})) continue;
+        // Every one of them is within its grace. A device's connection, come from an address
+        // whose connections show the key, takes the place of a flood's rather than being closed.
+        QTcpSocket* cedee = nullptr;
+        if (!adresseSuspecte(nouvelle->peerAddress()))
+            for (QTcpSocket* autre : std::as_const(_sansCle))
+                if (autre != nouvelle && adresseSuspecte(autre->peerAddress())) {
+                    cedee = autre;
+                    break;
+                }
+        libererUne({}, cedee ? cedee : nouvelle);
+    }
 }
 
 void ServeurLocal::accepter()
 {
-    if (!_serveur || _enAccueil) return;
-    _enAccueil = true;
-    while (_serveur && _serveur->hasPendingConnections()) {
-        // With every keyed slot taken the newcomer is closed at once: no room is made for it.
-        if (connexionsAvecCle() < connexionsMax && !faireDeLaPlace()) {
-            planifierReprise();
-            break;
-        }
-        accueillir(_serveur->nextPendingConnection());
-    }
-    _enAccueil = false;
+    // Taken here, the next connection is accepted on the next pass of the event loop, after the
+    // bytes come meanwhile on the others (a device's request sent as soon as it connected).
+    while (_serveur && _serveur->hasPendingConnections()) accueillir(_serveur->nextPendingConnection());
 }
 
 void ServeurLocal::accueillir(QTcpSocket* s)
@@ -502,13 +487,10 @@ void ServeurLocal::accueillir(QTcpSocket* s)
     _connexions.insert(s);
     _sansCle.append(s);
     _arrivees.insert(s, _horloge.elapsed());
-    _piqueSansCle = std::max(_piqueSansCle, int(_sansCle.size()));
     auto* cle = new QTimer(s);
     cle->setSingleShot(true);
     connect(cle, &QTimer::timeout, s, [this, s] {
-        if (!_sansCle.contains(s)) return;
-        ecarter(s);
-        relancer();
+        if (_sansCle.contains(s)) ecarter(s);
     });
     cle->start(_delaiCleMs);
     // Silence before the request is whole, or a request not whole by its deadline (a body
@@ -528,7 +510,7 @@ void ServeurLocal::accueillir(QTcpSocket* s)
     connect(s, &QTcpSocket::disconnected, this, [this, s] {
         _tampons.remove(s);
         _connexions.remove(s);
-        if (_sansCle.removeOne(s)) relancer();
+        _sansCle.removeOne(s);
         _arrivees.remove(s);
         s->deleteLater();
     });
@@ -538,8 +520,10 @@ void ServeurLocal::accueillir(QTcpSocket* s)
         _sansCle.removeOne(s);
         _arrivees.remove(s);
     });
-    // Bytes that came while it waited to be taken are read now: a key already sent counts at once.
-    if (s->bytesAvailable() > 0) lire(s);
+    // Bytes that came before it was taken are read now: a key already sent counts at once, and
+    // nothing is decided on a connection whose request is there but not yet read.
+    if (!rattraper(s)) placer(s);
+    _piqueSansCle = std::max(_piqueSansCle, int(_sansCle.size()));
     resserrerAdresses();
 }
 
@@ -554,15 +538,16 @@ QCoro::Task<> ServeurLocal::startServer(QString adresse)
     _cle = co_await cleReseau();
     co_await DatabaseService::instance().database();
     auto serveur = std::make_unique<QTcpServer>();
-    // A flood's connections waiting to be taken must not leave a keyed device's on the floor; they
-    // wait in the system's queue, not here: one taken at a time, and only while there is room.
-    serveur->setListenBacklogSize(4 * connexionsMax);
+    // One connection taken at a time, on each pass of the event loop; those not yet taken wait in
+    // the system's queue, which holds more than hundreds of peers can have waiting.
+    serveur->setListenBacklogSize(fileEcoute);
     serveur->setMaxPendingConnections(1);
     const quint16 port = portConfigure();
     if (!serveur->listen(QHostAddress(adresse), port)) throw std::runtime_error(serveur->errorString().toStdString());
-    connect(serveur.get(), &QTcpServer::newConnection, this, &ServeurLocal::accepter);
+    connect(serveur.get(), &QTcpServer::newConnection, this, &ServeurLocal::accepter, Qt::QueuedConnection);
     _serveur = std::move(serveur);
     _piqueSansCle = 0;
+    _suspectes.clear();
     journal(QStringLiteral("Serveur lancé sur : http://%1:%2").arg(adresse).arg(port));
 }
 
@@ -572,7 +557,6 @@ void ServeurLocal::stopServer()
         journal(QStringLiteral("Aucun serveur à arrêter."));
         return;
     }
-    _reprise->stop();
     _serveur->close();
     for (QTcpSocket* s : _serveur->findChildren<QTcpSocket*>()) s->abort();
     _serveur.reset();

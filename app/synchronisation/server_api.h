@@ -13,7 +13,6 @@
 class QTcpServer;
 class QTcpSocket;
 class QHostAddress;
-class QTimer;
 
 namespace zolt {
 
@@ -34,11 +33,14 @@ public:
     // No peer can hold the process's descriptors, nor shut out the devices that know the key. A
     // connection counts as without the key from the moment it is taken until the key's header line
     // has been read (its header is read as soon as its line arrives); at most `sansCleMax` such
-    // connections are held, never more, and a few per peer address. They leave first when room is
-    // needed: one that sent bytes without the key, then one silent past a short grace, oldest
-    // first; bytes come but not yet read are read before it goes, so a device whose key is on its
-    // way stays. When every one of them is still within its grace, the next connections wait in the
-    // listening queue instead (a device's request, sent meanwhile, is read the moment it is taken).
+    // connections are held, never more, and a few per peer address. Every connection is taken at
+    // once, one per pass of the event loop (a device's request sent meanwhile is there when its
+    // turn comes), so the listening queue never fills and a device's connection never waits
+    // behind a flood. What came on a newcomer is read before anything is decided. When the share
+    // is full, one of them leaves: one that sent bytes without the key, then one silent past a
+    // short grace, oldest first, its late bytes read before it goes, so a device whose key is on
+    // its way stays; else, for a newcomer from an address none of whose connections lately left
+    // without the key, the oldest one from an address some of whose did; else the newcomer itself.
     // Connections that have shown the key have their own budget and never go for keyless ones:
     // past `connexionsMax` of them, a new connection is closed at once. A connection that does not
     // show the key in time, is silent before its request is whole, whose request is not whole by
@@ -50,6 +52,13 @@ public:
     static constexpr qsizetype octetsAvantCle = 8 * 1024;
     // A connection that has sent nothing yet is not closed for a newcomer before this.
     static constexpr int graceMs = 250;
+    // How long an address stays one whose connections left without the key, and how many such
+    // addresses are remembered (past that, the rest count as any other).
+    static constexpr int memoireSansCleMs = 30'000;
+    static constexpr int adressesRetenuesMax = 4096;
+    // Hundreds of peers each have at most a connection or two waiting to be taken: the system's
+    // queue holds them all (up to its own limit), so that no device's connection is turned away.
+    static constexpr int fileEcoute = 4096;
     static constexpr int delaiInactiviteParDefautMs = 10'000;
     static constexpr int delaiRequeteParDefautMs = 30'000;
     static constexpr int delaiCleParDefautMs = 2'000;
@@ -119,11 +128,11 @@ private:
     ~ServeurLocal() override;
     void lire(QTcpSocket* s);
     void repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs);
-    // Takes the waiting connections while the share without the key has room or can be given some.
+    // Takes the connection waiting, from the event loop: the next one comes on the next pass.
     void accepter();
-    // The same, from the event loop: after a connection without the key left or may now leave.
-    void relancer();
     void accueillir(QTcpSocket* s);
+    // Brings the share without the key back under its cap once a newcomer without it is in.
+    void placer(QTcpSocket* nouvelle);
     // Closes a connection that has not shown the key, to make room.
     void ecarter(QTcpSocket* s);
     // The connection without the key that may go first (of that address when given): the oldest
@@ -132,14 +141,14 @@ private:
     // Reads the bytes come on a connection and not yet read: whether it no longer lacks the key
     // (shown, refused or gone).
     bool rattraper(QTcpSocket* s);
-    // Makes one connection without the key (of that address when given) leave: false when none may.
-    bool libererUne(const QHostAddress& adresse);
-    // Brings the share without the key under its cap: false when all of it is within its grace.
-    bool faireDeLaPlace();
+    // Makes one connection without the key leave, s when s is given, else the first that may
+    // (of that address when given): false when none may.
+    bool libererUne(const QHostAddress& adresse, QTcpSocket* s = nullptr);
     // Brings each address back within its share, as far as it can.
     void resserrerAdresses();
-    // Takes the waiting connections again when the first grace now running ends.
-    void planifierReprise();
+    // Whether a connection from that address lately left without showing the key.
+    bool adresseSuspecte(const QHostAddress& adresse) const;
+    void retenirSuspecte(const QHostAddress& adresse);
     // Whether the key's header line has arrived in the bytes read so far: yes, no (a wrong key, or
     // none before the header's end or the first bytes' limit), or not yet.
     enum class Cle { Montree, Refusee, Attendue };
@@ -155,10 +164,8 @@ private:
     QList<QTcpSocket*> _sansCle;   // in the order they came
     QHash<QTcpSocket*, qint64> _arrivees;   // on _horloge
     QElapsedTimer _horloge;
-    QTimer* _reprise = nullptr;
-    bool _enAccueil = false;
+    QHash<QHostAddress, qint64> _suspectes;   // when last, on _horloge
     bool _enResserrage = false;
-    bool _relancePrevue = false;
     int _piqueSansCle = 0;
     int _delaiInactiviteMs = delaiInactiviteParDefautMs;
     int _delaiRequeteMs = delaiRequeteParDefautMs;

@@ -18,6 +18,16 @@
 #include <memory>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -452,4 +462,250 @@ TEST_F(ServeurLocalTest, AHundredAddressFloodStaysWithinTheKeylessShareAndNoKeye
     EXPECT_EQ(ServeurLocal::instance().piqueSansCle(), ServeurLocal::sansCleMax);
     flot.clear();
     EXPECT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }));
+}
+
+namespace {
+using Chrono = std::chrono::steady_clock;
+
+sockaddr_in adresseBoucle(int b, int c, int d, quint16 port = 0)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl((127u << 24) | (unsigned(b) << 16) | (unsigned(c) << 8) | unsigned(d));
+    return a;
+}
+
+// Peers of the network that never show the key, in a thread of their own as they would be on
+// other machines: each connection the server closes is opened again at once, until the time is
+// up. Connections that trickle send one byte of a header line every
+// 0.2 s; silent ones send nothing; those with a wrong key send a whole request with it.
+class PairsHostiles {
+public:
+    enum class Genre { Goutte, Muette, MauvaiseCle };
+    struct Groupe {
+        Genre genre;
+        int reseau;   // from 127.0.<reseau>.1 to 127.0.<reseau>.100
+        int nombre;
+    };
+    PairsHostiles(quint16 port, std::vector<Groupe> groupes, std::chrono::milliseconds duree)
+        : _port(port), _groupes(std::move(groupes)), _duree(duree), _fil([this] { tourner(); })
+    {
+    }
+    ~PairsHostiles() { _fil.join(); }
+    int ouvertes() const { return _ouvertes; }
+    int refusees401() const { return _refusees401; }
+
+private:
+    struct Pair {
+        Genre genre;
+        sockaddr_in source;
+        int fd = -1;
+        bool branche = false;
+        int envoyes = 0;
+    };
+    void ouvrir(Pair& p)
+    {
+        p.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (p.fd < 0) return;
+        // Closed by a reset: nothing lingers between two connections of a peer.
+        const linger sansAttente{1, 0};
+        ::setsockopt(p.fd, SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+        const sockaddr_in vers = adresseBoucle(0, 0, 1, _port);
+        if (::bind(p.fd, reinterpret_cast<const sockaddr*>(&p.source), sizeof p.source) != 0 ||
+            (::connect(p.fd, reinterpret_cast<const sockaddr*>(&vers), sizeof vers) != 0 && errno != EINPROGRESS)) {
+            fermer(p);
+            return;
+        }
+        p.branche = false;
+        p.envoyes = 0;
+        ++_ouvertes;
+    }
+    static void fermer(Pair& p)
+    {
+        if (p.fd >= 0) ::close(p.fd);
+        p.fd = -1;
+    }
+    void tourner()
+    {
+        std::vector<Pair> pairs;
+        for (const Groupe& g : _groupes)
+            for (int i = 0; i < g.nombre; ++i) pairs.push_back({g.genre, adresseBoucle(0, g.reseau, 1 + i % 100)});
+        const QByteArray entete = "GET /utilisateurs HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Autre: " + QByteArray(4000, 'a');
+        const QByteArray mauvaiseCle = "GET /utilisateurs HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Zolt-Cle: AAAAA-BBBBB-CCCCC-DDDDD\r\n\r\n";
+        const auto fin = Chrono::now() + _duree;
+        auto prochaineGoutte = Chrono::now();
+        std::vector<pollfd> attente;
+        std::vector<Pair*> quiAttend;
+        char tampon[4096];
+        while (Chrono::now() < fin) {
+            const auto maintenant = Chrono::now();
+            for (Pair& p : pairs)
+                if (p.fd < 0) ouvrir(p);
+            if (maintenant >= prochaineGoutte) {
+                for (Pair& p : pairs)
+                    if (p.genre == Genre::Goutte && p.branche && p.envoyes < entete.size() && ::send(p.fd, entete.constData() + p.envoyes, 1, MSG_NOSIGNAL) == 1)
+                        ++p.envoyes;
+                prochaineGoutte = maintenant + std::chrono::milliseconds(200);
+            }
+            attente.clear();
+            quiAttend.clear();
+            for (Pair& p : pairs)
+                if (p.fd >= 0) {
+                    attente.push_back({p.fd, short(p.branche ? POLLIN : POLLOUT), 0});
+                    quiAttend.push_back(&p);
+                }
+            if (::poll(attente.data(), nfds_t(attente.size()), 10) <= 0) continue;
+            for (size_t i = 0; i < attente.size(); ++i) {
+                Pair& p = *quiAttend[i];
+                const short ev = attente[i].revents;
+                if (!ev) continue;
+                if (!p.branche && (ev & POLLOUT) && !(ev & (POLLERR | POLLHUP))) {
+                    p.branche = true;
+                    if (p.genre == Genre::MauvaiseCle) ::send(p.fd, mauvaiseCle.constData(), size_t(mauvaiseCle.size()), MSG_NOSIGNAL);
+                    continue;
+                }
+                const ssize_t n = (ev & POLLIN) ? ::recv(p.fd, tampon, sizeof tampon, 0) : -1;
+                if (n > 0) {
+                    if (QByteArray::fromRawData(tampon, int(n)).startsWith("HTTP/1.1 401")) ++_refusees401;
+                    continue;
+                }
+                if (n < 0 && errno == EAGAIN) continue;
+                fermer(p);
+            }
+        }
+        for (Pair& p : pairs) fermer(p);
+    }
+    quint16 _port;
+    std::vector<Groupe> _groupes;
+    std::chrono::milliseconds _duree;
+    std::atomic<int> _ouvertes{0};
+    std::atomic<int> _refusees401{0};
+    std::thread _fil;
+};
+
+// One of the shop's devices on another machine (127.0.0.2): a request with the key, again and
+// again, each on its connection; how long the connection took, and the whole answer.
+struct Echange {
+    qint64 connexionMs = -1;
+    qint64 reponseMs = -1;
+    QByteArray recu;
+};
+Echange demanderAvecCle(quint16 port, const QByteArray& cle)
+{
+    Echange e;
+    const auto debut = Chrono::now();
+    const auto depuis = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Chrono::now() - debut).count(); };
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return e;
+    const timeval cinqSecondes{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &cinqSecondes, sizeof cinqSecondes);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &cinqSecondes, sizeof cinqSecondes);
+    const sockaddr_in source = adresseBoucle(0, 0, 2), vers = adresseBoucle(0, 0, 1, port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0 &&
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&vers), sizeof vers) == 0) {
+        e.connexionMs = depuis();
+        const QByteArray requete = "GET /utilisateurs HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Zolt-Cle: " + cle + "\r\n\r\n";
+        if (::send(fd, requete.constData(), size_t(requete.size()), MSG_NOSIGNAL) == requete.size()) {
+            char tampon[1024];
+            ssize_t n;
+            while ((n = ::recv(fd, tampon, sizeof tampon, 0)) > 0) e.recu.append(tampon, int(n));
+            if (n == 0) e.reponseMs = depuis();
+        }
+    }
+    ::close(fd);
+    return e;
+}
+}
+
+// Peers of the network that never show the key, hundreds of them trickling a header or silent
+// (or sending a wrong key), reconnecting as soon as they are closed, never keep the shop's own
+// devices out: every keyed request is answered within 2 s and no connection waits longer to be
+// taken, while the server never holds more connections without the key than its share.
+TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPeersDo)
+{
+    // Some six hundred descriptors for the peers, as many again for the server's side.
+    rlimit limite{};
+    ::getrlimit(RLIMIT_NOFILE, &limite);
+    const rlimit avant = limite;
+    if (limite.rlim_cur < 4096) {
+        limite.rlim_cur = std::min<rlim_t>(4096, limite.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limite);
+    }
+    demarrer();
+    using G = PairsHostiles::Genre;
+    struct Cas {
+        const char* quoi;
+        std::vector<PairsHostiles::Groupe> groupes;
+        int demandes;   // one every 0.25 s
+    };
+    const Cas cas[] = {
+        {"300 qui gouttent et 300 muettes", {{G::Goutte, 1, 300}, {G::Muette, 2, 300}}, 20},
+        {"600 muettes", {{G::Muette, 2, 600}}, 16},
+        {"300 avec une mauvaise clé", {{G::MauvaiseCle, 3, 300}}, 8},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const int demandes = c.demandes;
+        std::vector<Echange> echanges;
+        int vus = 0;
+        QTimer sonde;
+        QObject::connect(&sonde, &QTimer::timeout, [&] { vus = std::max(vus, ServeurLocal::instance().connexionsSansCle()); });
+        sonde.start(1);
+        std::atomic<bool> fini{false};
+        int ouvertes = 0, refusees401 = 0;
+        {
+            auto pairs = std::make_unique<PairsHostiles>(port, c.groupes, std::chrono::milliseconds(700 + 250 * demandes + 300));
+            // The device starts asking once the peers hold the server, and stops before them.
+            std::thread appareil([&, cleOctets = cle.toUtf8(), p = port] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                for (int i = 0; i < demandes; ++i) {
+                    const auto prochaine = Chrono::now() + std::chrono::milliseconds(250);
+                    echanges.push_back(demanderAvecCle(p, cleOctets));
+                    std::this_thread::sleep_until(prochaine);
+                }
+            });
+            std::atomic<bool> appareilFini{false};
+            std::thread guetteur([&] {
+                appareil.join();
+                appareilFini = true;
+            });
+            attendreQue([&] { return appareilFini.load(); }, 60'000);
+            guetteur.join();
+            ouvertes = pairs->ouvertes();
+            refusees401 = pairs->refusees401();
+            // The peers stop by themselves; the server keeps serving meanwhile.
+            std::thread fin([&] {
+                pairs.reset();
+                fini = true;
+            });
+            attendreQue([&] { return fini.load(); }, 20'000);
+            fin.join();
+        }
+        sonde.stop();
+        ASSERT_EQ(echanges.size(), size_t(demandes));
+        QStringList lents;
+        qint64 pireConnexion = 0, pireReponse = 0;
+        int servies = 0;
+        for (size_t i = 0; i < echanges.size(); ++i) {
+            const Echange& e = echanges[i];
+            const bool servie = e.recu.startsWith("HTTP/1.1 200") && e.recu.endsWith("\r\n\r\nok") && e.reponseMs >= 0 && e.reponseMs <= 2000;
+            if (servie) ++servies;
+            if (!servie || e.connexionMs < 0 || e.connexionMs > 2000)
+                lents << QStringLiteral("%1: connexion %2 ms, réponse %3 ms « %4 »").arg(i).arg(e.connexionMs).arg(e.reponseMs).arg(QString::fromLatin1(e.recu.left(12)));
+            pireConnexion = std::max(pireConnexion, e.connexionMs < 0 ? 5000 : e.connexionMs);
+            pireReponse = std::max(pireReponse, e.reponseMs < 0 ? 5000 : e.reponseMs);
+        }
+        std::cout << "[ " << c.quoi << " ] " << servies << '/' << demandes << " servies en 2 s, pire connexion " << pireConnexion << " ms, pire réponse "
+                  << pireReponse << " ms, au plus " << vus << " sans clé, " << ouvertes << " connexions hostiles" << std::endl;
+        EXPECT_TRUE(lents.isEmpty()) << lents.size() << " requêtes avec la clé hors délai:\n" << lents.join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(vus, ServeurLocal::sansCleMax);
+        EXPECT_LE(ServeurLocal::instance().piqueSansCle(), ServeurLocal::sansCleMax);
+        // The peers did press: the share filled, and many more connections came than it holds.
+        EXPECT_GE(ouvertes, 600);
+        if (c.groupes.front().genre == G::MauvaiseCle) EXPECT_GE(refusees401, 300) << "une mauvaise clé est refusée d'un 401";
+        else EXPECT_EQ(vus, ServeurLocal::sansCleMax);
+        ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }, 10'000));
+    }
+    ::setrlimit(RLIMIT_NOFILE, &avant);
 }
