@@ -584,14 +584,15 @@ private:
     std::thread _fil;
 };
 
-// One of the shop's devices on another machine (127.0.0.2): a request with the key, again and
-// again, each on its connection; how long the connection took, and the whole answer.
+// One of the shop's devices on another machine (127.0.0.2): a request with the key on a
+// connection of its own, sent as soon as it is connected or, from a busy device, a moment later;
+// how long the connection took, and the whole answer.
 struct Echange {
     qint64 connexionMs = -1;
     qint64 reponseMs = -1;
     QByteArray recu;
 };
-Echange demanderAvecCle(quint16 port, const QByteArray& cle)
+Echange demanderAvecCle(quint16 port, const QByteArray& cle, std::chrono::milliseconds avantEnvoi)
 {
     Echange e;
     const auto debut = Chrono::now();
@@ -605,6 +606,7 @@ Echange demanderAvecCle(quint16 port, const QByteArray& cle)
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0 &&
         ::connect(fd, reinterpret_cast<const sockaddr*>(&vers), sizeof vers) == 0) {
         e.connexionMs = depuis();
+        std::this_thread::sleep_for(avantEnvoi);
         const QByteArray requete = "GET /utilisateurs HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Zolt-Cle: " + cle + "\r\n\r\n";
         if (::send(fd, requete.constData(), size_t(requete.size()), MSG_NOSIGNAL) == requete.size()) {
             char tampon[1024];
@@ -624,14 +626,19 @@ Echange demanderAvecCle(quint16 port, const QByteArray& cle)
 // taken, while the server never holds more connections without the key than its share.
 TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPeersDo)
 {
-    // Some six hundred descriptors for the peers, as many again for the server's side.
-    rlimit limite{};
-    ::getrlimit(RLIMIT_NOFILE, &limite);
-    const rlimit avant = limite;
-    if (limite.rlim_cur < 4096) {
-        limite.rlim_cur = std::min<rlim_t>(4096, limite.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &limite);
-    }
+    // Some six hundred descriptors for the peers, as many again for the server's side: this
+    // process only, given back at the end.
+    struct LimiteDescripteurs {
+        rlimit avant{};
+        LimiteDescripteurs()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &avant);
+            rlimit plus = avant;
+            plus.rlim_cur = std::max(avant.rlim_cur, std::min<rlim_t>(4096, avant.rlim_max));
+            ::setrlimit(RLIMIT_NOFILE, &plus);
+        }
+        ~LimiteDescripteurs() { ::setrlimit(RLIMIT_NOFILE, &avant); }
+    } limite;
     demarrer();
     using G = PairsHostiles::Genre;
     struct Cas {
@@ -661,7 +668,7 @@ TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPee
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 for (int i = 0; i < demandes; ++i) {
                     const auto prochaine = Chrono::now() + std::chrono::milliseconds(250);
-                    echanges.push_back(demanderAvecCle(p, cleOctets));
+                    echanges.push_back(demanderAvecCle(p, cleOctets, std::chrono::milliseconds(i % 2 ? 50 : 0)));
                     std::this_thread::sleep_until(prochaine);
                 }
             });
@@ -707,5 +714,4 @@ TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPee
         else EXPECT_EQ(vus, ServeurLocal::sansCleMax);
         ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }, 10'000));
     }
-    ::setrlimit(RLIMIT_NOFILE, &avant);
 }
