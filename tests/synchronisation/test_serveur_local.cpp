@@ -478,8 +478,8 @@ sockaddr_in adresseBoucle(int b, int c, int d, quint16 port = 0)
 
 // Peers of the network that never show the key, in a thread of their own as they would be on
 // other machines: each connection the server closes is opened again at once, until the time is
-// up. Connections that trickle send one byte of a header line every
-// 0.2 s; silent ones send nothing; those with a wrong key send a whole request with it.
+// up. Connections that trickle send one byte of a header line every 0.2 s; silent ones send
+// nothing; those with a wrong key send a whole request with it.
 class PairsHostiles {
 public:
     enum class Genre { Goutte, Muette, MauvaiseCle };
@@ -565,12 +565,13 @@ private:
                     if (p.genre == Genre::MauvaiseCle) ::send(p.fd, mauvaiseCle.constData(), size_t(mauvaiseCle.size()), MSG_NOSIGNAL);
                     continue;
                 }
-                const ssize_t n = (ev & POLLIN) ? ::recv(p.fd, tampon, sizeof tampon, 0) : -1;
+                const ssize_t n = (ev & POLLIN) ? ::recv(p.fd, tampon, sizeof tampon, 0) : 0;
                 if (n > 0) {
                     if (QByteArray::fromRawData(tampon, int(n)).startsWith("HTTP/1.1 401")) ++_refusees401;
                     continue;
                 }
-                if (n < 0 && errno == EAGAIN) continue;
+                if (n < 0 && errno == EAGAIN && !(ev & (POLLERR | POLLHUP))) continue;
+                // Closed by the server, or the connection failed: opened again on the next turn.
                 fermer(p);
             }
         }
