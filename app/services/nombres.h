@@ -39,9 +39,11 @@ double lireDecimal(const QVariant& valeur);
 // back what was typed. It does not keep sums of reals exact: each addition rounds to the last bit
 // of the running total, so n amounts added as reals to a total T may be off by up to about
 // n·T·10^-16 (10,000 amounts are sure to the cent only up to a total of about 4·10^9; errors that
-// cancel usually keep them right to 10^11, and near 10^12 some come out wrong at the cent). A
-// total of many amounts is added exactly: in whole cents (enUnitesMinimales), or by
-// MontantsParDevise, which carries what each addition of reals loses.
+// cancel usually keep them right to 10^11, and near 10^12 some come out wrong at the cent). The
+// SUM of the SQLite this program links (3.40) adds reals the same way. A total of many amounts
+// that must hold to the cent is added in whole cents (enUnitesMinimales), or by
+// MontantsParDevise, which carries what each addition of reals loses and stays exact at the cent
+// for totals up to about 10^13.
 constexpr double montantMaximal = 1e12;
 struct ReglesSaisie {
     int decimales = 2;               // the currency's cents; a rate or a quantity says its own
