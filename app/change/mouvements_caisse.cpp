@@ -50,9 +50,14 @@ QVariantMap ligneTransfert(const ContexteCaisse& ctx, const QString& iu, const Q
 }
 }
 
+nombres::Saisie MouvementsCaisse::saisieMontant(const QString& texte, const QString& devise)
+{
+    return nombres::lireSaisieMontant(texte, devise, {.zeroPermis = false});
+}
+
 std::optional<double> MouvementsCaisse::lireMontant(QString texte, QString devise)
 {
-    const nombres::Saisie m = nombres::lireSaisieMontant(texte, devise, {.zeroPermis = false});
+    const nombres::Saisie m = saisieMontant(texte, devise);
     if (!m) return std::nullopt;
     return m.valeur;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/api_http.h"
+#include "services/nombres.h"
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,9 @@ private:
 class MouvementsCaisse {
 public:
     // The amount typed, read by the one reader of typed amounts in the currency's cents (a comma
-    // or a point before the decimals); nothing when it is not such an amount above zero.
+    // or a point before the decimals) and above zero, or why it is not such an amount.
+    static nombres::Saisie saisieMontant(const QString& texte, const QString& devise = {});
+    // The same amount; nothing when it is refused.
     static std::optional<double> lireMontant(QString texte, QString devise = {});
     // The amount as the server reads it: the shortest exact decimal, a whole amount keeping ".0".
     static QString montantServeur(double montant);

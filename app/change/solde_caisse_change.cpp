@@ -449,13 +449,13 @@ QCoro::Task<> SoldeCaisseChangePage::_enregistrerFeuille(QPointer<FeuilleMouveme
 {
     QPointer<SoldeCaisseChangePage> moi(this);
     if (!f) co_return;
-    const std::optional<double> lu = MouvementsCaisse::lireMontant(f->montantTexte(), f->devise());
+    const nombres::Saisie lu = MouvementsCaisse::saisieMontant(f->montantTexte(), f->devise());
     if (!lu) {
-        BarreMessage::afficher(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
+        BarreMessage::afficher(this, QStringLiteral("Montant invalide : ") + lu.erreur, BarreMessage::orange());
         co_return;
     }
     f->occupe(true);
-    const double montant = *lu;
+    const double montant = lu.valeur;
     const ContexteCaisse ctx = contexte();
     const FeuilleMouvementCaisse::Genre genre = f->genre();
     const QString date = f->date().toString(QStringLiteral("yyyy-MM-dd")), devise = f->devise(), succes = f->texteSucces();

@@ -25,7 +25,7 @@ bool FiltreMontantRecu::accepte(const QString& texte)
     if (t.isEmpty()) return true;
     const QStringList parties = t.split(QLatin1Char('.'));
     if (parties.size() > 2) return false;
-    return parties.size() < 2 || parties[1].size() <= 2;
+    return parties.size() < 2 || parties[1].size() <= 3;
 }
 
 QValidator::State FiltreMontantRecu::validate(QString& texte, int&) const { return accepte(texte) ? Acceptable : Invalid; }

@@ -11,8 +11,11 @@ class QWidget;
 
 namespace zolt {
 
-// Typing in a collected amount: digits, one decimal point or comma, two decimals at most. An
-// edit that breaks the rule is refused and the text stays as it was; a comma stays a comma.
+// Typing in a collected amount: digits, one decimal point or comma, three digits after it at
+// most. An edit that breaks the rule is refused and the text stays as it was; a comma stays a
+// comma. A third digit gets through so that « 1.000 », a thousand to whoever writes thousands
+// with a point, reaches the reader and is refused with why, instead of losing its last zero
+// here and reading 1.
 class FiltreMontantRecu : public QValidator {
 public:
     using QValidator::QValidator;

@@ -1,6 +1,7 @@
 #include "services/nombres.h"
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -215,6 +216,31 @@ bool espace(QChar c)
     return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009) || c == QChar(0x2007);
 }
 bool chiffre(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Why « 1.000 » is refused where the field allows fewer than three decimals, and how to write
+// what was meant: the thousands without a mark, or the decimals the field allows when the digits
+// beyond them are zeros.
+QString habitudeDesMilliers(const QString& texte, bool negatif, const QString& entier, const QString& trois, QChar marque, const ReglesSaisie& regles)
+{
+    const QString signe = negatif ? QStringLiteral("-") : QString();
+    const QString milliers = entier + trois;
+    QString groupes;
+    for (qsizetype k = 0; k < milliers.size(); ++k) {
+        if (k > 0 && (milliers.size() - k) % 3 == 0) groupes += QLatin1Char(' ');
+        groupes += milliers.at(k);
+    }
+    QString m = QStringLiteral("« %1 » : écrivez %2%3 ou %2%4 pour les milliers").arg(texte, signe, milliers, groupes);
+    if (regles.decimales <= 0)
+        return m + (regles.montant ? QStringLiteral(", sans point ni virgule ; le montant se saisit sans décimales.")
+                                   : QStringLiteral(", sans point ni virgule ; la valeur se saisit sans décimales."));
+    const QString gardees = trois.left(regles.decimales), auDela = trois.mid(regles.decimales);
+    if (auDela.count(QLatin1Char('0')) == auDela.size()) {
+        const QString ou = marque == QLatin1Char(',') ? QStringLiteral("la virgule") : QStringLiteral("le point");
+        const QString quoi = regles.montant && regles.decimales == 2 ? QStringLiteral("les centimes") : QStringLiteral("les décimales");
+        return m + QStringLiteral(", ou %1%2%3%4 si %5 marque %6.").arg(signe, entier, QString(marque), gardees, ou, quoi);
+    }
+    return m + QStringLiteral(" ; au plus %1 décimale%2 après la virgule.").arg(regles.decimales).arg(regles.decimales > 1 ? QStringLiteral("s") : QString());
+}
 }
 
 Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles)
@@ -279,7 +305,20 @@ Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles)
         r.erreur = regles.montant ? QStringLiteral("Le montant ne peut pas être négatif.") : QStringLiteral("La valeur ne peut pas être négative.");
         return r;
     }
-    while (decimales.endsWith(QLatin1Char('0'))) decimales.chop(1);
+    // « 1.000 » or « 12,300 » is how many write a thousand or twelve thousand three hundred:
+    // read as decimals, it would be a thousand times less, reported as success. Where the field
+    // allows fewer than three decimals, three digits after the mark are never read: a whole part
+    // of one to three digits is what that habit writes, and the message says how to write either
+    // meaning; any other whole part (« 1500,500 ») only has too many decimals. A whole part of
+    // nothing (« 0,500 ») has no thousands to mean and reads as it is.
+    const bool troisApresLaMarque = marque && decimales.size() == 3 && regles.decimales < 3;
+    if (troisApresLaMarque && !groupes && entier.size() <= 3 && entier.at(0) != QLatin1Char('0')) {
+        r.erreur = habitudeDesMilliers(t, negatif, entier, decimales, t.at(t.size() - 4), regles);
+        return r;
+    }
+    const bool entierNul = std::all_of(entier.cbegin(), entier.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    if (!(troisApresLaMarque && !entierNul))
+        while (decimales.endsWith(QLatin1Char('0'))) decimales.chop(1);
     if (decimales.size() > regles.decimales) {
         r.erreur = regles.decimales == 0 ? QStringLiteral("Saisissez un nombre entier, sans décimales.")
                                          : QStringLiteral("Au plus %1 décimale%2 après la virgule.")

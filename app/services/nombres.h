@@ -25,12 +25,25 @@ double lireDecimal(const QVariant& valeur);
 
 // What a person typed in a field of money, a rate or a quantity, read by the one rule every
 // such field follows: digits, at most one decimal mark (a comma or a point), spaces (plain or
-// no-break) between the thousands, and at most the decimals the field allows. Exponents, « inf »,
-// « nan », signs, letters and amounts above the field's bound are refused with a French message,
-// so that nothing of it is written.
+// no-break) between the thousands, and at most the decimals the field allows (zeros past them
+// say nothing: « 12,50 », « 5000.0 », « 1.0000 »). Exponents, « inf », « nan », signs, letters
+// and amounts above the field's bound are refused with a French message, so that nothing of it
+// is written. Where the field allows fewer than three decimals, a mark followed by exactly three
+// digits is refused too, whatever they are: « 1.000 » and « 12,300 » are how many write
+// thousands, and read as decimals they would be a thousand times less. The message says how to
+// write either meaning. Only a whole part of nothing (« 0,500 ») reads, as it can mean no
+// thousands; a field of three decimals or more (a quantity in kg) reads « 1.500 » as 1.5.
 //
-// The bound keeps every typed amount where a real holds its cents exactly, and the sums of many
-// of them too: 10^12 has 13 significant digits with its cents, 10^15 would have none to spare.
+// The bound keeps every typed amount exact at the cent: 10^12 with its cents is 10^14 cents, far
+// inside the 2^53 (about 9·10^15) whole numbers a real holds exactly, so enUnitesMinimales gives
+// back what was typed. It does not keep sums of reals exact: each addition rounds to the last bit
+// of the running total, so n amounts added as reals to a total T may be off by up to about
+// n·T·10^-16 (10,000 amounts are sure to the cent only up to a total of about 4·10^9; errors that
+// cancel usually keep them right to 10^11, and near 10^12 some come out wrong at the cent). The
+// SUM of the SQLite this program links (3.40) adds reals the same way. A total of many amounts
+// that must hold to the cent is added in whole cents (enUnitesMinimales), or by
+// MontantsParDevise, which carries what each addition of reals loses and stays exact at the cent
+// for totals up to about 10^13.
 constexpr double montantMaximal = 1e12;
 struct ReglesSaisie {
     int decimales = 2;               // the currency's cents; a rate or a quantity says its own

@@ -93,7 +93,7 @@ TEST_F(MouvementsCaisseEcran, DispatchChecksTheGiversFundsAndWritesBothRows)
     EXPECT_TRUE(fe->isVisible());
     EXPECT_TRUE(lignes("type LIKE 'DISPATCH%'").isEmpty());
     // A typed amount holds the currency's cents: past them it is refused, the whole balance passes.
-    EXPECT_EQ(enregistrer(e, fe, "100.00005"), "Montant invalide");
+    EXPECT_EQ(enregistrer(e, fe, "100.00005"), QString::fromUtf8("Montant invalide : Au plus 2 décimales après la virgule."));
     EXPECT_TRUE(lignes("type LIKE 'DISPATCH%'").isEmpty());
     EXPECT_EQ(enregistrer(e, fe, "100"), QString::fromUtf8("Dotation effectuée"));
     const Lignes l = lignes("type LIKE 'DISPATCH%'");
@@ -165,8 +165,14 @@ TEST_F(MouvementsCaisseEcran, InvalidAmountsWriteNothingAndKeepTheSheet)
     auto* e = ouvrirAdmin();
     auto* fe = feuille(e, "boutonSoldeInitial");
     ASSERT_TRUE(fe);
-    for (const QString& t : {QString("0"), QString("-3"), QString("abc"), QString()}) {
-        EXPECT_EQ(enregistrer(e, fe, t), "Montant invalide") << t.toStdString();
+    // Each refusal says why, as the reader words it.
+    const std::pair<QString, const char*> cas[] = {{"0", "Le montant doit être supérieur à 0."},
+                                                   {"-3", "Le montant ne peut pas être négatif."},
+                                                   {"abc", "« abc » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point "
+                                                           "pour les décimales (par exemple 1 500,50)."},
+                                                   {"", "Saisissez un montant."}};
+    for (const auto& [t, raison] : cas) {
+        EXPECT_EQ(enregistrer(e, fe, t), "Montant invalide : " + QString::fromUtf8(raison)) << t.toStdString();
         EXPECT_EQ(BarreMessage::visibles(e).last()->fond(), BarreMessage::orange());
     }
     EXPECT_TRUE(fe->isVisible());

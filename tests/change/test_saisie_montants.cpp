@@ -220,7 +220,8 @@ TEST_F(SaisieMontantsChange, PairBuyRate)
     }
 }
 
-// An opening balance of the cash ledger: the movement, or "Montant invalide" and the sheet kept.
+// An opening balance of the cash ledger: the movement, or "Montant invalide" with the reader's
+// reason and the sheet kept.
 TEST_F(SaisieMontantsChange, LedgerOpeningBalance)
 {
     prefs().setString("role", "Admin");
@@ -234,7 +235,10 @@ TEST_F(SaisieMontantsChange, LedgerOpeningBalance)
         saisir(fe, "champMontant", texte(c));
         fe->findChild<QPushButton*>("enregistrer")->click();
         if (!c.accepte) {
-            EXPECT_TRUE(attendreQue([&] { return BarreMessage::textesVisibles(e).contains("Montant invalide"); }, 2000));
+            const QString raison = nombres::lireSaisieMontant(texte(c), fe->devise(), {.zeroPermis = false}).erreur;
+            ASSERT_FALSE(raison.isEmpty());
+            EXPECT_TRUE(attendreQue([&] { return BarreMessage::textesVisibles(e).contains("Montant invalide : " + raison); }, 2000))
+                << BarreMessage::textesVisibles(e).join('|').toStdString();
             EXPECT_TRUE(fe->isVisible());
             EXPECT_EQ(fe->findChild<QLineEdit*>("champMontant")->text(), texte(c));
             inchange(avant);

@@ -17,11 +17,12 @@ using namespace zolt::test;
 
 namespace test_encaissement_saisie {
 
-TEST(FiltreMontantRecu, AcceptsDigitsOnePointOrCommaAndTwoDecimalsAtMost)
+// Three digits after the mark get through, for the reader to refuse « 1.000 » with its reason.
+TEST(FiltreMontantRecu, AcceptsDigitsOnePointOrCommaAndThreeDigitsAfterItAtMost)
 {
     const std::pair<const char*, bool> cas[] = {{"", true},       {"12", true},     {"12,34", true},  {"12.", true},   {"0.5", true},
-                                                {"12,345", false}, {"1.2.3", false}, {"1,2.3", false}, {"12a", false}, {"-5", false},
-                                                {"1 000", false}};
+                                                {"1.000", true},  {"12,3456", false}, {"1.2.3", false}, {"1,2.3", false}, {"12a", false},
+                                                {"-5", false},    {"1 000", false}};
     for (const auto& [texte, accepte] : cas) EXPECT_EQ(FiltreMontantRecu::accepte(QString::fromUtf8(texte)), accepte) << texte;
 }
 
@@ -29,10 +30,10 @@ TEST(FiltreMontantRecu, ARefusedEditLeavesTheFieldAsItWas)
 {
     QLineEdit champ;
     champ.setValidator(new FiltreMontantRecu(&champ));
-    QTest::keyClicks(&champ, "12,345");
-    EXPECT_EQ(champ.text(), "12,34");
+    QTest::keyClicks(&champ, "12,3456");
+    EXPECT_EQ(champ.text(), "12,345");
     QTest::keyClicks(&champ, ".1x");
-    EXPECT_EQ(champ.text(), "12,34");
+    EXPECT_EQ(champ.text(), "12,345");
 }
 
 TEST(Encaissement, CurrenciesAreThePivotThenFcAndUsdEachOnceAndModesCashFirst)

@@ -86,7 +86,8 @@ TEST_F(SaisieClients, TheCollectionSheetHandsOnOnlyAnAmountThatReads)
     f = std::make_unique<Fenetre>(1366, 800);
     f->nav->push(new QWidget);
     const SaisieTypee saisies[] = {{"", false, 0},          {"0", false, 0},          {"0,00", false, 0}, {"12345678901234567", false, 0},
-                                    {"1000000000000,01", false, 0}, {"1500,50", true, 1500.5}, {"1500", true, 1500}};
+                                    {"1000000000000,01", false, 0}, {"1.000", false, 0},      {"12,300", false, 0},
+                                    {"1500,50", true, 1500.5}, {"1500", true, 1500}};
     for (const SaisieTypee& c : saisies) {
         SCOPED_TRACE(c.texte);
         ContexteEncaissement contexte;

@@ -3,6 +3,7 @@
 #include "outils_impression.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -80,7 +81,7 @@ TEST(Nombres, TypedAmountsReadByTheOneReader)
     const Cas cas[] = {
         {"1500", true, 1500},         {"1500,50", true, 1500.5},     {"1500.50", true, 1500.5},   {"1 500,50", true, 1500.5},
         {"1\u00A0500,50", true, 1500.5}, {"1\u202F500", true, 1500}, {" 12 ", true, 12},          {"0", true, 0},
-        {"007,5", true, 7.5},         {"1 000 000", true, 1e6},      {"1500,500", true, 1500.5},  {"999999999999,99", true, 999999999999.99},
+        {"007,5", true, 7.5},         {"1 000 000", true, 1e6},      {"1500,500", false, 0},  {"999999999999,99", true, 999999999999.99},
         {"1000000000000", true, 1e12}, {"1000000000000,01", false, 0}, {"inf", false, 0},         {"-inf", false, 0},
         {"nan", false, 0},            {"NaN", false, 0},             {"infinity", false, 0},      {"1e308", false, 0},
         {"1e400", false, 0},          {"1E3", false, 0},             {"-5", false, 0},            {"+5", false, 0},
@@ -108,6 +109,90 @@ TEST(Nombres, TypedAmountsReadByTheOneReader)
     EXPECT_EQ(nombres::lireSaisie("inf").erreur, QStringLiteral("« inf » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un "
                                                                  "point pour les décimales (par exemple 1 500,50)."));
     EXPECT_EQ(nombres::lireSaisie("-5").erreur, QStringLiteral("Le montant ne peut pas être négatif."));
+}
+
+// « 1.000 » is a thousand to whoever writes thousands with a point: where a field allows fewer
+// than three decimals, a mark followed by three digits is never read, and the message says how
+// to write each meaning. Zeros no such habit writes still read, and so do three decimals where
+// the field allows them.
+TEST(Nombres, ThousandsWrittenWithAMarkAreNeverReadAsDecimals)
+{
+    const nombres::ReglesSaisie argent{}, sansCentimes{.decimales = 0}, compte{.decimales = 0, .montant = false},
+        uneDecimale{.decimales = 1, .montant = false}, correction{.negatif = true}, kilos{.decimales = 3, .montant = false},
+        taux{.decimales = 4, .zeroPermis = false};
+    struct Cas {
+        const char* texte;
+        const char* devise; // nullptr: the rules alone
+        const nombres::ReglesSaisie* regles;
+        bool ok;
+        double valeur;
+        const char* erreur; // nullptr: any refusal
+    };
+    const Cas cas[] = {
+        {"1.000", "USD", &argent, false, 0, "« 1.000 » : écrivez 1000 ou 1 000 pour les milliers, ou 1.00 si le point marque les centimes."},
+        {"12,300", "USD", &argent, false, 0, "« 12,300 » : écrivez 12300 ou 12 300 pour les milliers, ou 12,30 si la virgule marque les centimes."},
+        {"250.000", "FC", &argent, false, 0, "« 250.000 » : écrivez 250000 ou 250 000 pour les milliers, ou 250.00 si le point marque les centimes."},
+        {"1.500", "USD", &argent, false, 0, "« 1.500 » : écrivez 1500 ou 1 500 pour les milliers, ou 1.50 si le point marque les centimes."},
+        {"1.505", "USD", &argent, false, 0, "« 1.505 » : écrivez 1505 ou 1 505 pour les milliers ; au plus 2 décimales après la virgule."},
+        {"1,000", "XOF", &argent, false, 0, "« 1,000 » : écrivez 1000 ou 1 000 pour les milliers, sans point ni virgule ; le montant se saisit sans décimales."},
+        {"10.000", "XAF", &argent, false, 0, "« 10.000 » : écrivez 10000 ou 10 000 pour les milliers, sans point ni virgule ; le montant se saisit sans décimales."},
+        {"1.500", "XAF", &argent, false, 0, "« 1.500 » : écrivez 1500 ou 1 500 pour les milliers, sans point ni virgule ; le montant se saisit sans décimales."},
+        {"250.000", "FCFA", &argent, false, 0, "« 250.000 » : écrivez 250000 ou 250 000 pour les milliers, sans point ni virgule ; le montant se saisit sans décimales."},
+        {" 1.000 ", nullptr, &sansCentimes, false, 0, "« 1.000 » : écrivez 1000 ou 1 000 pour les milliers, sans point ni virgule ; le montant se saisit sans décimales."},
+        {"1.000", nullptr, &compte, false, 0, "« 1.000 » : écrivez 1000 ou 1 000 pour les milliers, sans point ni virgule ; la valeur se saisit sans décimales."},
+        {"12,300", nullptr, &uneDecimale, false, 0, "« 12,300 » : écrivez 12300 ou 12 300 pour les milliers, ou 12,3 si la virgule marque les décimales."},
+        {"-1.000", "USD", &correction, false, 0, "« -1.000 » : écrivez -1000 ou -1 000 pour les milliers, ou -1.00 si le point marque les centimes."},
+        {"-1.000", "USD", &argent, false, 0, "Le montant ne peut pas être négatif."},
+        // A whole part no thousands habit writes before a mark: too many decimals, or none allowed.
+        {"1500,500", "USD", &argent, false, 0, "Au plus 2 décimales après la virgule."},
+        {"1 500,000", "USD", &argent, false, 0, "Au plus 2 décimales après la virgule."},
+        {"01.500", "USD", &argent, false, 0, "Au plus 2 décimales après la virgule."},
+        {"1500.000", "XAF", &argent, false, 0, "Saisissez un nombre entier, sans décimales."},
+        {"1.000.000", "USD", &argent, false, 0, nullptr},
+        // Zeros no thousands habit writes, as the program itself fills a field (« 5000.0 »).
+        {"5000.0", "USD", &argent, true, 5000, nullptr},
+        {"5000.0", "XAF", &argent, true, 5000, nullptr},
+        {"12.50", "USD", &argent, true, 12.5, nullptr},
+        {"12,5", "USD", &argent, true, 12.5, nullptr},
+        {"1.00", "XAF", &argent, true, 1, nullptr},
+        {"1.0000", "USD", &argent, true, 1, nullptr},
+        {"1 000", "XAF", &argent, true, 1000, nullptr},
+        {"0,500", "USD", &argent, true, 0.5, nullptr},
+        {"0.000", "XAF", &argent, true, 0, nullptr},
+        // Fields of three decimals or more read three digits as decimals.
+        {"1.500", nullptr, &kilos, true, 1.5, nullptr},
+        {"1,000", nullptr, &kilos, true, 1, nullptr},
+        {"12,300", nullptr, &kilos, true, 12.3, nullptr},
+        {"2800.000", nullptr, &taux, true, 2800, nullptr},
+        {"2 800,125", nullptr, &taux, true, 2800.125, nullptr},
+    };
+    for (const Cas& c : cas) {
+        const QString texte = QString::fromUtf8(c.texte);
+        const nombres::Saisie s = c.devise ? nombres::lireSaisieMontant(texte, QString::fromLatin1(c.devise), *c.regles) : nombres::lireSaisie(texte, *c.regles);
+        EXPECT_EQ(s.ok, c.ok) << c.texte << " " << (c.devise ? c.devise : "") << " : " << s.erreur.toStdString();
+        if (c.ok) EXPECT_EQ(s.valeur, c.valeur) << c.texte;
+        else if (c.erreur) EXPECT_EQ(s.erreur, QString::fromUtf8(c.erreur)) << c.texte;
+        else EXPECT_FALSE(s.erreur.isEmpty()) << c.texte;
+    }
+}
+
+// What the program writes into a field it fills reads back as the same amount: no form refuses
+// its own text.
+TEST(Nombres, TheProgramsOwnFiguresReadBack)
+{
+    const double montants[] = {0, 1, 12.3, 12.5, 1000, 1500.5, 3000, 250000, 999999.99, 1e9};
+    for (const double v : montants) {
+        QStringList ecrits{nombres::reelCourt(v),           QString::number(v, 'f', 2),        nombres::montantSouple(v),
+                           nombres::montantDeuxDecimales(v), nombres::montantTableau(v),        nombres::montantAuPlusDeuxDecimales(v),
+                           nombres::tauxCourt(v),            QString::number(v, 'f', QLocale::FloatingPointShortest)};
+        if (!nombres::aDesDecimales(v)) ecrits << QString::number(v, 'f', 0) << QString::number(v, 'f', 1);
+        for (const QString& t : ecrits) {
+            const nombres::Saisie s = nombres::lireSaisieMontant(t, QStringLiteral("USD"));
+            EXPECT_TRUE(s.ok) << t.toStdString() << " : " << s.erreur.toStdString();
+            EXPECT_EQ(s.valeur, v) << t.toStdString();
+            if (!nombres::aDesDecimales(v)) EXPECT_EQ(nombres::lireSaisieMontant(t, QStringLiteral("XAF")).valeur, v) << t.toStdString();
+        }
+    }
 }
 
 TEST(Nombres, FormatsByRule)

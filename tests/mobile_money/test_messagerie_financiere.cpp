@@ -241,7 +241,7 @@ TEST_F(MessagerieTest, MontantLuEnChiffresEtEnLettres)
     const Cas cas[] = {
         {"1500,5", "USD", 1500.5, "1 500,50 USD", "Mille cinq cents dollars américains et cinquante cents."},
         {"1.5", "USD", 1.5, "1,50 USD", "Un dollars américains et cinquante cents."},
-        {"1,500", "USD", 1.5, "1,50 USD", "Un dollars américains et cinquante cents."},
+        {"1,500", "USD", 0, "0,00 USD", nullptr}, // thousands written with a comma: never read as 1,50
         {"1.500,50", "USD", 0, "0,00 USD", nullptr},
         {"", "USD", 0, "0,00 USD", nullptr},
         {"0", "USD", 0, "0,00 USD", nullptr},

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTest>
 
 using namespace zolt;
@@ -44,10 +45,12 @@ TEST_F(SaisieProforma, TheLineEditorChangesALineOnlyWithFiguresThatRead)
     for (const auto& [champ, libelle] : std::initializer_list<std::pair<const char*, const char*>>{
              {"champQuantite", "Quantité"}, {"champRemise", "Remise"}, {"champPrix", "Prix de vente"}}) {
         const bool quantite = QString(champ) == "champQuantite";
+        // A quantity counts thousandths: three digits after the mark are its decimals, where money
+        // refuses them (cents, or thousands written with a point).
+        const QMap<QString, double> milliemes{{"1500.505", 1500.505}, {"1.000", 1}, {"12,300", 12.3}, {"250.000", 250}};
         for (const SaisieTypee& s : saisiesArgent()) {
-            // A quantity counts thousandths; money cents.
-            const bool milliemes = QString(s.texte) == "1500.505";
-            cas.append({champ, libelle, s.texte, s.accepte || (milliemes && quantite), milliemes ? 1500.505 : s.valeur});
+            const bool enMilliemes = quantite && milliemes.contains(s.texte);
+            cas.append({champ, libelle, s.texte, s.accepte || enMilliemes, enMilliemes ? milliemes.value(s.texte) : s.valeur});
         }
     }
     for (const SaisieLigneProforma& c : cas) {

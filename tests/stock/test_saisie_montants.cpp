@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 
 namespace zolt::test {
 namespace test_saisie_montants_stock {
@@ -45,10 +46,12 @@ TEST_F(SaisieStock, AMovementIsWrittenOnlyWithPricesAndAQuantityThatRead)
     for (const char* champ : {"prixAchat", "prixVente", "quantite"}) {
         const bool quantite = QString(champ) == "quantite";
         const char* colonne = quantite ? "qte" : QString(champ) == "prixAchat" ? "pa" : "pv";
+        // A quantity counts thousandths: three digits after the mark are its decimals, where a
+        // price refuses them (cents, or thousands written with a point).
+        const QMap<QString, double> milliemes{{"1500.505", 1500.505}, {"1.000", 1}, {"12,300", 12.3}, {"250.000", 250}};
         for (const SaisieTypee& s : saisiesArgent()) {
-            // A quantity counts thousandths; a price cents.
-            const bool milliemes = QString(s.texte) == "1500.505";
-            cas.append({champ, colonne, s.texte, s.accepte || (milliemes && quantite), milliemes ? 1500.505 : s.valeur});
+            const bool enMilliemes = quantite && milliemes.contains(s.texte);
+            cas.append({champ, colonne, s.texte, s.accepte || enMilliemes, enMilliemes ? milliemes.value(s.texte) : s.valeur});
         }
     }
     for (const SaisieMouvement& c : cas) {

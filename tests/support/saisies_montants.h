@@ -13,13 +13,15 @@ struct SaisieTypee {
 };
 
 // What every money field of a currency with cents meets: amounts that are no sum of money
-// (endless, not a number, past the bound), a sign, more cents than the currency has, grouped
-// thousands with a decimal comma, and a plain amount.
+// (endless, not a number, past the bound), a sign, more cents than the currency has, thousands
+// written with a point or a comma (a thousand times less if read as cents), grouped thousands
+// with a decimal comma, and a plain amount.
 inline const std::vector<SaisieTypee>& saisiesArgent()
 {
     static const std::vector<SaisieTypee> s = {
         {"inf", false, 0},      {"nan", false, 0},          {"1e308", false, 0}, {"1e400", false, 0},
-        {"-5", false, 0},       {"1500.505", false, 0},     {"1 500,50", true, 1500.5}, {"1500", true, 1500},
+        {"-5", false, 0},       {"1500.505", false, 0},     {"1.000", false, 0}, {"12,300", false, 0},
+        {"250.000", false, 0},  {"1 500,50", true, 1500.5}, {"1500", true, 1500},
     };
     return s;
 }
