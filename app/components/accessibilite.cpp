@@ -180,7 +180,7 @@ QSet<QObject*>& enFabrication()
 // Asked for each class of an object from its own up to QObject: it answers only for the names
 // whose interface Qt would give unchecked or short of what a reader needs; anything else keeps
 // Qt's own.
-QAccessibleInterface* fabrique(const QString& classe, QObject* objet)
+QAccessibleInterface* fabriqueAccessible(const QString& classe, QObject* objet)
 {
     if (classe == QLatin1String("QScrollArea") || classe == QLatin1String("QAbstractScrollArea")) {
         auto* zone = qobject_cast<QAbstractScrollArea*>(objet);
@@ -461,7 +461,7 @@ void installerAccessibilite()
     static bool fait = false;
     if (fait) return;
     fait = true;
-    QAccessible::installFactory(fabrique);
+    QAccessible::installFactory(fabriqueAccessible);
     static ObservateurActivation observateur;
     QAccessible::installActivationObserver(&observateur);
     if (QAccessible::isActive()) QTimer::singleShot(0, qApp, &poserPorte);

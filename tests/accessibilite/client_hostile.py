@@ -15,12 +15,13 @@
 # program busy with its own work is not a fault); left again without an answer, it is a fault;
 # a program that no longer answers the plain question either is frozen: it is killed, so that
 # its slice ends at once. In DOSSIER it writes:
-#   - "sans_reponse": one line per call left without an answer, or that froze the program:
-#     role, name, path, call and arguments;
+#   - "sans_reponse": one line per call left without an answer, that froze the program, or
+#     that answered an object or a cell out of range: role, name, path, call and arguments;
 #   - "hostile": after each walk, "objets N appels N" (what it has asked so far);
 #   - "hostile_tours": the number of whole walks done;
 #   - "hostile_complets": the number of walks that asked every object they met (none was left
 #     for a later walk).
+# ZOLT_HOSTILE_TRACE=FILE appends each object asked to FILE: role « name », path, interfaces.
 # It stops when the program is gone, or when DOSSIER/fin exists.
 import os
 import signal
@@ -40,6 +41,7 @@ DELAI_MS = 1000
 NOEUDS_PAR_TOUR = int(os.environ.get("ZOLT_HOSTILE_NOEUDS", "150"))
 ATSPI = "org.a11y.atspi."
 RACINE = "/org/a11y/atspi/accessible/root"
+NUL = "/org/a11y/atspi/null"
 
 
 def vivant():
@@ -129,6 +131,12 @@ class Client:
     def faute(self, quoi, chemin, methode, valeurs, texte):
         self.fautes.write("%s\t%s\t%s(%s)\t%s\n" % (quoi, chemin, methode, ", ".join(map(str, valeurs or ())), texte))
 
+    def nul(self, quoi, chemin, iface, methode, signature, valeurs):
+        # Asked out of range, an object is "none" (the null path) or an error.
+        r = self.appel(quoi, chemin, iface, methode, signature, valeurs)
+        if r and r[0][1] != NUL:
+            self.faute(quoi, chemin, methode, valeurs, "répond l'objet %s hors des bornes" % r[0][1])
+
     def propriete(self, quoi, chemin, iface, nom, defaut=0):
         r = self.appel(quoi, chemin, "org.freedesktop.DBus.Properties", "Get", "(ss)", (ATSPI + iface, nom))
         return r[0] if r else defaut
@@ -157,7 +165,7 @@ class Client:
                 f.write("%s\t%s\t%s\n" % (quoi, chemin, " ".join(sorted(i[len(ATSPI):] for i in ifaces if i.startswith(ATSPI)))))
         n = self.propriete(quoi, chemin, "Accessible", "ChildCount")
         for i in (-1, n, n + 1, n + 2):
-            self.appel(quoi, chemin, acc, "GetChildAtIndex", "(i)", (i,))
+            self.nul(quoi, chemin, acc, "GetChildAtIndex", "(i)", (i,))
         # Short of its argument: the bridge must not read past the list.
         self.appel(quoi, chemin, acc, "GetChildAtIndex")
         if ATSPI + "Action" in ifaces:
@@ -174,10 +182,15 @@ class Client:
         t = ATSPI + "Table"
         lignes = self.propriete(quoi, chemin, "Table", "NRows")
         colonnes = self.propriete(quoi, chemin, "Table", "NColumns")
-        for m, v in (("GetAccessibleAt", (-1, -1)), ("GetAccessibleAt", (lignes, colonnes)),
-                     ("GetRowExtentAt", (-1, -1)), ("GetColumnExtentAt", (lignes, 0)), ("GetRowExtentAt", (0, INT_MAX)),
-                     ("IsSelected", (-1, -1)), ("IsSelected", (lignes + 1, colonnes + 1)), ("GetIndexAt", (-1, -1))):
-            self.appel(quoi, chemin, t, m, "(ii)", v)
+        for v in ((-1, -1), (lignes, colonnes)):
+            self.nul(quoi, chemin, t, "GetAccessibleAt", "(ii)", v)
+        # Out of range, a cell spans nothing and is not selected: 0 and false, or an error.
+        for m, v in (("GetRowExtentAt", (-1, -1)), ("GetColumnExtentAt", (lignes, 0)), ("GetRowExtentAt", (0, INT_MAX)),
+                     ("IsSelected", (-1, -1)), ("IsSelected", (lignes + 1, colonnes + 1))):
+            r = self.appel(quoi, chemin, t, m, "(ii)", v)
+            if r and r[0]:
+                self.faute(quoi, chemin, m, v, "répond %r hors de la table" % (r[0],))
+        self.appel(quoi, chemin, t, "GetIndexAt", "(ii)", (-1, -1))
         for m, v in (("GetRowHeader", -1), ("GetColumnHeader", colonnes + 1), ("GetRowDescription", -1),
                      ("GetColumnDescription", colonnes), ("IsRowSelected", -1), ("IsColumnSelected", colonnes + 2),
                      ("GetRowColumnExtentsAtIndex", -1), ("GetRowColumnExtentsAtIndex", lignes * colonnes + 5),
@@ -186,7 +199,7 @@ class Client:
         # A call with too few arguments, and table calls on a cell, which is no table.
         self.appel(quoi, chemin, t, "GetRowExtentAt", "(i)", (0,))
         cellule = self.appel(quoi, chemin, ATSPI + "Accessible", "GetChildAtIndex", "(i)", (0,))
-        if cellule and cellule[0][1] != "/org/a11y/atspi/null":
+        if cellule and cellule[0][1] != NUL:
             c = cellule[0][1]
             self.appel(quoi + " (cellule)", c, "org.freedesktop.DBus.Properties", "Get", "(ss)", (t, "NRows"))
             self.appel(quoi + " (cellule)", c, t, "IsSelected", "(ii)", (0, 0))
@@ -222,13 +235,20 @@ def ecrire(nom, contenu):
 
 
 def main():
-    bus = bus_accessibilite()
+    # The program joins the bus when its bridge is up, which a slow start (a keyring that does
+    # not answer) can delay for minutes: it is looked for as long as it lives, on a bus
+    # connection made again if it closed.
+    bus = None
     nom = None
-    depart = time.monotonic()
-    while nom is None and vivant() and time.monotonic() - depart < 60:
-        nom = nom_du_programme(bus)
+    while nom is None and vivant():
+        try:
+            if bus is None or bus.is_closed():
+                bus = bus_accessibilite()
+            nom = nom_du_programme(bus)
+        except GLib.Error:
+            bus = None
         if nom is None:
-            time.sleep(0.1)
+            time.sleep(0.2)
     if nom is None:
         return
     c = Client(bus, nom)
@@ -239,7 +259,17 @@ def main():
         while vivant():
             # Breadth first, so that each screen's own objects come before the depths of one list.
             nouveaux = 0
-            file = [RACINE]
+            file = c.enfants(RACINE)
+            if not file:
+                # The program left the bus, or the bus closed: found anew, and no walk counted.
+                time.sleep(0.2)
+                try:
+                    if c.bus.is_closed():
+                        c.bus = bus_accessibilite()
+                    c.nom = nom_du_programme(c.bus) or c.nom
+                except GLib.Error:
+                    pass
+                continue
             parcourus = 0
             while file and vivant() and parcourus < 1500:
                 chemin = file.pop(0)
@@ -248,15 +278,16 @@ def main():
                     vus.add(chemin)
                     nouveaux += 1
                     c.harceler(chemin)
-                file.extend(e for e in c.enfants(chemin) if e != "/org/a11y/atspi/null")
+                file.extend(e for e in c.enfants(chemin) if e != NUL)
             tours += 1
             ecrire("hostile", "objets %d appels %d\n" % (c.objets, c.appels))
             ecrire("hostile_tours", str(tours))
             if nouveaux < NOEUDS_PAR_TOUR and parcourus < 1500:
                 complets += 1
                 ecrire("hostile_complets", str(complets))
+            # Nothing new: the screen is asked already; the next walk looks for what it shows next.
             if nouveaux == 0:
-                time.sleep(0.2)
+                time.sleep(0.5)
     except Fin:
         pass
     ecrire("hostile", "objets %d appels %d\n" % (c.objets, c.appels))
