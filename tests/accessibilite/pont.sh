@@ -64,8 +64,23 @@ programme=$!
 pids="$pids $!"
 /usr/bin/python3 "$ici/lecteur_atspi.py" "$programme" "$dossier" ecoute &
 pids="$pids $!"
+# ---- The hostile client: asks every object what no reader should (client_hostile.py). ----
+# ZOLT_PONT_HOSTILE=0 leaves it out.
+if [ "${ZOLT_PONT_HOSTILE:-1}" != 0 ]; then
+    /usr/bin/python3 "$ici/client_hostile.py" "$programme" "$dossier" &
+    pids="$pids $!"
+fi
+# ---- end of the hostile client's launch ----
 wait "$programme"
 rc=$?
+# ---- The hostile client's verdict: a call left without an answer within a second fails the slice. ----
+if [ -s "$dossier/sans_reponse" ]; then
+    echo "⏱️ Des requêtes d'un client d'accessibilité sont restées sans réponse en 1 s (rôle « nom », objet, requête) :" >&2
+    cat "$dossier/sans_reponse" >&2
+    [ $rc -eq 0 ] && rc=1
+fi
+echo "client hostile : $(cat "$dossier/hostile" 2>/dev/null || echo 'rien demandé')" >&2
+# ---- end of the hostile client's verdict ----
 if [ $rc -ge 128 ]; then
     echo "💥 Le programme est mort (signal $((rc - 128))) pendant qu'un lecteur d'écran lisait : $(cat "$dossier/ecran" 2>/dev/null || echo 'écran inconnu')" >&2
 fi
