@@ -26,6 +26,10 @@ protected:
         semerApprenant("MAT-001", "Kabila", "Jean",
                        {{"postnom", "Mutombo"}, {"sexe", "M"}, {"section", "SCI"}, {"classe", "no"}, {"optiona", "no"}, {"date_naissance", "2010-04-02"},
                         {"tutaire", "Marie Kabila"}, {"tel_tutaire", "0990001122"}, {"tot_frais", 300.0}, {"paye", "120.5"}});
+        // Locally the paid total is the sum of the learner's school fees of the year.
+        prefs().setString("annee", "2025-2026");
+        semerPaiement("MAT-001", 100, "2025-2026");
+        semerPaiement("MAT-001", 20.5, "2025-2026");
         enLigne(GetParam());
     }
 
@@ -100,6 +104,7 @@ TEST_P(ChercherApprenant, EachSheetFollowsItsLearnersOwnValues)
     semerApprenant("MAT-002", "Ilunga", "Awa",
                    {{"sexe", "no"}, {"section", ""}, {"classe", "6B"}, {"optiona", "BIO"}, {"date_naissance", "no"}, {"tutaire", "no"},
                     {"tel_tutaire", "0812223344"}, {"tot_frais", 100.0}, {"paye", 150.0}});
+    semerPaiement("MAT-002", 150, "2025-2026");
     semerApprenant("MAT-003", "", "", {{"postnom", ""}, {"sexe", ""}, {"tot_frais", "abc"}});
     Fenetre f(1366, 800);
     auto* e = ouvrir(f);
