@@ -17,15 +17,14 @@
 namespace zolt::test {
 namespace {
 
-using Paiement = ApprenantsScreen::Paiement;
-const QString annee = QStringLiteral("2025-2026"), passee = QStringLiteral("2024-2025"), suivante = QStringLiteral("2026-2027");
+const QString anneeEnCours = QStringLiteral("2025-2026"), anneePassee = QStringLiteral("2024-2025"), anneeSuivante = QStringLiteral("2026-2027");
 
 class TotauxEcole : public AvecEcole {
 protected:
     void SetUp() override
     {
         AvecEcole::SetUp();
-        for (auto [k, v] : QList<QPair<QString, QString>>{{"annee", annee}, {"devise", "USD"}, {"email", "caisse@ecole.cd"}, {"nom", "Caissier"}})
+        for (auto [k, v] : QList<QPair<QString, QString>>{{"annee", anneeEnCours}, {"devise", "USD"}, {"email", "caisse@ecole.cd"}, {"nom", "Caissier"}})
             prefs().setString(k, v);
         for (const char* code : {"E1", "R1"})
             semerApprenant(QString::fromLatin1(code), QStringLiteral("Eleve"), QString::fromLatin1(code),
@@ -59,7 +58,7 @@ protected:
     // Each road in a second of its own: the sheet's invoice numbers never collide.
     void seconde() { Horloge::fixer(QDateTime(QDate(2025, 10, 1), QTime(8, 0)).addSecs(++_secondes)); }
 
-    bool feuille(const QString& code, const QString& frais, const QString& montant, const QString& an = annee)
+    bool feuille(const QString& code, const QString& frais, const QString& montant, const QString& an = anneeEnCours)
     {
         seconde();
         ApprenantsScreen registre;
@@ -67,7 +66,7 @@ protected:
                                                                         QStringLiteral("2025-10-01"), QStringLiteral("Mama"), QStringLiteral("0812223344"),
                                                                         QStringLiteral("Cash")}));
     }
-    QVariantMap ligne(const QString& code, const QString& frais, double montant, const QString& cle, const QString& an = annee)
+    QVariantMap ligne(const QString& code, const QString& frais, double montant, const QString& cle, const QString& an = anneeEnCours)
     {
         return {{"produit", "Frais"}, {"id_produit", frais}, {"id_categorie", frais}, {"iu", cle},        {"facture", "F" + cle},
                 {"qte", 1},           {"pv", montant},       {"tot_pv", montant},    {"date_operation", "2025-10-01"},
@@ -121,11 +120,11 @@ TEST_F(TotauxEcole, ChaqueRouteLaissePayesEtInscriptionsEgauxAleursPaiements)
         {"feuille, TRANS 7 pour E1", [&] { EXPECT_TRUE(feuille("E1", "TRANS", "7")); }, 130, 137, 0, 0},
         {"feuille, FRSC 50 pour R1", [&] { EXPECT_TRUE(feuille("R1", "FRSC", "50")); }, 130, 137, 50, 50},
         {"réseau local, FRSC 20 pour R1", [&] { reseau("R1", "FRSC", 20); }, 130, 137, 70, 70},
-        {"historique : TRANS 7 de E1 supprimé", [&] { EXPECT_EQ(supprimer("E1", "TRANS", annee), "Vente supprimée mais produit non trouvé pour mise à jour du stock."); },
+        {"historique : TRANS 7 de E1 supprimé", [&] { EXPECT_EQ(supprimer("E1", "TRANS", anneeEnCours), "Vente supprimée mais produit non trouvé pour mise à jour du stock."); },
          130, 130, 70, 70},
-        {"feuille, FRSC 40 pour E1 en 2024-2025", [&] { EXPECT_TRUE(feuille("E1", "FRSC", "40", passee)); }, 130, 130, 70, 70},
+        {"feuille, FRSC 40 pour E1 en 2024-2025", [&] { EXPECT_TRUE(feuille("E1", "FRSC", "40", anneePassee)); }, 130, 130, 70, 70},
         {"historique : FRSC 40 de 2024-2025 supprimé",
-         [&] { EXPECT_EQ(supprimer("E1", "FRSC", passee), "Vente supprimée mais produit non trouvé pour mise à jour du stock."); }, 130, 130, 70, 70},
+         [&] { EXPECT_EQ(supprimer("E1", "FRSC", anneePassee), "Vente supprimée mais produit non trouvé pour mise à jour du stock."); }, 130, 130, 70, 70},
         {"reçu du serveur, FRSC 25 pour E1", [&] { recue(ligne("E1", "FRSC", 25, "SRV1")); }, 155, 155, 70, 70},
         {"reçu du serveur, le même annulé", [&] {
              QVariantMap l = ligne("E1", "FRSC", 25, "SRV1");
@@ -138,13 +137,13 @@ TEST_F(TotauxEcole, ChaqueRouteLaissePayesEtInscriptionsEgauxAleursPaiements)
         SCOPED_TRACE(e.route);
         e.faire();
         EXPECT_DOUBLE_EQ(paye("E1"), e.payeE1);
-        EXPECT_DOUBLE_EQ(paye("E1"), frsc("E1", annee));
-        EXPECT_DOUBLE_EQ(inscrit("E1", annee).value_or(-1), e.inscritE1);
-        EXPECT_DOUBLE_EQ(inscrit("E1", annee).value_or(-1), tout("E1", annee));
+        EXPECT_DOUBLE_EQ(paye("E1"), frsc("E1", anneeEnCours));
+        EXPECT_DOUBLE_EQ(inscrit("E1", anneeEnCours).value_or(-1), e.inscritE1);
+        EXPECT_DOUBLE_EQ(inscrit("E1", anneeEnCours).value_or(-1), tout("E1", anneeEnCours));
         EXPECT_DOUBLE_EQ(paye("R1"), e.payeR1);
-        EXPECT_DOUBLE_EQ(paye("R1"), frsc("R1", annee));
-        EXPECT_DOUBLE_EQ(inscrit("R1", annee).value_or(0), e.inscritR1);
-        if (const auto i = inscrit("E1", passee)) EXPECT_DOUBLE_EQ(*i, tout("E1", passee));
+        EXPECT_DOUBLE_EQ(paye("R1"), frsc("R1", anneeEnCours));
+        EXPECT_DOUBLE_EQ(inscrit("R1", anneeEnCours).value_or(0), e.inscritR1);
+        if (const auto i = inscrit("E1", anneePassee)) EXPECT_DOUBLE_EQ(*i, tout("E1", anneePassee));
         toutEgal(e.route);
     }
 }
@@ -158,7 +157,7 @@ TEST_F(TotauxEcole, UnTotalDeplaceParUnePaiementLocalPartAuServeurCeluiDUnPaieme
     // What the server sends back is no change here: nothing goes up again.
     recue(ligne("E1", "FRSC", 40, "SRV2"));
     EXPECT_DOUBLE_EQ(paye("E1"), 140);
-    EXPECT_DOUBLE_EQ(inscrit("E1", annee).value_or(-1), 140);
+    EXPECT_DOUBLE_EQ(inscrit("E1", anneeEnCours).value_or(-1), 140);
     EXPECT_EQ(apprenant("E1").value("etat").toString(), "ok");
     EXPECT_EQ(bdd().rawQuery("SELECT etat FROM inscriptions_ecole").value(0).value("etat").toString(), "ok");
     // A learner row received with another figure takes its rows' sum, its flag kept.
@@ -166,7 +165,7 @@ TEST_F(TotauxEcole, UnTotalDeplaceParUnePaiementLocalPartAuServeurCeluiDUnPaieme
     bdd().execute("UPDATE apprenants SET etat = 'ok'");
     EXPECT_DOUBLE_EQ(paye("E1"), 140);
     // A deletion made here goes up.
-    supprimer("E1", "FRSC", annee);
+    supprimer("E1", "FRSC", anneeEnCours);
     EXPECT_EQ(apprenant("E1").value("etat").toString(), "no");
     EXPECT_EQ(bdd().rawQuery("SELECT etat FROM inscriptions_ecole").value(0).value("etat").toString(), "no");
     toutEgal("drapeaux");
@@ -176,24 +175,24 @@ TEST_F(TotauxEcole, LaPromotionEtSonAnnulationGardentLesTotauxDesAnneesQuellesEc
 {
     // Paid in advance for the next year, before the promotion opens its enrolment.
     EXPECT_TRUE(feuille("E1", "FRSC", "100"));
-    EXPECT_TRUE(feuille("E1", "FRSC", "60", suivante));
+    EXPECT_TRUE(feuille("E1", "FRSC", "60", anneeSuivante));
     InscriptionEcoleService s;
     const Lignes entrees{QVariantMap{{"matricule", "E1"}, {"nom_complet", "Eleve E1"}, {"classe", "6B"}, {"section", "SC"}, {"statut", "inscrit"}}};
-    attendre(s.passageClasse(suivante, annee, "5B", entrees, {}, "", "", "promu"));
-    EXPECT_DOUBLE_EQ(inscrit("E1", suivante).value_or(-1), 60);
-    EXPECT_DOUBLE_EQ(inscrit("E1", annee).value_or(-1), 100);
+    attendre(s.passageClasse(anneeSuivante, anneeEnCours, "5B", entrees, {}, "", "", "promu"));
+    EXPECT_DOUBLE_EQ(inscrit("E1", anneeSuivante).value_or(-1), 60);
+    EXPECT_DOUBLE_EQ(inscrit("E1", anneeEnCours).value_or(-1), 100);
     toutEgal("promotion");
-    attendre(s.annulerPassage(suivante, annee, entrees));
-    EXPECT_DOUBLE_EQ(inscrit("E1", annee).value_or(-1), 100);
+    attendre(s.annulerPassage(anneeSuivante, anneeEnCours, entrees));
+    EXPECT_DOUBLE_EQ(inscrit("E1", anneeEnCours).value_or(-1), 100);
     toutEgal("annulation");
 }
 
 TEST_F(TotauxEcole, UneAutreAnneeCouranteFaitCompterSesFraisAuxApprenants)
 {
     EXPECT_TRUE(feuille("E1", "FRSC", "100"));
-    EXPECT_TRUE(feuille("E1", "FRSC", "40", passee));
+    EXPECT_TRUE(feuille("E1", "FRSC", "40", anneePassee));
     EXPECT_DOUBLE_EQ(paye("E1"), 100);
-    prefs().setString("annee", passee);
+    prefs().setString("annee", anneePassee);
     // The learners are read again: the learner search, the register.
     EcoleDataService donnees;
     const auto lu = attendre(donnees.getApprenantByMatricule("E1"));
