@@ -1,4 +1,5 @@
 #include "services/schema/totaux_liste.h"
+#include "services/schema/totaux_consultations.h"
 #include "services/schema/totaux_ecole.h"
 #include "services/sqlite_db.h"
 #include <QHash>
@@ -155,6 +156,9 @@ const QList<TotalTenu>& liste()
         r << surLaLigne(QStringLiteral("apprenants"), QStringLiteral("paye"), QStringLiteral("code || ' #' || rowid"),
                         totaux_ecole::sommeApprenant(QStringLiteral("apprenants")), {},
                         {QStringLiteral("ventes"), QStringLiteral("ecole_annee_courante")});
+        // A consultation's paid amount: its live receipts.
+        r << surLaLigne(QStringLiteral("consultations"), QStringLiteral("montant_paye"), QStringLiteral("iu || ' #' || rowid"),
+                        totaux_consultations::somme(QStringLiteral("consultations")), {}, {QStringLiteral("ventes")});
         return r;
     }();
     return l;
