@@ -111,6 +111,9 @@ bool tenir(SqliteDb& db, const QString& annee)
 void suivreAnnee(SqliteDb& db, const QString& annee)
 {
     if (!db.tableExiste(QStringLiteral("ecole_annee_courante"))) return;
+    // Read at every opening of a school list: a year that stays writes nothing.
+    const QVariant courante = db.scalaire(QStringLiteral("SELECT annee FROM ecole_annee_courante WHERE id = 1"));
+    if (!courante.isNull() && courante.toString() == annee) return;
     db.execute(QStringLiteral("INSERT INTO ecole_annee_courante (id, annee) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET annee = excluded.annee "
                               "WHERE annee IS NOT excluded.annee"),
                {annee});
