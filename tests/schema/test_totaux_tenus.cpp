@@ -138,7 +138,7 @@ TEST_F(TotauxTenus, LaListeNommeChaqueTotalUneFoisAvecSesTablesEtSesDeuxRequetes
     }
     for (const char* n : {"inscriptions_ecole.montant_paye", "apprenants.paye", "caisse_change_soldes.entrees", "caisse_change_soldes.sorties",
                           "operations_mobile_money_jours.montant", "operations_changes_jours.profit", "recettes_courses.montant",
-                          "depenses_courses.montant", "taxes_par_jour.montant", "consultations.montant_paye"})
+                          "depenses_courses.montant", "taxes_par_jour.montant", "consultations.montant_paye", "hotel_factures.montant_paye"})
         EXPECT_TRUE(noms.contains(QString::fromLatin1(n))) << n;
 }
 }

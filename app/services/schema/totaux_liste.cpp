@@ -159,6 +159,13 @@ const QList<TotalTenu>& liste()
         // A consultation's paid amount: its live receipts.
         r << surLaLigne(QStringLiteral("consultations"), QStringLiteral("montant_paye"), QStringLiteral("iu || ' #' || rowid"),
                         totaux_consultations::somme(QStringLiteral("consultations")), {}, {QStringLiteral("ventes")});
+        // An invoice's paid amount: its live payments in the invoice's currency (a payment
+        // without a currency is in it). Its one road writes both in one transaction.
+        r << surLaLigne(QStringLiteral("hotel_factures"), QStringLiteral("montant_paye"), QStringLiteral("numero || ' #' || rowid"),
+                        QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = hotel_factures.idm AND p.id_facture = hotel_factures.id "
+                                       "AND p.status = '0' AND COALESCE(NULLIF(p.devise, ''), COALESCE(NULLIF(hotel_factures.devise, ''), 'FC')) = "
+                                       "COALESCE(NULLIF(hotel_factures.devise, ''), 'FC'))"),
+                        QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements")});
         return r;
     }();
     return l;
