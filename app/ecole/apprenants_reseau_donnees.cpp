@@ -1,8 +1,10 @@
 #include "ecole/apprenants_reseau_donnees.h"
 #include "catalogue/marqueur_produits_attente.h"
 #include "ecole/cles_ecole.h"
+#include "ecole/ecole_data_service.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
+#include "services/schema/totaux_ecole.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
@@ -319,6 +321,8 @@ double totalScolaire(const QString& code, const QString& idm, const QString& ids
 
 int majPaye(const QString& code, const QString& idm, const QString& idsuc, const QString& annee)
 {
+    // The database keeps the paid total with each payment, for the year it was told.
+    totaux_ecole::suivreAnnee(bdd().db(), annee);
     const double total = totalScolaire(code, idm, idsuc, annee);
     // Only a value that changes is written: an unchanged learner is not sent again.
     return bdd().update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), total}},
@@ -343,6 +347,7 @@ QVariantMap enregistrerPaiement(QVariantMap ligne)
     // The learner's paid school fee sums these rows: it is written in the row's own transaction,
     // so that a stop between the two never leaves it behind.
     const qint64 id = bdd().transaction([&](Transaction& t) {
+        EcoleDataService::suivreAnneeCourante(t.db());
         const qint64 n = t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
         if (scolaire)
             majPaye(champ(ligne, "barcode"), idm, idsuc, PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QString()));

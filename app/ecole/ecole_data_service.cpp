@@ -3,6 +3,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/schema/totaux_ecole.h"
 #include "services/service_locator.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -45,6 +46,11 @@ QCoro::Task<QJsonObject> appelScriptEcole(QString script, ChampsFormulaire champ
     if (o.value(QStringLiteral("status")).toString() != QLatin1String("success"))
         throw ErreurEcole(o.value(QStringLiteral("message")).toString());
     co_return o;
+}
+
+void EcoleDataService::suivreAnneeCourante(SqliteDb& db)
+{
+    totaux_ecole::suivreAnnee(db, PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QString()));
 }
 
 EcoleDataService::EcoleDataService() : _db(ServiceLocator().databaseService()) {}
@@ -132,6 +138,7 @@ QCoro::Task<Lignes> EcoleDataService::getApprenants(QString classe, QString opti
         co_return co_await _postAction(std::move(c));
     }
     co_await _db.database();
+    suivreAnneeCourante(_db.db());
     QString where = QStringLiteral("idm=? AND id_suc=? AND status=0");
     QVariantList args;
     args << _idm << _idSuc;
@@ -165,6 +172,7 @@ QCoro::Task<std::optional<QVariantMap>> EcoleDataService::getApprenantByMatricul
         co_return d.toObject().toVariantMap();
     }
     co_await _db.database();
+    suivreAnneeCourante(_db.db());
     RequeteOptions o;
     o.where = QStringLiteral("idm=? AND code=? AND status=0");
     o.whereArgs = {_idm, matricule};
@@ -223,6 +231,7 @@ QCoro::Task<double> EcoleDataService::getPayeEleve(QString matricule, QString an
         co_return _d(r.value(QStringLiteral("paye")).toVariant());
     }
     co_await _db.database();
+    suivreAnneeCourante(_db.db());
     const Lignes l = _db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(pv),0) t FROM ventes WHERE idm=? AND id_suc=? AND barcode=? "
                                                  "AND id_categorie=? AND operation=? AND status=0"),
                                   {_idm, _idSuc, matricule, QStringLiteral("FRSC"), annee});

@@ -109,6 +109,10 @@ public:
 
     // A row's values as form fields, each as text (null: the empty text).
     static ChampsFormulaire champsDeLigne(const QVariantMap& ligne);
+    // The learners' paid school fee counts the school year of the preference `annee`: the
+    // database, which keeps it with every payment, is told that year when it has another one.
+    // Read before a learner's paid total is read or moved.
+    static void suivreAnneeCourante(SqliteDb& db);
 
 private:
     QCoro::Task<Lignes> _fetchOnline(QString action);

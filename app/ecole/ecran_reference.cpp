@@ -789,6 +789,7 @@ QCoro::Task<> EcranReference::definirAnneeCourante(QPointer<QDialog> d, bool edi
                     co_await ajouter(nom, code, sansParent);
                 if (!self) co_return;
                 PreferencesService::instance().setString(QStringLiteral("annee"), nom);
+                if (bdd().estOuverte()) EcoleDataService::suivreAnneeCourante(bdd().db());
                 BarreMessage::afficher(this, QStringLiteral("Succès : ") + Terms::anneeScolaire() + QStringLiteral(" définie."),
                                        BarreMessage::vert());
                 fini = true;

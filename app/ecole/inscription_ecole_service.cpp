@@ -295,6 +295,9 @@ bool InscriptionEcoleService::enregistrerPaiementLocal(const QVariantMap& ligne,
     _ensure();
     const QString iu = texteDe(ligne, "iu");
     const bool ecrite = bdd().transaction([&](Transaction& t) {
+        // The learner's paid school fee, which the database moves with the row, counts the year
+        // the device works in.
+        EcoleDataService::suivreAnneeCourante(t.db());
         // The ledger has no unique key for a replace to act on: the row key says whether the
         // payment is there already (confirmed twice, or sent again after a stop).
         const bool deja = !iu.isEmpty() && !t.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu=? LIMIT 1"), {iu}).isEmpty();

@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/schema/totaux_ecole.h"
 #include "services/stock_service.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
@@ -52,13 +53,16 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
     const QString branche = texteOuVide(v.value("id_suc")).isEmpty() ? brancheUtilisateur : texteOuVide(v.value("id_suc"));
     const bool stock = nature != QLatin1String("Service") && nombres::lireMontant(v.value("qte")) > 0 && !barcode.isEmpty();
     bool trouve = false;
-    // A school fee moves the learner's paid total of its school year, and the enrolment's, as
-    // the learners register and the enrolments count them: both go with the deletion, in its
-    // transaction, so that a stop between them never leaves a total above its rows.
-    const bool fraisScolaire = texteOuVide(v.value("id_produit")) == QLatin1String("FRSC") && !barcode.isEmpty();
-    const QString annee = fraisScolaire ? prefs().texte(QStringLiteral("annee")) : QString();
+    // A school payment, of any fee, moves the enrolment's paid total of its own year, and a
+    // school fee the learner's paid total of the current year: the database moves both with the
+    // row, in the deletion's transaction, whatever year or fee the row carries.
+    const bool fraisScolaire = !barcode.isEmpty() && (texteOuVide(v.value("id_produit")) == QLatin1String("FRSC") ||
+                                                      texteOuVide(v.value("nature")) == QLatin1String("PAIEMENT FRAIS"));
     const QString facture = texteOuVide(v.value("facture"));
     bool loyer = false;
+    // The year whose school fee the learner's paid total counts, told first: a deletion that
+    // fails leaves the totals as their rows give them for that year.
+    if (fraisScolaire) totaux_ecole::suivreAnnee(db.db(), prefs().texte(QStringLiteral("annee")));
     db.transaction([&](Transaction& t) {
         if (!barcode.isEmpty()) StockService::ensureReportInitial(t, barcode, branche, idm);
         t.update(QStringLiteral("ventes"), {{"status", "1"}, {"etat", "no"}, {"delete_user", utilisateur}, {"delete_time", horodatage()}},
@@ -68,32 +72,6 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
                           .isEmpty();
             if (trouve) StockService::recomputeProduit(t, barcode, branche, idm);
         }
-        if (fraisScolaire && !annee.isEmpty()) {
-            auto& p = prefs();
-            const QString idmP = p.texte(QStringLiteral("idm")), sucP = p.texte(QStringLiteral("idsuc"));
-            const double paye = nombres::lireMontant(
-                t.rawQuery(QStringLiteral("SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND id_categorie = 'FRSC' "
-                                          "AND CAST(status AS TEXT) = '0' AND operation = ? AND barcode = ?"),
-                           {idmP, sucP, annee, barcode})
-                    .value(0)
-                    .value("s"));
-            t.update(QStringLiteral("apprenants"), {{"paye", paye}}, QStringLiteral("code = ?"), {barcode});
-            // The enrolment's total sums every live payment of the learner for the year.
-            if (t.db().tableExiste(QStringLiteral("inscriptions_ecole"))) {
-                const double paiements = nombres::lireMontant(
-                    t.rawQuery(QStringLiteral("SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                              "AND CAST(status AS TEXT) = '0' AND operation = ?"),
-                               {idmP, sucP, barcode, annee})
-                        .value(0)
-                        .value("s"));
-                if (!t.rawQuery(QStringLiteral("SELECT 1 FROM inscriptions_ecole WHERE idm = ? AND id_suc = ? AND annee_scolaire = ? AND matricule = ? "
-                                               "LIMIT 1"),
-                                {idmP, sucP, annee, barcode})
-                         .isEmpty())
-                    t.update(QStringLiteral("inscriptions_ecole"), {{"montant_paye", paiements}},
-                             QStringLiteral("idm = ? AND id_suc = ? AND annee_scolaire = ? AND matricule = ?"), {idmP, sucP, annee, barcode});
-            }
-        }
         if (!facture.isEmpty() && t.db().tableExiste(QStringLiteral("paiementloyer")) &&
             !t.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE facture = ? LIMIT 1"), {facture}).isEmpty()) {
             t.update(QStringLiteral("paiementloyer"), {{"status", 1}}, QStringLiteral("facture = ?"), {facture});
@@ -102,7 +80,7 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
     });
     AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
     if (trouve) AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
-    if (fraisScolaire && !annee.isEmpty()) {
+    if (fraisScolaire) {
         AutoSyncService::instance().notifyWrite(QStringLiteral("apprenants"));
         AutoSyncService::instance().notifyWrite(QStringLiteral("inscriptions_ecole"));
     }

@@ -63,6 +63,16 @@ protected:
         semer(QStringLiteral("apprenants"), l);
     }
 
+    // A learner's live payment in the local ledger: his paid totals are the sums of such rows.
+    void semerPaiement(const QString& code, double montant, const QString& annee, const QString& frais = QStringLiteral("FRSC"))
+    {
+        const QString cle = QStringLiteral("PAI") + QString::number(++_cles);
+        bdd().insert(QStringLiteral("ventes"), {{"produit", frais},       {"id_produit", frais}, {"id_categorie", frais},     {"qte", 1},
+                                                {"pv", montant},          {"tot_pv", montant},   {"operation", annee},        {"barcode", code},
+                                                {"status", "0"},          {"idm", idm},          {"id_suc", idsuc},           {"iu", cle},
+                                                {"facture", "FS" + cle},  {"nature", "PAIEMENT FRAIS"}, {"date_operation", "2025-10-01"}});
+    }
+
     // The fields of the last request the server received at that script.
     QList<demo::Requete> requetesVers(const QString& script) { return serveur().requetesVers(QStringLiteral("/zolt/mob/") + script); }
 

@@ -910,7 +910,11 @@ TEST_F(RapportsEcoleReseau, TheCollectionDialogRefusesAnIncompleteChoice)
 TEST_F(RapportsEcoleReseau, TheClassListCountsBoysAndGirlsAndShowsFeesOnlyOnRequest)
 {
     semerApprenant("APR7", "Amisi", "Dan", {{"sexe", "X"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tot_frais", 10}});
-    bdd().update("apprenants", {{"paye", 120}}, "code = 'APR1'");
+    // Paid through the network's own payment: the learner's kept total follows its rows.
+    apprenants_reseau::enregistrerPaiement({{"produit", "Frais Scolaire"}, {"id_produit", "FRSC"}, {"id_categorie", "FRSC"}, {"qte", 1},
+                                            {"pv", 120.0}, {"tot_pv", 120.0}, {"date_operation", "2026-03-05"}, {"idm", idm}, {"id_suc", idsuc},
+                                            {"status", 0}, {"devise", "FC"}, {"operation", "2025-2026"}, {"barcode", "APR1"},
+                                            {"nature", "PAIEMENT FRAIS"}, {"mode_paiement", "Cash"}});
     const RapportClasseReseau sans = rapportListeReseau("BC", "SC", "6A", "");
     EXPECT_EQ(sans.garcons, 1);
     EXPECT_EQ(sans.filles, 1);

@@ -1,15 +1,19 @@
-// School payments recorded one after the other in a child process, killed outright at random
-// moments and started again on the same profile: after every kill the database, opened again,
-// holds each payment the child had finished exactly once, and every enrolment's paid total (and
-// the learner's paid school fee on the local-network path) is the sum of the rows it counts.
+// School payments recorded, removed and received one after the other in a child process, killed
+// outright at random moments and started again on the same profile: after every kill the
+// database, opened again, holds each payment the child had finished exactly once, and every
+// total the database keeps (an enrolment's paid total, a learner's paid school fee, ...) is the
+// sum of the rows it counts.
 #include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_screen.h"
 #include "ecole/attente_paiement_mobile_ecole.h"
 #include "fixture.h"
+#include "historique/suppression_vente.h"
 #include "plateforme/horloge.h"
 #include "processus_enfant.h"
 #include "services/database_service.h"
+#include "services/journal_pull_service.h"
 #include "services/preferences_service.h"
+#include "services/schema/totaux_liste.h"
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -37,9 +41,10 @@ protected:
     }
 };
 
-// The payments of the three roads that write them on this device: the fee sheet, a mobile-money
-// payment the gateway confirmed, and a payment the serving device of the local network records.
-// Each finished payment is named on the output by its invoice number.
+// The payments of the roads that write them on this device: the fee sheet, a mobile-money
+// payment the gateway confirmed, a payment the serving device of the local network records and a
+// payment received from the server; and the deletion of one from the sales history. Each
+// finished payment is named on the output by its invoice number.
 TEST_F(EnfantPaiementsEcole, DISABLED_PaieEnBoucle)
 {
     if (entrerDansLeProfil("ZOLT_TEST_ENFANT_PAIEMENTS_ECOLE").isEmpty()) GTEST_SKIP() << "lancé par ArretPaiementsEcole";
@@ -70,7 +75,7 @@ TEST_F(EnfantPaiementsEcole, DISABLED_PaieEnBoucle)
         const QString montant = QString::number(valeur, 'f', 2);
         const QString frais = i % 4 == 0 ? QStringLiteral("TRANS") : QStringLiteral("FRSC");
         QString facture;
-        switch (i % 3) {
+        switch (i % 5) {
         case 0: {
             const bool ok = attendre(registre.enregistrerPaiement(
                 a, {annee, frais, QStringLiteral("Frais"), montant, QStringLiteral("USD"), QStringLiteral("2025-10-01"), QStringLiteral("Mama"),
@@ -85,6 +90,27 @@ TEST_F(EnfantPaiementsEcole, DISABLED_PaieEnBoucle)
                  {"pv", valeur}, {"tot_pv", valeur}, {"date_operation", "2025-10-01"}, {"idm", "M1"}, {"id_suc", "S1"},
                  {"status", 0}, {"devise", "USD"}, {"operation", annee}, {"barcode", a.value("code")}, {"tableid", "SC"}, {"print_resto", "6B"},
                  {"nature", "PAIEMENT FRAIS"}, {"mode_paiement", "Orange Money"}}));
+            facture = "F" + cle;
+            break;
+        }
+        case 3: {
+            // The learner's latest live payment, of whatever fee or year, leaves the history.
+            const qint64 id = db.db().scalaire("SELECT MAX(id) FROM ventes WHERE barcode = ? AND status = '0'", {a.value("code")}).toLongLong();
+            if (id > 0) SuppressionVente::supprimerLocale(db, id, "M1", "S1", "Caissier");
+            std::printf("SUPPRIME %lld\n", id);
+            std::fflush(stdout);
+            continue;
+        }
+        case 4: {
+            // A payment of another device, for this year or the one before, as the server hands it back.
+            const QString cle = QStringLiteral("SRV%1x%2").arg(course).arg(i);
+            JournalPullService::appliquerJournal(
+                db.db(), "ventes",
+                {{{"produit", "Frais"}, {"id_produit", frais}, {"id_categorie", frais}, {"iu", cle}, {"facture", "F" + cle}, {"qte", 1},
+                  {"pv", valeur}, {"tot_pv", valeur}, {"date_operation", "2025-10-01"}, {"status", 0}, {"devise", "USD"},
+                  {"operation", i % 10 == 4 ? QStringLiteral("2024-2025") : QString::fromLatin1(annee)}, {"barcode", a.value("code")},
+                  {"tableid", "SC"}, {"print_resto", "6B"}, {"nature", "PAIEMENT FRAIS"}, {"mode_paiement", "Cash"}}},
+                "M1", "S1");
             facture = "F" + cle;
             break;
         }
@@ -156,10 +182,12 @@ TEST_F(ArretPaiementsEcole, UnArretBrutalNeLaissePasLeTotalPayeEnArriereDesPaiem
                                 "(SELECT matricule FROM inscriptions_ecole WHERE status = '0' AND annee_scolaire = '2025-2026')"),
                   0)
             << "a learner paid without an enrolment holding the total";
-        EXPECT_DOUBLE_EQ(valeurSql(db, "SELECT paye FROM apprenants WHERE code = 'R1'"),
-                         valeurSql(db, "SELECT COALESCE(SUM(pv), 0) FROM ventes WHERE barcode = 'R1' AND id_categorie = 'FRSC' AND operation = '2025-2026' "
-                                       "AND status = 0"))
-            << "the local-network learner's paid school fee differs from his payments";
+        for (const char* code : {"E1", "E2", "R1"})
+            EXPECT_NEAR(valeurSql(db, QStringLiteral("SELECT paye FROM apprenants WHERE code = '%1'").arg(code).toUtf8().constData()),
+                        valeurSql(db, QStringLiteral("SELECT COALESCE(SUM(pv), 0) FROM ventes WHERE barcode = '%1' AND id_categorie = 'FRSC' "
+                                                     "AND operation = '2025-2026' AND status = 0").arg(code).toUtf8().constData()),
+                        0.001)
+                << "a learner's paid school fee differs from his payments: " << code;
         EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) - COUNT(DISTINCT facture) FROM ventes"), 0) << "a payment written twice";
         EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) - COUNT(DISTINCT iu) FROM ventes"), 0) << "a row key written twice";
         const QStringList ecrites = textesSql(db, "SELECT facture FROM ventes");
@@ -168,6 +196,12 @@ TEST_F(ArretPaiementsEcole, UnArretBrutalNeLaissePasLeTotalPayeEnArriereDesPaiem
         // Only the payment under way at each stop may be there without having been finished.
         EXPECT_LE(presentes.size() - finis.size(), arrets);
         sqlite3_close(db);
+        {
+            SqliteDb base;
+            base.ouvrir(sortie.mid(debut + 5, fin - debut - 5));
+            for (const auto& e : totaux::ecarts(base))
+                ADD_FAILURE() << e.total.toStdString() << " [" << e.cle.toStdString() << "] " << e.tenu << " / " << e.frais;
+        }
         if (HasFailure()) break;
     }
     EXPECT_GE(arrets, 10) << "too few stops in the time given";

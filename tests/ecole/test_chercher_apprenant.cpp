@@ -1,6 +1,7 @@
 // Finding a learner from his card's QR code: a wedge scan or a picture of the card, locally or
 // online, with his placement, guardian and fee balance, and the messages of an unknown code.
 #include "components/icone.h"
+#include "ecole/apprenants_screen.h"
 #include "ecole/chercher_apprenant_screen.h"
 #include "historique/scanner_screen.h"
 #include "outils_ecole.h"
@@ -18,7 +19,7 @@
 namespace zolt::test {
 namespace {
 
-class ChercherApprenant : public AvecEcole, public ::testing::WithParamInterface<bool> {
+class ChercherApprenantLocal : public AvecEcole {
 protected:
     void SetUp() override
     {
@@ -26,7 +27,10 @@ protected:
         semerApprenant("MAT-001", "Kabila", "Jean",
                        {{"postnom", "Mutombo"}, {"sexe", "M"}, {"section", "SCI"}, {"classe", "no"}, {"optiona", "no"}, {"date_naissance", "2010-04-02"},
                         {"tutaire", "Marie Kabila"}, {"tel_tutaire", "0990001122"}, {"tot_frais", 300.0}, {"paye", "120.5"}});
-        enLigne(GetParam());
+        // Locally the paid total is the sum of the learner's school fees of the year.
+        prefs().setString("annee", "2025-2026");
+        semerPaiement("MAT-001", 100, "2025-2026");
+        semerPaiement("MAT-001", 20.5, "2025-2026");
     }
 
     ChercherApprenantScreen* ouvrir(Fenetre& f)
@@ -59,6 +63,15 @@ protected:
         return l ? l->text() : QStringLiteral("<absent>");
     }
     static bool affiche(QWidget* e, const char* nom) { return trouverAffiche<QWidget>(e, QString::fromUtf8(nom)) != nullptr; }
+};
+
+class ChercherApprenant : public ChercherApprenantLocal, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ChercherApprenantLocal::SetUp();
+        enLigne(GetParam());
+    }
 };
 
 TEST_P(ChercherApprenant, AWedgeScanShowsTheLearnerHisPlacementGuardianAndBalance)
@@ -100,6 +113,7 @@ TEST_P(ChercherApprenant, EachSheetFollowsItsLearnersOwnValues)
     semerApprenant("MAT-002", "Ilunga", "Awa",
                    {{"sexe", "no"}, {"section", ""}, {"classe", "6B"}, {"optiona", "BIO"}, {"date_naissance", "no"}, {"tutaire", "no"},
                     {"tel_tutaire", "0812223344"}, {"tot_frais", 100.0}, {"paye", 150.0}});
+    semerPaiement("MAT-002", 150, "2025-2026");
     semerApprenant("MAT-003", "", "", {{"postnom", ""}, {"sexe", ""}, {"tot_frais", "abc"}});
     Fenetre f(1366, 800);
     auto* e = ouvrir(f);
@@ -185,6 +199,22 @@ TEST_P(ChercherApprenant, AUniversitySaysStudent)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ChercherApprenant, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? std::string("EnLigne") : std::string("Local"); });
+
+// What the sheet records is what the search shows next: the learner's paid total moves with the
+// payment, not when his payment sheet is opened again.
+TEST_F(ChercherApprenantLocal, APaymentAtTheFeeSheetIsPaidAtTheNextScan)
+{
+    prefs().setString("devise", "USD");
+    prefs().setString("nom", "Caissier");
+    const QVariantMap a = bdd().rawQuery("SELECT * FROM apprenants WHERE code = 'MAT-001'").value(0);
+    ApprenantsScreen registre;
+    ASSERT_TRUE(attendre(registre.enregistrerPaiement(a, {"2025-2026", "FRSC", "Frais scolaire", "100", "USD", "2025-10-01", "Mama", "0812223344", "Cash"})));
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    scanner(f, e, "MAT-001");
+    EXPECT_EQ(texteDe(e, "paye"), "220.50");
+    EXPECT_EQ(texteDe(e, "solde"), "79.50");
+}
 
 TEST_F(AvecEcole, LocallyALearnerOfAnotherBranchOfTheMerchantIsFound)
 {

@@ -216,6 +216,9 @@ TEST_P(ServiceInscriptions, LeTotalPayeNeTouchePasLeResteEtCreeLInscriptionManqu
 {
     const QString bareme = baremeEnJson({ligneBaremeIns("FRSC", 1000)});
     semerInscription("M1", "2025-2026", {{"frais_detail", bareme}, {"section", "SC"}, {"statut", "promu"}});
+    // Locally the total given is the sum of the rows it counts, which the database keeps.
+    semerPaiement("M1", 300, "2025-2026", "TRANS");
+    semerPaiement("M1", 80, "2024-2025");
     mode();
     Service s;
     attendre(s.majMontantPaye("2025-2026", "M1", 300));
@@ -331,6 +334,8 @@ TEST_P(ServiceInscriptions, LAnneeDEntreeTenueParSonCodeFaitUnNouveau)
         const char* type;
     };
     for (const Cas& c : {Cas{"N1", "A26", "nouveau"}, Cas{"N2", "2025-2026", "nouveau"}, Cas{"N3", "A25", "reinscription"}, Cas{"N4", "", "reinscription"}}) {
+        // The learner's paid school fee, as his rows give it locally.
+        semerPaiement(QString::fromLatin1(c.code), 100, "2025-2026");
         attendre(s.assurerInscriptionCourante({{"code", c.code}, {"nom", "Kabila"}, {"postnom", ""}, {"prenom", "Jean"}, {"annee_entree", c.entree},
                                                {"classe", "6B"}, {"tot_frais", "1200"}, {"paye", 100}}));
         const QVariantMap i = inscription("2025-2026", QString::fromLatin1(c.code));

@@ -33,6 +33,8 @@ protected:
                                                      {"frais_detail", bareme},
                                                      {"montant_paye", 40},
                                                      {"iu", "INS" + m + annee}});
+        // The payments the paid total sums, in the local ledger.
+        semerPaiement(m, 40, annee);
     }
 
     static Lignes entrees()

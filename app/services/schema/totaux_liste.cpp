@@ -1,0 +1,190 @@
+#include "services/schema/totaux_liste.h"
+#include "services/schema/totaux_consultations.h"
+#include "services/schema/totaux_ecole.h"
+#include "services/sqlite_db.h"
+#include <QHash>
+#include <cmath>
+
+namespace zolt::totaux {
+
+namespace {
+const QString journalier = QStringLiteral("jour");
+
+// The key of a kept table's row as one text, its columns joined by a separator no key holds.
+QString joindre(const QStringList& parties) { return parties.join(QStringLiteral(" || char(31) || ")); }
+
+// The totals of a kept table, one per sum column: what it holds, and the source's rows summed
+// with the same keys, condition and expressions its triggers use.
+QList<TotalTenu> totauxDe(const TableTenue& d)
+{
+    const Tenus& t = d.tenus;
+    QStringList colonnes, expressions;
+    for (const auto& [c, e] : t.cles) {
+        colonnes << c;
+        expressions << e.arg(t.source);
+    }
+    QList<TotalTenu> r;
+    for (const auto& [c, e] : t.sommes)
+        r << TotalTenu{t.table + QLatin1Char('.') + c,
+                       {t.source, t.table},
+                       QStringLiteral("SELECT %1 AS cle, %2 AS valeur FROM %3").arg(joindre(colonnes), c, t.table),
+                       QStringLiteral("SELECT %1 AS cle, TOTAL(%2) AS valeur FROM %3 WHERE %4 GROUP BY 1")
+                           .arg(joindre(expressions), e.arg(t.source), t.source, t.condition.arg(t.source))};
+    return r;
+}
+
+// A total kept on each row of `table` (those `condition` keeps), with its sum as an expression
+// over the row.
+TotalTenu surLaLigne(const QString& table, const QString& colonne, const QString& cle, const QString& somme, const QString& condition,
+                     QStringList autres)
+{
+    autres.prepend(table);
+    const QString ou = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    return {table + QLatin1Char('.') + colonne, autres, QStringLiteral("SELECT %1 AS cle, %2 AS valeur FROM %3%4").arg(cle, colonne, table, ou),
+            QStringLiteral("SELECT %1 AS cle, %2 AS valeur FROM %3%4").arg(cle, somme, table, ou)};
+}
+
+qint64 centimes(double v) { return std::llround(v * 100); }
+}
+
+const TableTenue& soldesCaisseChange()
+{
+    // Every cashier's balance per branch and currency: the live ledger rows' entries and outflows.
+    static const TableTenue d{
+        {QStringLiteral("caisse_change"),
+         QStringLiteral("caisse_change_soldes"),
+         {cle("idm"), cle("caissier_iu"), cle("id_suc"), cle("caissier_nom"), cle("devise")},
+         {somme(QStringLiteral("entrees"), QStringLiteral("CASE WHEN %1.sens = 'entree' THEN IFNULL(%1.montant, 0) ELSE 0 END")),
+          somme(QStringLiteral("sorties"), QStringLiteral("CASE WHEN %1.sens = 'sortie' THEN IFNULL(%1.montant, 0) ELSE 0 END"))},
+         QStringLiteral("%1.status = '0'"),
+         QStringLiteral("status, idm, id_suc, caissier_iu, caissier_nom, devise, sens, montant")},
+        QStringLiteral("idm TEXT NOT NULL, caissier_iu TEXT NOT NULL, id_suc TEXT NOT NULL, caissier_nom TEXT NOT NULL, devise TEXT NOT NULL, "
+                       "entrees REAL NOT NULL DEFAULT 0, sorties REAL NOT NULL DEFAULT 0")};
+    return d;
+}
+
+const TableTenue& joursMobileMoney()
+{
+    // The home's synthesis: each day's live agent operations per kind and currency; a row whose
+    // date cannot be read never counts.
+    static const TableTenue d{
+        {QStringLiteral("operations_mobile_money"),
+         QStringLiteral("operations_mobile_money_jours"),
+         {cle("idm"), cle("operation"), {journalier, QStringLiteral("date(%1.date_operation)")}, cle("id_suc"), cle("devise")},
+         {somme(QStringLiteral("montant"), QStringLiteral("IFNULL(%1.montant, 0)"))},
+         QStringLiteral("%1.status = '0' AND date(%1.date_operation) IS NOT NULL"),
+         QStringLiteral("status, idm, operation, date_operation, id_suc, devise, montant"),
+         true},
+        QStringLiteral("idm TEXT NOT NULL, operation TEXT NOT NULL, jour TEXT NOT NULL, id_suc TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")};
+    return d;
+}
+
+const TableTenue& joursChanges()
+{
+    // Each day's live exchanges per pair and profit currency.
+    static const TableTenue d{
+        {QStringLiteral("operations_changes"),
+         QStringLiteral("operations_changes_jours"),
+         {cle("idm"), {journalier, QStringLiteral("date(%1.date_operation)")}, cle("id_suc"), cle("provenance"), cle("restituer"), cle("devise_profit")},
+         {somme(QStringLiteral("montant_recu"), QStringLiteral("IFNULL(%1.montant_recu, 0)")),
+          somme(QStringLiteral("montant_remis"), QStringLiteral("IFNULL(%1.montant_remis, 0)")),
+          somme(QStringLiteral("profit"), QStringLiteral("IFNULL(%1.profit, 0)"))},
+         QStringLiteral("%1.status = '0' AND date(%1.date_operation) IS NOT NULL"),
+         QStringLiteral("status, idm, date_operation, id_suc, provenance, restituer, devise_profit, montant_recu, montant_remis, profit"),
+         true},
+        QStringLiteral("idm TEXT NOT NULL, jour TEXT NOT NULL, id_suc TEXT NOT NULL, provenance TEXT NOT NULL, restituer TEXT NOT NULL, devise_profit TEXT NOT NULL, "
+                       "montant_recu REAL NOT NULL DEFAULT 0, montant_remis REAL NOT NULL DEFAULT 0, profit REAL NOT NULL DEFAULT 0")};
+    return d;
+}
+
+// Both trip tables keep one amount per merchant, branch, trip and currency.
+const TableTenue& recettesCourses()
+{
+    // A receipt line belongs to the trip whose number it carries in `tableid`; cancelled (1) and
+    // deleted (3) lines never count. Restaurant tables carry their number there too: their totals
+    // are kept alike and read by nothing.
+    static const TableTenue d{
+        {QStringLiteral("ventes"),
+         QStringLiteral("recettes_courses"),
+         {cle("idm"), cle("id_suc"), {QStringLiteral("numero"), QStringLiteral("%1.tableid")}, cle("devise")},
+         {somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.tot_pv, 0) - COALESCE(%1.remise, 0) + COALESCE(%1.tva, 0)"))},
+         QStringLiteral("%1.tableid IS NOT NULL AND %1.tableid <> '' AND CAST(%1.status AS TEXT) NOT IN ('1', '3')"),
+         QStringLiteral("idm, id_suc, tableid, devise, status, tot_pv, remise, tva")},
+        QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, numero TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")};
+    return d;
+}
+
+const TableTenue& depensesCourses()
+{
+    // An expense of a trip names it; only live ones count.
+    static const TableTenue d{
+        {QStringLiteral("depenses"),
+         QStringLiteral("depenses_courses"),
+         {cle("idm"), cle("id_suc"), {QStringLiteral("numero"), QStringLiteral("%1.numero_course")}, cle("devise")},
+         {somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.montant, 0)"))},
+         QStringLiteral("%1.numero_course IS NOT NULL AND %1.numero_course <> '' AND CAST(%1.status AS TEXT) = '0'"),
+         QStringLiteral("idm, id_suc, numero_course, devise, status, montant")},
+        recettesCourses().definitions};
+    return d;
+}
+
+const TableTenue& taxesParJour()
+{
+    // Only live payments (status '0') count, as in the trend's own sums.
+    static const TableTenue d{
+        {QStringLiteral("operations_paiement_taxes"),
+         QStringLiteral("taxes_par_jour"),
+         {cle("idm"), cle("id_suc"), {journalier, QStringLiteral("IFNULL(%1.date_operation, '')")}, cle("devise")},
+         {somme(QStringLiteral("montant"), QStringLiteral("COALESCE(%1.montant, 0)"))},
+         QStringLiteral("%1.status = '0'"),
+         QStringLiteral("idm, id_suc, date_operation, devise, status, montant")},
+        QStringLiteral("idm TEXT NOT NULL, id_suc TEXT NOT NULL, jour TEXT NOT NULL, devise TEXT NOT NULL, montant REAL NOT NULL DEFAULT 0")};
+    return d;
+}
+
+const QList<TotalTenu>& liste()
+{
+    static const QList<TotalTenu> l = [] {
+        QList<TotalTenu> r;
+        for (const TableTenue* d : {&soldesCaisseChange(), &joursMobileMoney(), &joursChanges(), &recettesCourses(), &depensesCourses(), &taxesParJour()})
+            r << totauxDe(*d);
+        // An enrolment's paid total: the learner's live payments of its own year, every fee.
+        r << surLaLigne(QStringLiteral("inscriptions_ecole"), QStringLiteral("montant_paye"),
+                        QStringLiteral("matricule || ' ' || annee_scolaire || ' #' || rowid"), totaux_ecole::sommeInscription(QStringLiteral("inscriptions_ecole")),
+                        QStringLiteral("status = '0'"), {QStringLiteral("ventes")});
+        // A learner's paid school fee ("FRSC") of the current school year.
+        r << surLaLigne(QStringLiteral("apprenants"), QStringLiteral("paye"), QStringLiteral("code || ' #' || rowid"),
+                        totaux_ecole::sommeApprenant(QStringLiteral("apprenants")), {},
+                        {QStringLiteral("ventes"), QStringLiteral("ecole_annee_courante")});
+        // A consultation's paid amount: its live receipts.
+        r << surLaLigne(QStringLiteral("consultations"), QStringLiteral("montant_paye"), QStringLiteral("iu || ' #' || rowid"),
+                        totaux_consultations::somme(QStringLiteral("consultations")), {}, {QStringLiteral("ventes")});
+        // An invoice's paid amount: its live payments in the invoice's currency (a payment
+        // without a currency is in it). Its one road writes both in one transaction.
+        r << surLaLigne(QStringLiteral("hotel_factures"), QStringLiteral("montant_paye"), QStringLiteral("numero || ' #' || rowid"),
+                        QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = hotel_factures.idm AND p.id_facture = hotel_factures.id "
+                                       "AND p.status = '0' AND COALESCE(NULLIF(p.devise, ''), COALESCE(NULLIF(hotel_factures.devise, ''), 'FC')) = "
+                                       "COALESCE(NULLIF(hotel_factures.devise, ''), 'FC'))"),
+                        QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements")});
+        return r;
+    }();
+    return l;
+}
+
+QList<Ecart> ecarts(SqliteDb& db, const QString& nom)
+{
+    QList<Ecart> r;
+    for (const TotalTenu& t : liste()) {
+        if (!nom.isEmpty() && t.nom != nom) continue;
+        bool present = true;
+        for (const QString& table : t.tables) present = present && db.tableExiste(table);
+        if (!present) continue;
+        QHash<QString, std::pair<double, double>> valeurs;
+        for (const QVariantMap& l : db.query(t.tenu)) valeurs[l.value(QStringLiteral("cle")).toString()].first += l.value(QStringLiteral("valeur")).toDouble();
+        for (const QVariantMap& l : db.query(t.frais)) valeurs[l.value(QStringLiteral("cle")).toString()].second += l.value(QStringLiteral("valeur")).toDouble();
+        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it)
+            if (centimes(it->first) != centimes(it->second)) r << Ecart{t.nom, it.key(), it->first, it->second};
+    }
+    return r;
+}
+}

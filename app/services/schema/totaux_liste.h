@@ -1,0 +1,46 @@
+#pragma once
+#include "services/schema/totaux_tenus.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zolt {
+class SqliteDb;
+
+namespace totaux {
+
+// The tables of totals the database keeps beside a table of rows (their triggers come from
+// `tenir`), with the columns of each kept table: the schema steps make them from here.
+struct TableTenue {
+    Tenus tenus;
+    QString definitions;
+};
+const TableTenue& soldesCaisseChange();
+const TableTenue& joursMobileMoney();
+const TableTenue& joursChanges();
+const TableTenue& recettesCourses();
+const TableTenue& depensesCourses();
+const TableTenue& taxesParJour();
+
+// One total the database keeps as a sum of rows, named as its table and column. Both queries
+// give (cle, valeur) rows, one per key: `tenu` what the database keeps, `frais` a fresh sum of
+// the rows that define it. A key that one query lacks stands at 0 there.
+struct TotalTenu {
+    QString nom;
+    QStringList tables;   // every table both read: without one of them nothing is kept
+    QString tenu, frais;
+};
+
+// Every total the database keeps as a sum of rows. Not in it: the customers' figures that a
+// till's checkout replaces rather than adds to, and totals kept as text (JSON) on their row.
+const QList<TotalTenu>& liste();
+
+struct Ecart {
+    QString total, cle;
+    double tenu = 0, frais = 0;
+};
+// The keys whose kept total and fresh sum differ by a cent or more, for every total of the list
+// whose tables are there (only `nom` when given).
+QList<Ecart> ecarts(SqliteDb& db, const QString& nom = {});
+}
+}
