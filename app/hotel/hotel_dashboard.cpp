@@ -27,17 +27,17 @@ CarteHotel::CarteHotel(const QString& titre, const QString& sousTitre, const QSt
     : QAbstractButton(parent), _icone(icone), _couleur(couleur)
 {
     setText(titre);
-    setAccessibleName(titre);
     setSousTitre(sousTitre);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    accueil::carteAuClavier(this);
     setMinimumSize(140, 120);
 }
 
 void CarteHotel::setSousTitre(const QString& s)
 {
     _sousTitre = s;
-    setAccessibleDescription(s);
+    // Heard as it is seen: the title, then the line under it.
+    accueil::nommerCarte(this, {text(), s});
     update();
 }
 
@@ -124,6 +124,8 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
     barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo), actualiser);
 
     auto* defil = new QScrollArea(this);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     _grille = new QWidget(defil);
