@@ -297,9 +297,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x15, 0x65, 0xC0), 3));
         p.setBrush(Qt::NoBrush);
+        // Dark blue outside, white inside: seen on a white card as on a coloured one.
+        p.setPen(QPen(QColor(0x0D, 0x47, 0xA1), 3));
         p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 10, 10);
     }
 };
 
