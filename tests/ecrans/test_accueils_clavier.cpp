@@ -196,7 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
         Accueil{"ecole", "ECOLE", "Dashboard", {{"Apprenants"}, {"Classes"}, {"Présence"}}},
         Accueil{"hopital", "HOPITAL", "Dashboard", {{"Patients"}, {"Médecins"}}},
         Accueil{"salon", "SALON DE COIFFURE MIXTE", "Dashboard", {}},
-        Accueil{"location", "LOCATION DES BIENS", "Dashboard", {}}),
+        Accueil{"location", "LOCATION DES BIENS", "Dashboard", {}},
+        // A few registers the homes open.
+        Accueil{"registre_salle", "SALLE DE SPORT", "AbonnesSalleScreen", {}},
+        Accueil{"registre_epargne", "EPARGNE ET CREDIT", "MembresEpargneScreen", {}},
+        Accueil{"registre_parking", "PARKING", "ParkingAbonnesScreen", {}},
+        Accueil{"registre_taxes", "COLLECTE DES TAXES / PAIEMENTS", "ContribuablesTaxesScreen", {}}),
     [](const testing::TestParamInfo<Accueil>& i) { return std::string(i.param.nom); });
 }
 }
