@@ -28,10 +28,10 @@
 
 namespace zolt {
 
-CarteAbonnement::CarteAbonnement(const QString& titre, const QColor& couleur, QWidget* parent) : QAbstractButton(parent), _couleur(couleur)
+CarteAbonnement::CarteAbonnement(const QString& titre, const QColor& couleur, QWidget* parent)
+    : QAbstractButton(parent), _titre(titre), _couleur(couleur)
 {
-    setText(titre.toUpper());
-    setProperty("titre", titre);
+    setText(titre);
     setCursor(Qt::PointingHandCursor);
     accueil::carteAuClavier(this);
     setFixedHeight(90);
@@ -43,7 +43,7 @@ void CarteAbonnement::setValeur(const QString& v)
 {
     _valeur = v;
     // Heard as it is seen: the title, then the figure (a line per currency).
-    accueil::nommerCarte(this, QStringList{property("titre").toString()} + v.split(QLatin1Char('\n')));
+    accueil::nommerCarte(this, QStringList{_titre} + v.split(QLatin1Char('\n')));
     update();
 }
 
@@ -58,7 +58,7 @@ void CarteAbonnement::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(palette().placeholderText().color());
     const QRectF zoneTitre(r.left() + 14, r.top() + 8, r.width() - 22, QFontMetrics(f).height());
-    p.drawText(zoneTitre, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(zoneTitre.width())));
+    p.drawText(zoneTitre, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(titre(), Qt::ElideRight, int(zoneTitre.width())));
     QFont v = font();
     v.setBold(true);
     p.setFont(v);

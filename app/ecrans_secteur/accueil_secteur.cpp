@@ -371,6 +371,9 @@ void nommerCarte(QWidget* carte, const QStringList& textes)
         if (const QString s = t.trimmed(); !s.isEmpty()) l << s;
     const QString nom = l.join(QLatin1Char(' '));
     if (carte->accessibleName() != nom) carte->setAccessibleName(nom);
+    // A button card that has a text holds all it shows in it, as its name does: the title alone
+    // would be what tools that read the text find.
+    if (auto* b = qobject_cast<QAbstractButton*>(carte); b && !b->text().isEmpty() && b->text() != nom) b->setText(nom);
 }
 
 QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon)

@@ -175,7 +175,8 @@ struct GrilleCartes {
 // is what it shows: `nommerCarte` sets it, again each time its figure changes.
 void carteAuClavier(QWidget* carte, std::function<void()> ouvrir = {});
 // The card's name for a screen reader: its visible texts in reading order (title, then figure;
-// empty ones left out), joined by spaces; set only when it changed.
+// empty ones left out), joined by spaces; set only when it changed. A button card that has a
+// text takes the same text (it paints its title from its own copy).
 void nommerCarte(QWidget* carte, const QStringList& textes);
 
 // What a card a home draws itself paints first: its rounded box on the palette's base (darker

@@ -24,7 +24,7 @@
 namespace zolt {
 
 CarteHotel::CarteHotel(const QString& titre, const QString& sousTitre, const QString& icone, const QColor& couleur, QWidget* parent)
-    : QAbstractButton(parent), _icone(icone), _couleur(couleur)
+    : QAbstractButton(parent), _titre(titre), _icone(icone), _couleur(couleur)
 {
     setText(titre);
     setSousTitre(sousTitre);
@@ -37,7 +37,7 @@ void CarteHotel::setSousTitre(const QString& s)
 {
     _sousTitre = s;
     // Heard as it is seen: the title, then the line under it.
-    accueil::nommerCarte(this, {text(), s});
+    accueil::nommerCarte(this, {_titre, s});
     update();
 }
 
@@ -59,13 +59,13 @@ void CarteHotel::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(palette().text().color());
     const QRectF zoneTitre(r.left() + 6, cercle.bottom() + 8, r.width() - 12, fontMetrics().height() * 2.4);
-    p.drawText(zoneTitre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    p.drawText(zoneTitre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, _titre);
     QFont petit = font();
     petit.setPointSizeF(font().pointSizeF() * 0.85);
     p.setFont(petit);
     p.setPen(palette().placeholderText().color());
     const QFontMetrics fm(f);
-    const int lignesTitre = fm.boundingRect(zoneTitre.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, text()).height();
+    const int lignesTitre = fm.boundingRect(zoneTitre.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, _titre).height();
     p.drawText(QRectF(r.left() + 6, zoneTitre.top() + lignesTitre + 4, r.width() - 12, r.bottom() - zoneTitre.top() - lignesTitre - 4),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, _sousTitre);
 }

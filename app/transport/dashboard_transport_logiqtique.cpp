@@ -41,7 +41,7 @@ namespace zolt {
 using namespace transport;
 
 CarteCompteurTransport::CarteCompteurTransport(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent)
-    : QAbstractButton(parent), _icone(icone), _couleur(couleur)
+    : QAbstractButton(parent), _titre(titre), _icone(icone), _couleur(couleur)
 {
     setText(titre);
     setAccessibleName(titre);
@@ -56,7 +56,7 @@ void CarteCompteurTransport::setValeur(int total, bool chargement)
     _total = total;
     _chargement = chargement;
     // Heard as it is seen: the title, then the figure.
-    accueil::nommerCarte(this, {text(), valeurAffichee()});
+    accueil::nommerCarte(this, {_titre, valeurAffichee()});
     update();
 }
 
@@ -76,7 +76,7 @@ void CarteCompteurTransport::paintEvent(QPaintEvent*)
     p.drawText(QRectF(r.left(), r.top() + r.height() * 0.4, r.width(), r.height() * 0.3), Qt::AlignCenter, valeurAffichee());
     p.setFont(font());
     p.setPen(palette().text().color());
-    p.drawText(QRectF(r.left(), r.top() + r.height() * 0.7, r.width(), r.height() * 0.25), Qt::AlignCenter, text());
+    p.drawText(QRectF(r.left(), r.top() + r.height() * 0.7, r.width(), r.height() * 0.25), Qt::AlignCenter, _titre);
 }
 
 CarteFinanceTransport::CarteFinanceTransport(QWidget* parent) : QFrame(parent)

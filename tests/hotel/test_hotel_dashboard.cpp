@@ -54,7 +54,7 @@ TEST_F(HotelAccueil, CompteLesChambresLibresEtLesRecompteAuRetour)
     EXPECT_EQ(d->cartes().at(2)->accessibleName(), "Chambres 2 libres / 5");
 
     QStringList titres;
-    for (auto* c : d->cartes()) titres << c->text();
+    for (auto* c : d->cartes()) titres << c->titre();
     EXPECT_EQ(titres, (QStringList{"Tableau de bord", "Planning", "Chambres", "Configuration & tarifs", "Réservations",
                                    "Séjours / Check-in", "Consommations", "Historique clients", "Factures", "Locataires",
                                    "Clients / Sociétés", "Dépenses", "Ventes", "Produits / Stock", "Rapport de caisse"}));
