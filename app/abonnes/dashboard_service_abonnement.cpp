@@ -28,12 +28,12 @@
 
 namespace zolt {
 
-CarteAbonnement::CarteAbonnement(const QString& titre, const QColor& couleur, QWidget* parent) : QAbstractButton(parent), _couleur(couleur)
+CarteAbonnement::CarteAbonnement(const QString& titre, const QColor& couleur, QWidget* parent)
+    : QAbstractButton(parent), _titre(titre), _couleur(couleur)
 {
-    setText(titre.toUpper());
-    setAccessibleName(titre);
+    setText(titre);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    accueil::carteAuClavier(this);
     setFixedHeight(90);
     setMinimumWidth(120);
     setValeur(QStringLiteral("..."));
@@ -42,7 +42,8 @@ CarteAbonnement::CarteAbonnement(const QString& titre, const QColor& couleur, QW
 void CarteAbonnement::setValeur(const QString& v)
 {
     _valeur = v;
-    setAccessibleDescription(v);
+    // Heard as it is seen: the title, then the figure (a line per currency).
+    accueil::nommerCarte(this, QStringList{_titre} + v.split(QLatin1Char('\n')));
     update();
 }
 
@@ -57,7 +58,7 @@ void CarteAbonnement::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(palette().placeholderText().color());
     const QRectF zoneTitre(r.left() + 14, r.top() + 8, r.width() - 22, QFontMetrics(f).height());
-    p.drawText(zoneTitre, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(zoneTitre.width())));
+    p.drawText(zoneTitre, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(titre(), Qt::ElideRight, int(zoneTitre.width())));
     QFont v = font();
     v.setBold(true);
     p.setFont(v);
@@ -110,6 +111,8 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent) : QWidge
     progres->setAccessibleName(QStringLiteral("Chargement"));
     _pages->addWidget(progres);
     auto* defil = new QScrollArea(_pages);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(defil);

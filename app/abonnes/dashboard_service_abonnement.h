@@ -19,12 +19,14 @@ public:
     CarteAbonnement(const QString& titre, const QColor& couleur, QWidget* parent = nullptr);
     void setValeur(const QString& v);
     QString valeur() const { return _valeur; }
+    // The title as the card paints it, in capitals.
+    QString titre() const { return _titre.toUpper(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QString _valeur;
+    QString _titre, _valeur;
     QColor _couleur;
 };
 

@@ -126,6 +126,8 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
     _pile->addWidget(erreur);
 
     auto* defil = new QScrollArea(_pile);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(defil);
@@ -136,7 +138,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
     lp->setSpacing(12);
 
     auto* carteMembres = new CarteCoopec(QStringLiteral("carteMembres"), page);
-    carteMembres->setAccessibleName(QStringLiteral("Nombre de membres"));
+    accueil::nommerCarte(carteMembres, {QStringLiteral("Nombre de membres")});
     carteMembres->setCursor(Qt::PointingHandCursor);
     auto* lm = new QVBoxLayout(carteMembres);
     lm->addWidget(texte(QStringLiteral("Nombre de membres"), carteMembres, {}, QStringLiteral("font-size:14pt;font-weight:bold;")));
@@ -150,9 +152,11 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
     hf->addStretch(1);
     lm->addLayout(hf);
     carteMembres->toucher = [this] { ouvrir(QStringLiteral("MembresCoopecScreen")); };
+    accueil::carteAuClavier(carteMembres, carteMembres->toucher);
     lp->addWidget(carteMembres);
 
     auto* carteJour = new CarteCoopec(QStringLiteral("carteJour"), page);
+    accueil::carteAuClavier(carteJour);
     auto* lj = new QVBoxLayout(carteJour);
     _titreJour = texte(QStringLiteral("Opérations du ") + _jour, carteJour, QStringLiteral("titreJour"), QStringLiteral("font-size:14pt;font-weight:bold;"));
     lj->addWidget(_titreJour);
@@ -239,15 +243,23 @@ void DashboardCoopecScreen::afficher()
     _membres->setText(QString::number(_chiffres.totalMembres));
     _hommes->setText(QStringLiteral("Hommes: %1").arg(_chiffres.hommes));
     _femmes->setText(QStringLiteral("Femmes: %1").arg(_chiffres.femmes));
+    // Each card heard as it is seen: its title, then its figures.
+    accueil::nommerCarte(_membres->parentWidget(), {QStringLiteral("Nombre de membres"), _membres->text(), _hommes->text(), _femmes->text()});
     viderDisposition(_lignesJour);
     auto* parent = _titreJour->parentWidget();
-    if (_chiffres.sommesParDevise.isEmpty()) _lignesJour->addWidget(texte(QStringLiteral("Aucune opération aujourd'hui"), parent, QStringLiteral("aucuneOperation")));
+    QStringList jour{_titreJour->text()};
+    if (_chiffres.sommesParDevise.isEmpty()) {
+        _lignesJour->addWidget(texte(QStringLiteral("Aucune opération aujourd'hui"), parent, QStringLiteral("aucuneOperation")));
+        jour << QStringLiteral("Aucune opération aujourd'hui");
+    }
     for (const auto& [devise, total] : _chiffres.sommesParDevise) {
+        jour << devise + QLatin1Char(' ') + QString::number(total, 'f', 2);
         const accueil::OptionsLigneDevise o{QStringLiteral("jour_") + devise, QMargins(0, 2, 0, 2), {}, {}, QStringLiteral("total"),
                                             QStringLiteral("color:#2E7D32;font-weight:bold;")};
         QWidget* ligne = accueil::ligneDevise(_lignesJour, parent, devise, QString::number(total, 'f', 2), o);
         ligne->setAccessibleName(devise + QLatin1Char(' ') + QString::number(total, 'f', 2));
     }
+    accueil::nommerCarte(parent, jour);
     _texteStatut->setText(_statut);
     _pile->setCurrentIndex(2);
 }

@@ -1,6 +1,10 @@
 #include "components/liste_adaptative.h"
 #include "components/vider_disposition.h"
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -22,6 +26,8 @@ ListeAdaptative::ListeAdaptative(int largeurTable, const QString& nom, QWidget* 
         defil->setObjectName(table ? QStringLiteral("vueTable") : QStringLiteral("vueCartes"));
         defil->setWidgetResizable(true);
         defil->setFrameShape(QFrame::NoFrame);
+        // A Tab stop on the pane itself says nothing: the focus goes to the rows' controls.
+        defil->setFocusPolicy(Qt::NoFocus);
         if (!table) defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Scrolling near the end, or rows too few to fill the view, bring the next batch.
         connect(defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, table] { suiteSiProche(table); });
@@ -29,6 +35,7 @@ ListeAdaptative::ListeAdaptative(int largeurTable, const QString& nom, QWidget* 
         _vues[table ? 1 : 0].defil = defil;
         _pile->addWidget(defil);
     }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* maintenant) { focusArrive(maintenant); });
 }
 
 void ListeAdaptative::setMargeBas(int px) { _margeBas = px; }
@@ -65,9 +72,10 @@ bool ListeAdaptative::reutiliser(bool table)
     for (int i = qMin(_lignes, int(v.rangs.size())); i < v.rangs.size(); ++i)
         for (QWidget* w : v.rangs.at(i)) w->hide();
     v.defil->verticalScrollBar()->setValue(0);
-    if (v.rangs.isEmpty())
+    if (v.rangs.isEmpty()) {
         remplirVue(table);
-    else
+        chainer(table, 0);
+    } else
         construireJusqua(table, cible);
     return true;
 }
@@ -109,6 +117,7 @@ void ListeAdaptative::preparer(bool table)
     contenu->installEventFilter(this);
     remplirVue(table);
     v.defil->setWidget(contenu);
+    chainer(table, 0);
 }
 
 int ListeAdaptative::hauteurVisible(bool table) const
@@ -196,14 +205,121 @@ void ListeAdaptative::suiteSiProche(bool table)
     // scroll.
     const int marge = v.hauteurLigne > 0 ? v.hauteurLigne : barre->pageStep() / 8;
     if (barre->value() < barre->maximum() - marge) return;
-    construireJusqua(table, v.construites + lot);
+    construireEtChainer(table, v.construites + lot);
+}
+
+void ListeAdaptative::construireEtChainer(bool table, int n)
+{
+    const int avant = _vues[table ? 1 : 0].construites;
+    construireJusqua(table, n);
+    if (_vues[table ? 1 : 0].construites > avant && avant > 0) chainer(table, avant);
+}
+
+int ListeAdaptative::rangDe(bool table, const QWidget* w) const
+{
+    const Vue& v = _vues[table ? 1 : 0];
+    if (!v.contenu || !w) return -1;
+    // The row's own widget: the child of the content that holds `w`.
+    while (w && w->parentWidget() != v.contenu) w = w->parentWidget();
+    if (!w) return -1;
+    for (int i = 0; i < v.construites && i < v.rangs.size(); ++i)
+        if (v.rangs.at(i).contains(const_cast<QWidget*>(w))) return i;
+    return -1;
+}
+
+QList<QWidget*> ListeAdaptative::focalisables(bool table, int rang) const
+{
+    const Vue& v = _vues[table ? 1 : 0];
+    QList<QWidget*> l;
+    if (rang < 0 || rang >= v.rangs.size()) return l;
+    // A control just built is not shown yet (its layout shows it on a later turn); one hidden on
+    // purpose is left out.
+    const auto prend = [](const QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) && !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) && w->isEnabled();
+    };
+    for (QWidget* w : v.rangs.at(rang)) {
+        if (prend(w)) l << w;
+        for (QWidget* e : w->findChildren<QWidget*>())
+            if (prend(e)) l << e;
+    }
+    return l;
+}
+
+void ListeAdaptative::chainer(bool table, int debut)
+{
+    // Rows built later are made at the end of the window's focus chain, after every control
+    // made since the first rows: Tab would leave the list for them, or wrap, before the new rows.
+    // The first rows follow the control before the list.
+    QWidget* ancre = nullptr;
+    for (int i = debut - 1; i >= 0 && !ancre; --i)
+        if (const QList<QWidget*> l = focalisables(table, i); !l.isEmpty()) ancre = l.last();
+    for (QWidget* w = previousInFocusChain(); !ancre && w && w != this; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !isAncestorOf(w) && w->window() == window()) ancre = w;
+    if (!ancre) return;
+    for (int i = debut; i < _vues[table ? 1 : 0].construites; ++i)
+        for (QWidget* w : focalisables(table, i)) {
+            QWidget::setTabOrder(ancre, w);
+            ancre = w;
+        }
+}
+
+void ListeAdaptative::focusArrive(QWidget* w)
+{
+    if (!w || !isAncestorOf(w)) return;
+    const bool table = enTable();
+    const Vue& v = _vues[table ? 1 : 0];
+    if (!v.prete || v.construites >= _lignes) return;
+    // Focus on one of the last two rows built: the next batch follows them before Tab leaves.
+    const int rang = rangDe(table, w);
+    if (rang >= 0 && rang >= v.construites - 2) construireEtChainer(table, v.construites + lot);
+}
+
+bool ListeAdaptative::toucheDeplacement(bool table, int touche)
+{
+    Vue& v = _vues[table ? 1 : 0];
+    QWidget* f = QApplication::focusWidget();
+    const int rang = rangDe(table, f);
+    if (rang < 0 || _lignes == 0) return false;
+    // A view's height of rows, from the rows' measured height.
+    int hauteur = v.hauteurLigne;
+    if (hauteur <= 0)
+        for (QWidget* w : v.rangs.at(rang)) hauteur = qMax(hauteur, w->height());
+    const int parPage = qMax(1, hauteurVisible(table) / qMax(1, hauteur));
+    int cible = rang;
+    switch (touche) {
+    case Qt::Key_PageDown: cible = rang + parPage; break;
+    case Qt::Key_PageUp: cible = rang - parPage; break;
+    case Qt::Key_End: cible = _lignes - 1; break;
+    case Qt::Key_Home: cible = 0; break;
+    default: return false;
+    }
+    cible = qBound(0, cible, _lignes - 1);
+    construireEtChainer(table, cible + 1);
+    // The same control of the target row as the one that had the focus, when it has as many;
+    // a row with no control takes the nearest one before it that has one.
+    const int colonne = qMax(0, int(focalisables(table, rang).indexOf(f)));
+    QList<QWidget*> l;
+    for (int i = cible; i >= 0 && l.isEmpty(); --i) l = focalisables(table, i);
+    if (l.isEmpty()) return true;
+    QWidget* but = l.at(qMin(colonne, int(l.size()) - 1));
+    // Shown now, not on its layout's later turn: a hidden widget takes no focus.
+    for (QWidget* w = but; w && w != v.contenu; w = w->parentWidget())
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    but->setFocus(touche == Qt::Key_PageUp || touche == Qt::Key_Home ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    // The new rows have their place once laid out.
+    if (v.contenu->layout()) v.contenu->layout()->activate();
+    v.defil->ensureWidgetVisible(but);
+    QTimer::singleShot(0, v.defil, [defil = QPointer<QScrollArea>(v.defil), but = QPointer<QWidget>(but)] {
+        if (defil && but) defil->ensureWidgetVisible(but);
+    });
+    return true;
 }
 
 void ListeAdaptative::construireTout()
 {
     for (const bool table : {false, true}) {
         if (!_vues[table ? 1 : 0].prete) preparer(table);
-        construireJusqua(table, _lignes);
+        construireEtChainer(table, _lignes);
     }
 }
 
@@ -240,6 +356,15 @@ bool ListeAdaptative::eventFilter(QObject* o, QEvent* e)
         for (const bool table : {false, true})
             if (o == _vues[table ? 1 : 0].contenu)
                 QMetaObject::invokeMethod(this, [this, table] { suiteSiProche(table); }, Qt::QueuedConnection);
+    // Page Down, Page Up, End and Home that the row's control left unused reach its content.
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool table = enTable();
+        if (o == _vues[table ? 1 : 0].contenu && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && toucheDeplacement(table, k->key())) {
+            e->accept();
+            return true;
+        }
+    }
     return QWidget::eventFilter(o, e);
 }
 

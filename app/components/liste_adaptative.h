@@ -19,6 +19,12 @@ namespace zolt {
 // it). The other view is built when it is shown or asked for. The row builders are therefore
 // called after `remplir` returns: they must hold what they read (a copy of the rows), not refer to
 // a list the screen may change.
+//
+// By keyboard, the rows built follow one another in the focus chain: focus reaching the last
+// rows built brings the next batch (Tab never wraps before the list's last row); Page Down and
+// Page Up move the focus a view's height of rows, End and Home to the list's last and first rows,
+// building the rows on the way. The scroll areas take no focus of their own: the focus stops on
+// the rows' controls, never on a nameless pane.
 class ListeAdaptative : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +78,16 @@ private:
     // Rows that fill the view and two more; at most the rows of the fill when `bornees`.
     int lignesVoulues(bool table, bool bornees = true) const;
     void suiteSiProche(bool table);
+    // The row of the view that holds `w` (-1 outside its rows).
+    int rangDe(bool table, const QWidget* w) const;
+    // The controls of a row that take the focus by Tab, in the focus chain's order.
+    QList<QWidget*> focalisables(bool table, int rang) const;
+    // Rows from `debut` on put after the rows before them in the focus chain.
+    void chainer(bool table, int debut);
+    // Builds up to `n` rows and keeps the focus chain in the rows' order.
+    void construireEtChainer(bool table, int n);
+    void focusArrive(QWidget* w);
+    bool toucheDeplacement(bool table, int touche);
     int _largeurTable;
     QStackedLayout* _pile;
     Vue _vues[2];

@@ -17,10 +17,12 @@
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -120,6 +122,8 @@ BarreAccueil barre(QWidget* accueil, const OptionsBarre& o)
 Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax)
 {
     auto* defil = new QScrollArea(accueil);
+    // The controls of the body are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -274,6 +278,102 @@ void GrilleCartes::placer(int largeur)
     if (n == colonnes && grille->count() >= cartes.size()) return;
     colonnes = n;
     placerCartes(grille, cartes, n, etirer);
+}
+
+namespace {
+// The focus ring over a card: drawn by a child laid over it, so that every card, framed by a
+// style sheet or painted by hand, shows its focus the same way; clicks go through it.
+class AnneauFocus : public QWidget {
+public:
+    explicit AnneauFocus(QWidget* carte) : QWidget(carte)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        // Dark blue outside, white inside: seen on a white card as on a coloured one.
+        p.setPen(QPen(QColor(0x0D, 0x47, 0xA1), 3));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 10, 10);
+    }
+};
+
+// The keys and the focus of a card.
+class ClavierCarte : public QObject {
+public:
+    ClavierCarte(QWidget* carte, std::function<void()> ouvrir) : QObject(carte), _carte(carte), _ouvrir(std::move(ouvrir)), _anneau(new AnneauFocus(carte))
+    {
+        carte->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != _carte) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const bool touche = k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Select;
+            if (!touche || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+            auto* bouton = qobject_cast<QAbstractButton*>(_carte);
+            // A card that handles its keys itself, or opens nothing, keeps them.
+            if (!_ouvrir && !bouton) return false;
+            if (k->isAutoRepeat()) return true;
+            if (_ouvrir) _ouvrir();
+            else bouton->click();
+            return true;
+        }
+        // A button card clicks on the release of Space: the press above has opened it already.
+        case QEvent::KeyRelease: {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            return (_ouvrir || qobject_cast<QAbstractButton*>(_carte)) && (k->key() == Qt::Key_Space || k->key() == Qt::Key_Select);
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+            _anneau->setGeometry(_carte->rect());
+            _anneau->setVisible(_carte->hasFocus());
+            if (_anneau->isVisible()) _anneau->raise();
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    QWidget* _carte;
+    std::function<void()> _ouvrir;
+    AnneauFocus* _anneau;
+};
+}
+
+void carteAuClavier(QWidget* carte, std::function<void()> ouvrir)
+{
+    carte->setFocusPolicy(Qt::StrongFocus);
+    // Panes inside the card (a list of figures per currency) are no Tab stop of their own.
+    for (QWidget* w : carte->findChildren<QWidget*>())
+        if (qobject_cast<QAbstractScrollArea*>(w)) w->setFocusPolicy(Qt::NoFocus);
+    new ClavierCarte(carte, std::move(ouvrir));
+}
+
+void nommerCarte(QWidget* carte, const QStringList& textes)
+{
+    QStringList l;
+    // Each text as shown: the no-break spaces of an amount stay (a reader keeps its digits together).
+    for (const QString& t : textes)
+        if (const QString s = t.trimmed(); !s.isEmpty()) l << s;
+    const QString nom = l.join(QLatin1Char(' '));
+    if (carte->accessibleName() != nom) carte->setAccessibleName(nom);
+    // A button card that has a text holds all it shows in it, as its name does: the title alone
+    // would be what tools that read the text find.
+    if (auto* b = qobject_cast<QAbstractButton*>(carte); b && !b->text().isEmpty() && b->text() != nom) b->setText(nom);
 }
 
 QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon)

@@ -168,6 +168,17 @@ struct GrilleCartes {
     void placer(int largeur);
 };
 
+// A home's card as a keyboard user meets it: a Tab stop (its inner panes take no focus), opened
+// by Space or Return as by a click (`ouvrir`; a button card is clicked when none is given; any
+// other card keeps its own keys), its focus shown by a ring drawn over it. A card of figures
+// that opens nothing is a Tab stop all the same, so that its figure is heard. Its accessible name
+// is what it shows: `nommerCarte` sets it, again each time its figure changes.
+void carteAuClavier(QWidget* carte, std::function<void()> ouvrir = {});
+// The card's name for a screen reader: its visible texts in reading order (title, then figure;
+// empty ones left out), joined by spaces; set only when it changed. A button card that has a
+// text takes the same text (it paints its title from its own copy).
+void nommerCarte(QWidget* carte, const QStringList& textes);
+
 // What a card a home draws itself paints first: its rounded box on the palette's base (darker
 // while pressed), the border in the card's colour while it has the focus; returns the box.
 QRectF cadreCarte(QPainter& p, const QAbstractButton* carte, const QColor& couleur, qreal rayon = 12);

@@ -133,6 +133,10 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
         valeur->setAccessibleDescription(libelle);
         lc->addWidget(valeur);
         lc->addWidget(etiquette(libelle, carte, {}, QStringLiteral("color:grey;")));
+        // A Tab stop heard as it is seen: what it counts, then the figure.
+        carte->setProperty("titre", libelle);
+        accueil::carteAuClavier(carte);
+        accueil::nommerCarte(carte, {libelle, valeur->text()});
         _grille.cartes << carte;
         _valeurs << valeur;
     }
@@ -227,7 +231,11 @@ void DashboardEpargneCarteScreen::afficher()
     _notice->setVisible(mention.has_value());
     _mention->setText(mention.value_or(QString()));
     const QList<int> v = {_membres, _cartes, _actives, int(_epargne.size())};
-    for (int i = 0; i < _valeurs.size(); ++i) _valeurs[i]->setText(QString::number(v[i]));
+    for (int i = 0; i < _valeurs.size(); ++i) {
+        _valeurs[i]->setText(QString::number(v[i]));
+        QWidget* carte = _valeurs[i]->parentWidget();
+        accueil::nommerCarte(carte, {carte->property("titre").toString(), _valeurs[i]->text()});
+    }
     _depenses->setVisible(_isAdmin());
     viderDisposition(_lignes);
     if (_epargne.isEmpty()) {

@@ -86,6 +86,8 @@ DashboardPage::DashboardPage(QWidget* parent)
     chargement->setAlignment(Qt::AlignCenter);
     _pile->addWidget(chargement);
     auto* defil = new QScrollArea(_pile);
+    // The cards are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     _grille = new QWidget(defil);
@@ -141,7 +143,8 @@ void DashboardPage::appliquerTheme()
     // A sun offers to leave the dark mode, a moon to enter it.
     _theme->setIcon(icone(ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white));
     _theme->setIconSize(QSize(28, 28));
-    _colonnes = 0;
+    // The cards' style sheets read the palette: read again for the new mode.
+    for (QWidget* c : std::as_const(_cartes)) c->setStyleSheet(c->styleSheet());
     redessiner();
     checkAndAccessStorage();
 }
@@ -179,22 +182,52 @@ QCoro::Task<> DashboardPage::checkAndDownloadLogo()
     co_await accueil::rafraichirLogo(this, o);
 }
 
+namespace {
+const QColor vertEntrees(0x2E, 0x7D, 0x32), rougeSorties(0xC6, 0x28, 0x28), orangeSolde(0xEF, 0x6C, 0x00);
+}
+
 void DashboardPage::redessiner()
 {
     _pile->setCurrentIndex(controller.isLoading ? 0 : 1);
-    // The old cards leave the page at once (a search no longer finds them) and are freed later.
-    for (QWidget* c : _cartes) retirerPlusTard(c);
-    _cartes.clear();
-    _cartes << _buildCard(QStringLiteral("Membres"), QStringLiteral("people"), QColor(0x19, 0x76, 0xD2), QStringLiteral("MembresEpargneScreen"),
-                          QLocale(QLocale::French).toString(controller.totalMembres))
-            << _buildCardWithDevises(QColor(0x2E, 0x7D, 0x32), QStringLiteral("arrow_downward"), QStringLiteral("RecouvrementMembresScreen"),
-                                     QStringLiteral("Entrées"), controller.totauxEntrees)
-            << _buildCardWithDevises(QColor(0xC6, 0x28, 0x28), QStringLiteral("arrow_upward"), QStringLiteral("DepensesScreen"), QStringLiteral("Sorties"),
-                                     controller.totauxSorties)
-            << _buildCardWithDevises(QColor(0xEF, 0x6C, 0x00), QStringLiteral("bar_chart"), QStringLiteral("RapportCaisseScreenFinances"), QStringLiteral("Solde"),
-                                     controller.soldes);
-    _colonnes = 0;
+    if (_cartes.isEmpty()) {
+        _cartes << _buildCard(QStringLiteral("Membres"), QStringLiteral("people"), QColor(0x19, 0x76, 0xD2), QStringLiteral("MembresEpargneScreen"), {})
+                << _buildCardWithDevises(vertEntrees, QStringLiteral("arrow_downward"), QStringLiteral("RecouvrementMembresScreen"), QStringLiteral("Entrées"), {})
+                << _buildCardWithDevises(rougeSorties, QStringLiteral("arrow_upward"), QStringLiteral("DepensesScreen"), QStringLiteral("Sorties"), {})
+                << _buildCardWithDevises(orangeSolde, QStringLiteral("bar_chart"), QStringLiteral("RapportCaisseScreenFinances"), QStringLiteral("Solde"), {});
+        _colonnes = 0;
+    }
+    auto* valeur = _cartes.at(0)->findChild<QLabel*>(QStringLiteral("valeur"));
+    const QString membres = QLocale(QLocale::French).toString(controller.totalMembres);
+    if (valeur->text() != membres) valeur->setText(membres);
+    accueil::nommerCarte(_cartes.at(0), {QStringLiteral("Membres"), membres});
+    majDevises(_cartes.at(1), QStringLiteral("Entrées"), vertEntrees, controller.totauxEntrees);
+    majDevises(_cartes.at(2), QStringLiteral("Sorties"), rougeSorties, controller.totauxSorties);
+    majDevises(_cartes.at(3), QStringLiteral("Solde"), orangeSolde, controller.soldes);
     placer();
+}
+
+void DashboardPage::majDevises(QWidget* carte, const QString& titre, const QColor& couleur, const MontantsDevises& m)
+{
+    QStringList textes;
+    for (const auto& [devise, montant] : m) textes << nombres::montantDeuxDecimales(montant) + QLatin1Char(' ') + devise;
+    accueil::nommerCarte(carte, QStringList{titre} + textes);
+    if (carte->property("lignes").toStringList() == textes && carte->property("lignesPosees").toBool()) return;
+    carte->setProperty("lignes", textes);
+    carte->setProperty("lignesPosees", true);
+    auto* defil = carte->findChild<QScrollArea*>(QStringLiteral("lignesDevises"));
+    QWidget* liste = defil->widget();
+    // The old lines leave the card at once (a search no longer finds them) and are freed later.
+    for (QLabel* l : liste->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) retirerPlusTard(l);
+    auto* v = static_cast<QVBoxLayout*>(liste->layout());
+    for (int i = 0; i < textes.size(); ++i) {
+        const QString& devise = m.at(i).first;
+        auto* l = new QLabel(textes.at(i), liste);
+        l->setObjectName(QStringLiteral("montant_") + devise);
+        l->setAlignment(Qt::AlignHCenter);
+        l->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleur.name()));
+        v->insertWidget(i, l);
+    }
+    defil->setVisible(!m.isEmpty());
 }
 
 void DashboardPage::resizeEvent(QResizeEvent* e)
@@ -208,7 +241,7 @@ void DashboardPage::resizeEvent(QResizeEvent* e)
 void DashboardPage::placer()
 {
     const int n = colonnesPour(width());
-    if (n == _colonnes) return;
+    if (n == _colonnes || _cartes.isEmpty()) return;
     _colonnes = n;
     accueil::placerCartes(_disposition, _cartes, n);
     // The aspect ratio of the cards follows the columns: narrow grids have taller cards.
@@ -259,6 +292,8 @@ QWidget* DashboardPage::_buildCard(const QString& titre, const QString& icone, c
     carte->toucher = [this, ecran] {
         if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(ecran));
     };
+    accueil::carteAuClavier(carte, carte->toucher);
+    accueil::nommerCarte(carte, {titre, contenu});
     return carte;
 }
 
@@ -266,19 +301,13 @@ QWidget* DashboardPage::_buildCardWithDevises(const QColor& couleur, const QStri
 {
     auto* carte = carteDeBase(_grille, titre, icone, couleur);
     auto* defil = new QScrollArea(carte);
+    defil->setObjectName(QStringLiteral("lignesDevises"));
     defil->setFrameShape(QFrame::NoFrame);
     defil->setWidgetResizable(true);
     defil->setStyleSheet(QStringLiteral("background:transparent;"));
     auto* liste = new QWidget(defil);
     auto* v = new QVBoxLayout(liste);
     v->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [devise, montant] : m) {
-        auto* l = new QLabel(nombres::montantDeuxDecimales(montant) + QLatin1Char(' ') + devise, liste);
-        l->setObjectName(QStringLiteral("montant_") + devise);
-        l->setAlignment(Qt::AlignHCenter);
-        l->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleur.name()));
-        v->addWidget(l);
-    }
     v->addStretch(1);
     defil->setWidget(liste);
     defil->setVisible(!m.isEmpty());
@@ -286,6 +315,8 @@ QWidget* DashboardPage::_buildCardWithDevises(const QColor& couleur, const QStri
     carte->toucher = [this, ecran] {
         if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(ecran));
     };
+    accueil::carteAuClavier(carte, carte->toucher);
+    majDevises(carte, titre, couleur, m);
     return carte;
 }
 }

@@ -13,7 +13,8 @@ class QStackedWidget;
 namespace zolt {
 
 // The home of the savings-and-credit sectors: four cards with today's figures of the branch,
-// redrawn whenever the process-wide controller reloads them.
+// built once; each reload of the process-wide controller (every 3 s) changes only the figures
+// that changed, so the cards keep the focus and a screen reader is not told of new cards.
 class DashboardPage : public AccueilSecteur {
     Q_OBJECT
 public:
@@ -42,6 +43,8 @@ private:
     void appliquerTheme();
     QWidget* _buildCard(const QString& titre, const QString& icone, const QColor& couleur, const QString& ecran, const QString& contenu);
     QWidget* _buildCardWithDevises(const QColor& couleur, const QString& icone, const QString& ecran, const QString& titre, const MontantsDevises& m);
+    // The card's lines per currency, made again only when their texts changed.
+    void majDevises(QWidget* carte, const QString& titre, const QColor& couleur, const MontantsDevises& m);
     void placer();
     QStackedWidget* _pile;
     QWidget* _grille;

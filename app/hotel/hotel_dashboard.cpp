@@ -24,20 +24,20 @@
 namespace zolt {
 
 CarteHotel::CarteHotel(const QString& titre, const QString& sousTitre, const QString& icone, const QColor& couleur, QWidget* parent)
-    : QAbstractButton(parent), _icone(icone), _couleur(couleur)
+    : QAbstractButton(parent), _titre(titre), _icone(icone), _couleur(couleur)
 {
     setText(titre);
-    setAccessibleName(titre);
     setSousTitre(sousTitre);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    accueil::carteAuClavier(this);
     setMinimumSize(140, 120);
 }
 
 void CarteHotel::setSousTitre(const QString& s)
 {
     _sousTitre = s;
-    setAccessibleDescription(s);
+    // Heard as it is seen: the title, then the line under it.
+    accueil::nommerCarte(this, {_titre, s});
     update();
 }
 
@@ -59,13 +59,13 @@ void CarteHotel::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(palette().text().color());
     const QRectF zoneTitre(r.left() + 6, cercle.bottom() + 8, r.width() - 12, fontMetrics().height() * 2.4);
-    p.drawText(zoneTitre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    p.drawText(zoneTitre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, _titre);
     QFont petit = font();
     petit.setPointSizeF(font().pointSizeF() * 0.85);
     p.setFont(petit);
     p.setPen(palette().placeholderText().color());
     const QFontMetrics fm(f);
-    const int lignesTitre = fm.boundingRect(zoneTitre.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, text()).height();
+    const int lignesTitre = fm.boundingRect(zoneTitre.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, _titre).height();
     p.drawText(QRectF(r.left() + 6, zoneTitre.top() + lignesTitre + 4, r.width() - 12, r.bottom() - zoneTitre.top() - lignesTitre - 4),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, _sousTitre);
 }
@@ -124,6 +124,8 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
     barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo), actualiser);
 
     auto* defil = new QScrollArea(this);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     _grille = new QWidget(defil);

@@ -20,12 +20,13 @@ public:
     CarteHotel(const QString& titre, const QString& sousTitre, const QString& icone, const QColor& couleur, QWidget* parent = nullptr);
     void setSousTitre(const QString& s);
     QString sousTitre() const { return _sousTitre; }
+    QString titre() const { return _titre; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QString _sousTitre, _icone;
+    QString _titre, _sousTitre, _icone;
     QColor _couleur;
 };
 

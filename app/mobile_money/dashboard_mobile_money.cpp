@@ -120,6 +120,8 @@ void DashboardMobileMoney::construire()
         {QStringLiteral("Réseaux"), QStringLiteral("hub"), QColor(0xEF, 0x6C, 0x00), QStringLiteral("tuileReseaux"), QStringLiteral("ReseauxPage")}};
     for (const auto& [titre, ic, couleur, nom, ecran] : cartes) {
         auto* b = carteCompteMm(titre, ic, couleur, nom, corps);
+        // Return opens it too, and its focus is drawn as on every home's card.
+        accueil::carteAuClavier(b);
         grille->addWidget(b, 0, _cartes.size());
         _cartes << b;
         connect(b, &QPushButton::clicked, this, [this, e = ecran] { remplacer(e); });

@@ -1,3 +1,4 @@
+#include "ecrans_secteur/accueil_secteur.h"
 #include "parking/dashboard_parking.h"
 #include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
@@ -85,7 +86,6 @@ double dpNombre(const QVariant& v) { return ParkingService::_d(v); }
 _ParkingCountCard::_ParkingCountCard(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("carteParking"));
-    setAccessibleName(titre);
     setStyleSheet(QStringLiteral("#carteParking{background:white;border-radius:12px;border:1px solid #E5E7EB;}"));
     auto* l = new QVBoxLayout(this);
     auto* haut = new QHBoxLayout;
@@ -98,9 +98,16 @@ _ParkingCountCard::_ParkingCountCard(const QString& titre, const QString& icone,
     _titre = new QLabel(titre, this);
     _titre->setStyleSheet(QStringLiteral("font-size:11px;color:#6B7280;"));
     l->addWidget(_titre);
+    // A Tab stop heard as it is seen: what it counts, then the figure.
+    accueil::carteAuClavier(this);
+    accueil::nommerCarte(this, {titre, _valeur->text()});
 }
 
-void _ParkingCountCard::setValeur(const QString& v) { _valeur->setText(v); }
+void _ParkingCountCard::setValeur(const QString& v)
+{
+    _valeur->setText(v);
+    accueil::nommerCarte(this, {_titre->text(), v});
+}
 QString _ParkingCountCard::titre() const { return _titre->text(); }
 QString _ParkingCountCard::valeur() const { return _valeur->text(); }
 
@@ -151,6 +158,8 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     attente->setAlignment(Qt::AlignCenter);
     _pile->addWidget(attente);
     auto* defil = new QScrollArea(_pile);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

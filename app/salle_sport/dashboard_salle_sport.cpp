@@ -66,12 +66,15 @@ _CountCard::_CountCard(const QString& titre, const QString& icone, const QColor&
     textes->addWidget(_valeur);
     textes->addWidget(_titre);
     l->addLayout(textes, 1);
+    // A Tab stop heard as it is seen: what it counts, then the figure.
+    accueil::carteAuClavier(this);
+    accueil::nommerCarte(this, {titre, _valeur->text()});
 }
 
 void _CountCard::setValeur(int n)
 {
     _valeur->setText(QString::number(n));
-    setAccessibleDescription(_valeur->text());
+    accueil::nommerCarte(this, {_titre->text(), _valeur->text()});
 }
 
 QString _CountCard::titre() const { return _titre->text(); }
@@ -163,6 +166,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     }
 
     auto* defil = new QScrollArea(this);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(defil);

@@ -1,5 +1,6 @@
 #include "tableau_de_bord/carte_chiffre.h"
 #include "components/icone.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,13 +10,14 @@ namespace zolt {
 CarteChiffre::CarteChiffre(const DefCarte& def, QWidget* parent) : QAbstractButton(parent), _def(def)
 {
     setObjectName(QStringLiteral("carte_") + def.libelle);
-    setAccessibleName(def.libelle);
-    setAccessibleDescription(def.figure);
+    // Heard as it is seen: the title, the line under it, then the figure (a line per currency).
+    accueil::nommerCarte(this, QStringList{def.libelle, def.sousTitre} + def.figure.split(QLatin1Char('\n')));
     setToolTip(def.libelle + QStringLiteral(" : ") + def.figure);
     setFixedHeight(hauteur);
     setMinimumWidth(120);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // A Tab stop that Space and Return open, its focus drawn as on every home's card.
+    accueil::carteAuClavier(this);
     setProperty("icone", def.icone);
     connect(this, &QAbstractButton::clicked, this, &CarteChiffre::touchee);
 }

@@ -187,6 +187,8 @@ Dashboard::Dashboard(QWidget* parent)
     la->addWidget(roue, 0, Qt::AlignCenter);
     _corps->addWidget(attente);
     auto* defil = new QScrollArea(_corps);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setObjectName(QStringLiteral("defilementDashboard"));
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);

@@ -1,3 +1,4 @@
+#include "ecrans_secteur/accueil_secteur.h"
 #include "taxes/dashboard_taxes.h"
 #include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
@@ -151,6 +152,8 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent)
     l->addWidget(barre);
 
     _defil = new QScrollArea(this);
+    // The controls inside are the stops; the pane around them says nothing.
+    _defil->setFocusPolicy(Qt::NoFocus);
     _defil->setObjectName(QStringLiteral("pageTaxes"));
     _defil->setWidgetResizable(true);
     _defil->setFrameShape(QFrame::NoFrame);
@@ -763,6 +766,9 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
         textes->addWidget(v, 0, large ? Qt::AlignLeft : Qt::AlignHCenter);
         textes->addWidget(dashTexte(titre, QStringLiteral("titre"), c, QStringLiteral("color:#616161;")), 0, large ? Qt::AlignLeft : Qt::AlignHCenter);
         lc->addLayout(textes, 1);
+        // A Tab stop heard as it is seen: what it counts, then the figure.
+        accueil::carteAuClavier(c);
+        accueil::nommerCarte(c, {titre, v->text()});
         return c;
     };
     const auto ligneTotaux = [this]() {
@@ -776,6 +782,8 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
             auto* v = new QVBoxLayout(c);
             v->addWidget(dashTexte(it.key(), QStringLiteral("devise"), c, QStringLiteral("color:#757575;font-size:11px;")));
             v->addWidget(dashTexte(taxes::montant(it.value()), QStringLiteral("montant"), c, QStringLiteral("font-size:18px;font-weight:bold;color:#002060;")));
+            accueil::carteAuClavier(c);
+            accueil::nommerCarte(c, {it.key(), taxes::montant(it.value())});
             c->setMinimumWidth(160);
             h->addWidget(c);
         }
@@ -882,6 +890,8 @@ void DashboardTaxesScreen::construireAgent(QVBoxLayout* l, bool large)
             auto* v = new QVBoxLayout(c);
             v->addWidget(dashTexte(it.key(), QStringLiteral("devise"), c, QStringLiteral("color:#757575;font-size:11px;")));
             v->addWidget(dashTexte(taxes::montant(it.value()), QStringLiteral("montant"), c, QStringLiteral("font-size:18px;font-weight:bold;color:#002060;")));
+            accueil::carteAuClavier(c);
+            accueil::nommerCarte(c, {it.key(), taxes::montant(it.value())});
             g->addWidget(c, i / 3, i % 3);
         }
         return w;

@@ -1,4 +1,5 @@
 #include "transport/dashboard_bus_screen.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
@@ -44,9 +45,9 @@ using transport::texte;
 
 CarteBus::CarteBus(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent) : QFrame(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(titre);
+    // Its own keys open it; the kit shows its focus.
+    accueil::carteAuClavier(this);
     // Style sheet names are plain ASCII.
     static int numero = 0;
     const QString id = QStringLiteral("carteBus%1").arg(++numero);
@@ -87,7 +88,8 @@ void CarteBus::setValeur(const QString& valeur, const QString& sousTitre, bool c
     _attente->setVisible(chargement);
     _sousTitre->setText(chargement ? QString() : sousTitre);
     _sousTitre->setVisible(!chargement && !sousTitre.isEmpty());
-    setAccessibleDescription(chargement ? QStringLiteral("...") : (valeur + QLatin1Char(' ') + sousTitre).trimmed());
+    // Heard as it is seen: the title, then the figure and the line under it.
+    accueil::nommerCarte(this, {_titre->text(), chargement ? QStringLiteral("...") : valeur, chargement ? QString() : sousTitre});
 }
 
 QString CarteBus::titre() const { return _titre->text(); }
@@ -461,6 +463,8 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent)
     l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(defil);
@@ -692,6 +696,8 @@ void DashboardBusScreen::_showNewOperationSheet()
     QPointer<DashboardBusScreen> moi(this);
     QPointer<FeuilleBas> garde(f);
     auto* defil = new QScrollArea(f->panneau());
+    // The controls inside are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     defil->setWidget(new EntreeFormBus(transport::Contexte::lire().enLigne, [moi, garde] {

@@ -41,7 +41,7 @@ namespace zolt {
 using namespace transport;
 
 CarteCompteurTransport::CarteCompteurTransport(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent)
-    : QAbstractButton(parent), _icone(icone), _couleur(couleur)
+    : QAbstractButton(parent), _titre(titre), _icone(icone), _couleur(couleur)
 {
     setText(titre);
     setAccessibleName(titre);
@@ -55,7 +55,8 @@ void CarteCompteurTransport::setValeur(int total, bool chargement)
 {
     _total = total;
     _chargement = chargement;
-    setAccessibleDescription(valeurAffichee());
+    // Heard as it is seen: the title, then the figure.
+    accueil::nommerCarte(this, {_titre, valeurAffichee()});
     update();
 }
 
@@ -75,7 +76,7 @@ void CarteCompteurTransport::paintEvent(QPaintEvent*)
     p.drawText(QRectF(r.left(), r.top() + r.height() * 0.4, r.width(), r.height() * 0.3), Qt::AlignCenter, valeurAffichee());
     p.setFont(font());
     p.setPen(palette().text().color());
-    p.drawText(QRectF(r.left(), r.top() + r.height() * 0.7, r.width(), r.height() * 0.25), Qt::AlignCenter, text());
+    p.drawText(QRectF(r.left(), r.top() + r.height() * 0.7, r.width(), r.height() * 0.25), Qt::AlignCenter, _titre);
 }
 
 CarteFinanceTransport::CarteFinanceTransport(QWidget* parent) : QFrame(parent)
@@ -256,6 +257,8 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
     _menu = barre.menu;
 
     auto* defil = new QScrollArea(this);
+    // The cards are the stops; the pane around them says nothing.
+    defil->setFocusPolicy(Qt::NoFocus);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(defil);
@@ -271,6 +274,7 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
         c->setObjectName(QStringLiteral("compteur_") + QString::fromLatin1(d.ecran));
         const QString ecran = QString::fromLatin1(d.ecran);
         connect(c, &QAbstractButton::clicked, this, [this, ecran] { remplacerPar(ecran); });
+        accueil::carteAuClavier(c);
         _compteurs << c;
     }
     lp->addWidget(grille);
@@ -288,7 +292,9 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
         // Style sheet names are plain ASCII.
         const QString id = QStringLiteral("finance%1").arg(_finances.size());
         carte->setObjectName(id);
-        carte->setAccessibleName(QString::fromUtf8(d.titre));
+        carte->setProperty("titre", QString::fromUtf8(d.titre));
+        accueil::nommerCarte(carte, {QString::fromUtf8(d.titre)});
+        accueil::carteAuClavier(carte);
         carte->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;border-radius:10px;}").arg(id, QColor::fromRgb(d.couleur).name()));
         auto* lc = new QVBoxLayout(carte);
         auto* tete = new QHBoxLayout;
@@ -391,16 +397,21 @@ void TransportLogistiqueDashboard::afficherStats()
         const QMap<QString, double>& m = *it.value();
         _attentes.value(it.key())->setVisible(m.isEmpty());
         QWidget* carte = lignes->parentWidget();
+        // Heard as it is seen: the title, then each currency's amount.
+        QStringList nom{carte->property("titre").toString()};
         for (const QString& d : _stats.devises) {
             if (!m.contains(d)) continue;
+            const QString montant = _formatCurrency(m.value(d), d);
+            nom << (montant.contains(d) ? montant : montant + QLatin1Char(' ') + d);
             const accueil::OptionsLigneDevise o{{},
                                                 {},
                                                 QStringLiteral("devise_%1_%2").arg(it.key(), d),
                                                 QStringLiteral("border:1px solid #9E9E9E;border-radius:4px;padding:2px 6px;font-size:11px;"),
                                                 QStringLiteral("montant_%1_%2").arg(it.key(), d),
                                                 QStringLiteral("font-weight:bold;")};
-            accueil::ligneDevise(lignes, carte, d, _formatCurrency(m.value(d), d), o);
+            accueil::ligneDevise(lignes, carte, d, montant, o);
         }
+        accueil::nommerCarte(carte, nom);
     }
 }
 

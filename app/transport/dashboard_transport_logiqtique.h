@@ -24,12 +24,13 @@ public:
     CarteCompteurTransport(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent = nullptr);
     void setValeur(int total, bool chargement);
     QString valeurAffichee() const;
+    QString titre() const { return _titre; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QString _icone;
+    QString _titre, _icone;
     QColor _couleur;
     int _total = 0;
     bool _chargement = true;

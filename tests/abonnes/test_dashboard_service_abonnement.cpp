@@ -50,7 +50,10 @@ TEST_F(AccueilAbonnement, CountsLiveSubscribersAndShowsTheMenuOfAnAdministrator)
 {
     auto* e = ouvrir();
     EXPECT_EQ(e->cartes().at(0)->valeur(), "2");
-    EXPECT_EQ(e->cartes().at(0)->text(), "ABONNÉS");
+    EXPECT_EQ(e->cartes().at(0)->titre(), "ABONNÉS");
+    // What it shows, title and figure, is its text and its name alike.
+    EXPECT_EQ(e->cartes().at(0)->text(), "Abonnés 2");
+    EXPECT_EQ(e->cartes().at(0)->accessibleName(), "Abonnés 2");
     EXPECT_EQ(trouver<QLabel>(e, "texteBienvenue")->text(), "Bienvenue,\nLubo");
     EXPECT_EQ(entrees(e), (QStringList{"SERVICE ABONNEMENT", "Profil", "Travailleurs", "Transactions Mobile Money", "Succursales", "Comptes de Trésorerie",
                                        "Exporter les abonnés en ligne", "Importer les abonnés en local", "Annonces", "Fichiers Sauvegardés",

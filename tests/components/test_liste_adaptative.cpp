@@ -1,6 +1,11 @@
 #include "components/liste_adaptative.h"
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -252,5 +257,140 @@ TEST(ListeAdaptativeReutilisation, UnRemplissageDonneSesLignesAuxWidgetsDejaCons
         c.defilerAuBout(table);
         EXPECT_GT(c.liste.lignesConstruites(table), construites);
         EXPECT_EQ(c.visibles(table).last(), "d" + QString::number(c.liste.lignesConstruites(table) - 1));
+    }
+}
+
+namespace {
+// A register by keyboard: a screen with a search field above the list and a button made after
+// it (as screens make their floating "add" button), each row a card holding two buttons.
+struct RegistreAuClavier {
+    QWidget ecran;
+    QLineEdit* recherche = new QLineEdit(&ecran);
+    ListeAdaptative* liste = new ListeAdaptative(820, QStringLiteral("liste"), &ecran);
+    QPushButton* ajouter = nullptr;
+
+    RegistreAuClavier(int largeur, int lignes)
+    {
+        auto* l = new QVBoxLayout(&ecran);
+        l->addWidget(recherche);
+        l->addWidget(liste, 1);
+        ajouter = new QPushButton(QStringLiteral("Ajouter"), &ecran);
+        l->addWidget(ajouter);
+        ecran.resize(largeur, 600);
+        ecran.show();
+        ecran.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&ecran));
+        liste->remplir(
+            lignes,
+            [](int i, QWidget* p) {
+                auto* carte = new QFrame(p);
+                auto* h = new QHBoxLayout(carte);
+                for (const char* b : {"Encaisser", "Historique"}) {
+                    auto* bouton = new QPushButton(QStringLiteral("%1 %2").arg(QString::fromLatin1(b)).arg(i), carte);
+                    bouton->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(b)).arg(i));
+                    h->addWidget(bouton);
+                }
+                return carte;
+            },
+            {QStringLiteral("Nom"), QStringLiteral("Actions")},
+            [](int i, QWidget* p) {
+                auto* nom = new QLabel(QStringLiteral("Membre %1").arg(i), p);
+                auto* actions = new QWidget(p);
+                auto* h = new QHBoxLayout(actions);
+                for (const char* b : {"Encaisser", "Historique"}) {
+                    auto* bouton = new QPushButton(QStringLiteral("%1 %2").arg(QString::fromLatin1(b)).arg(i), actions);
+                    bouton->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(b)).arg(i));
+                    h->addWidget(bouton);
+                }
+                return QList<QWidget*>{nom, actions};
+            });
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    QString focus() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        if (!f) return QStringLiteral("(aucun)");
+        return f->objectName().isEmpty() ? QString::fromLatin1(f->metaObject()->className()) : f->objectName();
+    }
+    void touche(Qt::Key k)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    // The row of the button that has the focus (-1 when the focus is elsewhere).
+    int rangFocus() const
+    {
+        static const QRegularExpression chiffres(QStringLiteral("^(Encaisser|Historique)(\\d+)$"));
+        const auto m = chiffres.match(focus());
+        return m.hasMatch() ? m.captured(2).toInt() : -1;
+    }
+};
+}
+
+// Tab walks every row of a register longer than its first rows, in order, from the control before
+// the list to the one after it, and never leaves the list (nor wraps) before its last row: focus
+// reaching the last rows built brings the next ones. Both views.
+TEST(ListeAdaptativeClavier, TabParcourtToutesLesLignesDansLOrdre)
+{
+    for (const int largeur : {1000, 600}) {
+        SCOPED_TRACE(largeur);
+        RegistreAuClavier r(largeur, 130);
+        const bool table = r.liste->enTable();
+        EXPECT_EQ(table, largeur >= 820);
+        ASSERT_LT(r.liste->lignesConstruites(table), 130);
+        r.recherche->setFocus();
+        r.touche(Qt::Key_Tab);
+        for (int i = 0; i < 130; ++i) {
+            ASSERT_EQ(r.focus(), QStringLiteral("Encaisser%1").arg(i));
+            r.touche(Qt::Key_Tab);
+            ASSERT_EQ(r.focus(), QStringLiteral("Historique%1").arg(i));
+            r.touche(Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), r.ajouter);
+        EXPECT_EQ(r.liste->lignesConstruites(table), 130);
+        // Back from the end, Shift+Tab walks them the other way.
+        r.touche(Qt::Key_Backtab);
+        EXPECT_EQ(r.focus(), QStringLiteral("Historique129"));
+    }
+}
+
+// Page Down moves the focus a view's height of rows on, building them, and shows the row; End
+// goes to the last row of the register, Home and Page Up back. The control keeps its column.
+TEST(ListeAdaptativeClavier, PageSuivanteEtFinAmenentLesLignesSuivantes)
+{
+    for (const int largeur : {1000, 600}) {
+        SCOPED_TRACE(largeur);
+        RegistreAuClavier r(largeur, 600);
+        const bool table = r.liste->enTable();
+        const int premieres = r.liste->lignesConstruites(table);
+        ASSERT_LT(premieres, 100);
+        auto* premier = r.ecran.findChild<QWidget*>(QStringLiteral("Historique0"));
+        ASSERT_NE(premier, nullptr);
+        premier->setFocus();
+        int avant = 0;
+        for (int page = 0; page < 4; ++page) {
+            r.touche(Qt::Key_PageDown);
+            const int rang = r.rangFocus();
+            EXPECT_GT(rang, avant + 3) << "page " << page;
+            EXPECT_TRUE(r.focus().startsWith(QStringLiteral("Historique")));
+            avant = rang;
+        }
+        EXPECT_GT(r.liste->lignesConstruites(table), premieres);
+        auto* defil = r.liste->findChild<QScrollArea*>(table ? QStringLiteral("vueTable") : QStringLiteral("vueCartes"));
+        ASSERT_NE(defil, nullptr);
+        EXPECT_EQ(defil->focusPolicy(), Qt::NoFocus);
+        // The row with the focus lies in the view.
+        QWidget* f = QApplication::focusWidget();
+        const QRect dansVue(f->mapTo(defil->viewport(), QPoint(0, 0)), f->size());
+        EXPECT_TRUE(defil->viewport()->rect().contains(dansVue)) << dansVue.y() << " dans " << defil->viewport()->height();
+
+        r.touche(Qt::Key_End);
+        EXPECT_EQ(r.focus(), QStringLiteral("Historique599"));
+        EXPECT_EQ(r.liste->lignesConstruites(table), 600);
+        r.touche(Qt::Key_PageUp);
+        EXPECT_LT(r.rangFocus(), 599);
+        EXPECT_GT(r.rangFocus(), 550);
+        r.touche(Qt::Key_Home);
+        EXPECT_EQ(r.focus(), QStringLiteral("Historique0"));
     }
 }

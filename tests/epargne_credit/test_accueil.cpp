@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QApplication>
+#include <QTest>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -140,6 +142,61 @@ TEST_F(Accueil, TheGridHasTwoThreeOrFourColumnsByWidthAndShowsTheFigures)
     DashboardPage autre;
     EXPECT_EQ(&autre.controller, &p->controller);
     EXPECT_NE(autre.findChild<QLabel*>("montant_FC"), nullptr);
+}
+
+namespace {
+// Counts the widgets a home shows anew (a screen reader is told of each one).
+struct CompteurAffichages : QObject {
+    QWidget* sous = nullptr;
+    int affiches = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && sous->isAncestorOf(static_cast<QWidget*>(o))) ++affiches;
+        return false;
+    }
+};
+}
+
+// The controller reloads every 3 s: a reload that changes no figure makes no widget and shows
+// none (the cards were made and shown again at each one, a burst of events for a screen reader
+// and the focus lost), and one that changes a figure changes only that card's line and name.
+TEST_F(Accueil, AReloadChangesOnlyTheFiguresThatChangedAndTheFocusStays)
+{
+    operation("depot", 1200, "USD");
+    charge();
+    Fenetre f(1366, 800);
+    auto* p = new DashboardPage;
+    f.nav->push(p);
+    f.fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.fenetre.get()));
+    patienter(50);
+    auto* entrees = p->findChild<QWidget*>("carte_Entrees");
+    ASSERT_NE(entrees, nullptr);
+    EXPECT_EQ(entrees->accessibleName(), QStringLiteral("Entrées 1\u202F200,00 USD"));
+    entrees->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> avant = p->findChildren<QWidget*>();
+    CompteurAffichages compteur;
+    compteur.sous = p;
+    qApp->installEventFilter(&compteur);
+    auto& c = DashboardController::enregistre();
+    for (int i = 0; i < 3; ++i) {
+        attendre(c.tic());
+        ASSERT_TRUE(attendreQue([&] { return !c.chargementEnCours(); }));
+        patienter(20);
+    }
+    EXPECT_EQ(compteur.affiches, 0);
+    EXPECT_EQ(p->findChildren<QWidget*>(), avant);
+    EXPECT_EQ(QApplication::focusWidget(), entrees);
+
+    // A new deposit: the line of money in changes, the members' card is left alone.
+    operation("depot", 300, "USD");
+    auto* membres = p->findChild<QWidget*>("carte_Membres")->findChild<QLabel*>("valeur");
+    attendre(c.tic());
+    ASSERT_TRUE(attendreQue([&] { return entrees->accessibleName() == QStringLiteral("Entrées 1\u202F500,00 USD"); }));
+    qApp->removeEventFilter(&compteur);
+    EXPECT_EQ(p->findChild<QWidget*>("carte_Membres")->findChild<QLabel*>("valeur"), membres);
+    EXPECT_EQ(QApplication::focusWidget(), entrees);
+    EXPECT_EQ(p->findChild<QLabel*>("montant_USD")->text(), QStringLiteral("1\u202F500,00 USD"));
 }
 
 // The home's menu for a sector and a role: its labels in order.

@@ -50,9 +50,11 @@ TEST_F(HotelAccueil, CompteLesChambresLibresEtLesRecompteAuRetour)
     ASSERT_TRUE(attendreQue([d] { return d->totalChambres() == 5; }));
     EXPECT_EQ(d->chambresLibres(), 2);
     EXPECT_EQ(d->cartes().at(2)->sousTitre(), "2 libres / 5");
+    // Heard as shown: the title, then the line under it.
+    EXPECT_EQ(d->cartes().at(2)->accessibleName(), "Chambres 2 libres / 5");
 
     QStringList titres;
-    for (auto* c : d->cartes()) titres << c->accessibleName();
+    for (auto* c : d->cartes()) titres << c->titre();
     EXPECT_EQ(titres, (QStringList{"Tableau de bord", "Planning", "Chambres", "Configuration & tarifs", "Réservations",
                                    "Séjours / Check-in", "Consommations", "Historique clients", "Factures", "Locataires",
                                    "Clients / Sociétés", "Dépenses", "Ventes", "Produits / Stock", "Rapport de caisse"}));

@@ -294,3 +294,53 @@ TEST_F(AbonnesSalle, TableEnLargeCartesEnEtroit)
         e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QStringLiteral("abonnes_salle_%1.png").arg(largeur)));
     }
 }
+
+// A register of 80 members by keyboard alone, as a wide table and as narrow cards: Tab reaches
+// every member in order without wrapping after the first rows built, Page Down moves on by a view
+// of rows and End reaches the last member; the rows are built on the way.
+TEST_F(AbonnesSalle, LeClavierAtteintChaqueAbonneDuRegistre)
+{
+    for (int i = 1; i <= 80; ++i) abonne(QStringLiteral("K%1").arg(i), QStringLiteral("Membre %1").arg(i, 3, 10, QLatin1Char('0')), "0812");
+    for (const auto& [largeur, bouton] : QList<QPair<int, QString>>{{1366, "Encaisser Membre "}, {600, "Actions de Membre "}}) {
+        SCOPED_TRACE(largeur);
+        auto* e = ouvrir(false, largeur);
+        f->fenetre->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+        patienter(50);
+        const bool table = e->liste()->enTable();
+        ASSERT_LT(e->liste()->lignesConstruites(table), 80);
+        const auto focus = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(); };
+        const auto touche = [](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            QCoreApplication::processEvents();
+        };
+        auto* recherche = e->findChild<QLineEdit*>();
+        ASSERT_NE(recherche, nullptr);
+        recherche->setFocus(Qt::TabFocusReason);
+        QStringList membres;
+        for (int i = 0; i < 80 * 5 + 20 && membres.size() < 80; ++i) {
+            touche(Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), recherche) << "Tab est revenu à la recherche après " << membres.size() << " membres";
+            if (focus().startsWith(bouton)) membres << focus().mid(bouton.size());
+        }
+        ASSERT_EQ(membres.size(), 80);
+        for (int i = 0; i < 80; ++i) EXPECT_EQ(membres.at(i), QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+
+        // Again from the top: Page Down, then End.
+        e = ouvrir(false, largeur);
+        f->fenetre->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+        patienter(50);
+        QWidget* premier = nullptr;
+        for (auto* w : e->liste()->findChildren<QWidget*>())
+            if (w->accessibleName() == bouton + "001") premier = w;
+        ASSERT_NE(premier, nullptr);
+        premier->setFocus(Qt::TabFocusReason);
+        touche(Qt::Key_PageDown);
+        ASSERT_TRUE(focus().startsWith(bouton)) << focus().toStdString();
+        EXPECT_GT(focus().mid(bouton.size()).toInt(), 3);
+        touche(Qt::Key_End);
+        EXPECT_EQ(focus(), bouton + "080");
+        EXPECT_EQ(e->liste()->lignesConstruites(table), 80);
+    }
+}

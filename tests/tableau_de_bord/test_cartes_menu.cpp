@@ -174,11 +174,12 @@ TEST_F(CartesEcran, LesCartesOuvrentLeurEcranEnRemplacantOuPardessusLeTableau)
         auto* dash = qobject_cast<Dashboard*>(f->courant());
         if (!dash) return nullptr;
         for (auto* c : dash->grille()->cartes())
-            if (c->accessibleName() == libelle) return c;
+            if (c->objectName() == "carte_" + libelle) return c;
         return nullptr;
     };
     ASSERT_NE(carte("Ventes"), nullptr);
-    EXPECT_EQ(carte("Ventes")->accessibleDescription(), "0.00FC");
+    EXPECT_TRUE(carte("Ventes")->accessibleName().startsWith("Ventes ")) << carte("Ventes")->accessibleName().toStdString();
+    EXPECT_TRUE(carte("Ventes")->accessibleName().endsWith(" 0.00FC")) << carte("Ventes")->accessibleName().toStdString();
     // "Total Entrées" opens above: back returns to the dashboard.
     QTest::mouseClick(carte("Total Entrées"), Qt::LeftButton);
     ASSERT_EQ(f->route(), "ApprovisionCaissePage");
@@ -203,12 +204,13 @@ TEST_F(CartesEcran, UneCarteEstUnBoutonQueLesOutilsDAccessibilitePressent)
     Dashboard* d = ouvrir();
     CarteChiffre* carte = nullptr;
     for (auto* c : d->grille()->cartes())
-        if (c->accessibleName() == "Total Entrées") carte = c;
+        if (c->objectName() == "carte_Total Entrées") carte = c;
     ASSERT_NE(carte, nullptr);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(carte);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), QAccessible::Button);
-    EXPECT_EQ(a->text(QAccessible::Name), "Total Entrées");
+    // Its name is what it shows: the title, then the figure.
+    EXPECT_EQ(a->text(QAccessible::Name), "Total Entrées 0.00FC");
     ASSERT_NE(a->actionInterface(), nullptr);
     EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

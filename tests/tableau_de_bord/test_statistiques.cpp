@@ -186,7 +186,11 @@ TEST_F(Statistiques, LeTableauMontreLesChiffresEtLesRechargePourLaSuccursaleEnVu
     remplirLocal();
     Dashboard* d = ouvrir();
     for (auto* c : d->grille()->cartes())
-        if (c->accessibleName() == "Stock") EXPECT_EQ(c->accessibleDescription(), "6.00USD");
+        if (c->objectName() == "carte_Stock") {
+            // Heard as shown: the title first, the figure last.
+            EXPECT_TRUE(c->accessibleName().startsWith("Stock ")) << c->accessibleName().toStdString();
+            EXPECT_TRUE(c->accessibleName().endsWith(" 6.00USD")) << c->accessibleName().toStdString();
+        }
     EXPECT_EQ(d->figures().totaux_tresorerie, "CDF: 150,00\nUSD: 133,50");
     // The refresh of the online strip reloads the figures.
     prefs().setString("internet_only", "oui");

@@ -69,13 +69,23 @@ TEST_F(TransportAccueil, CompteursEtArgentDuJourParDeviseEnLocal)
     bdd().insert("depenses", {{"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-18"}, {"devise", "EUR"}, {"montant", 30.0}, {"status", "0"}});
     auto* d = ouvrir();
     QStringList compteurs;
-    for (auto* c : d->compteurs()) compteurs << c->text() + "=" + c->valeurAffichee();
+    for (auto* c : d->compteurs()) compteurs << c->titre() + "=" + c->valeurAffichee();
     EXPECT_EQ(compteurs, (QStringList{"Passagers=1", "Sièges=3", "Destinations=2", "Locations=0"}));
+    // Each counter is heard, and holds as its text, what it shows: its title, then its figure.
+    for (auto* c : d->compteurs()) {
+        EXPECT_EQ(c->accessibleName(), c->titre() + " " + c->valeurAffichee());
+        EXPECT_EQ(c->text(), c->accessibleName());
+    }
     // Receipts are tot_pv - remise + tva of the day's live rows; each currency on its own line.
     const QString nb(QChar(0x202F));
     QStringList ventes = d->lignesFinance("Ventes");
     ventes.sort();
     EXPECT_EQ(ventes, (QStringList{"EUR|€ 0,00", "FC|FC 5" + nb + "600,00"}));
+    // The card of receipts is heard with its amounts, not as a bare title.
+    const QString carteVentes = trouver<QWidget>(d, "finance0")->accessibleName();
+    EXPECT_TRUE(carteVentes.startsWith("Ventes / Entrées ")) << carteVentes.toStdString();
+    EXPECT_TRUE(carteVentes.contains("FC 5" + nb + "600,00")) << carteVentes.toStdString();
+    EXPECT_TRUE(carteVentes.contains("€ 0,00 EUR")) << carteVentes.toStdString();
     EXPECT_EQ(d->stats().solde.value("EUR"), -30.0);
     EXPECT_EQ(d->stats().solde.value("FC"), 5600.0);
     EXPECT_FALSE(d->stats().ventes.contains("USD"));
