@@ -35,11 +35,13 @@ TEST_F(NomsReseaux, LesIconesDeLaRechercheDisentCeQuEllesFont)
 {
     struct Cas {
         const char* saisie;
+        int largeur;
         QStringList icones;   // the names heard of the field's icons, sorted
     };
-    for (const Cas& c : {Cas{"", {"Effacer la recherche", "Rechercher"}}, Cas{"Orange", {"Effacer la recherche", "Rechercher"}}}) {
-        SCOPED_TRACE(c.saisie);
-        auto* e = ouvrirEcran<ReseauxPage>();
+    for (const Cas& c : {Cas{"", 1366, {"Effacer la recherche", "Rechercher"}}, Cas{"Orange", 1366, {"Effacer la recherche", "Rechercher"}},
+                         Cas{"Orange", 800, {"Effacer la recherche", "Rechercher"}}}) {
+        SCOPED_TRACE(std::string(c.saisie) + " " + std::to_string(c.largeur));
+        auto* e = ouvrirEcran<ReseauxPage>(c.largeur);
         auto* recherche = trouver<QLineEdit>(e, "champRecherche");
         ASSERT_NE(recherche, nullptr);
         recherche->setText(QString::fromUtf8(c.saisie));
@@ -56,7 +58,7 @@ TEST_F(NomsReseaux, LesIconesDeLaRechercheDisentCeQuEllesFont)
         // No button of the screen is left without a name.
         for (auto* b : f->fenetre->findChildren<QAbstractButton*>())
             if (b->isVisible()) EXPECT_FALSE(nomEntendu(b).trimmed().isEmpty()) << b->metaObject()->className() << " " << b->objectName().toStdString();
-        if (*c.saisie) photo(e, "recherche_1366");
+        if (*c.saisie) photo(e, "recherche_" + QString::number(c.largeur));
         f.reset();
     }
 }
