@@ -86,7 +86,8 @@ const DefCarte cartesAbonnement[] = {
 DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent) : QWidget(parent), _stats(ServiceLocator().databaseService())
 {
     setObjectName(QStringLiteral("DashboardServiceAbonnement"));
-    setAccessibleName(QStringLiteral("DashboardServiceAbonnement"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Tableau de bord"));
     const accueil::BarreAccueil barre = accueil::barre(
         this, {.nom = QStringLiteral("barreAbonnement"), .fond = QStringLiteral("#1565C0"), .styleEnfants = QStringLiteral(" QLabel{color:white;}"),
                .titre = {{}, QStringLiteral("nomSuccursale"), QStringLiteral("font-weight:bold;font-size:16px;")},

@@ -87,7 +87,8 @@ QString dateOuIndice(const std::optional<QDate>& d, const QString& indice) { ret
 DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardCoopecScreen"));
-    setAccessibleName(QStringLiteral("DashboardCoopecScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Tableau de bord"));
     _jour = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
     const accueil::BarreAccueil barre = accueil::barre(
         this, {.nom = QStringLiteral("barreCoopec"), .fond = QStringLiteral("#0D1B3E"),

@@ -32,7 +32,8 @@ int envois = 0;
 DetailCoopecScreen::DetailCoopecScreen(QVariantMap m, QWidget* parent) : QWidget(parent), membre(std::move(m))
 {
     setObjectName(QStringLiteral("DetailCoopecScreen"));
-    setAccessibleName(QStringLiteral("DetailCoopecScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Détails de ") + champ(membre, "nom"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

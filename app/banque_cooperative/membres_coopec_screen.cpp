@@ -63,7 +63,8 @@ QString texteErreurSynchro(const std::exception& e)
 MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MembresCoopecScreen"));
-    setAccessibleName(QStringLiteral("MembresCoopecScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Membres"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

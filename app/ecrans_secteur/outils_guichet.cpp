@@ -12,6 +12,7 @@
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
+#include <QAction>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
@@ -211,7 +212,15 @@ QLineEdit* champRecherche(QWidget* parent, const QString& indication)
     e->setAccessibleName(indication);
     e->setPlaceholderText(indication);
     e->setClearButtonEnabled(true);
-    e->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    // The field's icons are buttons to a screen reader, named by their action: each says what it
+    // does, as its tooltip shows it.
+    QAction* loupe = e->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    loupe->setText(QStringLiteral("Rechercher"));
+    loupe->setToolTip(loupe->text());
+    if (auto* effacer = e->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        effacer->setText(QStringLiteral("Effacer la recherche"));
+        effacer->setToolTip(effacer->text());
+    }
     return e;
 }
 

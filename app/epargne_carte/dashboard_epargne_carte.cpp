@@ -65,7 +65,8 @@ const accueil::OptionsLigneDevise ligneEpargne{QStringLiteral("ligneEpargne"), Q
 DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardEpargneCarteScreen"));
-    setAccessibleName(QStringLiteral("DashboardEpargneCarteScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Épargne à la carte"));
     const accueil::BarreAccueil barre = accueil::barre(
         this, {.nom = QStringLiteral("barreEpargneCarte"), .fond = QStringLiteral("#002060"),
                .titre = {QStringLiteral("Épargne à la carte"), QStringLiteral("titreEpargneCarte"),

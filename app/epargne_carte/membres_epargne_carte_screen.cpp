@@ -66,7 +66,8 @@ QByteArray lireLogo()
 MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MembresEpargneCarteScreen"));
-    setAccessibleName(QStringLiteral("MembresEpargneCarteScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Membres — Épargne"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

@@ -100,6 +100,8 @@ ContenuRecu ImpressionTransaction::contenu() const
                QStringLiteral(": ") + QString::number(reel(transaction, "montant"), 'f', 2) + QLatin1Char(' ') + champ(transaction, "devise") + QLatin1Char('\n');
     };
     c.prefixeTravail = QStringLiteral("Reçu_Transaction_") + ref + QLatin1Char('_');
+    // The job's name above is for the file; the dialog the user (and a screen reader) meets says it in words.
+    c.titreImpression = (QStringLiteral("Reçu de la transaction ") + ref).trimmed();
     c.libelleReimprimer = QStringLiteral("Imprimer / Réimprimer");
     c.erreurImpression = QStringLiteral("Impossible d'imprimer: ");
     c.pageRouleau = QSizeF(largeurRouleau, hauteurRouleau);

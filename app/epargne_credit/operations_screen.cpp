@@ -757,14 +757,19 @@ QWidget* OperationsScreen::_buildOperationCard(const QVariantMap& l, std::functi
     v->addLayout(corpsCarte);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch(1);
+    // The card's buttons say the operation they act on: its kind, its amount and its number.
+    const QString operation = (OperationsScreenState::libelleOperation(op) + QLatin1Char(' ') + montant->text() + QStringLiteral(" #") +
+                               texteOuVide(l.value(QStringLiteral("iu")))).simplified();
     auto* reimprimer = new QPushButton(QStringLiteral("Réimprimer"), carte);
     reimprimer->setObjectName(QStringLiteral("boutonReimprimer"));
+    reimprimer->setAccessibleName(QStringLiteral("Réimprimer ") + operation);
     poserIcone(reimprimer, QStringLiteral("print"));
     boutons->addWidget(reimprimer);
     connect(reimprimer, &QPushButton::clicked, this, [this, l] { reimprimerOperation(l); });
     if (_state->_role == QLatin1String("Admin")) {
         auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), carte);
         supprimer->setObjectName(QStringLiteral("boutonSupprimer"));
+        supprimer->setAccessibleName(QStringLiteral("Supprimer ") + operation);
         supprimer->setStyleSheet(QStringLiteral("color:#c62828;"));
         poserIcone(supprimer, QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
         boutons->addWidget(supprimer);

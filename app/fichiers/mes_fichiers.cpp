@@ -260,9 +260,12 @@ QWidget* MesFichiers::carte(const EntreeFichier& e)
     textes->addWidget(taille);
     h->addLayout(textes, 1);
     auto* partager = boutonCarte(QStringLiteral("boutonPartager"), QStringLiteral("Partager"), QStringLiteral("share"), QColor(0x15, 0x65, 0xC0), c);
+    // The card's buttons say the file they act on.
+    partager->setAccessibleName(QStringLiteral("Partager ") + e.nom());
     connect(partager, &QToolButton::clicked, this, [this, e] { _shareFile(e); });
     h->addWidget(partager);
     auto* supprimer = boutonCarte(QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F), c);
+    supprimer->setAccessibleName(QStringLiteral("Supprimer ") + e.nom());
     connect(supprimer, &QToolButton::clicked, this, [this, e] { _confirmDelete(e); });
     h->addWidget(supprimer);
     return c;

@@ -105,8 +105,9 @@ void CarteHopital::contextMenuEvent(QContextMenuEvent* e) { _menu->popup(e->glob
 
 RegistreHopital::RegistreHopital(const QString& nom, const QString& indication, QWidget* parent) : QWidget(parent)
 {
+    // The object name is the screen's class, for tests; the register shows no title of its own,
+    // so a screen reader hears its search field and list, never the class name.
     setObjectName(nom);
-    setAccessibleName(nom);
     auto* racine = new QVBoxLayout(this);
     racine->setContentsMargins(0, 0, 0, 0);
     auto* barre = new QHBoxLayout;

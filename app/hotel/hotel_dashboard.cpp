@@ -106,7 +106,8 @@ QString prefTexte(const char* cle, const QString& defaut = {})
 HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HotelDashboard"));
-    setAccessibleName(QStringLiteral("HotelDashboard"));
+    // A screen reader names the screen by the title it shows (see appliquer()), never by its class.
+    setAccessibleName(titre());
     const accueil::BarreAccueil barre = accueil::barre(
         this, {.nom = QStringLiteral("barreHotel"), .fond = QStringLiteral("#263238"), .styleEnfants = QStringLiteral(" QLabel{color:white;}"),
                .marges = QMargins(16, 8, 8, 8), .titre = {{}, QStringLiteral("titreHotel"), QStringLiteral("font-size:18px;font-weight:bold;")},
@@ -171,6 +172,7 @@ QString HotelDashboard::titre() const
 void HotelDashboard::appliquer()
 {
     _titre->setText(titre());
+    setAccessibleName(titre());
     _cartes.at(2)->setSousTitre(QStringLiteral("%1 libres / %2").arg(_libres).arg(_total));
 }
 

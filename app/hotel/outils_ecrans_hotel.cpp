@@ -247,8 +247,9 @@ QToolButton* boutonAction(QWidget* parent, const QString& nom, const QString& ac
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(nom);
-    b->setAccessibleName(action);
-    b->setAccessibleDescription(objet);
+    // Said with the row it acts on ("Modifier 12"), as the tooltip shows the action alone: a
+    // reader going down the list hears which row each button is for.
+    b->setAccessibleName(objet.trimmed().isEmpty() ? action : action + QLatin1Char(' ') + objet.trimmed());
     b->setToolTip(action);
     b->setAutoRaise(true);
     b->setIcon(icone(ic, couleur));
@@ -278,6 +279,8 @@ QToolButton* boutonSupprimer(QWidget* parent, const QString& nom, const QString&
 FormulaireHotel::FormulaireHotel(QWidget* ecran, const QString& titre, const QString& nom, const QString& nomEnregistrer)
     : FeuilleBas(ecran, 0.6, nom)
 {
+    // A screen reader names the form as it shows itself, never by its object name.
+    setAccessibleName(titre);
     auto* l = new QVBoxLayout(panneau());
     l->setContentsMargins(20, 10, 20, 16);
     auto* poignee = new QFrame(panneau());

@@ -41,15 +41,20 @@ DialogueImpression::Fonction& remplacant()
 
 void DialogueImpression::remplacer(Fonction f) { remplacant() = std::move(f); }
 
-QCoro::Task<bool> DialogueImpression::ouvrir(QString nom, FormatPdf format, ConstructeurPdf constructeur)
+QString DialogueImpression::titreDialogue(const QString& titre)
+{
+    return titre.trimmed().isEmpty() ? QStringLiteral("Imprimer") : titre.trimmed();
+}
+
+QCoro::Task<bool> DialogueImpression::ouvrir(QString nom, FormatPdf format, ConstructeurPdf constructeur, QString titre)
 {
     // A copy: the function must live as long as its task even if it is replaced meanwhile.
     const Fonction f = remplacant();
-    if (f) co_return co_await f(std::move(nom), format, std::move(constructeur));
-    co_return co_await systeme(std::move(nom), format, std::move(constructeur));
+    if (f) co_return co_await f(std::move(nom), format, std::move(constructeur), std::move(titre));
+    co_return co_await systeme(std::move(nom), format, std::move(constructeur), std::move(titre));
 }
 
-QCoro::Task<bool> DialogueImpression::systeme(QString nom, FormatPdf format, ConstructeurPdf constructeur)
+QCoro::Task<bool> DialogueImpression::systeme(QString nom, FormatPdf format, ConstructeurPdf constructeur, QString titre)
 {
     auto imprimante = std::make_unique<QPrinter>(QPrinter::HighResolution);
     imprimante->setDocName(nom);
@@ -59,7 +64,9 @@ QCoro::Task<bool> DialogueImpression::systeme(QString nom, FormatPdf format, Con
                                           QPageLayout::Point));
     QPointer<QPrintDialog> dialogue = new QPrintDialog(imprimante.get(), QApplication::activeWindow());
     dialogue->setObjectName(QStringLiteral("DialogueImpressionSysteme"));
-    dialogue->setWindowTitle(nom);
+    // The job's name is a file name ("Reçu_Transaction_…_1798708683943"): the window a screen
+    // reader announces is titled in words.
+    dialogue->setWindowTitle(titreDialogue(titre));
     FinDialogueSysteme relais;
     QObject::connect(dialogue, &QDialog::finished, &relais, [&relais](int r) { emit relais.fini(r); });
     QObject::connect(dialogue, &QObject::destroyed, &relais, [&relais] { emit relais.fini(QDialog::Rejected); });

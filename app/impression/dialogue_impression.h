@@ -19,12 +19,16 @@ ConstructeurPdf constructeurFixe(QByteArray pdf);
 // Offscreen tests and other platforms put their own function in its place.
 class DialogueImpression {
 public:
-    // True when printed, false when the user cancelled; errors are thrown.
-    using Fonction = std::function<QCoro::Task<bool>(QString nom, FormatPdf format, ConstructeurPdf constructeur)>;
+    // True when printed, false when the user cancelled; errors are thrown. `nom` names the job
+    // and the document (a file name); `titre` is the dialog's title in words, as a screen reader
+    // announces the dialog (empty: "Imprimer").
+    using Fonction = std::function<QCoro::Task<bool>(QString nom, FormatPdf format, ConstructeurPdf constructeur, QString titre)>;
 
-    static QCoro::Task<bool> ouvrir(QString nom, FormatPdf format, ConstructeurPdf constructeur);
+    static QCoro::Task<bool> ouvrir(QString nom, FormatPdf format, ConstructeurPdf constructeur, QString titre = {});
     // An empty function puts the system dialog back.
     static void remplacer(Fonction f);
-    static QCoro::Task<bool> systeme(QString nom, FormatPdf format, ConstructeurPdf constructeur);
+    static QCoro::Task<bool> systeme(QString nom, FormatPdf format, ConstructeurPdf constructeur, QString titre = {});
+    // The dialog's title for those words.
+    static QString titreDialogue(const QString& titre);
 };
 }

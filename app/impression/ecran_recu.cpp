@@ -162,6 +162,7 @@ QCoro::Task<> EcranRecu::_imprimer()
         if (_format == Format::thermique && c.pageRouleau)
             options.format = FormatPdf::points(LargeurTicket::largeurPdfOu(c.pageRouleau->width()), c.pageRouleau->height(), 2);
         options.name = c.prefixeTravail + QString::number(Horloge::msDepuisEpoque());
+        options.titre = c.titreImpression.isEmpty() ? QStringLiteral("Imprimer le reçu") : c.titreImpression;
         // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, options);

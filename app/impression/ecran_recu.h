@@ -26,6 +26,7 @@ struct ContenuRecu {
     std::function<QByteArray()> rouleau;
     std::function<QString()> texte;                // the text handed to the share sheet
     QString prefixeTravail;                        // the print job's name, before the time in ms
+    QString titreImpression;                       // the print dialog's title in words; empty: "Imprimer le reçu"
 
     // How the screen presents itself; each receipt keeps its own words.
     QString titreCarte = QStringLiteral("Détail");

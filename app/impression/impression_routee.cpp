@@ -46,7 +46,7 @@ QCoro::Task<bool> ImpressionRoutee::layoutPdf(ConstructeurPdf builder, UsageImpr
     const QString identifiant = imprimantePour(usage);
     bool resultat = false;
     if (identifiant.isEmpty()) {
-        resultat = co_await DialogueImpression::ouvrir(options.name, options.format, builder);
+        resultat = co_await DialogueImpression::ouvrir(options.name, options.format, builder, options.titre);
     } else {
         const FormatPdf format = formatDirect(usage, identifiant, options.format);
         const QByteArray pdf = co_await builder(format);
@@ -61,7 +61,7 @@ QCoro::Task<bool> ImpressionRoutee::layoutPdf(ConstructeurPdf builder, UsageImpr
             resultat = true;
         } else {
             try {
-                resultat = co_await DialogueImpression::ouvrir(options.name, format, constructeurFixe(pdf));
+                resultat = co_await DialogueImpression::ouvrir(options.name, format, constructeurFixe(pdf), options.titre);
             } catch (...) {
                 if (erreurEnvoi) std::rethrow_exception(erreurEnvoi);
                 throw;

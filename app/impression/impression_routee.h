@@ -11,6 +11,8 @@ namespace zolt {
 struct OptionsImpression {
     FormatPdf format = FormatPdf::a4();
     QString name = QStringLiteral("Document");
+    // The print dialog's title in words (the name above is a file name); empty: "Imprimer".
+    QString titre;
     std::optional<TicketAProteger> proteger;
 };
 

@@ -79,7 +79,8 @@ QPushButton* carteCompteMm(const QString& titre, const QString& icone_, const QC
 DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardMobileMoney"));
-    setAccessibleName(QStringLiteral("DashboardMobileMoney"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Tableau de bord"));
     _dateDebut = _dateFin = Horloge::maintenant();
     construire();
     accueil::demarrer(this, {.siAffiche = true});

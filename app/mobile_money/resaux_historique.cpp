@@ -201,7 +201,10 @@ private:
         if (_admin) {
             auto* supprimer = new QToolButton(carte);
             supprimer->setObjectName(QStringLiteral("supprimerOperation"));
-            supprimer->setAccessibleName(QStringLiteral("Supprimer"));
+            // Said with the operation it deletes: the cards' buttons would otherwise all sound alike.
+            const QString somme = guichet::montant(guichet::nombre(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') + texteHistorique(op, "devise");
+            supprimer->setAccessibleName((QStringLiteral("Supprimer ") + operation + QLatin1Char(' ') + texteHistorique(op, "reseau") + QLatin1Char(' ') + somme)
+                                             .simplified());
             supprimer->setToolTip(QStringLiteral("Supprimer"));
             poserIcone(supprimer, QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F));
             connect(supprimer, &QToolButton::clicked, this, [this, op] { supprimerHistorique(op); });

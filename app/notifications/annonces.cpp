@@ -156,7 +156,8 @@ void AdCard::_launchUrl(const QString& adresse)
 AnnoncesScreen::AnnoncesScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AnnoncesScreen"));
-    setAccessibleName(QStringLiteral("AnnoncesScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Annonces"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

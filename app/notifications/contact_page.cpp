@@ -48,7 +48,8 @@ const DefCarteContact cartesContact[] = {{"Appel téléphonique", "phone", 0x0D4
 ContactPage::ContactPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ContactPage"));
-    setAccessibleName(QStringLiteral("ContactPage"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Contactez-nous"));
     _telephone = QStringLiteral("+") + ReglagesInstallation::numeroSupport();
     _whatsapp = _telephone;
     _email = ReglagesInstallation::emailContact();

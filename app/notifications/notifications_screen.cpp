@@ -45,7 +45,8 @@ protected:
 NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotificationsScreen"));
-    setAccessibleName(QStringLiteral("NotificationsScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Notifications"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

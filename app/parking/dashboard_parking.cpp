@@ -122,7 +122,8 @@ QString DashboardParkingScreen::_labelType(const QString& type)
 DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardParkingScreen"));
-    setAccessibleName(QStringLiteral("DashboardParkingScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Parking"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

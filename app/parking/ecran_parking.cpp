@@ -125,12 +125,12 @@ QList<QWidget*> menuLigne(const QList<QWidget*>& widgets, const ActionsLigne& ac
     return widgets;
 }
 
-QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur)
+QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur, const QString& nom)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(bulle);
     b->setToolTip(bulle);
-    b->setAccessibleName(bulle);
+    b->setAccessibleName(nom.isEmpty() ? bulle : nom);
     b->setAutoRaise(true);
     poserIcone(b, icone, couleur);
     return b;
@@ -271,13 +271,14 @@ QCoro::Task<bool> EcranParking::_confirmer(QString texte)
     co_return oui;
 }
 
-QWidget* EcranParking::_actionsLigne(QWidget* parent, std::function<void()> modifier, std::function<void()> supprimer)
+QWidget* EcranParking::_actionsLigne(QWidget* parent, const QString& ligne, std::function<void()> modifier, std::function<void()> supprimer)
 {
     auto* w = new QWidget(parent);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* m = boutonLigneParking(w, QStringLiteral("Modifier"), QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
-    auto* s = boutonLigneParking(w, QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
+    const auto nom = [&ligne](const QString& action) { return ligne.trimmed().isEmpty() ? action : action + QLatin1Char(' ') + ligne.trimmed(); };
+    auto* m = boutonLigneParking(w, QStringLiteral("Modifier"), QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0), nom(QStringLiteral("Modifier")));
+    auto* s = boutonLigneParking(w, QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28), nom(QStringLiteral("Supprimer")));
     connect(m, &QToolButton::clicked, this, std::move(modifier));
     connect(s, &QToolButton::clicked, this, std::move(supprimer));
     l->addWidget(m);
@@ -404,6 +405,8 @@ void EcranParking::resizeEvent(QResizeEvent* e)
 
 QVBoxLayout* EcranParking::formulaire(FeuilleBas* f, const QString& titre)
 {
+    // A screen reader names the sheet as it shows itself, never by its object name.
+    f->setAccessibleName(titre);
     auto* l = new QVBoxLayout(f->panneau());
     auto* t = new QLabel(titre, f->panneau());
     t->setObjectName(QStringLiteral("titreFeuille"));

@@ -60,8 +60,9 @@ protected:
     void _dire(const QString& texte, bool erreur = false);
     // The "Confirmation" dialog with "Annuler" and a red "Supprimer"; true on "Supprimer".
     QCoro::Task<bool> _confirmer(QString texte);
-    // A row's "Modifier" and "Supprimer" buttons.
-    QWidget* _actionsLigne(QWidget* parent, std::function<void()> modifier, std::function<void()> supprimer);
+    // A row's "Modifier" and "Supprimer" buttons, announced with the row they act on
+    // ("Modifier Voiture"): a list of them read one after the other says which is which.
+    QWidget* _actionsLigne(QWidget* parent, const QString& ligne, std::function<void()> modifier, std::function<void()> supprimer);
     // Asks, withdraws the row, reloads; a failure is shown after its prefix.
     QCoro::Task<> _supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur);
     // Saves the form's tariff or place; closes the sheet and reloads, or gives the button back.
@@ -111,8 +112,9 @@ QPushButton* boutonEnregistrer(QWidget* parent, QVBoxLayout* colonne);
 using ActionsLigne = QList<QPair<QString, std::function<void()>>>;
 // Puts the row's actions in the context menu of each of its widgets (a card, a table's cells).
 QList<QWidget*> menuLigne(const QList<QWidget*>& widgets, const ActionsLigne& actions);
-// A row's icon button ("Modifier", "Supprimer", "Sortie"...), named by its tooltip.
-QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur);
+// A row's icon button ("Modifier", "Supprimer", "Sortie"...), named by its tooltip, or by `nom`
+// when given (the tooltip followed by the row it acts on).
+QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur, const QString& nom = {});
 // Text of a row's value: empty when missing.
 QString texteParking(const QVariant& v);
 // A form's own words for a typed amount it refuses, then the reader's reason why, unless the

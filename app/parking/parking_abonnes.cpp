@@ -122,7 +122,7 @@ ActionsLigne ParkingAbonnesScreen::_actionsMenu(const QVariantMap& a)
 
 QWidget* ParkingAbonnesScreen::_actions(const QVariantMap& a, QWidget* parent)
 {
-    return _actionsLigne(parent, [this, a] { _openForm(a); }, [this, a] { _confirmDelete(a); });
+    return _actionsLigne(parent, texteParking(a.value(QStringLiteral("nom"))), [this, a] { _openForm(a); }, [this, a] { _confirmDelete(a); });
 }
 
 void ParkingAbonnesScreen::afficher()

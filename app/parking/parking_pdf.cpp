@@ -135,6 +135,7 @@ QCoro::Task<> ParkingPdf::showOptions(QWidget* ecran, QByteArray pdf, QString pr
     if (!ecran) co_return;
     QPointer<QWidget> cible(ecran);
     auto* f = new FeuilleBas(ecran, 0.3, QStringLiteral("optionsPdfParking"));
+    f->setAccessibleName(QStringLiteral("Options du document"));
     auto* l = new QVBoxLayout(f->panneau());
     const auto entree = [&](const QString& libelle, const QString& icone) {
         auto* b = new QPushButton(libelle, f->panneau());

@@ -81,7 +81,7 @@ ActionsLigne ParkingTarifsScreen::_actionsMenu(const QVariantMap& t)
 
 QWidget* ParkingTarifsScreen::_actions(const QVariantMap& t, QWidget* parent)
 {
-    return _actionsLigne(parent, [this, t] { _openForm(t); }, [this, t] { _confirmDelete(t); });
+    return _actionsLigne(parent, texteParking(t.value(QStringLiteral("libelle"))), [this, t] { _openForm(t); }, [this, t] { _confirmDelete(t); });
 }
 
 void ParkingTarifsScreen::afficher()

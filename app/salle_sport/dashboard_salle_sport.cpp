@@ -133,7 +133,6 @@ QString nomAbonne(const QVariantMap& l)
 DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardSalleSportScreen"));
-    setAccessibleName(QStringLiteral("DashboardSalleSportScreen"));
     auto& p = prefs();
     _idm = p.texte(QStringLiteral("idm"));
     _idSucStocke = p.texte(QStringLiteral("idsuc"));
@@ -152,6 +151,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
                .succursaleChangee = [this] { _loadAll(); }, .nomBoutonMenu = QStringLiteral("menuSalle"),
                .avantMenu = [this] { reconstruireMenu(); }});
     _titre = barre.titre;
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(_nomAffiche);
     _menu = barre.menu;
     QVBoxLayout* l = barre.racine;
     if (_isAdmin()) {
@@ -501,6 +502,7 @@ QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale()
     _filtreSuc = choix->id;
     _nomAffiche = choix->id.isEmpty() ? QStringLiteral("Toutes les succursales") : choix->nom;
     _titre->setText(_nomAffiche);
+    setAccessibleName(_nomAffiche);
     co_await _loadAll();
 }
 

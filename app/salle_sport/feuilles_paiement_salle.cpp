@@ -258,13 +258,19 @@ void FeuilleHistoriqueSalle::remplir(const QVariantList& paiements)
         ligne(QStringLiteral("Échéance : ") + (e.isEmpty() ? QStringLiteral("—") : e));
         lc->addLayout(textes, 1);
         auto* boutons = new QVBoxLayout;
+        // The card's buttons say the payment they act on, as the first two lines show it.
+        const QString paiement = (coaching ? QStringLiteral("Coaching") : QStringLiteral("Accès salle")) + QLatin1Char(' ') +
+                                 montantAffiche(SalleSportApi::nombre(p.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
+                                 p.value(QStringLiteral("devise")).toString();
         auto* reimp = new QPushButton(QStringLiteral("Réimprimer le reçu"), carte);
         reimp->setObjectName(QStringLiteral("Réimprimer le reçu"));
+        reimp->setAccessibleName(QStringLiteral("Réimprimer le reçu ") + paiement);
         connect(reimp, &QPushButton::clicked, this, [this, p] { emit reimprimer(p); });
         boutons->addWidget(reimp);
         if (_admin) {
             auto* sup = new QPushButton(QStringLiteral("Supprimer"), carte);
             sup->setObjectName(QStringLiteral("Supprimer"));
+            sup->setAccessibleName(QStringLiteral("Supprimer ") + paiement);
             sup->setStyleSheet(QStringLiteral("color:#DC2626;"));
             connect(sup, &QPushButton::clicked, this, [this, p] { emit supprimer(p); });
             boutons->addWidget(sup);

@@ -114,6 +114,12 @@ void SituationCoiffeursScreen::montrer()
         payer->setStyleSheet(QStringLiteral("color:#2e7d32;"));
         auto* historique = boutonIcone(QStringLiteral("history"), QStringLiteral("Historique des paiements"), carte,
                                        QStringLiteral("boutonHistorique_") + QString::number(id));
+        // Each card's buttons say the hairdresser they act on.
+        const QString qui = nom->text().trimmed();
+        if (!qui.isEmpty()) {
+            payer->setAccessibleName(QStringLiteral("Payer ") + qui);
+            historique->setAccessibleName(QStringLiteral("Historique des paiements ") + qui);
+        }
         h->addWidget(payer);
         h->addWidget(historique);
         v->addLayout(h);

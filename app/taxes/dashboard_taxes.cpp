@@ -111,7 +111,8 @@ std::optional<int> dashEntier(const QJsonValue& v)
 DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardTaxesScreen"));
-    setAccessibleName(QStringLiteral("DashboardTaxesScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Collecte des Taxes"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

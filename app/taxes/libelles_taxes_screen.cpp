@@ -231,16 +231,22 @@ QWidget* LibellesTaxesScreen::tuile(const QVariantMap& item)
     t->setCursor(Qt::PointingHandCursor);
     t->installEventFilter(this);
     auto* v = new QVBoxLayout(t);
+    // Each tile's buttons say the label they act on: read one after the other, the tiles' buttons
+    // would otherwise all sound alike.
+    const QString nomLibelle = taxes::texte(item.value(QStringLiteral("libelle"))).trimmed();
+    const auto pour = [&nomLibelle](const QString& action) { return nomLibelle.isEmpty() ? action : action + QLatin1Char(' ') + nomLibelle; };
     if (session().admin()) {
         auto* h = new QHBoxLayout;
         h->addStretch(1);
         auto* modifier = new QToolButton(t);
         modifier->setObjectName(QStringLiteral("modifier_") + iu);
-        modifier->setAccessibleName(QStringLiteral("Modifier"));
+        modifier->setToolTip(QStringLiteral("Modifier"));
+        modifier->setAccessibleName(pour(QStringLiteral("Modifier")));
         poserIcone(modifier, QStringLiteral("edit"), QColor(0x00, 0x20, 0x60));
         auto* supprimer = new QToolButton(t);
         supprimer->setObjectName(QStringLiteral("supprimer_") + iu);
-        supprimer->setAccessibleName(QStringLiteral("Supprimer"));
+        supprimer->setToolTip(QStringLiteral("Supprimer"));
+        supprimer->setAccessibleName(pour(QStringLiteral("Supprimer")));
         poserIcone(supprimer, QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F));
         h->addWidget(modifier);
         h->addWidget(supprimer);
@@ -270,6 +276,7 @@ QWidget* LibellesTaxesScreen::tuile(const QVariantMap& item)
     v->addWidget(montant);
     auto* payer = new QPushButton(QStringLiteral("Payer"), t);
     payer->setObjectName(QStringLiteral("payer_") + iu);
+    payer->setAccessibleName(pour(QStringLiteral("Payer")));
     payer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:6px;padding:6px;font-weight:bold;}"));
     v->addWidget(payer);
     connect(payer, &QPushButton::clicked, this, [this, item] { _showPaymentSheet(item); });

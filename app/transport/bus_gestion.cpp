@@ -41,7 +41,8 @@ using registres::erreurDe;
 BusScreen::BusScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BusScreen"));
-    setAccessibleName(QStringLiteral("BusScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Gestion des bus"));
     auto& p = prefs();
     _idm = p.texte(QStringLiteral("idm"));
     _idsuc = p.texte(QStringLiteral("idsuc"));

@@ -230,7 +230,8 @@ void FeuilleVentePassager::redessiner()
 CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CoursesPage"));
-    setAccessibleName(QStringLiteral("CoursesPage"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Courses"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

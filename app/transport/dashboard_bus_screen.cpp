@@ -437,7 +437,8 @@ const DefMenuBus defsMenuBus[] = {
 DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardBusScreen"));
-    setAccessibleName(QStringLiteral("DashboardBusScreen"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Tableau de bord"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

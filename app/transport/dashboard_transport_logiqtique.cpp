@@ -245,7 +245,8 @@ const QList<accueil::EntreeMenu> entreesMenuTransport = accueil::avecEntreesComm
 TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TransportLogistiqueDashboard"));
-    setAccessibleName(QStringLiteral("TransportLogistiqueDashboard"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Tableau de bord"));
     const accueil::BarreAccueil barre = accueil::barre(
         this, {.nom = QStringLiteral("barreTransport"), .fond = QStringLiteral("#0D47A1"), .styleEnfants = QStringLiteral(" QLabel{color:white;}"),
                .marges = QMargins(16, 8, 8, 8),

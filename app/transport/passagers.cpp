@@ -127,7 +127,8 @@ QString PassagersPage::texteMontant(const QVariant& v)
 PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PassagersPage"));
-    setAccessibleName(QStringLiteral("PassagersPage"));
+    // A screen reader names the screen by the title it shows, never by its class.
+    setAccessibleName(QStringLiteral("Gestion des Passagers"));
     _debut = _fin = Horloge::maintenant().date();
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

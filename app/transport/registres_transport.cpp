@@ -122,7 +122,8 @@ using namespace registres;
 RegistreTransport::RegistreTransport(DefRegistre def, QWidget* parent) : QWidget(parent), _def(std::move(def))
 {
     setObjectName(_def.classe);
-    setAccessibleName(_def.classe);
+    // A screen reader names the register by the title it shows, never by its class.
+    setAccessibleName(_def.titre);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

@@ -183,7 +183,8 @@ void FeuillePanier::redessiner()
         const QVariantMap& l = _lignes.at(r);
         auto* sup = new QTableWidgetItem(icone(QStringLiteral("delete"), QColor("#C62828")), QString());
         sup->setToolTip(QStringLiteral("Supprimer"));
-        sup->setData(Qt::AccessibleTextRole, QStringLiteral("Supprimer"));
+        // Said with the product it takes out of the cart, as each row's first cell.
+        sup->setData(Qt::AccessibleTextRole, (QStringLiteral("Supprimer ") + l.value("produit").toString()).trimmed());
         _table->setItem(r, 0, sup);
         auto* nom = new QTableWidgetItem(l.value("produit").toString());
         nom->setForeground(QColor("#1565C0"));

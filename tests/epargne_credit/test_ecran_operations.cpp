@@ -126,6 +126,24 @@ TEST_F(EcranOperations, ADepositThroughTheFormOpensItsReceiptAndTheTotalsFollow)
     capture(e, "operations_totaux_1366.png");
 }
 
+TEST_F(EcranOperations, TheReceiptsPrintDialogIsTitledInWordsAndItsJobByTheFileName)
+{
+    auto* e = ouvrir("ONG");
+    cliquer(e, "boutonNouvelleOperation");
+    ASSERT_TRUE(attendreQue([&] { return e->feuilleOperation() != nullptr; }));
+    auto* feuille = e->feuilleOperation();
+    choisirDans("champType", "dialogueType", "Epargne");
+    choisirDans("champProduit", "dialogueProduit", "Epargne libre");
+    saisir(feuille, "champMontant", "1500");
+    choisirDans("champDevise", "dialogueDevise", "FC");
+    cliquer(feuille, "boutonEnregistrer");
+    attendreImpressions(1);
+    const QString iu = impression->ouvertures()[0].nom.section('_', 2, 2);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE iu = '" + iu + "'"), 1) << impression->ouvertures()[0].nom.toStdString();
+    EXPECT_TRUE(impression->ouvertures()[0].nom.startsWith(QStringLiteral("Reçu_Transaction_") + iu + '_'));
+    EXPECT_EQ(impression->ouvertures()[0].titre, QStringLiteral("Reçu de la transaction ") + iu);
+}
+
 TEST_F(EcranOperations, AnAmountSetThroughTheAccessibilityLayerIsTheOneRecorded)
 {
     auto* e = ouvrir("ONG");

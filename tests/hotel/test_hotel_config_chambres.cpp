@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QToolButton>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -185,6 +186,8 @@ TEST_P(EcransHotel, UneChambreNouvellePartDesValeursParDefautEtSaCapaciteSeLitEn
     cliquer(e, "ajouterChambre");
     QWidget* form = formulaire("formulaireChambre");
     ASSERT_NE(form, nullptr);
+    // A screen reader names the sheet by its title, not by its object name.
+    EXPECT_EQ(form->accessibleName(), "Nouvelle chambre");
     EXPECT_EQ(trouver<QLineEdit>(form, "capaciteChambre")->text(), "1");
     EXPECT_EQ(trouver<QComboBox>(form, "typeChambre")->currentText(), "chambre");
     EXPECT_EQ(trouver<QComboBox>(form, "statutChambre")->currentText(), "libre");
@@ -218,9 +221,16 @@ TEST_P(EcransHotel, ModifierUneChambreGardeSaCleEtSonTarifEtLaMaintenanceLaSortD
     ASSERT_EQ(e->chambres().size(), 1);
     EXPECT_TRUE(e->liste()->enTable());
     capture(e, "chambres_1366");
+    // The row's buttons say the room they act on; their tooltips, the action alone.
+    auto* modifier = trouver<QToolButton>(e->liste()->vueTable(), "modifierChambre");
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_EQ(modifier->accessibleName(), "Modifier A1");
+    EXPECT_EQ(modifier->toolTip(), "Modifier");
+    EXPECT_EQ(trouver<QToolButton>(e->liste()->vueTable(), "supprimerChambre")->accessibleName(), "Supprimer A1");
     cliquer(e->liste()->vueTable(), "modifierChambre");
     QWidget* form = formulaire("formulaireChambre");
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->accessibleName(), "Modifier la chambre");
     EXPECT_EQ(trouver<QLineEdit>(form, "capaciteChambre")->text(), "3");
     EXPECT_EQ(trouver<QPlainTextEdit>(form, "descriptionChambre")->toPlainText(), "Vue");
     choisir(form, "statutChambre", "maintenance");

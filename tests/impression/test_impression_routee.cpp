@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include "services/pdf/rendu_pdf.h"
 
 using namespace zolt;
@@ -216,6 +217,39 @@ TEST_F(ImpressionRouteeTest, TheReceiptToProtectIsTakenFromTheSalesPreferences)
     EXPECT_EQ(t->date, "2026-03-05 09:04");
 }
 
+TEST_F(ImpressionRouteeTest, TheSystemDialogIsTitledInWordsAndTheJobKeepsItsFileName)
+{
+    // A screen reader announces the dialog by its title: a file name there is heard letter by
+    // letter ("Reçu_Transaction_C2026…_1798708683943").
+    auto dialogueSysteme = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) return d;
+        return static_cast<QPrintDialog*>(nullptr);
+    };
+    struct Cas {
+        const char* titre;
+        const char* montre;
+    };
+    for (const Cas& c : {Cas{"", "Imprimer"}, Cas{"   ", "Imprimer"}, Cas{"Reçu de la transaction C2026", "Reçu de la transaction C2026"}}) {
+        SCOPED_TRACE(c.titre);
+        Constructeur b;
+        OptionsImpression o;
+        o.name = "Reçu_Transaction_C2026_1798708683943";
+        o.titre = QString::fromUtf8(c.titre);
+        std::optional<bool> resultat;
+        executerEnBoucle([](ConstructeurPdf b, OptionsImpression o, std::optional<bool>& r) -> QCoro::Task<> {
+            r = co_await ImpressionRoutee::layoutPdf(b, UsageImpression::recu, o);
+        }(b.fonction(), o, resultat), [](std::exception_ptr) {});
+        ASSERT_TRUE(attendreQue([&] { return dialogueSysteme() != nullptr; }));
+        QPrintDialog* d = dialogueSysteme();
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.montre));
+        EXPECT_EQ(d->printer()->docName(), "Reçu_Transaction_C2026_1798708683943");
+        d->reject();
+        ASSERT_TRUE(attendreQue([&] { return resultat.has_value(); }, 20000));
+        EXPECT_FALSE(*resultat);
+    }
+}
+
 TEST_F(ImpressionRouteeTest, WithoutAChosenPrinterTheSystemDialogLaysThePdfOutForItsPageAndPrintsIt)
 {
     // The real dialog of Qt PrintSupport; offscreen it offers "Print to File (PDF)", which
@@ -237,7 +271,9 @@ TEST_F(ImpressionRouteeTest, WithoutAChosenPrinterTheSystemDialogLaysThePdfOutFo
         }(b.fonction(), o, resultat), [](std::exception_ptr) {});
         ASSERT_TRUE(attendreQue([&] { return dialogueSysteme() != nullptr; }));
         QPrintDialog* d = dialogueSysteme();
-        EXPECT_EQ(d->windowTitle(), "Bon de sortie");
+        // The job keeps its name; the dialog, given no title, says what it is for.
+        EXPECT_EQ(d->printer()->docName(), "Bon de sortie");
+        EXPECT_EQ(d->windowTitle(), "Imprimer");
         const QString sortie = dossier() + "/imprime.pdf";
         d->findChild<QLineEdit*>("filename")->setText(sortie);
         if (accepter) d->accept();

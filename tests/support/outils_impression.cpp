@@ -354,10 +354,10 @@ FauxDialogue::FauxDialogue(Reponse r)
     auto reponse = _reponse;
     auto porte = _porte;
     porte->setSingleShot(true);
-    DialogueImpression::remplacer([ouvertures, reponse, porte](QString nom, FormatPdf format, ConstructeurPdf constructeur) -> QCoro::Task<bool> {
+    DialogueImpression::remplacer([ouvertures, reponse, porte](QString nom, FormatPdf format, ConstructeurPdf constructeur, QString titre) -> QCoro::Task<bool> {
         // The parameters live in this coroutine's frame for its whole run.
         const QByteArray pdf = co_await constructeur(format);
-        ouvertures->append({nom, format, pdf});
+        ouvertures->append({nom, format, pdf, DialogueImpression::titreDialogue(titre)});
         if (*reponse == Reponse::retenue) {
             auto garde = porte;   // the timer outlives the wait even if the fake goes first
             co_await qCoro(garde.get(), &QTimer::timeout);

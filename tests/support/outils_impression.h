@@ -112,6 +112,7 @@ public:
         QString nom;
         FormatPdf format;
         QByteArray pdf;
+        QString titre;   // the dialog's title, as the system dialog would show it
     };
     // plantage: the program dies with the dialog up (a crash while printing).
     // retenue: stays open until liberer(), then cancelled.
