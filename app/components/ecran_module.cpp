@@ -11,7 +11,8 @@ namespace zolt {
 EcranModule::EcranModule(const QString& nomClasse, const QString& titre, QWidget* parent) : QWidget(parent)
 {
     setObjectName(nomClasse);
-    setAccessibleName(nomClasse);
+    // Tests find the screen by its object name; a screen reader names it by the title it shows.
+    setAccessibleName(titre);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

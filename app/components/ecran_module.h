@@ -8,7 +8,7 @@ class QVBoxLayout;
 namespace zolt {
 
 // A module's screen reduced to its bar: the back arrow and the title, over an empty body that
-// the module fills. Named after its class, so tests and screen readers find it. Back pops it when
+// the module fills. Its object name is its class's, so tests find it; screen readers hear its title. Back pops it when
 // it was pushed over another screen; a screen that replaced the home builds a new home instead.
 class EcranModule : public QWidget {
     Q_OBJECT

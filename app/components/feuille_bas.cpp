@@ -15,8 +15,8 @@ namespace zolt {
 FeuilleBas::FeuilleBas(QWidget* ecran, double fraction, const QString& nom)
     : QWidget(ecran->window()), _fraction(fraction)
 {
+    // The object name is for tests; a screen reader hears the sheet's title (see ouvrir()).
     setObjectName(nom);
-    setAccessibleName(nom);
     setFocusPolicy(Qt::StrongFocus);
     _panneau = new QFrame(this);
     _panneau->setObjectName(QStringLiteral("panneauFeuille"));
@@ -52,6 +52,9 @@ void FeuilleBas::setFraction(double f)
 
 void FeuilleBas::ouvrir()
 {
+    // Named, unless its screen named it, by the title it shows.
+    if (accessibleName().isEmpty())
+        if (auto* t = _panneau->findChild<QLabel*>(QStringLiteral("titreFeuille"))) setAccessibleName(t->text());
     placer();
     show();
     raise();
