@@ -326,7 +326,11 @@ QStringList defautsAccessibles(QWidget* fenetre)
             const QString montre = marques ? sansMarques(t) : t;
             if (marques && marqueSeule(t)) defaut(b, QStringLiteral("montre « %1 » sans son « & » (pris pour un raccourci)").arg(t));
             if (dit(t)) {
-                if (mots(n) != mots(montre)) defaut(b, QStringLiteral("annonce « %1 » et montre « %2 »").arg(n, montre));
+                // A row's button may add the row it acts on after its visible words
+                // (« Modifier Journée bus »), never say something else.
+                const QString vus = mots(montre), entendus = mots(n);
+                if (entendus != vus && !entendus.startsWith(vus + QLatin1Char(' ')))
+                    defaut(b, QStringLiteral("annonce « %1 » et montre « %2 »").arg(n, montre));
             } else if (!dit(n) || nomInterne(n)) {
                 defaut(b, QStringLiteral("n'annonce aucun libellé (« %1 »)").arg(n));
             }
