@@ -52,11 +52,13 @@ TEST(Routage, LeRolePuisLeSecteurExactDecidentDeLAccueil)
         const QString cible = cibleAccueil(QString::fromUtf8(c.role), QString::fromUtf8(c.secteur), QString::fromUtf8(c.ancienneConfig));
         EXPECT_EQ(cible, QString::fromUtf8(c.attendu)) << c.role << " / " << c.secteur << " / " << c.ancienneConfig;
         if (cible.isEmpty()) continue;
-        // Every target is a screen named after its class, with its way out.
+        // Every target is a screen found by its class's name and heard by a title of words,
+        // with its way out.
         std::unique_ptr<QWidget> ecran(creerEcran(cible));
         ASSERT_NE(ecran, nullptr) << c.attendu;
         EXPECT_EQ(ecran->objectName(), cible);
-        EXPECT_EQ(ecran->accessibleName(), cible);
+        EXPECT_FALSE(ecran->accessibleName().trimmed().isEmpty()) << c.attendu;
+        EXPECT_NE(ecran->accessibleName(), cible);
         // Its way out: a sign-out button, or the sign-out entry of its menu once the menu opens.
         if (!trouver<QAbstractButton>(ecran.get(), "deconnexion"))
             for (QMenu* m : ecran->findChildren<QMenu*>()) emit m->aboutToShow();
