@@ -47,4 +47,20 @@ bool attendreParole(const QString& texte, int depuis, int maxMs)
 }
 
 QString ditDepuis(int depuis) { return paroles().mid(depuis).join(QStringLiteral(" | ")); }
+
+namespace {
+QString fichierPause() { return qEnvironmentVariable("ZOLT_PONT") + QStringLiteral("/pause"); }
+}
+
+SeulAvecOrca::SeulAvecOrca()
+{
+    if (qEnvironmentVariable("ZOLT_PONT").isEmpty()) return;
+    QFile f(fichierPause());
+    if (f.open(QIODevice::WriteOnly)) f.close();
+}
+
+SeulAvecOrca::~SeulAvecOrca()
+{
+    if (!qEnvironmentVariable("ZOLT_PONT").isEmpty()) QFile::remove(fichierPause());
+}
 }

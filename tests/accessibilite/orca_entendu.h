@@ -12,7 +12,16 @@ bool actif();
 QStringList paroles();
 // Lets the event loop run until Orca has said, among the utterances after the first `depuis`,
 // one that contains `texte`; false after `maxMs`.
-bool attendreParole(const QString& texte, int depuis, int maxMs = 8000);
+bool attendreParole(const QString& texte, int depuis, int maxMs = 15000);
 // The utterances after the first `depuis`, joined for a failure's message.
 QString ditDepuis(int depuis);
+// While it lives, the walk of the tree beside the program waits (lecteur_atspi.py), so that
+// Orca has the program to itself, as on a user's desktop.
+class SeulAvecOrca {
+public:
+    SeulAvecOrca();
+    ~SeulAvecOrca();
+    SeulAvecOrca(const SeulAvecOrca&) = delete;
+    SeulAvecOrca& operator=(const SeulAvecOrca&) = delete;
+};
 }

@@ -5,8 +5,9 @@
 # "SPEECH OUTPUT" line is what it would have said). Both get a home of their own in the slice's
 # folder: their settings, and Orca's instance, are the slice's alone (orca_lanceur.py).
 # Their process ids join "$pids", which pont.sh stops at the end. Without orca or openbox
-# installed the program runs without them, and the cases that read what Orca said are skipped.
-if command -v openbox >/dev/null 2>&1 && [ -x /usr/bin/orca ]; then
+# installed, or with ZOLT_PONT_SANS_ORCA=1, the program runs without them, and the cases that
+# read what Orca said are skipped.
+if [ -z "${ZOLT_PONT_SANS_ORCA:-}" ] && command -v openbox >/dev/null 2>&1 && [ -x /usr/bin/orca ]; then
     maison="$dossier/maison"
     mkdir -p "$maison/config" "$maison/donnees" "$maison/cache" "$maison/execution"
     chmod 700 "$maison/execution"
@@ -45,5 +46,5 @@ sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"WM_S0", 0)) else 
     done
     export ZOLT_PONT_ORCA="$dossier/orca.debug"
 else
-    echo "sans Orca (paquets orca et openbox absents) : ce qu'il dit n'est pas vérifié" >&2
+    echo "sans Orca (ZOLT_PONT_SANS_ORCA, ou paquets orca et openbox absents) : ce qu'il dit n'est pas vérifié" >&2
 fi

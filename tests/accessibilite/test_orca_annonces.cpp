@@ -29,16 +29,20 @@ namespace {
 
 class OrcaEntend : public SecteurTest {
 protected:
+    // Orca alone beside the program: the walk of the tree waits while the case runs.
+    std::unique_ptr<orca::SeulAvecOrca> seul;
     void SetUp() override
     {
         if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
         if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
         ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
+        seul = std::make_unique<orca::SeulAvecOrca>();
     }
     void TearDown() override
     {
         pont::surEcran(QStringLiteral("fermeture de la fenêtre après ") + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
         SecteurTest::TearDown();
+        seul.reset();
     }
     void ouvrirSecteur(const QString& secteur)
     {
@@ -46,6 +50,9 @@ protected:
         preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
                          {"nomsuccursale", "Principale"}, {"devise", "FC"}, {"internet_only", "non"}, {"secteur", secteur}},
                         0);
+        // The merchant's address is confirmed: its confirmation dialog, opened a moment after a
+        // home shows, would take the keyboard in the middle of a case.
+        prefs().setBool(QStringLiteral("email_verifie"), true);
     }
     // The window a person works in, active: Orca speaks for the active window only.
     void fenetreActive()
@@ -114,7 +121,7 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
     fenetreActive();
     pont::surEcran(QString::fromUtf8(c.accueil));
     f->nav->push(creerEcran(QString::fromUtf8(c.accueil)));
-    pont::laisserLire(2);
+    patienter(600);
     QAbstractButton* b = bouton(QString::fromUtf8(c.bouton));
     ASSERT_NE(b, nullptr) << c.bouton;
     focaliser(b);
@@ -129,7 +136,7 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
     QTest::keyClick(f->fenetre.get(), Qt::Key_Tab);
     clavier = QApplication::focusWidget();
     EXPECT_TRUE(clavier && f->courant()->isAncestorOf(clavier)) << "Tab quitte le nouvel écran";
-    pont::laisserLire(1);
+    patienter(300);
     for (const QString& p : orca::paroles().mid(depuis)) EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
 
     const int retour = int(orca::paroles().size());
@@ -186,7 +193,7 @@ TEST_F(OrcaEntend, UnDepotRefuseEstDitSansQuitterLeFormulaire)
     choisirDans("champDevise", "dialogueDevise", "FC");
     f->fenetre->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
-    pont::laisserLire(1);
+    patienter(300);
     const struct {
         const char* montant;
         const char* dit;
@@ -298,7 +305,7 @@ TEST_F(OrcaEntend, DISABLED_LesBoutonsDUneRangeeDisentLeurRangee)
     fenetreActive();
     pont::surEcran(QStringLiteral("ParkingTarifsScreen"));
     f->nav->push(creerEcran(QStringLiteral("ParkingTarifsScreen")));
-    pont::laisserLire(2);
+    patienter(600);
     for (const char* action : {"Modifier", "Supprimer"}) {
         QAbstractButton* b = nullptr;
         ASSERT_TRUE(attendreQue([&] {
@@ -319,7 +326,7 @@ TEST_F(OrcaEntend, DISABLED_UneCarteDeChiffresDitSonChiffre)
     fenetreActive();
     pont::surEcran(QStringLiteral("TransportLogistiqueDashboard"));
     f->nav->push(creerEcran(QStringLiteral("TransportLogistiqueDashboard")));
-    pont::laisserLire(2);
+    patienter(600);
     const int depuis = int(orca::paroles().size());
     QString dit;
     QSet<QWidget*> atteints;
