@@ -31,18 +31,35 @@ sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"WM_S0", 0)) else 
         [ $n -lt 200 ] || { echo "openbox ne démarre pas" >&2; cat "$dossier/openbox.log" >&2; break; }
         sleep 0.05
     done
-    (
-        export HOME="$maison" XDG_CONFIG_HOME="$maison/config" XDG_DATA_HOME="$maison/donnees" \
-            XDG_CACHE_HOME="$maison/cache" XDG_RUNTIME_DIR="$maison/execution" GSETTINGS_BACKEND=memory
-        exec /usr/bin/python3 "$ici/orca_lanceur.py" "$maison/orca" "$dossier/orca.debug"
-    ) >"$dossier/orca.log" 2>&1 &
-    pids="$pids $!"
-    # Orca listens once it has started its registry loop.
-    n=0
-    until grep -q "ORCA: Starting registry" "$dossier/orca.debug" 2>/dev/null; do
-        n=$((n + 1))
-        [ $n -lt 400 ] || { echo "Orca ne démarre pas" >&2; cat "$dossier/orca.log" >&2; break; }
-        sleep 0.05
+    # Orca listens once it has started its registry loop. Slices started side by side on a busy
+    # machine make the accessibility bus slow to answer: an Orca that could not join it dies,
+    # and is started again.
+    essai=0
+    while :; do
+        essai=$((essai + 1))
+        rm -f "$dossier/orca.debug"
+        (
+            export HOME="$maison" XDG_CONFIG_HOME="$maison/config" XDG_DATA_HOME="$maison/donnees" \
+                XDG_CACHE_HOME="$maison/cache" XDG_RUNTIME_DIR="$maison/execution" GSETTINGS_BACKEND=memory
+            exec /usr/bin/python3 "$ici/orca_lanceur.py" "$maison/orca" "$dossier/orca.debug"
+        ) >>"$dossier/orca.log" 2>&1 &
+        orca=$!
+        n=0
+        until grep -q "ORCA: Starting registry" "$dossier/orca.debug" 2>/dev/null; do
+            # Dead, it stays a zombie until waited for: its state says so.
+            [ "$(cut -d')' -f2 "/proc/$orca/stat" 2>/dev/null | cut -d' ' -f2)" = Z ] && break
+            kill -0 "$orca" 2>/dev/null || break
+            n=$((n + 1))
+            [ $n -lt 1200 ] || break
+            sleep 0.05
+        done
+        if grep -q "ORCA: Starting registry" "$dossier/orca.debug" 2>/dev/null; then
+            pids="$pids $orca"
+            break
+        fi
+        kill "$orca" 2>/dev/null
+        wait "$orca" 2>/dev/null
+        [ $essai -lt 3 ] || { echo "Orca ne démarre pas" >&2; cat "$dossier/orca.log" >&2; break; }
     done
     export ZOLT_PONT_ORCA="$dossier/orca.debug"
 else
