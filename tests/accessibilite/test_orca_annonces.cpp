@@ -133,9 +133,12 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
     QWidget* clavier = QApplication::focusWidget();
     EXPECT_TRUE(clavier && (clavier == f->courant() || f->courant()->isAncestorOf(clavier))) << "le clavier est resté hors du nouvel écran";
     // Its first Tab reaches one of its controls.
+    // (A key goes to Orca first, through the bridge, and reaches the window after.)
     QTest::keyClick(f->fenetre.get(), Qt::Key_Tab);
-    clavier = QApplication::focusWidget();
-    EXPECT_TRUE(clavier && f->courant()->isAncestorOf(clavier)) << "Tab quitte le nouvel écran";
+    EXPECT_TRUE(attendreQue([&] {
+        QWidget* w = QApplication::focusWidget();
+        return w && f->courant()->isAncestorOf(w);
+    }, 5000)) << "Tab quitte le nouvel écran";
     patienter(300);
     for (const QString& p : orca::paroles().mid(depuis)) EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
 
