@@ -1,7 +1,7 @@
 # A speech server for Orca that says nothing: the suite reads what Orca would say from its debug
 # file ("SPEECH OUTPUT" lines, written before any server is asked), on a machine with no sound
 # device and no speech synthesiser. Chosen by "speechServerFactory" in the slice's
-# user-settings.conf (lecteur_orca.py writes it); Orca imports it from its preferences folder.
+# user-settings.conf (orca_lanceur.py writes it); Orca imports it from its preferences folder.
 from orca import speechserver
 
 
