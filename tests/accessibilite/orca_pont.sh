@@ -32,8 +32,9 @@ sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"WM_S0", 0)) else 
         sleep 0.05
     done
     # Orca listens once it has started its registry loop. Slices started side by side on a busy
-    # machine make the accessibility bus slow to answer: an Orca that could not join it dies,
-    # and is started again.
+    # machine make the accessibility bus slow to answer (it may refuse a client for a few seconds
+    # after its launcher answers): an Orca that could not join it dies, and is started again a
+    # second later, up to ten times.
     essai=0
     while :; do
         essai=$((essai + 1))
@@ -59,7 +60,8 @@ sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"WM_S0", 0)) else 
         fi
         kill "$orca" 2>/dev/null
         wait "$orca" 2>/dev/null
-        [ $essai -lt 3 ] || { echo "Orca ne démarre pas" >&2; cat "$dossier/orca.log" >&2; break; }
+        [ $essai -lt 10 ] || { echo "Orca ne démarre pas" >&2; cat "$dossier/orca.log" >&2; break; }
+        sleep 1
     done
     export ZOLT_PONT_ORCA="$dossier/orca.debug"
 else
