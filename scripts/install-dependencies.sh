@@ -19,6 +19,7 @@ paquets=(
   fonts-croscore fonts-crosextra-carlito fonts-roboto-unhinted fonts-roboto-slab fonts-open-sans fonts-noto-core fonts-urw-base35  # PDF editor faces
   clang libfuzzer-14-dev
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0  # the accessibility bus and a screen reader's client, for the bridge tests
+  orca openbox  # the desktop's screen reader and a window manager beside the program, in the bridge tests
 )
 
 manquants=()

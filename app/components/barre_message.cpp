@@ -1,4 +1,5 @@
 #include "components/barre_message.h"
+#include "components/annonce.h"
 #include "plateforme/journal.h"
 #include <QEvent>
 #include <QPointer>
@@ -21,6 +22,8 @@ BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, const QColor&
 {
     setObjectName(QStringLiteral("BarreMessage"));
     setAccessibleName(texte);
+    // A screen reader speaks it as it shows, the keyboard staying in the field that was refused.
+    rendreAnnonce(this);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setMargin(12);

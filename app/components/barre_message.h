@@ -7,7 +7,7 @@ namespace zolt {
 
 // A transient message at the bottom of the window (toast or snack bar). It outlives the screen
 // that showed it, so "Connexion réussie" stays visible over the next screen. Several messages
-// stack upwards.
+// stack upwards. A screen reader speaks each as it shows (components/annonce.h).
 class BarreMessage : public QLabel {
     Q_OBJECT
 public:

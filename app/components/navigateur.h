@@ -4,7 +4,9 @@
 namespace zolt {
 
 // The root navigator: a stack of screens. Screens removed from the stack are deleted later,
-// so a screen awaiting work checks its QPointer before touching itself.
+// so a screen awaiting work checks its QPointer before touching itself. A screen that comes
+// takes the keyboard, named by its title (a screen reader says it); closed, the keyboard goes
+// back where it was on the screen below.
 class Navigateur : public QStackedWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ signals:
 
 private:
     void retirer(QWidget* ecran);
+    // Gives the keyboard to a screen that comes, so that a screen reader says which screen it is.
+    void presenter(QWidget* ecran);
+    // Keeps where the keyboard is on the current screen before another covers it.
+    void garderFocus();
 };
 
 // The navigator of the screen's window (walks up the parents).

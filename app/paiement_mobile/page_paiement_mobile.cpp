@@ -1,4 +1,5 @@
 #include "paiement_mobile/page_paiement_mobile.h"
+#include "components/annonce.h"
 #include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "services/nombres.h"
@@ -171,11 +172,23 @@ void PagePaiementMobile::rafraichirBanniere(bool occupe, bool ecrireMessage)
     const QString icone_ = roue ? QString() : PasserelleMobileMoney::iconeStatut(statut, occupe);
     _iconeStatut->setVisible(!icone_.isEmpty());
     if (!icone_.isEmpty()) poserIcone(_iconeStatut, icone_, 20, Qt::white);
-    if (ecrireMessage) _etat->setText(_erreurSaisie.isEmpty() ? _passerelle.message() : _erreurSaisie);
+    if (ecrireMessage) ecrireEtat(_erreurSaisie.isEmpty() ? _passerelle.message() : _erreurSaisie);
     _etat->parentWidget()->setStyleSheet(
         QStringLiteral("#barreStatut{background:%1;border-radius:6px;} #barreStatut QLabel{color:white;font-weight:bold;}").arg(couleur));
     const int secondes = _passerelle.secondesRestantes();
     _secondes->setText(secondes >= 1 ? QString::number(secondes) + QStringLiteral(" s") : QString());
+}
+
+void PagePaiementMobile::ecrireEtat(const QString& message)
+{
+    if (message == _etat->text()) return;
+    _etat->setText(message);
+    if (message.isEmpty()) return;
+    // Spoken by a screen reader as each state comes (a label that changes its text is not), the
+    // keyboard staying where it is. A notification only from its first message on: one that
+    // shows with the page, empty, would be spoken as a bare "notification".
+    rendreAnnonce(_etat);
+    annoncer(_etat);
 }
 
 void PagePaiementMobile::rafraichirBoutons(bool bloque, bool attente, bool occupe)

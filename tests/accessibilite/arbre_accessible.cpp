@@ -515,7 +515,8 @@ QStringList labelsNonEntendus(QWidget* fenetre)
 {
     QSet<QString> entendus;
     for (const QStringList& l : arbre()) {
-        if (l.size() < 4 || l.at(0) != QLatin1String("label")) continue;
+        // A status line or a message that a reader speaks as it comes is a notification.
+        if (l.size() < 4 || (l.at(0) != QLatin1String("label") && l.at(0) != QLatin1String("notification"))) continue;
         entendus.insert(mots(l.at(1)));
         entendus.insert(mots(l.at(3)));
     }

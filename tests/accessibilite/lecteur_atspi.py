@@ -15,7 +15,8 @@
 #     tab-separated (the last whole walk, replaced at once);
 #   - "annonces": one line per event a screen reader announces (a name or a description that
 #     changes, text inserted), appended as they come: kind, role, then the text heard.
-# It stops when the program is gone, or when DOSSIER/fin exists.
+# It stops when the program is gone, or when DOSSIER/fin exists; the walk waits while
+# DOSSIER/pause exists.
 import os
 import sys
 import time
@@ -156,6 +157,11 @@ def main():
         return
     tours = 0
     while vivant():
+        # DOSSIER/pause holds the walk while a case listens to what Orca says: a user's Orca has
+        # the program to itself, and behind a walk without pause it speaks seconds late.
+        if os.path.exists(os.path.join(dossier, "pause")):
+            time.sleep(0.05)
+            continue
         lignes = []
         lire(app, lignes, 0)
         if not lignes:

@@ -24,6 +24,8 @@ fin() {
     for p in $pids; do wait "$p" 2>/dev/null; done
     # ZOLT_PONT_GARDER=FOLDER keeps what the reader read and heard, to look at after a failure.
     [ -n "${ZOLT_PONT_GARDER:-}" ] && mkdir -p "$ZOLT_PONT_GARDER" && cp "$dossier"/arbre "$dossier"/annonces "$ZOLT_PONT_GARDER"/ 2>/dev/null
+    # What Orca said, beside them.
+    [ -n "${ZOLT_PONT_GARDER:-}" ] && cp "$dossier"/orca.debug "$ZOLT_PONT_GARDER"/ 2>/dev/null
     rm -rf "$dossier"
 }
 trap fin EXIT
@@ -55,6 +57,9 @@ until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a1
     [ $n -lt 200 ] || { echo "le bus d'accessibilité ne démarre pas" >&2; cat "$dossier/bus.log" >&2; exit 1; }
     sleep 0.05
 done
+
+# The screen reader a user runs, Orca, and the window manager their desktop has (orca_pont.sh).
+. "$ici/orca_pont.sh"
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ZOLT_PONT="$dossier"
 unset QT_ACCESSIBILITY_DISABLED NO_AT_BRIDGE

@@ -1,0 +1,387 @@
+// What Orca, the screen reader people use on this desktop, says at the moments its user waits
+// for a word: a screen opened from the keyboard, a refusal, each state of a mobile-money
+// payment. Our own listener (lecteur_atspi.py) hears every change the bridge sends; Orca speaks
+// only some of them (it ignores a label whose text changes, for one): these cases read what it
+// said, from its debug file. They run in the bridge slices (pont.sh), with Orca beside the
+// program; without Orca installed they are skipped.
+#include "arbre_accessible.h"
+#include "components/feuille_bas.h"
+#include "components/registre_ecrans.h"
+#include "epargne_credit/operations_screen.h"
+#include "orca_entendu.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
+#include "scripts_appercu_ventes.h"
+#include "scripts_epargne_credit.h"
+#include "secteur_test.h"
+#include "serveur_demo.h"
+#include "services/passerelle_mobile_money.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace zolt::test {
+namespace {
+
+class OrcaEntend : public SecteurTest {
+protected:
+    // Orca alone beside the program: the walk of the tree waits while the case runs.
+    std::unique_ptr<orca::SeulAvecOrca> seul;
+    void SetUp() override
+    {
+        if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
+        if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
+        ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
+        seul = std::make_unique<orca::SeulAvecOrca>();
+    }
+    void TearDown() override
+    {
+        pont::surEcran(QStringLiteral("fermeture de la fenêtre après ") + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        SecteurTest::TearDown();
+        seul.reset();
+    }
+    void ouvrirSecteur(const QString& secteur)
+    {
+        ZoltTest::SetUp();
+        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
+                         {"nomsuccursale", "Principale"}, {"devise", "FC"}, {"internet_only", "non"}, {"secteur", secteur}},
+                        0);
+        // The merchant's address is confirmed: its confirmation dialog, opened a moment after a
+        // home shows, would take the keyboard in the middle of a case.
+        prefs().setBool(QStringLiteral("email_verifie"), true);
+    }
+    // The window a person works in, active: Orca speaks for the active window only.
+    void fenetreActive()
+    {
+        f = std::make_unique<Fenetre>(1280, 800);
+        f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
+        f->fenetre->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+    }
+    void ligne(const QString& table, QVariantMap l)
+    {
+        if (!l.contains("idm")) l.insert("idm", "M1");
+        if (!l.contains("id_suc")) l.insert("id_suc", "S1");
+        if (!l.contains("status")) l.insert("status", "0");
+        DatabaseService::instance().insert(table, l);
+    }
+    // A visible button showing that text.
+    QAbstractButton* bouton(const QString& texte) const
+    {
+        for (QAbstractButton* b : f->fenetre->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && sansMarques(b->text()) == texte) return b;
+        return nullptr;
+    }
+    // The keyboard on the control, as Tab brings it there.
+    static void focaliser(QWidget* w)
+    {
+        w->setFocus(Qt::TabFocusReason);
+        patienter(200);
+    }
+    // The keyboard brought to the control, and what Orca said of it once it has (nothing after
+    // 3 s). A control that has the keyboard already (a screen gives it to its first control) is
+    // left and reached again, as Tab and Shift+Tab do.
+    static QString allerA(QWidget* w)
+    {
+        if (QApplication::focusWidget() == w) {
+            w->clearFocus();
+            patienter(200);
+        }
+        const int avant = int(orca::paroles().size());
+        w->setFocus(Qt::TabFocusReason);
+        orca::attendreParole(QString(), avant, 3000);
+        patienter(200);
+        return orca::ditDepuis(avant);
+    }
+};
+
+// A screen opened from its home with the keyboard is said by its title, the keyboard moves into
+// it, and closed, the keyboard is back on the button that opened it.
+struct EcranAuClavier {
+    const char* secteur;
+    const char* accueil;
+    const char* bouton;
+    const char* route;
+    const char* titre;
+};
+
+class OrcaEcranAuClavier : public OrcaEntend, public testing::WithParamInterface<EcranAuClavier> {};
+
+TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
+{
+    const EcranAuClavier& c = GetParam();
+    ouvrirSecteur(QString::fromUtf8(c.secteur));
+    for (int i = 0; i < 3 && c.route == std::string("AbonnesSalleScreen"); ++i)
+        ligne("abonnes_salle", {{"iu", QStringLiteral("A%1").arg(i)}, {"nom", QStringLiteral("Membre %1").arg(4800 + i)},
+                                {"telephone", QStringLiteral("0820%1").arg(i)}, {"montant_acces", 15000}});
+    fenetreActive();
+    pont::surEcran(QString::fromUtf8(c.accueil));
+    f->nav->push(creerEcran(QString::fromUtf8(c.accueil)));
+    patienter(600);
+    QAbstractButton* b = bouton(QString::fromUtf8(c.bouton));
+    ASSERT_NE(b, nullptr) << c.bouton;
+    focaliser(b);
+    const int depuis = int(orca::paroles().size());
+    pont::surEcran(QString::fromUtf8(c.route));
+    QTest::keyClick(b, Qt::Key_Space);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == QString::fromUtf8(c.route); }, 8000)) << f->route().toStdString();
+    // A screen that fills sends Orca a burst of events, which a busy machine makes it read
+    // slowly: it says the screen once it has read them.
+    EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.titre), depuis, 40000)) << "Orca n'a pas dit « " << c.titre << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+    QWidget* clavier = QApplication::focusWidget();
+    EXPECT_TRUE(clavier && (clavier == f->courant() || f->courant()->isAncestorOf(clavier))) << "le clavier est resté hors du nouvel écran";
+    // Its first Tab reaches one of its controls.
+    // (A key goes to Orca first, through the bridge, and reaches the window after.)
+    QTest::keyClick(f->fenetre.get(), Qt::Key_Tab);
+    EXPECT_TRUE(attendreQue([&] {
+        QWidget* w = QApplication::focusWidget();
+        return w && f->courant()->isAncestorOf(w);
+    }, 5000)) << "Tab quitte le nouvel écran";
+    patienter(300);
+    for (const QString& p : orca::paroles().mid(depuis)) EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
+
+    const int retour = int(orca::paroles().size());
+    f->nav->pop();
+    EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.bouton), retour)) << "revenu à l'accueil, Orca a dit : " << orca::ditDepuis(retour).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), b) << "le clavier n'est pas revenu sur « " << c.bouton << " »";
+}
+
+std::string nomEcranAuClavier(const testing::TestParamInfo<EcranAuClavier>& info) { return info.param.route; }
+
+INSTANTIATE_TEST_SUITE_P(Accueils, OrcaEcranAuClavier,
+                         testing::Values(EcranAuClavier{"SALLE DE SPORT", "DashboardSalleSportScreen", "Abonnés", "AbonnesSalleScreen", "Abonnés"},
+                                         EcranAuClavier{"PARKING", "DashboardParkingScreen", "Entrée / Sortie", "ParkingLiveScreen", "Parking en direct"},
+                                         EcranAuClavier{"PARKING", "DashboardParkingScreen", "Tarifs", "ParkingTarifsScreen", "Grille tarifaire"}),
+                         nomEcranAuClavier);
+
+// A savings deposit refused: Orca says why at once, and the keyboard stays where it was.
+TEST_F(OrcaEntend, UnDepotRefuseEstDitSansQuitterLeFormulaire)
+{
+    ouvrirSecteur(QStringLiteral("EPARGNE ET CREDIT"));
+    for (const auto& [table, l] : QList<QPair<QString, QVariantMap>>{
+             {"produit_epargne", {{"produit", "Epargne libre"}, {"iu", "PE1"}, {"pourcentage_retrait", 2}, {"pourcentage_dat", 3}, {"frequence_interet", "Mensuelle"}}},
+             {"membres_epargne", {{"nom", "Mado"}, {"postnom", "Kasa"}, {"prenom", "Lunda"}, {"iu", "MB1"}, {"type_membre", "Particulier"}}}}) {
+        QVariantMap r = l;
+        r.insert("idm", "M1");
+        r.insert("id_suc", "S1");
+        r.insert("status", "0");
+        ligne(table, r);
+        demo::epargne::ajouterLigneEpargne(serveur(), table, r);
+    }
+    fenetreActive();
+    pont::surEcran(QStringLiteral("OperationsScreen"));
+    auto* e = qobject_cast<OperationsScreen*>(creerEcran("OperationsScreen", {{"membreIu", "MB1"}, {"membreTelephone", "0990001122"},
+                                                                              {"membreNomComplet", "Mado Kasa Lunda"}, {"membreType", "Particulier"},
+                                                                              {"secteurCompte", "EPARGNE ET CREDIT"}, {"membreIdSuc", "S1"},
+                                                                              {"membreSuccursale", "Agence Centre"}}));
+    ASSERT_NE(e, nullptr);
+    f->nav->push(e);
+    ASSERT_TRUE(attendreQue([&] { return !e->state()._chargement && e->state()._typeOperationController; }));
+    cliquer(e, "boutonNouvelleOperation");
+    ASSERT_TRUE(attendreQue([&] { return e->feuilleOperation() != nullptr; }));
+    FeuilleBas* feuille = e->feuilleOperation();
+    const auto choisirDans = [&](const QString& champ, const QString& dialogueNom, const QString& choix) {
+        QWidget* c = trouverPartout<QLineEdit>(champ);
+        ASSERT_NE(c, nullptr) << champ.toStdString();
+        QTest::mouseClick(c, Qt::LeftButton);
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>(dialogueNom)) != nullptr; })) << dialogueNom.toStdString();
+        toucherLigne(d->findChild<QListWidget*>(), choix);
+        patienter(10);
+    };
+    choisirDans("champType", "dialogueType", "Epargne");
+    choisirDans("champProduit", "dialogueProduit", "Epargne libre");
+    choisirDans("champDevise", "dialogueDevise", "FC");
+    f->fenetre->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+    patienter(300);
+    const struct {
+        const char* montant;
+        const char* dit;
+    } cas[] = {{"", "Veuillez remplir tous les champs !"}, {"-5", "Montant invalide ! Le montant ne peut pas être négatif."}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.montant);
+        for (BarreMessage* m : BarreMessage::visibles(f->fenetre.get())) m->hide();
+        auto* montant = trouver<QLineEdit>(feuille, "champMontant");
+        ASSERT_NE(montant, nullptr);
+        montant->setText(QString::fromUtf8(c.montant));
+        // Tab to the record button, then Space, once Orca has said where the keyboard is.
+        auto* enregistrer = trouver<QAbstractButton>(feuille, "boutonEnregistrer");
+        ASSERT_NE(enregistrer, nullptr);
+        allerA(enregistrer);
+        const int depuis = int(orca::paroles().size());
+        QTest::keyClick(enregistrer, Qt::Key_Space);
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8(c.dit)); }, 5000)) << f->messages().join(" | ").toStdString();
+        EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.dit), depuis)) << "Orca n'a pas dit « " << c.dit << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), enregistrer) << "le message a pris le clavier";
+        EXPECT_TRUE(feuille->isVisible());
+    }
+}
+
+// Each state of a mobile-money payment is said by Orca as it comes: the wait for the customer's
+// PIN, the network's check, then the success or the refusal, each as itself.
+class OrcaPaiementMobile : public OrcaEntend {
+protected:
+    void SetUp() override
+    {
+        OrcaEntend::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ouvrirSecteur(QStringLiteral("SERVICE ABONNEMENT"));
+        fenetreActive();
+        f->nav->push(new QWidget);
+        // Slow enough for each state to stay on screen while Orca speaks it.
+        PasserelleMobileMoney::setCadences(600, 600);
+    }
+    void TearDown() override
+    {
+        PasserelleMobileMoney::setCadences(5000, 1000);
+        OrcaEntend::TearDown();
+    }
+};
+
+TEST_F(OrcaPaiementMobile, ChaqueEtatDuPaiementEstDit)
+{
+    struct Cas {
+        const char* nom;
+        std::function<void()> regler;
+        QStringList dits;
+    };
+    const QList<Cas> cas{
+        {"réussite", [this] { demo::definirVerificationsAvantConfirmation(serveur(), 2); },
+         {QStringLiteral("En attente du PIN — le client doit valider sur son téléphone."), QStringLiteral("Validation par le réseau en cours…"),
+          QStringLiteral("Paiement confirmé")}},
+        {"refus", [this] { demo::refuserPaiements(serveur(), "Solde insuffisant"); }, {QStringLiteral("Solde insuffisant")}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        c.regler();
+        const int avant = int(orca::paroles().size());
+        auto ferme = std::make_shared<bool>(false);
+        ParametresPaiementMobileAbonne p;
+        p.modePaiement = "Orange Money";
+        p.nomClient = "Mwamba";
+        p.telephone = "0812345678";
+        p.montant = 10;
+        p.devise = "USD";
+        p.libelle = "Paiement abonnement";
+        executerEnBoucle(
+            [](QWidget* depuis, ParametresPaiementMobileAbonne p, std::shared_ptr<bool> f) -> QCoro::Task<> {
+                co_await PaiementMobileAbonne::ouvrir(depuis, p);
+                *f = true;
+            }(f->nav->courant(), p, ferme),
+            [](std::exception_ptr) {});
+        PaiementMobileAbonne* page = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+        pont::surEcran(QStringLiteral("PaiementMobileAbonne"));
+        // The page is said as it opens; then the keyboard goes to its confirm button. Orca has
+        // spoken both before the payment starts, as its user hears them before pressing.
+        EXPECT_TRUE(orca::attendreParole(QStringLiteral("Paiement Orange Money"), avant)) << orca::ditDepuis(avant).toStdString();
+        auto* confirmer = trouver<QAbstractButton>(page, "confirmerPaiement");
+        ASSERT_NE(confirmer, nullptr);
+        EXPECT_TRUE(allerA(confirmer).contains(QStringLiteral("CONFIRMER LE PAIEMENT"))) << orca::ditDepuis(avant).toStdString();
+        const int depuis = int(orca::paroles().size());
+        QTest::keyClick(confirmer, Qt::Key_Space);
+        ASSERT_TRUE(attendreQue([&] { return *ferme || (!page->passerelle().occupe() && page->passerelle().statut() != "idle"); }, 20000));
+        for (const QString& t : c.dits)
+            EXPECT_TRUE(orca::attendreParole(t, depuis, 4000)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+        if (!*ferme) {
+            cliquer(page, "annulerPaiement");
+            attendreQue([&] { return *ferme; });
+        }
+    }
+}
+}
+}
+
+namespace zolt::test {
+namespace {
+
+// A row's buttons are said with their row: « Modifier » alone says not which tariff it edits.
+// Off until the tariff rows' buttons carry their row's name and Orca hears their focus.
+TEST_F(OrcaEntend, DISABLED_LesBoutonsDUneRangeeDisentLeurRangee)
+{
+    ouvrirSecteur(QStringLiteral("PARKING"));
+    ligne("parking_tarifs", {{"iu", "TR1"}, {"libelle", "Voiture journée"}, {"type_vehicule", "Voiture"}, {"mode", "forfait"}, {"prix", 3000},
+                             {"devise", "FC"}, {"unite", "jour"}});
+    fenetreActive();
+    pont::surEcran(QStringLiteral("ParkingTarifsScreen"));
+    f->nav->push(creerEcran(QStringLiteral("ParkingTarifsScreen")));
+    patienter(600);
+    for (const char* action : {"Modifier", "Supprimer"}) {
+        QAbstractButton* b = nullptr;
+        ASSERT_TRUE(attendreQue([&] {
+            for (QAbstractButton* c : f->courant()->findChildren<QAbstractButton*>())
+                if (c->isVisible() && sansMarques(c->text()).startsWith(QString::fromUtf8(action))) b = c;
+            return b != nullptr;
+        })) << action;
+        const QString dit = allerA(b);
+        EXPECT_TRUE(dit.contains(QStringLiteral("Voiture journée"))) << action << " : Orca a dit : " << dit.toStdString();
+    }
+}
+
+// A home's figure card, reached with Tab, is said with its figure, not as a bare « frame ».
+// Off until the homes' cards take the keyboard and carry their figure.
+TEST_F(OrcaEntend, DISABLED_UneCarteDeChiffresDitSonChiffre)
+{
+    ouvrirSecteur(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
+    fenetreActive();
+    pont::surEcran(QStringLiteral("TransportLogistiqueDashboard"));
+    f->nav->push(creerEcran(QStringLiteral("TransportLogistiqueDashboard")));
+    patienter(600);
+    const int depuis = int(orca::paroles().size());
+    QString dit;
+    QSet<QWidget*> atteints;
+    for (int i = 0; i < 80 && dit.isEmpty(); ++i) {
+        // Round the whole home once: back on a control already reached, Tab has reached them all.
+        if (QWidget* w = QApplication::focusWidget(); w && i > 0 && atteints.contains(w)) break;
+        atteints.insert(QApplication::focusWidget());
+        // One Tab at a time, each said before the next, as its user listens.
+        const int avant = int(orca::paroles().size());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->fenetre.get(), Qt::Key_Tab);
+        orca::attendreParole(QString(), avant, 1500);
+        for (const QString& p : orca::paroles().mid(depuis))
+            if (p.contains(QStringLiteral("Ventes / Entrées"))) dit = p;
+    }
+    ASSERT_FALSE(dit.isEmpty()) << "Tab n'atteint pas la carte « Ventes / Entrées » ; Orca a dit : " << orca::ditDepuis(depuis).toStdString();
+    EXPECT_TRUE(dit.contains(QRegularExpression(QStringLiteral("\\d")))) << "la carte est dite sans son chiffre : " << dit.toStdString();
+}
+
+// A combo box is said with its label and the value it shows. Off until combo boxes carry their
+// label as their name (Orca says « USD combo box. » now).
+TEST_F(OrcaPaiementMobile, DISABLED_UneListeDeroulanteDitSaValeur)
+{
+    ParametresPaiementMobileAbonne p;
+    p.modePaiement = "Orange Money";
+    p.nomClient = "Mwamba";
+    p.telephone = "0812345678";
+    p.montant = 10;
+    p.devise = "USD";
+    p.libelle = "Paiement abonnement";
+    const int avant = int(orca::paroles().size());
+    auto ferme = std::make_shared<bool>(false);
+    executerEnBoucle(
+        [](QWidget* depuis, ParametresPaiementMobileAbonne p, std::shared_ptr<bool> f) -> QCoro::Task<> {
+            co_await PaiementMobileAbonne::ouvrir(depuis, p);
+            *f = true;
+        }(f->nav->courant(), p, ferme),
+        [](std::exception_ptr) {});
+    PaiementMobileAbonne* page = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+    EXPECT_TRUE(orca::attendreParole(QStringLiteral("Paiement Orange Money"), avant)) << orca::ditDepuis(avant).toStdString();
+    QComboBox* devise = nullptr;
+    for (QComboBox* c : page->findChildren<QComboBox*>())
+        if (c->isVisible() && c->accessibleName() == QStringLiteral("Devise")) devise = c;
+    ASSERT_NE(devise, nullptr);
+    ASSERT_FALSE(devise->currentText().isEmpty());
+    const QString dit = allerA(devise);
+    EXPECT_TRUE(dit.contains(QStringLiteral("Devise"))) << "le libellé n'est pas dit ; Orca a dit : " << dit.toStdString();
+    EXPECT_TRUE(dit.contains(devise->currentText())) << "la valeur « " << devise->currentText().toStdString() << " » n'est pas dite ; Orca a dit : " << dit.toStdString();
+    cliquer(page, "annulerPaiement");
+    attendreQue([&] { return *ferme; });
+}
+}
+}
