@@ -350,9 +350,8 @@ TEST_F(OrcaEntend, DISABLED_UneCarteDeChiffresDitSonChiffre)
     EXPECT_TRUE(dit.contains(QRegularExpression(QStringLiteral("\\d")))) << "la carte est dite sans son chiffre : " << dit.toStdString();
 }
 
-// A combo box is said with its label and the value it shows. Off until combo boxes carry their
-// label as their name (Orca says « USD combo box. » now).
-TEST_F(OrcaPaiementMobile, DISABLED_UneListeDeroulanteDitSaValeur)
+// A combo box is said with its label and the value it shows.
+TEST_F(OrcaPaiementMobile, UneListeDeroulanteDitSaValeur)
 {
     ParametresPaiementMobileAbonne p;
     p.modePaiement = "Orange Money";
