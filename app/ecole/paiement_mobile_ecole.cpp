@@ -162,11 +162,11 @@ QCoro::Task<> PaiementMobileEcoleScreen::_confirmerPaiement()
     // Nothing goes to the gateway for an amount that is not one of the currency's cents above 0;
     // the field keeps the text for a correction.
     if (_numero->text().isEmpty() || _montant->text().trimmed().isEmpty()) {
-        _etat->setText(QStringLiteral("Veuillez remplir tous les champs obligatoires"));
+        ecrireEtat(QStringLiteral("Veuillez remplir tous les champs obligatoires"));
         co_return;
     }
     if (const nombres::Saisie lu = nombres::lireSaisieMontant(_montant->text(), _selectedDevise, {.zeroPermis = false}); !lu) {
-        _etat->setText(QStringLiteral("Montant invalide : ") + lu.erreur);
+        ecrireEtat(QStringLiteral("Montant invalide : ") + lu.erreur);
         co_return;
     }
     DemandePaiementMobile d;
@@ -270,7 +270,7 @@ QCoro::Task<> PaiementMobileEcoleScreen::apresEnregistrement(QString message)
         qWarning().noquote() << QStringLiteral("⚠️ [mobile money] Paiement confirmé non enregistré, référence ") + _passerelle.transactionId();
         _reessayer->setVisible(true);
         rafraichir();
-        _etat->setText(QStringLiteral("Erreur lors de l'enregistrement: ") + erreur);
+        ecrireEtat(QStringLiteral("Erreur lors de l'enregistrement: ") + erreur);
         emit enregistrement(false);
         co_return;
     }
@@ -282,7 +282,7 @@ QCoro::Task<> PaiementMobileEcoleScreen::apresEnregistrement(QString message)
                                 arg("facture"), arg("code_frais"), arg("libelle"), row.value(QStringLiteral("pv")).toDouble(), arg("idm"),
                                 arg("idsuc"), arg("annee"), arg("telephone"), texteOuVide(_apprenant.value(QStringLiteral("tot_frais"))),
                                 prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui"));
-    _etat->setText(message.isEmpty() ? QStringLiteral("Paiement réussi") : message);
+    ecrireEtat(message.isEmpty() ? QStringLiteral("Paiement réussi") : message);
     emit enregistrement(true);
     auto son = jouerSon(QPointer<QWidget>(this), QStringLiteral("audio/livechat.mp3"));
     co_await std::move(son);
