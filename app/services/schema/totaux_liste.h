@@ -31,8 +31,15 @@ struct TotalTenu {
     QString tenu, frais;
 };
 
-// Every total the database keeps as a sum of rows. Not in it: the customers' figures that a
-// till's checkout replaces rather than adds to, and totals kept as text (JSON) on their row.
+// Every total the database keeps as a sum of rows. Not in it, since none is a sum of local rows:
+// - the customers' figures (`clients.montant`, `montant_paye`, `montant_restant`) that a till's
+//   checkout replaces rather than adds to, and that carry a debt older than any invoice;
+// - a patient's `total_facture` and `total_paye`: the latest consultation's cost and paid amount,
+//   whose paid amount the consultation keeps (below);
+// - totals kept as text (JSON) on their row;
+// - the cooperative bank's balances (`solde_epargne`): the server's figures, copied as received;
+// - a card's balance: never stored, summed from its operations at each reading;
+// - a service subscriber's payments: each delivered service carries its own status, no total.
 const QList<TotalTenu>& liste();
 
 struct Ecart {
