@@ -3,6 +3,7 @@
 #include "services/schema/totaux_consultations.h"
 #include "services/schema/totaux_ecole.h"
 #include "services/sqlite_db.h"
+#include "services/stock_service.h"
 #include <QHash>
 #include <cmath>
 
@@ -191,6 +192,16 @@ const QList<TotalTenu>& liste()
                                                          "WHEN 'frais' THEN -montant ELSE 0 END)"))};
             r << TotalTenu{QStringLiteral("totaux_epargne_carte.lignes"), tables, tenu.arg(cle, QStringLiteral("lignes")),
                            frais.arg(cle, QStringLiteral("COUNT(*)"))};
+        }
+        // A product's stock in its branch, once a live movement holds it: its live movements
+        // (the opening balance included) less its sale lines that take from the stock, to four
+        // decimals. A product no movement has touched yet keeps the quantity it came with.
+        {
+            const QString idm = QStringLiteral("produits.idm"), suc = QStringLiteral("produits.id_suc"), code = QStringLiteral("produits.barcode");
+            r << surLaLigne(QStringLiteral("produits"), QStringLiteral("qte"), QStringLiteral("IFNULL(barcode, '') || ' ' || IFNULL(id_suc, '') || ' #' || rowid"),
+                            QStringLiteral("ROUND(%1, 4)").arg(StockService::sqlJournal(idm, suc, code)),
+                            QStringLiteral("nature <> 'Service' AND barcode <> '' AND ") + StockService::sqlAMouvementValide(idm, suc, code),
+                            {QStringLiteral("entre_sorties"), QStringLiteral("ventes")});
         }
         return r;
     }();
