@@ -1,9 +1,11 @@
 // A product's stock, kept on its row once a movement holds it, equals its journal (live
 // movements less the sale lines that take from the stock) after the roads of the stock engine
-// and of the sales history, compared through the one list of kept totals.
+// and of the sales history and after rows received from the server, compared through the one list of kept totals.
 #include "historique/suppression_vente.h"
 #include "outils_stock_tests.h"
+#include "scripts_sync.h"
 #include "services/database_service.h"
+#include "services/journal_pull_service.h"
 #include "services/schema/totaux_liste.h"
 #include "services/stock_service.h"
 #include <functional>
@@ -53,9 +55,19 @@ TEST_F(TotauxStock, EachRoadLeavesTheStockEqualToItsJournal)
         {"une vente de deux", [&] { venteA = vente("A1", 2); }, 8, 4},
         {"une vente de trois sur l'autre produit", [&] { vente("B1", 3); }, 8, 1},
         {"la vente supprimée de l'historique", [&] { EXPECT_FALSE(SuppressionVente::supprimerLocale(bdd(), venteA, idm, idsuc, "Kasa Mbuyi").isEmpty()); }, 10, 1},
-        {"une quantité écrite sur un produit qu'aucun mouvement ne tient", [&] { bdd().rawUpdate("UPDATE produits SET qte = 8 WHERE barcode = 'C1'"); }, 10, 1},
-        {"les reports refaits après un import", [&] { StockService::reconstruireBaselineApresImport(bdd().db(), idsuc, idm); }, 10, 1},
-        {"la branche recalculée depuis son journal", [&] { StockService::recalculerToutDepuisJournal(bdd().db(), idsuc, idm); }, 10, 1},
+        {"une vente et une entrée reçues du serveur", [&] {
+             demo::stockerLignes(serveur(), "ventes", idm,
+                                 {QJsonObject{{"iu", "SRV-V1"}, {"barcode", "A1"}, {"qte", 1}, {"pv", 3}, {"produit", "Savon"}, {"nature", "Produit"},
+                                              {"status", "0"}, {"id_suc", idsuc}, {"date_operation", "2026-12-15"}}});
+             demo::stockerLignes(serveur(), "entre_sorties", idm,
+                                 {QJsonObject{{"iu", "SRV-E1"}, {"barcode", "B1"}, {"qte", 6}, {"operation", "Entree"}, {"produit", "Riz"}, {"status", "0"},
+                                              {"id_suc", idsuc}, {"date_operation", "2026-12-15"}}});
+             attendre(JournalPullService::instance().pullDelta(true));
+         },
+         9, 7},
+        {"une quantité écrite sur un produit qu'aucun mouvement ne tient", [&] { bdd().rawUpdate("UPDATE produits SET qte = 8 WHERE barcode = 'C1'"); }, 9, 7},
+        {"les reports refaits après un import", [&] { StockService::reconstruireBaselineApresImport(bdd().db(), idsuc, idm); }, 9, 7},
+        {"la branche recalculée depuis son journal", [&] { StockService::recalculerToutDepuisJournal(bdd().db(), idsuc, idm); }, 9, 7},
     };
     for (const Route& r : routes) {
         r.faire();
