@@ -1,6 +1,7 @@
-// A withdrawal with its fee killed in a child process while its transaction commits, then run
-// again on the same profile: the restart finds either nothing of it or all of it (operation,
-// fee and account totals), never a withdrawal without its fee.
+// A withdrawal with its fee, and the deletion of a withdrawal from the history, each killed in a
+// child process while its transaction commits, then run again on the same profile: the restart
+// finds either nothing of it or all of it (operations and account totals), never an operation
+// without its account's move.
 #include "epargne_credit/operations_screen_state.h"
 #include "fixture.h"
 #include "processus_enfant.h"
@@ -79,6 +80,73 @@ TEST_F(EnfantEpargne, DISABLED_RetireAvecFrais)
     attendre(s._enregistrerOperation());
     attendreQue([&] { return !s._chargement; });
     std::fflush(stdout);
+}
+
+// The deletion road: a deposit and a withdrawal recorded, then the withdrawal deleted from the
+// history; its account's totals move inside the deletion's own transaction.
+class EnfantSuppressionEpargne : public ZoltTest {};
+
+TEST_F(EnfantSuppressionEpargne, DISABLED_SupprimeLeRetrait)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_EPARGNE").isEmpty()) GTEST_SKIP() << "lancé par ArretEpargne";
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "caisse@coop.cd"}, {"internet_only", "non"}})
+        prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM produit_epargne").toInt() == 0)
+        db.insert("produit_epargne", {{"produit", "Epargne libre"}, {"iu", "PE1"}, {"pourcentage_retrait", 2}, {"idm", "M1"}, {"status", "0"}});
+    OperationsScreenState s({"MB1", "0990", "Mado Kasa", "Particulier", "EPARGNE ET CREDIT", "S1", ""});
+    s.initState();
+    attendreQue([&] { return !s._chargement && !s._produitsEpargne.isEmpty(); });
+    s.choisirProduit(s._produitsEpargne.first());
+    s.choisirDevise("FC");
+    if (db.db().scalaire("SELECT COUNT(*) FROM operations").toInt() == 0)
+        for (const char* o : {"depot", "retrait"}) {
+            s.choisirOperation(o);
+            s._montantController->setText(QString::fromLatin1(o) == "depot" ? "1000" : "200");
+            attendre(s._enregistrerOperation());
+            attendreQue([&] { return !s._chargement; });
+        }
+    const QVariantMap retrait = db.rawQuery("SELECT * FROM operations WHERE operation = 'retrait' AND status = '0'").value(0);
+    if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_EPARGNE")) {
+        sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
+        sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
+    } else {
+        std::printf("AVANT=%d\n", int(db.db().scalaire("SELECT sortie FROM comptes_epargne").toDouble()));
+    }
+    if (!retrait.isEmpty()) attendre(s._supprimerOperationHybride(retrait));
+    std::fflush(stdout);
+}
+
+TEST_F(ArretEpargne, AKillWhileAWithdrawalsDeletionCommitsLeavesItsAccountWithIt)
+{
+    const CasEnfant cas{"EnfantSuppressionEpargne.DISABLED_SupprimeLeRetrait", "ZOLT_TEST_ENFANT_EPARGNE", "ZOLT_TEST_ARRET_EPARGNE"};
+    auto premier = lancerEnfant(cas, profil(), serveur().url(), true);
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("COMPTE_ECRIT")) << sortie.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    auto second = lancerEnfant(cas, profil(), serveur().url(), false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    const QByteArray s2 = second->readAll();
+    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    // After the restart the withdrawal and its fee still counted; the deletion then took the
+    // withdrawal alone out of the account.
+    EXPECT_TRUE(s2.contains("AVANT=204")) << s2.toStdString();
+    sqlite3* db = ouvrirBaseEnfant(s2);
+    ASSERT_NE(db, nullptr) << s2.toStdString();
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM operations WHERE status = '0'"), 2);
+    EXPECT_EQ(valeurSql(db, "SELECT sortie FROM comptes_epargne"), 4);
+    EXPECT_EQ(valeurSql(db, "SELECT sortie FROM comptes_epargne") - valeurSql(db, "SELECT TOTAL(montant) FROM operations WHERE status = '0' AND operation IN ('retrait', 'frais')"), 0);
+    sqlite3_close(db);
 }
 
 TEST_F(ArretEpargne, AKillWhileTheWithdrawalCommitsLeavesNoHalfOfIt)

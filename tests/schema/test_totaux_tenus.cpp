@@ -6,6 +6,7 @@
 #include "services/schema/totaux_ecole.h"
 #include "services/schema/totaux_liste.h"
 #include "services/schema/version_v68.h"
+#include "services/schema/version_v70.h"
 #include <QRegularExpression>
 #include <functional>
 
@@ -126,6 +127,40 @@ TEST_F(TotauxTenus, LEtapeDesEcolesRemetLesTotauxEnRetardSurLeursLignesEtLesEnvo
     EXPECT_TRUE(totaux::ecarts(db).isEmpty());
 }
 
+TEST_F(TotauxTenus, LEtapeDesComptesRemetLesComptesEnRetardSurLeursOperationsPuisLesSuit)
+{
+    SqliteDb& db = ouvrirBase();
+    // A file of the program before the step: an operation deleted from the history left its
+    // account as it was.
+    for (const auto& l : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'totaux_comptes_%'"))
+        db.exec("DROP TRIGGER " + l.value("name").toString());
+    db.exec("INSERT INTO comptes_epargne (iu_membre, numero_compte, iu_produit, devise, entree, sortie, interet, status) VALUES ('MB1', 'A1', 'PE1', 'FC', 90, 4, 0, '0')");
+    db.exec("INSERT INTO comptes_credit (iu_membre, numero_compte, iu_produit, devise, octroi, rembours, penalite, taux, status) "
+            "VALUES ('MB1', 'K1', 'PC1', 'FC', 500, 0, 0, 25, '0')");
+    const auto op = [&](const char* iu, const char* numero, const char* produit, const char* type, const char* operation, double montant, const char* statut) {
+        db.execute("INSERT INTO operations (iu, iu_membre, numero_compte, iu_produit, type, operation, montant, devise, status, idm, id_suc) "
+                   "VALUES (?, 'MB1', ?, ?, ?, ?, ?, 'FC', ?, 'M1', 'S1')",
+                   {iu, numero, produit, type, operation, montant, statut});
+    };
+    op("C1", "A1", "PE1", "Epargne", "depot", 90, "0");
+    op("C2", "A1", "PE1", "Epargne", "retrait", 4, "1");   // deleted
+    op("C3", "K1", "PC1", "Credit", "octroi", 500, "0");
+    op("C4", "K1", "PC1", "Credit", "Taux interet", 25, "0");
+    op("C5", "K1", "PC1", "Credit", "remboursement", 60, "0");   // received, its account not moved
+    EXPECT_FALSE(totaux::ecarts(db, "comptes_epargne.sortie").isEmpty());
+    EXPECT_FALSE(totaux::ecarts(db, "comptes_credit.rembours").isEmpty());
+
+    MigrationV70().upgrade(db, prefs());
+    EXPECT_TRUE(totaux::ecarts(db).isEmpty());
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT sortie FROM comptes_epargne").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT rembours FROM comptes_credit").toDouble(), 60);
+    // From then on the accounts follow their operations.
+    db.exec("UPDATE operations SET status = '1' WHERE iu = 'C5'; UPDATE operations SET status = '0' WHERE iu = 'C2'");
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT rembours FROM comptes_credit").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT sortie FROM comptes_epargne").toDouble(), 4);
+    EXPECT_TRUE(totaux::ecarts(db).isEmpty());
+}
+
 TEST_F(TotauxTenus, LaListeNommeChaqueTotalUneFoisAvecSesTablesEtSesDeuxRequetes)
 {
     QSet<QString> noms;
@@ -138,7 +173,9 @@ TEST_F(TotauxTenus, LaListeNommeChaqueTotalUneFoisAvecSesTablesEtSesDeuxRequetes
     }
     for (const char* n : {"inscriptions_ecole.montant_paye", "apprenants.paye", "caisse_change_soldes.entrees", "caisse_change_soldes.sorties",
                           "operations_mobile_money_jours.montant", "operations_changes_jours.profit", "recettes_courses.montant",
-                          "depenses_courses.montant", "taxes_par_jour.montant", "consultations.montant_paye", "hotel_factures.montant_paye"})
+                          "depenses_courses.montant", "taxes_par_jour.montant", "consultations.montant_paye", "hotel_factures.montant_paye",
+                          "comptes_epargne.entree", "comptes_epargne.sortie", "comptes_epargne.interet", "comptes_credit.octroi", "comptes_credit.rembours",
+                          "comptes_credit.penalite", "comptes_credit.taux", "totaux_epargne_carte.solde", "totaux_epargne_carte.lignes", "produits.qte"})
         EXPECT_TRUE(noms.contains(QString::fromLatin1(n))) << n;
 }
 }

@@ -1,7 +1,9 @@
 #include "services/schema/totaux_liste.h"
+#include "services/schema/totaux_comptes.h"
 #include "services/schema/totaux_consultations.h"
 #include "services/schema/totaux_ecole.h"
 #include "services/sqlite_db.h"
+#include "services/stock_service.h"
 #include <QHash>
 #include <cmath>
 
@@ -166,6 +168,41 @@ const QList<TotalTenu>& liste()
                                        "AND p.status = '0' AND COALESCE(NULLIF(p.devise, ''), COALESCE(NULLIF(hotel_factures.devise, ''), 'FC')) = "
                                        "COALESCE(NULLIF(hotel_factures.devise, ''), 'FC'))"),
                         QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements")});
+        // A savings-and-credit member's accounts: each total its live operations of the account's
+        // member, number, product and currency.
+        const QString compte = QStringLiteral("IFNULL(iu_membre, '') || ' ' || IFNULL(numero_compte, '') || ' ' || IFNULL(devise, '') || ' #' || rowid");
+        for (const char* c : {"entree", "sortie", "interet"})
+            r << surLaLigne(QStringLiteral("comptes_epargne"), QString::fromLatin1(c), compte,
+                            totaux_comptes::sommeEpargne(QString::fromLatin1(c), QStringLiteral("comptes_epargne")), QStringLiteral("status = '0'"),
+                            {QStringLiteral("operations")});
+        for (const char* c : {"octroi", "rembours", "penalite", "taux"})
+            r << surLaLigne(QStringLiteral("comptes_credit"), QString::fromLatin1(c), compte,
+                            totaux_comptes::sommeCredit(QString::fromLatin1(c), QStringLiteral("comptes_credit")), QStringLiteral("status = '0'"),
+                            {QStringLiteral("operations")});
+        // The card savings held per merchant, branch, agent and currency, which this connection
+        // keeps in a temporary table while the card-savings service uses it: live deposits less
+        // withdrawals and fees (a card's sale counts nothing), and the number of live operations.
+        {
+            const QString cle = QStringLiteral("IFNULL(idm, '') || char(31) || IFNULL(id_suc, '') || char(31) || IFNULL(user, '') || char(31) || IFNULL(devise, '')");
+            const QStringList tables{QStringLiteral("totaux_epargne_carte"), QStringLiteral("operations_epargne_carte")};
+            const QString tenu = QStringLiteral("SELECT %1 AS cle, %2 AS valeur FROM temp.totaux_epargne_carte");
+            const QString frais = QStringLiteral("SELECT %1 AS cle, %2 AS valeur FROM main.operations_epargne_carte WHERE status = '0' GROUP BY 1");
+            r << TotalTenu{QStringLiteral("totaux_epargne_carte.solde"), tables, tenu.arg(cle, QStringLiteral("solde")),
+                           frais.arg(cle, QStringLiteral("TOTAL(CASE operation WHEN 'depot' THEN montant WHEN 'retrait' THEN -montant "
+                                                         "WHEN 'frais' THEN -montant ELSE 0 END)"))};
+            r << TotalTenu{QStringLiteral("totaux_epargne_carte.lignes"), tables, tenu.arg(cle, QStringLiteral("lignes")),
+                           frais.arg(cle, QStringLiteral("COUNT(*)"))};
+        }
+        // A product's stock in its branch, once a live movement holds it: its live movements
+        // (the opening balance included) less its sale lines that take from the stock, to four
+        // decimals. A product no movement has touched yet keeps the quantity it came with.
+        {
+            const QString idm = QStringLiteral("produits.idm"), suc = QStringLiteral("produits.id_suc"), code = QStringLiteral("produits.barcode");
+            r << surLaLigne(QStringLiteral("produits"), QStringLiteral("qte"), QStringLiteral("IFNULL(barcode, '') || ' ' || IFNULL(id_suc, '') || ' #' || rowid"),
+                            QStringLiteral("ROUND(%1, 4)").arg(StockService::sqlJournal(idm, suc, code)),
+                            QStringLiteral("nature <> 'Service' AND barcode <> '' AND ") + StockService::sqlAMouvementValide(idm, suc, code),
+                            {QStringLiteral("entre_sorties"), QStringLiteral("ventes")});
+        }
         return r;
     }();
     return l;
@@ -177,7 +214,8 @@ QList<Ecart> ecarts(SqliteDb& db, const QString& nom)
     for (const TotalTenu& t : liste()) {
         if (!nom.isEmpty() && t.nom != nom) continue;
         bool present = true;
-        for (const QString& table : t.tables) present = present && db.tableExiste(table);
+        for (const QString& table : t.tables)
+            present = present && (db.tableExiste(table) || !db.query(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?"), {table}).isEmpty());
         if (!present) continue;
         QHash<QString, std::pair<double, double>> valeurs;
         for (const QVariantMap& l : db.query(t.tenu)) valeurs[l.value(QStringLiteral("cle")).toString()].first += l.value(QStringLiteral("valeur")).toDouble();

@@ -31,8 +31,17 @@ struct TotalTenu {
     QString tenu, frais;
 };
 
-// Every total the database keeps as a sum of rows. Not in it: the customers' figures that a
-// till's checkout replaces rather than adds to, and totals kept as text (JSON) on their row.
+// Every total the database keeps as a sum of rows. Not in it, since none is a sum of local rows:
+// - the customers' figures (`clients.montant`, `montant_paye`, `montant_restant`) that a till's
+//   checkout replaces rather than adds to, and that carry a debt older than any invoice;
+// - a patient's `total_facture` and `total_paye`: the latest consultation's cost and paid amount,
+//   the consultation itself is on the list with its paid amount;
+// - totals kept as text (JSON) on their row;
+// - an equipment rental contract's paid amount (`loc_contrats.montant_paye`): a later payment's
+//   receipt names the item rented and a key of its own, not the contract, so no rows sum to it;
+// - the cooperative bank's balances (`solde_epargne`): the server's figures, copied as received;
+// - a card's balance: never stored, summed from its operations at each reading;
+// - a service subscriber's payments: each delivered service carries its own status, no total.
 const QList<TotalTenu>& liste();
 
 struct Ecart {
