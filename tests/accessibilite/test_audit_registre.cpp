@@ -7,6 +7,7 @@
 #include "arbre_accessible.h"
 #include "components/registre_ecrans.h"
 #include "secteur_test.h"
+#include "secteurs_ecrans.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QTimer>
@@ -15,57 +16,7 @@
 namespace zolt::test {
 namespace {
 
-// The sector a screen belongs to, when it is not one every merchant has.
-QString secteurDe(const QString& ecran)
-{
-    static const QList<QPair<QString, QStringList>> secteurs{
-        {QStringLiteral("ECOLE"),
-         {"AnneesScreen", "ApprenantsClientScreen", "ApprenantsScreen", "ApprenantsServeurScreen", "BaremesFraisAnneeScreen", "CarteEleveScreen",
-          "ChercherApprenantScreen", "ClassesScreen", "ConfigPresenceEcoleScreen", "FraisScreen", "ImportApprenantsScreen", "OptionsScreen",
-          "PaiementMobileEcoleScreen", "PassageClasseScreen", "PresenceCartesScreen", "PresenceEcoleScreen", "RapportPresenceEcoleScreen",
-          "RapportReinscriptionsScreen", "SectionsScreen", "CommuniquesEcoleScreen", "ParentApprenantsScreen", "ParentCommuniquesScreen",
-          "ParentDashboard", "ParentEnfantScreen", "ParentParcoursScreen", "ParentProfilScreen", "ParentRecusScreen"}},
-        {QStringLiteral("HOTEL"),
-         {"HotelChambresScreen", "HotelClientsScreen", "HotelConfigScreen", "HotelConsommationsScreen", "HotelDashboard", "HotelFacturesScreen",
-          "HotelFicheClientScreen", "HotelLocatairesScreen", "HotelPlanningScreen", "HotelReservationsScreen", "HotelSejoursScreen",
-          "HotelTableauBordScreen"}},
-        {QStringLiteral("HOPITAL"),
-         {"ChambreHopitalScreen", "HistoriqueConsulationsScreen", "ImprimerConsultationScreen", "LitScreen", "LitigeHopitalScreen", "MedecinsScreen",
-          "PatientsScreen", "PersonnelMedecinsScreen"}},
-        {QStringLiteral("LOCATION DES BIENS"), {"BiensLocationScreen", "ImpressionLocation", "LocationItemPage", "LocationOperationPage"}},
-        {QStringLiteral("EPARGNE ET CREDIT"),
-         {"DashboardPage", "ImpressionTransaction", "MembresEpargneScreen", "OperationsScreen", "ProduitCreditScreen", "ProduitEpargneScreen",
-          "RapportCaisseScreenFinances", "RecouvrementMembresScreen"}},
-        {QStringLiteral("LUMBank"),
-         {"DashboardCoopecScreen", "DetailCoopecScreen", "ImpressionCoopecScreen", "MembresCoopecScreen", "ProduitCreditCoopecScreen",
-          "ProduitEpargneCoopecScreen"}},
-        {QStringLiteral("EPARGNE A LA CARTE"), {"DashboardEpargneCarteScreen", "ImprimerCarteEpargne", "MembresEpargneCarteScreen"}},
-        {QStringLiteral("CHANGE ET MOBILE MONEY"),
-         {"BureauChangeScreen", "ChangeServicesPage", "DevisesPage", "SoldeCaisseChangePage", "DashboardMobileMoney", "MessagerieFinanciereScreen",
-          "ReseauxPage", "TransactionMobileMoneyScreen"}},
-        {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
-         {"ChercherRecuTaxesScreen", "ContribuablesTaxesScreen", "DashboardTaxesScreen", "LibellesTaxesScreen", "ServicesTaxesScreen"}},
-        {QStringLiteral("PARKING"),
-         {"DashboardParkingScreen", "ParkingAbonnesScreen", "ParkingLiveScreen", "ParkingPlacesScreen", "ParkingRapportCaisseScreen",
-          "ParkingTarifsScreen"}},
-        {QStringLiteral("SALON DE COIFFURE MIXTE"),
-         {"CoiffeursScreen", "RevenuSalonScreen", "ServicesSalonScreen", "SituationCoiffeursScreen", "VenteServiceSalonScreen"}},
-        {QStringLiteral("SERVICE ABONNEMENT"), {"AbonnesServiceScreen", "DashboardServiceAbonnement", "ImprimerPrestationAbonne", "ZonesAbonnesScreen"}},
-        {QStringLiteral("SALLE DE SPORT"),
-         {"AbonnesSalleScreen", "CoachsSalleScreen", "DashboardSalleSportScreen", "ImprimerAbonnementSalle", "PresencesGymScreen",
-          "TestsNiveauSalleScreen"}},
-        {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), {"BusScreen", "DashboardBusScreen"}},
-        {QStringLiteral("TRANSPORT ET LOGISTIQUE"),
-         {"ChauffeursPage", "CoursesPage", "DestinationsPage", "EnginsPage", "ImpressionTransactionTransport", "JournalCourseScreen", "PassagersPage",
-          "ServicesTransportScreen", "TransportLogistiqueDashboard"}},
-        {QStringLiteral("RESTAURANT"),
-         {"ReservationsScreen", "RestaurantManagementScreen", "ServeursScreen", "TablesScreen", "VentesRestoClientScreen", "VentesRestoScreen",
-          "VentesRestoServeurScreen"}},
-    };
-    for (const auto& [secteur, ecrans] : secteurs)
-        if (ecrans.contains(ecran)) return secteur;
-    return QStringLiteral("VENTE EN GROS ET DETAIL");
-}
+using secteurs::secteurDe;
 
 // The screens the registry declares, built (not a stand-in).
 std::vector<std::string> ecransDeclares()
