@@ -264,6 +264,7 @@ void ServeurLocal::lire(QTcpSocket* s)
         case Cle::Montree:
             _sansCle.removeOne(s);
             _arrivees.remove(s);
+            retenir(_connues, s->peerAddress());
             break;
         case Cle::Attendue:
             // Bytes without the key: this one may now go, for its address's share.
@@ -437,35 +438,51 @@ void ServeurLocal::resserrerAdresses()
     _enResserrage = false;
 }
 
-bool ServeurLocal::adresseSuspecte(const QHostAddress& adresse) const
+bool ServeurLocal::retenue(const QHash<QHostAddress, qint64>& adresses, const QHostAddress& adresse) const
 {
-    const auto it = _suspectes.constFind(adresse);
-    return it != _suspectes.cend() && _horloge.elapsed() - it.value() < memoireSansCleMs;
+    const auto it = adresses.constFind(adresse);
+    return it != adresses.cend() && _horloge.elapsed() - it.value() < memoireSansCleMs;
 }
 
-void ServeurLocal::retenirSuspecte(const QHostAddress& adresse)
+void ServeurLocal::retenir(QHash<QHostAddress, qint64>& adresses, const QHostAddress& adresse)
 {
     const qint64 maintenant = _horloge.elapsed();
-    if (_suspectes.size() >= adressesRetenuesMax && !_suspectes.contains(adresse)) {
-        _suspectes.removeIf([&](const auto& e) { return maintenant - e.value() >= memoireSansCleMs; });
-        if (_suspectes.size() >= adressesRetenuesMax) return;
+    if (adresses.size() >= adressesRetenuesMax && !adresses.contains(adresse)) {
+        adresses.removeIf([&](const auto& e) { return maintenant - e.value() >= memoireSansCleMs; });
+        if (adresses.size() >= adressesRetenuesMax) return;
     }
-    _suspectes.insert(adresse, maintenant);
+    adresses.insert(adresse, maintenant);
+}
+
+QTcpSocket* ServeurLocal::cedantePour(QTcpSocket* nouvelle) const
+{
+    const QHostAddress depuis = nouvelle->peerAddress();
+    const auto premiere = [&](auto&& cede) -> QTcpSocket* {
+        for (QTcpSocket* autre : _sansCle)
+            if (autre != nouvelle && !autre->peerAddress().isEqual(depuis) && cede(autre->peerAddress())) return autre;
+        return nullptr;
+    };
+    if (adresseConnue(depuis)) {
+        if (QTcpSocket* s = premiere([&](const QHostAddress& a) { return !adresseConnue(a) && adresseSuspecte(a); })) return s;
+        return premiere([&](const QHostAddress& a) { return !adresseConnue(a); });
+    }
+    if (adresseSuspecte(depuis)) return nullptr;
+    if (QTcpSocket* s = premiere([&](const QHostAddress& a) { return !adresseConnue(a) && adresseSuspecte(a); })) return s;
+    // All of them new and from addresses as unknown as the newcomer's: an address holding more of
+    // the share than the newcomer's gives one place, so that a flood of a few connections from
+    // each of many addresses cannot keep out the first connection of a device not yet seen.
+    QHash<QHostAddress, int> parAdresse;
+    for (QTcpSocket* s : _sansCle) ++parAdresse[s->peerAddress()];
+    const int siens = parAdresse.value(depuis);
+    return premiere([&](const QHostAddress& a) { return !adresseConnue(a) && parAdresse.value(a) > siens; });
 }
 
 void ServeurLocal::placer(QTcpSocket* nouvelle)
 {
     while (_sansCle.size() > sansCleMax && _sansCle.contains(nouvelle)) {
         if (libererUne({})) continue;
-        // Every one of them is within its grace. A device's connection, come from an address
-        // whose connections show the key, takes the place of a flood's rather than being closed.
-        QTcpSocket* cedee = nullptr;
-        if (!adresseSuspecte(nouvelle->peerAddress()))
-            for (QTcpSocket* autre : std::as_const(_sansCle))
-                if (autre != nouvelle && adresseSuspecte(autre->peerAddress())) {
-                    cedee = autre;
-                    break;
-                }
+        // Every one of them is within its grace.
+        QTcpSocket* cedee = cedantePour(nouvelle);
         libererUne({}, cedee ? cedee : nouvelle);
     }
 }
@@ -548,6 +565,7 @@ QCoro::Task<> ServeurLocal::startServer(QString adresse)
     _serveur = std::move(serveur);
     _piqueSansCle = 0;
     _suspectes.clear();
+    _connues.clear();
     journal(QStringLiteral("Serveur lancé sur : http://%1:%2").arg(adresse).arg(port));
 }
 

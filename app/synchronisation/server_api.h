@@ -39,8 +39,12 @@ public:
     // behind a flood. What came on a newcomer is read before anything is decided. When the share
     // is full, one of them leaves: one that sent bytes without the key, then one silent past a
     // short grace, oldest first, its late bytes read before it goes, so a device whose key is on
-    // its way stays; else, for a newcomer from an address none of whose connections lately left
-    // without the key, the oldest one from an address some of whose did; else the newcomer itself.
+    // its way stays; else, all being new, one that the newcomer outranks, oldest first: for a
+    // newcomer from an address whose connections lately showed the key (a device), one from an
+    // address whose did not, those that lately left without it first; for another newcomer from an
+    // address none of whose connections lately left without the key, one from an address some of
+    // whose did, then one from an address holding more of the share than the newcomer's; else the
+    // newcomer itself.
     // Connections that have shown the key have their own budget and never go for keyless ones:
     // past `connexionsMax` of them, a new connection is closed at once. A connection that does not
     // show the key in time, is silent before its request is whole, whose request is not whole by
@@ -147,8 +151,15 @@ private:
     // Brings each address back within its share, as far as it can.
     void resserrerAdresses();
     // Whether a connection from that address lately left without showing the key.
-    bool adresseSuspecte(const QHostAddress& adresse) const;
-    void retenirSuspecte(const QHostAddress& adresse);
+    bool adresseSuspecte(const QHostAddress& adresse) const { return retenue(_suspectes, adresse); }
+    void retenirSuspecte(const QHostAddress& adresse) { retenir(_suspectes, adresse); }
+    // Whether a connection from that address lately showed the key: a device of the shop.
+    bool adresseConnue(const QHostAddress& adresse) const { return retenue(_connues, adresse); }
+    bool retenue(const QHash<QHostAddress, qint64>& adresses, const QHostAddress& adresse) const;
+    void retenir(QHash<QHostAddress, qint64>& adresses, const QHostAddress& adresse);
+    // Which connection without the key gives its place to a newcomer when none may leave on its
+    // own: null when the newcomer is the one to go.
+    QTcpSocket* cedantePour(QTcpSocket* nouvelle) const;
     // Whether the key's header line has arrived in the bytes read so far: yes, no (a wrong key, or
     // none before the header's end or the first bytes' limit), or not yet.
     enum class Cle { Montree, Refusee, Attendue };
@@ -165,6 +176,7 @@ private:
     QHash<QTcpSocket*, qint64> _arrivees;   // on _horloge
     QElapsedTimer _horloge;
     QHash<QHostAddress, qint64> _suspectes;   // when last, on _horloge
+    QHash<QHostAddress, qint64> _connues;   // when last, on _horloge
     bool _enResserrage = false;
     int _piqueSansCle = 0;
     int _delaiInactiviteMs = delaiInactiviteParDefautMs;
