@@ -186,6 +186,14 @@ QAccessibleInterface* fabriqueAccessible(const QString& classe, QObject* objet)
         auto* zone = qobject_cast<QAbstractScrollArea*>(objet);
         return zone ? new DefilementAccessible(zone) : nullptr;
     }
+    // A stack of pages (the navigator's screens, a screen's "loading" and "loaded" pages) shows
+    // one page at a time: to its user, the page is all there is. Qt calls it a layered pane, a
+    // role Orca says before every control it enters ("layered pane"); a plain container, it says
+    // nothing of it and goes on to the page's name.
+    if (classe == QLatin1String("QStackedWidget")) {
+        auto* pile = qobject_cast<QWidget*>(objet);
+        return pile ? new QAccessibleWidget(pile, QAccessible::Client) : nullptr;
+    }
     if (classe == QLatin1String("QComboBox")) {
         auto* liste = qobject_cast<QComboBox*>(objet);
         if (!liste || enFabrication().contains(objet)) return nullptr;

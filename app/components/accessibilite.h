@@ -23,5 +23,8 @@ namespace zolt {
 // A combo box is read as its label, its role and its value: Qt names it by its current item
 // (so a label set as its name is lost) and gives it no text, where a screen reader looks for the
 // value. Ours keeps the name it was given and shows its current item as its text and value.
+//
+// A stack of pages is a plain container, as its user sees it: Orca says "layered pane", Qt's
+// role for it, before every control it enters.
 void installerAccessibilite();
 }

@@ -16,6 +16,7 @@
 #include "serveur_demo.h"
 #include "services/passerelle_mobile_money.h"
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -59,8 +60,12 @@ protected:
     {
         f = std::make_unique<Fenetre>(1280, 800);
         f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
+        const int avant = int(orca::paroles().size());
         f->fenetre->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+        // Orca says the window it sees become active, a moment later: words a case reads come
+        // after those.
+        orca::attendreParole(QStringLiteral("ZOLT"), avant, 5000);
     }
     void ligne(const QString& table, QVariantMap l)
     {
@@ -82,9 +87,11 @@ protected:
         w->setFocus(Qt::TabFocusReason);
         patienter(200);
     }
-    // The keyboard brought to the control, and what Orca said of it once it has (nothing after
-    // 3 s). A control that has the keyboard already (a screen gives it to its first control) is
-    // left and reached again, as Tab and Shift+Tab do.
+    // The keyboard brought to the control, and what Orca said of it once it has (what it said
+    // meanwhile after 5 s). A control that has the keyboard already (a screen gives it to its
+    // first control) is left and reached again, as Tab and Shift+Tab do. Orca may still be
+    // saying what came before (the window it has just seen become active): its first words after
+    // the move are not always about the control, the words that name it are.
     static QString allerA(QWidget* w)
     {
         if (QApplication::focusWidget() == w) {
@@ -93,7 +100,8 @@ protected:
         }
         const int avant = int(orca::paroles().size());
         w->setFocus(Qt::TabFocusReason);
-        orca::attendreParole(QString(), avant, 3000);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 5000);
         patienter(200);
         return orca::ditDepuis(avant);
     }
@@ -142,7 +150,11 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
         return w && f->courant()->isAncestorOf(w);
     }, 5000)) << "Tab quitte le nouvel écran";
     patienter(300);
-    for (const QString& p : orca::paroles().mid(depuis)) EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
+    for (const QString& p : orca::paroles().mid(depuis)) {
+        EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
+        // The stack of screens holding it is no place of its own: said, it is a bare role.
+        EXPECT_NE(p, QStringLiteral("layered pane")) << "Orca dit le conteneur des écrans";
+    }
 
     const int retour = int(orca::paroles().size());
     f->nav->pop();
@@ -301,8 +313,7 @@ namespace zolt::test {
 namespace {
 
 // A row's buttons are said with their row: « Modifier » alone says not which tariff it edits.
-// Off until the tariff rows' buttons carry their row's name and Orca hears their focus.
-TEST_F(OrcaEntend, DISABLED_LesBoutonsDUneRangeeDisentLeurRangee)
+TEST_F(OrcaEntend, LesBoutonsDUneRangeeDisentLeurRangee)
 {
     ouvrirSecteur(QStringLiteral("PARKING"));
     ligne("parking_tarifs", {{"iu", "TR1"}, {"libelle", "Voiture journée"}, {"type_vehicule", "Voiture"}, {"mode", "forfait"}, {"prix", 3000},
@@ -313,9 +324,10 @@ TEST_F(OrcaEntend, DISABLED_LesBoutonsDUneRangeeDisentLeurRangee)
     patienter(600);
     for (const char* action : {"Modifier", "Supprimer"}) {
         QAbstractButton* b = nullptr;
+        // Found as its user finds it: by what it says (its tooltip, its name), an icon showing no text.
         ASSERT_TRUE(attendreQue([&] {
             for (QAbstractButton* c : f->courant()->findChildren<QAbstractButton*>())
-                if (c->isVisible() && sansMarques(c->text()).startsWith(QString::fromUtf8(action))) b = c;
+                if (c->isVisible() && (c->toolTip() == QString::fromUtf8(action) || c->accessibleName().startsWith(QString::fromUtf8(action)))) b = c;
             return b != nullptr;
         })) << action;
         const QString dit = allerA(b);
@@ -324,13 +336,17 @@ TEST_F(OrcaEntend, DISABLED_LesBoutonsDUneRangeeDisentLeurRangee)
 }
 
 // A home's figure card, reached with Tab, is said with its figure, not as a bare « frame ».
-// Off until the homes' cards take the keyboard and carry their figure.
-TEST_F(OrcaEntend, DISABLED_UneCarteDeChiffresDitSonChiffre)
+TEST_F(OrcaEntend, UneCarteDeChiffresDitSonChiffre)
 {
     ouvrirSecteur(QStringLiteral("TRANSPORT ET LOGISTIQUE"));
     fenetreActive();
     pont::surEcran(QStringLiteral("TransportLogistiqueDashboard"));
     f->nav->push(creerEcran(QStringLiteral("TransportLogistiqueDashboard")));
+    // Its figures read: the card's « … » is gone.
+    ASSERT_TRUE(attendreQue([&] {
+        auto* attente = f->courant()->findChild<QWidget*>(QStringLiteral("attente_Ventes"));
+        return attente && attente->isHidden();
+    }));
     patienter(600);
     const int depuis = int(orca::paroles().size());
     QString dit;
@@ -341,8 +357,14 @@ TEST_F(OrcaEntend, DISABLED_UneCarteDeChiffresDitSonChiffre)
         atteints.insert(QApplication::focusWidget());
         // One Tab at a time, each said before the next, as its user listens.
         const int avant = int(orca::paroles().size());
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->fenetre.get(), Qt::Key_Tab);
-        orca::attendreParole(QString(), avant, 1500);
+        QWidget* ici = QApplication::focusWidget();
+        QTest::keyClick(ici ? ici : f->fenetre.get(), Qt::Key_Tab);
+        // A key goes to Orca first, through the bridge, and reaches the window after: the focus
+        // moves late, then Orca says where it is.
+        attendreQue([&] { return QApplication::focusWidget() != ici; }, 5000);
+        QWidget* la = QApplication::focusWidget();
+        QAccessibleInterface* a = la ? QAccessible::queryAccessibleInterface(la) : nullptr;
+        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 3000);
         for (const QString& p : orca::paroles().mid(depuis))
             if (p.contains(QStringLiteral("Ventes / Entrées"))) dit = p;
     }
