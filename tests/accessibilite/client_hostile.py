@@ -131,10 +131,12 @@ class Client:
     def faute(self, quoi, chemin, methode, valeurs, texte):
         self.fautes.write("%s\t%s\t%s(%s)\t%s\n" % (quoi, chemin, methode, ", ".join(map(str, valeurs or ())), texte))
 
-    def nul(self, quoi, chemin, iface, methode, signature, valeurs):
-        # Asked out of range, an object is "none" (the null path) or an error.
+    def nul(self, quoi, chemin, iface, methode, signature, valeurs, dansLesBornes=None):
+        # Asked out of range, an object is "none" (the null path) or an error. The screen goes on
+        # while it is asked: an index out of range when it was counted may be in range by the
+        # answer, which dansLesBornes tells, counting again.
         r = self.appel(quoi, chemin, iface, methode, signature, valeurs)
-        if r and r[0][1] != NUL:
+        if r and r[0][1] != NUL and not (dansLesBornes and dansLesBornes()):
             self.faute(quoi, chemin, methode, valeurs, "répond l'objet %s hors des bornes" % r[0][1])
 
     def propriete(self, quoi, chemin, iface, nom, defaut=0):
@@ -165,7 +167,8 @@ class Client:
                 f.write("%s\t%s\t%s\n" % (quoi, chemin, " ".join(sorted(i[len(ATSPI):] for i in ifaces if i.startswith(ATSPI)))))
         n = self.propriete(quoi, chemin, "Accessible", "ChildCount")
         for i in (-1, n, n + 1, n + 2):
-            self.nul(quoi, chemin, acc, "GetChildAtIndex", "(i)", (i,))
+            self.nul(quoi, chemin, acc, "GetChildAtIndex", "(i)", (i,),
+                     lambda i=i: 0 <= i < self.propriete(quoi, chemin, "Accessible", "ChildCount"))
         # Short of its argument: the bridge must not read past the list.
         self.appel(quoi, chemin, acc, "GetChildAtIndex")
         if ATSPI + "Action" in ifaces:
@@ -183,7 +186,9 @@ class Client:
         lignes = self.propriete(quoi, chemin, "Table", "NRows")
         colonnes = self.propriete(quoi, chemin, "Table", "NColumns")
         for v in ((-1, -1), (lignes, colonnes)):
-            self.nul(quoi, chemin, t, "GetAccessibleAt", "(ii)", v)
+            self.nul(quoi, chemin, t, "GetAccessibleAt", "(ii)", v,
+                     lambda v=v: 0 <= v[0] < self.propriete(quoi, chemin, "Table", "NRows")
+                     and 0 <= v[1] < self.propriete(quoi, chemin, "Table", "NColumns"))
         # Out of range, a cell spans nothing and is not selected: 0 and false, or an error.
         for m, v in (("GetRowExtentAt", (-1, -1)), ("GetColumnExtentAt", (lignes, 0)), ("GetRowExtentAt", (0, INT_MAX)),
                      ("IsSelected", (-1, -1)), ("IsSelected", (lignes + 1, colonnes + 1))):

@@ -48,14 +48,48 @@ sys.exit(0 if x.XOpenDisplay(None) else 1)' 2>/dev/null; do
     sleep 0.05
 done
 
-# The accessibility bus, as the desktop starts it for every screen reader.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$dossier/bus.log" 2>&1 &
-pids="$pids $!"
-n=0
-until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do
-    n=$((n + 1))
-    [ $n -lt 200 ] || { echo "le bus d'accessibilité ne démarre pas" >&2; cat "$dossier/bus.log" >&2; exit 1; }
-    sleep 0.05
+# The accessibility bus, as the desktop starts it for every screen reader. It is ready once its
+# registry answers (asking starts it): a client that joins before is refused, and a program that
+# was refused stays off the bus for good. Slices started side by side on a busy machine
+# sometimes get a bus whose registry never comes up: that bus is stopped and another started, up
+# to three times.
+registre_repond() {
+    adresse=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ')
+    [ -n "$adresse" ] && dbus-send --bus="$adresse" --print-reply --reply-timeout=2000 --dest=org.a11y.atspi.Registry \
+        /org/a11y/atspi/accessible/root org.freedesktop.DBus.Properties.Get \
+        string:org.a11y.atspi.Accessible string:ChildCount >/dev/null 2>&1
+}
+lancement=0
+while :; do
+    lancement=$((lancement + 1))
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >>"$dossier/bus.log" 2>&1 &
+    bus=$!
+    n=0
+    until registre_repond; do
+        n=$((n + 1))
+        [ $n -lt 200 ] || break
+        sleep 0.05
+    done
+    if registre_repond; then
+        pids="$pids $bus"
+        break
+    fi
+    if [ $lancement -ge 3 ]; then
+        echo "le bus d'accessibilité ne démarre pas (son registre ne répond pas)" >&2
+        cat "$dossier/bus.log" >&2
+        kill "$bus" 2>/dev/null
+        exit 1
+    fi
+    echo "le registre du bus d'accessibilité ne répond pas : un autre bus est lancé" >&2
+    cat "$dossier/bus.log" >&2
+    # The launcher that holds the bus's name may be one the session started on the first
+    # question rather than ours: that one goes too, by its own id.
+    tenant=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null | awk '{print $2}')
+    for p in $bus $tenant; do kill "$p" 2>/dev/null; done
+    wait "$bus" 2>/dev/null
+    n=0
+    while [ -n "$tenant" ] && kill -0 "$tenant" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
 done
 
 # The screen reader a user runs, Orca, and the window manager their desktop has (orca_pont.sh).
