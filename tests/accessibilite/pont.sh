@@ -12,6 +12,13 @@
 # so, with the last screen it opened.
 set -u
 if [ -z "${ZOLT_PONT_BUS:-}" ]; then
+    # A faked clock (scripts/test.sh at a given instant) is the program's alone: the display, the
+    # buses, the window manager, Orca and the clients keep the real one. Started under it, each of
+    # them would begin at the same instant whenever it starts, and a window manager comparing the
+    # display's times with its own never makes the program's window the active one.
+    export ZOLT_PONT_LD_PRELOAD="${LD_PRELOAD:-}" ZOLT_PONT_FAKETIME="${FAKETIME:-}" \
+        ZOLT_PONT_FAKETIME_SHARED="${FAKETIME_SHARED:-}"
+    unset LD_PRELOAD FAKETIME FAKETIME_SHARED
     # A session of its own: the bus launcher, the registry and the clients go with it.
     ZOLT_PONT_BUS=1 exec dbus-run-session -- sh "$0" "$@"
 fi
@@ -97,7 +104,14 @@ done
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ZOLT_PONT="$dossier"
 unset QT_ACCESSIBILITY_DISABLED NO_AT_BRIDGE
-"$@" &
+lancer_programme() {
+    if [ -n "$ZOLT_PONT_FAKETIME" ]; then
+        export FAKETIME="$ZOLT_PONT_FAKETIME" FAKETIME_SHARED="$ZOLT_PONT_FAKETIME_SHARED"
+    fi
+    [ -n "$ZOLT_PONT_LD_PRELOAD" ] && export LD_PRELOAD="$ZOLT_PONT_LD_PRELOAD"
+    exec "$@"
+}
+(lancer_programme "$@") &
 programme=$!
 /usr/bin/python3 "$ici/lecteur_atspi.py" "$programme" "$dossier" parcours &
 pids="$pids $!"
