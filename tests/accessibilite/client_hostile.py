@@ -32,6 +32,7 @@ import gi
 
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
+import programme_lu  # noqa: E402
 
 pid = int(sys.argv[1])
 dossier = sys.argv[2]
@@ -45,19 +46,7 @@ NUL = "/org/a11y/atspi/null"
 
 
 def vivant():
-    try:
-        os.kill(pid, 0)
-    except OSError:
-        return False
-    return not os.path.exists(os.path.join(dossier, "fin"))
-
-
-def parent(p):
-    try:
-        with open("/proc/%d/stat" % p) as f:
-            return int(f.read().rsplit(")", 1)[1].split()[1])
-    except (OSError, ValueError, IndexError):
-        return 0
+    return programme_lu.vivant(pid, dossier)
 
 
 def bus_accessibilite():
@@ -81,7 +70,7 @@ def nom_du_programme(bus):
                               5000, None).unpack()[0]
         except GLib.Error:
             continue
-        if pid in (p, parent(p)):
+        if pid in (p, programme_lu.parent(p)):
             try:
                 bus.call_sync(n, RACINE, ATSPI + "Accessible", "GetRole", None, None, Gio.DBusCallFlags.NONE, 2000, None)
                 return n
@@ -277,6 +266,11 @@ def main():
                 continue
             parcourus = 0
             while file and vivant() and parcourus < 1500:
+                # As the tree walk does, it waits while a case listens to Orca (DOSSIER/pause):
+                # a user's Orca has the program to itself, and on a busy machine, behind a
+                # stream of questions, it speaks too late for the case.
+                while os.path.exists(os.path.join(dossier, "pause")) and vivant():
+                    time.sleep(0.05)
                 chemin = file.pop(0)
                 parcourus += 1
                 if chemin not in vus and nouveaux < NOEUDS_PAR_TOUR and chemin != RACINE:
