@@ -25,6 +25,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+import programme_lu  # noqa: E402
 
 pid = int(sys.argv[1])
 dossier = sys.argv[2]
@@ -36,19 +37,7 @@ def nettoyer(t):
 
 
 def vivant():
-    try:
-        os.kill(pid, 0)
-    except OSError:
-        return False
-    return not os.path.exists(os.path.join(dossier, "fin"))
-
-
-def parent(p):
-    try:
-        with open("/proc/%d/stat" % p) as f:
-            return int(f.read().rsplit(")", 1)[1].split()[1])
-    except (OSError, ValueError, IndexError):
-        return 0
+    return programme_lu.vivant(pid, dossier)
 
 
 def application():
@@ -57,7 +46,7 @@ def application():
     for i in range(bureau.get_child_count()):
         try:
             a = bureau.get_child_at_index(i)
-            if a is not None and pid in (a.get_process_id(), parent(a.get_process_id())):
+            if a is not None and pid in (a.get_process_id(), programme_lu.parent(a.get_process_id())):
                 return a
         except GLib.Error:
             pass

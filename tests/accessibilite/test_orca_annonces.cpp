@@ -9,8 +9,7 @@
 #include "components/registre_ecrans.h"
 #include "epargne_credit/operations_screen.h"
 #include "orca_entendu.h"
-#include "paiement_mobile/paiement_mobile_abonne.h"
-#include "scripts_appercu_ventes.h"
+#include "paiement_mobile_lu.h"
 #include "scripts_epargne_credit.h"
 #include "secteur_test.h"
 #include "serveur_demo.h"
@@ -257,37 +256,13 @@ protected:
 
 TEST_F(OrcaPaiementMobile, ChaqueEtatDuPaiementEstDit)
 {
-    struct Cas {
-        const char* nom;
-        std::function<void()> regler;
-        QStringList dits;
-    };
-    const QList<Cas> cas{
-        {"réussite", [this] { demo::definirVerificationsAvantConfirmation(serveur(), 2); },
-         {QStringLiteral("En attente du PIN — le client doit valider sur son téléphone."), QStringLiteral("Validation par le réseau en cours…"),
-          QStringLiteral("Paiement confirmé")}},
-        {"refus", [this] { demo::refuserPaiements(serveur(), "Solde insuffisant"); }, {QStringLiteral("Solde insuffisant")}},
-    };
-    for (const Cas& c : cas) {
+    for (const paiement_lu::Cas& c : paiement_lu::cas()) {
         SCOPED_TRACE(c.nom);
-        c.regler();
+        c.regler(serveur());
         const int avant = int(orca::paroles().size());
         auto ferme = std::make_shared<bool>(false);
-        ParametresPaiementMobileAbonne p;
-        p.modePaiement = "Orange Money";
-        p.nomClient = "Mwamba";
-        p.telephone = "0812345678";
-        p.montant = 10;
-        p.devise = "USD";
-        p.libelle = "Paiement abonnement";
-        executerEnBoucle(
-            [](QWidget* depuis, ParametresPaiementMobileAbonne p, std::shared_ptr<bool> f) -> QCoro::Task<> {
-                co_await PaiementMobileAbonne::ouvrir(depuis, p);
-                *f = true;
-            }(f->nav->courant(), p, ferme),
-            [](std::exception_ptr) {});
-        PaiementMobileAbonne* page = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+        PaiementMobileAbonne* page = paiement_lu::ouvrir(f->nav->courant(), [this] { return f->courant(); }, ferme);
+        ASSERT_TRUE(page);
         pont::surEcran(QStringLiteral("PaiementMobileAbonne"));
         // The page is said as it opens; then the keyboard goes to its confirm button. Orca has
         // spoken both before the payment starts, as its user hears them before pressing.
@@ -298,7 +273,7 @@ TEST_F(OrcaPaiementMobile, ChaqueEtatDuPaiementEstDit)
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(confirmer, Qt::Key_Space);
         ASSERT_TRUE(attendreQue([&] { return *ferme || (!page->passerelle().occupe() && page->passerelle().statut() != "idle"); }, 20000));
-        for (const QString& t : c.dits)
+        for (const QString& t : c.etats)
             EXPECT_TRUE(orca::attendreParole(t, depuis, 4000)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
         if (!*ferme) {
             cliquer(page, "annulerPaiement");

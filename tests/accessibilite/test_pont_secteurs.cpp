@@ -4,8 +4,7 @@
 // without pause (pont.sh); without the bridge there is nothing to catch and the case is skipped.
 #include "arbre_accessible.h"
 #include "components/registre_ecrans.h"
-#include "paiement_mobile/paiement_mobile_abonne.h"
-#include "scripts_appercu_ventes.h"
+#include "paiement_mobile_lu.h"
 #include "secteur_test.h"
 #include "serveur_demo.h"
 #include "services/passerelle_mobile_money.h"
@@ -177,21 +176,8 @@ protected:
     }
     PaiementMobileAbonne* payer(std::shared_ptr<bool> ferme)
     {
-        ParametresPaiementMobileAbonne p;
-        p.modePaiement = "Orange Money";
-        p.nomClient = "Mwamba";
-        p.telephone = "0812345678";
-        p.montant = 10;
-        p.devise = "USD";
-        p.libelle = "Paiement abonnement";
-        executerEnBoucle(
-            [](QWidget* depuis, ParametresPaiementMobileAbonne p, std::shared_ptr<bool> f) -> QCoro::Task<> {
-                co_await PaiementMobileAbonne::ouvrir(depuis, p);
-                *f = true;
-            }(f->nav->courant(), p, ferme),
-            [](std::exception_ptr) {});
-        PaiementMobileAbonne* page = nullptr;
-        EXPECT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+        PaiementMobileAbonne* page = paiement_lu::ouvrir(f->nav->courant(), [this] { return f->courant(); }, std::move(ferme));
+        EXPECT_TRUE(page);
         pont::surEcran(QStringLiteral("PaiementMobileAbonne"));
         pont::laisserLire(2);
         return page;
@@ -209,20 +195,9 @@ protected:
 
 TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
 {
-    struct Cas {
-        const char* nom;
-        std::function<void()> regler;
-        QStringList attendus;
-    };
-    const QList<Cas> cas{
-        {"réussite", [this] { demo::definirVerificationsAvantConfirmation(serveur(), 2); },
-         {QStringLiteral("En attente du PIN — le client doit valider sur son téléphone."), QStringLiteral("Validation par le réseau en cours…"),
-          QStringLiteral("Paiement confirmé")}},
-        {"refus", [this] { demo::refuserPaiements(serveur(), "Solde insuffisant"); }, {QStringLiteral("Solde insuffisant")}},
-    };
-    for (const Cas& c : cas) {
+    for (const paiement_lu::Cas& c : paiement_lu::cas()) {
         SCOPED_TRACE(c.nom);
-        c.regler();
+        c.regler(serveur());
         const int depuis = int(pont::annonces().size());
         auto ferme = std::make_shared<bool>(false);
         auto* p = payer(ferme);
@@ -231,7 +206,7 @@ TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
         ASSERT_TRUE(attendreQue([&] { return *ferme || (!p->passerelle().occupe() && p->passerelle().statut() != "idle"); }, 20000));
         pont::laisserLire(2);
         const QStringList heard = entendus(depuis);
-        for (const QString& t : c.attendus) EXPECT_TRUE(heard.contains(t)) << t.toStdString() << " jamais entendu ; entendu : " << heard.join(" | ").toStdString();
+        for (const QString& t : c.etats) EXPECT_TRUE(heard.contains(t)) << t.toStdString() << " jamais entendu ; entendu : " << heard.join(" | ").toStdString();
         EXPECT_FALSE(heard.contains(QStringLiteral("Statut du paiement")));
         if (!*ferme) {
             cliquer(p, "annulerPaiement");
