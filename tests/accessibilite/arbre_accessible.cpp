@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
@@ -528,5 +529,19 @@ QStringList labelsNonEntendus(QWidget* fenetre)
         r.append(QStringLiteral("%1 : « %2 »").arg(disposition::nom(l), peint));
     }
     return r;
+}
+
+bool rendreActive(QWidget* fenetre, int maxMs)
+{
+    QElapsedTimer temps;
+    temps.start();
+    if (!fenetre->isVisible()) fenetre->show();
+    if (!QTest::qWaitForWindowExposed(fenetre, maxMs)) return false;
+    while (!fenetre->isActiveWindow() && temps.elapsed() < maxMs) {
+        fenetre->raise();
+        fenetre->activateWindow();
+        QTest::qWaitForWindowActive(fenetre, int(std::min<qint64>(2000, std::max<qint64>(1, maxMs - temps.elapsed()))));
+    }
+    return fenetre->isActiveWindow();
 }
 }

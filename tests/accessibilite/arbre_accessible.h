@@ -77,5 +77,9 @@ QStringList labelsMuets(QWidget* fenetre);
 // The visible labels of the window whose painted text the reader, on its last walk, did not get
 // as a label's name or text: "objectName : « painted » ".
 QStringList labelsNonEntendus(QWidget* fenetre);
+// Makes the window the active one, as a click on it does, and waits until it is: false after
+// `maxMs`. The window manager drops a request made before it has taken the window in, so the
+// window is shown and exposed first, and the request made again while it is not active.
+bool rendreActive(QWidget* fenetre, int maxMs = 20000);
 }
 }

@@ -99,6 +99,26 @@ while :; do
     while [ -n "$tenant" ] && kill -0 "$tenant" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.05; n=$((n + 1)); done
 done
 
+# The credential store a desktop session has: an unlocked keyring of the slice's own on its bus,
+# its sockets and files in the slice's folder. Without one the store is started on the program's
+# first use of a credential, finds the suite's keyring by the shared runtime folder, answers
+# nothing on this bus, and the program waits 25 s for it at a moment no case expects.
+trousseau="$dossier/trousseau"
+mkdir -p "$trousseau/donnees" "$trousseau/controle"
+chmod 700 "$trousseau/controle"
+printf "zolt-tests" | XDG_DATA_HOME="$trousseau/donnees" \
+    gnome-keyring-daemon --unlock --components=secrets --control-directory="$trousseau/controle" >/dev/null 2>&1
+# It takes its name on the bus a moment after it returns.
+n=0
+gardien=""
+while [ -z "$gardien" ] && [ $n -lt 100 ]; do
+    gardien=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '{print $2}')
+    [ -n "$gardien" ] || sleep 0.05
+    n=$((n + 1))
+done
+if [ -n "$gardien" ]; then pids="$pids $gardien"; else echo "le trousseau ne démarre pas : les secrets attendront" >&2; fi
+
 # The screen reader a user runs, Orca, and the window manager their desktop has (orca_pont.sh).
 . "$ici/orca_pont.sh"
 

@@ -60,8 +60,7 @@ protected:
         f = std::make_unique<Fenetre>(1280, 800);
         f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
         const int avant = int(orca::paroles().size());
-        f->fenetre->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+        ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
         // Orca says the window it sees become active, a moment later: words a case reads come
         // after those.
         orca::attendreParole(QStringLiteral("ZOLT"), avant, 5000);
@@ -207,8 +206,7 @@ TEST_F(OrcaEntend, UnDepotRefuseEstDitSansQuitterLeFormulaire)
     choisirDans("champType", "dialogueType", "Epargne");
     choisirDans("champProduit", "dialogueProduit", "Epargne libre");
     choisirDans("champDevise", "dialogueDevise", "FC");
-    f->fenetre->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+    ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
     patienter(300);
     const struct {
         const char* montant;

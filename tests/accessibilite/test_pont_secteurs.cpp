@@ -51,8 +51,7 @@ protected:
             // view there, and its scroll bars come and go as rows are laid out.
             f = std::make_unique<Fenetre>(1280, 800);
             // The window a person works in has the keyboard: focus moves as screens come and go.
-            f->fenetre->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
+            EXPECT_TRUE(pont::rendreActive(f->fenetre.get()));
         }
         f->nav->push(creerEcran(nom));
         pont::laisserLire(3);
