@@ -20,6 +20,7 @@ paquets=(
   clang libfuzzer-14-dev
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0  # the accessibility bus and a screen reader's client, for the bridge tests
   orca openbox  # the desktop's screen reader and a window manager beside the program, in the bridge tests
+  gdb  # the stacks of a program that dies under the bridge tests, from its core
 )
 
 manquants=()

@@ -131,6 +131,9 @@ lancer_programme() {
     [ -n "$ZOLT_PONT_LD_PRELOAD" ] && export LD_PRELOAD="$ZOLT_PONT_LD_PRELOAD"
     exec "$@"
 }
+# A death by a signal leaves the program's core where the system writes cores as plain files
+# ("core" in the program's folder): its stacks are printed once the death is said.
+ulimit -c unlimited 2>/dev/null
 (lancer_programme "$@") &
 programme=$!
 /usr/bin/python3 "$ici/lecteur_atspi.py" "$programme" "$dossier" parcours &
@@ -156,6 +159,14 @@ echo "client hostile : $(cat "$dossier/hostile" 2>/dev/null || echo 'rien demand
 # ---- end of the hostile client's verdict ----
 if [ $rc -ge 128 ]; then
     echo "💥 Le programme est mort (signal $((rc - 128))) pendant qu'un lecteur d'écran lisait : $(cat "$dossier/ecran" 2>/dev/null || echo 'écran inconnu')" >&2
+    for coeur in "core.$programme" core; do
+        [ -f "$coeur" ] || continue
+        if command -v gdb >/dev/null 2>&1; then
+            gdb -q -batch -ex "thread apply all bt 30" "$1" "$coeur" 2>&1 | grep -v '^\[New LWP' >&2
+        fi
+        rm -f "$coeur"
+        break
+    done
 fi
 echo "lecteur d'écran : $(cat "$dossier/tours" 2>/dev/null || echo 0) parcours de l'arbre, $(cat "$dossier/annonces" 2>/dev/null | wc -l) annonces entendues" >&2
 exit $rc

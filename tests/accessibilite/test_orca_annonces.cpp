@@ -348,23 +348,10 @@ TEST_F(OrcaEntend, UneCarteDeChiffresDitSonChiffre)
 // A combo box is said with its label and the value it shows.
 TEST_F(OrcaPaiementMobile, UneListeDeroulanteDitSaValeur)
 {
-    ParametresPaiementMobileAbonne p;
-    p.modePaiement = "Orange Money";
-    p.nomClient = "Mwamba";
-    p.telephone = "0812345678";
-    p.montant = 10;
-    p.devise = "USD";
-    p.libelle = "Paiement abonnement";
     const int avant = int(orca::paroles().size());
     auto ferme = std::make_shared<bool>(false);
-    executerEnBoucle(
-        [](QWidget* depuis, ParametresPaiementMobileAbonne p, std::shared_ptr<bool> f) -> QCoro::Task<> {
-            co_await PaiementMobileAbonne::ouvrir(depuis, p);
-            *f = true;
-        }(f->nav->courant(), p, ferme),
-        [](std::exception_ptr) {});
-    PaiementMobileAbonne* page = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+    PaiementMobileAbonne* page = paiement_lu::ouvrir(f->nav->courant(), [this] { return f->courant(); }, ferme);
+    ASSERT_TRUE(page);
     EXPECT_TRUE(orca::attendreParole(QStringLiteral("Paiement Orange Money"), avant)) << orca::ditDepuis(avant).toStdString();
     QComboBox* devise = nullptr;
     for (QComboBox* c : page->findChildren<QComboBox*>())
