@@ -540,7 +540,7 @@ bool rendreActive(QWidget* fenetre, int maxMs)
     while (!fenetre->isActiveWindow() && temps.elapsed() < maxMs) {
         fenetre->raise();
         fenetre->activateWindow();
-        QTest::qWaitForWindowActive(fenetre, int(std::min<qint64>(2000, std::max<qint64>(1, maxMs - temps.elapsed()))));
+        QTest::qWaitForWindowActive(fenetre, int(std::min<qint64>(5000, std::max<qint64>(1, maxMs - temps.elapsed()))));
     }
     return fenetre->isActiveWindow();
 }

@@ -46,6 +46,25 @@ bool attendreParole(const QString& texte, int depuis, int maxMs)
     return false;
 }
 
+bool attendreSilence(int calmeMs, int maxMs)
+{
+    QElapsedTimer t, calme;
+    t.start();
+    calme.start();
+    int n = int(paroles().size());
+    while (t.elapsed() < maxMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int m = int(paroles().size());
+        if (m != n) {
+            n = m;
+            calme.restart();
+        } else if (calme.elapsed() >= calmeMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString ditDepuis(int depuis) { return paroles().mid(depuis).join(QStringLiteral(" | ")); }
 
 namespace {

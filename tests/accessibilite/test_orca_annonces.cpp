@@ -63,7 +63,8 @@ protected:
         ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
         // Orca says the window it sees become active, a moment later: words a case reads come
         // after those.
-        orca::attendreParole(QStringLiteral("ZOLT"), avant, 5000);
+        orca::attendreParole(QStringLiteral("ZOLT"), avant, 15000);
+        orca::attendreSilence();
     }
     void ligne(const QString& table, QVariantMap l)
     {
@@ -80,16 +81,19 @@ protected:
         return nullptr;
     }
     // The keyboard on the control, as Tab brings it there.
+    // The keyboard brought to the control, Orca then silent: it has caught up before the next key.
     static void focaliser(QWidget* w)
     {
         w->setFocus(Qt::TabFocusReason);
         patienter(200);
+        orca::attendreSilence();
     }
     // The keyboard brought to the control, and what Orca said of it once it has (what it said
-    // meanwhile after 5 s). A control that has the keyboard already (a screen gives it to its
-    // first control) is left and reached again, as Tab and Shift+Tab do. Orca may still be
-    // saying what came before (the window it has just seen become active): its first words after
-    // the move are not always about the control, the words that name it are.
+    // meanwhile after 15 s), Orca then silent, as its user waits to hear where they are before
+    // the next key. A control that has the keyboard already (a screen gives it to its first
+    // control) is left and reached again, as Tab and Shift+Tab do. Orca may still be saying
+    // what came before (the window it has just seen become active): its first words after the
+    // move are not always about the control, the words that name it are.
     static QString allerA(QWidget* w)
     {
         if (QApplication::focusWidget() == w) {
@@ -99,8 +103,8 @@ protected:
         const int avant = int(orca::paroles().size());
         w->setFocus(Qt::TabFocusReason);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 5000);
-        patienter(200);
+        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 15000);
+        orca::attendreSilence();
         return orca::ditDepuis(avant);
     }
 };
@@ -147,7 +151,7 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
         QWidget* w = QApplication::focusWidget();
         return w && f->courant()->isAncestorOf(w);
     }, 5000)) << "Tab quitte le nouvel écran";
-    patienter(300);
+    orca::attendreSilence();
     for (const QString& p : orca::paroles().mid(depuis)) {
         EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
         // The stack of screens holding it is no place of its own: said, it is a bare role.
@@ -156,7 +160,7 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
 
     const int retour = int(orca::paroles().size());
     f->nav->pop();
-    EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.bouton), retour)) << "revenu à l'accueil, Orca a dit : " << orca::ditDepuis(retour).toStdString();
+    EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.bouton), retour, 40000)) << "revenu à l'accueil, Orca a dit : " << orca::ditDepuis(retour).toStdString();
     EXPECT_EQ(QApplication::focusWidget(), b) << "le clavier n'est pas revenu sur « " << c.bouton << " »";
 }
 
@@ -207,7 +211,7 @@ TEST_F(OrcaEntend, UnDepotRefuseEstDitSansQuitterLeFormulaire)
     choisirDans("champProduit", "dialogueProduit", "Epargne libre");
     choisirDans("champDevise", "dialogueDevise", "FC");
     ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
-    patienter(300);
+    orca::attendreSilence();
     const struct {
         const char* montant;
         const char* dit;
