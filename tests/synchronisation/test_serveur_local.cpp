@@ -269,9 +269,13 @@ TEST_F(ServeurLocalTest, AKeylessFloodLeavesRoomForKeyedRequests)
                 return std::all_of(flot.begin(), flot.end(), [](const auto& f) { return f.first->state() != QAbstractSocket::ConnectingState; });
             }));
         }
-        // The flood holds connections, within its shares once their bytes are read.
-        ASSERT_TRUE(attendreQue([&] { return ServeurLocal::instance().connexionsSansCle() <= c.ouvertesMax; }));
-        EXPECT_GT(ServeurLocal::instance().connexionsSansCle(), c.ouvertesMax / 2);
+        // The flood holds connections, within its shares once their bytes are read. The server
+        // takes one connection per pass of its event loop: on a slow machine most of the flood
+        // still waits in the system's queue when the clients see themselves connected.
+        ASSERT_TRUE(attendreQue([&] {
+            const int n = ServeurLocal::instance().connexionsSansCle();
+            return n > c.ouvertesMax / 2 && n <= c.ouvertesMax;
+        })) << ServeurLocal::instance().connexionsSansCle();
         EXPECT_LE(ServeurLocal::instance().connexionsOuvertes(), c.ouvertesMax) << "aucune autre connexion";
         // The flood keeps trickling and reconnecting while keyed requests come.
         QTimer goutte;
