@@ -16,12 +16,6 @@ using namespace zolt::test;
 
 namespace {
 
-QString nomEntendu(QWidget* w)
-{
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-    return i ? i->text(QAccessible::Name) : QString();
-}
-
 class NomsReseaux : public AgentTest {
 protected:
     void photo(QWidget* w, const QString& nom)

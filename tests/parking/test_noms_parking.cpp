@@ -17,12 +17,6 @@ using namespace zolt::test;
 
 namespace {
 
-QString nomEntendu(QWidget* w)
-{
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-    return i ? i->text(QAccessible::Name) : QString();
-}
-
 class NomsParking : public ParkingTest {
 protected:
     // The names of the row buttons of that tooltip in the list's view at that width, in order.

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "services/push_service.h"
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,13 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zolt::test {
+
+// What a screen reader hears a widget called: its accessible interface's name.
+inline QString nomEntendu(QWidget* w)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(QAccessible::Name) : QString();
+}
 
 // The program's one window: a navigator filling it, sized as a desktop (or portrait) window.
 struct Fenetre {
