@@ -1,4 +1,5 @@
 #include "catalogue/produits_screen.h"
+#include "components/vue_liste.h"
 #include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 #include "catalogue/dialogue_catalogue.h"
@@ -241,10 +242,8 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     _pile->addWidget(_cartes);
     connect(_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { redessiner(); });
     connect(_cartes->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { redessiner(); });
-    for (QAbstractScrollArea* v : {static_cast<QAbstractScrollArea*>(_table), static_cast<QAbstractScrollArea*>(_cartes)}) {
-        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _scrollListener(); });
-        connect(v->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _scrollListener(); });
-    }
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_table), static_cast<QAbstractItemView*>(_cartes)})
+        suivreDefilement(v, this, [this] { _scrollListener(); }, true);
     racine->addWidget(_pile, 1);
 
     // The list footer while further pages may come.

@@ -1,5 +1,6 @@
 #include "components/vue_liste.h"
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace zolt {
@@ -15,5 +16,12 @@ QTableView* vueListe(QAbstractItemModel* modele, const QString& nom, const QStri
     vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vue->verticalHeader()->hide();
     return vue;
+}
+
+void suivreDefilement(QAbstractItemView* vue, QObject* contexte, std::function<void()> suite, bool aussiSaPlage)
+{
+    QScrollBar* barre = vue->verticalScrollBar();
+    QObject::connect(barre, &QScrollBar::valueChanged, contexte, [suite] { suite(); }, Qt::QueuedConnection);
+    if (aussiSaPlage) QObject::connect(barre, &QScrollBar::rangeChanged, contexte, [suite] { suite(); }, Qt::QueuedConnection);
 }
 }

@@ -162,9 +162,9 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     });
     _pages->addWidget(_cartes);
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_tableau), static_cast<QAbstractItemView*>(_cartes)})
-        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, v](int valeur) {
+        suivreDefilement(v, this, [this, v] {
             // Near the end of the list, the next page.
-            if (valeur >= v->verticalScrollBar()->maximum() - 300) _loadMore();
+            if (v->verticalScrollBar()->value() >= v->verticalScrollBar()->maximum() - 300) _loadMore();
         });
     racine->addWidget(_pages, 1);
 

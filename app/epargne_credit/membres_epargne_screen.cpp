@@ -168,9 +168,12 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
         if (zone.contains(p) && p.x() - zone.left() < _liste->iconSize().width() + 8) _showPhotoModal(m);
         else _buildMemberCard(m);
     });
+    // The page itself on the next turn, as suivreDefilement does: the bar also moves inside the
+    // list's own layout, which a screen reader's question runs.
     connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valeur) {
         // Only the user's scrolling asks for more: refilling the list moves the bar too.
-        if (!_remplissage && valeur == _liste->verticalScrollBar()->maximum() && valeur > 0 && _currentPage < _totalPages) _loadNextPage();
+        if (!_remplissage && valeur == _liste->verticalScrollBar()->maximum() && valeur > 0 && _currentPage < _totalPages)
+            QTimer::singleShot(0, this, [this] { _loadNextPage(); });
     });
 
     _ajouter = new QPushButton(this);

@@ -1,4 +1,5 @@
 #include "historique/dashboard_ventes_analytics.h"
+#include "components/vue_liste.h"
 #include "components/vider_disposition.h"
 #include "components/feuille_bas.h"
 #include "components/graphiques.h"
@@ -778,9 +779,9 @@ public:
             charger(true);
         });
         connect(_recherche, &QLineEdit::textChanged, this, [this] { _minuterie.start(); });
-        connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        suivreDefilement(_liste, this, [this] {
             auto* b = _liste->verticalScrollBar();
-            if (b->maximum() - v < 200 && _encore && !_charge) charger(false);
+            if (b->maximum() - b->value() < 200 && _encore && !_charge) charger(false);
         });
         connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
             if (it->data(Qt::UserRole + 1).toBool()) return;

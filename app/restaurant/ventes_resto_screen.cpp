@@ -1,5 +1,6 @@
 #include "restaurant/ventes_resto_screen.h"
 #include "comptes/admin_guard.h"
+#include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/registre_ecrans.h"
@@ -97,8 +98,9 @@ void VentesRestoScreen::construire()
     _modele = new ModeleTuiles([this](const QVariantMap& p) { return apparence(p); }, this);
     _liste = listeTuiles(_modele);
     connect(_liste, &QListView::activated, this, [this](const QModelIndex& i) { toucherProduit(_modele->produit(i.row())); });
-    connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (!_chargementPlus && _aPlusDeProduits && !_enRecherche && v >= _liste->verticalScrollBar()->maximum() - 200) _loadMoreData();
+    suivreDefilement(_liste, this, [this] {
+        const QScrollBar* b = _liste->verticalScrollBar();
+        if (!_chargementPlus && _aPlusDeProduits && !_enRecherche && b->value() >= b->maximum() - 200) _loadMoreData();
     });
     // The tile's actions, for the keyboard and screen readers too.
     connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {

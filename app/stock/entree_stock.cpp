@@ -1,4 +1,5 @@
 #include "stock/entree_stock.h"
+#include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
@@ -488,7 +489,7 @@ void EntreesScreen::construire()
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_tableau), static_cast<QAbstractItemView*>(_cartes)}) {
         connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { ouvrirSurLigne(i); });
         connect(v, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { ouvrirSurLigne(i); });
-        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
+        suivreDefilement(v, this, [this] { _onScroll(); });
         connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& p) {
             const QModelIndex i = v->indexAt(p);
             if (!i.isValid()) return;

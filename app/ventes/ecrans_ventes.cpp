@@ -1,4 +1,5 @@
 #include "ventes/ecrans_ventes.h"
+#include "components/vue_liste.h"
 #include "components/bandeau_ecran.h"
 #include "components/vider_disposition.h"
 
@@ -236,7 +237,7 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
         m.addAction(icone(QStringLiteral("edit")), auPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), this, [this, r] { modifier(r); });
         m.exec(_liste->viewport()->mapToGlobal(p));
     });
-    connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _scrollListener(); });
+    suivreDefilement(_liste, this, [this] { _scrollListener(); });
     lz->addWidget(_liste, 1);
     _messageListe = new QLabel;
     _messageListe->setObjectName(QStringLiteral("messageListe"));

@@ -1,4 +1,5 @@
 #include "ventes/ventes_serveur_screen.h"
+#include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
@@ -78,8 +79,9 @@ void VentesServeurScreen::construire()
     _liste = listeTuiles(_modele);
     connect(_liste, &QListView::doubleClicked, this, [this](const QModelIndex& i) { _handleProductTap(_modele->produit(i.row())); });
     connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { majBoutons(); });
-    connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (!_loadingMore && _plusDePages && v >= _liste->verticalScrollBar()->maximum() - 200) _loadMoreProduits();
+    suivreDefilement(_liste, this, [this] {
+        const QScrollBar* b = _liste->verticalScrollBar();
+        if (!_loadingMore && _plusDePages && b->value() >= b->maximum() - 200) _loadMoreProduits();
     });
     corps()->addWidget(_liste, 1);
     _vide = new QLabel(QStringLiteral("Aucun produit trouvé."));

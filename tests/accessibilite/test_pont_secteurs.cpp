@@ -8,10 +8,13 @@
 #include "secteur_test.h"
 #include "serveur_demo.h"
 #include "services/passerelle_mobile_money.h"
+#include "ventes/ecrans_ventes.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace zolt::test {
@@ -146,6 +149,50 @@ TEST_F(PontSecteur, UnRetraitSupprimeDuReseau)
         pont::laisserLire(3);
     }
 }
+
+// A reader asks a tile of the sales list its state right after the search is cleared: Qt lays the
+// list out to answer, the bar falls back to the shorter list's end, and the next page that this
+// brings waits for the next turn instead of replacing the tiles, the one being read among them.
+TEST_F(PontSecteur, UneTuileLueQuandLaRechercheSEfface)
+{
+    ouvrir(QStringLiteral("BOUTIQUE"));
+    for (int i = 0; i < 3 * VentesScreen::taillePage; ++i)
+        ligne("produits", {{"barcode", QString::number(5000 + i)}, {"produit", QStringLiteral("Savon %1").arg(i, 3, 10, QLatin1Char('0'))},
+                           {"pa", 1}, {"pv", 2}, {"qte", 10 + i}, {"devise", "FC"}});
+    auto* ecran = qobject_cast<VentesScreen*>(afficher(QStringLiteral("VentesScreen")));
+    ASSERT_TRUE(ecran);
+    ASSERT_TRUE(attendreQue([&] { return ecran->demarre(); }));
+    QListView* liste = ecran->liste();
+    QScrollBar* barre = liste->verticalScrollBar();
+    ASSERT_EQ(liste->model()->rowCount(), VentesScreen::taillePage);
+    ecran->recherche()->setText(QStringLiteral("savon"));
+    QTest::keyClick(ecran->recherche(), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return liste->model()->rowCount() == 3 * VentesScreen::taillePage; }));
+    patienter(100);
+    barre->setValue(barre->maximum());
+    patienter(100);
+    ASSERT_GT(barre->value(), 2 * VentesScreen::taillePage * 104 / 3) << "la liste cherchée n'a pas défilé jusqu'au bout";
+
+    // Cleared, then Return (the bridge hands a key to the window only once the desktop's
+    // accessibility registry has seen it: the signal is what the key leads to): the first page
+    // is back at once, and its layout is still to come.
+    ecran->recherche()->clear();
+    emit ecran->recherche()->returnPressed();
+    ASSERT_EQ(liste->model()->rowCount(), VentesScreen::taillePage);
+    QAccessibleInterface* vue = QAccessible::queryAccessibleInterface(liste);
+    ASSERT_TRUE(vue);
+    QAccessibleInterface* tuile = vue->child(0);
+    ASSERT_TRUE(tuile);
+    const QAccessible::Id id = QAccessible::uniqueId(tuile);
+    int remplacements = 0;
+    const auto suivi = QObject::connect(liste->model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++remplacements; });
+    (void)tuile->state();
+    QObject::disconnect(suivi);
+    EXPECT_EQ(remplacements, 0) << "la liste a été remplacée pendant qu'un lecteur d'écran lisait une tuile";
+    EXPECT_EQ(QAccessible::accessibleInterface(id), tuile);
+    // The end of the shorter list still brings the next page.
+    EXPECT_TRUE(attendreQue([&] { return liste->model()->rowCount() == 2 * VentesScreen::taillePage; }));
+}
 }
 }
 
@@ -215,3 +262,4 @@ TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
 }
 }
 }
+
