@@ -111,7 +111,12 @@ QString ajouterTable(const QString& nom, const QString& serveur, const QString& 
     const ContextePanier c = contexteTable({}, {});
     if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE nom_tbl = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1"), {nom, c.idm, c.idSuc}).isEmpty())
         throw RefusResto((libelle + " \"" + nom + "\" existe déjà.").toStdString());
-    const QString iu = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
+    // Four random characters make two keys of one second alike about once in 8,000 batches of
+    // twenty; the insert replaces on a taken key, so a taken one is drawn again rather than
+    // overwriting the other table.
+    QString iu;
+    do iu = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
+    while (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE iu = ? LIMIT 1"), {iu}).isEmpty());
     bdd().insert(QStringLiteral("tbl"),
                  {{QStringLiteral("nom_tbl"), nom}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}, {QStringLiteral("status"), QStringLiteral("0")},
                   {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("serveur"), serveur}, {QStringLiteral("iu"), iu}},
