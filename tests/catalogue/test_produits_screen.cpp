@@ -260,7 +260,8 @@ TEST_F(Catalogue, EnLignePagesRechercheEtCompteDuServeur)
     for (int i = 0; i < 25; ++i) produitServeur(QString("Srv %1").arg(i, 2, 10, QChar('0')), QString("S%1").arg(i), 1);
     produitServeur("Eau du serveur", "E1", 0);
     produit("Local seulement", "L1", 1);
-    auto* p = ouvrir();
+    // Short enough that the end of the first page is not already within scrolling reach, which fetches the next one.
+    auto* p = ouvrir(1366, 480);
     EXPECT_EQ(p->produits().size(), 20);
     EXPECT_EQ(p->totalProduits(), 26);
     EXPECT_EQ(p->nombreProduits(), 26);
