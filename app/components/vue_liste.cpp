@@ -21,7 +21,7 @@ QTableView* vueListe(QAbstractItemModel* modele, const QString& nom, const QStri
 void suivreDefilement(QAbstractItemView* vue, QObject* contexte, std::function<void()> suite, bool aussiSaPlage)
 {
     QScrollBar* barre = vue->verticalScrollBar();
-    QObject::connect(barre, &QScrollBar::valueChanged, contexte, [suite] { suite(); }, Qt::QueuedConnection);
-    if (aussiSaPlage) QObject::connect(barre, &QScrollBar::rangeChanged, contexte, [suite] { suite(); }, Qt::QueuedConnection);
+    QObject::connect(barre, &QScrollBar::valueChanged, contexte, suite, Qt::QueuedConnection);
+    if (aussiSaPlage) QObject::connect(barre, &QScrollBar::rangeChanged, contexte, std::move(suite), Qt::QueuedConnection);
 }
 }
