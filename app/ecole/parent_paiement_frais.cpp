@@ -3,6 +3,7 @@
 #include "components/icone.h"
 #include "ecole/parent_api.h"
 #include "ecole/parent_outils.h"
+#include "paiement_mobile/etat_paiement.h"
 #include "plateforme/horloge.h"
 #include "services/passerelle_mobile_money.h"
 #include "services/preferences_service.h"
@@ -289,8 +290,10 @@ void FeuillePaiementFrais::redessiner()
     _reseaux->setEnabled(!_occupe);
     _montant->setReadOnly(_occupe);
     _numero->setReadOnly(_occupe);
+    // The state is said as it comes, not each second of the countdown; written before the line
+    // shows, so that its first state is said as it appears.
+    ecrireEtatPaiement(_ligneStatut, _statut, _occupe ? _statut + QStringLiteral(" (") + QString::number(_compte) + QStringLiteral("s)") : QString());
     _ligneStatut->setVisible(!_statut.isEmpty());
-    _ligneStatut->setText(_occupe ? _statut + QStringLiteral(" (") + QString::number(_compte) + QStringLiteral("s)") : _statut);
     _ligneStatut->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(_couleur.name()));
     _principal->setText(_fini ? QStringLiteral("Fermer") : _occupe ? QStringLiteral("Paiement en cours…") : QStringLiteral("Payer"));
     _principal->setAccessibleName(_principal->text());

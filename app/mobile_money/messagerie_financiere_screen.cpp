@@ -611,7 +611,13 @@ QCoro::Task<> MessagerieFinanciereScreen::_generer()
         co_return;
     }
     if (!(_montant() > 0)) {
-        _dire(QStringLiteral("Saisissez un montant supérieur à zéro."), true);
+        // A typed text the reader refused says why (thousands written with a point, too many
+        // cents, above the bound); an empty field or zero is asked for as it is.
+        const QString saisi = _montantSaisi->text();
+        const nombres::Saisie lu = nombres::lireSaisieMontant(saisi, _devise);
+        _dire(saisi.trimmed().isEmpty() ? QStringLiteral("Saisissez un montant supérieur à zéro.")
+                                        : nombres::refusAvecRaison(QStringLiteral("Saisissez un montant supérieur à zéro."), lu),
+              true);
         co_return;
     }
     QPointer<MessagerieFinanciereScreen> moi(this);

@@ -365,7 +365,7 @@ nombres::Saisie ReseauxPage::pourcentageOperation() const
 
 std::optional<QString> ReseauxPage::refusOperation() const
 {
-    if (!montantOperation()) return QStringLiteral("Montant invalide");
+    if (const nombres::Saisie lu = montantOperation(); !lu) return nombres::refusAvecRaison(QStringLiteral("Montant invalide"), lu);
     if (_type == QStringLiteral("RETRAIT") && !pourcentageOperation()) return QStringLiteral("Pourcentage de retrait invalide");
     return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #include "paiement_mobile/page_paiement_mobile.h"
-#include "components/annonce.h"
+#include "paiement_mobile/etat_paiement.h"
 #include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "services/nombres.h"
@@ -179,17 +179,7 @@ void PagePaiementMobile::rafraichirBanniere(bool occupe, bool ecrireMessage)
     _secondes->setText(secondes >= 1 ? QString::number(secondes) + QStringLiteral(" s") : QString());
 }
 
-void PagePaiementMobile::ecrireEtat(const QString& message)
-{
-    if (message == _etat->text()) return;
-    _etat->setText(message);
-    if (message.isEmpty()) return;
-    // Spoken by a screen reader as each state comes (a label that changes its text is not), the
-    // keyboard staying where it is. A notification only from its first message on: one that
-    // shows with the page, empty, would be spoken as a bare "notification".
-    rendreAnnonce(_etat);
-    annoncer(_etat);
-}
+void PagePaiementMobile::ecrireEtat(const QString& message, const QString& affiche) { ecrireEtatPaiement(_etat, message, affiche); }
 
 void PagePaiementMobile::rafraichirBoutons(bool bloque, bool attente, bool occupe)
 {

@@ -57,8 +57,9 @@ protected:
     // The banner (with its spinner and icon) in the gateway's colours; the message is written
     // only when `ecrireMessage`.
     void rafraichirBanniere(bool occupe, bool ecrireMessage);
-    // Writes the banner's message, which a screen reader speaks at once when it changes.
-    void ecrireEtat(const QString& message);
+    // Writes the banner's message, which a screen reader speaks at once when it changes
+    // (ecrireEtatPaiement); `affiche`, when given, is what the banner shows for it.
+    void ecrireEtat(const QString& message, const QString& affiche = {});
     // The confirm button refused while `bloque`, "…" while `attente`; "Vérifier à nouveau" when
     // the gateway offers it and nothing runs.
     void rafraichirBoutons(bool bloque, bool attente, bool occupe);

@@ -190,7 +190,7 @@ std::optional<Paiement> FeuillePaiementSalle::paiement(QString* message) const
     p.montant = lu.valeur;
     p.mois = _mois;
     if (!lu || !(p.montant > 0)) {
-        *message = QStringLiteral("Montant invalide.");
+        *message = nombres::refusAvecRaison(QStringLiteral("Montant invalide."), lu);
         return std::nullopt;
     }
     return p;

@@ -349,4 +349,11 @@ Saisie lireSaisieMontant(const QString& texte, const QString& devise, ReglesSais
     regles.decimales = qMin(regles.decimales, decimalesDevise(devise));
     return lireSaisie(texte, regles);
 }
+
+QString refusAvecRaison(const QString& message, const Saisie& lu)
+{
+    if (lu || lu.erreur.isEmpty()) return message;
+    const bool finDePhrase = message.endsWith(QLatin1Char('.')) || message.endsWith(QLatin1Char('!')) || message.endsWith(QChar(0x2026));
+    return message + (finDePhrase ? QStringLiteral(" ") : QStringLiteral(" : ")) + lu.erreur;
+}
 }

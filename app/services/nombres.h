@@ -62,6 +62,10 @@ struct Saisie {
 Saisie lireSaisie(const QString& texte, const ReglesSaisie& regles = {});
 // An amount in a currency: its decimals are the currency's (none for a currency without cents).
 Saisie lireSaisieMontant(const QString& texte, const QString& devise = QString(), ReglesSaisie regles = {});
+// A refusal's message followed by the reader's reason, as every form says it: "Montant
+// invalide : " and the reason, or after a message that ends a sentence ("Montant invalide !",
+// "Montant invalide."), a space and the reason. The message alone when the text read.
+QString refusAvecRaison(const QString& message, const Saisie& lu);
 // The decimals of a currency's smallest coin: 2, or 0 for a currency without cents.
 int decimalesDevise(const QString& devise);
 

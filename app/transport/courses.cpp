@@ -7,6 +7,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "plateforme/journal.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QCheckBox>
 #include <QDialog>
@@ -442,7 +443,7 @@ QCoro::Task<> CoursesPage::vendre(QPointer<FeuilleVentePassager> feuille)
     QPointer<CoursesPage> moi(this);
     const nombres::Saisie lu = feuille->montantSaisi();
     if (!lu) {
-        BarreMessage::afficher(this, QStringLiteral("Montant invalide"), BarreMessage::orange(), 4000);
+        BarreMessage::afficher(this, nombres::refusAvecRaison(QStringLiteral("Montant invalide"), lu), BarreMessage::orange(), 4000);
         co_return;
     }
     Vente v;

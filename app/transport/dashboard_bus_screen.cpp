@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/transport_api.h"
 #include "stock/stock_ecarts_screen.h"
@@ -355,9 +356,9 @@ QCoro::Task<> EntreeFormBus::_submit()
         valide = valide && !vide;
     }
     // An amount that is not money of the chosen currency is refused here rather than recorded.
-    if (valide && !locationbus::montantSaisi(_montant->text(), _devise->text())) {
+    if (const nombres::Saisie lu = locationbus::montantSaisi(_montant->text(), _devise->text()); valide && !lu) {
         QLabel* e = _erreurs.value(_montant);
-        e->setText(QStringLiteral("Montant invalide"));
+        e->setText(nombres::refusAvecRaison(QStringLiteral("Montant invalide"), lu));
         e->show();
         valide = false;
     }

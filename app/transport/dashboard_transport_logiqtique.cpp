@@ -178,8 +178,8 @@ FeuilleNouvelleCourse::FeuilleNouvelleCourse(QWidget* ecran, QVariantList destin
 
 std::optional<Ouverture> FeuilleNouvelleCourse::verifier(QString* message) const
 {
-    const auto refus = [message](const char* m) -> std::optional<Ouverture> {
-        *message = QString::fromUtf8(m);
+    const auto refus = [message](const char* m, const nombres::Saisie& lu = {.ok = true}) -> std::optional<Ouverture> {
+        *message = nombres::refusAvecRaison(QString::fromUtf8(m), lu);
         return std::nullopt;
     };
     if (_destination->currentIndex() <= 0) return refus("Veuillez choisir une destination");
@@ -189,7 +189,7 @@ std::optional<Ouverture> FeuilleNouvelleCourse::verifier(QString* message) const
     // The fare is money of the destination's currency (USD when it has none, as the trip takes).
     const QString devise = texte(parIu(_destinations, _destination->currentData()).value(QStringLiteral("devise")));
     const nombres::Saisie montant = nombres::lireSaisieMontant(_montant->text(), devise.isEmpty() ? QStringLiteral("USD") : devise);
-    if (!montant) return refus("Montant invalide");
+    if (!montant) return refus("Montant invalide", montant);
     Ouverture o;
     o.destination = parIu(_destinations, _destination->currentData());
     o.chauffeur = parIu(_chauffeurs, _chauffeur->currentData());

@@ -220,7 +220,7 @@ QString jsonOrdonne(const QList<QPair<QString, QVariant>>& ligne)
 
 QCoro::Task<> enregistrerOperation(Contexte c, Operation o)
 {
-    if (!montantSaisi(o.montant, o.devise)) throw ErreurTransport(QStringLiteral("Montant invalide"));
+    if (const nombres::Saisie lu = montantSaisi(o.montant, o.devise); !lu) throw ErreurTransport(nombres::refusAvecRaison(QStringLiteral("Montant invalide"), lu));
     auto& p = prefs();
     const auto ligne = ligneOperation(o, c, Horloge::maintenant(), rand4(), p.texte(QStringLiteral("nom")), p.texte(QStringLiteral("email")));
     if (c.enLigne) {

@@ -413,14 +413,16 @@ void PassagersPage::_showForm(const QVariantMap& passager)
 QCoro::Task<> PassagersPage::_savePassager()
 {
     QPointer<PassagersPage> moi(this);
-    const auto refus = [this](const char* m) { BarreMessage::afficher(this, QString::fromUtf8(m), BarreMessage::orange(), 4000); };
+    const auto refus = [this](const char* m, const nombres::Saisie& lu = {.ok = true}) {
+        BarreMessage::afficher(this, nombres::refusAvecRaison(QString::fromUtf8(m), lu), BarreMessage::orange(), 4000);
+    };
     if (champ(QStringLiteral("Nom complet *"))->text().isEmpty()) co_return refus("Le nom du passager est requis");
     if (champ(QStringLiteral("Destination *"))->text().isEmpty()) co_return refus("La destination est requise");
     const QString saisi = champ(QStringLiteral("Montant *"))->text();
     if (saisi.isEmpty()) co_return refus("Le montant est requis");
     // The table keeps no currency: the amount is read in cents, the rule of most currencies.
     const nombres::Saisie lu = nombres::lireSaisieMontant(saisi);
-    if (!lu) co_return refus("Montant invalide");
+    if (!lu) co_return refus("Montant invalide", lu);
     const double montant = lu.valeur;
     _chargement = true;
     _enregistrer->setEnabled(false);

@@ -148,7 +148,9 @@ void PaiementMobileScreen::rafraichir()
     const QString couleur = echec ? QStringLiteral("#C62828") : PasserelleMobileMoney::couleurStatut(statut, occupe);
     QString icone_ = occupe && statut != QLatin1String("succes") ? QStringLiteral("hourglass_top") : PasserelleMobileMoney::iconeStatut(statut, occupe);
     if (echec) icone_ = QStringLiteral("error");
-    _etat->setText((icone_.isEmpty() ? QString() : htmlIcone(icone_, 18) + QStringLiteral("&nbsp;")) + message().toHtmlEscaped());
+    // The banner shows the state after its icon; a screen reader hears the state as it comes.
+    const QString etat = message();
+    ecrireEtat(etat, etat.isEmpty() ? QString() : (icone_.isEmpty() ? QString() : htmlIcone(icone_, 18) + QStringLiteral("&nbsp;")) + etat.toHtmlEscaped());
     _etat->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleur));
     const int secondes = _passerelle.secondesRestantes();
     _secondes->setText(secondes >= 1 ? QString::number(secondes) + QStringLiteral(" s") : QString());

@@ -9,7 +9,9 @@
 #include "plateforme/horloge.h"
 #include "scripts_appercu_ventes.h"
 #include "services/passerelle_mobile_money.h"
+#include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -179,6 +181,32 @@ TEST_F(PaiementParent, UnPaiementConfirmeSEnregistreAvecSaTransactionEtRechargeL
     ASSERT_TRUE(attendreQue([&] { return appels("get_situation_frais").size() >= 2 && !page->fraisEnCours(); }));
     EXPECT_TRUE(page->findChildren<QPushButton*>("payerFrais").isEmpty());
 }
+
+// The status line is what a screen reader speaks as each state comes (a notification), read
+// under the state's words: the seconds of the countdown shown beside them, redrawn every tick,
+// are not read out again and again.
+TEST_F(PaiementParent, LaLigneDEtatSeLitSansLesSecondes)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    auto* ligne = trouver<QLabel>(s, "statutPaiement");
+    ASSERT_NE(ligne, nullptr);
+    payer(s, "50");
+    const QString etat = "En attente du PIN — validez le paiement sur le téléphone.";
+    ASSERT_TRUE(attendreQue([&] { return s->statut() == etat && s->compteARebours() < 90; })) << s->statut().toStdString();
+    EXPECT_EQ(ligne->text(), etat + QStringLiteral(" (%1s)").arg(s->compteARebours()));
+    QAccessibleInterface* lu = QAccessible::queryAccessibleInterface(ligne);
+    ASSERT_NE(lu, nullptr);
+    EXPECT_EQ(lu->role(), QAccessible::Notification);
+    EXPECT_EQ(lu->text(QAccessible::Name), etat);
+    // Its outcome, shown alone, is read as it is shown.
+    serveur().forcer("/qirma/mob/transactionid_tarvixpos.php", demo::Reponse::json({{"code", "1"}, {"message", "Solde insuffisant"}}));
+    ASSERT_TRUE(attendreQue([&] { return s->fini(); }, 5000)) << s->statut().toStdString();
+    EXPECT_EQ(ligne->text(), "Solde insuffisant");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(ligne)->text(QAccessible::Name), "Solde insuffisant");
+}
+
 
 TEST_F(PaiementParent, UnEchecDeLaPasserelleOuUnRefusSeMontrentEtRienNEstEnregistre)
 {

@@ -11,6 +11,7 @@
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
+#include "services/nombres.h"
 #include <QCborArray>
 #include <QCborMap>
 #include <QComboBox>
@@ -257,9 +258,11 @@ TEST_F(MessagerieTest, MontantLuEnChiffresEtEnLettres)
         EXPECT_EQ(trouverAffiche(e, "boiteLettres") != nullptr, c.lettres != nullptr) << c.saisi;
         if (c.lettres) EXPECT_EQ(trouver<QLabel>(e, "montantEnLettres")->text(), QString::fromUtf8(c.lettres)) << c.saisi;
         if (!c.lettres) {
-            // Nothing above zero: refused before anything is kept.
+            // Nothing above zero: refused before anything is kept; a text the reader refused says why.
             cliquer(e, "genererDocument");
-            EXPECT_EQ(message(e), "Saisissez un montant supérieur à zéro.") << c.saisi;
+            const nombres::Saisie lu = nombres::lireSaisieMontant(QString::fromUtf8(c.saisi), c.devise);
+            const bool sansRaison = lu || QString::fromUtf8(c.saisi).isEmpty();
+            EXPECT_EQ(message(e), QStringLiteral("Saisissez un montant supérieur à zéro.") + (sansRaison ? QString() : QLatin1Char(' ') + lu.erreur)) << c.saisi;
             EXPECT_FALSE(f->superpose("feuilleFormat"));
             EXPECT_FALSE(prefs().contient("mf_entete"));
         }
@@ -292,7 +295,7 @@ TEST_F(MessagerieTest, UnMontantTropGrandEstDitDansLaBoiteEtRefuseALaGeneration)
     saisir(e, "montant", "1000000000000000");
     EXPECT_FALSE(trouver<QLabel>(e, "montantEnLettres")->isVisibleTo(e));
     cliquer(e, "genererDocument");
-    EXPECT_EQ(message(e), "Saisissez un montant supérieur à zéro.");
+    EXPECT_EQ(message(e), QStringLiteral("Saisissez un montant supérieur à zéro. Le montant dépasse ") + nombres::montantSouple(nombres::montantMaximal) + '.');
     EXPECT_FALSE(f->superpose("feuilleFormat"));
     EXPECT_FALSE(e->enGeneration());
     EXPECT_TRUE(trouver<QPushButton>(e, "genererDocument")->isEnabled());

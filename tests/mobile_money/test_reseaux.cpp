@@ -292,7 +292,7 @@ TEST_F(Reseaux, RefusedInputsAndShortFundsWriteNothing)
     caisseLocale("USD", 50);
     auto* e = ouvrir();
     operation(e, "M-Pesa", "DEPOT", "0", "USD", "Kabila");
-    EXPECT_TRUE(f->aAffiche("Montant invalide"));
+    EXPECT_TRUE(f->aAffiche("Montant invalide : Le montant doit être supérieur à 0.")) << f->messages().join('|').toStdString();
     operation(e, "M-Pesa", "DEPOT", "10", "USD", "   ");
     EXPECT_TRUE(f->aAffiche("Veuillez entrer le nom du client"));
     operation(e, "M-Pesa", "RETRAIT", "50.01", "USD", "Kabila", "0");

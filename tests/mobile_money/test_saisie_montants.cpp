@@ -91,8 +91,8 @@ TEST_F(SaisieMontantsMobileMoney, NetworkPercentage)
     }
 }
 
-// A deposit on a network: the operation and its cash movement, or "Montant invalide" and the
-// sheet kept with the text.
+// A deposit on a network: the operation and its cash movement, or "Montant invalide" with the
+// reader's reason and the sheet kept with the text.
 TEST_F(SaisieMontantsMobileMoney, OperationAmount)
 {
     DatabaseService::instance().insert("resaux", {{"libelle", "M-Pesa"}, {"pourcentage_retrait", 2.0}, {"idm", "M1"}, {"status", "0"}, {"iu", "MP"}});
@@ -113,7 +113,9 @@ TEST_F(SaisieMontantsMobileMoney, OperationAmount)
         saisir(feuille, "champClient", "Kabila");
         cliquer(feuille, "boutonEnregistrerOperation");
         if (!lu) {
-            EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Montant invalide"); }, 2000));
+            // The reader's reason follows the refusal: what to type instead.
+            ASSERT_FALSE(lu.erreur.isEmpty());
+            EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QStringLiteral("Montant invalide : ") + lu.erreur); }, 2000)) << f->messages().join('|').toStdString();
             patienter(50);
             EXPECT_EQ(e->feuilleOperation(), feuille);
             EXPECT_TRUE(feuille->isVisible());
@@ -190,7 +192,10 @@ TEST_F(SaisieMontantsMobileMoney, LetterAmount)
             cliquer(e, "genererDocument");
             auto* b = BandeauMessage::courant(e);
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->texte(), "Saisissez un montant supérieur à zéro.");
+            // Zero is asked for again; a text the reader refused says why (its rule of 0 aside).
+            const nombres::Saisie refus = nombres::lireSaisieMontant(vu, "USD");
+            EXPECT_EQ(b->texte(), refus || vu.trimmed().isEmpty() ? QStringLiteral("Saisissez un montant supérieur à zéro.")
+                                                                 : QStringLiteral("Saisissez un montant supérieur à zéro. ") + refus.erreur);
             EXPECT_FALSE(e->enGeneration());
             EXPECT_EQ(trouver<QLineEdit>(e, "montant")->text(), vu);
             continue;

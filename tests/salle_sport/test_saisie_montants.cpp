@@ -160,7 +160,9 @@ TEST_F(SaisieMontantsSalle, ThePaymentDialogRecordsOnlyAnAmountAboveZeroInTheCur
         saisir(d, "Montant", c.texte);
         cliquer(d, "Encaisser");
         if (!c.accepte) {
-            verifierRefus(d, d->montant(), c, "Montant invalide.", "Paiement enregistré ✔", avant);
+            // A text the reader refused says why; zero reads, and is refused alone.
+            const nombres::Saisie lu = nombres::lireSaisieMontant(QString::fromUtf8(c.texte), d->findChild<QComboBox*>("Devise")->currentText());
+            verifierRefus(d, d->montant(), c, lu ? QStringLiteral("Montant invalide.") : QStringLiteral("Montant invalide. ") + lu.erreur, "Paiement enregistré ✔", avant);
             if (HasFatalFailure()) return;
             continue;
         }

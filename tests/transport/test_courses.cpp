@@ -210,7 +210,7 @@ TEST_F(Courses, SaisiesDeLaFeuille)
     ASSERT_NE(s, nullptr);
     s->champ("Montant")->setText("cinq mille");
     s->ajouter()->click();
-    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Montant invalide"); }));
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Montant invalide : « cinq mille » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point pour les décimales (par exemple 1 500,50)."); })) << f->messages().join('|').toStdString();
     EXPECT_TRUE(local("SELECT * FROM ventes").isEmpty());
     // No name: no passenger, the seat occupied by nobody, a receipt without client.
     s->champ("Montant")->setText("1500,5");

@@ -333,7 +333,8 @@ TEST_F(LocationBus, UnMontantIllisibleEstRefuseEtRienNEstEnregistre)
     saisir(e, "Client *", "Client de passage");
     trouver<QLineEdit>(e, "Montant *")->setText("douze");
     cliquer(e, "Enregistrer l'entrée");
-    EXPECT_TRUE(attendreQue([&] { return trouver<QLabel>(e, "erreur_Montant *")->text() == "Montant invalide"; }));
+    const QString refus = "Montant invalide : « douze » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point pour les décimales (par exemple 1 500,50).";
+    EXPECT_TRUE(attendreQue([&] { return trouver<QLabel>(e, "erreur_Montant *")->text() == refus; })) << trouver<QLabel>(e, "erreur_Montant *")->text().toStdString();
     patienter(100);
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) n FROM ventes").first().value("n").toInt(), 0);
     EXPECT_FALSE(e->enregistrement());

@@ -114,7 +114,7 @@ TEST_F(Passagers, LeFormulaireVerifieEtLesClesNeSeRencontrentPas)
     const Cas cas[] = {{"", "Goma", "1", "Le nom du passager est requis"},
                        {"A", "", "1", "La destination est requise"},
                        {"A", "Goma", "", "Le montant est requis"},
-                       {"A", "Goma", "12a", "Montant invalide"}};
+                       {"A", "Goma", "12a", "Montant invalide : « 12a » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point pour les décimales (par exemple 1 500,50)."}};
     for (const Cas& c : cas) {
         remplir(p, c.nom, c.destination, c.montant);
         attendre(p->_savePassager());

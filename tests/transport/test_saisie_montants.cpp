@@ -30,6 +30,14 @@ namespace {
 
 const std::vector<SaisieTypee> casArgent = avecEnPlus(saisiesArgent(), {{"abc", false, 0}, {"1\u202F500,50", true, 1500.5}});
 
+// A refused amount's message: « Montant invalide », then why the reader refused the text.
+QString montantInvalide(const char* texte, const QString& devise = QString())
+{
+    const nombres::Saisie lu = nombres::lireSaisieMontant(QString::fromUtf8(texte), devise);
+    EXPECT_FALSE(lu.erreur.isEmpty()) << texte;
+    return QStringLiteral("Montant invalide : ") + lu.erreur;
+}
+
 class SaisieMontantsTransport : public TransportTest {
 protected:
     std::unique_ptr<Fenetre> f;
@@ -100,7 +108,7 @@ TEST_F(SaisieMontantsTransport, TheTicketSaleRecordsOnlyAFareInTheTripsCents)
         saisir(s, "Montant", c.texte);
         cliquer(s, "AJOUTER");
         if (!c.accepte) {
-            verifierRefus(s->champ("Montant"), c, "Montant invalide", "", avant);
+            verifierRefus(s->champ("Montant"), c, montantInvalide(c.texte, "USD"), "", avant);
             if (HasFatalFailure()) return;
             EXPECT_DOUBLE_EQ(totalTenu(numero), attendu) << "the trip's kept total does not move";
             // The total line counts a fare that does not read as nothing.
@@ -142,7 +150,7 @@ TEST_F(SaisieMontantsTransport, TheTripOpeningTakesOnlyAFareInTheDestinationsCen
         saisir(s, "Kilométrage de départ", "1200");
         cliquer(s, "COMMENCER");
         if (!c.accepte) {
-            verifierRefus(s->findChild<QLineEdit*>("Montant"), c, "Montant invalide", "", avant);
+            verifierRefus(s->findChild<QLineEdit*>("Montant"), c, montantInvalide(c.texte, "FC"), "", avant);
             if (HasFatalFailure()) return;
             EXPECT_TRUE(prefs().texte("numero_course").isEmpty()) << "no trip is open";
             continue;
@@ -174,7 +182,7 @@ TEST_F(SaisieMontantsTransport, ThePassengerFormWritesOnlyAnAmountInCents)
         saisir(p, "Montant *", c.texte);
         cliquer(p, "enregistrerPassager");
         if (!c.accepte) {
-            verifierRefus(p->champ("Montant *"), c, "Montant invalide", "Passager ajouté avec succès", avant);
+            verifierRefus(p->champ("Montant *"), c, montantInvalide(c.texte), "Passager ajouté avec succès", avant);
             if (HasFatalFailure()) return;
             cliquer(p, "ANNULER");
             continue;
@@ -274,7 +282,8 @@ TEST_F(SaisieMontantsTransport, TheRentalOperationFormRecordsOnlyAnAmountInTheCu
         cliquer(e, "Enregistrer l'entrée");
         if (!c.accepte) {
             QPointer<QLabel> erreur = trouver<QLabel>(e, "erreur_Montant *");
-            EXPECT_TRUE(attendreQue([&] { return erreur && erreur->isVisible() && erreur->text() == "Montant invalide"; }));
+            const QString refus = montantInvalide(c.texte, "USD");
+            EXPECT_TRUE(attendreQue([&] { return erreur && erreur->isVisible() && erreur->text() == refus; })) << (erreur ? erreur->text().toStdString() : "");
             verifierRefus(trouver<QLineEdit>(e, "Montant *"), c, "", "Enregistrée avec succès", avant);
             if (HasFatalFailure()) return;
             EXPECT_FALSE(e->enregistrement());

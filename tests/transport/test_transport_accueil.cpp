@@ -182,7 +182,7 @@ TEST_F(TransportAccueil, LeFormulaireVerifieChaqueChampDansLOrdre)
     EXPECT_EQ(message(), "Veuillez saisir le kilométrage de départ");
     km->setText("abc");
     montant->setText("douze");
-    EXPECT_EQ(message(), "Montant invalide");
+    EXPECT_EQ(message(), "Montant invalide : « douze » n'est pas un nombre : saisissez des chiffres, avec une virgule ou un point pour les décimales (par exemple 1 500,50).");
     montant->setText("12,5");
     QString m;
     const auto o = s->verifier(&m);

@@ -13,7 +13,9 @@
 #include "ventes/paiement_mobile_screen.h"
 #include "ventes/paiements_mobile_suspendus.h"
 #include "ventes/sortie_parking_mobile.h"
+#include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +108,31 @@ TEST(PaiementMobileDemande, ReferenceIsFsFourteenDigitsAndFourRandomCharacters)
     EXPECT_TRUE(forme.match(a).hasMatch()) << a.toStdString();
     EXPECT_TRUE(forme.match(b).hasMatch()) << b.toStdString();
     EXPECT_NE(a, b);   // two payments of one second
+}
+
+// The status line is what a screen reader speaks as each state comes (a notification), read
+// under the state's words: the sign of the icon drawn before them is no word.
+TEST_F(PaiementMobileEcran, TheStatusLineIsReadAsTheStatesWords)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    auto* m = ouvrir(parametres([]() -> QCoro::Task<> { co_return; }));
+    auto* ligne = trouver<QLabel>(m, "messageStatut");
+    ASSERT_NE(ligne, nullptr);
+    cliquer(m, "confirmerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return m->statut() == "pin"; }));
+    const QString etat = "En attente du PIN — le client doit valider sur son téléphone.";
+    // The line shows an icon before the words.
+    ASSERT_NE(ligne->text(), etat);
+    EXPECT_TRUE(ligne->text().contains(etat)) << ligne->text().toStdString();
+    QAccessibleInterface* lu = QAccessible::queryAccessibleInterface(ligne);
+    ASSERT_NE(lu, nullptr);
+    EXPECT_EQ(lu->role(), QAccessible::Notification);
+    EXPECT_EQ(lu->text(QAccessible::Name), etat);
+    // The next state replaces it for the reader too.
+    serveur().forcer(cheminStatutPms, demo::Reponse::json({{"code", "1"}, {"message", "Solde insuffisant"}}));
+    ASSERT_TRUE(attendreQue([&] { return m->statut() == "echec"; }, 5000)) << m->statut().toStdString();
+    lu = QAccessible::queryAccessibleInterface(ligne);
+    EXPECT_EQ(lu->text(QAccessible::Name), "Solde insuffisant");
 }
 
 // The gateway receives the members in order, and the screen holds the reference it sent.
