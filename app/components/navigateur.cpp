@@ -55,6 +55,12 @@ QString titreAffiche(const QWidget* ecran)
     return {};
 }
 
+void nommerParSonTitre(QWidget* ecran, const QString& titre)
+{
+    ecran->setAccessibleName(titre);
+    ecran->setProperty(nomDuTitre, true);
+}
+
 void Navigateur::renommer(QWidget* ecran)
 {
     if (!ecran || !nommeParSonTitre(ecran)) return;

@@ -52,6 +52,11 @@ private:
 // screen hides, is not shown, though it is not hidden itself.
 QString titreAffiche(const QWidget* ecran);
 
+// Names the screen by the title it shows now, and lets the navigator name it again by the title
+// it shows when it comes or changes page (a screen that hides that title is then named by
+// another it shows, or by nothing).
+void nommerParSonTitre(QWidget* ecran, const QString& titre);
+
 // The navigator of the screen's window (walks up the parents).
 Navigateur* navigateurDe(QWidget* ecran);
 

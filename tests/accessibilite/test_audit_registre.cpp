@@ -5,6 +5,7 @@
 // control named as it shows, each field labelled, each row's lines announced, no row action out
 // of reach or active on nothing. A fault names its screen and its widget.
 #include "arbre_accessible.h"
+#include "components/feuille_bas.h"
 #include "components/registre_ecrans.h"
 #include "secteur_test.h"
 #include "secteurs_ecrans.h"
@@ -27,6 +28,31 @@ std::vector<std::string> ecransDeclares()
     std::sort(r.begin(), r.end());
     return r;
 }
+
+// Each sheet and dialog that shows while it is followed, checked as it shows: named by a text
+// it shows (a dialog by its window's title, or one of its labels).
+class NomsDesFeuilles : public QObject {
+public:
+    NomsDesFeuilles() { qApp->installEventFilter(this); }
+    ~NomsDesFeuilles() override { qApp->removeEventFilter(this); }
+    QStringList defauts;
+    QStringList vues;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !(qobject_cast<FeuilleBas*>(w) || qobject_cast<QDialog*>(w))) return false;
+        const QString qui = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" « ") + w->objectName() + QStringLiteral(" »");
+        vues << qui;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        const QString nom = a ? a->text(QAccessible::Name) : QString();
+        if (nom.trimmed().isEmpty()) defauts << qui + QStringLiteral(" : n'est nommé par rien");
+        else if (const QString d = nomHorsDeCeQuIlMontre(w); !d.isEmpty()) defauts << qui + QStringLiteral(" : ") + d;
+        return false;
+    }
+};
 
 class AuditAccessibilite : public SecteurTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -59,6 +85,7 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     const QString nom = QString::fromStdString(GetParam());
     f = std::make_unique<Fenetre>(1366, 800);
     SuiviSuppressions suppressions(f->nav);
+    NomsDesFeuilles feuilles;
     horsBornes().clear();
     pont::surEcran(nom);
     int lectures = 0;
@@ -100,6 +127,10 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     for (const QString& w : suppressions.defauts())
         ADD_FAILURE() << nom.toStdString() << " : " << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
     for (const QString& d : defautsAccessibles(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    // The name a reader says as the screen comes is one of the texts it shows (or none: the
+    // keyboard then goes to its first control, which is said).
+    if (const QString d = ecran ? nomHorsDeCeQuIlMontre(ecran) : QString(); !d.isEmpty()) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    for (const QString& d : feuilles.defauts) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
     for (const QString& l : pont::labelsMuets(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << l.toStdString();
     // Through the bridge: the reader's own last walk, once the screen has settled, holds each
     // label's painted text as a label's name or text.
