@@ -305,7 +305,11 @@ void OperationsScreen::_showOperationBottomSheet()
     auto* entete = new QHBoxLayout;
     entete->addWidget(etiquetteIcone(QStringLiteral("add_circle"), 28, bleuType, f->panneau()));
     auto* noms = new QVBoxLayout;
-    noms->addWidget(texte(s.membreNomComplet, f->panneau(), true, 1.2));
+    // The sheet's title, which names it for a screen reader; the member it is for below.
+    auto* titre = texte(QStringLiteral("Nouvelle opération"), f->panneau(), true, 1.2);
+    titre->setObjectName(QStringLiteral("titreFeuille"));
+    noms->addWidget(titre);
+    noms->addWidget(texte(s.membreNomComplet, f->panneau(), true));
     auto* tel = texte(s.membreTelephone, f->panneau());
     tel->setStyleSheet(QStringLiteral("color:grey;"));
     noms->addWidget(tel);

@@ -11,6 +11,7 @@
 #include "secteurs_ecrans.h"
 #include <QAbstractButton>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <tuple>
 
@@ -140,6 +141,49 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     for (const QString& o : horsBornes())
         ADD_FAILURE() << nom.toStdString() << " : " << o.toStdString() << " répond un enfant au-delà du dernier (un lecteur d'écran qui le demande fait planter le programme)";
     suppressions.terminer();
+}
+
+// The sheet or dialog a screen's add button opens (« Ajouter… », « Nouveau… », « Nouvelle… »,
+// « + »), as its user opens it: named by a text it shows.
+TEST_P(AuditAccessibilite, SaFeuilleDAjoutEstNommeeParCeQuElleMontre)
+{
+    const QString nom = QString::fromStdString(GetParam());
+    f = std::make_unique<Fenetre>(1366, 800);
+    pont::surEcran(nom);
+    f->nav->push(creerEcran(nom));
+    lireEnAttendant(600);
+    QPointer<QWidget> ecran = f->courant();
+    ASSERT_TRUE(ecran) << nom.toStdString();
+    QAbstractButton* ajouter = nullptr;
+    for (QAbstractButton* b : ecran->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        const QString dit = sansMarques(b->text()).isEmpty() ? b->accessibleName() : sansMarques(b->text());
+        if (dit.startsWith(QStringLiteral("Ajouter")) || dit.startsWith(QStringLiteral("Nouveau")) || dit.startsWith(QStringLiteral("Nouvelle")) || dit == QStringLiteral("+")) {
+            ajouter = b;
+            break;
+        }
+    }
+    if (!ajouter) GTEST_SKIP() << "aucun bouton d'ajout";
+    NomsDesFeuilles feuilles;
+    const QString quoi = ajouter->accessibleName().isEmpty() ? sansMarques(ajouter->text()) : ajouter->accessibleName();
+    ajouter->click();
+    // Long enough for a sheet to be built and shown; dialogs are closed as they show.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            else modal->close();
+        }
+    }
+    // A button that opens a screen: named by what it shows, too.
+    if (f->courant() != ecran && f->courant())
+        if (const QString d = nomHorsDeCeQuIlMontre(f->courant()); !d.isEmpty()) ADD_FAILURE() << nom.toStdString() << " → « " << quoi.toStdString() << " » : " << d.toStdString();
+    for (const QString& d : feuilles.defauts) ADD_FAILURE() << nom.toStdString() << " → « " << quoi.toStdString() << " » : " << d.toStdString();
+    for (FeuilleBas* fb : f->fenetre->findChildren<FeuilleBas*>())
+        if (fb->isVisible()) fb->fermer();
+    lireEnAttendant(50);
 }
 
 std::string nomDuCas(const testing::TestParamInfo<std::string>& info) { return info.param; }
