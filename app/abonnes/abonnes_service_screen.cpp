@@ -91,8 +91,8 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un abonné (nom, IU, catégorie)..."));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     corps->addWidget(_recherche);
     _zone = bouton(QString(), this, QStringLiteral("barreZone"));
     _zone->setFlat(true);

@@ -166,7 +166,8 @@ void ImprimerPrestationAbonne::_showPrintDialog()
     auto* d = new QDialog(this);
     _dialogue = d;
     d->setObjectName(QStringLiteral("dialogueActionsRecu"));
-    d->setWindowTitle(_recu.titre);
+    // Named by its window's title, which a receipt with no title of its own still shows.
+    d->setWindowTitle(_recu.titre.isEmpty() ? QStringLiteral("Reçu") : _recu.titre);
     d->setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(d);
     auto* titre = etiquette(_recu.titre, d, QStringLiteral("titreDialogue"));

@@ -84,7 +84,7 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent)
     _champRecherche->setObjectName(QStringLiteral("rechercheMembres"));
     _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par nom, prénom, téléphone..."));
     _champRecherche->setAccessibleName(QStringLiteral("Rechercher par nom, prénom, téléphone..."));
-    _champRecherche->setClearButtonEnabled(true);
+    effacementNomme(_champRecherche, QStringLiteral("Effacer la recherche"));
     connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
         _recherche = t;
         _loadMembres();

@@ -94,7 +94,7 @@ FeuilleMouvements::FeuilleMouvements(ProduitsScreen* ecran, const QVariantMap& p
         e->setReadOnly(true);
         e->setPlaceholderText(libelle);
         e->setToolTip(libelle);
-        e->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
+        actionChamp(e, iconeCalendrier(), BordChamp::Fin, QStringLiteral("Choisir une date"));
         e->installEventFilter(this);
         auto* lab = new QLabel(libelle, panneau());
         lab->setBuddy(e);

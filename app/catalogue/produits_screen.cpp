@@ -155,8 +155,8 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    auto* effacer = _recherche->addAction(icone(QStringLiteral("close")), QLineEdit::TrailingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
+    auto* effacer = actionChamp(_recherche, icone(QStringLiteral("close")), BordChamp::Fin, QStringLiteral("Effacer la recherche"));
     effacer->setObjectName(QStringLiteral("effacerRecherche"));
     effacer->setToolTip(QStringLiteral("Effacer"));
     effacer->setVisible(false);
@@ -169,7 +169,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
         redessiner();
         _performSearch(QString());
     });
-    auto* camera = _recherche->addAction(iconeCamera(), QLineEdit::TrailingPosition);
+    auto* camera = actionChamp(_recherche, iconeCamera(), BordChamp::Fin, QStringLiteral("Scanner un code-barres"));
     camera->setObjectName(QStringLiteral("scanner"));
     camera->setToolTip(QStringLiteral("Scanner"));
     connect(camera, &QAction::triggered, this, [this] { _openScanner(); });

@@ -584,7 +584,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     auto* libMontant = new QLabel(QStringLiteral("Montant reçu (") + provenance + QStringLiteral(") *"), f->panneau());
     v->addWidget(libMontant);
     _champMontant = outils_ecrans::champNomme(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
-    _champMontant->addAction(icone(QStringLiteral("edit")), QLineEdit::LeadingPosition);
+    actionChamp(_champMontant, icone(QStringLiteral("edit")), BordChamp::Debut, QStringLiteral("Saisir le montant"));
     guichet::filtreDecimal(_champMontant);
     libMontant->setBuddy(_champMontant);
     v->addWidget(_champMontant);
@@ -668,9 +668,9 @@ void ChangeServicesPage::_showClientDialog(double recu)
     auto* v = new QVBoxLayout(d);
     auto* form = new QFormLayout;
     auto* nom = outils_ecrans::champNomme(d, QStringLiteral("champNomClient"), QStringLiteral("Nom du client "));
-    nom->addAction(icone(QStringLiteral("person")), QLineEdit::LeadingPosition);
+    actionChamp(nom, icone(QStringLiteral("person")), BordChamp::Debut, QStringLiteral("Nom du client"));
     auto* tel = outils_ecrans::champNomme(d, QStringLiteral("champTelClient"), QStringLiteral("Numéro de téléphone "));
-    tel->addAction(icone(QStringLiteral("phone")), QLineEdit::LeadingPosition);
+    actionChamp(tel, icone(QStringLiteral("phone")), BordChamp::Debut, QStringLiteral("Numéro de téléphone"));
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(QStringLiteral("Nom du client "), nom);
     form->addRow(QStringLiteral("Numéro de téléphone "), tel);

@@ -322,7 +322,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> ChangeServicesPage::periode(QStr
     fin->setAccessibleName(QStringLiteral("Date de fin"));
     for (auto* e : {debut, fin}) {
         e->setPlaceholderText(jourIso);
-        e->addAction(icone(QStringLiteral("calendar_today")), QLineEdit::TrailingPosition);
+        actionChamp(e, icone(QStringLiteral("calendar_today")), BordChamp::Fin, QStringLiteral("Choisir une date"));
     }
     form->addRow(QStringLiteral("Date de début"), debut);
     form->addRow(QStringLiteral("Date de fin"), fin);

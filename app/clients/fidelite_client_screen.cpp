@@ -197,8 +197,8 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent)
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom, téléphone, facture, date..."));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    _recherche->setClearButtonEnabled(true);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     connect(_recherche, &QLineEdit::textChanged, this, &FideliteClientScreen::_filterClients);
     corps->addWidget(_recherche);
 

@@ -78,7 +78,7 @@ GestionClients::GestionClients(QWidget* parent) : QWidget(parent), _etat(new Ges
     _recherche->setObjectName(QStringLiteral("rechercheClient"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher Client..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher Client"));
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     _recherche->setStyleSheet(QStringLiteral("QLineEdit{background:white;border-radius:6px;padding:6px 8px;font-size:14px;}"));
     _recherche->setMaximumWidth(520);
     lb->addWidget(_recherche, 1);

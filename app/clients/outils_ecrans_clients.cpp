@@ -1,4 +1,5 @@
 #include "clients/outils_ecrans_clients.h"
+#include "components/icone.h"
 #include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
 #include "produits/barre_references.h"
@@ -62,7 +63,7 @@ QLineEdit* champFeuille(QVBoxLayout* l, QWidget* parent, const QString& libelle,
     l->addWidget(e);
     if (toucher) {
         new ToucheChamp(e, toucher);
-        QAction* a = e->addAction(icone, QLineEdit::TrailingPosition);
+        QAction* a = actionChamp(e, icone, BordChamp::Fin, libelle);
         a->setObjectName(nomObjet + QStringLiteral("Action"));
         QObject::connect(a, &QAction::triggered, e, [toucher] { toucher(); });
     }

@@ -1,4 +1,5 @@
 #include "clients/paiement_abonne.h"
+#include "components/icone.h"
 #include "clients/formule.h"
 #include "clients/outils_ecrans_clients.h"
 #include "components/barre_message.h"
@@ -215,7 +216,7 @@ void PaiementAbonneScreen::_showAddPrestationModal()
         }(QPointer<PaiementAbonneScreen>(this), gardeDate);
     };
     new ToucheChamp(date, ouvrirDate);
-    connect(date->addAction(iconeCalendrier(), QLineEdit::TrailingPosition), &QAction::triggered, this, ouvrirDate);
+    connect(actionChamp(date, iconeCalendrier(), BordChamp::Fin, QStringLiteral("Choisir une date")), &QAction::triggered, this, ouvrirDate);
     l->addSpacing(8);
     auto* enregistrer = boutonPlein(l, panneau, QStringLiteral("Enregistrer"), QStringLiteral("enregistrerPrestation"));
     QPointer<FeuilleBas> garde(f);

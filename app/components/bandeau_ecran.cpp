@@ -48,7 +48,7 @@ QLineEdit* champRecherche(QWidget* parent, const QString& indice)
     c->setObjectName(QStringLiteral("recherche"));
     c->setAccessibleName(indice);
     c->setPlaceholderText(indice);
-    c->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(c, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     return c;
 }
 

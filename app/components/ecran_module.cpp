@@ -11,8 +11,9 @@ namespace zolt {
 EcranModule::EcranModule(const QString& nomClasse, const QString& titre, QWidget* parent) : QWidget(parent)
 {
     setObjectName(nomClasse);
-    // Tests find the screen by its object name; a screen reader names it by the title it shows.
-    setAccessibleName(titre);
+    // Tests find the screen by its object name; a screen reader names it by the title it shows
+    // (a module that hides the title is named by what it shows instead).
+    nommerParSonTitre(this, titre);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

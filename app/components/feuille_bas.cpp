@@ -1,12 +1,15 @@
 #include "components/feuille_bas.h"
+#include "components/navigateur.h"
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
@@ -50,11 +53,32 @@ void FeuilleBas::setFraction(double f)
     placer();
 }
 
+namespace {
+// The words a label shows; nothing for a label that shows only an icon.
+QString texteSimple(const QLabel* l)
+{
+    const QString t = (Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text()).simplified();
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isLetterOrNumber(); }) ? t : QString();
+}
+}
+
+QString FeuilleBas::titreMontre() const
+{
+    // Its title label, whatever the sheet calls it ("titre…"), shown within the panel.
+    if (auto* t = _panneau->findChild<QLabel*>(QStringLiteral("titreFeuille")); t && t->isVisibleTo(_panneau) && !texteSimple(t).isEmpty())
+        return texteSimple(t);
+    if (const QString t = titreAffiche(_panneau); !t.isEmpty()) return t;
+    // A sheet with no label so named opens on its heading: the first label that says something.
+    for (const QLabel* l : _panneau->findChildren<QLabel*>())
+        if (l->isVisibleTo(_panneau) && l->buddy() == nullptr)
+            if (const QString t = texteSimple(l); !t.isEmpty()) return t;
+    return {};
+}
+
 void FeuilleBas::ouvrir()
 {
     // Named, unless its screen named it, by the title it shows.
-    if (accessibleName().isEmpty())
-        if (auto* t = _panneau->findChild<QLabel*>(QStringLiteral("titreFeuille"))) setAccessibleName(t->text());
+    if (accessibleName().isEmpty() || accessibleName() == objectName()) setAccessibleName(titreMontre());
     placer();
     show();
     raise();

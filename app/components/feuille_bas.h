@@ -25,6 +25,9 @@ public:
     // Fills the panel with a drag handle, the title and a list that takes the rest (named and
     // read by screen readers as the title); returns the list.
     QListWidget* listeTitree(const QString& titre, const QString& nomListe);
+    // The title the panel shows: its label named "titre…" shown within it, or else its first
+    // label that says something (its heading); empty when it shows none.
+    QString titreMontre() const;
 
 signals:
     void fermee();

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QAction>
+#include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPainter>
 #include <QPalette>
@@ -169,6 +171,25 @@ void poserIcone(QAbstractButton* bouton, const QString& nom, const QColor& coule
 {
     bouton->setIcon(nom.isEmpty() ? QIcon() : icone(nom, couleur));
     bouton->setProperty("icone", nom);
+}
+
+QAction* actionChamp(QLineEdit* champ, const QIcon& icone, BordChamp bord, const QString& nom)
+{
+    QAction* a = champ->addAction(icone, bord == BordChamp::Debut ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
+    // The field's icon button takes its words from its action.
+    a->setText(nom);
+    a->setToolTip(nom);
+    return a;
+}
+
+void effacementNomme(QLineEdit* champ, const QString& nom)
+{
+    champ->setClearButtonEnabled(true);
+    // Qt's own clear action, made by the line above, has no words of its own.
+    if (auto* effacer = champ->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        effacer->setText(nom);
+        effacer->setToolTip(nom);
+    }
 }
 
 void poserIcone(QLabel* etiquette, const QString& nom, int taille, const QColor& couleur)

@@ -5,7 +5,9 @@
 #include <QString>
 
 class QAbstractButton;
+class QAction;
 class QLabel;
+class QLineEdit;
 class QListWidgetItem;
 class QWidget;
 
@@ -30,6 +32,15 @@ void poserIcone(QAbstractButton* bouton, const QString& nom, const QColor& coule
 // A tool button whose menu opens at the first press. Its icon (three dots) already says so: Qt's
 // drop-down mark beside it is hidden.
 void ouvrirMenuAuClic(QToolButton* bouton);
+
+// Where an icon stands inside a field: before its text or after it.
+enum class BordChamp { Debut, Fin };
+// An icon inside a field (a search glass, a calendar, a scanner, a list's arrow, a field's
+// emblem), named by what it is or does: a screen reader meets each as a push button and says
+// its name, which its tooltip shows too. Returns its action (triggered by a click on it).
+QAction* actionChamp(QLineEdit* champ, const QIcon& icone, BordChamp bord, const QString& nom);
+// The field's own clear button (shown while the field holds text), named.
+void effacementNomme(QLineEdit* champ, const QString& nom = QStringLiteral("Effacer"));
 
 // Shows the icon in a label (or nothing for an empty name); same "icone" property.
 void poserIcone(QLabel* etiquette, const QString& nom, int taille, const QColor& couleur = QColor());

@@ -4,22 +4,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextDocumentFragment>
 
 namespace zolt {
 namespace {
 QPointer<Navigateur> navigateurRacine;
-
-// The title a screen shows in its bar: the first label named "titre…" that says something.
-QString titreDe(const QWidget* ecran)
-{
-    for (const QLabel* l : ecran->findChildren<QLabel*>()) {
-        if (!l->objectName().startsWith(QLatin1String("titre")) || l->isHidden()) continue;
-        const QString t = (Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text()).simplified();
-        if (!t.isEmpty()) return t;
-    }
-    return {};
-}
 
 // The first control of the screen that the keyboard reaches.
 QWidget* premierControle(QWidget* ecran)
@@ -31,6 +22,57 @@ QWidget* premierControle(QWidget* ecran)
 
 // Where the keyboard was on the screen a new one covered, to go back there when it closes.
 const char* const focusGarde = "zoltFocusAvantEcran";
+// The screen's name is the title it showed, to follow the title it shows.
+const char* const nomDuTitre = "zoltNomDuTitre";
+// The stacks of the screen already followed.
+const char* const pagesSuivies = "zoltPagesSuivies";
+
+bool nommeParSonTitre(const QWidget* ecran)
+{
+    return ecran->accessibleName().isEmpty() || ecran->accessibleName() == ecran->objectName() || ecran->property(nomDuTitre).toBool();
+}
+
+// A page change of a stack (or a tab widget) inside the screen may show another title.
+void suivrePages(QWidget* ecran)
+{
+    const auto suivre = [ecran](auto* pages, auto signal) {
+        if (pages->property(pagesSuivies).toBool()) return;
+        pages->setProperty(pagesSuivies, true);
+        QObject::connect(pages, signal, ecran, [ecran] { Navigateur::renommer(ecran); });
+    };
+    for (QStackedWidget* s : ecran->findChildren<QStackedWidget*>()) suivre(s, &QStackedWidget::currentChanged);
+    for (QTabWidget* t : ecran->findChildren<QTabWidget*>()) suivre(t, &QTabWidget::currentChanged);
+}
+}
+
+QString titreAffiche(const QWidget* ecran)
+{
+    for (const QLabel* l : ecran->findChildren<QLabel*>()) {
+        if (!l->objectName().startsWith(QLatin1String("titre")) || !l->isVisibleTo(ecran)) continue;
+        const QString t = (Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text()).simplified();
+        if (!t.isEmpty()) return t;
+    }
+    return {};
+}
+
+void nommerParSonTitre(QWidget* ecran, const QString& titre)
+{
+    ecran->setAccessibleName(titre);
+    ecran->setProperty(nomDuTitre, true);
+}
+
+void Navigateur::renommer(QWidget* ecran)
+{
+    if (!ecran || !nommeParSonTitre(ecran)) return;
+    const QString titre = titreAffiche(ecran);
+    // A title no longer shown names it no more: better nothing than a page it does not show.
+    if (titre.isEmpty()) {
+        if (ecran->property(nomDuTitre).toBool()) ecran->setAccessibleName(QString());
+        ecran->setProperty(nomDuTitre, false);
+        return;
+    }
+    if (ecran->accessibleName() != titre) ecran->setAccessibleName(titre);
+    ecran->setProperty(nomDuTitre, true);
 }
 
 Navigateur* Navigateur::racine() { return navigateurRacine; }
@@ -53,11 +95,10 @@ void Navigateur::retirer(QWidget* ecran)
 
 void Navigateur::presenter(QWidget* ecran)
 {
-    // A screen named after its class only says nothing to its user: its title names it.
-    if (ecran->accessibleName().isEmpty() || ecran->accessibleName() == ecran->objectName()) {
-        const QString titre = titreDe(ecran);
-        if (!titre.isEmpty()) ecran->setAccessibleName(titre);
-    }
+    // A screen named after its class only says nothing to its user: the title it shows names it,
+    // and names it again when another page of it shows.
+    renommer(ecran);
+    suivrePages(ecran);
     // Focus on the screen itself (it is no tab stop): a screen reader says its name, and the
     // first Tab reaches its first control. A screen with no name gives the focus to that control.
     QWidget* cible = ecran;

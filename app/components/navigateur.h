@@ -27,6 +27,11 @@ public:
     // Replaces the screen given (not necessarily the current one) when it is still in the stack.
     void replaceScreen(QWidget* ancien, QWidget* nouveau);
 
+    // Names the screen again by the title it shows now, when its name came from its title (or it
+    // has none): a screen that changes what it shows (a page of its stack, a mode) without
+    // changing its stack's page calls it; a page change of a stack inside it does so by itself.
+    static void renommer(QWidget* ecran);
+
     QWidget* courant() const { return currentWidget(); }
     int profondeur() const { return count(); }
     QString nomCourant() const;
@@ -41,6 +46,16 @@ private:
     // Keeps where the keyboard is on the current screen before another covers it.
     void garderFocus();
 };
+
+// The title a screen (or a sheet's panel) shows: the first label named "titre…" shown within it
+// that says something. A label on a page of a stack that is not the page shown, or in a block the
+// screen hides, is not shown, though it is not hidden itself.
+QString titreAffiche(const QWidget* ecran);
+
+// Names the screen by the title it shows now, and lets the navigator name it again by the title
+// it shows when it comes or changes page (a screen that hides that title is then named by
+// another it shows, or by nothing).
+void nommerParSonTitre(QWidget* ecran, const QString& titre);
 
 // The navigator of the screen's window (walks up the parents).
 Navigateur* navigateurDe(QWidget* ecran);

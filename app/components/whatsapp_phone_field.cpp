@@ -430,7 +430,7 @@ QCoro::Task<> WhatsappPhoneField::_pickCountry()
     recherche->setObjectName(QStringLiteral("recherchePays"));
     recherche->setPlaceholderText(QStringLiteral("Rechercher un pays ou un indicatif…"));
     recherche->setAccessibleName(QStringLiteral("Rechercher un pays ou un indicatif…"));
-    recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    actionChamp(recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     l->addWidget(recherche);
     auto* liste = new QListWidget(feuille->panneau());
     liste->setObjectName(QStringLiteral("listePays"));

@@ -98,7 +98,7 @@ QCoro::Task<bool> AdminGuard::verifier(QWidget* ecran, QString raison)
     champ->setEchoMode(QLineEdit::Password);
     champ->setPlaceholderText(QStringLiteral("Mot de passe Admin"));
     champ->setAccessibleName(QStringLiteral("Mot de passe Admin"));
-    champ->addAction(icone(QStringLiteral("lock")), QLineEdit::LeadingPosition);
+    actionChamp(champ, icone(QStringLiteral("lock")), BordChamp::Debut, QStringLiteral("Mot de passe Admin"));
     auto* etiquette = new QLabel(QStringLiteral("Mot de passe Admin"), contenu);
     etiquette->setBuddy(champ);
     lc->addWidget(texte);

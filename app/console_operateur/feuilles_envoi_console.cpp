@@ -85,7 +85,7 @@ QLineEdit* FeuilleEnvoiConsole::champIcone(const QString& nom, const QString& li
     c->setPlaceholderText(libelle);
     c->setAccessibleName(libelle);
     c->setInputMethodHints(clavier);
-    c->addAction(icone(nomIcone), QLineEdit::LeadingPosition);
+    actionChamp(c, icone(nomIcone), BordChamp::Debut, libelle);
     _corps->addWidget(c);
     return c;
 }

@@ -94,7 +94,7 @@ SaasNotificationsScreen::SaasNotificationsScreen(QWidget* parent) : QWidget(pare
     lf->setContentsMargins(12, 10, 12, 6);
     lf->setSpacing(6);
     _recherche = champRecherche(filtres, QStringLiteral("Rechercher entreprise, idm ou username…"));
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     connect(_recherche, &QLineEdit::textEdited, this, [this] { _onSearchChanged(); });
     // The clear button empties the field without an edit: the filter applies at once.
     connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {

@@ -1,4 +1,5 @@
 #include "demarrage/app_initializer.h"
+#include "components/annonce.h"
 #include "components/logo.h"
 #include "demarrage/home_screen.h"
 #include "comptes/login_page.h"
@@ -104,8 +105,11 @@ AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent)
     _message->setObjectName(QStringLiteral("messageErreur"));
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
+    // Said as the error page shows (the page also names the screen by its title): the reason,
+    // before the keyboard reaches « Réessayer ».
+    rendreAnnonce(_message);
     le->addWidget(_message);
-    auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
+    auto* reessayer = _reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
     reessayer->setObjectName(QStringLiteral("boutonReessayer"));
     reessayer->setAccessibleName(QStringLiteral("Réessayer"));
     le->addWidget(reessayer, 0, Qt::AlignHCenter);
@@ -152,11 +156,15 @@ void AppInitializer::actualiser()
 {
     _statut->setText(_statusMessage);
     _message->setText(_errorMessage);
+    // The screen is named by the title of the page it shows (the navigator follows the stack):
+    // while the start goes well, by nothing, never by the error page's title.
     if (_isLoading)
         _vues->setCurrentIndex(0);
-    else if (!_errorMessage.isEmpty())
+    else if (!_errorMessage.isEmpty()) {
         _vues->setCurrentIndex(1);
-    else
+        // The keyboard on what can be done about it; a reader says the button after the reason.
+        if (isVisible()) _reessayer->setFocus(Qt::OtherFocusReason);
+    } else
         _vues->setCurrentIndex(2);
 }
 

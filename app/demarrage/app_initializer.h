@@ -41,5 +41,6 @@ private:
     QLabel* _ligneEtapes = nullptr;
     QLabel* _libelle = nullptr;
     QLabel* _message = nullptr;
+    QPushButton* _reessayer = nullptr;
 };
 }

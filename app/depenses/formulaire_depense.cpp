@@ -168,7 +168,7 @@ FormulaireDepense::FormulaireDepense(QWidget* ecran, Options options)
     _date = champ(QStringLiteral("dateOperation"), QStringLiteral("Date de l'opération"));
     _date->setReadOnly(true);
     _date->setText(Horloge::maintenant().date().toString(formatJour_formulaire_depense));
-    _date->addAction(icone(QStringLiteral("calendar_today")), QLineEdit::TrailingPosition);
+    actionChamp(_date, icone(QStringLiteral("calendar_today")), BordChamp::Fin, QStringLiteral("Choisir une date"));
 
     _numero = new QLineEdit(contenu);
     _numero->setObjectName(QStringLiteral("numeroBon"));

@@ -123,7 +123,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent)
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::textEdited, this, &ImmobilisationPage::_filterImmobilisations);
     c->addWidget(_recherche);
     _liste = new QListWidget(this);

@@ -99,7 +99,7 @@ void ListeDepenses::construire(QWidget* ecran, QVBoxLayout* c, const QString& li
     recherche->setObjectName(QStringLiteral("recherche"));
     recherche->setAccessibleName(QStringLiteral("Rechercher"));
     recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-    recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     QObject::connect(recherche, &QLineEdit::textChanged, ecran, [f = a.rechercher](const QString& t) { f(t.toLower()); });
     c->addWidget(recherche);
     if (avantListe) c->addLayout(avantListe);

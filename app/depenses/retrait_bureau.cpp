@@ -296,7 +296,7 @@ QCoro::Task<std::optional<QMap<QString, QDate>>> RetraitScreen::_selectDateRange
         e->setObjectName(nom);
         e->setAccessibleName(libelle);
         e->setReadOnly(true);
-        e->addAction(icone(QStringLiteral("calendar_today")), QLineEdit::TrailingPosition);
+        actionChamp(e, icone(QStringLiteral("calendar_today")), BordChamp::Fin, QStringLiteral("Choisir une date"));
         auto* b = new QToolButton(d);
         b->setObjectName(nom + QStringLiteral("Choisir"));
         b->setAccessibleName(libelle);

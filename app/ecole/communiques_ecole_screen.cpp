@@ -102,7 +102,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
     _matricule->setObjectName(QStringLiteral("matricule"));
     _matricule->setPlaceholderText(QStringLiteral("Matricule de l'apprenant"));
     _matricule->setAccessibleName(QStringLiteral("Matricule de l'apprenant"));
-    _matricule->addAction(icone(QStringLiteral("badge")), QLineEdit::LeadingPosition);
+    actionChamp(_matricule, icone(QStringLiteral("badge")), BordChamp::Debut, QStringLiteral("Matricule"));
     connect(_matricule, &QLineEdit::textEdited, this, [this] { _scheduleCount(); });
     lap->addWidget(_matricule);
     c->addWidget(_blocApprenant);

@@ -1,4 +1,5 @@
 #include "ecole/outils_ecrans_ecole.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "components/ecran_module.h"
 #include "components/navigateur.h"
@@ -29,7 +30,7 @@ QLineEdit* champRechercheEcole(const QString& indication)
     e->setObjectName(QStringLiteral("champRecherche"));
     e->setPlaceholderText(indication);
     e->setAccessibleName(indication);
-    e->setClearButtonEnabled(true);
+    effacementNomme(e, QStringLiteral("Effacer la recherche"));
     e->setMinimumWidth(120);
     e->setMaximumWidth(320);
     e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

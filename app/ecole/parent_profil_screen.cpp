@@ -39,7 +39,7 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
         auto* c = new QLineEdit(colonne);
         c->setObjectName(nom);
         c->setAccessibleName(etiquette);
-        c->addAction(zolt::icone(icone), QLineEdit::LeadingPosition);
+        actionChamp(c, zolt::icone(icone), BordChamp::Debut, etiquette);
         et->setBuddy(c);
         lc->addWidget(c);
         return c;

@@ -211,16 +211,8 @@ QLineEdit* champRecherche(QWidget* parent, const QString& indication)
     e->setObjectName(QStringLiteral("champRecherche"));
     e->setAccessibleName(indication);
     e->setPlaceholderText(indication);
-    e->setClearButtonEnabled(true);
-    // The field's icons are buttons to a screen reader, named by their action: each says what it
-    // does, as its tooltip shows it.
-    QAction* loupe = e->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    loupe->setText(QStringLiteral("Rechercher"));
-    loupe->setToolTip(loupe->text());
-    if (auto* effacer = e->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
-        effacer->setText(QStringLiteral("Effacer la recherche"));
-        effacer->setToolTip(effacer->text());
-    }
+    effacementNomme(e, QStringLiteral("Effacer la recherche"));
+    actionChamp(e, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     return e;
 }
 

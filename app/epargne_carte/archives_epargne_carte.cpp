@@ -27,7 +27,7 @@ ArchivesEpargneCarteSheet::ArchivesEpargneCarteSheet(MembresEpargneCarteScreen* 
     _recherche->setObjectName(QStringLiteral("rechercheArchives"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un membre ou un n° de carte"));
     _recherche->setAccessibleName(_recherche->placeholderText());
-    _recherche->addAction(icone(QStringLiteral("search"), bleu), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search"), bleu), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::returnPressed, this, [this] { charger(); });
     ligne->addWidget(_recherche, 1);
     auto* fleche = new QToolButton(panneau());

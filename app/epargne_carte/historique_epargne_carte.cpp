@@ -72,7 +72,7 @@ HistoriqueEpargneCarteSheet::HistoriqueEpargneCarteSheet(MembresEpargneCarteScre
     _recherche->setObjectName(QStringLiteral("rechercheHistorique"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher (membre, n° carte, opération)…"));
     _recherche->setAccessibleName(_recherche->placeholderText());
-    _recherche->addAction(icone(QStringLiteral("search"), bleu), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search"), bleu), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { charger(); });
     l->addWidget(_recherche);
     _progres = barreProgres(panneau());

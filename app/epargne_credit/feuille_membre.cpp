@@ -131,7 +131,7 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, const QVariantMap& membre, const Li
         QLineEdit* e = ajouterChamp(g, ligne, col, QString::fromUtf8(libelle), QString::fromLatin1(nom));
         e->setReadOnly(true);
         const QString colonne = QString::fromLatin1(nom);
-        QAction* cal = e->addAction(icone(QStringLiteral("calendar_today")), QLineEdit::TrailingPosition);
+        QAction* cal = actionChamp(e, icone(QStringLiteral("calendar_today")), BordChamp::Fin, QStringLiteral("Choisir une date"));
         cal->setObjectName(QStringLiteral("calendrier_") + colonne);
         connect(cal, &QAction::triggered, this, [this, colonne] { ouvrirDate(colonne); });
     }
@@ -151,7 +151,7 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, const QVariantMap& membre, const Li
     QLineEdit* piece = ajouterChamp(g, 8, 0, QStringLiteral("Type Pièce"), QStringLiteral("piece_identite"));
     if (estAjout()) {
         piece->setReadOnly(true);
-        QAction* liste = piece->addAction(icone(QStringLiteral("arrow_drop_down")), QLineEdit::TrailingPosition);
+        QAction* liste = actionChamp(piece, icone(QStringLiteral("arrow_drop_down")), BordChamp::Fin, QStringLiteral("Choisir dans la liste"));
         liste->setObjectName(QStringLiteral("choisirPiece"));
         connect(liste, &QAction::triggered, this, [this] {
             choisirDansListe(this, QStringLiteral("Sélectionnez une pièce"), QStringLiteral("FeuillePiece"), piecesIdentite,
@@ -161,7 +161,7 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, const QVariantMap& membre, const Li
     ajouterChamp(g, 8, 1, QStringLiteral("Numéro Pièce"), QStringLiteral("numero_piece"));
     QLineEdit* suc = ajouterChamp(g, 9, 0, QStringLiteral("Succursale"), QStringLiteral("succursale"));
     suc->setReadOnly(true);
-    QAction* listeSuc = suc->addAction(icone(QStringLiteral("arrow_drop_down")), QLineEdit::TrailingPosition);
+    QAction* listeSuc = actionChamp(suc, icone(QStringLiteral("arrow_drop_down")), BordChamp::Fin, QStringLiteral("Choisir dans la liste"));
     listeSuc->setObjectName(QStringLiteral("choisirSuccursale"));
     connect(listeSuc, &QAction::triggered, this, [this] {
         QStringList noms;

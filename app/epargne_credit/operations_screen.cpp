@@ -305,7 +305,11 @@ void OperationsScreen::_showOperationBottomSheet()
     auto* entete = new QHBoxLayout;
     entete->addWidget(etiquetteIcone(QStringLiteral("add_circle"), 28, bleuType, f->panneau()));
     auto* noms = new QVBoxLayout;
-    noms->addWidget(texte(s.membreNomComplet, f->panneau(), true, 1.2));
+    // The sheet's title, which names it for a screen reader; the member it is for below.
+    auto* titre = texte(QStringLiteral("Nouvelle opération"), f->panneau(), true, 1.2);
+    titre->setObjectName(QStringLiteral("titreFeuille"));
+    noms->addWidget(titre);
+    noms->addWidget(texte(s.membreNomComplet, f->panneau(), true));
     auto* tel = texte(s.membreTelephone, f->panneau());
     tel->setStyleSheet(QStringLiteral("color:grey;"));
     noms->addWidget(tel);
@@ -517,9 +521,8 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& type)
     auto* numero = new QLineEdit(s._genererNumeroCompte(), f->panneau());
     numero->setObjectName(QStringLiteral("champNumeroCompte"));
     numero->setAccessibleName(QStringLiteral("Numéro de compte"));
-    QAction* nouveau = numero->addAction(icone(QStringLiteral("refresh")), QLineEdit::TrailingPosition);
+    QAction* nouveau = actionChamp(numero, icone(QStringLiteral("refresh")), BordChamp::Fin, QStringLiteral("Nouveau numéro"));
     nouveau->setObjectName(QStringLiteral("nouveauNumeroCompte"));
-    nouveau->setToolTip(QStringLiteral("Nouveau numéro"));
     // A fresh number follows the form's currency, not the sheet's.
     connect(nouveau, &QAction::triggered, numero, [this, numero] { numero->setText(_state->_genererNumeroCompte()); });
     v->addWidget(texte(QStringLiteral("Numéro de compte"), f->panneau(), true));
@@ -894,7 +897,7 @@ void OperationsScreen::_showHistoriqueOperationsBottomSheet()
     recherche->setObjectName(QStringLiteral("rechercheHistorique"));
     recherche->setAccessibleName(QStringLiteral("Rechercher"));
     recherche->setPlaceholderText(QStringLiteral("Rechercher par N° opération, montant, date..."));
-    recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     auto* effacer = new QToolButton(f->panneau());
     effacer->setObjectName(QStringLiteral("effacerRecherche"));
     effacer->setAccessibleName(QStringLiteral("Effacer la recherche"));

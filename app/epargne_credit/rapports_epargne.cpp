@@ -204,7 +204,7 @@ RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent)
         e->setObjectName(nom);
         e->setAccessibleName(libelle);
         e->setReadOnly(true);
-        QAction* cal = e->addAction(icone(QStringLiteral("calendar_today")), QLineEdit::TrailingPosition);
+        QAction* cal = actionChamp(e, icone(QStringLiteral("calendar_today")), BordChamp::Fin, QStringLiteral("Choisir une date"));
         connect(cal, &QAction::triggered, this, [this, debut] {
             [](QPointer<RapportCaisseScreenFinances> moi, bool debut) -> QCoro::Task<> {
                 const QDate initiale = debut ? (moi->_dateDebut.isValid() ? moi->_dateDebut : Horloge::maintenant().date())

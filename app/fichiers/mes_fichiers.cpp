@@ -101,8 +101,8 @@ MesFichiers::MesFichiers(QWidget* parent) : EcranModule(QStringLiteral("MesFichi
     _recherche->setObjectName(QStringLiteral("rechercheFichier"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un fichier"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un fichier..."));
-    _recherche->addAction(icone(QStringLiteral("search"), bleuMarque), QLineEdit::LeadingPosition);
-    _recherche->setClearButtonEnabled(true);
+    actionChamp(_recherche, icone(QStringLiteral("search"), bleuMarque), BordChamp::Debut, QStringLiteral("Rechercher"));
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     _recherche->setMinimumHeight(40);
     l->addWidget(_recherche);
 

@@ -857,7 +857,7 @@ QCoro::Task<> DashboardVentesAnalytics::_showProductPicker()
     recherche->setObjectName(QStringLiteral("rechercheProduit"));
     recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
     recherche->setPlaceholderText(QStringLiteral("Rechercher (nom ou code-barres)…"));
-    recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     l->addWidget(recherche);
     auto* liste = new QListWidget(feuille->panneau());
     liste->setObjectName(QStringLiteral("listeProduits"));

@@ -1,4 +1,5 @@
 #include "historique/historique_ventes.h"
+#include "components/icone.h"
 #include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/registre_ecrans.h"
@@ -182,7 +183,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent), _db(Servi
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setPlaceholderText(QStringLiteral("Recherche par produit, client, facture..."));
     _recherche->setAccessibleName(QStringLiteral("Recherche"));
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     corps->addWidget(_recherche);
     _minuterie = new QTimer(this);
     _minuterie->setSingleShot(true);

@@ -45,7 +45,7 @@ RapportVentesClient::RapportVentesClient(FeuilleBas* feuille)
     _client->setObjectName(QStringLiteral("champClient"));
     _client->setAccessibleName(QStringLiteral("Client"));
     _client->setPlaceholderText(QStringLiteral("Rechercher un client..."));
-    _client->addAction(icone(QStringLiteral("person_search")), QLineEdit::LeadingPosition);
+    actionChamp(_client, icone(QStringLiteral("person_search")), BordChamp::Debut, QStringLiteral("Rechercher un client"));
     labClient->setBuddy(_client);
     _suggestions = new QStringListModel(this);
     auto* completion = new QCompleter(_suggestions, this);

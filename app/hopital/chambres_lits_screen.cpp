@@ -454,7 +454,7 @@ DetailLit::DetailLit(const QString& description, double tarif, const QString& co
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { filtrer(); });
     racine->addWidget(_recherche);
     auto* defil = new QScrollArea(this);

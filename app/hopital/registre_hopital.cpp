@@ -119,7 +119,7 @@ RegistreHopital::RegistreHopital(const QString& nom, const QString& indication, 
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setPlaceholderText(indication);
     _recherche->setAccessibleName(indication);
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { recharger(); });
     barre->addWidget(_recherche, 1);
     auto* logo = new Logo(32, this);

@@ -87,8 +87,8 @@ QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& in
     e->setObjectName(nom);
     e->setAccessibleName(QStringLiteral("Rechercher"));
     e->setPlaceholderText(indication);
-    e->setClearButtonEnabled(true);
-    e->addAction(zolt::icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(e, QStringLiteral("Effacer la recherche"));
+    actionChamp(e, zolt::icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     return e;
 }
 

@@ -48,7 +48,7 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit ou scanner un code…"));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     c->addWidget(_recherche);
     c->addSpacing(8);
     _minuterieRecherche = new QTimer(this);

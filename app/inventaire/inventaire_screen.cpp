@@ -58,8 +58,8 @@ InventaireScreen::InventaireScreen(QWidget* parent)
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher (date, succursale, note, agent...)"));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { afficher(); });
     c->addWidget(_recherche);
     c->addSpacing(8);

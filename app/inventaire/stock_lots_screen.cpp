@@ -93,8 +93,8 @@ StockLotsScreen::StockLotsScreen(QWidget* parent)
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit ou un code-barres..."));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     auto* minuterie = new QTimer(this);
     minuterie->setSingleShot(true);
     minuterie->setInterval(500);

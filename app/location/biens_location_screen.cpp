@@ -75,7 +75,7 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : EcranModule(QStringL
     _recherche->setObjectName(QStringLiteral("rechercheBiens"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un bien"));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     tete->addWidget(_recherche);
     corps()->addLayout(tete);
 

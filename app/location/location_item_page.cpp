@@ -109,7 +109,7 @@ LocationItemPage::LocationItemPage(QWidget* parent) : EcranModule(QStringLiteral
     _recherche->setObjectName(QStringLiteral("rechercheArticles"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un article..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un article"));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
 
     _zone = new QStackedWidget(this);
     auto* attente = new QLabel(QStringLiteral("Chargement..."), _zone);

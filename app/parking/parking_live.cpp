@@ -384,7 +384,7 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : EcranParking(QStringLite
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher plaque ou ticket…"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher plaque ou ticket…"));
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     corps()->addWidget(_recherche);
     _compte = new QLabel(this);
     _compte->setObjectName(QStringLiteral("compteVehicules"));

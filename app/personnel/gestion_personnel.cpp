@@ -375,7 +375,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : EcranModule(QStringLiteral
     corps()->addWidget(_sousTitre);
     _recherche = champTexte(this, QStringLiteral("Rechercher par nom ou matricule..."));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom ou matricule..."));
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     connect(_recherche, &QLineEdit::textChanged, this, &GestionPersonnel::_filterTravailleurs);
     corps()->addWidget(_recherche);
     _progres = new QProgressBar(this);

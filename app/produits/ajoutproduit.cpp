@@ -182,28 +182,22 @@ void AjouterProduitScreen::construire()
     listeAvecPlus(QStringLiteral("fournisseur"), QStringLiteral("Fournisseur"), QStringLiteral("Créer un fournisseur"), _fournisseur,
                   [this] { _creerFournisseurRapide(); });
     _pa = champ(QStringLiteral("coutRevient"), QStringLiteral("Coût de revient"), contenu);
-    auto* composer = _pa->addAction(icone(QStringLiteral("calculate")), QLineEdit::TrailingPosition);
-    composer->setText(QStringLiteral("Composer le coût de revient"));
-    composer->setToolTip(QStringLiteral("Composer le coût de revient"));
+    auto* composer = actionChamp(_pa, icone(QStringLiteral("calculate")), BordChamp::Fin, QStringLiteral("Composer le coût de revient"));
     composer->setObjectName(QStringLiteral("composerCoutRevient"));
     connect(composer, &QAction::triggered, this, [this] { _composerCoutRevient(); });
     _pv = champ(QStringLiteral("prixVente"), QStringLiteral("Prix de vente"), contenu);
-    auto* generer = _pv->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
-    generer->setText(QStringLiteral("Générer le prix"));
-    generer->setToolTip(QStringLiteral("Générer le prix"));
+    auto* generer = actionChamp(_pv, iconeTexte(QStringLiteral("%")), BordChamp::Fin, QStringLiteral("Générer le prix"));
     generer->setObjectName(QStringLiteral("genererPrix"));
     connect(generer, &QAction::triggered, this, [this] { _showPercentageDialog(); });
     _prixGros = champ(QStringLiteral("prixGros"), QStringLiteral("Prix de gros"), contenu);
     _uniteBase = champ(QStringLiteral("uniteBase"), QStringLiteral("Unité de base"), contenu);
     _uniteBase->setReadOnly(true);
-    auto* choixBase = _uniteBase->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition);
-    choixBase->setText(QStringLiteral("Unité de base"));
+    auto* choixBase = actionChamp(_uniteBase, iconeTexte(QStringLiteral("▾")), BordChamp::Fin, QStringLiteral("Unité de base"));
     choixBase->setObjectName(QStringLiteral("choisirUniteBase"));
     connect(choixBase, &QAction::triggered, this, [this] { _showUniteMesureModal(true); });
     _contenant = champ(QStringLiteral("contenant"), QStringLiteral("Contenant"), contenu);
     _contenant->setReadOnly(true);
-    auto* choixContenant = _contenant->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition);
-    choixContenant->setText(QStringLiteral("Contenant"));
+    auto* choixContenant = actionChamp(_contenant, iconeTexte(QStringLiteral("▾")), BordChamp::Fin, QStringLiteral("Contenant"));
     choixContenant->setObjectName(QStringLiteral("choisirContenant"));
     connect(choixContenant, &QAction::triggered, this, [this] { _showUniteMesureModal(false); });
     _qteParGros = champ(QStringLiteral("qteParGros"), QStringLiteral("Nombre d'unités par gros"), contenu);
@@ -216,17 +210,14 @@ void AjouterProduitScreen::construire()
     _formulaire->addRow(QStringLiteral("Devise"), _devise);
     _qte = champ(QStringLiteral("quantite"), QStringLiteral("Quantité actuelle"), contenu);
     _barcode = champ(QStringLiteral("barcode"), QStringLiteral("Code-barres"), contenu);
-    auto* scanner = _barcode->addAction(iconeCamera(), QLineEdit::TrailingPosition);
-    scanner->setText(QStringLiteral("Scanner"));
-    scanner->setToolTip(QStringLiteral("Scanner"));
+    auto* scanner = actionChamp(_barcode, iconeCamera(), BordChamp::Fin, QStringLiteral("Scanner"));
     scanner->setObjectName(QStringLiteral("scanner"));
     connect(scanner, &QAction::triggered, this, [this] { _openScanner(); });
     _tva = champ(QStringLiteral("tva"), QStringLiteral("% TVA"), contenu);
     _stockMin = champ(QStringLiteral("stockMinimum"), QStringLiteral("Stock minimum (facultatif)"), contenu);
     _dateExp = champ(QStringLiteral("dateExpiration"), QStringLiteral("Date d'expiration"), contenu);
     _dateExp->setReadOnly(true);
-    auto* calendrier = _dateExp->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
-    calendrier->setText(QStringLiteral("Date d'expiration"));
+    auto* calendrier = actionChamp(_dateExp, iconeCalendrier(), BordChamp::Fin, QStringLiteral("Date d'expiration"));
     calendrier->setObjectName(QStringLiteral("choisirDateExpiration"));
     connect(calendrier, &QAction::triggered, this, [this] {
         [](QPointer<AjouterProduitScreen> self) -> QCoro::Task<> {

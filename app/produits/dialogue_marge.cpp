@@ -1,4 +1,5 @@
 #include "produits/dialogue_marge.h"
+#include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "services/nombres.h"
 #include <QDialog>
@@ -30,7 +31,7 @@ QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* champCout,
     pourcentage->setObjectName(QStringLiteral("pourcentage"));
     pourcentage->setAccessibleName(QStringLiteral("Pourcentage (%)"));
     pourcentage->setPlaceholderText(QStringLiteral("Pourcentage (%)"));
-    pourcentage->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
+    actionChamp(pourcentage, iconeTexte(QStringLiteral("%")), BordChamp::Fin, QStringLiteral("Pourcentage"));
     l->addWidget(pourcentage);
     auto* genere = new QLabel(d);
     genere->setObjectName(QStringLiteral("prixGenere"));

@@ -84,8 +84,7 @@ QLineEdit* ModifierProduitScreen::choix(const QString& colonne, const QString& l
 {
     // Read-only: only a listed entry can be chosen, through the sheet the arrow opens.
     auto* e = champ(colonne, libelle, texte, true);
-    auto* a = e->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition);
-    a->setText(libelle);
+    auto* a = actionChamp(e, iconeTexte(QStringLiteral("▾")), BordChamp::Fin, libelle);
     a->setObjectName(QStringLiteral("choisir_") + colonne);
     connect(a, &QAction::triggered, this, [this, colonne] {
         if (colonne == QLatin1String("unite_base") || colonne == QLatin1String("unite_gros"))
@@ -190,15 +189,11 @@ void ModifierProduitScreen::construire()
     auto n = [this](const char* c) { return texteNombre(_produit.value(QString::fromLatin1(c))); };
     champ(QStringLiteral("produit"), QStringLiteral("Nom du Produit ou Service"), t("produit"));
     auto* pa = champ(QStringLiteral("pa"), QStringLiteral("Coût de Revient"), n("pa"));
-    auto* composer = pa->addAction(icone(QStringLiteral("calculate")), QLineEdit::TrailingPosition);
-    composer->setText(QStringLiteral("Composer le coût de revient"));
-    composer->setToolTip(QStringLiteral("Composer le coût de revient"));
+    auto* composer = actionChamp(pa, icone(QStringLiteral("calculate")), BordChamp::Fin, QStringLiteral("Composer le coût de revient"));
     composer->setObjectName(QStringLiteral("composerCoutRevient"));
     connect(composer, &QAction::triggered, this, [this] { _composerCoutRevient(); });
     auto* pv = champ(QStringLiteral("pv"), QStringLiteral("Prix de Vente"), n("pv"));
-    auto* generer = pv->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
-    generer->setText(QStringLiteral("Générer le prix"));
-    generer->setToolTip(QStringLiteral("Générer le prix"));
+    auto* generer = actionChamp(pv, iconeTexte(QStringLiteral("%")), BordChamp::Fin, QStringLiteral("Générer le prix"));
     generer->setObjectName(QStringLiteral("genererPrix"));
     connect(generer, &QAction::triggered, this, [this] {
         dialogueMarge(this, QStringLiteral("Ajouter un pourcentage pour générer le prix de vente"), _champs.value(QStringLiteral("pa")),
@@ -214,8 +209,7 @@ void ModifierProduitScreen::construire()
     choix(QStringLiteral("unite_gros"), QStringLiteral("Contenant (Unité de gros)"), t("unite_gros"));
     champ(QStringLiteral("qte_par_gros"), QStringLiteral("Nombre contenu en gros"), n("qte_par_gros"));
     auto* qte = champ(QStringLiteral("qte"), QStringLiteral("Quantité Actuelle en Stock"), n("qte"), true);
-    auto* info = qte->addAction(iconeTexte(QStringLiteral("i")), QLineEdit::TrailingPosition);
-    info->setText(QStringLiteral("Information"));
+    auto* info = actionChamp(qte, iconeTexte(QStringLiteral("i")), BordChamp::Fin, QStringLiteral("Information"));
     info->setObjectName(QStringLiteral("informationStock"));
     connect(info, &QAction::triggered, this, [this] {
         [](QPointer<ModifierProduitScreen> self) -> QCoro::Task<> {
@@ -241,8 +235,7 @@ void ModifierProduitScreen::construire()
     champ(QStringLiteral("remise"), QStringLiteral("Remise programmée"), n("remise"));
     champ(QStringLiteral("tva"), QStringLiteral("TVA"), n("tva"));
     auto* date = champ(QStringLiteral("dateexp"), QStringLiteral("Date d'expiration"), t("dateexp"), true);
-    auto* calendrier = date->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
-    calendrier->setText(QStringLiteral("Date d'expiration"));
+    auto* calendrier = actionChamp(date, iconeCalendrier(), BordChamp::Fin, QStringLiteral("Date d'expiration"));
     calendrier->setObjectName(QStringLiteral("choisirDateExpiration"));
     connect(calendrier, &QAction::triggered, this, [this] {
         [](QPointer<ModifierProduitScreen> self) -> QCoro::Task<> {

@@ -144,8 +144,8 @@ HistoriqueDocuments::HistoriqueDocuments(const QString& nom, const QString& titr
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setPlaceholderText(indice);
     _recherche->setAccessibleName(indice);
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     corps->addWidget(_recherche);
     _pages = new QStackedWidget(this);
     auto* aucun = new QLabel(vide, _pages);

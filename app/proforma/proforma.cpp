@@ -319,11 +319,10 @@ void ProformaScreen::construire()
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    QAction* scanner = _recherche->addAction(icone(QStringLiteral("qr_code_scanner")), QLineEdit::TrailingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
+    QAction* scanner = actionChamp(_recherche, icone(QStringLiteral("qr_code_scanner")), BordChamp::Fin, QStringLiteral("Scanner un code-barres"));
     scanner->setObjectName(QStringLiteral("scanner"));
-    scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
     // A wedge scanner types into the focused field: the icon gives it the focus, text selected.
     connect(scanner, &QAction::triggered, this, [this] {
         _recherche->setFocus();

@@ -241,7 +241,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     // Tables.
     auto* colTables = new QVBoxLayout;
     auto* chercheTable = champResto(this, QStringLiteral("rechercheTable"), QStringLiteral("Rechercher une table"), QStringLiteral("Rechercher une table..."));
-    chercheTable->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(chercheTable, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     colTables->addWidget(chercheTable);
     _tables = new QStandardItemModel(this);
     _vueTables = restaurant::grilleTables(_tables, QStringLiteral("listeTables"), this, [this] { return colonnesTuiles(width()); });
@@ -263,7 +263,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     // Products: a tap on "Ajouter au panier" (or the row's menu, or a double click) adds a unit.
     auto* colProduits = new QVBoxLayout;
     auto* chercheProduit = champResto(this, QStringLiteral("rechercheProduit"), QStringLiteral("Rechercher un produit"), QStringLiteral("Rechercher un produit..."));
-    chercheProduit->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(chercheProduit, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     colProduits->addWidget(chercheProduit);
     _produits = new QStandardItemModel(this);
     _vueProduits = carte::vue(_produits, QStringLiteral("listeProduits"), QStringLiteral("Produits"), this);

@@ -179,7 +179,7 @@ QCoro::Task<std::optional<QString>> feuilleServeurs(QWidget* ecran, QStringList 
     champ->setObjectName(QStringLiteral("rechercheServeur"));
     champ->setPlaceholderText(indication);
     champ->setAccessibleName(indication);
-    champ->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(champ, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     l->addWidget(champ);
     auto* liste = new QListWidget;
     liste->setObjectName(QStringLiteral("listeServeurs"));

@@ -60,7 +60,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("Se
     _recherche->setObjectName(QStringLiteral("rechercheServeurs"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::textChanged, this, &ServeursScreen::_filterServeurs);
     corps()->addWidget(_recherche);
     _liste = new QListWidget;

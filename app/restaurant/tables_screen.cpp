@@ -169,7 +169,7 @@ void TablesScreen::construire()
     _recherche->setObjectName(QStringLiteral("rechercheTable"));
     _recherche->setPlaceholderText(_v.indicationRecherche);
     _recherche->setAccessibleName(_v.indicationRecherche.chopped(3));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_recherche, &QLineEdit::textChanged, this, &TablesScreen::_filterTables);
     corps()->addWidget(_recherche);
 

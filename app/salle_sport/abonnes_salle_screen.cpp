@@ -179,7 +179,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingSeulement, QWidget* parent)
     _recherche->setObjectName(QStringLiteral("rechercheAbonnes"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone)"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher (nom, téléphone)"));
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     connect(_recherche, &QLineEdit::textChanged, this, &AbonnesSalleScreen::_applyFilter);
     auto* haut = new QHBoxLayout;
     haut->setContentsMargins(12, 8, 12, 0);

@@ -202,7 +202,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent) : EcranModule(QStringLiter
     _recherche = champFormulaire(pageCoachs, QStringLiteral("rechercheCoachs"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
     _recherche->setAccessibleName(_recherche->placeholderText());
-    _recherche->setClearButtonEnabled(true);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
     connect(_recherche, &QLineEdit::textChanged, this, &CoachsSalleScreen::_applyFilter);
     lc->addWidget(_recherche);
     _cadre = cadreListe(this, lc, 820, QStringLiteral("videCoachs"), QStringLiteral("listeCoachs"));

@@ -74,8 +74,8 @@ CadreSalon cadreSalon(QWidget* ecran, const OptionsCadreSalon& o, const std::fun
     c.recherche->setObjectName(QStringLiteral("champRecherche"));
     c.recherche->setAccessibleName(QStringLiteral("Rechercher"));
     c.recherche->setPlaceholderText(o.indication);
-    c.recherche->setClearButtonEnabled(true);
-    c.recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(c.recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(c.recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     corps->addWidget(c.recherche);
 
     c.pages = new QStackedWidget(ecran);

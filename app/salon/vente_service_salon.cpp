@@ -108,8 +108,8 @@ VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(pare
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un service..."));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     corps->addWidget(_recherche);
     _pages = new QStackedWidget(this);
     auto* progres = new QProgressBar(_pages);

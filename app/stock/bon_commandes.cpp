@@ -218,11 +218,10 @@ void BonEntreesScreen::construire()
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    QAction* scanner = _recherche->addAction(icone(QStringLiteral("photo_camera")), QLineEdit::TrailingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
+    QAction* scanner = actionChamp(_recherche, icone(QStringLiteral("photo_camera")), BordChamp::Fin, QStringLiteral("Scanner un code-barres"));
     scanner->setObjectName(QStringLiteral("scanner"));
-    scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
     // A barcode read by the scanner becomes the search.
     connect(scanner, &QAction::triggered, this, [this] {
         [](QPointer<BonEntreesScreen> moi) -> QCoro::Task<> {

@@ -416,7 +416,7 @@ void EntreesScreen::construire()
     _champRecherche->setObjectName(QStringLiteral("champRecherche"));
     _champRecherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
     _champRecherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
-    _champRecherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_champRecherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     ligneRecherche->addWidget(_champRecherche, 1);
     _effacer = boutonOutil(this, QStringLiteral("effacerRecherche"), QStringLiteral("Effacer la recherche"), QStringLiteral("close"));
     _effacer->hide();

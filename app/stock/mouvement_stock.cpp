@@ -1,4 +1,5 @@
 #include "stock/mouvement_stock.h"
+#include "components/icone.h"
 #include "components/theme_provider.h"
 #include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
@@ -150,8 +151,7 @@ DialogueMouvementStock::DialogueMouvementStock(EntreesScreen* ecran, FeuilleBas*
     if (ecran->option(QStringLiteral("gerer_les_produits_avec_date_expiration"))) {
         _dateExpiration = champ(this, QStringLiteral("dateExpiration"), QStringLiteral("Date d'expiration"));
         _dateExpiration->setReadOnly(true);
-        auto* cal = _dateExpiration->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
-        cal->setText(QStringLiteral("Date d'expiration"));
+        auto* cal = actionChamp(_dateExpiration, iconeCalendrier(), BordChamp::Fin, QStringLiteral("Date d'expiration"));
         cal->setObjectName(QStringLiteral("choisirDateExpiration"));
         connect(cal, &QAction::triggered, this, [this] { choisirDateExpiration(); });
         f->addRow(QStringLiteral("Date d'expiration"), _dateExpiration);

@@ -1,4 +1,5 @@
 // The report, the period upload and the help sheet of the stock screen.
+#include "components/icone.h"
 #include "stock/rapport_operations_stock.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
@@ -313,8 +314,7 @@ QCoro::Task<> EntreesScreen::_selectDateRange()
         e->setAccessibleName(libelle);
         e->setPlaceholderText(libelle);
         e->setReadOnly(true);
-        QAction* a = e->addAction(symbole == QStringLiteral("▾") ? iconeTexte(symbole) : iconeCalendrier(), QLineEdit::TrailingPosition);
-        a->setText(libelle);
+        QAction* a = actionChamp(e, symbole == QStringLiteral("▾") ? iconeTexte(symbole) : iconeCalendrier(), BordChamp::Fin, libelle);
         a->setObjectName(nom + QStringLiteral("_ouvrir"));
         l->addWidget(e);
         return std::make_pair(e, a);

@@ -97,7 +97,7 @@ QLineEdit* ContribuablesTaxesScreen::_field(const QString& nom, const QString& l
     auto* c = new QLineEdit(feuille()->panneau());
     c->setObjectName(nom);
     c->setAccessibleName(libelle);
-    c->addAction(icone(nomIcone), QLineEdit::LeadingPosition);
+    actionChamp(c, icone(nomIcone), BordChamp::Debut, libelle);
     if (telephone) c->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     else majusculesAuxMots(c);
     l->setBuddy(c);

@@ -111,8 +111,9 @@ std::optional<int> dashEntier(const QJsonValue& v)
 DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardTaxesScreen"));
-    // A screen reader names the screen by the title it shows, never by its class.
-    setAccessibleName(QStringLiteral("Collecte des Taxes"));
+    // A screen reader names the screen by the title it shows, never by its class: the branch's
+    // name once it is known.
+    nommerParSonTitre(this, QStringLiteral("Collecte des Taxes"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -664,6 +665,7 @@ void DashboardTaxesScreen::resizeEvent(QResizeEvent* e)
 void DashboardTaxesScreen::afficher()
 {
     _titre->setText(_session.nomSuccursale.isEmpty() ? QStringLiteral("Collecte des Taxes") : _session.nomSuccursale);
+    Navigateur::renommer(this);
     const QString sous = _session.admin() ? _filterSucNom : QStringLiteral("Collecte des Taxes");
     _sousTitre->setText(_sousTitre->fontMetrics().elidedText(sous, Qt::ElideRight, qMax(120, width() / 3)));
     _sousTitre->setToolTip(sous);

@@ -126,8 +126,8 @@ GestionTaxes::GestionTaxes(const QString& nomClasse, const QString& titre, Mots 
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setPlaceholderText(_mots.indication);
     _recherche->setAccessibleName(_mots.indication);
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     z->addWidget(_recherche);
 
     _pages = new QStackedWidget(_zone);

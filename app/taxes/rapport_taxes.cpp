@@ -71,7 +71,7 @@ void DashboardTaxesScreen::_showRapportDialog()
     QLineEdit* au = rapChamp(d, v, QStringLiteral("dateFin"), QStringLiteral("Date fin (YYYY-MM-DD)"), _dateTo());
     QLineEdit* qui = rapChamp(d, v, QStringLiteral("utilisateur"), QStringLiteral("Utilisateur (optionnel)"), QString());
     qui->setPlaceholderText(QStringLiteral("email ou nom"));
-    qui->setClearButtonEnabled(true);
+    effacementNomme(qui);
     auto* suggestions = new QCompleter(new QStringListModel(_users, d), d);
     suggestions->setCaseSensitivity(Qt::CaseInsensitive);
     suggestions->setFilterMode(Qt::MatchContains);

@@ -234,7 +234,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent)
     _champRecherche->setObjectName(QStringLiteral("recherche"));
     _champRecherche->setAccessibleName(QStringLiteral("Rechercher"));
     _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par libellé, date, montant..."));
-    _champRecherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    actionChamp(_champRecherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     connect(_champRecherche, &QLineEdit::textChanged, this, &ApprovisionCaissePage::_filterApprovisionnements);
     c->addWidget(_champRecherche);
 

@@ -94,7 +94,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     _recherche->setObjectName(QStringLiteral("rechercheUtilisateur"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un utilisateur..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un utilisateur"));
-    _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     ligneRecherche->addWidget(_recherche, 1);
     _effacer = boutonOutil(this, QStringLiteral("effacerRecherche"), QStringLiteral("Effacer la recherche"), QStringLiteral("close"));
     _effacer->hide();

@@ -191,8 +191,8 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
     _recherche->setObjectName(QStringLiteral("rechercheVentes"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    effacementNomme(_recherche, QStringLiteral("Effacer la recherche"));
+    actionChamp(_recherche, icone(QStringLiteral("search")), BordChamp::Debut, QStringLiteral("Rechercher"));
     _recherche->setMinimumHeight(40);
     _recherche->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #90A4AE;border-radius:8px;padding:0 8px;background:palette(base);}"));
     barre->addWidget(_recherche, 1);

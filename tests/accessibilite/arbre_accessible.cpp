@@ -300,6 +300,30 @@ bool aUnMenuDeRangee(QAbstractItemView* v)
 }
 }
 
+QStringList textesMontres(const QWidget* racine)
+{
+    QStringList r;
+    if (dit(racine->windowTitle())) r << plat(racine->windowTitle());
+    for (const QLabel* l : racine->findChildren<QLabel*>())
+        if (l->isVisibleTo(racine))
+            if (const QString t = texteAffiche(l); dit(t)) r << t;
+    return r;
+}
+
+QString nomHorsDeCeQuIlMontre(QWidget* racine)
+{
+    const QString nom = nomAccessible(racine);
+    if (!dit(nom)) return {};
+    const QString entendus = mots(nom);
+    const QStringList montres = textesMontres(racine);
+    for (const QString& t : montres) {
+        const QString vus = mots(t);
+        // Said as shown, or as a part of a line it shows (« Abonnés » of « Abonnés (80) »).
+        if (vus == entendus || (QLatin1Char(' ') + vus + QLatin1Char(' ')).contains(QLatin1Char(' ') + entendus + QLatin1Char(' '))) return {};
+    }
+    return QStringLiteral("nommé « %1 », qu'il ne montre pas (il montre : %2)").arg(nom, montres.mid(0, 8).join(QStringLiteral(" | ")));
+}
+
 QStringList defautsAccessibles(QWidget* fenetre)
 {
     QStringList d;
@@ -355,6 +379,17 @@ QStringList defautsAccessibles(QWidget* fenetre)
             bool lie = dit(w->accessibleName());
             for (QLabel* l : std::as_const(libellesLies)) lie = lie || (l->buddy() == w && dit(texteAffiche(l)));
             if (!lie) defaut(w, QStringLiteral("champ sans libellé lié"));
+        }
+    }
+
+    // A field's icons (a search glass, a calendar, a clear button) are push buttons to a reader:
+    // each says what it is, whether it shows now or once the field holds text.
+    for (QLineEdit* e : fenetre->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
+        for (QToolButton* b : e->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            const QAction* a = b->defaultAction();
+            if (a && !a->isVisible()) continue;
+            if (!dit(nomAccessible(b))) defaut(e, QStringLiteral("une icône du champ « %1 » n'annonce aucun nom").arg(nomAccessible(e)));
         }
     }
 

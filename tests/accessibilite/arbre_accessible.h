@@ -48,6 +48,13 @@ private:
 // A visible text as announced: shortcut marks taken out ("&&" stays one "&").
 QString sansMarques(const QString& texte);
 
+// The texts a screen, a sheet or a dialog shows: its window title, and its labels shown within
+// it (a label on a page of a stack that is not shown is not).
+QStringList textesMontres(const QWidget* racine);
+// Its name as a reader gets it, when that is none of the texts it shows (nor a part of one):
+// "nommé « … », qu'il ne montre pas (il montre : …)"; empty when it is, or when it has no name.
+QString nomHorsDeCeQuIlMontre(QWidget* racine);
+
 // The faults of what the window announces, each as "widget : fault".
 QStringList defautsAccessibles(QWidget* fenetre);
 

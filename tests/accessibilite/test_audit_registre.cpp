@@ -5,11 +5,13 @@
 // control named as it shows, each field labelled, each row's lines announced, no row action out
 // of reach or active on nothing. A fault names its screen and its widget.
 #include "arbre_accessible.h"
+#include "components/feuille_bas.h"
 #include "components/registre_ecrans.h"
 #include "secteur_test.h"
 #include "secteurs_ecrans.h"
 #include <QAbstractButton>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <tuple>
 
@@ -27,6 +29,31 @@ std::vector<std::string> ecransDeclares()
     std::sort(r.begin(), r.end());
     return r;
 }
+
+// Each sheet and dialog that shows while it is followed, checked as it shows: named by a text
+// it shows (a dialog by its window's title, or one of its labels).
+class NomsDesFeuilles : public QObject {
+public:
+    NomsDesFeuilles() { qApp->installEventFilter(this); }
+    ~NomsDesFeuilles() override { qApp->removeEventFilter(this); }
+    QStringList defauts;
+    QStringList vues;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !(qobject_cast<FeuilleBas*>(w) || qobject_cast<QDialog*>(w))) return false;
+        const QString qui = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" « ") + w->objectName() + QStringLiteral(" »");
+        vues << qui;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        const QString nom = a ? a->text(QAccessible::Name) : QString();
+        if (nom.trimmed().isEmpty()) defauts << qui + QStringLiteral(" : n'est nommé par rien");
+        else if (const QString d = nomHorsDeCeQuIlMontre(w); !d.isEmpty()) defauts << qui + QStringLiteral(" : ") + d;
+        return false;
+    }
+};
 
 class AuditAccessibilite : public SecteurTest, public testing::WithParamInterface<std::string> {
 protected:
@@ -59,6 +86,7 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     const QString nom = QString::fromStdString(GetParam());
     f = std::make_unique<Fenetre>(1366, 800);
     SuiviSuppressions suppressions(f->nav);
+    NomsDesFeuilles feuilles;
     horsBornes().clear();
     pont::surEcran(nom);
     int lectures = 0;
@@ -100,6 +128,10 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     for (const QString& w : suppressions.defauts())
         ADD_FAILURE() << nom.toStdString() << " : " << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
     for (const QString& d : defautsAccessibles(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    // The name a reader says as the screen comes is one of the texts it shows (or none: the
+    // keyboard then goes to its first control, which is said).
+    if (const QString d = ecran ? nomHorsDeCeQuIlMontre(ecran) : QString(); !d.isEmpty()) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    for (const QString& d : feuilles.defauts) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
     for (const QString& l : pont::labelsMuets(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << l.toStdString();
     // Through the bridge: the reader's own last walk, once the screen has settled, holds each
     // label's painted text as a label's name or text.
@@ -109,6 +141,49 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     for (const QString& o : horsBornes())
         ADD_FAILURE() << nom.toStdString() << " : " << o.toStdString() << " répond un enfant au-delà du dernier (un lecteur d'écran qui le demande fait planter le programme)";
     suppressions.terminer();
+}
+
+// The sheet or dialog a screen's add button opens (« Ajouter… », « Nouveau… », « Nouvelle… »,
+// « + »), as its user opens it: named by a text it shows.
+TEST_P(AuditAccessibilite, SaFeuilleDAjoutEstNommeeParCeQuElleMontre)
+{
+    const QString nom = QString::fromStdString(GetParam());
+    f = std::make_unique<Fenetre>(1366, 800);
+    pont::surEcran(nom);
+    f->nav->push(creerEcran(nom));
+    lireEnAttendant(600);
+    QPointer<QWidget> ecran = f->courant();
+    ASSERT_TRUE(ecran) << nom.toStdString();
+    QAbstractButton* ajouter = nullptr;
+    for (QAbstractButton* b : ecran->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        const QString dit = sansMarques(b->text()).isEmpty() ? b->accessibleName() : sansMarques(b->text());
+        if (dit.startsWith(QStringLiteral("Ajouter")) || dit.startsWith(QStringLiteral("Nouveau")) || dit.startsWith(QStringLiteral("Nouvelle")) || dit == QStringLiteral("+")) {
+            ajouter = b;
+            break;
+        }
+    }
+    if (!ajouter) GTEST_SKIP() << "aucun bouton d'ajout";
+    NomsDesFeuilles feuilles;
+    const QString quoi = ajouter->accessibleName().isEmpty() ? sansMarques(ajouter->text()) : ajouter->accessibleName();
+    ajouter->click();
+    // Long enough for a sheet to be built and shown; dialogs are closed as they show.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            else modal->close();
+        }
+    }
+    // A button that opens a screen: named by what it shows, too.
+    if (f->courant() != ecran && f->courant())
+        if (const QString d = nomHorsDeCeQuIlMontre(f->courant()); !d.isEmpty()) ADD_FAILURE() << nom.toStdString() << " → « " << quoi.toStdString() << " » : " << d.toStdString();
+    for (const QString& d : feuilles.defauts) ADD_FAILURE() << nom.toStdString() << " → « " << quoi.toStdString() << " » : " << d.toStdString();
+    for (FeuilleBas* fb : f->fenetre->findChildren<FeuilleBas*>())
+        if (fb->isVisible()) fb->fermer();
+    lireEnAttendant(50);
 }
 
 std::string nomDuCas(const testing::TestParamInfo<std::string>& info) { return info.param; }

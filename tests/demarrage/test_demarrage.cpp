@@ -16,6 +16,7 @@
 #include "plateforme/modules.h"
 #include "services/pdf/rendu_pdf.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -164,10 +166,33 @@ TEST_F(DemarrageTest, UnopenableDatabaseShowsTheErrorThenRetrySucceeds)
     auto* init = nav()->findChild<AppInitializer*>();
     EXPECT_TRUE(init->findChild<QLabel*>("titreErreur")->isVisible());
     EXPECT_TRUE(init->errorMessage().startsWith("Erreur: "));
+    // A screen reader hears the error page's title and the keyboard is on what can be done.
+    EXPECT_EQ(init->accessibleName(), QStringLiteral("Erreur d'initialisation"));
+    EXPECT_EQ(fenetre->focusWidget(), init->findChild<QPushButton*>("boutonReessayer"));
 
     QDir(chemin).removeRecursively();
     QTest::mouseClick(init->findChild<QPushButton*>("boutonReessayer"), Qt::LeftButton);
+    // Trying again, the screen no longer says it failed.
+    if (nav()->courant() == init) EXPECT_NE(init->accessibleName(), QStringLiteral("Erreur d'initialisation"));
     EXPECT_TRUE(attendreEcran("OnboardingScreen"));
+}
+
+// A start that goes well never names its screen after the error page it does not show: the
+// name a screen reader says as the window opens is one of the texts the screen shows, or none.
+TEST_F(DemarrageTest, UnDemarrageQuiReussitNEstPasNommeErreur)
+{
+    lancer();
+    auto* init = nav()->findChild<AppInitializer*>();
+    ASSERT_NE(init, nullptr);
+    QStringList noms;
+    QPointer<AppInitializer> garde(init);
+    // Each name it has while it shows, until the route moves on.
+    attendreQue([&] {
+        if (garde && nav()->courant() == garde && !noms.contains(garde->accessibleName())) noms << garde->accessibleName();
+        return !garde || nav()->courant() != garde;
+    });
+    ASSERT_FALSE(noms.isEmpty());
+    for (const QString& n : noms) EXPECT_NE(n, QStringLiteral("Erreur d'initialisation"));
 }
 
 TEST_F(DemarrageTest, QuitClearsEveryPreferenceAndOpensSignIn)
