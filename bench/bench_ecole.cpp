@@ -188,6 +188,56 @@ void Import(benchmark::State& state)
     state.counters["lignes_par_s"] = c.p95() > 0 ? double(n) / (c.p95() / 1000.0) : 0;
 }
 
+// One school fee paid through the payment sheet's save, on a branch holding 200,000 fee lines:
+// the learner's FRSC of the current year, in cash.
+void PaiementFrais(benchmark::State& state)
+{
+    ecole();
+    const QVariantMap apprenant =
+        bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE code = ?"), {QStringLiteral("MAT000007")}).value(0);
+    const auto n = [] { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes")).toLongLong(); };
+    const qint64 avant = n();
+    ApprenantsScreen registre;
+    Chrono c;
+    bool ok = true;
+    for (auto _ : state)
+        c.mesurer([&] {
+            ok = bench::executer(registre.enregistrerPaiement(apprenant, {QStringLiteral("2025-2026"), QStringLiteral("FRSC"), QStringLiteral("Frais scolaire"),
+                                                                         QStringLiteral("10"), QStringLiteral("USD"), QStringLiteral("2026-03-15"),
+                                                                         QStringLiteral("Tuteur"), QStringLiteral("0810000000"), QStringLiteral("Cash")}))
+                 && ok;
+        });
+    const qint64 ecrits = n() - avant;
+    if (!ok || ecrits != qint64(state.iterations())) state.SkipWithError("le paiement n'a pas été écrit à chaque tour");
+    bench::rapporterP95(state, c, 0, ecrits);
+}
+
+// The same fee line on sqlite3: one prepared insert in its own transaction, under the same triggers.
+void PaiementFraisBrut(benchmark::State& state)
+{
+    ecole();
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, operation, qte, pa, pv, tot_pa, tot_pv, devise, nature, "
+                       "date_operation, tableid, print_resto, idm, id_suc, status) VALUES (?, ?, 'Frais scolaire', 'FRSC', 'FRSC', 'MAT000007', '2025-2026', "
+                       "1, 0, 10, 0, 10, 'USD', 'PAIEMENT FRAIS', '2026-03-15', 'SC', 'C0', 'M1', 'S1', 0)",
+                       -1, &st, nullptr);
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            bench::lierTexte(st, 1, "BRUT" + QByteArray::number(tour));
+            bench::lierTexte(st, 2, "FSB" + QByteArray::number(tour++));
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    sqlite3_finalize(st);
+    bench::rapporterP95(state, c, 0, tour);
+}
+
 void CartesEnMasse(benchmark::State& state)
 {
     ecole();
@@ -215,6 +265,8 @@ int main(int argc, char** argv)
     enregistrer("recouvrement d'une classe de 60 apprenants (lignes et PDF)", RecouvrementClasse, 10);
     enregistrer("liste des 20 000 apprenants de la branche (lignes et PDF)", ListeBranche, 3);
     enregistrer("import de 10 000 apprenants", Import, 3);
+    enregistrer("paiement d'un frais scolaire par la feuille, 200 000 paiements", PaiementFrais, 40);
+    enregistrer("paiement d'un frais scolaire, sqlite3 brut", PaiementFraisBrut, 40);
     enregistrer("cartes en masse : lecture des 20 000 apprenants", CartesEnMasse, 5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -34,7 +34,16 @@ struct Caisse {
         bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"secteur", "EPARGNE ET CREDIT"}});
         // The services' reset frees the clock: the fixed day is set again.
         Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-        bdd().db().exec(QStringLiteral("BEGIN"));
+        // A million rows written under the triggers that keep the accounts would time the seeding
+        // itself: the rows go in without them, and the accounts are then set to their sums once.
+        bench::sansDeclencheurs({"operations", "comptes_epargne", "comptes_credit"}, [] { remplir(); });
+    }
+
+    static void remplir()
+    {
+        bench::insererBrut("INSERT INTO produit_epargne (produit, iu, pourcentage_retrait, pourcentage_dat, frequence_interet, idm, id_suc, status) "
+                           "VALUES ('Epargne libre', 'PE1', 2, 3, 'Mensuelle', 'M1', 'S1', '0')",
+                           1, [](sqlite3_stmt*, int) {});
         bench::insererBrut("INSERT INTO membres_epargne (nom, prenom, telephone, type_membre, idm, id_suc, iu, status) VALUES (?, 'Prenom', '0810000000', "
                     "'Personne physique', 'M1', ?, ?, '0')",
                     membres, [](sqlite3_stmt* st, int i) {
@@ -83,7 +92,22 @@ struct Caisse {
                     });
         bench::insererBrut("INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status, categorie) VALUES (25, 'USD', ?, 'M1', 'S1', '0', 'Divers')",
                     2'000, [](sqlite3_stmt* st, int i) { bench::lierTexte(st, 1, i < 40 ? jour.toUtf8() : QByteArray("2026-06-01")); });
-        bdd().db().exec(QStringLiteral("COMMIT"));
+        // Each account's totals, the sums of its live operations of its four values.
+        const auto somme = [](const char* compte, const char* types, const char* codes) {
+            return QByteArray("(SELECT TOTAL(o.montant) FROM operations o WHERE o.iu_membre = ") + compte + ".iu_membre AND o.numero_compte = " + compte +
+                   ".numero_compte AND o.iu_produit = " + compte + ".iu_produit AND o.devise = " + compte + ".devise AND o.status = '0' AND o.type IN (" +
+                   types + ") AND o.operation IN (" + codes + "))";
+        };
+        sqlite3* h = bdd().db().handle();
+        const char* ep = "'Epargne', 'Cotisation'";
+        sqlite3_exec(h, ("UPDATE comptes_epargne SET entree = " + somme("comptes_epargne", ep, "'depot', 'interet'") + ", sortie = " +
+                         somme("comptes_epargne", ep, "'retrait', 'frais'") + ", interet = " + somme("comptes_epargne", ep, "'interet'"))
+                            .constData(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(h, ("UPDATE comptes_credit SET octroi = " + somme("comptes_credit", "'Credit'", "'octroi'") + ", rembours = " +
+                         somme("comptes_credit", "'Credit'", "'rembours', 'remboursement'") + ", penalite = " + somme("comptes_credit", "'Credit'", "'penalite'"))
+                            .constData(),
+                     nullptr, nullptr, nullptr);
     }
 };
 
@@ -182,6 +206,56 @@ void TicAccueilBrut(benchmark::State& state)
                                      {"M1", "S1", jour.toUtf8()});
         });
     bench::rapporterP95(state, c, 0, n);
+}
+
+// One deposit on the followed member's savings account (20,000 operations in his history), as
+// the page records it: the form filled, the amount typed, the recording awaited.
+void OperationEpargne(benchmark::State& state)
+{
+    auto& p = page();
+    const auto n = [] { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM operations")).toLongLong(); };
+    if (p._typeOperation != QStringLiteral("Epargne")) p._onTypeOperationChange(QStringLiteral("Epargne"));
+    for (const auto& produit : p.produitsDuType())
+        if (produit.value(QStringLiteral("iu")).toString() == QStringLiteral("PE1")) p.choisirProduit(produit);
+    p.choisirOperation(QStringLiteral("depot"));
+    p.choisirDevise(QStringLiteral("USD"));
+    const qint64 avant = n();
+    Chrono c;
+    for (auto _ : state)
+        c.mesurer([&] {
+            p._montantController->setText(QStringLiteral("25"));
+            bench::executer(p._enregistrerOperation());
+        });
+    const qint64 ecrites = n() - avant;
+    if (ecrites != qint64(state.iterations())) state.SkipWithError("le dépôt n'a pas été écrit à chaque tour");
+    bench::rapporterP95(state, c, 0, ecrites);
+}
+
+// The same deposit on sqlite3: one prepared insert of the operation in its own transaction,
+// under the same triggers.
+void OperationEpargneBrute(benchmark::State& state)
+{
+    page();
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, "
+                       "date_operation, telephone, depose_par, idm, id_suc, iu, mode_paiement, status) VALUES (?, 'PE1', 'Epargne libre', 'EP0', 'Epargne', "
+                       "25, 'USD', 'depot', '2026-12-17 09:30:00', 'a@x.cd', '2026-12-17', '0810000000', 'Lui-meme', 'M1', 'S1', ?, 'Cash', '0')",
+                       -1, &st, nullptr);
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            bench::lierTexte(st, 1, membreSuivi.toUtf8());
+            bench::lierTexte(st, 2, "BRUT" + QByteArray::number(tour++));
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    sqlite3_finalize(st);
+    bench::rapporterP95(state, c, 0, tour);
 }
 
 // The rows of one download: half the keys already held (their status flipped at each run, so
@@ -294,6 +368,8 @@ int main(int argc, char** argv)
     enregistrer("comptes et statistiques d'un membre, sqlite3 brut", ComptesEtStatistiquesBrut, 40);
     enregistrer("tic de l'accueil, 5 000 opérations du jour (cible p95 < 10 ms)", TicAccueil, 100);
     enregistrer("tic de l'accueil, sqlite3 brut", TicAccueilBrut, 100);
+    enregistrer("dépôt d'épargne d'un membre de 20 000 opérations sur 1 000 000", OperationEpargne, 40);
+    enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 40);
     enregistrer("fusion de 20 000 opérations téléchargées", Fusion, 5);
     enregistrer("fusion de 20 000 opérations téléchargées, sqlite3 brut", FusionBrute, 5);
     benchmark::Initialize(&argc, argv);

@@ -225,6 +225,49 @@ void OperationsMoisBrutes(benchmark::State& state)
                 "AND date_operation BETWEEN ? AND ? ORDER BY date_operation DESC",
                 {"M1", "S1", "2026-03-01", "2026-03-31"});
 }
+
+qint64 operationsCartes() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM operations_epargne_carte")).toLongLong(); }
+
+// One deposit of a case on an open card, as the card's page records it, over 600,000 operations.
+void Depot(benchmark::State& state)
+{
+    auto& s = service();
+    // The home's figures first, as the agent sees them before a deposit: the kept sums exist.
+    executer(s.getStats());
+    const qint64 avant = operationsCartes();
+    Chrono c;
+    for (auto _ : state)
+        c.mesurer([&] { executer(s.addDepot(QStringLiteral("2026-12-18"), QStringLiteral("USD"), QStringLiteral("C7_1"), QStringLiteral("M000007"),
+                                            QStringLiteral("Nom7"), 500, 1)); });
+    if (operationsCartes() - avant != qint64(state.iterations())) state.SkipWithError("le dépôt n'a pas été écrit à chaque tour");
+    rapporterP95(state, c, 0, operationsCartes() - avant);
+}
+
+// The same deposit on sqlite3: one prepared insert in its own transaction, on the program's
+// connection, under the same triggers.
+void DepotBrut(benchmark::State& state)
+{
+    executer(service().getStats());
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, iu_carte, iu_membre, membre, operation, iu, "
+                       "status, idm, id_suc, user, nom_user) VALUES ('2026-12-18', 500, 'USD', 500, 1, 'C7_1', 'M000007', 'Nom7', 'depot', ?, '0', 'M1', "
+                       "'S1', 'agent@x.cd', 'Agent')",
+                       -1, &st, nullptr);
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            bench::lierTexte(st, 1, "BRUT" + QByteArray::number(tour++));
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    sqlite3_finalize(st);
+    rapporterP95(state, c, 0, tour);
+}
 }
 
 int main(int argc, char** argv)
@@ -243,6 +286,8 @@ int main(int argc, char** argv)
     enregistrer("cartes archivées d'une année, la requête du service en lignes", CartesArchiveesMemeRequeteEnLignes, 10);
     enregistrer("rapport PDF des dépôts d'un mois (temps, pointe mémoire)", RapportDepotsMois, 3);
     enregistrer("opérations de dépôt d'un mois, sqlite3 brut", OperationsMoisBrutes, 10);
+    enregistrer("dépôt d'une case sur une carte, 600 000 opérations", Depot, 40);
+    enregistrer("dépôt d'une case sur une carte, sqlite3 brut", DepotBrut, 40);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include "mesures.h"
 #include "historique/historique_facture_screen.h"
 #include "historique/historique_ventes.h"
+#include "historique/suppression_vente.h"
 #include "services/database_service.h"
 #include "plateforme/horloge.h"
 #include "services/sqlite_db.h"
@@ -215,6 +216,72 @@ void FacturesBrut(benchmark::State& state)
     for (auto _ : state) c.mesurer([&] { n = lireBrut(sql.constData(), args); });
     rapporter(state, c, 0, n);
 }
+
+// A shop sale line of one unit of the product "BDEL", written on sqlite3 outside the timing; its id.
+qint64 venteASupprimer(int tour)
+{
+    sqlite3* h = bdd().db().handle();
+    static const bool produit = [h] {
+        sqlite3_exec(h, "INSERT INTO produits (barcode, produit, qte, pa, pv, idm, id_suc, status) VALUES ('BDEL', 'Savon', 1000, 600, 1000, 'M1', 'S1', '0')",
+                     nullptr, nullptr, nullptr);
+        return true;
+    }();
+    (void)produit;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO ventes (produit, barcode, nature, qte, pa, pv, remise, tva, tot_pv, devise, date_operation, heure, client, facture, iu, "
+                       "operation, idm, id_suc, status, id_user) VALUES ('Savon', 'BDEL', 'Produit', 1, 600, 1000, 0, 0, 1000, 'FC', ?, '10:00', 'Client', ?, ?, "
+                       "'Sortie', 'M1', 'S1', '0', 'a@x.cd')",
+                       -1, &st, nullptr);
+    bench::lierTexte(st, 1, debutMois().toString(Qt::ISODate).toUtf8() + " 10:00:00");
+    bench::lierTexte(st, 2, "FDEL" + QByteArray::number(tour));
+    bench::lierTexte(st, 3, "DEL" + QByteArray::number(tour));
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    return sqlite3_last_insert_rowid(h);
+}
+
+// A shop sale line deleted from the history on this device: its row marked deleted and its
+// product's stock taken again, in one transaction.
+void Suppression(benchmark::State& state)
+{
+    magasin();
+    Chrono c;
+    int tour = 0, supprimees = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = venteASupprimer(tour++);
+        state.ResumeTiming();
+        c.mesurer([&] { SuppressionVente::supprimerLocale(DatabaseService::instance(), id, QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("Agent")); });
+        supprimees += bdd().db().scalaire(QStringLiteral("SELECT status FROM ventes WHERE id = ?"), {id}).toString() == QStringLiteral("1");
+    }
+    if (supprimees != tour) state.SkipWithError("une vente n'a pas été supprimée");
+    rapporter(state, c, 0, supprimees);
+}
+
+// The same deletion on sqlite3: the line marked deleted and the product's stock given back, in
+// one transaction, under the same triggers.
+void SuppressionBrute(benchmark::State& state)
+{
+    magasin();
+    sqlite3* h = bdd().db().handle();
+    Chrono c;
+    int tour = 100'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = venteASupprimer(tour++);
+        state.ResumeTiming();
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, ("UPDATE ventes SET status = '1', etat = 'no', delete_user = 'Agent', delete_time = '2026-01-01 à 10:00' WHERE id = " +
+                             QByteArray::number(id)).constData(),
+                         nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "UPDATE produits SET qte = qte + 1 WHERE barcode = 'BDEL' AND idm = 'M1' AND id_suc = 'S1'", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    rapporter(state, c, 0, tour - 100'000);
+}
 }
 
 int main(int argc, char** argv)
@@ -230,6 +297,9 @@ int main(int argc, char** argv)
     enregistrer("historique des ventes, recherche et devise sur l'année, sqlite3 brut", FiltreAnneeBrut);
     enregistrer("historique des factures, mois", Factures);
     enregistrer("historique des factures, mois, sqlite3 brut", FacturesBrut);
+    // Last, so that the lines they add and delete do not change what the readings above read.
+    enregistrer("historique des ventes, suppression d'une ligne de boutique", Suppression);
+    enregistrer("historique des ventes, suppression d'une ligne, sqlite3 brut", SuppressionBrute);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,8 @@
 #include "hopital/chambres_lits_screen.h"
 #include "hopital/historique_consultations.h"
 #include "hopital/hopital_commun.h"
+#include "hopital/litiges_hopital.h"
+#include "hopital/paiement_consultation.h"
 #include "hopital/patients_screen.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
@@ -46,6 +48,12 @@ struct Hopital {
                                           "VALUES ('Nom', 'Prenom', ?, ?, ?, 50, 20, 'M1', 'S1')"),
                            {QStringLiteral("K%1").arg(c), QStringLiteral("P%1").arg(c % patients),
                             QStringLiteral("2026-%1-%2").arg(1 + c % 12, 2, 10, QLatin1Char('0')).arg(1 + c % 28, 2, 10, QLatin1Char('0'))});
+            // The consultation and the discharged stay that the payments' benchmarks pay, by one
+            // franc at a time: their cost is far above what the runs pay.
+            db.execute(QStringLiteral("INSERT INTO consultations (nom, prenom, iu, id_patient, date_consultation, cout_consultation, montant_paye, idm, id_suc) "
+                                      "VALUES ('Nom7', 'Prenom7', 'KPAYE', 'P7', '2026-12-01', 1000000000, 0, 'M1', 'S1')"));
+            db.execute(QStringLiteral("INSERT INTO litigeHopital (iu, idpatient, iu_hospital, montant, paye, idm, id_suc, status) "
+                                      "VALUES ('LPAYE', 'P7', 'HPAYE', 1000000000, 0, 'M1', 'S1', '0')"));
         });
     }
 };
@@ -130,6 +138,80 @@ void EnvoiPatients(benchmark::State& state)
     rapporter(state, c, 0, patients);
     state.counters["requete_Mo"] = double(taille) / (1024.0 * 1024.0);
 }
+
+// Rows of `table` now.
+qint64 compter(const char* table) { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong(); }
+
+// One payment of a consultation, as its dialog records it: the receipt, the patient's and the
+// consultation's paid totals in one transaction.
+void PaiementConsultation(benchmark::State& state)
+{
+    hopital();
+    const qint64 avant = compter("ventes");
+    Chrono c;
+    QString erreur;
+    for (auto _ : state) c.mesurer([&] { hopital::payerConsultation({QStringLiteral("P7"), QStringLiteral("Nom7 Prenom7"), QStringLiteral("KPAYE"), 1}, &erreur); });
+    if (compter("ventes") - avant != qint64(state.iterations())) state.SkipWithError(("le paiement n'a pas été écrit : " + erreur).toUtf8().constData());
+    bench::rapporterP95(state, c, 0, compter("ventes") - avant);
+}
+
+// One payment of a discharged stay, as the balances' screen records it.
+void PaiementSejour(benchmark::State& state)
+{
+    hopital();
+    const QVariantMap litige = bdd().rawQuery(QStringLiteral("SELECT * FROM litigeHopital WHERE iu = 'LPAYE'")).value(0);
+    const qint64 avant = compter("ventes");
+    Chrono c;
+    QString erreur;
+    for (auto _ : state) c.mesurer([&] { hopital::payerLitige(litige, 1, &erreur); });
+    if (compter("ventes") - avant != qint64(state.iterations())) state.SkipWithError(("le paiement n'a pas été écrit : " + erreur).toUtf8().constData());
+    bench::rapporterP95(state, c, 0, compter("ventes") - avant);
+}
+
+// Either payment on sqlite3: the receipt inserted, the patient's total and the paid row's total
+// moved, in one transaction, under the same triggers.
+void paiementBrut(benchmark::State& state, const char* produit, const char* categorie, const char* majPatient, const char* majLigne)
+{
+    hopital();
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt *recu = nullptr, *patient = nullptr, *ligne = nullptr;
+    sqlite3_prepare_v2(h,
+                       (QByteArray("INSERT INTO ventes (produit, id_produit, qte, pa, pv, tot_pv, tot_pa, mois, annee, id_categorie, nature, facture, iu, client, "
+                                   "date_operation, status, idm, id_suc, mode_paiement, operation) VALUES ('Paiement', '") +
+                        produit + "', 1, 0, 1, 1, 0, '12', '2026', '" + categorie + "', '" + categorie +
+                        "', ?, ?, 'Nom7 Prenom7', '2026-12-17', '0', 'M1', 'S1', 'Cash', 'Sortie')")
+                           .constData(),
+                       -1, &recu, nullptr);
+    sqlite3_prepare_v2(h, majPatient, -1, &patient, nullptr);
+    sqlite3_prepare_v2(h, majLigne, -1, &ligne, nullptr);
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            bench::lierTexte(recu, 1, "FB" + QByteArray::number(tour));
+            bench::lierTexte(recu, 2, "BRUT" + QByteArray(produit) + QByteArray::number(tour++));
+            for (sqlite3_stmt* st : {recu, patient, ligne}) {
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    for (sqlite3_stmt* st : {recu, patient, ligne}) sqlite3_finalize(st);
+    bench::rapporterP95(state, c, 0, tour);
+}
+
+void PaiementConsultationBrut(benchmark::State& state)
+{
+    paiementBrut(state, "KPAYE", "CONSULTATION", "UPDATE patients SET total_paye = total_paye + 1 WHERE iu = 'P7'",
+                 "UPDATE consultations SET montant_paye = montant_paye + 1, statut_paiement = 'Incomplet' WHERE iu = 'KPAYE'");
+}
+
+void PaiementSejourBrut(benchmark::State& state)
+{
+    paiementBrut(state, "HPAYE", "HOSPITALISATION", "UPDATE patients SET total_paye_hospit = total_paye_hospit + 1 WHERE iu = 'P7'",
+                 "UPDATE litigeHopital SET paye = paye + 1 WHERE iu = 'LPAYE'");
+}
 }
 
 int main(int argc, char** argv)
@@ -144,6 +226,10 @@ int main(int argc, char** argv)
     enregistrer("occupation des 300 chambres, un comptage par chambre", OccupationParChambre, 10);
     enregistrer("historique, 200 000 consultations et total du jour (cible p95 < 300 ms)", Historique, 10);
     enregistrer("envoi des 50 000 patients : encodage", EnvoiPatients, 5);
+    enregistrer("paiement d'une consultation, 200 000 consultations", PaiementConsultation, 40);
+    enregistrer("paiement d'une consultation, sqlite3 brut", PaiementConsultationBrut, 40);
+    enregistrer("paiement d'un séjour sorti", PaiementSejour, 40);
+    enregistrer("paiement d'un séjour sorti, sqlite3 brut", PaiementSejourBrut, 40);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -331,6 +331,75 @@ void RechercheProduit(benchmark::State& state)
     }
     bench::rapporterP95(state, c, 30, n);
 }
+
+// The invoice the payments' benchmarks collect on, one franc at a time: its total is far above
+// what the runs pay.
+QVariantMap factureAPayer()
+{
+    hotelDeTest();
+    static const bool ecrite = [] {
+        PreferencesService::instance().setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+        bdd().db().execute(QStringLiteral("INSERT INTO hotel_factures (numero, client_nom, lignes_json, montant_total, montant_paye, solde, devise, statut, "
+                                          "idm, id_suc, iu, status) VALUES ('FHPAYE', 'Client payeur', '[]', 1000000000, 0, 1000000000, 'FC', 'emise', "
+                                          "'M1', 'S1', 'HFPAYE', '0')"));
+        return true;
+    }();
+    (void)ecrite;
+    return bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HFPAYE'")).value(0);
+}
+
+qint64 paiementsHotel() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM hotel_paiements")).toLongLong(); }
+
+// One collection on an invoice, in cash, on this device: the payment row and the invoice's paid
+// amount, balance and status.
+void Encaissement(benchmark::State& state)
+{
+    factureAPayer();
+    HotelService h;
+    const qint64 avant = paiementsHotel();
+    Chrono c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Horloge::fixer(Horloge::maintenant().addSecs(1));
+        const QVariantMap f = factureAPayer();
+        state.ResumeTiming();
+        c.mesurer([&] { bench::executer(h.encaisser(QStringLiteral("FC"), f, QStringLiteral("Cash"), QString(), 1)); });
+    }
+    if (paiementsHotel() - avant != qint64(state.iterations())) state.SkipWithError("l'encaissement n'a pas été écrit à chaque tour");
+    bench::rapporterP95(state, c, 0, paiementsHotel() - avant);
+}
+
+// The same collection on sqlite3: the payment inserted and the invoice's figures moved, in one
+// transaction, under the same triggers.
+void EncaissementBrut(benchmark::State& state)
+{
+    const qint64 idFacture = factureAPayer().value(QStringLiteral("id")).toLongLong();
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt *paiement = nullptr, *facture = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO hotel_paiements (iu, id_facture, montant, devise, mode_paiement, date_paiement, note, idm, id_suc, status) "
+                       "VALUES (?, ?, 1, 'FC', 'Cash', '2026-12-17T09:30:00.000', '', 'M1', 'S1', '0')",
+                       -1, &paiement, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE hotel_factures SET montant_paye = montant_paye + 1, solde = solde - 1, statut = 'partiel', etat = 'no' "
+                          "WHERE iu = 'HFPAYE' AND idm = 'M1'",
+                       -1, &facture, nullptr);
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            bench::lierTexte(paiement, 1, "HPABRUT" + QByteArray::number(tour++));
+            sqlite3_bind_int64(paiement, 2, idFacture);
+            for (sqlite3_stmt* st : {paiement, facture}) {
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    sqlite3_finalize(paiement);
+    sqlite3_finalize(facture);
+    bench::rapporterP95(state, c, 0, tour);
+}
 }
 
 int main(int argc, char** argv)
@@ -352,6 +421,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("historique sur 30 jours sur les listes complètes", HistoriqueTrenteJoursListes)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("clients connus", ClientsConnus)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("recherche de produit parmi 50 000 (cible p95 < 30 ms)", RechercheProduit)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RegisterBenchmark("encaissement d'une facture, 50 000 factures", Encaissement)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RegisterBenchmark("encaissement d'une facture, sqlite3 brut", EncaissementBrut)->Unit(benchmark::kMillisecond)->Iterations(40);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 // entries of that page, and the movement history's month.
 #include "mesures.h"
 #include "demarrage/reinitialisation.h"
+#include "inventaire/inventaire_service.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
@@ -398,6 +399,83 @@ void HistoriqueMoisBrut(benchmark::State& state)
     state.counters["lignes"] = n;
     centiles(state, durees);
 }
+
+constexpr int produitsComptes = 20;
+
+// The products counted at run `tour`: twenty others at each run.
+QString compte(int tour, int k) { return QString::fromLatin1(code((tour * produitsComptes + k) * 7 % nbProduits)); }
+
+// An inventory of twenty products validated: each counted one more than its stock, so that each
+// is adjusted (its movement written and its stock taken again). The session is opened and its
+// counts saved out of the timing, as the counting screen does while the clerk types.
+void ValidationInventaire(benchmark::State& state)
+{
+    base();
+    auto& p = PreferencesService::instance();
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", idm}, {"idsuc", idSuc}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"internet_only", "non"}})
+        p.setString(k, v);
+    InventaireService inventaire;
+    std::vector<double> durees;
+    int tour = 0, ecarts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString session = bench::executer(inventaire.creer(QStringLiteral("2026-12-15"), idSuc, QStringLiteral("Bench")));
+        for (int k = 0; k < produitsComptes; ++k) {
+            const QString bc = compte(tour, k);
+            const double stock =
+                bdd().db().scalaire(QStringLiteral("SELECT qte FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ?"), {bc, idm, idSuc}).toDouble();
+            bench::executer(inventaire.sauverLigne(session, bc, idSuc, QStringLiteral("P"), stock + 1, 1.0, stock));
+        }
+        ++tour;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        ecarts = bench::executer(inventaire.valider(session, idSuc)).value(QStringLiteral("nb_ecarts")).toInt();
+        durees.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    if (ecarts != produitsComptes) state.SkipWithError("l'inventaire n'a pas ajusté chaque produit compté");
+    state.counters["ecarts"] = ecarts;
+    centiles(state, durees);
+}
+
+// The same adjustments on sqlite3: one movement inserted and one stock moved per counted
+// product, and the session closed, in one transaction, under the same triggers.
+void ValidationInventaireBrute(benchmark::State& state)
+{
+    base();
+    sqlite3* h = DatabaseService::instance().db().handle();
+    sqlite3_stmt *mouvement = nullptr, *stock = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, pv, status, idm, id_suc, date_operation, num, iu, new_qte, etat, motif) "
+                       "VALUES ('P', ?, 'Inventaire', 1, 1, 0, '0', '804215367', '12', '2026-12-15', ?, ?, 0, 'no', 'Inventaire')",
+                       -1, &mouvement, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE produits SET qte = qte + 1 WHERE barcode = ? AND idm = '804215367' AND id_suc = '12'", -1, &stock, nullptr);
+    std::vector<double> durees;
+    int tour = 10'000;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        for (int k = 0; k < produitsComptes; ++k) {
+            const QByteArray bc = compte(tour, k).toLatin1(), num = "INVB" + QByteArray::number(tour) + "_" + bc;
+            bench::lierTexte(mouvement, 1, bc);
+            bench::lierTexte(mouvement, 2, num);
+            bench::lierTexte(mouvement, 3, num);
+            bench::lierTexte(stock, 1, bc);
+            for (sqlite3_stmt* st : {mouvement, stock}) {
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+        }
+        sqlite3_exec(h, "UPDATE inventaires SET statut = 'valide', etat = 'no' WHERE code = 'INVB'", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        durees.push_back(double(t.nsecsElapsed()) / 1e6);
+        ++tour;
+    }
+    sqlite3_finalize(mouvement);
+    sqlite3_finalize(stock);
+    centiles(state, durees);
+}
 }
 
 BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -411,6 +489,8 @@ BENCHMARK(RequeteRapportMoisBrute)->Unit(benchmark::kMillisecond)->Iterations(10
 BENCHMARK(PageRechercheStock)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(HistoriqueMois)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(HistoriqueMoisBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ValidationInventaire)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ValidationInventaireBrute)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {

@@ -224,6 +224,34 @@ template <class F> void insererBrut(const char* sql, int n, F&& lier)
     sqlite3_finalize(st);
 }
 
+// Runs `remplir` with the triggers on `tables` set aside, then makes them again as they were:
+// seeding a large base one row at a time would otherwise pay each row's triggers, which is what
+// the benchmarks time afterwards, not what they set up. The totals those triggers keep are left
+// as `remplir` writes them: it writes them equal to its own rows. The caller holds no transaction.
+template <class F> void sansDeclencheurs(const QList<QByteArray>& tables, F&& remplir)
+{
+    sqlite3* h = bdd().db().handle();
+    QList<QByteArray> definitions;
+    QByteArray sql = "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN (";
+    for (int i = 0; i < tables.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    for (int i = 0; i < tables.size(); ++i) lierTexte(st, i + 1, tables[i]);
+    QList<QByteArray> noms;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        noms << reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        definitions << reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (const QByteArray& n : noms) sqlite3_exec(h, ("DROP TRIGGER \"" + n + "\"").constData(), nullptr, nullptr, nullptr);
+    remplir();
+    for (const QByteArray& d : definitions)
+        if (sqlite3_exec(h, d.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) fprintf(stderr, "déclencheur non refait : %s\n", sqlite3_errmsg(h));
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // Registers a benchmark timed in milliseconds over a fixed number of runs, reporting both the
 // wall time and the process's CPU time (the machine may be shared).
 inline void enregistrerMs(const char* nom, void (*f)(benchmark::State&), int iterations)
