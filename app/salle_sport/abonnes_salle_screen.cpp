@@ -198,6 +198,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingSeulement, QWidget* parent)
     _vide->setAlignment(Qt::AlignCenter);
     _pile->addWidget(_vide);
     _liste = new ListeAdaptative(900, QStringLiteral("listeAbonnes"), _pile);
+    _liste->setAppretTable([](QWidget* table) { table->setMinimumWidth(900); });
     _liste->setMargeBas(80);
     _pile->addWidget(_liste);
     corps()->addWidget(_pile, 1);
@@ -411,7 +412,6 @@ void AbonnesSalleScreen::afficher()
                         estCoache(a) ? puce(QStringLiteral("Coaching"), e(a, "COACHING"), parent) : new QLabel(QStringLiteral("—"), parent),
                         actionsLigne(a, parent)};
             });
-        _liste->vueTable()->setMinimumWidth(900);
         _pile->setCurrentIndex(1);
     }
     placerAjouter();
