@@ -2,6 +2,7 @@
 #include "outils_salle.h"
 #include "salle_sport/abonnes_salle_screen.h"
 #include "salle_sport/feuilles_paiement_salle.h"
+#include "salle_sport/puce_echeance.h"
 #include "salle_sport/salle_sport_api.h"
 #include "components/liste_adaptative.h"
 #include <QApplication>
@@ -271,11 +272,15 @@ TEST_F(AbonnesSalle, TableEnLargeCartesEnEtroit)
         EXPECT_FALSE(chips.isEmpty()) << largeur;
         for (QFrame* c : chips) {
             if (!c->isVisible()) continue;
-            auto* ic = c->findChild<QLabel*>("iconePuce");
-            auto* mots = c->findChild<QLabel*>("textePuce");
-            ASSERT_TRUE(ic && mots) << largeur;
-            EXPECT_LE(std::abs(ic->geometry().center().y() - mots->geometry().center().y()), 1) << mots->text().toStdString();
-            EXPECT_LT(ic->geometry().right(), mots->geometry().left()) << mots->text().toStdString();
+            auto* puce = qobject_cast<salle::PuceEcheance*>(c);
+            ASSERT_NE(puce, nullptr) << largeur;
+            const QRect ic = puce->rectIcone(), mots = puce->rectTexte();
+            EXPECT_LE(std::abs(ic.center().y() - mots.center().y()), 1) << puce->text().toStdString();
+            EXPECT_LT(ic.right(), mots.left()) << puce->text().toStdString();
+            // Both inside the chip's border, the words whole.
+            EXPECT_TRUE(puce->rect().adjusted(1, 1, -1, -1).contains(ic)) << puce->text().toStdString();
+            EXPECT_TRUE(puce->rect().adjusted(1, 0, -1, 0).contains(mots)) << puce->text().toStdString();
+            EXPECT_TRUE(puce->text().startsWith("Salle") || puce->text().startsWith("Coaching")) << puce->text().toStdString();
         }
         if (!table) {
             QStringList textes;
