@@ -40,6 +40,8 @@ ListeAdaptative::ListeAdaptative(int largeurTable, const QString& nom, QWidget* 
 
 void ListeAdaptative::setMargeBas(int px) { _margeBas = px; }
 
+void ListeAdaptative::setToutConstruire(bool oui) { _toutConstruire = oui; }
+
 void ListeAdaptative::setAppretTable(std::function<void(QWidget*)> appret) { _appretTable = std::move(appret); }
 
 void ListeAdaptative::remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules, const MajCarte& majCarte,
@@ -142,6 +144,7 @@ int ListeAdaptative::lignesVoulues(bool table, bool bornees) const
     // keystroke of a search cost more than the rows a reader can see.
     const Vue& v = _vues[table ? 1 : 0];
     const int borne = bornees ? _lignes : std::numeric_limits<int>::max();
+    if (_toutConstruire) return borne;
     if (v.rangs.isEmpty()) return qMin(borne, lot);
     int hauteur = 0;
     for (QWidget* w : v.rangs.first()) hauteur = qMax(hauteur, w->sizeHint().height());

@@ -52,6 +52,10 @@ public:
     int lignesConstruites(bool table) const { return _vues[table ? 1 : 0].construites; }
     // Builds every row of both views (a caller that must reach every row at once).
     void construireTout();
+    // Each view builds every row of the fill when it is built (a screen whose rows are loaded a
+    // short page at a time, and which asks for the next page at the end of the rows shown); the
+    // view not shown still waits to be shown.
+    void setToutConstruire(bool oui);
     // Space left under the last row (a floating button stands there).
     void setMargeBas(int px);
     // What the screen does to the table's content each time it is made (its minimum width, its
@@ -105,5 +109,6 @@ private:
     QStringList _entetes;
     int _margeBas = 0;
     std::function<void(QWidget*)> _appretTable;
+    bool _toutConstruire = false;
 };
 }
