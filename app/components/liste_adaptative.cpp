@@ -40,6 +40,10 @@ ListeAdaptative::ListeAdaptative(int largeurTable, const QString& nom, QWidget* 
 
 void ListeAdaptative::setMargeBas(int px) { _margeBas = px; }
 
+void ListeAdaptative::setToutConstruire(bool oui) { _toutConstruire = oui; }
+
+void ListeAdaptative::setAppretTable(std::function<void(QWidget*)> appret) { _appretTable = std::move(appret); }
+
 void ListeAdaptative::remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules, const MajCarte& majCarte,
                               const MajCellules& majCellules)
 {
@@ -110,6 +114,7 @@ void ListeAdaptative::preparer(bool table)
         lc->setSpacing(8);
         lc->addStretch(1);
     }
+    if (table && _appretTable) _appretTable(contenu);
     // The old rows go with their container, on a later turn (a screen reader may be reading
     // them); the scroll area starts again at the top.
     retirerPlusTard(v.defil->takeWidget());
@@ -126,7 +131,10 @@ int ListeAdaptative::hauteurVisible(bool table) const
     // with; one never shown has no size of its own: its window bounds what it will show.
     const Vue& v = _vues[table ? 1 : 0];
     const QWidget* vue = v.defil->viewport();
-    if (isVisible() && vue->isVisible() && vue->height() > 0) v.hauteurVue = vue->height();
+    // A view just made current is placed over the whole list on a later turn: until then the list's
+    // own height is what it will show.
+    if (isVisible() && vue->isVisible() && vue->height() > 0 && v.defil->height() == height()) v.hauteurVue = vue->height();
+    else if (isVisible() && height() > 0) v.hauteurVue = height();
     return v.hauteurVue > 0 ? v.hauteurVue : qMax(window()->height(), 200);
 }
 
@@ -136,13 +144,27 @@ int ListeAdaptative::lignesVoulues(bool table, bool bornees) const
     // keystroke of a search cost more than the rows a reader can see.
     const Vue& v = _vues[table ? 1 : 0];
     const int borne = bornees ? _lignes : std::numeric_limits<int>::max();
+    if (_toutConstruire) return borne;
     if (v.rangs.isEmpty()) return qMin(borne, lot);
     int hauteur = 0;
     for (QWidget* w : v.rangs.first()) hauteur = qMax(hauteur, w->sizeHint().height());
     if (hauteur <= 0) return qMin(borne, lot);
-    hauteur += table ? static_cast<QGridLayout*>(v.contenu->layout())->verticalSpacing() : v.contenu->layout()->spacing();
+    // The rows fill what the view shows under the content's top margin and, in the table, its
+    // header row.
+    QLayout* disposition = v.contenu->layout();
+    int dessus = disposition->contentsMargins().top();
+    if (table) {
+        auto* g = static_cast<QGridLayout*>(disposition);
+        hauteur += g->verticalSpacing();
+        int entete = 0;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (QLayoutItem* i = g->itemAtPosition(0, c)) entete = qMax(entete, i->sizeHint().height());
+        dessus += entete + g->verticalSpacing();
+    } else
+        hauteur += disposition->spacing();
     v.hauteurLigne = hauteur;
-    return qMin(borne, (hauteurVisible(table) + hauteur - 1) / hauteur + 2);
+    const int place = qMax(hauteur, hauteurVisible(table) - dessus);
+    return qMin(borne, (place + hauteur - 1) / hauteur + 2);
 }
 
 void ListeAdaptative::remplirVue(bool table)
@@ -205,6 +227,10 @@ void ListeAdaptative::suiteSiProche(bool table)
     // scroll.
     const int marge = v.hauteurLigne > 0 ? v.hauteurLigne : barre->pageStep() / 8;
     if (barre->value() < barre->maximum() - marge) return;
+    // The bar may not have read the height of the rows last built yet (the layout tells it on a
+    // later turn): rows that reach past what the reader sees wait, rather than bring a batch no
+    // one sees.
+    if (barre->value() + hauteurVisible(table) < v.contenu->sizeHint().height() - marge) return;
     construireEtChainer(table, v.construites + lot);
 }
 
@@ -340,7 +366,11 @@ bool ListeAdaptative::enTable() const { return width() >= _largeurTable; }
 void ListeAdaptative::choisirVue()
 {
     const bool table = enTable();
-    if (!_vues[table ? 1 : 0].prete) preparer(table);
+    // A hidden list (a page of its screen not shown yet, a screen not shown yet) has no size of its
+    // own: rows built now would be built for a width and a height it will not have, often in the
+    // view it will not show, and the screen reader would be sent both views' rows as they show.
+    // It builds once it is shown and placed.
+    if (isVisible() && !_vues[table ? 1 : 0].prete) preparer(table);
     _pile->setCurrentIndex(table ? 1 : 0);
     // The layout places only the view it shows, and a resize reaches the layout before this
     // widget: when the resize itself switches views, the view now shown would keep its first,
@@ -372,5 +402,16 @@ void ListeAdaptative::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     choisirVue();
+}
+
+void ListeAdaptative::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Shown, the list gets its place from its layout on the next turn (a resize, which builds the
+    // view for that width); shown where it already was, it builds on that turn.
+    if (!_vues[enTable() ? 1 : 0].prete)
+        QMetaObject::invokeMethod(this, [moi = QPointer<ListeAdaptative>(this)] {
+            if (moi && moi->isVisible()) moi->choisirVue();
+        }, Qt::QueuedConnection);
 }
 }

@@ -16,9 +16,11 @@ namespace zolt {
 // A register can hold thousands of rows and is refilled at every keystroke of its search: only the
 // view shown is built, and only the rows that fill it and two more; the next rows come a batch at
 // a time when the view is scrolled near its end (or while the rows built do not fill
-// it). The other view is built when it is shown or asked for. The row builders are therefore
-// called after `remplir` returns: they must hold what they read (a copy of the rows), not refer to
-// a list the screen may change.
+// it). The other view is built when it is shown or asked for, and a list that is not shown (a
+// page of its screen not shown yet) builds nothing until it is shown and placed: a screen reader
+// is sent an event for every widget that shows and works through each before it speaks. The row
+// builders are therefore called after `remplir` returns: they must hold what they read (a copy of
+// the rows), not refer to a list the screen may change.
 //
 // By keyboard, the rows built follow one another in the focus chain: focus reaching the last
 // rows built brings the next batch (Tab never wraps before the list's last row); Page Down and
@@ -50,11 +52,19 @@ public:
     int lignesConstruites(bool table) const { return _vues[table ? 1 : 0].construites; }
     // Builds every row of both views (a caller that must reach every row at once).
     void construireTout();
+    // Each view builds every row of the fill when it is built (a screen whose rows are loaded a
+    // short page at a time, and which asks for the next page at the end of the rows shown); the
+    // view not shown still waits to be shown.
+    void setToutConstruire(bool oui);
     // Space left under the last row (a floating button stands there).
     void setMargeBas(int px);
+    // What the screen does to the table's content each time it is made (its minimum width, its
+    // style), without asking for the table to be built while the cards are shown.
+    void setAppretTable(std::function<void(QWidget* contenu)> appret);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -98,5 +108,7 @@ private:
     MajCellules _majCellules;
     QStringList _entetes;
     int _margeBas = 0;
+    std::function<void(QWidget*)> _appretTable;
+    bool _toutConstruire = false;
 };
 }

@@ -171,6 +171,9 @@ SaasNotificationsScreen::SaasNotificationsScreen(QWidget* parent) : QWidget(pare
     lp->setContentsMargins(0, 0, 0, 0);
     lp->setSpacing(0);
     _liste = new ListeAdaptative(largeurTable, QStringLiteral("listeAbonnes"), pageListe);
+    // The pages come from the server 20 at a time and the next one is asked for at the end of the
+    // rows shown: every row loaded is built with its view, so that end is the end of what was loaded.
+    _liste->setToutConstruire(true);
     lp->addWidget(_liste, 1);
     _pied = new QStackedWidget(pageListe);
     _pied->setObjectName(QStringLiteral("piedListe"));
@@ -417,9 +420,6 @@ void SaasNotificationsScreen::afficher()
                     {QStringLiteral("Entreprise"), QStringLiteral("idm"), QStringLiteral("Ventes"), QStringLiteral("Pays"),
                      QStringLiteral("Actions")},
                     [this](int i, QWidget* p) { return cellules(i, p); });
-    // The pages come from the server 20 at a time and the next one is asked for at the end of the
-    // rows shown: every row loaded is built at once, so that end is the end of what was loaded.
-    _liste->construireTout();
     _remplissage = false;
 }
 

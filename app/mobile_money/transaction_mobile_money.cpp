@@ -163,6 +163,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent)
 
     _pages = new QStackedWidget(this);
     _liste = new ListeAdaptative(820, QStringLiteral("listeTransactions"), _pages);
+    _liste->setAppretTable([](QWidget* table) { table->setStyleSheet(QStringLiteral("QLabel#entete{background:rgba(0,32,96,15);padding:4px;}")); });
     _pages->addWidget(_liste);
     auto* vide = new QWidget(_pages);
     auto* lv = new QVBoxLayout(vide);
@@ -337,7 +338,6 @@ void TransactionMobileMoneyScreen::redessiner()
             {QStringLiteral("Date & heure"), QStringLiteral("Client"), QStringLiteral("Libellé"), QStringLiteral("Téléphone"), QStringLiteral("Réseau"),
              QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Statut"), QStringLiteral("N° Transaction")},
             [this, lignes](int i, QWidget* p) { return cellules(lignes.at(i), p); });
-    if (auto* table = _liste->vueTable()) table->setStyleSheet(QStringLiteral("QLabel#entete{background:rgba(0,32,96,15);padding:4px;}"));
     _pages->setCurrentIndex(!_chargement && _transactions.isEmpty() ? 1 : 0);
 }
 

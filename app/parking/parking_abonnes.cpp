@@ -70,6 +70,7 @@ ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent) : EcranParking(QStri
     vide->setAlignment(Qt::AlignCenter);
     _pile->addWidget(vide);
     _liste = new ListeAdaptative(820, QStringLiteral("listeAbonnes"), _pile);
+    _liste->setAppretTable([](QWidget* table) { table->setMinimumWidth(900); });
     _liste->setMargeBas(80);
     _pile->addWidget(_liste);
     corps()->addWidget(_pile, 1);
@@ -175,7 +176,6 @@ void ParkingAbonnesScreen::afficher()
                     _actions(a, parent)},
                              _actionsMenu(a));
         });
-    _liste->vueTable()->setMinimumWidth(900);
     _pile->setCurrentIndex(2);
 }
 

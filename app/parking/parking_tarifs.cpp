@@ -64,6 +64,7 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : EcranParking(QString
     vide->setAlignment(Qt::AlignCenter);
     lp->addWidget(vide, 1);
     _liste = new ListeAdaptative(820, QStringLiteral("listeTarifs"), page);
+    _liste->setAppretTable([](QWidget* table) { table->setMinimumWidth(900); });
     _liste->setMargeBas(80);
     lp->addWidget(_liste, 1);
     _pile->addWidget(page);
@@ -149,7 +150,6 @@ void ParkingTarifsScreen::afficher()
                     _actions(t, parent)},
                              _actionsMenu(t));
         });
-    _liste->vueTable()->setMinimumWidth(900);
 }
 
 FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)

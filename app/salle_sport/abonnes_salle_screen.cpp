@@ -8,6 +8,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/feuilles_paiement_salle.h"
+#include "salle_sport/puce_echeance.h"
 #include "salle_sport/ui_salle.h"
 #include "salle_sport/rapports_abonnes_salle.h"
 #include "impression/options_rapport.h"
@@ -198,6 +199,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingSeulement, QWidget* parent)
     _vide->setAlignment(Qt::AlignCenter);
     _pile->addWidget(_vide);
     _liste = new ListeAdaptative(900, QStringLiteral("listeAbonnes"), _pile);
+    _liste->setAppretTable([](QWidget* table) { table->setMinimumWidth(900); });
     _liste->setMargeBas(80);
     _pile->addWidget(_liste);
     corps()->addWidget(_pile, 1);
@@ -272,10 +274,6 @@ void AbonnesSalleScreen::_applyFilter()
 
 QWidget* AbonnesSalleScreen::puce(const QString& libelle, std::optional<int> jours, QWidget* parent) const
 {
-    // The icon and the words side by side, both centred on the chip's line (an icon glyph inside
-    // the text sat above the words).
-    auto* p = new QFrame(parent);
-    p->setObjectName(QStringLiteral("puceEcheance"));
     QString ic = QStringLiteral("remove"), couleur = QStringLiteral("#6B7280");
     if (jours) {
         if (*jours < 0) ic = QStringLiteral("close"), couleur = QStringLiteral("#DC2626");
@@ -283,20 +281,7 @@ QWidget* AbonnesSalleScreen::puce(const QString& libelle, std::optional<int> jou
         else if (*jours <= 3) ic = QStringLiteral("hourglass_bottom"), couleur = QStringLiteral("#D97706");
         else ic = QStringLiteral("check_circle"), couleur = QStringLiteral("#16A34A");
     }
-    const QString texte = libelle + etatEcheance(jours);
-    p->setAccessibleName(texte);
-    p->setStyleSheet(QStringLiteral("#puceEcheance{border:1px solid %1;border-radius:10px;}").arg(couleur));
-    auto* h = new QHBoxLayout(p);
-    h->setContentsMargins(6, 1, 6, 1);
-    h->setSpacing(3);
-    auto* symbole = etiquetteIcone(ic, 14, QColor(couleur), p);
-    symbole->setObjectName(QStringLiteral("iconePuce"));
-    h->addWidget(symbole, 0, Qt::AlignVCenter);
-    auto* mots = new QLabel(texte, p);
-    mots->setObjectName(QStringLiteral("textePuce"));
-    mots->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(couleur));
-    h->addWidget(mots, 0, Qt::AlignVCenter);
-    return p;
+    return new PuceEcheance(libelle + etatEcheance(jours), ic, QColor(couleur), parent);
 }
 
 QStringList AbonnesSalleScreen::puces(const QVariantMap& a) const
@@ -411,7 +396,6 @@ void AbonnesSalleScreen::afficher()
                         estCoache(a) ? puce(QStringLiteral("Coaching"), e(a, "COACHING"), parent) : new QLabel(QStringLiteral("—"), parent),
                         actionsLigne(a, parent)};
             });
-        _liste->vueTable()->setMinimumWidth(900);
         _pile->setCurrentIndex(1);
     }
     placerAjouter();

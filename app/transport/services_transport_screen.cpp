@@ -66,6 +66,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent)
     lv->addStretch();
     _pile->addWidget(vide);
     _liste = new ListeAdaptative(820, QStringLiteral("listeServices"), _pile);
+    _liste->setAppretTable([](QWidget* table) { table->setMinimumWidth(820); });
     _liste->setMargeBas(80);
     _pile->addWidget(_liste);
     corps()->addWidget(_pile, 1);
@@ -156,7 +157,6 @@ void ServicesTransportScreen::afficher()
                 return {new QLabel(texte(s.value(QStringLiteral("libelle"))), parent), prix, new QLabel(texte(s.value(QStringLiteral("devise"))), parent),
                         new QLabel(texte(s.value(QStringLiteral("description"))), parent), actions(i, parent)};
             });
-        _liste->vueTable()->setMinimumWidth(820);
         _pile->setCurrentIndex(2);
     }
     placerAjouter();

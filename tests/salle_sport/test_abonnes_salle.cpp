@@ -2,6 +2,7 @@
 #include "outils_salle.h"
 #include "salle_sport/abonnes_salle_screen.h"
 #include "salle_sport/feuilles_paiement_salle.h"
+#include "salle_sport/puce_echeance.h"
 #include "salle_sport/salle_sport_api.h"
 #include "components/liste_adaptative.h"
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -270,11 +272,15 @@ TEST_F(AbonnesSalle, TableEnLargeCartesEnEtroit)
         EXPECT_FALSE(chips.isEmpty()) << largeur;
         for (QFrame* c : chips) {
             if (!c->isVisible()) continue;
-            auto* ic = c->findChild<QLabel*>("iconePuce");
-            auto* mots = c->findChild<QLabel*>("textePuce");
-            ASSERT_TRUE(ic && mots) << largeur;
-            EXPECT_LE(std::abs(ic->geometry().center().y() - mots->geometry().center().y()), 1) << mots->text().toStdString();
-            EXPECT_LT(ic->geometry().right(), mots->geometry().left()) << mots->text().toStdString();
+            auto* puce = qobject_cast<salle::PuceEcheance*>(c);
+            ASSERT_NE(puce, nullptr) << largeur;
+            const QRect ic = puce->rectIcone(), mots = puce->rectTexte();
+            EXPECT_LE(std::abs(ic.center().y() - mots.center().y()), 1) << puce->text().toStdString();
+            EXPECT_LT(ic.right(), mots.left()) << puce->text().toStdString();
+            // Both inside the chip's border, the words whole.
+            EXPECT_TRUE(puce->rect().adjusted(1, 1, -1, -1).contains(ic)) << puce->text().toStdString();
+            EXPECT_TRUE(puce->rect().adjusted(1, 0, -1, 0).contains(mots)) << puce->text().toStdString();
+            EXPECT_TRUE(puce->text().startsWith("Salle") || puce->text().startsWith("Coaching")) << puce->text().toStdString();
         }
         if (!table) {
             QStringList textes;
@@ -342,5 +348,49 @@ TEST_F(AbonnesSalle, LeClavierAtteintChaqueAbonneDuRegistre)
         touche(Qt::Key_End);
         EXPECT_EQ(focus(), bouton + "080");
         EXPECT_EQ(e->liste()->lignesConstruites(table), 80);
+    }
+}
+
+// Opening the register makes only the rows that fill its view, in the view it shows, however many
+// members it holds: a screen reader is sent an event for every widget that shows and works through
+// each before it speaks, so rows made below the view, or for the view not shown, keep it silent.
+TEST_F(AbonnesSalle, UnLongRegistreNeFaitQueLesLignesDeSaVue)
+{
+    QMap<int, int> widgets80;
+    for (const int membres : {80, 2000}) {
+        for (int i = membres == 80 ? 1 : 81; i <= membres; ++i)
+            abonne(QStringLiteral("L%1").arg(i), QStringLiteral("Membre %1").arg(i, 4, 10, QLatin1Char('0')), "0812");
+        for (const int largeur : {1366, 600}) {
+            SCOPED_TRACE(QStringLiteral("%1 membres, %2 px").arg(membres).arg(largeur).toStdString());
+            auto* e = ouvrir(false, largeur);
+            ListeAdaptative* liste = e->liste();
+            const bool table = liste->enTable();
+            EXPECT_EQ(table, largeur == 1366);
+            auto* defil = liste->findChild<QScrollArea*>(table ? "vueTable" : "vueCartes");
+            ASSERT_NE(defil, nullptr);
+            // Filled, and its rows laid out in the view (then the turns that would ask for more).
+            ASSERT_TRUE(attendreQue([&] { return liste->lignes() == membres && defil->widget() && defil->widget()->height() > defil->viewport()->height(); }));
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            EXPECT_EQ(liste->lignesConstruites(!table), 0) << "la vue cachée est construite";
+            // The rows built: those that fill the view and at most two more below it.
+            QList<QWidget*> rangees;
+            if (table)
+                for (auto* b : defil->widget()->findChildren<QPushButton*>("Encaisser")) rangees << b;
+            else
+                for (auto* c : defil->widget()->findChildren<QFrame*>("carteAbonne")) rangees << c;
+            ASSERT_EQ(rangees.size(), liste->lignesConstruites(table));
+            int dessous = 0, dedans = 0;
+            for (QWidget* r : rangees) {
+                const int haut = r->mapTo(defil->viewport(), QPoint(0, 0)).y();
+                if (haut >= defil->viewport()->height()) ++dessous;
+                else ++dedans;
+            }
+            EXPECT_GT(dedans, 3);
+            EXPECT_GE(dessous, 1) << "la vue n'est pas remplie";
+            EXPECT_LE(dessous, 2) << dedans << " rangées dans la vue";
+            const int n = int(e->findChildren<QWidget*>().size());
+            if (membres == 80) widgets80[largeur] = n;
+            else EXPECT_EQ(n, widgets80.value(largeur)) << "le nombre de widgets suit la longueur du registre";
+        }
     }
 }

@@ -366,17 +366,29 @@ TEST_F(CartesEcran, LeBadgeDImportDeLEcoleNeCouvreNiCarteNiTexte)
         AutoSyncService::instance().evaluerImportInitial();
         QWidget* b = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (b = f->fenetre->findChild<QWidget*>("badgeImportInitial")) && b->isVisible(); }));
-        patienter(500);   // the badge takes its place once the dashboard has laid out its cards
+        // The analysis cards' empty inside may hold it, never their edge nor their corner.
+        const auto texte = [](const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
+        const auto bordsCouverts = [&] {
+            QStringList l;
+            const QRect zone(b->mapTo(f->fenetre.get(), QPoint(0, 0)), b->size());
+            for (QFrame* carte : d->findChildren<QFrame*>("carteAnalyse")) {
+                const QRect r = partVisibleDans(carte, f->fenetre.get());
+                if (carte->isVisible() && r.intersects(zone) && !r.adjusted(4, 4, -4, -4).contains(zone))
+                    l << QString::fromStdString(texte(r) + " badge " + texte(zone));
+            }
+            return l;
+        };
+        // The badge takes its place once the dashboard has laid out its cards (its placement runs
+        // again on a timer, later on a busy machine): the case waits for that place, then says
+        // what is still covered.
+        attendreQue([&] {
+            return f->fenetre->rect().contains(b->geometry()) && controlesRecouvertsPar(f->fenetre.get(), b).isEmpty() &&
+                   textesRecouvertsPar(f->fenetre.get(), b).isEmpty() && bordsCouverts().isEmpty();
+        }, 10000);
         EXPECT_TRUE(f->fenetre->rect().contains(b->geometry()));
         EXPECT_EQ(controlesRecouvertsPar(f->fenetre.get(), b), QStringList());
         EXPECT_EQ(textesRecouvertsPar(f->fenetre.get(), b), QStringList());
-        // The analysis cards' empty inside may hold it, never their edge nor their corner.
-        const QRect zone(b->mapTo(f->fenetre.get(), QPoint(0, 0)), b->size());
-        const auto texte = [](const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
-        for (QFrame* carte : d->findChildren<QFrame*>("carteAnalyse")) {
-            const QRect r = partVisibleDans(carte, f->fenetre.get());
-            if (carte->isVisible() && r.intersects(zone)) EXPECT_TRUE(r.adjusted(4, 4, -4, -4).contains(zone)) << texte(r) << " badge " << texte(zone);
-        }
+        EXPECT_EQ(bordsCouverts(), QStringList());
         if (qEnvironmentVariableIsSet("ZOLT_CAPTURES"))
             f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES")).filePath(QStringLiteral("ecole_accueil_badge_%1x%2.png").arg(taille.width()).arg(taille.height())));
         AutoSyncService::instance().masquerBadgeImport();
