@@ -256,8 +256,9 @@ protected:
 TEST_F(Paiement, APaymentNeverTakesThePaidTotalAboveTheCost)
 {
     struct Cas { double montant; const char* erreur; double total; const char* statut; };
-    const std::vector<Cas> cas = {{0, "Veuillez saisir le montant", 2000, "no"},
-                                  {3500, "Le montant payé ne peut pas dépasser le coût de la consultation", 2000, "no"},
+    // The receipt of 2000 already here leaves the consultation part paid.
+    const std::vector<Cas> cas = {{0, "Veuillez saisir le montant", 2000, "Incomplet"},
+                                  {3500, "Le montant payé ne peut pas dépasser le coût de la consultation", 2000, "Incomplet"},
                                   {1000, "", 3000, "Incomplet"},
                                   {2000, "", 5000, "Payé"},
                                   {1, "Le montant payé ne peut pas dépasser le coût de la consultation", 5000, "Payé"}};
