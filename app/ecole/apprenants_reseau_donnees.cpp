@@ -324,9 +324,12 @@ int majPaye(const QString& code, const QString& idm, const QString& idsuc, const
     // The database keeps the paid total with each payment, for the year it was told.
     totaux_ecole::suivreAnnee(bdd().db(), annee);
     const double total = totalScolaire(code, idm, idsuc, annee);
-    // Only a value that changes is written: an unchanged learner is not sent again.
+    // Only a value that changes is written: an unchanged learner is not sent again, nor one whose
+    // payments are elsewhere, nor any without a year.
+    if (annee.isEmpty()) return 0;
     return bdd().update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), total}},
-                        QStringLiteral("code = ? AND idm = ? AND id_suc = ? AND paye IS NOT ?"), {code, idm, idsuc, total});
+                        QStringLiteral("code = ? AND idm = ? AND id_suc = ? AND paye IS NOT ? AND ") + totaux_ecole::iciApprenant(QStringLiteral("apprenants")),
+                        {code, idm, idsuc, total});
 }
 
 QVariantMap enregistrerPaiement(QVariantMap ligne)

@@ -20,6 +20,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/schema/totaux_ecole.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -355,10 +356,14 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
         try {
             const double paye = co_await std::shared_ptr(self->_donnees)->getPayeEleve(matricule, anneeCourante);
             if (!self) co_return;
-            if (!self->_donnees->online() && !matricule.isEmpty()) {
+            // Only a learner whose payments are here, in a chosen year: a figure received without
+            // its payments is not replaced by a sum of none.
+            const bool anneeChoisie = !PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QString()).isEmpty();
+            if (!self->_donnees->online() && !matricule.isEmpty() && anneeChoisie) {
                 QVariantMap v;
                 v.insert(QStringLiteral("paye"), paye);
-                bdd().update(QStringLiteral("apprenants"), v, QStringLiteral("code=? AND idm=? AND id_suc=?"),
+                bdd().update(QStringLiteral("apprenants"), v,
+                             QStringLiteral("code=? AND idm=? AND id_suc=? AND ") + totaux_ecole::iciApprenant(QStringLiteral("apprenants")),
                              {matricule, self->_donnees->idm(), self->_donnees->idSuc()});
             }
         } catch (const std::exception& e) {

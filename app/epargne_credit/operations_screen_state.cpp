@@ -8,6 +8,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/schema/totaux_comptes.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -765,7 +766,9 @@ void OperationsScreenState::_mettreAJourCompteEpargneTout(const QString& membre)
                       [](Transaction& t, const QVariantMap&, const QVariantList& cle, QVariantMap valeurs) {
                           const TotauxEpargne s = totauxEpargne(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString());
                           valeurs.insert({{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}});
-                          t.update(QStringLiteral("comptes_epargne"), valeurs, conditionCompte, cle);
+                          // An account whose operations are elsewhere keeps the figures it came with.
+                          t.update(QStringLiteral("comptes_epargne"), valeurs,
+                                   conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciEpargne(QStringLiteral("comptes_epargne")), cle);
                           return QStringLiteral("Entrée ") + _formatMontant(s.entree) + QStringLiteral(", Sortie ") + _formatMontant(s.sortie) +
                                  QStringLiteral(", Intérêt ") + _formatMontant(s.interet);
                       });
@@ -780,7 +783,8 @@ void OperationsScreenState::_mettreAJourCompteCreditTout(const QString& membre)
                                                               QStringLiteral("Credit"));
                           const QString epargne = numeroEpargneDe(t.db(), cle[0].toString());
                           valeurs.insert({{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne}});
-                          t.update(QStringLiteral("comptes_credit"), valeurs, conditionCompte, cle);
+                          t.update(QStringLiteral("comptes_credit"), valeurs,
+                                   conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciCredit(QStringLiteral("comptes_credit")), cle);
                           return QStringLiteral("Octroi ") + _formatMontant(s.octroi) + QStringLiteral(", Rembours ") + _formatMontant(s.rembours) +
                                  QStringLiteral(", Pénalité ") + _formatMontant(s.penalite) + QStringLiteral(", Taux ") + _formatMontant(s.taux) +
                                  QStringLiteral(", Solde actuel ") + _formatMontant(s.octroi + s.taux - s.rembours - s.penalite) +

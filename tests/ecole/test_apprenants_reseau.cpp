@@ -478,9 +478,9 @@ TEST_F(EcranServeurReseau, OpeningThePaymentDialogWritesPayeOnlyWhenItChanged)
     cliquer(d, "annulerPaiement");
     // A payment of the current year changes it; one of another year does not count.
     bdd().insert("ventes", {{"barcode", "APR1"}, {"id_categorie", "FRSC"}, {"pv", 120}, {"tot_pv", 120}, {"operation", "2025-2026"}, {"status", "0"},
-                            {"idm", idm}, {"id_suc", idsuc}, {"iu", "V1"}});
+                            {"idm", idm}, {"id_suc", idsuc}, {"iu", "V1"}, {"nature", "PAIEMENT FRAIS"}});
     bdd().insert("ventes", {{"barcode", "APR1"}, {"id_categorie", "FRSC"}, {"pv", 80}, {"tot_pv", 80}, {"operation", "2024-2025"}, {"status", "0"},
-                            {"idm", idm}, {"id_suc", idsuc}, {"iu", "V2"}});
+                            {"idm", idm}, {"id_suc", idsuc}, {"iu", "V2"}, {"nature", "PAIEMENT FRAIS"}});
     e->showPaymentDialog(apprenant("APR1"));
     ASSERT_NE(attendreDialogue("dialoguePaiement"), nullptr);
     EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), 120);

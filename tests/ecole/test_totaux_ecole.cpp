@@ -11,7 +11,9 @@
 #include "outils_ecole.h"
 #include "plateforme/horloge.h"
 #include "services/journal_pull_service.h"
+#include "services/mirror_service.h"
 #include "services/schema/totaux_liste.h"
+#include <QApplication>
 #include <functional>
 
 namespace zolt::test {
@@ -200,6 +202,90 @@ TEST_F(TotauxEcole, UneAutreAnneeCouranteFaitCompterSesFraisAuxApprenants)
     EXPECT_DOUBLE_EQ(lu->value("paye").toDouble(), 40);
     EXPECT_EQ(lu->value("etat").toString(), "no");
     toutEgal("année changée");
+}
+// A learner of another device, received from the server with his paid total and his enrolment's,
+// none of his payments here: no road of this device rewrites those figures or sends them back,
+// until his first payment here, which defines them.
+TEST_F(TotauxEcole, UnApprenantRecuSansSesPaiementsGardeSesChiffresJusquASonPremierPaiementIci)
+{
+    const auto recevoir = [&](double paye, double inscrit) {
+        demo::stockerLignes(serveur(), "apprenants", idm,
+                            {QJsonObject{{"code", "X1"}, {"nom", "Loin"}, {"prenom", "X1"}, {"paye", paye}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"},
+                                         {"iu", "APPX1"}, {"classe", "6B"}, {"section", "SC"}}});
+        demo::stockerLignes(serveur(), "inscriptions_ecole", idm,
+                            {QJsonObject{{"iu", "INSX1"}, {"matricule", "X1"}, {"annee_scolaire", anneeEnCours}, {"montant_paye", inscrit}, {"classe", "6B"},
+                                         {"section", "SC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}}});
+        // The device's own download of the server's tables.
+        enLigne(true);
+        prefs().remove("mirror_last_ms");
+        attendre(MirrorService::instance().importSilencieux());
+        enLigne(false);
+    };
+    const Lignes entrees{QVariantMap{{"matricule", "X1"}, {"nom_complet", "Loin X1"}, {"classe", "6B"}, {"section", "SC"}, {"statut", "inscrit"}}};
+    InscriptionEcoleService inscriptions;
+    struct Route {
+        const char* quoi;
+        std::function<void()> faire;
+        bool drapeauGarde = true;   // false where the road writes his rows itself (a new class), which sends them
+    };
+    const QList<Route> routes{
+        {"reçu du serveur", [&] { recevoir(77, 30); }},
+        {"un autre apprenant payé à la feuille", [&] { EXPECT_TRUE(feuille("E1", "FRSC", "100")); }},
+        {"reçu encore du serveur", [&] { recevoir(77, 30); }},
+        {"la feuille de paiement ouverte pour lui", [&] {
+             ApprenantsScreen registre;
+             registre.showPaymentDialog(apprenant("X1"));
+             ASSERT_TRUE(attendreQue([] { return QApplication::activeModalWidget() != nullptr; }));
+             QApplication::activeModalWidget()->close();
+         }},
+        {"le réseau local rafraîchit son total", [&] { apprenants_reseau::majPaye("X1", idm, idsuc, anneeEnCours); }},
+        {"une autre année choisie puis la courante", [&] {
+             EcoleDataService donnees;
+             for (const QString& an : {anneePassee, anneeEnCours}) {
+                 prefs().setString("annee", an);
+                 ASSERT_TRUE(attendre(donnees.getApprenantByMatricule("X1")));
+             }
+         }},
+        {"aucune année choisie", [&] {
+             prefs().setString("annee", "");
+             EcoleDataService::suivreAnneeCourante(bdd().db());
+             prefs().setString("annee", anneeEnCours);
+             EcoleDataService::suivreAnneeCourante(bdd().db());
+         }},
+        {"la promotion de sa classe", [&] { attendre(inscriptions.passageClasse(anneeSuivante, anneeEnCours, "5B", entrees, {}, "", "", "promu")); }, false},
+        {"la promotion annulée", [&] { attendre(inscriptions.annulerPassage(anneeSuivante, anneeEnCours, entrees)); }, false},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.quoi);
+        r.faire();
+        ASSERT_FALSE(apprenant("X1").isEmpty());
+        EXPECT_DOUBLE_EQ(paye("X1"), 77);
+        EXPECT_DOUBLE_EQ(inscrit("X1", anneeEnCours).value_or(-1), 30);
+        if (r.drapeauGarde) {
+            EXPECT_EQ(apprenant("X1").value("etat").toString(), "ok");
+            EXPECT_EQ(bdd().db().scalaire("SELECT etat FROM inscriptions_ecole WHERE matricule = 'X1' AND annee_scolaire = ?", {anneeEnCours}).toString(), "ok");
+        }
+        toutEgal(r.quoi);
+    }
+    // His first payment here: his payments here define his totals from then on, and go up.
+    EXPECT_TRUE(feuille("X1", "FRSC", "10"));
+    EXPECT_DOUBLE_EQ(paye("X1"), 10);
+    EXPECT_DOUBLE_EQ(inscrit("X1", anneeEnCours).value_or(-1), 10);
+    EXPECT_EQ(apprenant("X1").value("etat").toString(), "no");
+    toutEgal("premier paiement ici");
+}
+
+// A shop's sale line carries a barcode and may carry any text where a payment keeps its year:
+// it is no school payment and moves no school total.
+TEST_F(TotauxEcole, UneVenteDuMagasinNeBougeAucunTotalDeLEcole)
+{
+    EXPECT_TRUE(feuille("E1", "FRSC", "100"));
+    QVariantMap vente = ligne("E1", "FRSC", 55, "VM1");
+    vente.insert(QStringLiteral("nature"), QStringLiteral("Produit"));
+    bdd().insert("ventes", vente);
+    EXPECT_DOUBLE_EQ(paye("E1"), 100);
+    EXPECT_DOUBLE_EQ(inscrit("E1", anneeEnCours).value_or(-1), 100);
+    toutEgal("vente du magasin");
 }
 }
 }

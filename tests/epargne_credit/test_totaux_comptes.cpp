@@ -103,4 +103,40 @@ TEST_F(TotauxComptesEpargne, AnOperationMovesOnlyTheAccountOfItsFourValuesAndTyp
     EXPECT_EQ(valeurs("comptes_credit", "octroi"), "0.0");
     EXPECT_EQ(ecartsComptes(), "");
 }
+
+// An account left by another device or an earlier program, none of its operations here: the
+// member page's writes and recomputes and the downloads of other operations leave its figures,
+// until its first operation here defines them.
+TEST_F(TotauxComptesEpargne, AnAccountWithoutItsOperationsHereKeepsItsFiguresUntilItsFirstOne)
+{
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A9"}, {"iu_produit", "PE2"}, {"devise", "FC"}, {"entree", 300.0}, {"sortie", 20.0},
+                                     {"interet", 5.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    auto s = etat();
+    const auto recue = [&](const QString& iu, const QString& numero, const char* produit, double montant) {
+        return QVariantMap{{"iu", iu},          {"iu_membre", "MB1"}, {"iu_produit", produit}, {"numero_compte", numero}, {"type", "Epargne"},
+                           {"operation", "depot"}, {"montant", montant}, {"devise", "FC"},    {"status", "0"},        {"idm", "M1"}, {"id_suc", "S1"}};
+    };
+    const auto a9 = [&] { return bdd().db().scalaire("SELECT entree || '/' || sortie || '/' || interet FROM comptes_epargne WHERE numero_compte = 'A9'").toString(); };
+    struct Route {
+        const char* quoi;
+        std::function<void()> faire;
+    };
+    const QList<Route> routes{
+        {"a deposit on his other product", [&] { enregistrer(*s, "Epargne", "PE1", "depot", "1000"); }},
+        {"the accounts recomputed by the statistics", [&] { attendre(s->_chargerStatistiques()); }},
+        {"an operation of his other account downloaded", [&] {
+             const QString numero = bdd().db().scalaire("SELECT numero_compte FROM comptes_epargne WHERE iu_produit = 'PE1'").toString();
+             fusionnerOperations(bdd(), {recue("ESRV1", numero, "PE1", 40)}, "M1", "S1");
+         }},
+    };
+    for (const Route& r : routes) {
+        r.faire();
+        EXPECT_EQ(a9(), "300.0/20.0/5.0") << r.quoi;
+        EXPECT_EQ(ecartsComptes(), "") << r.quoi;
+    }
+    EXPECT_DOUBLE_EQ(scalaire("SELECT entree FROM comptes_epargne WHERE iu_produit = 'PE1'"), 1040);
+    fusionnerOperations(bdd(), {recue("ESRV2", "A9", "PE2", 50)}, "M1", "S1");
+    EXPECT_EQ(a9(), "50.0/0.0/0.0");
+    EXPECT_EQ(ecartsComptes(), "");
+}
 }

@@ -210,7 +210,7 @@ TEST_F(Historique, SchoolFeeAndRentCorrectionsFollowTheDeletion)
 {
     prefs().setString("annee", "2025-2026");
     bdd().insert("apprenants", {{"code", "MAT1"}, {"paye", 300}, {"idm", "M1"}, {"id_suc", "S1"}});
-    const QVariantMap frais{{"id_produit", "FRSC"}, {"id_categorie", "FRSC"}, {"barcode", "MAT1"}, {"operation", "2025-2026"}};
+    const QVariantMap frais{{"id_produit", "FRSC"}, {"id_categorie", "FRSC"}, {"barcode", "MAT1"}, {"operation", "2025-2026"}, {"nature", "PAIEMENT FRAIS"}};
     const qint64 a = vente("Frais", 1, 200, "2026-03-01", frais);
     QVariantMap autre = frais;
     autre["tableid"] = "Autre section";   // counted: no class or section filter

@@ -247,7 +247,8 @@ protected:
         Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 0, 0)));
         patient("P1", "Kabila", "Jean");
         bdd().insert("consultations", {{"iu", "C1"}, {"id_patient", "P1"}, {"cout_consultation", 5000.0}, {"idm", "M1"}, {"id_suc", "S1"}});
-        bdd().insert("ventes", {{"id_produit", "C1"}, {"pv", 2000.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"facture", "FS20261218090000"}});
+        bdd().insert("ventes", {{"id_produit", "C1"}, {"id_categorie", "CONSULTATION"}, {"nature", "CONSULTATION"}, {"pv", 2000.0}, {"status", "0"},
+                                {"idm", "M1"}, {"id_suc", "S1"}, {"facture", "FS20261218090000"}});
         bdd().update("patients", {{"total_facture", 5000.0}, {"total_paye", 2000.0}, {"derniere_consultation", "C1"}}, "iu = 'P1'");
     }
 };
@@ -255,8 +256,9 @@ protected:
 TEST_F(Paiement, APaymentNeverTakesThePaidTotalAboveTheCost)
 {
     struct Cas { double montant; const char* erreur; double total; const char* statut; };
-    const std::vector<Cas> cas = {{0, "Veuillez saisir le montant", 2000, "no"},
-                                  {3500, "Le montant payé ne peut pas dépasser le coût de la consultation", 2000, "no"},
+    // The receipt of 2000 already here leaves the consultation part paid.
+    const std::vector<Cas> cas = {{0, "Veuillez saisir le montant", 2000, "Incomplet"},
+                                  {3500, "Le montant payé ne peut pas dépasser le coût de la consultation", 2000, "Incomplet"},
                                   {1000, "", 3000, "Incomplet"},
                                   {2000, "", 5000, "Payé"},
                                   {1, "Le montant payé ne peut pas dépasser le coût de la consultation", 5000, "Payé"}};
@@ -299,7 +301,8 @@ TEST_F(Paiement, TheDialogReadsTheFiguresWhenItOpensAndHandsTheReceiptOver)
 {
     auto* e = ouvrir<PatientsScreen>(1366);
     // A payment recorded after the list was read is counted by the dialog.
-    bdd().insert("ventes", {{"id_produit", "C1"}, {"pv", 500.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    bdd().insert("ventes", {{"id_produit", "C1"}, {"id_categorie", "CONSULTATION"}, {"nature", "CONSULTATION"}, {"pv", 500.0}, {"status", "0"},
+                            {"idm", "M1"}, {"id_suc", "S1"}});
     actionCarte(e, "Kabila Jean", "payer");
     QDialog* d = dialogueOuvert("DialoguePaiementConsultation");
     ASSERT_NE(d, nullptr);

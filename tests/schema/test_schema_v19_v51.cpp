@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "70");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 70);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "71");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 71);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -90,7 +90,7 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     // receipts and expenses of each trip, and the tax payments of each day; the school year whose
     // fees the learners' paid totals count.
     for (const QString t : {"caisse_change_soldes", "operations_mobile_money_jours", "operations_changes_jours", "recettes_courses", "depenses_courses",
-                            "taxes_par_jour", "ecole_annee_courante"})
+                            "taxes_par_jour", "ecole_annee_courante", "totaux_ecriture"})
         EXPECT_TRUE(presentes.remove(t)) << "table des totaux absente : " << t.toStdString();
     // The index of the products' name and barcode pieces, the tables the database keeps it in,
     // the products changed since it was last brought up to date, and the six-letter pieces.

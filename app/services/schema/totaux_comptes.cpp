@@ -1,5 +1,6 @@
 #include "services/schema/totaux_comptes.h"
 #include "plateforme/journal.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 #include <utility>
@@ -8,6 +9,12 @@ namespace zolt::totaux_comptes {
 
 namespace {
 using Colonnes = QList<std::pair<QString, QString>>;   // column, the operation codes it sums
+
+struct Compte {
+    QString table;
+    const Colonnes& colonnes;
+    QString types;
+};
 
 const Colonnes& colonnesEpargne()
 {
@@ -26,35 +33,149 @@ const Colonnes& colonnesCredit()
     return c;
 }
 
-QString somme(const QString& codes, const QString& types, const QString& ligne)
-{
-    return QStringLiteral("(SELECT TOTAL(o.montant) FROM operations o WHERE o.iu_membre = %1.iu_membre AND o.numero_compte = %1.numero_compte "
-                          "AND o.iu_produit = %1.iu_produit AND o.devise = %1.devise AND o.status = '0' AND o.type IN (%2) AND o.operation IN (%3))")
-        .arg(ligne, types, codes);
-}
-
 const QString typesEpargne = QStringLiteral("'Epargne', 'Cotisation'");
 const QString typesCredit = QStringLiteral("'Credit'");
 
-// `SET a = sum, b = sum ...` and the condition that one of them differs, for the rows of `table`.
-std::pair<QString, QString> affectations(const QString& table, const Colonnes& colonnes, const QString& types)
+const QList<Compte>& comptes()
+{
+    static const QList<Compte> c{{QStringLiteral("comptes_epargne"), colonnesEpargne(), typesEpargne},
+                                 {QStringLiteral("comptes_credit"), colonnesCredit(), typesCredit}};
+    return c;
+}
+
+QString somme(const QString& codes, const QString& types, const QString& ligne)
+{
+    return QStringLiteral("(SELECT TOTAL(o.montant) FROM operations o WHERE o.iu_membre = %1.iu_membre AND o.numero_compte = %1.numero_compte "
+                          "AND o.iu_produit = %1.iu_produit AND o.devise = %1.devise AND o.type IN (%2) AND o.status = '0' AND o.operation IN (%3))")
+        .arg(ligne, types, codes);
+}
+
+QString iciCompte(const QString& types, const QString& ligne)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM operations o WHERE o.iu_membre = %1.iu_membre AND o.numero_compte = %1.numero_compte "
+                          "AND o.iu_produit = %1.iu_produit AND o.devise = %1.devise AND o.type IN (%2))")
+        .arg(ligne, types);
+}
+
+// What an operation `r` (NEW or OLD) adds to one column: its amount when it is live and of one of
+// the column's codes.
+QString part(const QString& codes, const QString& r)
+{
+    return QStringLiteral("(CASE WHEN %1.status = '0' AND %1.operation IN (%2) THEN IFNULL(%1.montant, 0) ELSE 0 END)").arg(r, codes);
+}
+
+// The account of an operation `r`, found by its index.
+QString cle(const QString& r)
+{
+    return QStringLiteral("iu_membre = %1.iu_membre AND numero_compte = %1.numero_compte AND iu_produit = %1.iu_produit AND devise = %1.devise "
+                          "AND status = '0'")
+        .arg(r);
+}
+
+// Another operation than `r` of its account is here.
+QString autre(const Compte& c, const QString& r)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM operations o WHERE o.iu_membre = %1.iu_membre AND o.numero_compte = %1.numero_compte "
+                          "AND o.iu_produit = %1.iu_produit AND o.devise = %1.devise AND o.type IN (%2) AND o.rowid <> %1.rowid)")
+        .arg(r, c.types);
+}
+
+// An operation `r` arrives in its account (`si`: when it counts at all): each column moved by its
+// part where the account's other operations are here, set to it where none is.
+QString arrivee(const Compte& c, const QString& r, const QString& si)
+{
+    QStringList ajout, pose, bouge, differe;
+    for (const auto& [col, codes] : c.colonnes) {
+        const QString p = part(codes, r);
+        ajout << QStringLiteral("%1 = IFNULL(%1, 0) + %2").arg(col, p);
+        pose << QStringLiteral("%1 = %2").arg(col, p);
+        bouge << p + QStringLiteral(" <> 0");
+        differe << QStringLiteral("%1 IS NOT %2").arg(col, p);
+    }
+    const QString ou = QStringLiteral(" OR ");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 AND (%5) AND %6;"
+                          "UPDATE %1 SET %7 WHERE %3 AND %4 AND (%8) AND NOT %6;")
+        .arg(c.table, ajout.join(QStringLiteral(", ")), si, cle(r), bouge.join(ou), autre(c, r), pose.join(QStringLiteral(", ")), differe.join(ou));
+}
+
+// An operation `r` leaves its account: each column less its part.
+QString depart(const Compte& c, const QString& r, const QString& si)
+{
+    QStringList retrait, bouge;
+    for (const auto& [col, codes] : c.colonnes) {
+        const QString p = part(codes, r);
+        retrait << QStringLiteral("%1 = IFNULL(%1, 0) - %2").arg(col, p);
+        bouge << p + QStringLiteral(" <> 0");
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 AND (%5);").arg(c.table, retrait.join(QStringLiteral(", ")), si, cle(r), bouge.join(QStringLiteral(" OR ")));
+}
+
+// The account's operations read once, grouped by `groupe` (or for the one account `filtre`
+// names): their count and one live sum per column.
+QString lecture(const Compte& c, const QString& choix, const QString& filtre, const QString& groupe)
+{
+    QStringList sommes;
+    for (const auto& [col, codes] : c.colonnes)
+        sommes << QStringLiteral("TOTAL(CASE WHEN o.status = '0' AND o.operation IN (%1) THEN o.montant END) AS %2").arg(codes, col);
+    return QStringLiteral("(SELECT %1 COUNT(*) AS n, %2 FROM operations o WHERE o.type IN (%3) %4 %5)")
+        .arg(choix, sommes.join(QStringLiteral(", ")), c.types, filtre, groupe);
+}
+
+// `SET a = s.a, ...` and the condition that one of them differs.
+std::pair<QString, QString> depuis(const Compte& c)
 {
     QStringList set, differe;
-    for (const auto& [c, codes] : colonnes) {
-        const QString s = somme(codes, types, table);
-        set << c + QStringLiteral(" = ") + s;
-        differe << c + QStringLiteral(" IS NOT ") + s;
+    for (const auto& [col, codes] : c.colonnes) {
+        set << QStringLiteral("%1 = s.%1").arg(col);
+        differe << QStringLiteral("%1.%2 IS NOT s.%2").arg(c.table, col);
     }
     return {set.join(QStringLiteral(", ")), QLatin1Char('(') + differe.join(QStringLiteral(" OR ")) + QLatin1Char(')')};
 }
 
-// The account an operation `r` (NEW or OLD) belongs to takes its sums again.
-QString majCompte(const QString& table, const Colonnes& colonnes, const QString& types, const QString& r)
+void creer(SqliteDb& db, const Compte& c)
 {
-    const auto [set, differe] = affectations(table, colonnes, types);
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3.type IN (%4) AND iu_membre = %3.iu_membre AND numero_compte = %3.numero_compte "
-                          "AND iu_produit = %3.iu_produit AND devise = %3.devise AND status = '0' AND %5;")
-        .arg(table, set, r, types, differe);
+    const QString garde = totaux_ecriture::horsEcriture();
+    const QString nom = c.table.mid(QStringLiteral("comptes_").size());
+    const auto trigger = [&](const QString& suffixe, const QString& quand, const QString& corps) {
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_comptes_%1_%2 %3 BEGIN %4 %5 %6 END")
+                    .arg(nom, suffixe, quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
+    };
+    const QString vieux = QStringLiteral("OLD"), neuf = QStringLiteral("NEW"), toujours = QStringLiteral("1");
+    const auto deSesTypes = [&](const QString& r) { return QStringLiteral("%1.type IN (%2)").arg(r, c.types); };
+    // The operations.
+    trigger(QStringLiteral("operation_ajout"), QStringLiteral("AFTER INSERT ON operations WHEN ") + deSesTypes(neuf), arrivee(c, neuf, toujours));
+    trigger(QStringLiteral("operation_retrait"), QStringLiteral("AFTER DELETE ON operations WHEN ") + deSesTypes(vieux), depart(c, vieux, toujours));
+    trigger(QStringLiteral("operation_modification"),
+            QStringLiteral("AFTER UPDATE OF iu_membre, numero_compte, iu_produit, devise, type, operation, montant, status ON operations "
+                           "WHEN (%1 OR %2) AND %3")
+                .arg(deSesTypes(vieux), deSesTypes(neuf),
+                     totaux_ecriture::change({"iu_membre", "numero_compte", "iu_produit", "devise", "type", "operation", "montant", "status"})),
+            depart(c, vieux, deSesTypes(vieux)) + arrivee(c, neuf, deSesTypes(neuf)));
+    // The account row written by a screen or a download: its operations' sums where they are
+    // here, what was written where none is.
+    QStringList colonnes;
+    for (const auto& [col, codes] : c.colonnes) colonnes << col;
+    const auto affectations = depuis(c);
+    const QString set = affectations.first, differe = affectations.second;
+    const QString filtre = QStringLiteral("AND o.iu_membre = NEW.iu_membre AND o.numero_compte = NEW.numero_compte AND o.iu_produit = NEW.iu_produit "
+                                          "AND o.devise = NEW.devise");
+    const QString correction = QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %1.rowid = NEW.rowid AND s.n > 0 AND %4;")
+                                   .arg(c.table, set, lecture(c, {}, filtre, {}), differe);
+    trigger(QStringLiteral("compte_ajout"), QStringLiteral("AFTER INSERT ON %1 WHEN NEW.status = '0' AND %2").arg(c.table, garde), correction);
+    trigger(QStringLiteral("compte_modification"),
+            QStringLiteral("AFTER UPDATE OF %1, iu_membre, numero_compte, iu_produit, devise, status ON %2 WHEN NEW.status = '0' AND %3")
+                .arg(colonnes.join(QStringLiteral(", ")), c.table, garde),
+            correction);
+    // The accounts whose operations are here, as they give them now; those that drifted (an
+    // operation deleted, or received, without its account) take their sums.
+    totaux_ecriture::pendant(db, [&] {
+        db.exec(QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %1.status = '0' AND %1.iu_membre = s.iu_membre AND %1.numero_compte = s.numero_compte "
+                               "AND %1.iu_produit = s.iu_produit AND %1.devise = s.devise AND %4")
+                    .arg(c.table, set,
+                         lecture(c, QStringLiteral("o.iu_membre, o.numero_compte, o.iu_produit, o.devise,"), {},
+                                 QStringLiteral("GROUP BY o.iu_membre, o.numero_compte, o.iu_produit, o.devise")),
+                         differe));
+    });
 }
 }
 
@@ -72,30 +193,25 @@ QString sommeCredit(const QString& colonne, const QString& ligne)
     return {};
 }
 
+QString iciEpargne(const QString& ligne) { return iciCompte(typesEpargne, ligne); }
+
+QString iciCredit(const QString& ligne) { return iciCompte(typesCredit, ligne); }
+
 bool tenir(SqliteDb& db)
 {
     for (const char* t : {"operations", "comptes_epargne", "comptes_credit"})
         if (!db.tableExiste(QString::fromLatin1(t))) return false;
     try {
         db.pointDeSauvegarde(QStringLiteral("totaux_comptes"), [&] {
-            const QList<std::tuple<const char*, const Colonnes*, QString>> comptes{{"comptes_epargne", &colonnesEpargne(), typesEpargne},
-                                                                                     {"comptes_credit", &colonnesCredit(), typesCredit}};
-            QString ajout, retrait, modification;
-            for (const auto& [t, colonnes, types] : comptes) {
-                const QString table = QString::fromLatin1(t);
-                ajout += majCompte(table, *colonnes, types, QStringLiteral("NEW"));
-                retrait += majCompte(table, *colonnes, types, QStringLiteral("OLD"));
-                modification += majCompte(table, *colonnes, types, QStringLiteral("OLD")) + majCompte(table, *colonnes, types, QStringLiteral("NEW"));
-                // The accounts as their operations give them now; those that drifted (an
-                // operation deleted, or received, without its account) take their sums.
-                const auto [set, differe] = affectations(table, *colonnes, types);
-                db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE status = '0' AND %3").arg(table, set, differe));
+            totaux_ecriture::retirerTriggers(db, QStringLiteral("totaux_comptes_"));
+            totaux_ecriture::preparer(db);
+            // An operation finds its account, and the account its operations, by the four values
+            // that name it (and the operation's type, which tells savings from credit).
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_operations_compte ON operations (iu_membre, numero_compte, iu_produit, devise, type)"));
+            for (const Compte& c : comptes()) {
+                db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_compte ON %1 (iu_membre, numero_compte, iu_produit, devise)").arg(c.table));
+                creer(db, c);
             }
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_comptes_operation_ajout AFTER INSERT ON operations BEGIN %1 END").arg(ajout));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_comptes_operation_retrait AFTER DELETE ON operations BEGIN %1 END").arg(retrait));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_comptes_operation_modification AFTER UPDATE OF iu_membre, numero_compte, iu_produit, "
-                                   "devise, type, operation, montant, status ON operations BEGIN %1 END")
-                        .arg(modification));
         });
         return true;
     } catch (const std::exception& e) {

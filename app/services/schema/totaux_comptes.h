@@ -7,21 +7,28 @@ class SqliteDb;
 // A savings-and-credit member's account totals, kept by the database with every write of the
 // operations they sum, whichever road writes, deletes or receives one (the member's screen, its
 // deletion, the rows fetched from the server). An account is the live row of its member,
-// number, product and currency; its operations are the live `operations` rows with those four
-// values:
+// number, product and currency; its operations are the `operations` rows with those four values
+// and one of its types, and its totals sum the live ones:
 // - savings (`comptes_epargne`, types "Epargne" and "Cotisation"): `entree` the deposits and
 //   interest, `sortie` the withdrawals and fees, `interet` the interest alone;
 // - credit (`comptes_credit`, type "Credit"): `octroi` the grants, `rembours` the repayments of
 //   both spellings, `penalite` the penalties, `taux` the "Taux interet" rows.
+// An operation moves each column of its account by its own amount, chosen by its code, the
+// account found by an index; the first operation of an account to arrive here sets them. An
+// account none of whose operations is here (received without them) keeps its figures.
 // Neither table is synchronised: no flag moves.
 namespace totaux_comptes {
 
-// The defining sum of one column, as an SQL expression over the account row named `ligne`.
+// The defining sum of one column, as an SQL expression over the account row named `ligne`, and
+// the condition that at least one of the account's operations is here.
 QString sommeEpargne(const QString& colonne, const QString& ligne);
 QString sommeCredit(const QString& colonne, const QString& ligne);
+QString iciEpargne(const QString& ligne);
+QString iciCredit(const QString& ligne);
 
-// Makes the triggers and sets every account's totals to their sums. Nothing without the tables;
-// a step that cannot be made leaves nothing and a log line.
+// Replaces the triggers of an earlier program by these, adds the indexes they read, and sets the
+// totals of every account whose operations are here to their sums. Nothing without the tables; a
+// step that cannot be made leaves nothing and a log line.
 bool tenir(SqliteDb& db);
 }
 }

@@ -1,5 +1,6 @@
 #include "services/schema/totaux_consultations.h"
 #include "plateforme/journal.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
 
 namespace zolt::totaux_consultations {
@@ -14,20 +15,47 @@ QString statutDe(const QString& s)
         .arg(s);
 }
 
-// The consultation a receipt `r` (NEW or OLD) pays takes its sum again; only a total that
-// changes is written.
-QString majConsultation(const QString& r, const QString& recu)
+QString recu(const QString& r) { return QStringLiteral("%1.id_categorie = 'CONSULTATION'").arg(r); }
+QString part(const QString& r) { return QStringLiteral("(CASE WHEN %1.status = '0' THEN IFNULL(%1.pv, 0) ELSE 0 END)").arg(r); }
+QString cle(const QString& r) { return QStringLiteral("idm = %1.idm AND id_suc = %1.id_suc AND iu = %1.id_produit").arg(r); }
+QString autre(const QString& r)
 {
-    const QString s = somme(QStringLiteral("consultations"));
-    return QStringLiteral("UPDATE consultations SET montant_paye = %1, statut_paiement = %2, etat = CASE WHEN %3 THEN etat ELSE 'no' END "
-                          "WHERE idm = %4.idm AND id_suc = %4.id_suc AND iu = %4.id_produit AND montant_paye IS NOT %1;")
-        .arg(s, statutDe(s), recu, r);
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.id_categorie = 'CONSULTATION' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.id_produit = %1.id_produit AND v.rowid <> %1.rowid)")
+        .arg(r);
+}
+QString drapeau(const QString& serveur) { return QStringLiteral("etat = CASE WHEN %1 THEN etat ELSE 'no' END").arg(serveur); }
+
+// A receipt `r` arrives: added to a consultation whose other receipts are here, or setting the
+// paid amount of one that has none here. `serveur` tells a change that comes from the server,
+// `si` when `r` counts at all. Only a total that changes is written.
+QString arrivee(const QString& r, const QString& serveur, const QString& si)
+{
+    const QString p = part(r), nouveau = QStringLiteral("(IFNULL(montant_paye, 0) + %1)").arg(p);
+    return QStringLiteral("UPDATE consultations SET montant_paye = %1, statut_paiement = %2, %3 WHERE %4 AND %5 AND %6 <> 0 AND %7;"
+                          "UPDATE consultations SET montant_paye = %6, statut_paiement = %8, %3 WHERE %4 AND %5 AND montant_paye IS NOT %6 AND NOT %7;")
+        .arg(nouveau, statutDe(nouveau), drapeau(serveur), si, cle(r), p, autre(r), statutDe(p));
+}
+
+QString depart(const QString& r, const QString& serveur, const QString& si)
+{
+    const QString p = part(r), nouveau = QStringLiteral("(IFNULL(montant_paye, 0) - %1)").arg(p);
+    return QStringLiteral("UPDATE consultations SET montant_paye = %1, statut_paiement = %2, %3 WHERE %4 AND %5 AND %6 <> 0;")
+        .arg(nouveau, statutDe(nouveau), drapeau(serveur), si, cle(r), p);
 }
 }
 
 QString somme(const QString& ligne)
 {
-    return QStringLiteral("(SELECT TOTAL(v.pv) FROM ventes v WHERE v.id_produit = %1.iu AND v.status = '0' AND v.idm = %1.idm AND v.id_suc = %1.id_suc)")
+    return QStringLiteral("(SELECT TOTAL(v.pv) FROM ventes v WHERE v.id_categorie = 'CONSULTATION' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.id_produit = %1.iu AND v.status = '0')")
+        .arg(ligne);
+}
+
+QString ici(const QString& ligne)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.id_categorie = 'CONSULTATION' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.id_produit = %1.iu)")
         .arg(ligne);
 }
 
@@ -36,25 +64,47 @@ bool tenir(SqliteDb& db)
     if (!db.tableExiste(QStringLiteral("ventes")) || !db.tableExiste(QStringLiteral("consultations"))) return false;
     try {
         db.pointDeSauvegarde(QStringLiteral("totaux_consultations"), [&] {
+            totaux_ecriture::retirerTriggers(db, QStringLiteral("totaux_consultations_"));
+            totaux_ecriture::preparer(db);
             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_consultations_cle ON consultations (idm, id_suc, iu)"));
-            const QString recu = QStringLiteral("NEW.etat = 'ok'"), recu0 = QStringLiteral("0");
-            const QString recue = QStringLiteral("%1.id_categorie = 'CONSULTATION' AND %1.status = '0'");
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_consultations_vente_ajout AFTER INSERT ON ventes WHEN %1 BEGIN %2 END")
-                        .arg(recue.arg(QStringLiteral("NEW")), majConsultation(QStringLiteral("NEW"), recu)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_consultations_vente_retrait AFTER DELETE ON ventes WHEN %1 BEGIN %2 END")
-                        .arg(recue.arg(QStringLiteral("OLD")), majConsultation(QStringLiteral("OLD"), recu0)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_consultations_vente_modification AFTER UPDATE OF idm, id_suc, id_produit, id_categorie, "
-                                   "status, pv ON ventes WHEN (%1) OR (%2) BEGIN %3 %4 END")
-                        .arg(recue.arg(QStringLiteral("OLD")), recue.arg(QStringLiteral("NEW")), majConsultation(QStringLiteral("OLD"), recu),
-                             majConsultation(QStringLiteral("NEW"), recu)));
+            // The receipts alone, with every column their sum reads: a shop's sale line is not in it.
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_recus_consultation ON ventes (idm, id_suc, id_produit, status, pv, id_categorie) "
+                                   "WHERE id_categorie = 'CONSULTATION'"));
+            const auto trigger = [&](const char* nom, const QString& quand, const QString& corps) {
+                db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_consultations_%1 %2 BEGIN %3 %4 %5 END")
+                            .arg(QLatin1String(nom), quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
+            };
+            const QString serveur = QStringLiteral("NEW.etat = 'ok'"), jamais = QStringLiteral("0"), toujours = QStringLiteral("1");
+            const QString vieux = QStringLiteral("OLD"), neuf = QStringLiteral("NEW");
+            trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + recu(neuf), arrivee(neuf, serveur, toujours));
+            trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + recu(vieux), depart(vieux, jamais, toujours));
+            trigger("vente_modification",
+                    QStringLiteral("AFTER UPDATE OF idm, id_suc, id_produit, id_categorie, status, pv ON ventes WHEN (%1 OR %2) AND %3")
+                        .arg(recu(vieux), recu(neuf), totaux_ecriture::change({"idm", "id_suc", "id_produit", "id_categorie", "status", "pv"})),
+                    depart(vieux, serveur, recu(vieux)) + arrivee(neuf, serveur, recu(neuf)));
+            // The consultation row written by its form, a payment screen or a download: its
+            // receipts' sum where they are here, what was written where none is.
+            const QString lecture = QStringLiteral("(SELECT COUNT(*) AS n, TOTAL(CASE WHEN v.status = '0' THEN v.pv END) AS t FROM ventes v "
+                                                   "WHERE v.id_categorie = 'CONSULTATION' AND v.idm = NEW.idm AND v.id_suc = NEW.id_suc AND v.id_produit = NEW.iu)");
+            const QString correction = QStringLiteral("UPDATE consultations SET montant_paye = s.t, statut_paiement = %1 FROM %2 s "
+                                                      "WHERE consultations.rowid = NEW.rowid AND s.n > 0 AND (consultations.montant_paye IS NOT s.t "
+                                                      "OR consultations.statut_paiement IS NOT %1);")
+                                           .arg(statutDe(QStringLiteral("s.t")), lecture);
+            const QString garde = totaux_ecriture::horsEcriture();
+            trigger("consultation_ajout", QStringLiteral("AFTER INSERT ON consultations WHEN ") + garde, correction);
+            trigger("consultation_modification",
+                    QStringLiteral("AFTER UPDATE OF montant_paye, statut_paiement, cout_consultation, iu, idm, id_suc ON consultations WHEN ") + garde,
+                    correction);
             // The paid amounts of the consultations whose receipts are here, as they give them
             // now; those that drifted go up. One received from the server without its receipts
             // keeps the server's figure, and an appointment, which no receipt pays, its status.
-            const QString s = somme(QStringLiteral("consultations"));
-            db.exec(QStringLiteral("UPDATE consultations SET montant_paye = %1, statut_paiement = %2, etat = 'no' WHERE montant_paye IS NOT %1 "
-                                   "AND EXISTS (SELECT 1 FROM ventes v WHERE v.id_produit = consultations.iu AND v.idm = consultations.idm "
-                                   "AND v.id_suc = consultations.id_suc)")
-                        .arg(s, statutDe(s)));
+            totaux_ecriture::pendant(db, [&] {
+                db.exec(QStringLiteral("UPDATE consultations SET montant_paye = s.t, statut_paiement = %1, etat = 'no' FROM (SELECT v.idm, v.id_suc, "
+                                       "v.id_produit, TOTAL(CASE WHEN v.status = '0' THEN v.pv END) AS t FROM ventes v WHERE v.id_categorie = 'CONSULTATION' "
+                                       "GROUP BY v.idm, v.id_suc, v.id_produit) s WHERE consultations.idm = s.idm AND consultations.id_suc = s.id_suc "
+                                       "AND consultations.iu = s.id_produit AND consultations.montant_paye IS NOT s.t")
+                            .arg(statutDe(QStringLiteral("s.t"))));
+            });
         });
         return true;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "services/schema/totaux_ecole.h"
 #include "plateforme/journal.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 
@@ -9,97 +10,185 @@ namespace {
 // The year the learners' paid totals count; none while it is empty.
 const char* const anneeCourante = "(SELECT annee FROM ecole_annee_courante WHERE id = 1 AND annee <> '')";
 
-// The enrolment and the learner a payment row `r` (NEW or OLD) belongs to take their sums again.
-// `recu` is the SQL condition under which the change comes from the server: the total then keeps
-// its row's flag. Only a total that changes is written, so an unchanged row is not sent again.
-QString majInscription(const QString& r, const QString& recu)
+QString annee() { return QLatin1String(anneeCourante); }
+
+// A payment row `r` (NEW or OLD) is a school payment: the triggers fire for these alone.
+QString paiement(const QString& r) { return QStringLiteral("%1.nature = 'PAIEMENT FRAIS'").arg(r); }
+
+// What a payment row `r` adds to its enrolment's and to its learner's totals.
+QString partInscription(const QString& r) { return QStringLiteral("(CASE WHEN %1.status = '0' THEN IFNULL(%1.pv, 0) ELSE 0 END)").arg(r); }
+QString partApprenant(const QString& r)
 {
-    const QString s = sommeInscription(QStringLiteral("inscriptions_ecole"));
-    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = %1, etat = CASE WHEN %2 THEN etat ELSE 'no' END "
-                          "WHERE idm = %3.idm AND id_suc = %3.id_suc AND matricule = %3.barcode AND annee_scolaire = %3.operation "
-                          "AND status = '0' AND montant_paye IS NOT %1;")
-        .arg(s, recu, r);
+    return QStringLiteral("(CASE WHEN %1.status = '0' AND %1.id_categorie = 'FRSC' AND %1.operation = %2 THEN IFNULL(%1.pv, 0) ELSE 0 END)").arg(r, annee());
 }
 
-QString majApprenant(const QString& r, const QString& recu)
+// The enrolment and the learner a payment row `r` belongs to, found by their indexes.
+QString cleInscription(const QString& r)
 {
-    const QString s = sommeApprenant(QStringLiteral("apprenants"));
-    return QStringLiteral("UPDATE apprenants SET paye = %1, etat = CASE WHEN %2 THEN etat ELSE 'no' END "
-                          "WHERE %3.id_categorie = 'FRSC' AND %3.operation = %4 AND idm = %3.idm AND id_suc = %3.id_suc "
-                          "AND code = %3.barcode AND paye IS NOT %1;")
-        .arg(s, recu, r, QLatin1String(anneeCourante));
+    return QStringLiteral("idm = %1.idm AND id_suc = %1.id_suc AND matricule = %1.barcode AND annee_scolaire = %1.operation AND status = '0'").arg(r);
+}
+QString cleApprenant(const QString& r) { return QStringLiteral("idm = %1.idm AND id_suc = %1.id_suc AND code = %1.barcode").arg(r); }
+
+// Another payment row than `r` of its enrolment, of its learner, is here.
+QString autreInscription(const QString& r)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.barcode = %1.barcode AND v.operation = %1.operation AND v.rowid <> %1.rowid)")
+        .arg(r);
+}
+QString autreApprenant(const QString& r)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.barcode = %1.barcode AND v.rowid <> %1.rowid)")
+        .arg(r);
 }
 
-// A row's own total set back to its sum when it is written with another value: a learner or an
-// enrolment written by a form, an import, a promotion or a download holds what its rows hold.
-QString corriger(const QString& table, const QString& colonne, const QString& somme)
+QString drapeau(const QString& recu) { return QStringLiteral("etat = CASE WHEN %1 THEN etat ELSE 'no' END").arg(recu); }
+
+// A payment row `r` arrives in the totals it belongs to: added to a total whose other rows are
+// here, or, the first of its rows here, setting it. `recu` is the SQL condition under which the
+// change comes from the server: the total then keeps its row's flag; `si` the condition under
+// which `r` counts at all. Only a total that changes is written, so an unchanged row is not sent
+// again.
+QString arrivee(const QString& r, const QString& recu, const QString& si)
 {
-    return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = NEW.rowid AND %2 IS NOT %3;").arg(table, colonne, somme);
+    const QString pi = partInscription(r), pa = partApprenant(r), f = drapeau(recu);
+    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) + %1, %2 WHERE %9 AND %3 AND %1 <> 0 AND %4;"
+                          "UPDATE inscriptions_ecole SET montant_paye = %1, %2 WHERE %9 AND %3 AND montant_paye IS NOT %1 AND NOT %4;"
+                          "UPDATE apprenants SET paye = IFNULL(paye, 0) + %5, %2 WHERE %9 AND %6 AND %5 <> 0 AND %7;"
+                          "UPDATE apprenants SET paye = %5, %2 WHERE %9 AND %6 AND %8 IS NOT NULL AND paye IS NOT %5 AND NOT %7;")
+        .arg(pi, f, cleInscription(r), autreInscription(r), pa, cleApprenant(r), autreApprenant(r), annee(), si);
+}
+
+// A payment row `r` leaves its totals: its amount taken off.
+QString depart(const QString& r, const QString& recu, const QString& si)
+{
+    const QString pi = partInscription(r), pa = partApprenant(r), f = drapeau(recu);
+    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) - %1, %2 WHERE %6 AND %3 AND %1 <> 0;"
+                          "UPDATE apprenants SET paye = IFNULL(paye, 0) - %4, %2 WHERE %6 AND %5 AND %4 <> 0;")
+        .arg(pi, f, cleInscription(r), pa, cleApprenant(r), si);
+}
+
+// The rows of the enrolment, of the learner, named `NEW` read once: their count and live sum.
+QString lectureInscription()
+{
+    return QStringLiteral("(SELECT COUNT(*) AS n, TOTAL(CASE WHEN v.status = '0' THEN v.pv END) AS t FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' "
+                          "AND v.idm = NEW.idm AND v.id_suc = NEW.id_suc AND v.barcode = NEW.matricule AND v.operation = NEW.annee_scolaire)");
+}
+QString lectureApprenant()
+{
+    return QStringLiteral("(SELECT COUNT(*) AS n, TOTAL(CASE WHEN v.status = '0' AND v.id_categorie = 'FRSC' AND v.operation = %1 THEN v.pv END) AS t "
+                          "FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = NEW.idm AND v.id_suc = NEW.id_suc AND v.barcode = NEW.code)")
+        .arg(annee());
+}
+
+// Every learner whose rows are here counts the current year's school fee; those that change go
+// up as the payment sheet's refresh sends them. Nothing without a current year.
+QString recalculApprenants()
+{
+    return QStringLiteral("UPDATE apprenants SET paye = s.t, etat = 'no' FROM (SELECT v.idm, v.id_suc, v.barcode, "
+                          "TOTAL(CASE WHEN v.status = '0' AND v.id_categorie = 'FRSC' AND v.operation = %1 THEN v.pv END) AS t FROM ventes v "
+                          "WHERE v.nature = 'PAIEMENT FRAIS' GROUP BY v.idm, v.id_suc, v.barcode) s "
+                          "WHERE %1 IS NOT NULL AND apprenants.idm = s.idm AND apprenants.id_suc = s.id_suc AND apprenants.code = s.barcode "
+                          "AND apprenants.paye IS NOT s.t;")
+        .arg(annee());
 }
 
 void creer(SqliteDb& db)
 {
+    totaux_ecriture::preparer(db);
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_annee_courante (id INTEGER PRIMARY KEY CHECK (id = 1), annee TEXT NOT NULL DEFAULT '')"));
+    // The school payments alone, with every column their sums read (the nature too, or the
+    // index would not answer them alone): a shop's sale line is not in it and costs it nothing.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_frais_scolaires ON ventes (idm, id_suc, barcode, operation, id_categorie, status, pv, nature) "
+                           "WHERE nature = 'PAIEMENT FRAIS'"));
     const QString recuNew = QStringLiteral("NEW.etat = 'ok'"), jamais = QStringLiteral("0");
-    const QString vivante = QStringLiteral("%1.status = '0' AND %1.barcode <> ''");
     const auto trigger = [&](const char* nom, const QString& quand, const QString& corps) {
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_ecole_%1 %2 BEGIN %3 END").arg(QLatin1String(nom), quand, corps));
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_ecole_%1 %2 BEGIN %3 %4 %5 END")
+                    .arg(QLatin1String(nom), quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
     };
     // The payments.
-    trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + vivante.arg(QStringLiteral("NEW")),
-            majInscription(QStringLiteral("NEW"), recuNew) + majApprenant(QStringLiteral("NEW"), recuNew));
-    trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + vivante.arg(QStringLiteral("OLD")),
-            majInscription(QStringLiteral("OLD"), jamais) + majApprenant(QStringLiteral("OLD"), jamais));
+    const QString toujours = QStringLiteral("1");
+    trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + paiement(QStringLiteral("NEW")), arrivee(QStringLiteral("NEW"), recuNew, toujours));
+    trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + paiement(QStringLiteral("OLD")), depart(QStringLiteral("OLD"), jamais, toujours));
     // A payment cancelled, confirmed, moved to another year, learner or fee: the totals it left
     // and those it joins.
     trigger("vente_modification",
-            QStringLiteral("AFTER UPDATE OF idm, id_suc, barcode, operation, id_categorie, status, pv ON ventes WHEN (") +
-                vivante.arg(QStringLiteral("OLD")) + QStringLiteral(") OR (") + vivante.arg(QStringLiteral("NEW")) + QLatin1Char(')'),
-            majInscription(QStringLiteral("OLD"), recuNew) + majApprenant(QStringLiteral("OLD"), recuNew) +
-                majInscription(QStringLiteral("NEW"), recuNew) + majApprenant(QStringLiteral("NEW"), recuNew));
-    // The rows holding the totals.
-    const QString inscription = corriger(QStringLiteral("inscriptions_ecole"), QStringLiteral("montant_paye"), sommeInscription(QStringLiteral("inscriptions_ecole")));
-    trigger("inscription_ajout", QStringLiteral("AFTER INSERT ON inscriptions_ecole WHEN NEW.status = '0'"), inscription);
+            QStringLiteral("AFTER UPDATE OF idm, id_suc, barcode, operation, id_categorie, status, pv, nature ON ventes WHEN (%1 OR %2) AND %3")
+                .arg(paiement(QStringLiteral("OLD")), paiement(QStringLiteral("NEW")),
+                     totaux_ecriture::change({"idm", "id_suc", "barcode", "operation", "id_categorie", "status", "pv", "nature"})),
+            depart(QStringLiteral("OLD"), recuNew, paiement(QStringLiteral("OLD"))) + arrivee(QStringLiteral("NEW"), recuNew, paiement(QStringLiteral("NEW"))));
+    // The rows holding the totals, written by a form, an import, a promotion or a download: their
+    // rows' sum where their rows are here, what was written where none is.
+    const QString garde = totaux_ecriture::horsEcriture();
+    const QString inscription = QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = s.t FROM %1 s WHERE inscriptions_ecole.rowid = NEW.rowid "
+                                               "AND s.n > 0 AND inscriptions_ecole.montant_paye IS NOT s.t;")
+                                    .arg(lectureInscription());
+    trigger("inscription_ajout", QStringLiteral("AFTER INSERT ON inscriptions_ecole WHEN NEW.status = '0' AND ") + garde, inscription);
     trigger("inscription_modification",
-            QStringLiteral("AFTER UPDATE OF montant_paye, status, matricule, annee_scolaire, idm, id_suc ON inscriptions_ecole WHEN NEW.status = '0'"),
+            QStringLiteral("AFTER UPDATE OF montant_paye, status, matricule, annee_scolaire, idm, id_suc ON inscriptions_ecole WHEN NEW.status = '0' AND ") +
+                garde,
             inscription);
-    const QString apprenant = corriger(QStringLiteral("apprenants"), QStringLiteral("paye"), sommeApprenant(QStringLiteral("apprenants")));
-    trigger("apprenant_ajout", QStringLiteral("AFTER INSERT ON apprenants"), apprenant);
-    trigger("apprenant_modification", QStringLiteral("AFTER UPDATE OF paye, code, idm, id_suc ON apprenants"), apprenant);
-    // Another school year: every learner's paid total counts that year's payments, and each one
-    // that changes goes up as the payment sheet's refresh sends it.
-    const QString annee = QStringLiteral("UPDATE apprenants SET paye = %1, etat = 'no' WHERE paye IS NOT %1;").arg(sommeApprenant(QStringLiteral("apprenants")));
-    trigger("annee_ajout", QStringLiteral("AFTER INSERT ON ecole_annee_courante"), annee);
-    trigger("annee_modification", QStringLiteral("AFTER UPDATE OF annee ON ecole_annee_courante"), annee);
+    const QString apprenant = QStringLiteral("UPDATE apprenants SET paye = s.t FROM %1 s WHERE apprenants.rowid = NEW.rowid AND s.n > 0 "
+                                             "AND apprenants.paye IS NOT s.t;")
+                                  .arg(lectureApprenant());
+    const QString quandApprenant = QStringLiteral(" WHEN %1 IS NOT NULL AND %2").arg(annee(), garde);
+    trigger("apprenant_ajout", QStringLiteral("AFTER INSERT ON apprenants") + quandApprenant, apprenant);
+    trigger("apprenant_modification", QStringLiteral("AFTER UPDATE OF paye, code, idm, id_suc ON apprenants") + quandApprenant, apprenant);
+    // Another school year.
+    trigger("annee_ajout", QStringLiteral("AFTER INSERT ON ecole_annee_courante"), recalculApprenants());
+    trigger("annee_modification", QStringLiteral("AFTER UPDATE OF annee ON ecole_annee_courante"), recalculApprenants());
 }
 }
 
 QString sommeInscription(const QString& ligne)
 {
-    return QStringLiteral("(SELECT TOTAL(v.pv) FROM ventes v WHERE v.idm = %1.idm AND v.id_suc = %1.id_suc AND v.barcode = %1.matricule "
-                          "AND v.status = '0' AND v.operation = %1.annee_scolaire)")
+    return QStringLiteral("(SELECT TOTAL(v.pv) FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.barcode = %1.matricule AND v.operation = %1.annee_scolaire AND v.status = '0')")
         .arg(ligne);
 }
 
 QString sommeApprenant(const QString& ligne)
 {
-    return QStringLiteral("(SELECT TOTAL(v.pv) FROM ventes v WHERE v.idm = %1.idm AND v.id_suc = %1.id_suc AND v.barcode = %1.code "
-                          "AND v.status = '0' AND v.id_categorie = 'FRSC' AND v.operation = %2)")
-        .arg(ligne, QLatin1String(anneeCourante));
+    return QStringLiteral("(SELECT TOTAL(v.pv) FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.barcode = %1.code AND v.operation = %2 AND v.id_categorie = 'FRSC' AND v.status = '0')")
+        .arg(ligne, annee());
 }
 
-bool tenir(SqliteDb& db, const QString& annee)
+QString iciInscription(const QString& ligne)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+                          "AND v.barcode = %1.matricule AND v.operation = %1.annee_scolaire)")
+        .arg(ligne);
+}
+
+QString iciApprenant(const QString& ligne)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' AND v.idm = %1.idm AND v.id_suc = %1.id_suc AND v.barcode = %1.code)")
+        .arg(ligne);
+}
+
+QString anneeChoisie() { return annee() + QStringLiteral(" IS NOT NULL"); }
+
+bool tenir(SqliteDb& db, const QString& anneeDonnee)
 {
     for (const char* t : {"ventes", "apprenants", "inscriptions_ecole"})
         if (!db.tableExiste(QLatin1String(t))) return false;
     try {
         db.pointDeSauvegarde(QStringLiteral("totaux_ecole"), [&] {
+            totaux_ecriture::retirerTriggers(db, QStringLiteral("totaux_ecole_"));
             creer(db);
-            suivreAnnee(db, annee);
-            // The totals as their rows give them now; those that lagged go up with their rows.
-            db.exec(QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = %1, etat = 'no' WHERE status = '0' AND montant_paye IS NOT %1")
-                        .arg(sommeInscription(QStringLiteral("inscriptions_ecole"))));
-            db.exec(QStringLiteral("UPDATE apprenants SET paye = %1, etat = 'no' WHERE paye IS NOT %1").arg(sommeApprenant(QStringLiteral("apprenants"))));
+            suivreAnnee(db, anneeDonnee);
+            // The totals whose rows are here, as their rows give them now; those that lagged go
+            // up with their rows. A total none of whose rows is here keeps its figure.
+            totaux_ecriture::pendant(db, [&] {
+                db.exec(QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = s.t, etat = 'no' FROM (SELECT v.idm, v.id_suc, v.barcode, v.operation, "
+                                       "TOTAL(CASE WHEN v.status = '0' THEN v.pv END) AS t FROM ventes v WHERE v.nature = 'PAIEMENT FRAIS' "
+                                       "GROUP BY v.idm, v.id_suc, v.barcode, v.operation) s WHERE inscriptions_ecole.status = '0' "
+                                       "AND inscriptions_ecole.idm = s.idm AND inscriptions_ecole.id_suc = s.id_suc AND inscriptions_ecole.matricule = s.barcode "
+                                       "AND inscriptions_ecole.annee_scolaire = s.operation AND inscriptions_ecole.montant_paye IS NOT s.t"));
+                db.exec(recalculApprenants());
+            });
         });
         return true;
     } catch (const std::exception& e) {
@@ -108,14 +197,14 @@ bool tenir(SqliteDb& db, const QString& annee)
     }
 }
 
-void suivreAnnee(SqliteDb& db, const QString& annee)
+void suivreAnnee(SqliteDb& db, const QString& anneeDonnee)
 {
     if (!db.tableExiste(QStringLiteral("ecole_annee_courante"))) return;
     // Read at every opening of a school list: a year that stays writes nothing.
     const QVariant courante = db.scalaire(QStringLiteral("SELECT annee FROM ecole_annee_courante WHERE id = 1"));
-    if (!courante.isNull() && courante.toString() == annee) return;
+    if (!courante.isNull() && courante.toString() == anneeDonnee) return;
     db.execute(QStringLiteral("INSERT INTO ecole_annee_courante (id, annee) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET annee = excluded.annee "
                               "WHERE annee IS NOT excluded.annee"),
-               {annee});
+               {anneeDonnee});
 }
 }

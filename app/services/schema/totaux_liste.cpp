@@ -151,16 +151,20 @@ const QList<TotalTenu>& liste()
         for (const TableTenue* d : {&soldesCaisseChange(), &joursMobileMoney(), &joursChanges(), &recettesCourses(), &depensesCourses(), &taxesParJour()})
             r << totauxDe(*d);
         // An enrolment's paid total: the learner's live payments of its own year, every fee.
+        // Each of these totals is compared where at least one of its rows is here; one none of
+        // whose rows is here keeps the figure it came with, which no local row can confirm.
         r << surLaLigne(QStringLiteral("inscriptions_ecole"), QStringLiteral("montant_paye"),
                         QStringLiteral("matricule || ' ' || annee_scolaire || ' #' || rowid"), totaux_ecole::sommeInscription(QStringLiteral("inscriptions_ecole")),
-                        QStringLiteral("status = '0'"), {QStringLiteral("ventes")});
-        // A learner's paid school fee ("FRSC") of the current school year.
+                        QStringLiteral("status = '0' AND ") + totaux_ecole::iciInscription(QStringLiteral("inscriptions_ecole")), {QStringLiteral("ventes")});
+        // A learner's paid school fee ("FRSC") of the current school year, once a year is chosen.
         r << surLaLigne(QStringLiteral("apprenants"), QStringLiteral("paye"), QStringLiteral("code || ' #' || rowid"),
-                        totaux_ecole::sommeApprenant(QStringLiteral("apprenants")), {},
+                        totaux_ecole::sommeApprenant(QStringLiteral("apprenants")),
+                        totaux_ecole::anneeChoisie() + QStringLiteral(" AND ") + totaux_ecole::iciApprenant(QStringLiteral("apprenants")),
                         {QStringLiteral("ventes"), QStringLiteral("ecole_annee_courante")});
         // A consultation's paid amount: its live receipts.
         r << surLaLigne(QStringLiteral("consultations"), QStringLiteral("montant_paye"), QStringLiteral("iu || ' #' || rowid"),
-                        totaux_consultations::somme(QStringLiteral("consultations")), {}, {QStringLiteral("ventes")});
+                        totaux_consultations::somme(QStringLiteral("consultations")), totaux_consultations::ici(QStringLiteral("consultations")),
+                        {QStringLiteral("ventes")});
         // An invoice's paid amount: its live payments in the invoice's currency (a payment
         // without a currency is in it). Its one road writes both in one transaction.
         r << surLaLigne(QStringLiteral("hotel_factures"), QStringLiteral("montant_paye"), QStringLiteral("numero || ' #' || rowid"),
@@ -169,15 +173,17 @@ const QList<TotalTenu>& liste()
                                        "COALESCE(NULLIF(hotel_factures.devise, ''), 'FC'))"),
                         QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements")});
         // A savings-and-credit member's accounts: each total its live operations of the account's
-        // member, number, product and currency.
+        // member, number, product and currency, where at least one of them is here.
         const QString compte = QStringLiteral("IFNULL(iu_membre, '') || ' ' || IFNULL(numero_compte, '') || ' ' || IFNULL(devise, '') || ' #' || rowid");
         for (const char* c : {"entree", "sortie", "interet"})
             r << surLaLigne(QStringLiteral("comptes_epargne"), QString::fromLatin1(c), compte,
-                            totaux_comptes::sommeEpargne(QString::fromLatin1(c), QStringLiteral("comptes_epargne")), QStringLiteral("status = '0'"),
+                            totaux_comptes::sommeEpargne(QString::fromLatin1(c), QStringLiteral("comptes_epargne")),
+                            QStringLiteral("status = '0' AND ") + totaux_comptes::iciEpargne(QStringLiteral("comptes_epargne")),
                             {QStringLiteral("operations")});
         for (const char* c : {"octroi", "rembours", "penalite", "taux"})
             r << surLaLigne(QStringLiteral("comptes_credit"), QString::fromLatin1(c), compte,
-                            totaux_comptes::sommeCredit(QString::fromLatin1(c), QStringLiteral("comptes_credit")), QStringLiteral("status = '0'"),
+                            totaux_comptes::sommeCredit(QString::fromLatin1(c), QStringLiteral("comptes_credit")),
+                            QStringLiteral("status = '0' AND ") + totaux_comptes::iciCredit(QStringLiteral("comptes_credit")),
                             {QStringLiteral("operations")});
         // The card savings held per merchant, branch, agent and currency, which this connection
         // keeps in a temporary table while the card-savings service uses it: live deposits less

@@ -49,7 +49,9 @@ struct Ecart {
     double tenu = 0, frais = 0;
 };
 // The keys whose kept total and fresh sum differ by a cent or more, for every total of the list
-// whose tables are there (only `nom` when given).
+// whose tables are there (only `nom` when given). A total kept on a row is compared only where at
+// least one of its rows is here: one received without them keeps the figure it came with, which
+// no local row can confirm or deny.
 QList<Ecart> ecarts(SqliteDb& db, const QString& nom = {});
 }
 }

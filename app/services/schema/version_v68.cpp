@@ -1,6 +1,5 @@
 #include "services/schema/version_v68.h"
 #include "services/schema/inscription_migration.h"
-#include "services/schema/totaux_ecole.h"
 
 namespace zolt {
 
@@ -8,5 +7,7 @@ namespace {
 InscriptionMigration<MigrationV68> v68;
 }
 
-void MigrationV68::upgrade(SqliteDb& db, PreferencesStore& prefs) { totaux_ecole::tenir(db, prefs.texte(QStringLiteral("annee"))); }
+// Its triggers are made by version 71 with the others, as they now keep a total whose rows
+// are elsewhere: a file coming from version 67 passes here without any total recomputed.
+void MigrationV68::upgrade(SqliteDb&, PreferencesStore&) {}
 }

@@ -1,6 +1,5 @@
 #include "services/schema/version_v69.h"
 #include "services/schema/inscription_migration.h"
-#include "services/schema/totaux_consultations.h"
 
 namespace zolt {
 
@@ -8,5 +7,7 @@ namespace {
 InscriptionMigration<MigrationV69> v69;
 }
 
-void MigrationV69::upgrade(SqliteDb& db, PreferencesStore&) { totaux_consultations::tenir(db); }
+// Its triggers are made by version 71 with the others, as they now keep a total whose rows
+// are elsewhere: a file coming from version 67 passes here without any total recomputed.
+void MigrationV69::upgrade(SqliteDb&, PreferencesStore&) {}
 }

@@ -1,6 +1,5 @@
 #include "services/schema/version_v70.h"
 #include "services/schema/inscription_migration.h"
-#include "services/schema/totaux_comptes.h"
 
 namespace zolt {
 
@@ -8,5 +7,7 @@ namespace {
 InscriptionMigration<MigrationV70> v70;
 }
 
-void MigrationV70::upgrade(SqliteDb& db, PreferencesStore&) { totaux_comptes::tenir(db); }
+// Its triggers are made by version 71 with the others, as they now keep a total whose rows
+// are elsewhere: a file coming from version 67 passes here without any total recomputed.
+void MigrationV70::upgrade(SqliteDb&, PreferencesStore&) {}
 }
