@@ -12,6 +12,7 @@
 #include "outils_hopital.h"
 #include "services/fusion_lignes.h"
 #include "services/journal_pull_service.h"
+#include "services/schema/totaux_hopital.h"
 #include "services/schema/totaux_liste.h"
 #include "services/schema/version_v72.h"
 #include <QLineEdit>
@@ -236,5 +237,30 @@ TEST_F(TotauxHopital, LEtapeRemetLesTotauxEnRetardSurLeursLignesEtLaisseLesAutre
     EXPECT_DOUBLE_EQ(db.scalaire("SELECT paye FROM litigeHopital WHERE iu = 'BS1'").toDouble(), 250);
     EXPECT_DOUBLE_EQ(db.scalaire("SELECT total_paye_hospit FROM patients WHERE iu = 'P1'").toDouble(), 250);
     sansEcart();
+}
+}
+
+namespace {
+// Every sum the triggers and the list read finds its rows through an index that leads with the
+// holder's key: a branch's whole sales or patients are never walked for one receipt.
+TEST_F(TotauxHopital, ChaqueSommeLitSesLignesParLaCleDeSonTotal)
+{
+    SqliteDb& db = bdd().db();
+    const QList<QPair<QString, QString>> sommes{
+        {totaux_hopital::payeSejour("l"), "litigeHopital l"},   {totaux_hopital::recusIci("l"), "litigeHopital l"},
+        {totaux_hopital::payeHospit("p"), "patients p"},       {totaux_hopital::totalHospit("p"), "patients p"},
+        {totaux_hopital::payeConsultation("p"), "patients p"},
+    };
+    for (const auto& [somme, table] : sommes) {
+        SCOPED_TRACE(somme.toStdString());
+        QStringList plan;
+        for (const auto& l : db.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT %1 FROM %2 WHERE %3.rowid = 1").arg(somme, table, table.right(1))))
+            plan << l.value("detail").toString();
+        ASSERT_FALSE(plan.isEmpty());
+        for (const QString& etape : plan) {
+            EXPECT_FALSE(etape.startsWith("SCAN ")) << etape.toStdString();
+            if (etape.startsWith("SEARCH v ")) EXPECT_TRUE(etape.contains("(id_produit=?")) << etape.toStdString();
+        }
+    }
 }
 }

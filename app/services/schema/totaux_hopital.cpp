@@ -5,10 +5,12 @@
 namespace zolt::totaux_hopital {
 
 namespace {
-// The receipts of stay `cle` in the branch of row `ligne`, live or not.
+// The receipts of stay `cle` in the branch of row `ligne`, live or not. A stay's key names a few
+// rows; the branch names all its sales, which the planner would otherwise walk through an index
+// that leads with it: the unary plus keeps the look-up on the key.
 QString recusDe(const QString& cle, const QString& ligne)
 {
-    return QStringLiteral("FROM ventes v WHERE v.id_produit = %1 AND v.idm = %2.idm AND v.id_suc = %2.id_suc AND v.nature = 'HOSPITALISATION'").arg(cle, ligne);
+    return QStringLiteral("FROM ventes v WHERE v.id_produit = %1 AND +v.idm = %2.idm AND +v.id_suc = %2.id_suc AND v.nature = 'HOSPITALISATION'").arg(cle, ligne);
 }
 
 QString ouvert(const QString& p) { return QStringLiteral("IFNULL(%1.iu_hospital, 'no') NOT IN ('no', '')").arg(p); }
@@ -46,7 +48,7 @@ QString deriver(const QString& choix, const QString& recu)
 QString vif(const QString& r) { return QStringLiteral("(CASE WHEN CAST(%1.status AS TEXT) = '0' THEN IFNULL(%1.pv, 0) ELSE 0 END)").arg(r); }
 QString autresRecus(const QString& r)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.id_produit = %1.id_produit AND v.idm = %1.idm AND v.id_suc = %1.id_suc "
+    return QStringLiteral("EXISTS (SELECT 1 FROM ventes v WHERE v.id_produit = %1.id_produit AND +v.idm = %1.idm AND +v.id_suc = %1.id_suc "
                           "AND v.nature = 'HOSPITALISATION' AND v.rowid <> %1.rowid)")
         .arg(r);
 }
