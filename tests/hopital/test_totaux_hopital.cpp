@@ -30,10 +30,17 @@ protected:
     {
         return bdd().db().scalaire("SELECT TOTAL(pv) FROM ventes WHERE id_produit = ? AND status = '0'", {sejour}).toDouble();
     }
-    static void sansEcart()
+    // No kept total differs from its rows (only those named, when given).
+    static void sansEcart(const QStringList& noms = {})
     {
-        for (const auto& x : totaux::ecarts(bdd().db()))
-            ADD_FAILURE() << x.total.toStdString() << " [" << x.cle.toStdString() << "] " << x.tenu << " / " << x.frais;
+        for (const QString& nom : noms.isEmpty() ? QStringList{QString()} : noms)
+            for (const auto& x : totaux::ecarts(bdd().db(), nom))
+                ADD_FAILURE() << x.total.toStdString() << " [" << x.cle.toStdString() << "] " << x.tenu << " / " << x.frais;
+    }
+    static const QStringList& totauxDuSejour()
+    {
+        static const QStringList n{"litigeHopital.paye", "patients.total_paye_hospit", "patients.total_hospit", "patients.total_paye"};
+        return n;
     }
     static void supprimerDeLHistorique(const QString& idProduit, const char* quel)
     {
@@ -161,6 +168,12 @@ TEST_F(TotauxHopital, ChaqueRouteLaisseLeSejourEtLePatientEgauxALeursLignes)
             EXPECT_DOUBLE_EQ(p.value("total_paye").toDouble(), ligne("SELECT montant_paye FROM consultations WHERE iu = ?", {consultation}).value("montant_paye").toDouble());
         sansEcart();
     }
+    // The stay owed again, as its screen shows it, wide and narrow.
+    for (const int largeur : {1366, 400}) {
+        auto* e = ouvrir<LitigeHopitalScreen>(largeur);
+        EXPECT_TRUE(trouver<QLabel>(e, "titreLitiges")->text().contains("70.00"));
+        capture(e, QStringLiteral("litiges_du_%1").arg(largeur));
+    }
     // The consultation's deletion made here sends the patient again.
     EXPECT_EQ(patientP1().value("etat").toString(), "no");
 }
@@ -198,6 +211,20 @@ TEST_F(TotauxHopital, UnTotalDontLesLignesSontAilleursGardeSonChiffreEtNestPasRe
     EXPECT_EQ(ligne("SELECT etat FROM litigeHopital WHERE iu = 'BS-SRV'").value("etat").toString(), "ok");
     EXPECT_EQ(ligne("SELECT etat FROM patients WHERE iu = 'P2'").value("etat").toString(), "ok");
     sansEcart();
+    // The first billed item of P3's open stay and his latest consultation, both received: his
+    // figures become theirs and he is not sent back.
+    {
+        FusionLignes f(bdd().db(), "facturepatient");
+        f.fusionner({{"iu", "F-SRV"}}, f.valeurs({{"iu", "F-SRV"}, {"idpatient", "P3"}, {"prix", 15.0}, {"status", "0"}, {"etat", "0"}},
+                                                  {}, {{"idm", "M1"}, {"id_suc", "S1"}, {"etat_sync", "ok"}}));
+    }
+    renvoyeParLeServeur("consultations", {{"iu", "C-AILLEURS"}, {"id_patient", "P3"}, {"cout_consultation", 50.0}, {"montant_paye", 40.0}});
+    const QVariantMap p3apres = ligne("SELECT * FROM patients WHERE iu = 'P3'");
+    EXPECT_DOUBLE_EQ(p3apres.value("total_hospit").toDouble(), 15);
+    EXPECT_DOUBLE_EQ(p3apres.value("total_paye").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(p3apres.value("total_paye_hospit").toDouble(), 45);
+    EXPECT_EQ(p3apres.value("etat").toString(), "ok");
+    sansEcart(totauxDuSejour());
 }
 
 TEST_F(TotauxHopital, LEtapeRemetLesTotauxEnRetardSurLeursLignesEtLaisseLesAutres)
