@@ -101,7 +101,17 @@ QString retraitElement(const QString& f, const QString& recu)
     return QStringLiteral("UPDATE patients SET total_hospit = ROUND(total_hospit - %1, 4), %2 WHERE %3 AND %1 <> 0;").arg(vifElement(f), drapeau(recu), patientAuLit(f));
 }
 
-QString patientDu(const QString& l) { return QStringLiteral("p.iu = %1.idpatient AND p.idm = %1.idm AND p.id_suc = %1.id_suc").arg(l); }
+// A discharged patient copies his latest live discharge record, the one `l` (NEW or OLD) names
+// him in; with none left he keeps his figures.
+QString copieLitige(const QString& l, const QString& recu)
+{
+    return QStringLiteral("UPDATE patients SET total_paye_hospit = d.paye, total_hospit = d.montant, etat = CASE WHEN %2 THEN patients.etat ELSE 'no' END "
+                          "FROM (SELECT x.paye, x.montant FROM litigeHopital x WHERE x.idpatient = %1.idpatient AND x.idm = %1.idm AND x.id_suc = %1.id_suc "
+                          "AND x.status = 0 ORDER BY x.iu DESC, x.id DESC LIMIT 1) AS d "
+                          "WHERE patients.iu = %1.idpatient AND patients.idm = %1.idm AND patients.id_suc = %1.id_suc AND NOT %3 "
+                          "AND (patients.total_paye_hospit IS NOT d.paye OR patients.total_hospit IS NOT d.montant);")
+        .arg(l, recu, ouvert(QStringLiteral("patients")));
+}
 
 // A discharge record `l` whose stay's receipts are here takes their sum.
 QString resommer(const QString& l, const QString& condition)
@@ -174,18 +184,15 @@ bool tenir(SqliteDb& db)
                              ajoutRecu(QStringLiteral("NEW"), recuNouveau)));
 
             // Discharge records: one written here or received takes its receipts' sum where they
-            // are here (a record the server sends again carries the server's figure); its
-            // patient then copies the latest one.
+            // are here (a record the server sends again carries the server's figure); a
+            // discharged patient then copies his latest one.
             db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_litige_ajout AFTER INSERT ON litigeHopital BEGIN %1 %2 END")
-                        .arg(resommer(QStringLiteral("NEW"), QStringLiteral("1")), deriver(patientDu(QStringLiteral("NEW")), recuNouveau)));
+                        .arg(resommer(QStringLiteral("NEW"), QStringLiteral("1")), copieLitige(QStringLiteral("NEW"), recuNouveau)));
             db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_litige_modification AFTER UPDATE OF paye, montant, status, idpatient, "
-                                   "iu_hospital, iu, idm, id_suc ON litigeHopital BEGIN %1 %2 %3 END")
-                        .arg(resommer(QStringLiteral("NEW"), recuNouveau), deriver(patientDu(QStringLiteral("NEW")), recuNouveau),
-                             deriver(patientDu(QStringLiteral("OLD")) +
-                                         QStringLiteral(" AND (OLD.idpatient IS NOT NEW.idpatient OR OLD.idm IS NOT NEW.idm OR OLD.id_suc IS NOT NEW.id_suc)"),
-                                     recuNouveau)));
+                                   "iu_hospital, iu, idm, id_suc ON litigeHopital BEGIN %1 %2 END")
+                        .arg(resommer(QStringLiteral("NEW"), recuNouveau), copieLitige(QStringLiteral("NEW"), recuNouveau)));
             db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_litige_retrait AFTER DELETE ON litigeHopital BEGIN %1 END")
-                        .arg(deriver(patientDu(QStringLiteral("OLD")), local)));
+                        .arg(copieLitige(QStringLiteral("OLD"), local)));
 
             // Billed items of an open stay; their upload flag is their own column.
             const QString recuElement = aColonne(db, QStringLiteral("facturepatient"), QStringLiteral("etat_sync")) ? QStringLiteral("NEW.etat_sync = 'ok'") : local;
@@ -209,11 +216,13 @@ bool tenir(SqliteDb& db)
                         .arg(copie));
 
             // A patient the server sends carries its figures: where his rows are here, they hold.
+            // The merge writes every column, his key among them; the totals' own writes name
+            // none of these columns, so this trigger is no part of their statements.
             const QString recuPatient = QStringLiteral("NEW.etat = 'ok'"), lui = QStringLiteral("p.rowid = NEW.rowid");
             db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_patient_recu AFTER INSERT ON patients WHEN %1 BEGIN %2 END")
                         .arg(recuPatient, deriver(lui, recuNouveau)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_patient_recu_modifie AFTER UPDATE OF total_paye_hospit, total_hospit, total_paye, "
-                                   "iu_hospital, derniere_consultation, iu, idm, id_suc ON patients WHEN %1 BEGIN %2 END")
+            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_patient_recu_modifie AFTER UPDATE OF iu, idm, id_suc, iu_hospital, "
+                                   "derniere_consultation ON patients WHEN %1 BEGIN %2 END")
                         .arg(recuPatient, deriver(lui, recuNouveau)));
 
             // The totals as their rows give them now; those that drifted go up. A holder none of
