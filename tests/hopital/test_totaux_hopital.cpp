@@ -16,6 +16,7 @@
 #include "services/schema/totaux_liste.h"
 #include "services/schema/version_v72.h"
 #include <QLineEdit>
+#include <algorithm>
 #include <functional>
 
 using namespace zolt;
@@ -33,6 +34,9 @@ protected:
     // No kept total differs from its rows (only those named, when given).
     static void sansEcart(const QStringList& noms = {})
     {
+        for (const QString& nom : noms)
+            EXPECT_TRUE(std::any_of(totaux::liste().cbegin(), totaux::liste().cend(), [&](const totaux::TotalTenu& t) { return t.nom == nom; }))
+                << nom.toStdString();
         for (const QString& nom : noms.isEmpty() ? QStringList{QString()} : noms)
             for (const auto& x : totaux::ecarts(bdd().db(), nom))
                 ADD_FAILURE() << x.total.toStdString() << " [" << x.cle.toStdString() << "] " << x.tenu << " / " << x.frais;
