@@ -85,6 +85,10 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
         AutoSyncService::instance().notifyWrite(QStringLiteral("inscriptions_ecole"));
     }
     if (loyer) AutoSyncService::instance().notifyWrite(QStringLiteral("paiementloyer"));
+    // A stay's or a consultation's receipt: the database moved their paid totals and the
+    // patient's copies with the row, and marked them for upload.
+    if (nature == QLatin1String("HOSPITALISATION") || nature == QLatin1String("CONSULTATION"))
+        for (const char* t : {"litigeHopital", "consultations", "patients"}) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
 
     if (stock && trouve) return QStringLiteral("Vente supprimée avec succès et stock mis à jour.");
     if (stock) return QStringLiteral("Vente supprimée mais produit non trouvé pour mise à jour du stock.");

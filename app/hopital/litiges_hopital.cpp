@@ -94,15 +94,10 @@ QString payerLitige(const QVariantMap& l, double somme, QString* erreur)
                                 pat.value(QStringLiteral("nom")).toString() + QStringLiteral(" ") + pat.value(QStringLiteral("prenom")).toString(),
                                 pat.value(QStringLiteral("telephone")).toString(), QStringLiteral("Cash"), somme, jour}),
                      Conflit::Remplacer);
-            const double paye = montant(t.rawQuery(QStringLiteral("SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE status = '0' AND idm = ? "
-                                                                  "AND id_suc = ? AND id_produit = ?"),
-                                                   {idm(), idsuc(), sejour})
-                                            .value(0)
-                                            .value(QStringLiteral("s")));
-            t.update(QStringLiteral("patients"), {{QStringLiteral("total_paye_hospit"), paye}, {QStringLiteral("total_hospit"), totalSejour}},
-                     QStringLiteral("iu = ?"), {idPatient});
-            t.update(QStringLiteral("litigeHopital"), {{QStringLiteral("paye"), paye}, {QStringLiteral("montant"), totalSejour}},
-                     QStringLiteral("idpatient = ? AND iu_hospital = ?"), {idPatient, sejour});
+            // The receipt moves the stay's paid amount, and the patient's copy when this stay is
+            // his latest, in the database itself.
+            t.update(QStringLiteral("litigeHopital"), {{QStringLiteral("montant"), totalSejour}}, QStringLiteral("idpatient = ? AND iu_hospital = ?"),
+                     {idPatient, sejour});
             return numero;
         });
     } catch (const std::exception& e) {

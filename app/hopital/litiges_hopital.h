@@ -7,8 +7,8 @@
 namespace zolt {
 
 namespace hopital {
-// Records a payment of a discharged stay in one transaction: its receipt row, then the stay's
-// paid total on the patient and on the balance. Returns the receipt number, or empty with
+// Records a payment of a discharged stay in one transaction: its receipt row, which moves the
+// stay's paid total (and the patient's copy, when it is his latest stay). Returns the receipt number, or empty with
 // `erreur` set; an amount not above 0 writes nothing.
 QString payerLitige(const QVariantMap& litige, double montant, QString* erreur);
 // What the branch's live balances still owe: only balances above 0 count.

@@ -7,6 +7,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include "services/schema/totaux_hopital.h"
 #include <cmath>
 #include <optional>
 
@@ -158,21 +159,21 @@ double fraisJournalier(double prixUnitaire, int quantite, int duree)
     return duree > 0 ? cout / duree : cout;
 }
 
-int rafraichirTotaux(Transaction& t, const QString& idPatient, const QString& iuHospital)
+int rafraichirTotaux(Transaction& t, const QString& idPatient, const QString&)
 {
-    const QString m = idm(), s = idsuc();
-    const double facture = montant(t.rawQuery(QStringLiteral("SELECT COALESCE(SUM(prix), 0) AS s FROM facturepatient WHERE status = '0' AND etat = '0' "
-                                                             "AND idm = ? AND id_suc = ? AND idpatient = ?"),
-                                              {m, s, idPatient})
-                                       .value(0)
-                                       .value(QStringLiteral("s")));
-    const double paye = montant(t.rawQuery(QStringLiteral("SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? "
-                                                          "AND id_produit = ?"),
-                                           {m, s, iuHospital})
-                                    .value(0)
-                                    .value(QStringLiteral("s")));
-    return t.update(QStringLiteral("patients"), {{QStringLiteral("total_paye_hospit"), paye}, {QStringLiteral("total_hospit"), facture}},
-                    QStringLiteral("iu = ?"), {idPatient});
+    // The database keeps both totals with their rows (the open stay's receipts and billed items);
+    // they are written again as it keeps them, so that the patient goes up with its figures. A
+    // total none of whose rows are here keeps the figure it came with.
+    const QVariantMap p = t.rawQuery(QStringLiteral("SELECT IFNULL(%1, p.total_paye_hospit) AS paye, IFNULL(%2, p.total_hospit) AS facture FROM patients p "
+                                                    "WHERE p.iu = ? AND p.idm = ? AND p.id_suc = ? LIMIT 1")
+                                         .arg(totaux_hopital::payeHospit(QStringLiteral("p")), totaux_hopital::totalHospit(QStringLiteral("p"))),
+                                     {idPatient, idm(), idsuc()})
+                              .value(0);
+    if (p.isEmpty()) return 0;
+    return t.update(QStringLiteral("patients"),
+                    {{QStringLiteral("total_paye_hospit"), montant(p.value(QStringLiteral("paye")))},
+                     {QStringLiteral("total_hospit"), montant(p.value(QStringLiteral("facture")))}},
+                    QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {idPatient, idm(), idsuc()});
 }
 
 bool pointerSoin(const LitOccupe& lit, const Pointage& p, QString* erreur)

@@ -37,7 +37,7 @@ bool supprimerSoin(qint64 id);
 double fraisJournalier(double prixUnitaire, int quantite, int duree);
 
 // Writes the patient's billed total (live items of the open stay) and paid total (receipts of
-// the stay); the number of patient rows changed.
+// the stay) as the database keeps them; the number of patient rows changed.
 int rafraichirTotaux(Transaction& t, const QString& idPatient, const QString& iuHospital);
 
 // A check-off of care line `idSoin`: billed ("Ajouter à la facture") or not ("Externe").

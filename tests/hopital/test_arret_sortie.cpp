@@ -1,6 +1,8 @@
 // A discharge killed in a child process while its transaction commits, then run again on the same
 // profile: the restart finds the stay untouched (bed occupied, nothing archived, no closed stay),
-// and the discharge then goes through whole.
+// and the discharge then goes through whole. A stay's receipt deleted from the history likewise:
+// the restart finds the receipt live and the stay's paid amount on it, then the deletion moves both.
+#include "historique/suppression_vente.h"
 #include "hopital/admission_hopital.h"
 #include "hopital/sejour_hopital.h"
 #include "fixture.h"
@@ -22,9 +24,11 @@ namespace test_arret_sortie {
 
 bool litLibere = false;
 
+const char* tableAttendue = "admissionHopital";
+
 void surEcriture(void*, int, const char*, const char* table, sqlite3_int64)
 {
-    if (std::strcmp(table, "admissionHopital") == 0) litLibere = true;
+    if (std::strcmp(table, tableAttendue) == 0) litLibere = true;
 }
 
 // Every row of the discharge is written: the commit stops for good and the parent kills the child.
@@ -105,6 +109,61 @@ TEST_F(ArretSortie, AKillWhileTheDischargeCommitsLeavesNoHalfOfIt)
     EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM facturepatient WHERE etat = 'archive'"), 1);
     EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM admissionHopital WHERE codepatient = 'no'"), 1);
     EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM patients WHERE code_lit = 'no'"), 1);
+    sqlite3_close(db);
+}
+
+TEST_F(EnfantSortie, DISABLED_SuppressionRecu)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_RECU").isEmpty()) GTEST_SKIP() << "lancé par ArretSortie";
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@b.cd"}}) prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM litigeHopital").toInt() == 0) {
+        db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        db.insert("ventes", {{"id_produit", "UH1"}, {"pv", 200.0}, {"status", "0"}, {"nature", "HOSPITALISATION"}, {"idm", "M1"}, {"id_suc", "S1"},
+                             {"iu", "R1"}});
+        db.insert("litigeHopital", {{"iu", "BS1"}, {"iu_hospital", "UH1"}, {"idpatient", "P1"}, {"montant", 500.0}, {"paye", 200.0}, {"status", 0},
+                                    {"idm", "M1"}, {"id_suc", "S1"}});
+    }
+    std::printf("AVANT=%g/%g\n", db.db().scalaire("SELECT paye FROM litigeHopital").toDouble(),
+                db.db().scalaire("SELECT TOTAL(pv) FROM ventes WHERE status = '0'").toDouble());
+    if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_RECU")) {
+        tableAttendue = "ventes";
+        sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
+        sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
+    }
+    const qint64 id = db.db().scalaire("SELECT id FROM ventes WHERE iu = 'R1'").toLongLong();
+    std::printf("SUPPRESSION=%s\n", qPrintable(SuppressionVente::supprimerLocale(db, id, "M1", "S1", "Agent")));
+    std::fflush(stdout);
+}
+
+TEST_F(ArretSortie, AKillWhileAStayReceiptsDeletionCommitsLeavesTheStayOnItsReceipts)
+{
+    const auto lancerRecu = [&](bool arreter) {
+        return lancerEnfant({"EnfantSortie.DISABLED_SuppressionRecu", "ZOLT_TEST_ENFANT_RECU", "ZOLT_TEST_ARRET_RECU"}, profil(), serveur().url(), arreter);
+    };
+    auto premier = lancerRecu(true);
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    auto second = lancerRecu(false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    const QByteArray s2 = second->readAll();
+    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    EXPECT_TRUE(s2.contains("AVANT=200/200")) << s2.toStdString();
+    sqlite3* db = ouvrirBaseEnfant(s2);
+    ASSERT_NE(db, nullptr) << s2.toStdString();
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM ventes WHERE status = '0'"), 0);
+    EXPECT_EQ(valeurSql(db, "SELECT paye FROM litigeHopital"), 0);
+    EXPECT_EQ(valeurSql(db, "SELECT total_paye_hospit FROM patients"), 0);
     sqlite3_close(db);
 }
 }

@@ -28,7 +28,8 @@ protected:
                                        {"patient", patient == "P1" ? "Kabila Jean" : "Tshala Rose"}, {"idm", "M1"}, {"id_suc", suc},
                                        {"status", "0"}, {"telephone", "0990000000"}});
         if (paye > 0)
-            bdd().insert("ventes", {{"id_produit", sejour}, {"pv", paye}, {"status", "0"}, {"idm", "M1"}, {"id_suc", suc}});
+            bdd().insert("ventes", {{"id_produit", sejour}, {"pv", paye}, {"status", "0"}, {"idm", "M1"}, {"id_suc", suc},
+                                    {"id_categorie", " HOSPITALISATION"}, {"nature", "HOSPITALISATION"}});
     }
 };
 

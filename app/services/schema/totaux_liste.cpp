@@ -2,6 +2,7 @@
 #include "services/schema/totaux_comptes.h"
 #include "services/schema/totaux_consultations.h"
 #include "services/schema/totaux_ecole.h"
+#include "services/schema/totaux_hopital.h"
 #include "services/sqlite_db.h"
 #include "services/stock_service.h"
 #include <QHash>
@@ -165,6 +166,21 @@ const QList<TotalTenu>& liste()
         r << surLaLigne(QStringLiteral("consultations"), QStringLiteral("montant_paye"), QStringLiteral("iu || ' #' || rowid"),
                         totaux_consultations::somme(QStringLiteral("consultations")), totaux_consultations::ici(QStringLiteral("consultations")),
                         {QStringLiteral("ventes")});
+        // A discharged stay's paid amount: its live receipts, once one of them is here.
+        r << surLaLigne(QStringLiteral("litigeHopital"), QStringLiteral("paye"), QStringLiteral("IFNULL(iu, '') || ' ' || IFNULL(iu_hospital, '') || ' #' || rowid"),
+                        totaux_hopital::payeSejour(QStringLiteral("litigeHopital")),
+                        QStringLiteral("status = 0 AND ") + totaux_hopital::recusIci(QStringLiteral("litigeHopital")), {QStringLiteral("ventes")});
+        // A patient's stay totals (the open stay's receipts and billed items, or the latest
+        // discharge record's figures) and his latest consultation's paid amount, where the rows
+        // that define them are here.
+        {
+            const QString cle = QStringLiteral("IFNULL(iu, '') || ' #' || rowid"), p = QStringLiteral("patients");
+            const QStringList tables{QStringLiteral("ventes"), QStringLiteral("litigeHopital"), QStringLiteral("facturepatient"), QStringLiteral("consultations")};
+            for (const auto& [colonne, somme] : {std::pair{QStringLiteral("total_paye_hospit"), totaux_hopital::payeHospit(p)},
+                                                 std::pair{QStringLiteral("total_hospit"), totaux_hopital::totalHospit(p)},
+                                                 std::pair{QStringLiteral("total_paye"), totaux_hopital::payeConsultation(p)}})
+                r << surLaLigne(p, colonne, cle, somme, somme + QStringLiteral(" IS NOT NULL"), tables);
+        }
         // An invoice's paid amount: its live payments in the invoice's currency (a payment
         // without a currency is in it). Its one road writes both in one transaction.
         r << surLaLigne(QStringLiteral("hotel_factures"), QStringLiteral("montant_paye"), QStringLiteral("numero || ' #' || rowid"),

@@ -34,8 +34,11 @@ struct TotalTenu {
 // Every total the database keeps as a sum of rows. Not in it, since none is a sum of local rows:
 // - the customers' figures (`clients.montant`, `montant_paye`, `montant_restant`) that a till's
 //   checkout replaces rather than adds to, and that carry a debt older than any invoice;
-// - a patient's `total_facture` and `total_paye`: the latest consultation's cost and paid amount,
-//   the consultation itself is on the list with its paid amount;
+// - a patient's `total_facture`: his latest consultation's cost as its record wrote it, which the
+//   patient's form then edits by hand (his `total_paye` follows that consultation and is listed);
+// - a rent's paid part and balance (`paiementloyer.paye`, `solde`): each rent row is one month's
+//   payment, written with its receipt and cancelled with it, never a sum of other rows;
+// - a billed item's `facturepatient.paye`: the amount typed with the item, kept for information;
 // - totals kept as text (JSON) on their row;
 // - an equipment rental contract's paid amount (`loc_contrats.montant_paye`): a later payment's
 //   receipt names the item rented and a key of its own, not the contract, so no rows sum to it;
