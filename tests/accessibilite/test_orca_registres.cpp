@@ -6,6 +6,8 @@
 #include "components/liste_adaptative.h"
 #include "components/registre_ecrans.h"
 #include "orca_entendu.h"
+#include "hotel/hotel_sejours_screen.h"
+#include "inventaire/inventaire_comptage_screen.h"
 #include "salle_sport/abonnes_salle_screen.h"
 #include "secteur_test.h"
 #include <QAbstractButton>
@@ -140,6 +142,10 @@ struct RegistreLong {
     const char* titre;
     // Inserts row `i` (from 1) into the local base.
     std::function<void(int i)> ligne;
+    // When the screen is not declared by name, or the rows are not those of a list of rows or an
+    // item view: how it is made, and when its rows are loaded.
+    std::function<QWidget*()> faire = {};
+    std::function<bool(QWidget*)> charge = {};
 };
 
 void inserer(const char* table, QVariantMap l)
@@ -170,6 +176,45 @@ const RegistreLong registresLongs[] = {
     {"services_transport", "ServicesTransportScreen", "TRANSPORT", "Services supplémentaires",
      [](int i) {
          inserer("services_transport", {{"iu", QStringLiteral("SV%1").arg(i)}, {"libelle", numero("Service", i)}, {"montant", 2000.0}, {"devise", "FC"}, {"etat", "ok"}});
+     }},
+    {"abonnes_parking", "ParkingAbonnesScreen", "PARKING", "Abonnés",
+     [](int i) {
+         inserer("parking_abonnes", {{"iu", QStringLiteral("PA%1").arg(i)}, {"nom", numero("Abonné", i)}, {"plaque", QStringLiteral("KIN%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                     {"type_vehicule", "Voiture"}, {"statut", "actif"}, {"date_fin", "2027-06-30"}});
+     }},
+    {"tarifs_parking", "ParkingTarifsScreen", "PARKING", "Grille tarifaire",
+     [](int i) {
+         inserer("parking_tarifs", {{"iu", QStringLiteral("PT%1").arg(i)}, {"libelle", numero("Tarif", i)}, {"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}});
+     }},
+    {"chambres", "HotelChambresScreen", "HOTEL", "Chambres & biens",
+     [](int i) {
+         inserer("hotel_chambres", {{"iu", QStringLiteral("CH%1").arg(i)}, {"numero", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))}, {"type", "Simple"}, {"statut", "libre"}});
+     }},
+    {"sejours", "HotelSejoursScreen", "HOTEL", "Séjours",
+     [](int i) {
+         inserer("hotel_sejours", {{"iu", QStringLiteral("SJ%1").arg(i)}, {"chambre_numero", QString::number(i)}, {"client_nom", numero("Client", i)},
+                                   {"client_tel", "0812000000"}, {"date_entree", "2026-12-10"}, {"date_sortie_prevue", "2026-12-20"}, {"mode_tarif", "nuitee"},
+                                   {"prix_unitaire", 50}, {"devise", "USD"}, {"nb_unites", 10}, {"statut", "en_cours"}});
+     },
+     {},
+     [](QWidget* e) {
+         auto* s = qobject_cast<HotelSejoursScreen*>(e);
+         return s && !s->chargement() && s->affichees() == 2000;
+     }},
+    {"comptage_inventaire", "InventaireComptageScreen", "VENTE EN GROS ET DETAIL", "Comptage physique",
+     [](int i) {
+         inserer("produits", {{"produit", numero("Produit", i)}, {"barcode", QStringLiteral("60%1").arg(i, 8, 10, QLatin1Char('0'))}, {"qte", 12}, {"pa", 1500},
+                              {"nature", "Produit"}});
+     },
+     [] { return static_cast<QWidget*>(new InventaireComptageScreen(QStringLiteral("INV1"), QStringLiteral("S1"))); },
+     [](QWidget* e) {
+         auto* c = qobject_cast<InventaireComptageScreen*>(e);
+         return c && c->nombreProduits() > 0;
+     }},
+    {"locataires", "HotelLocatairesScreen", "HOTEL", "Locataires",
+     [](int i) {
+         inserer("hotel_locataires", {{"iu", QStringLiteral("LO%1").arg(i)}, {"nom", numero("Locataire", i)}, {"tel", "0812000000"}, {"bien", "Studio"},
+                                      {"loyer_mensuel", 200}, {"devise", "USD"}, {"date_debut_bail", "2026-01-01"}, {"jour_echeance", 5}, {"statut", "actif"}});
      }},
     {"contribuables", "ContribuablesTaxesScreen", "COLLECTE DES TAXES / PAIEMENTS", "Contribuables",
      [](int i) {
@@ -203,7 +248,7 @@ TEST_P(OrcaRegistreLong, SonTitreEstDitDesQuIlSOuvre)
     pont::surEcran(ecranNom);
     QElapsedTimer chrono;
     chrono.start();
-    f->nav->push(creerEcran(ecranNom));
+    f->nav->push(r.faire ? r.faire() : creerEcran(ecranNom));
     const bool dit = orca::attendreParole(titre, depuis, 40000);
     const qint64 ms = chrono.elapsed();
     ASSERT_TRUE(dit) << "Orca n'a pas dit « " << titre.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
@@ -212,6 +257,7 @@ TEST_P(OrcaRegistreLong, SonTitreEstDitDesQuIlSOuvre)
     // Loaded: a list of rows holds the 2,000 rows.
     ListeAdaptative* liste = nullptr;
     const bool charge = attendreQue([&] {
+        if (r.charge) return r.charge(ecran);
         for (ListeAdaptative* l : ecran->findChildren<ListeAdaptative*>())
             if (l->lignes() == lignes) liste = l;
         if (liste) return true;
