@@ -8,6 +8,7 @@
 #include "impression/ui_impression.h"
 #include "inventaire/carte_inventaire.h"
 #include "services/nombres.h"
+#include <algorithm>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,6 +143,7 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
         _page = 0;
         _fin = false;
         _produits.clear();
+        _cartesFaites = 0;
         _details.clear();
         _champs.clear();
         while (QLayoutItem* it = _cartes->takeAt(0)) {
@@ -157,10 +159,8 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
         const Lignes page = co_await service.produitsPage(_page, _recherche->text().trimmed(), _idSuc);
         if (!moi) co_return;
         if (page.size() < InventaireService::taillePage) _fin = true;
-        for (const auto& p : page) {
-            _produits << p;
-            ajouterCarte(p);
-        }
+        for (const auto& p : page) _produits << p;
+        construireCartes();
         ++_page;
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi))
@@ -176,9 +176,18 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
 
 void InventaireComptageScreen::verifierFin()
 {
-    if (_chargement || _fin || _produits.isEmpty()) return;
+    if (_chargement || _produits.isEmpty()) return;
     const QScrollBar* b = _zone->verticalScrollBar();
-    if (b->maximum() - b->value() < 300) _chargerPage(false);
+    if (b->maximum() - b->value() >= 300) return;
+    // The products loaded get their cards before the next page is asked for.
+    if (_cartesFaites < _produits.size()) construireCartes();
+    else if (!_fin) _chargerPage(false);
+}
+
+void InventaireComptageScreen::construireCartes()
+{
+    const int fin = std::min(int(_produits.size()), _cartesFaites + lotCartes);
+    for (; _cartesFaites < fin; ++_cartesFaites) ajouterCarte(_produits.at(_cartesFaites));
 }
 
 QLineEdit* InventaireComptageScreen::_ctrlPour(const QString& barcode)

@@ -46,6 +46,10 @@ public:
     const QMap<QString, QVariantMap>& comptes() const { return _comptes; }
     int nombreProduits() const { return int(_produits.size()); }
     bool finAtteinte() const { return _fin; }
+    // Product cards made so far: those that fill the view, then more as it is scrolled near its
+    // end (a screen reader is sent an event for every widget that shows).
+    int cartesConstruites() const { return _cartesFaites; }
+    static constexpr int lotCartes = 15;
     bool chargementEnCours() const { return _chargement; }
     bool validationEnCours() const { return _validation; }
     // True once the session was validated here (the screen then closes).
@@ -57,6 +61,8 @@ private:
     // Starts the saves whose delay has not run out yet; returns them.
     std::vector<QCoro::Task<>> sauverEnAttente();
     void ajouterCarte(const QVariantMap& produit);
+    // Makes the next `lotCartes` cards of the products loaded.
+    void construireCartes();
     void majCarte(const QString& barcode);
     void majBas();
     void verifierFin();
@@ -83,6 +89,7 @@ private:
     int _page = 0;
     bool _chargement = false;
     bool _fin = false;
+    int _cartesFaites = 0;
     bool _validation = false;
     bool _valide = false;
 };

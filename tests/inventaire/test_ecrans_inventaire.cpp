@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -248,5 +250,45 @@ TEST_F(EcransInventaire, StockLotsOnlineAsksTheServerForPagesAndLots)
     EXPECT_EQ(lait->child(0, 1)->text(), "5");
     EXPECT_EQ(lait->child(1, 0)->text(), "Sans lot");
     EXPECT_EQ(lait->child(1, 1)->text(), "9");
+}
+
+// A long count opened makes the cards that fill its view, whatever the products it holds (a
+// screen reader is sent an event for every widget that shows); scrolled to its end, it makes the
+// next cards, then asks for the next page, until every product has its card.
+TEST_F(EcransInventaire, UnLongComptageNeFaitQueLesCartesDeSaVue)
+{
+    int widgetsCourt = -1;
+    int produits = 0;
+    for (const int total : {60, 400}) {
+        SCOPED_TRACE(QStringLiteral("%1 produits").arg(total).toStdString());
+        for (++produits; produits <= total; ++produits)
+            produit(QStringLiteral("Produit %1").arg(produits, 4, 10, QLatin1Char('0')), QStringLiteral("60%1").arg(produits, 6, 10, QLatin1Char('0')), 5);
+        --produits;
+        f.reset();
+        auto* c = ouvrir<InventaireComptageScreen>(1366, QStringLiteral("INV%1").arg(total), QStringLiteral("S1"));
+        auto* zone = test::trouver<QScrollArea>(c, "listeProduits");
+        ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == InventaireService::taillePage && !c->chargementEnCours(); }));
+        ASSERT_TRUE(attendreQue([&] { return zone->widget()->height() > zone->viewport()->height(); }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_LE(c->cartesConstruites(), InventaireComptageScreen::lotCartes * 2) << "plus de cartes que la vue n'en montre";
+        EXPECT_EQ(int(zone->widget()->findChildren<QLineEdit*>().size()), c->cartesConstruites());
+        const int n = int(c->findChildren<QWidget*>().size());
+        if (widgetsCourt < 0) widgetsCourt = n;
+        else EXPECT_EQ(n, widgetsCourt) << "le nombre de widgets suit le nombre de produits";
+        if (total != 60) continue;
+        // Scrolled to its end again and again: every product gets its card, the last one included.
+        for (int tour = 0; tour < 40 && c->cartesConstruites() < total; ++tour) {
+            const int avant = c->cartesConstruites();
+            QScrollBar* barre = zone->verticalScrollBar();
+            const int fond = barre->maximum();
+            barre->setValue(fond);
+            ASSERT_TRUE(attendreQue([&] { return c->cartesConstruites() > avant; })) << "tour " << tour << ", " << avant << " cartes";
+            // The new cards laid out: the end moves down, where the next scroll goes.
+            ASSERT_TRUE(attendreQue([&] { return barre->maximum() > fond; })) << "tour " << tour;
+        }
+        EXPECT_EQ(c->nombreProduits(), total);
+        EXPECT_EQ(c->cartesConstruites(), total);
+        EXPECT_NE(test::trouver<QLineEdit>(c, "compte_60000060"), nullptr);
+    }
 }
 }
