@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,15 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     _vide->setObjectName(QStringLiteral("aucunProduit"));
     _vide->setAlignment(Qt::AlignCenter);
     lc->addWidget(_vide, 1);
+    // The first page (or a search's) is awaited in the middle of the empty list; the next ones
+    // under the last card.
+    _attente = new QProgressBar(_contenu);
+    _attente->setObjectName(QStringLiteral("chargementListe"));
+    _attente->setAccessibleName(QStringLiteral("Chargement"));
+    _attente->setRange(0, 0);
+    _attente->setTextVisible(false);
+    _attente->setMaximumWidth(160);
+    lc->addWidget(_attente, 1, Qt::AlignCenter);
     _suite = new QProgressBar(_contenu);
     _suite->setObjectName(QStringLiteral("chargementSuite"));
     _suite->setAccessibleName(QStringLiteral("Chargement"));
@@ -98,6 +108,14 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     _resume->setObjectName(QStringLiteral("resume"));
     _resume->setWordWrap(true);
     lb->addWidget(_resume, 1);
+    _patience = new QProgressBar(bas);
+    _patience->setObjectName(QStringLiteral("validationEnCours"));
+    _patience->setAccessibleName(QStringLiteral("Validation en cours"));
+    _patience->setRange(0, 0);
+    _patience->setTextVisible(false);
+    _patience->setFixedWidth(48);
+    _patience->hide();
+    lb->addWidget(_patience);
     _validerBtn = bouton(QStringLiteral("Valider l'inventaire"), bas, QStringLiteral("valider"));
     poserIcone(_validerBtn, QStringLiteral("check"), Qt::white);
     _validerBtn->setStyleSheet(styleBoutonPrincipal() + QStringLiteral("QPushButton{padding:8px 14px;}"));
@@ -105,7 +123,9 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     lb->addWidget(_validerBtn);
     c->addWidget(bas);
 
+    // The screen opens on the wait for its counted lines and first page.
     _vide->hide();
+    _suite->hide();
     majBas();
     QTimer::singleShot(0, this, [this] { _init(); });
 }
@@ -154,7 +174,8 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
     if (_fin) co_return;
     _chargement = true;
     _vide->hide();
-    _suite->show();
+    _attente->setVisible(_produits.isEmpty());
+    _suite->setVisible(!_produits.isEmpty());
     try {
         const Lignes page = co_await service.produitsPage(_page, _recherche->text().trimmed(), _idSuc);
         if (!moi) co_return;
@@ -168,6 +189,7 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _chargement = false;
+    _attente->hide();
     _suite->setVisible(!_fin);
     _vide->setVisible(_produits.isEmpty());
     if (_produits.isEmpty()) _suite->hide();
@@ -215,24 +237,27 @@ void InventaireComptageScreen::ajouterCarte(const QVariantMap& produit)
     carte->setObjectName(QStringLiteral("produit_") + bc);
     carte->setStyleSheet(QStringLiteral("QFrame#produit_%1{background:palette(base);border:1px solid palette(mid);border-radius:8px;}")
                              .arg(bc));
-    auto* l = new QHBoxLayout(carte);
+    // The name shares its line with the count field; the theoretical stock and the gap have the
+    // card's whole width under them, so that a large gap is read whole in a narrow window.
+    auto* l = new QGridLayout(carte);
     l->setContentsMargins(12, 8, 12, 8);
-    auto* textes = new QVBoxLayout;
+    l->setHorizontalSpacing(8);
+    l->setVerticalSpacing(2);
     auto* titre = new carte::LabelElide(nom, carte);
     titre->setObjectName(QStringLiteral("nom"));
+    titre->setToolTip(nom);
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
-    textes->addWidget(titre);
-    auto* detail = new carte::LabelElide(QString(), carte);
-    detail->setObjectName(QStringLiteral("detail"));
-    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    textes->addWidget(detail);
-    l->addLayout(textes, 1);
+    l->addWidget(titre, 0, 0);
     QLineEdit* champ = _ctrlPour(bc);
     champ->setParent(carte);
     champ->setAccessibleName(QStringLiteral("Compté ") + nom);
-    l->addWidget(champ);
+    l->addWidget(champ, 0, 1);
+    auto* detail = new carte::LabelElide(QString(), carte);
+    detail->setObjectName(QStringLiteral("detail"));
+    l->addWidget(detail, 1, 0, 1, 2);
+    l->setColumnStretch(0, 1);
     _details.insert(bc, detail);
     // Every change counts, typed or set by an assistive tool.
     connect(champ, &QLineEdit::textChanged, this, [this, produit](const QString& t) { _onSaisie(produit, t); });
@@ -399,6 +424,7 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     _validation = true;
     _validerBtn->setEnabled(false);
     _validerBtn->setText(QStringLiteral("Veuillez patienter…"));
+    _patience->show();
     try {
         const QVariantMap res = co_await service.valider(_code, _idSuc);
         if (moi && ecranToujoursAffiche(moi)) {
@@ -417,6 +443,7 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _validation = false;
+    _patience->hide();
     _validerBtn->setEnabled(true);
     _validerBtn->setText(QStringLiteral("Valider l'inventaire"));
 }

@@ -83,9 +83,11 @@ private:
     QWidget* _contenu;
     QVBoxLayout* _cartes;
     QLabel* _vide;
+    QProgressBar* _attente;
     QProgressBar* _suite;
     QLabel* _resume;
     QPushButton* _validerBtn;
+    QProgressBar* _patience;
     int _page = 0;
     bool _chargement = false;
     bool _fin = false;

@@ -292,3 +292,33 @@ TEST_F(EcransInventaire, UnLongComptageNeFaitQueLesCartesDeSaVue)
     }
 }
 }
+
+namespace {
+// In a narrow window a large stock and its gap are read whole: the name is what gets cut.
+TEST_F(EcransInventaire, UnGrandEcartSeLitEnEntierDansUneFenetreEtroite)
+{
+    const QString nom = QStringLiteral("Huile de palme raffinée en bidon de vingt litres, qualité supérieure");
+    produit(nom, "777", 1234567.25);
+    for (const int largeur : {420, 360}) {
+        SCOPED_TRACE(largeur);
+        f.reset();
+        auto* c = ouvrir<InventaireComptageScreen>(largeur, QStringLiteral("INVL%1").arg(largeur), QStringLiteral("S1"));
+        ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 1 && !c->chargementEnCours(); }));
+        test::saisir(c, "compte_777", "3,5");
+        ASSERT_TRUE(attendreQue([&] { return c->comptes().size() == 1; }));
+        QWidget* carte = test::trouver(c, "produit_777");
+        auto* detail = test::trouver<QLabel>(carte, "detail");
+        auto* titre = test::trouver<QLabel>(carte, "nom");
+        auto* champ = test::trouver<QLineEdit>(carte, "compte_777");
+        ASSERT_TRUE(attendreQue([&] { return detail->isVisible() && detail->width() > 0; }));
+        EXPECT_EQ(detail->text(), "Théorique: 1234567.25   Écart: -1234563.75");
+        EXPECT_GE(detail->contentsRect().width(), detail->fontMetrics().horizontalAdvance(detail->text()));
+        // The name, cut, shares its line with the count field and says itself whole on hovering.
+        EXPECT_LT(titre->contentsRect().width(), titre->fontMetrics().horizontalAdvance(nom));
+        EXPECT_LE(titre->geometry().right(), champ->geometry().left());
+        EXPECT_EQ(titre->toolTip(), nom);
+        EXPECT_LE(carte->geometry().right(), c->zoneListe()->viewport()->width());
+        photo(f->fenetre.get(), QStringLiteral("comptage_grand_ecart_%1").arg(largeur));
+    }
+}
+}
