@@ -11,7 +11,7 @@
 #include "orca_entendu.h"
 #include "paiement_mobile_lu.h"
 #include "scripts_epargne_credit.h"
-#include "secteur_test.h"
+#include "secteur_sous_orca.h"
 #include "serveur_demo.h"
 #include "services/passerelle_mobile_money.h"
 #include <QAbstractButton>
@@ -26,88 +26,6 @@
 
 namespace zolt::test {
 namespace {
-
-class OrcaEntend : public SecteurTest {
-protected:
-    // Orca alone beside the program: the walk of the tree waits while the case runs.
-    std::unique_ptr<orca::SeulAvecOrca> seul;
-    void SetUp() override
-    {
-        if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
-        if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
-        ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
-        seul = std::make_unique<orca::SeulAvecOrca>();
-    }
-    void TearDown() override
-    {
-        pont::surEcran(QStringLiteral("fermeture de la fenêtre après ") + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        SecteurTest::TearDown();
-        seul.reset();
-    }
-    void ouvrirSecteur(const QString& secteur)
-    {
-        ZoltTest::SetUp();
-        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
-                         {"nomsuccursale", "Principale"}, {"devise", "FC"}, {"internet_only", "non"}, {"secteur", secteur}},
-                        0);
-        // The merchant's address is confirmed: its confirmation dialog, opened a moment after a
-        // home shows, would take the keyboard in the middle of a case.
-        prefs().setBool(QStringLiteral("email_verifie"), true);
-    }
-    // The window a person works in, active: Orca speaks for the active window only.
-    void fenetreActive()
-    {
-        f = std::make_unique<Fenetre>(1280, 800);
-        f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
-        const int avant = int(orca::paroles().size());
-        ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
-        // Orca says the window it sees become active, a moment later: words a case reads come
-        // after those.
-        orca::attendreParole(QStringLiteral("ZOLT"), avant, 15000);
-        orca::attendreSilence();
-    }
-    void ligne(const QString& table, QVariantMap l)
-    {
-        if (!l.contains("idm")) l.insert("idm", "M1");
-        if (!l.contains("id_suc")) l.insert("id_suc", "S1");
-        if (!l.contains("status")) l.insert("status", "0");
-        DatabaseService::instance().insert(table, l);
-    }
-    // A visible button showing that text.
-    QAbstractButton* bouton(const QString& texte) const
-    {
-        for (QAbstractButton* b : f->fenetre->findChildren<QAbstractButton*>())
-            if (b->isVisible() && b->isEnabled() && sansMarques(b->text()) == texte) return b;
-        return nullptr;
-    }
-    // The keyboard on the control, as Tab brings it there.
-    // The keyboard brought to the control, Orca then silent: it has caught up before the next key.
-    static void focaliser(QWidget* w)
-    {
-        w->setFocus(Qt::TabFocusReason);
-        patienter(200);
-        orca::attendreSilence();
-    }
-    // The keyboard brought to the control, and what Orca said of it once it has (what it said
-    // meanwhile after 15 s), Orca then silent, as its user waits to hear where they are before
-    // the next key. A control that has the keyboard already (a screen gives it to its first
-    // control) is left and reached again, as Tab and Shift+Tab do. Orca may still be saying
-    // what came before (the window it has just seen become active): its first words after the
-    // move are not always about the control, the words that name it are.
-    static QString allerA(QWidget* w)
-    {
-        if (QApplication::focusWidget() == w) {
-            w->clearFocus();
-            patienter(200);
-        }
-        const int avant = int(orca::paroles().size());
-        w->setFocus(Qt::TabFocusReason);
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 15000);
-        orca::attendreSilence();
-        return orca::ditDepuis(avant);
-    }
-};
 
 // A screen opened from its home with the keyboard is said by its title, the keyboard moves into
 // it, and closed, the keyboard is back on the button that opened it.
@@ -351,9 +269,7 @@ TEST_F(OrcaEntend, UneCarteDeChiffresDitSonChiffre)
         // A key goes to Orca first, through the bridge, and reaches the window after: the focus
         // moves late, then Orca says where it is.
         attendreQue([&] { return QApplication::focusWidget() != ici; }, 5000);
-        QWidget* la = QApplication::focusWidget();
-        QAccessibleInterface* a = la ? QAccessible::queryAccessibleInterface(la) : nullptr;
-        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 3000);
+        orca::attendreParole(nomAccessible(QApplication::focusWidget()), avant, 3000);
         for (const QString& p : orca::paroles().mid(depuis))
             if (p.contains(QStringLiteral("Ventes / Entrées"))) dit = p;
     }

@@ -7,6 +7,7 @@
 #include "demarrage/application.h"
 #include "fixture.h"
 #include "orca_entendu.h"
+#include "secteur_sous_orca.h"
 #include <QMainWindow>
 
 namespace zolt::test {
@@ -18,9 +19,8 @@ protected:
     std::unique_ptr<QMainWindow> fenetre;
     void SetUp() override
     {
-        if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
-        if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
-        ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
+        exigerOrca();
+        if (IsSkipped() || HasFatalFailure()) return;
         ZoltTest::SetUp();
         seul = std::make_unique<orca::SeulAvecOrca>();
     }

@@ -6,7 +6,7 @@
 #include "ecole/parent_paiement_frais.h"
 #include "orca_entendu.h"
 #include "scripts_appercu_ventes.h"
-#include "secteur_test.h"
+#include "secteur_sous_orca.h"
 #include "serveur_demo.h"
 #include "services/passerelle_mobile_money.h"
 #include "ventes/paiement_mobile_screen.h"
@@ -40,55 +40,23 @@ QList<EtatsEntendus> etatsEntendus()
     };
 }
 
-class OrcaEtatsPaiement : public SecteurTest {
+class OrcaEtatsPaiement : public OrcaEntend {
 protected:
-    std::unique_ptr<orca::SeulAvecOrca> seul;
     void SetUp() override
     {
-        if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
-        if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
-        ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
-        seul = std::make_unique<orca::SeulAvecOrca>();
-        ZoltTest::SetUp();
-        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
-                         {"nomsuccursale", "Principale"}, {"devise", "USD"}, {"taux", "2500"}, {"internet_only", "non"},
-                         {"secteur", "VENTE EN GROS ET DETAIL"}},
-                        0);
-        prefs().setBool(QStringLiteral("email_verifie"), true);
+        OrcaEntend::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ouvrirSecteur(QStringLiteral("VENTE EN GROS ET DETAIL"), {{"devise", "USD"}, {"taux", "2500"}});
         // Slow enough for each state to stay on screen while Orca speaks it.
         PasserelleMobileMoney::setCadences(600, 600);
         FeuillePaiementFrais::setCadences(1000, 600);
-        f = std::make_unique<Fenetre>(1280, 800);
-        f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
-        f->nav->push(new QWidget);
-        const int avant = int(orca::paroles().size());
-        ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
-        // Orca says the window it sees become active a moment later: the words a case reads come after.
-        orca::attendreParole(QStringLiteral("ZOLT"), avant, 15000);
-        orca::attendreSilence();
+        fenetreActive(1280, new QWidget);
     }
     void TearDown() override
     {
         PasserelleMobileMoney::setCadences(5000, 1000);
         FeuillePaiementFrais::setCadences(1000, 5000);
-        if (!seul) return;
-        pont::surEcran(QStringLiteral("fermeture de la fenêtre après ") + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        SecteurTest::TearDown();
-        seul.reset();
-    }
-    // The keyboard brought to the control as Tab brings it, Orca then silent: its user hears
-    // where they are before pressing.
-    static void allerSur(QWidget* w)
-    {
-        if (QApplication::focusWidget() == w) {
-            w->clearFocus();
-            patienter(200);
-        }
-        const int avant = int(orca::paroles().size());
-        w->setFocus(Qt::TabFocusReason);
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        orca::attendreParole(a ? a->text(QAccessible::Name) : QString(), avant, 15000);
-        orca::attendreSilence();
+        OrcaEntend::TearDown();
     }
     // Each state said after `depuis`, in the order given; the countdown's seconds never said.
     static void verifierEntendu(const QStringList& etats, int depuis)
@@ -129,7 +97,7 @@ TEST_F(OrcaEtatsPaiement, LaPageDeVenteDitChaqueEtatDuPaiement)
         EXPECT_TRUE(orca::attendreParole(QStringLiteral("Paiement MPESA"), avant)) << orca::ditDepuis(avant).toStdString();
         auto* confirmer = trouver<QAbstractButton>(page, "confirmerPaiement");
         ASSERT_NE(confirmer, nullptr);
-        allerSur(confirmer);
+        allerA(confirmer);
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(confirmer, Qt::Key_Space);
         ASSERT_TRUE(attendreQue([&] { return !page || (!page->occupe() && page->statut() != "idle"); }, 20000));
@@ -166,7 +134,7 @@ TEST_F(OrcaEtatsPaiement, LaFeuilleDesParentsDitChaqueEtatDuPaiement)
         auto* payer = trouver<QAbstractButton>(feuille, "payer");
         ASSERT_NE(payer, nullptr);
         ASSERT_TRUE(attendreQue([&] { return payer->isVisible() && payer->isEnabled(); }));
-        allerSur(payer);
+        allerA(payer);
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(payer, Qt::Key_Space);
         ASSERT_TRUE(attendreQue([&] { return feuille && !feuille->occupe() && !feuille->statut().isEmpty() && !feuille->statut().startsWith("Paiement réussi. Enr"); }, 20000))

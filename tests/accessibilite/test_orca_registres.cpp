@@ -9,7 +9,7 @@
 #include "hotel/hotel_sejours_screen.h"
 #include "inventaire/inventaire_comptage_screen.h"
 #include "salle_sport/abonnes_salle_screen.h"
-#include "secteur_test.h"
+#include "secteur_sous_orca.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -22,29 +22,11 @@
 namespace zolt::test {
 namespace {
 
-class OrcaRegistre : public SecteurTest, public testing::WithParamInterface<int> {
+class OrcaRegistre : public OrcaEntend, public testing::WithParamInterface<int> {
 protected:
-    std::unique_ptr<orca::SeulAvecOrca> seul;
-    void SetUp() override
-    {
-        if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
-        if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
-        ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
-        seul = std::make_unique<orca::SeulAvecOrca>();
-    }
-    void TearDown() override
-    {
-        pont::surEcran(QStringLiteral("fermeture de la fenêtre après ") + QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        SecteurTest::TearDown();
-        seul.reset();
-    }
     void ouvrirSalle(int membres)
     {
-        ZoltTest::SetUp();
-        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
-                         {"nomsuccursale", "Principale"}, {"devise", "FC"}, {"internet_only", "non"}, {"secteur", "SALLE DE SPORT"}},
-                        0);
-        prefs().setBool(QStringLiteral("email_verifie"), true);
+        ouvrirSecteur(QStringLiteral("SALLE DE SPORT"));
         DatabaseService::instance().transaction([&](Transaction&) {
             for (int i = 1; i <= membres; ++i)
                 DatabaseService::instance().insert(QStringLiteral("abonnes_salle"),
@@ -52,26 +34,6 @@ protected:
                                                     {"telephone", QStringLiteral("0812%1").arg(i, 6, 10, QLatin1Char('0'))}, {"montant_acces", 15000},
                                                     {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
         });
-    }
-    void fenetreActive()
-    {
-        f = std::make_unique<Fenetre>(1280, 800);
-        f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
-        const int avant = int(orca::paroles().size());
-        ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
-        orca::attendreParole(QStringLiteral("ZOLT"), avant, 15000);
-        orca::attendreSilence();
-    }
-    QAbstractButton* bouton(const QString& texte) const
-    {
-        for (QAbstractButton* b : f->fenetre->findChildren<QAbstractButton*>())
-            if (b->isVisible() && b->isEnabled() && sansMarques(b->text()) == texte) return b;
-        return nullptr;
-    }
-    static QString nomAccessible(QWidget* w)
-    {
-        QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-        return a ? a->text(QAccessible::Name) : QString();
     }
 };
 
@@ -228,20 +190,11 @@ TEST_P(OrcaRegistreLong, SonTitreEstDitDesQuIlSOuvre)
 {
     const RegistreLong& r = registresLongs[GetParam()];
     constexpr int lignes = 2000;
-    ZoltTest::SetUp();
-    preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
-                     {"nomsuccursale", "Principale"}, {"devise", "FC"}, {"internet_only", "non"}, {"secteur", QString::fromUtf8(r.secteur)}},
-                    0);
-    prefs().setBool(QStringLiteral("email_verifie"), true);
+    ouvrirSecteur(QString::fromUtf8(r.secteur));
     DatabaseService::instance().transaction([&](Transaction&) {
         for (int i = 1; i <= lignes; ++i) r.ligne(i);
     });
-    f = std::make_unique<Fenetre>(1366, 800);
-    f->fenetre->setWindowTitle(QStringLiteral("ZOLT"));
-    const int avant = int(orca::paroles().size());
-    ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
-    orca::attendreParole(QStringLiteral("ZOLT"), avant, 15000);
-    orca::attendreSilence();
+    ASSERT_NO_FATAL_FAILURE(fenetreActive(1366));
 
     const QString ecranNom = QString::fromLatin1(r.ecran), titre = QString::fromUtf8(r.titre);
     const int depuis = int(orca::paroles().size());

@@ -10,8 +10,6 @@
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
-#include <QProcess>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -40,25 +38,28 @@ int surCommit(void*)
     for (;;) ::pause();
 }
 
-class EnfantSortie : public ZoltTest {};
-
-class ArretSortie : public ZoltTest {
+class EnfantSortie : public ZoltTest {
 protected:
-    QString profil() const { return dossier() + "/profil"; }
-    std::unique_ptr<QProcess> lancer(bool arreter)
+    // The child's merchant on the profile its parent names, the clock held and the base open, its
+    // path printed for the parent; false when the parent did not start the case.
+    bool entrerEnMarchand(const char* variableProfil)
     {
-        return lancerEnfant({"EnfantSortie.DISABLED_Sortie", "ZOLT_TEST_ENFANT_SORTIE", "ZOLT_TEST_ARRET_SORTIE"}, profil(), serveur().url(), arreter);
+        if (entrerDansLeProfil(variableProfil).isEmpty()) return false;
+        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+        for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@b.cd"}}) prefs().setString(k, v);
+        auto& db = DatabaseService::instance();
+        db.ouvrirSynchrone();
+        std::printf("BASE=%s\n", qPrintable(db.chemin()));
+        return true;
     }
 };
 
+class ArretSortie : public ArretEnfantTest {};
+
 TEST_F(EnfantSortie, DISABLED_Sortie)
 {
-    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_SORTIE").isEmpty()) GTEST_SKIP() << "lancé par ArretSortie";
-    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@b.cd"}}) prefs().setString(k, v);
+    if (!entrerEnMarchand("ZOLT_TEST_ENFANT_SORTIE")) GTEST_SKIP() << "lancé par ArretSortie";
     auto& db = DatabaseService::instance();
-    db.ouvrirSynchrone();
-    std::printf("BASE=%s\n", qPrintable(db.chemin()));
     if (db.db().scalaire("SELECT COUNT(*) FROM patients").toInt() == 0) {
         db.insert("chambresHopital", {{"code", "A"}, {"tarif", 20.0}, {"nombre_max", 2}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "CA"}});
         db.insert("admissionHopital", {{"code", "L1"}, {"codechambre", "A"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "LL1"}});
@@ -84,20 +85,10 @@ TEST_F(EnfantSortie, DISABLED_Sortie)
 
 TEST_F(ArretSortie, AKillWhileTheDischargeCommitsLeavesNoHalfOfIt)
 {
-    auto premier = lancer(true);
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue([&] {
-        sortie += premier->readAll();
-        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
-    }, 60000));
-    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
-    ::kill(pid_t(premier->processId()), SIGKILL);
-    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
-
-    auto second = lancer(false);
-    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
-    const QByteArray s2 = second->readAll();
-    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    QByteArray s2;
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(arreterPuisRelancer({"EnfantSortie.DISABLED_Sortie", "ZOLT_TEST_ENFANT_SORTIE", "ZOLT_TEST_ARRET_SORTIE"}, s2, code));
+    EXPECT_EQ(code, 0) << s2.toStdString();
     // The restart found no part of the killed discharge.
     EXPECT_TRUE(s2.contains("AVANT=0 OCCUPE=1 ARCHIVES=0")) << s2.toStdString();
     EXPECT_TRUE(s2.contains("SORTIE=BS20261218100000")) << s2.toStdString();
@@ -114,12 +105,8 @@ TEST_F(ArretSortie, AKillWhileTheDischargeCommitsLeavesNoHalfOfIt)
 
 TEST_F(EnfantSortie, DISABLED_SuppressionRecu)
 {
-    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_RECU").isEmpty()) GTEST_SKIP() << "lancé par ArretSortie";
-    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@b.cd"}}) prefs().setString(k, v);
+    if (!entrerEnMarchand("ZOLT_TEST_ENFANT_RECU")) GTEST_SKIP() << "lancé par ArretSortie";
     auto& db = DatabaseService::instance();
-    db.ouvrirSynchrone();
-    std::printf("BASE=%s\n", qPrintable(db.chemin()));
     if (db.db().scalaire("SELECT COUNT(*) FROM litigeHopital").toInt() == 0) {
         db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
         db.insert("ventes", {{"id_produit", "UH1"}, {"pv", 200.0}, {"status", "0"}, {"nature", "HOSPITALISATION"}, {"idm", "M1"}, {"id_suc", "S1"},
@@ -141,23 +128,10 @@ TEST_F(EnfantSortie, DISABLED_SuppressionRecu)
 
 TEST_F(ArretSortie, AKillWhileAStayReceiptsDeletionCommitsLeavesTheStayOnItsReceipts)
 {
-    const auto lancerRecu = [&](bool arreter) {
-        return lancerEnfant({"EnfantSortie.DISABLED_SuppressionRecu", "ZOLT_TEST_ENFANT_RECU", "ZOLT_TEST_ARRET_RECU"}, profil(), serveur().url(), arreter);
-    };
-    auto premier = lancerRecu(true);
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue([&] {
-        sortie += premier->readAll();
-        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
-    }, 60000));
-    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
-    ::kill(pid_t(premier->processId()), SIGKILL);
-    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
-
-    auto second = lancerRecu(false);
-    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
-    const QByteArray s2 = second->readAll();
-    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    QByteArray s2;
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(arreterPuisRelancer({"EnfantSortie.DISABLED_SuppressionRecu", "ZOLT_TEST_ENFANT_RECU", "ZOLT_TEST_ARRET_RECU"}, s2, code));
+    EXPECT_EQ(code, 0) << s2.toStdString();
     EXPECT_TRUE(s2.contains("AVANT=200/200")) << s2.toStdString();
     sqlite3* db = ouvrirBaseEnfant(s2);
     ASSERT_NE(db, nullptr) << s2.toStdString();

@@ -2,6 +2,8 @@
 #include "demarrage/reinitialisation.h"
 #include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <csignal>
+#include <unistd.h>
 
 namespace zolt::test {
 
@@ -53,5 +55,23 @@ double valeurSql(sqlite3* db, const char* sql)
     const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
     sqlite3_finalize(st);
     return v;
+}
+
+void ArretEnfantTest::arreterPuisRelancer(const CasEnfant& cas, QByteArray& sortie, int& code)
+{
+    auto premier = lancerEnfant(cas, profil(), serveur().url(), true);
+    QByteArray avant;
+    ASSERT_TRUE(attendreQue([&] {
+        avant += premier->readAll();
+        return avant.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << avant.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    auto second = lancerEnfant(cas, profil(), serveur().url(), false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    sortie = second->readAll();
+    code = second->exitCode();
 }
 }

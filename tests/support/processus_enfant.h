@@ -1,4 +1,5 @@
 #pragma once
+#include "fixture.h"
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -29,4 +30,15 @@ sqlite3* ouvrirBaseEnfant(const QByteArray& sortie);
 
 // The first column of the first row, or -1.
 double valeurSql(sqlite3* db, const char* sql);
+
+// The parent's side of a kill test: the profile its child runs on, killed inside its commit then
+// run again.
+class ArretEnfantTest : public ZoltTest {
+protected:
+    QString profil() const { return dossier() + "/profil"; }
+    // The case started to stop inside its commit and killed (SIGKILL) once it prints
+    // DANS_LA_TRANSACTION, then run again to its end on the same profile: that second run's
+    // output and exit code. Its failures are fatal to the caller: ASSERT_NO_FATAL_FAILURE.
+    void arreterPuisRelancer(const CasEnfant& cas, QByteArray& sortie, int& code);
+};
 }
