@@ -49,6 +49,7 @@ struct Ecole {
                            {QStringLiteral("V%1").arg(p), QStringLiteral("FS%1").arg(p), QStringLiteral("MAT%1").arg(p % apprenants, 6, 10, QLatin1Char('0')),
                             p % 3 ? QStringLiteral("FRSC") : QStringLiteral("TRANS"), QString::fromLatin1(annees[p % 5])});
         });
+        bench::tracerRequetesSi("BENCH_ECOLE_TRACE");
     }
 };
 

@@ -127,6 +127,7 @@ OperationsScreenState& page()
         p->_typeOperation = QStringLiteral("Epargne");
         p->_initialiseControllers();
         bench::executer(p->_initApp());
+        bench::tracerRequetesSi("BENCH_EPARGNE_TRACE");
         return p;
     }();
     return *s;

@@ -168,49 +168,98 @@ void PaiementSejour(benchmark::State& state)
     bench::rapporterP95(state, c, 0, compter("ventes") - avant);
 }
 
-// Either payment on sqlite3: the receipt inserted, the patient's total and the paid row's total
-// moved, in one transaction, under the same triggers.
-void paiementBrut(benchmark::State& state, const char* produit, const char* categorie, const char* majPatient, const char* majLigne)
+// A prepared statement of the raw twins, stepped to its end and reset; its first column, when
+// it returns a row.
+double pas(sqlite3_stmt* st)
+{
+    double premier = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) premier = sqlite3_column_double(st, 0);
+    sqlite3_reset(st);
+    return premier;
+}
+
+sqlite3_stmt* preparer(sqlite3* h, const QByteArray& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) qFatal("%s : %s", sql.constData(), sqlite3_errmsg(h));
+    return st;
+}
+
+// The receipt either payment inserts, on sqlite3; ?1 its number, ?2 its key.
+QByteArray insertionRecu(const char* produit, const char* categorie)
+{
+    return QByteArray("INSERT OR REPLACE INTO ventes (produit, id_produit, qte, pa, pv, tot_pv, tot_pa, mois, annee, id_categorie, nature, facture, iu, "
+                      "client, date_operation, status, idm, id_suc, mode_paiement, operation) VALUES ('Paiement', '")
+        + produit + "', 1, 0, 1, 1, 0, '12', '2026', '" + categorie + "', '" + categorie
+        + "', ?1, ?2, 'Nom7 Prenom7', '2026-12-17', '0', 'M1', 'S1', 'Cash', 'Sortie')";
+}
+
+// The consultation's payment on sqlite3, the dialog's own statements with the same keys, so the
+// same indexes: the consultation's cost and paid sum read, the receipt's number checked, the
+// receipt inserted, the patient's and the consultation's totals written, in one transaction,
+// under the same triggers.
+void PaiementConsultationBrut(benchmark::State& state)
 {
     hopital();
     sqlite3* h = bdd().db().handle();
-    sqlite3_stmt *recu = nullptr, *patient = nullptr, *ligne = nullptr;
-    sqlite3_prepare_v2(h,
-                       (QByteArray("INSERT INTO ventes (produit, id_produit, qte, pa, pv, tot_pv, tot_pa, mois, annee, id_categorie, nature, facture, iu, client, "
-                                   "date_operation, status, idm, id_suc, mode_paiement, operation) VALUES ('Paiement', '") +
-                        produit + "', 1, 0, 1, 1, 0, '12', '2026', '" + categorie + "', '" + categorie +
-                        "', ?, ?, 'Nom7 Prenom7', '2026-12-17', '0', 'M1', 'S1', 'Cash', 'Sortie')")
-                           .constData(),
-                       -1, &recu, nullptr);
-    sqlite3_prepare_v2(h, majPatient, -1, &patient, nullptr);
-    sqlite3_prepare_v2(h, majLigne, -1, &ligne, nullptr);
+    sqlite3_stmt* cout = preparer(h, "SELECT cout_consultation FROM consultations WHERE iu = 'KPAYE' AND idm = 'M1' AND id_suc = 'S1' LIMIT 1");
+    sqlite3_stmt* paye = preparer(h, "SELECT COALESCE(SUM(pv), 0) FROM ventes WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND id_produit = 'KPAYE'");
+    sqlite3_stmt* numero = preparer(h, "SELECT 1 FROM ventes WHERE facture = ? AND id_suc = 'S1' LIMIT 1");
+    sqlite3_stmt* recu = preparer(h, insertionRecu("KPAYE", "CONSULTATION"));
+    sqlite3_stmt* patient = preparer(h, "UPDATE patients SET total_paye = ? WHERE iu = 'P7'");
+    sqlite3_stmt* ligne = preparer(h, "UPDATE consultations SET montant_paye = ?, statut_paiement = 'Incomplet' WHERE iu = 'KPAYE' AND idm = 'M1' AND id_suc = 'S1'");
     Chrono c;
     int tour = 0;
     for (auto _ : state)
         c.mesurer([&] {
             sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            bench::lierTexte(recu, 1, "FB" + QByteArray::number(tour));
-            bench::lierTexte(recu, 2, "BRUT" + QByteArray(produit) + QByteArray::number(tour++));
-            for (sqlite3_stmt* st : {recu, patient, ligne}) {
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
+            pas(cout);
+            const double total = pas(paye) + 1;
+            const QByteArray n = "FB" + QByteArray::number(tour);
+            bench::lierTexte(numero, 1, n);
+            pas(numero);
+            bench::lierTexte(recu, 1, n);
+            bench::lierTexte(recu, 2, "BRUTK" + QByteArray::number(tour++));
+            pas(recu);
+            sqlite3_bind_double(patient, 1, total);
+            pas(patient);
+            sqlite3_bind_double(ligne, 1, total);
+            pas(ligne);
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         });
-    for (sqlite3_stmt* st : {recu, patient, ligne}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {cout, paye, numero, recu, patient, ligne}) sqlite3_finalize(st);
     bench::rapporterP95(state, c, 0, tour);
 }
 
-void PaiementConsultationBrut(benchmark::State& state)
-{
-    paiementBrut(state, "KPAYE", "CONSULTATION", "UPDATE patients SET total_paye = total_paye + 1 WHERE iu = 'P7'",
-                 "UPDATE consultations SET montant_paye = montant_paye + 1, statut_paiement = 'Incomplet' WHERE iu = 'KPAYE'");
-}
-
+// The stay's payment on sqlite3, the balances' screen's own statements: the patient read by his
+// key, the receipt's number checked, the receipt inserted (the database moves the stay's and the
+// patient's paid amounts), the stay's billed total written by patient and stay, in one
+// transaction, under the same triggers.
 void PaiementSejourBrut(benchmark::State& state)
 {
-    paiementBrut(state, "HPAYE", "HOSPITALISATION", "UPDATE patients SET total_paye_hospit = total_paye_hospit + 1 WHERE iu = 'P7'",
-                 "UPDATE litigeHopital SET paye = paye + 1 WHERE iu = 'LPAYE'");
+    hopital();
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt* patient = preparer(h, "SELECT nom, prenom, telephone FROM patients WHERE iu = 'P7' AND idm = 'M1' AND id_suc = 'S1' LIMIT 1");
+    sqlite3_stmt* numero = preparer(h, "SELECT 1 FROM ventes WHERE facture = ? AND id_suc = 'S1' LIMIT 1");
+    sqlite3_stmt* recu = preparer(h, insertionRecu("HPAYE", "HOSPITALISATION"));
+    sqlite3_stmt* sejour = preparer(h, "UPDATE litigeHopital SET montant = 1000000000 WHERE idpatient = 'P7' AND iu_hospital = 'HPAYE'");
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            pas(patient);
+            const QByteArray n = "FBH" + QByteArray::number(tour);
+            bench::lierTexte(numero, 1, n);
+            pas(numero);
+            bench::lierTexte(recu, 1, n);
+            bench::lierTexte(recu, 2, "BRUTH" + QByteArray::number(tour++));
+            pas(recu);
+            pas(sejour);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    for (sqlite3_stmt* st : {patient, numero, recu, sejour}) sqlite3_finalize(st);
+    bench::rapporterP95(state, c, 0, tour);
 }
 }
 

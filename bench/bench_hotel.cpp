@@ -15,6 +15,7 @@
 #include "services/database_service.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -369,35 +370,60 @@ void Encaissement(benchmark::State& state)
     bench::rapporterP95(state, c, 0, paiementsHotel() - avant);
 }
 
-// The same collection on sqlite3: the payment inserted and the invoice's figures moved, in one
-// transaction, under the same triggers.
+sqlite3_stmt* preparer(sqlite3* h, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("%s : %s", sql, sqlite3_errmsg(h));
+    return st;
+}
+
+// The same collection on sqlite3, with the store's own statements and keys, so the same indexes:
+// the invoice read, the payment's key checked, the invoice's local number looked up, the payment
+// inserted, the invoice's live payments read back, and its paid amount, balance and status
+// written, in one transaction, under the same triggers.
 void EncaissementBrut(benchmark::State& state)
 {
-    const qint64 idFacture = factureAPayer().value(QStringLiteral("id")).toLongLong();
+    factureAPayer();
     sqlite3* h = bdd().db().handle();
-    sqlite3_stmt *paiement = nullptr, *facture = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO hotel_paiements (iu, id_facture, montant, devise, mode_paiement, date_paiement, note, idm, id_suc, status) "
-                       "VALUES (?, ?, 1, 'FC', 'Cash', '2026-12-17T09:30:00.000', '', 'M1', 'S1', '0')",
-                       -1, &paiement, nullptr);
-    sqlite3_prepare_v2(h, "UPDATE hotel_factures SET montant_paye = montant_paye + 1, solde = solde - 1, statut = 'partiel', etat = 'no' "
-                          "WHERE iu = 'HFPAYE' AND idm = 'M1'",
-                       -1, &facture, nullptr);
+    sqlite3_stmt* facture = preparer(h, "SELECT * FROM hotel_factures WHERE idm = 'M1' AND iu = 'HFPAYE' LIMIT 1");
+    sqlite3_stmt* cle = preparer(h, "SELECT id FROM hotel_paiements WHERE idm = 'M1' AND iu = ? LIMIT 1");
+    sqlite3_stmt* idFacture = preparer(h, "SELECT id FROM hotel_factures WHERE idm = 'M1' AND iu = 'HFPAYE' LIMIT 1");
+    sqlite3_stmt* paiement = preparer(h, "INSERT OR REPLACE INTO hotel_paiements (iu, id_facture, montant, devise, mode_paiement, date_paiement, note, idm, "
+                                         "id_suc, status) VALUES (?, ?, 1, 'FC', 'Cash', '2026-12-17T09:30:00.000', '', 'M1', 'S1', '0')");
+    sqlite3_stmt* payes = preparer(h, "SELECT montant FROM hotel_paiements WHERE idm = 'M1' AND id_facture = ? AND status = '0' ORDER BY id DESC");
+    sqlite3_stmt* ecrire = preparer(h, "UPDATE hotel_factures SET montant_paye = ?, solde = ?, statut = 'partiel', etat = 'no' WHERE iu = 'HFPAYE' AND idm = 'M1'");
+    const auto pas = [](sqlite3_stmt* st) {
+        double somme = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) somme += sqlite3_column_double(st, 0);
+        sqlite3_reset(st);
+        return somme;
+    };
+    int colonneTotal = 0;
+    while (colonneTotal < sqlite3_column_count(facture) && qstrcmp(sqlite3_column_name(facture, colonneTotal), "montant_total") != 0) ++colonneTotal;
     Chrono c;
     int tour = 0;
     for (auto _ : state)
         c.mesurer([&] {
             sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            bench::lierTexte(paiement, 1, "HPABRUT" + QByteArray::number(tour++));
-            sqlite3_bind_int64(paiement, 2, idFacture);
-            for (sqlite3_stmt* st : {paiement, facture}) {
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
+            double total = 0;
+            if (sqlite3_step(facture) == SQLITE_ROW) total = sqlite3_column_double(facture, colonneTotal);
+            sqlite3_reset(facture);
+            const QByteArray iu = "HPABRUT" + QByteArray::number(tour++);
+            bench::lierTexte(cle, 1, iu);
+            pas(cle);
+            const sqlite3_int64 id = sqlite3_int64(pas(idFacture));
+            bench::lierTexte(paiement, 1, iu);
+            sqlite3_bind_int64(paiement, 2, id);
+            pas(paiement);
+            pas(idFacture);
+            sqlite3_bind_int64(payes, 1, id);
+            const double paye = pas(payes);
+            sqlite3_bind_double(ecrire, 1, paye);
+            sqlite3_bind_double(ecrire, 2, std::max(0.0, total - paye));
+            pas(ecrire);
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         });
-    sqlite3_finalize(paiement);
-    sqlite3_finalize(facture);
+    for (sqlite3_stmt* st : {facture, cle, idFacture, paiement, payes, ecrire}) sqlite3_finalize(st);
     bench::rapporterP95(state, c, 0, tour);
 }
 }
