@@ -165,6 +165,11 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         db->exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
         db->query(QStringLiteral("PRAGMA journal_mode = WAL"));
         db->query(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // A statement whose triggers write a kept total keeps its undo journal in memory: in a
+        // temporary file it cost every sale line and every received operation a file's opening.
+        // Temporary tables and the sorts that spill stay in memory too (the stock journal's
+        // already did, for the length of its work).
+        db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         db->copierJournalEnArrierePlan();
         if (db->scalaire(QStringLiteral("PRAGMA user_version")).toInt() == 0) db->exec(QStringLiteral("PRAGMA user_version = 1"));
         r.db = db;
