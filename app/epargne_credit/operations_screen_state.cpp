@@ -97,6 +97,21 @@ bool numeroPris(SqliteDb& db, const QString& numero)
                .toInt() > 0;
 }
 
+// The figures of `valeurs` that the account row `compte` does not already hold: the database keeps
+// the totals with every operation, so an account written with its own figures would only pay
+// its triggers' recompute for nothing.
+QVariantMap chiffresQuiDifferent(const QVariantMap& compte, const QVariantMap& valeurs)
+{
+    QVariantMap d;
+    for (auto v = valeurs.constBegin(); v != valeurs.constEnd(); ++v) {
+        const QVariant tenu = compte.value(v.key());
+        const bool egal = v.value().typeId() == QMetaType::QString ? !tenu.isNull() && tenu.toString() == v.value().toString()
+                                                                 : !tenu.isNull() && tenu.toDouble() == v.value().toDouble();
+        if (!egal) d.insert(v.key(), v.value());
+    }
+    return d;
+}
+
 QJsonArray tableauJson(const Lignes& lignes)
 {
     QJsonArray a;
@@ -679,8 +694,10 @@ void OperationsScreenState::_mettreAJourCompteEpargne(Transaction& t, const QStr
         const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
         const QString cond = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
         const QVariantList args{membre, numero, produit, devise};
-        const int n = t.update(QStringLiteral("comptes_epargne"),
-                               {{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}, {"sys", sys}, {"idm", idm}, {"id_suc", suc}}, cond, args);
+        const Lignes tenu = t.rawQuery(QStringLiteral("SELECT entree, sortie, interet FROM comptes_epargne WHERE %1 LIMIT 1").arg(cond), args);
+        QVariantMap valeurs{{"sys", sys}, {"idm", idm}, {"id_suc", suc}};
+        if (!tenu.isEmpty()) valeurs.insert(chiffresQuiDifferent(tenu.first(), {{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}}));
+        const int n = tenu.isEmpty() ? 0 : t.update(QStringLiteral("comptes_epargne"), valeurs, cond, args);
         if (n == 0)
             t.insert(QStringLiteral("comptes_epargne"),
                      {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_epargne"), produit)},
@@ -706,10 +723,12 @@ void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QStri
         const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
         const QString epargne = numeroEpargneDe(db, membre);
         const QString cond = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
-        const int n = t.update(QStringLiteral("comptes_credit"),
-                               {{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne},
-                                {"sys", sys}, {"idm", idm}, {"id_suc", suc}},
-                               cond, {membre, numero, produit, devise});
+        const QVariantList args{membre, numero, produit, devise};
+        const Lignes tenu = t.rawQuery(QStringLiteral("SELECT octroi, rembours, penalite, taux FROM comptes_credit WHERE %1 LIMIT 1").arg(cond), args);
+        QVariantMap valeurs{{"numero_epargne", epargne}, {"sys", sys}, {"idm", idm}, {"id_suc", suc}};
+        if (!tenu.isEmpty())
+            valeurs.insert(chiffresQuiDifferent(tenu.first(), {{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}}));
+        const int n = tenu.isEmpty() ? 0 : t.update(QStringLiteral("comptes_credit"), valeurs, cond, args);
         if (n == 0)
             t.insert(QStringLiteral("comptes_credit"),
                      {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_credit"), produit)},
@@ -763,12 +782,15 @@ void OperationsScreenState::_mettreAJourCompteEpargneTout(const QString& membre)
 {
     recalculerComptes(_db, QStringLiteral("comptes_epargne"), membre, QStringLiteral("Aucun compte épargne trouvé pour ce membre."),
                       QStringLiteral("Erreur lors de la mise à jour globale des comptes épargne: "), QStringLiteral("Erreur mise à jour globale comptes épargne: "),
-                      [](Transaction& t, const QVariantMap&, const QVariantList& cle, QVariantMap valeurs) {
+                      [](Transaction& t, const QVariantMap& compte, const QVariantList& cle, QVariantMap valeurs) {
                           const TotauxEpargne s = totauxEpargne(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString());
-                          valeurs.insert({{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}});
-                          // An account whose operations are elsewhere keeps the figures it came with.
-                          t.update(QStringLiteral("comptes_epargne"), valeurs,
-                                   conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciEpargne(QStringLiteral("comptes_epargne")), cle);
+                          const QVariantMap differents = chiffresQuiDifferent(compte, {{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}});
+                          valeurs.insert(differents);
+                          // An account whose operations are elsewhere keeps the figures it came with;
+                          // one that already holds its sums is not written.
+                          if (!differents.isEmpty())
+                              t.update(QStringLiteral("comptes_epargne"), valeurs,
+                                       conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciEpargne(QStringLiteral("comptes_epargne")), cle);
                           return QStringLiteral("Entrée ") + _formatMontant(s.entree) + QStringLiteral(", Sortie ") + _formatMontant(s.sortie) +
                                  QStringLiteral(", Intérêt ") + _formatMontant(s.interet);
                       });
@@ -778,13 +800,16 @@ void OperationsScreenState::_mettreAJourCompteCreditTout(const QString& membre)
 {
     recalculerComptes(_db, QStringLiteral("comptes_credit"), membre, QStringLiteral("Aucun compte crédit trouvé pour ce membre."),
                       QStringLiteral("Erreur lors de la mise à jour globale des comptes crédit: "), QStringLiteral("Erreur mise à jour globale comptes crédit: "),
-                      [](Transaction& t, const QVariantMap&, const QVariantList& cle, QVariantMap valeurs) {
+                      [](Transaction& t, const QVariantMap& compte, const QVariantList& cle, QVariantMap valeurs) {
                           const TotauxCredit s = totauxCredit(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString(),
                                                               QStringLiteral("Credit"));
                           const QString epargne = numeroEpargneDe(t.db(), cle[0].toString());
-                          valeurs.insert({{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne}});
-                          t.update(QStringLiteral("comptes_credit"), valeurs,
-                                   conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciCredit(QStringLiteral("comptes_credit")), cle);
+                          const QVariantMap differents = chiffresQuiDifferent(
+                              compte, {{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne}});
+                          valeurs.insert(differents);
+                          if (!differents.isEmpty())
+                              t.update(QStringLiteral("comptes_credit"), valeurs,
+                                       conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciCredit(QStringLiteral("comptes_credit")), cle);
                           return QStringLiteral("Octroi ") + _formatMontant(s.octroi) + QStringLiteral(", Rembours ") + _formatMontant(s.rembours) +
                                  QStringLiteral(", Pénalité ") + _formatMontant(s.penalite) + QStringLiteral(", Taux ") + _formatMontant(s.taux) +
                                  QStringLiteral(", Solde actuel ") + _formatMontant(s.octroi + s.taux - s.rembours - s.penalite) +

@@ -2,7 +2,9 @@
 // receives one: each road run through the member page's own call, then every kept total of the
 // list compared with a fresh sum.
 #include "outils_epargne.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/schema/totaux_liste.h"
+#include <tuple>
 #include <functional>
 
 using namespace zolt;
@@ -102,6 +104,76 @@ TEST_F(TotauxComptesEpargne, AnOperationMovesOnlyTheAccountOfItsFourValuesAndTyp
     EXPECT_EQ(valeurs("comptes_epargne", "entree"), "5.0 0.0");
     EXPECT_EQ(valeurs("comptes_credit", "octroi"), "0.0");
     EXPECT_EQ(ecartsComptes(), "");
+}
+
+// An operation rewritten in its account (a status flipped by a download, an amount or a code
+// corrected, a type of the same kind) moves its account by the difference, from a sum that is
+// not its own; one rewritten into the other kind leaves one account for the other.
+TEST_F(TotauxComptesEpargne, AnOperationRewrittenInItsAccountMovesItByTheDifference)
+{
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A1"}, {"iu_produit", "PE1"}, {"devise", "FC"}, {"entree", 0.0}, {"sortie", 0.0},
+                                     {"interet", 0.0}, {"status", "0"}});
+    bdd().insert("comptes_credit", {{"iu_membre", "MB1"}, {"numero_compte", "A1"}, {"iu_produit", "PE1"}, {"devise", "FC"}, {"octroi", 0.0}, {"rembours", 0.0},
+                                    {"penalite", 0.0}, {"taux", 0.0}, {"status", "0"}});
+    for (auto [iu, operation, montant] : QList<std::tuple<const char*, const char*, double>>{{"O1", "depot", 40}, {"O2", "retrait", 10}, {"O3", "interet", 5}})
+        bdd().insert("operations", {{"iu", iu}, {"iu_membre", "MB1"}, {"numero_compte", "A1"}, {"iu_produit", "PE1"}, {"type", "Epargne"},
+                                    {"operation", operation}, {"montant", montant}, {"devise", "FC"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    const auto comptes = [] {
+        return bdd().db().scalaire("SELECT (SELECT entree || '/' || sortie || '/' || interet FROM comptes_epargne) || ' ' || "
+                                   "(SELECT octroi || '/' || rembours FROM comptes_credit)").toString();
+    };
+    ASSERT_EQ(comptes(), "45.0/10.0/5.0 0.0/0.0");
+    struct Cas {
+        const char* quoi;
+        const char* sql;
+        const char* attendu;
+    };
+    const QList<Cas> cas{
+        {"the deposit cancelled", "UPDATE operations SET status = '1' WHERE iu = 'O1'", "5.0/10.0/5.0 0.0/0.0"},
+        {"the deposit cancelled again: nothing moves", "UPDATE operations SET status = '1' WHERE iu = 'O1'", "5.0/10.0/5.0 0.0/0.0"},
+        {"the deposit restored", "UPDATE operations SET status = '0' WHERE iu = 'O1'", "45.0/10.0/5.0 0.0/0.0"},
+        {"the withdrawal's amount corrected", "UPDATE operations SET montant = 12 WHERE iu = 'O2'", "45.0/12.0/5.0 0.0/0.0"},
+        {"the interest recoded as a deposit", "UPDATE operations SET operation = 'depot' WHERE iu = 'O3'", "45.0/12.0/0.0 0.0/0.0"},
+        {"the deposit written again as it was, with its keys", "UPDATE operations SET numero_compte = 'A1', devise = 'FC', status = '0' WHERE iu = 'O1'",
+         "45.0/12.0/0.0 0.0/0.0"},
+        {"the deposit a contribution: the same kind", "UPDATE operations SET type = 'Cotisation' WHERE iu = 'O1'", "45.0/12.0/0.0 0.0/0.0"},
+        {"the deposit a credit grant: the other kind", "UPDATE operations SET type = 'Credit', operation = 'octroi' WHERE iu = 'O1'", "5.0/12.0/0.0 40.0/0.0"},
+        {"the grant cancelled and back into savings at once", "UPDATE operations SET type = 'Epargne', operation = 'depot', status = '1' WHERE iu = 'O1'",
+         "5.0/12.0/0.0 0.0/0.0"},
+    };
+    for (const Cas& c : cas) {
+        bdd().db().execute(QString::fromLatin1(c.sql));
+        EXPECT_EQ(comptes(), c.attendu) << c.quoi;
+        EXPECT_EQ(ecartsComptes(), "") << c.quoi;
+    }
+}
+
+// The page's recompute writes an account only where a figure differs from its operations' sum:
+// an account already right keeps its row as it was (no write, no recompute by its triggers), one
+// that drifted takes its sums.
+TEST_F(TotauxComptesEpargne, TheStatisticsRewriteOnlyAnAccountThatDrifted)
+{
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "1000");
+    enregistrer(*s, "Credit", "PC1", "octroi", "1000", "USD");
+    const auto lignes = [] {
+        return bdd().db().scalaire("SELECT (SELECT entree || '/' || sys FROM comptes_epargne) || ' ' || (SELECT octroi || '/' || taux || '/' || sys FROM comptes_credit)")
+            .toString();
+    };
+    const QString avant = lignes();
+    ASSERT_TRUE(avant.startsWith("1000.0/")) << avant.toStdString();
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(11, 0)));
+    attendre(s->_chargerStatistiques());
+    EXPECT_EQ(lignes(), avant);
+    // Figures put out of step by a statement the triggers take for their own.
+    totaux_ecriture::pendant(bdd().db(), [] {
+        bdd().db().execute("UPDATE comptes_epargne SET entree = 1");
+        bdd().db().execute("UPDATE comptes_credit SET taux = 2");
+    });
+    EXPECT_NE(ecartsComptes(), "");
+    attendre(s->_chargerStatistiques());
+    EXPECT_EQ(ecartsComptes(), "");
+    EXPECT_TRUE(lignes().startsWith("1000.0/2026-12-18 11:00:00 1000.0/50.0/2026-12-18 11:00:00")) << lignes().toStdString();
 }
 
 // An account left by another device or an earlier program, none of its operations here: the

@@ -80,22 +80,22 @@ QString autre(const Compte& c, const QString& r)
         .arg(r, c.types);
 }
 
-// An operation `r` arrives in its account (`si`: when it counts at all): each column moved by its
-// part where the account's other operations are here, set to it where none is.
+// An operation `r` arrives in its account (`si`: when it counts at all), in one statement: each
+// column moved by its part where the account's other operations are here, set to it where none
+// is. The EXISTS names only `r`, so it is read once for the statement.
 QString arrivee(const Compte& c, const QString& r, const QString& si)
 {
-    QStringList ajout, pose, bouge, differe;
+    const QString ici = autre(c, r);
+    QStringList set, bouge, differe;
     for (const auto& [col, codes] : c.colonnes) {
         const QString p = part(codes, r);
-        ajout << QStringLiteral("%1 = IFNULL(%1, 0) + %2").arg(col, p);
-        pose << QStringLiteral("%1 = %2").arg(col, p);
+        set << QStringLiteral("%1 = CASE WHEN %2 THEN IFNULL(%1, 0) + %3 ELSE %3 END").arg(col, ici, p);
         bouge << p + QStringLiteral(" <> 0");
         differe << QStringLiteral("%1 IS NOT %2").arg(col, p);
     }
     const QString ou = QStringLiteral(" OR ");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 AND (%5) AND %6;"
-                          "UPDATE %1 SET %7 WHERE %3 AND %4 AND (%8) AND NOT %6;")
-        .arg(c.table, ajout.join(QStringLiteral(", ")), si, cle(r), bouge.join(ou), autre(c, r), pose.join(QStringLiteral(", ")), differe.join(ou));
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 AND CASE WHEN %5 THEN (%6) ELSE (%7) END;")
+        .arg(c.table, set.join(QStringLiteral(", ")), si, cle(r), ici, bouge.join(ou), differe.join(ou));
 }
 
 // An operation `r` leaves its account: each column less its part.
@@ -108,6 +108,24 @@ QString depart(const Compte& c, const QString& r, const QString& si)
         bouge << p + QStringLiteral(" <> 0");
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 AND (%5);").arg(c.table, retrait.join(QStringLiteral(", ")), si, cle(r), bouge.join(QStringLiteral(" OR ")));
+}
+
+// An operation changed within its account (its status, code, amount or type of the same kind):
+// each column moved by the difference of its parts, in one statement; where the operation is its
+// account's only one here, the columns take its new parts, as a departure and an arrival would.
+QString changement(const Compte& c)
+{
+    const QString ici = autre(c, QStringLiteral("NEW"));
+    QStringList set, bouge, differe;
+    for (const auto& [col, codes] : c.colonnes) {
+        const QString avant = part(codes, QStringLiteral("OLD")), apres = part(codes, QStringLiteral("NEW"));
+        set << QStringLiteral("%1 = CASE WHEN %2 THEN IFNULL(%1, 0) + %3 - %4 ELSE %3 END").arg(col, ici, apres, avant);
+        bouge << QStringLiteral("%1 <> %2").arg(apres, avant);
+        differe << QStringLiteral("%1 IS NOT %2").arg(col, apres);
+    }
+    const QString ou = QStringLiteral(" OR ");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND CASE WHEN %4 THEN (%5) ELSE (%6) END;")
+        .arg(c.table, set.join(QStringLiteral(", ")), cle(QStringLiteral("NEW")), ici, bouge.join(ou), differe.join(ou));
 }
 
 // The account's operations read once, grouped by `groupe` (or for the one account `filtre`
@@ -145,11 +163,18 @@ void creer(SqliteDb& db, const Compte& c)
     // The operations.
     trigger(QStringLiteral("operation_ajout"), QStringLiteral("AFTER INSERT ON operations WHEN ") + deSesTypes(neuf), arrivee(c, neuf, toujours));
     trigger(QStringLiteral("operation_retrait"), QStringLiteral("AFTER DELETE ON operations WHEN ") + deSesTypes(vieux), depart(c, vieux, toujours));
+    // An operation that stays in its account (a download flipping its status, most often) moves
+    // it by one statement; one that changes account, or kind, leaves one and enters the other.
+    const QString memeCompte = QStringLiteral("OLD.iu_membre IS NEW.iu_membre AND OLD.numero_compte IS NEW.numero_compte AND OLD.iu_produit IS NEW.iu_produit "
+                                              "AND OLD.devise IS NEW.devise AND %1 AND %2")
+                                   .arg(deSesTypes(vieux), deSesTypes(neuf));
     trigger(QStringLiteral("operation_modification"),
-            QStringLiteral("AFTER UPDATE OF iu_membre, numero_compte, iu_produit, devise, type, operation, montant, status ON operations "
-                           "WHEN (%1 OR %2) AND %3")
-                .arg(deSesTypes(vieux), deSesTypes(neuf),
-                     totaux_ecriture::change({"iu_membre", "numero_compte", "iu_produit", "devise", "type", "operation", "montant", "status"})),
+            QStringLiteral("AFTER UPDATE OF type, operation, montant, status ON operations WHEN %1 AND %2")
+                .arg(memeCompte, totaux_ecriture::change({"type", "operation", "montant", "status"})),
+            changement(c));
+    trigger(QStringLiteral("operation_deplacement"),
+            QStringLiteral("AFTER UPDATE OF iu_membre, numero_compte, iu_produit, devise, type ON operations WHEN (%1 OR %2) AND NOT (%3)")
+                .arg(deSesTypes(vieux), deSesTypes(neuf), memeCompte),
             depart(c, vieux, deSesTypes(vieux)) + arrivee(c, neuf, deSesTypes(neuf)));
     // The account row written by a screen or a download: its operations' sums where they are
     // here, what was written where none is.
@@ -157,10 +182,17 @@ void creer(SqliteDb& db, const Compte& c)
     for (const auto& [col, codes] : c.colonnes) colonnes << col;
     const auto affectations = depuis(c);
     const QString set = affectations.first, differe = affectations.second;
-    const QString filtre = QStringLiteral("AND o.iu_membre = NEW.iu_membre AND o.numero_compte = NEW.numero_compte AND o.iu_produit = NEW.iu_produit "
-                                          "AND o.devise = NEW.devise");
-    const QString correction = QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %1.rowid = NEW.rowid AND s.n > 0 AND %4;")
-                                   .arg(c.table, set, lecture(c, {}, filtre, {}), differe);
+    // The live operations of the one account, every equality given so that the member's covering
+    // index reads that account's rows alone (not the member's whole history); whether any of its
+    // operations is here, one probe of the account's index.
+    QStringList sommes;
+    for (const auto& [col, codes] : c.colonnes)
+        sommes << QStringLiteral("TOTAL(CASE WHEN o.operation IN (%1) THEN o.montant END) AS %2").arg(codes, col);
+    const QString vivantes = QStringLiteral("(SELECT %1 FROM operations o WHERE o.iu_membre = NEW.iu_membre AND o.status = '0' AND o.devise = NEW.devise "
+                                            "AND o.numero_compte = NEW.numero_compte AND o.iu_produit = NEW.iu_produit AND o.type IN (%2))")
+                                 .arg(sommes.join(QStringLiteral(", ")), c.types);
+    const QString correction = QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %1.rowid = NEW.rowid AND %4 AND %5;")
+                                   .arg(c.table, set, vivantes, iciCompte(c.types, QStringLiteral("NEW")), differe);
     trigger(QStringLiteral("compte_ajout"), QStringLiteral("AFTER INSERT ON %1 WHEN NEW.status = '0' AND %2").arg(c.table, garde), correction);
     trigger(QStringLiteral("compte_modification"),
             QStringLiteral("AFTER UPDATE OF %1, iu_membre, numero_compte, iu_produit, devise, status ON %2 WHEN NEW.status = '0' AND %3")
