@@ -299,8 +299,10 @@ bool InscriptionEcoleService::enregistrerPaiementLocal(const QVariantMap& ligne,
         // the device works in.
         EcoleDataService::suivreAnneeCourante(t.db());
         // The ledger has no unique key for a replace to act on: the row key says whether the
-        // payment is there already (confirmed twice, or sent again after a stop).
-        const bool deja = !iu.isEmpty() && !t.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu=? LIMIT 1"), {iu}).isEmpty();
+        // payment is there already (confirmed twice, or sent again after a stop). Looked up with
+        // its merchant, which leads the key's index: by the key alone it read the whole index.
+        const bool deja =
+            !iu.isEmpty() && !t.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm IS ? AND iu=? LIMIT 1"), {ligne.value(QStringLiteral("idm")), iu}).isEmpty();
         if (!deja) t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
         majMontantPayeLocal(t, texteDe(ligne, "operation"), texteDe(ligne, "barcode"));
         if (aussi) aussi(t);

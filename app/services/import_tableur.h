@@ -87,7 +87,12 @@ public:
                 db.ouvrir(cheminBase);
                 // A cache that holds the pages a large import touches, so that none is written out
                 // before the commit; the log is copied back into the file after it, by a worker.
-                db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0"));
+                // Each row is one statement: one whose table has triggers that write first copies
+                // the pages it changes to an undo journal of its own, which past 64 KiB went to a
+                // temporary file for every row; in memory it holds one row's pages at a time (the
+                // program's own connection keeps it there too).
+                db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0; "
+                                       "PRAGMA temp_store = MEMORY"));
                 db.exec(QStringLiteral("BEGIN IMMEDIATE"));
                 try {
                     Transaction t(db);

@@ -418,6 +418,26 @@ TEST_F(AvecEcole, LeRecuLitLeNetDuFraisDansLeBaremeDeLInscription)
     EXPECT_DOUBLE_EQ(c.soldeFrais, 500.5);
 }
 
+TEST_F(AvecEcole, UnPaiementDejaLaNEstEcritQuUneFoisEtLaCleDUnAutreMarchandNeLeRetientPas)
+{
+    prefs().setString("annee", "2025-2026");
+    semerApprenant("M1", "Kabila", "Jean");
+    semer(QStringLiteral("inscriptions_ecole"), {{"matricule", "M1"}, {"annee_scolaire", "2025-2026"}});
+    // Another merchant's row on this device happens to hold the same row key.
+    bdd().insert(QStringLiteral("ventes"), {{"iu", "K1"}, {"idm", "M9"}, {"id_suc", idsuc}, {"barcode", "P1"}, {"pv", 5.0}, {"status", "0"}});
+    const QVariantMap ligne{{"iu", "K1"},       {"idm", idm},           {"id_suc", idsuc}, {"barcode", "M1"}, {"operation", "2025-2026"},
+                            {"id_categorie", "FRSC"}, {"id_produit", "FRSC"}, {"pv", 40.0},    {"tot_pv", 40.0},  {"qte", 1},
+                            {"status", 0},      {"nature", "PAIEMENT FRAIS"}, {"facture", "FS1"}, {"date_operation", "2025-10-01"}};
+    Service s;
+    EXPECT_TRUE(s.enregistrerPaiementLocal(ligne));
+    // Confirmed again (the register's check and the page's own), it is there already.
+    EXPECT_FALSE(s.enregistrerPaiementLocal(ligne));
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'K1' AND idm = ?"), {idm}).toInt(), 1);
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'K1'")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(bdd().db().scalaire(QStringLiteral("SELECT montant_paye FROM inscriptions_ecole WHERE matricule = 'M1'")).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(bdd().db().scalaire(QStringLiteral("SELECT paye FROM apprenants WHERE code = 'M1'")).toDouble(), 40);
+}
+
 TEST_F(AvecEcole, LesRefusDuScriptRemontentSaufPourLeTotalPaye)
 {
     prefs().setString("annee", "2025-2026");

@@ -299,6 +299,69 @@ TEST_F(TotauxMontee, LesTriggersDesVersions68A70SontRemplacesEtLEtapeRejoueeNeCh
     EXPECT_EQ(schema(), schemaAvant);
 }
 
+TEST_F(TotauxMontee, LEtapeDesEcolesRefaitLeursTriggersSurUnFichierQuiALesPrecedents)
+{
+    // A file that ran every step up to 73: stand-ins under the school triggers' names, which
+    // rewrite a learner and an enrolment from rows that are not here, show that they are gone.
+    prefs().setString("annee", "2025-2026");
+    MigrationService(test::etapesDe(68, 73)).migrate(db, prefs());
+    ASSERT_EQ(MigrationService::readDbVersion(db), 73);
+    db.exec("DROP TRIGGER totaux_ecole_apprenant_ajout; DROP TRIGGER totaux_ecole_inscription_ajout");
+    db.exec("CREATE TRIGGER totaux_ecole_apprenant_ajout AFTER INSERT ON apprenants BEGIN UPDATE apprenants SET paye = 0 WHERE rowid = NEW.rowid; END");
+    db.exec("CREATE TRIGGER totaux_ecole_inscription_ajout AFTER INSERT ON inscriptions_ecole BEGIN "
+            "UPDATE inscriptions_ecole SET montant_paye = 0 WHERE rowid = NEW.rowid; END");
+    MigrationService().migrate(db, prefs());
+    EXPECT_EQ(MigrationService::readDbVersion(db), MigrationService().versionCible());
+    db.exec("INSERT INTO apprenants (code, paye, idm, id_suc, etat) VALUES ('E5', 44, 'M1', 'S1', 'ok')");
+    db.exec("INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, montant_paye, idm, id_suc, status, etat) "
+            "VALUES ('INS5', 'E5', '2025-2026', 44, 'M1', 'S1', '0', 'ok')");
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT paye FROM apprenants WHERE code = 'E5'").toDouble(), 44);
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT montant_paye FROM inscriptions_ecole WHERE matricule = 'E5'").toDouble(), 44);
+    // The learners whose payments are here still take their sums when written.
+    db.exec("INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, montant_paye, idm, id_suc, status, etat) "
+            "VALUES ('INS2', 'E2', '2025-2026', 1, 'M1', 'S1', '0', 'ok')");
+    db.exec("UPDATE apprenants SET paye = 1 WHERE code = 'E2'");
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT montant_paye FROM inscriptions_ecole WHERE matricule = 'E2'").toDouble(), 70);
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT paye FROM apprenants WHERE code = 'E2'").toDouble(), 70);
+    EXPECT_TRUE(totaux::ecarts(db).isEmpty());
+}
+
+TEST_F(TotauxTenus, UnApprenantOuUneInscriptionSansPaiementsIciNEcritRienDePlusQueSansLesTriggersDeLEcole)
+{
+    prefs().setString("annee", "2025-2026");
+    SqliteDb& db = ouvrirBase();
+    totaux_ecole::suivreAnnee(db, "2025-2026");
+    paiementEcole(db, "E1", "FRSC", 100, "2025-2026");
+    db.execute("INSERT INTO apprenants (code, paye, idm, id_suc, etat) VALUES ('E1', 3, 'M1', 'S1', 'ok'), ('E2', 5, 'M1', 'S1', 'ok')");
+    db.execute("INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, montant_paye, idm, id_suc, status, etat) "
+               "VALUES ('I1', 'E1', '2025-2026', 3, 'M1', 'S1', '0', 'ok'), ('I2', 'E2', '2025-2026', 5, 'M1', 'S1', '0', 'ok')");
+    // The rows every write of a case changes, triggers included: once with the school's triggers,
+    // once on a copy of the file without them.
+    const QStringList ecritures{
+        "INSERT INTO apprenants (code, paye, idm, id_suc, etat) VALUES ('E3', 7, 'M1', 'S1', 'ok')",
+        "UPDATE apprenants SET paye = 9 WHERE code = 'E2'",
+        "INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, montant_paye, idm, id_suc, status, etat) "
+        "VALUES ('I3', 'E3', '2025-2026', 7, 'M1', 'S1', '0', 'ok')",
+        "UPDATE inscriptions_ecole SET montant_paye = 9 WHERE matricule = 'E2'",
+    };
+    const auto lignesEcrites = [](SqliteDb& base, const QString& sql) {
+        const qint64 avant = base.scalaire("SELECT total_changes()").toLongLong();
+        base.exec(sql);
+        return base.scalaire("SELECT total_changes()").toLongLong() - avant;
+    };
+    db.exec("VACUUM INTO '" + dossier() + "/sans_triggers.db'");
+    SqliteDb copie;
+    copie.ouvrir(dossier() + "/sans_triggers.db");
+    copie.exec("PRAGMA recursive_triggers = ON");
+    for (const auto& l : copie.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'totaux_ecole_%'"))
+        copie.exec("DROP TRIGGER " + l.value("name").toString());
+    for (const QString& e : ecritures) EXPECT_EQ(lignesEcrites(db, e), lignesEcrites(copie, e)) << e.toStdString();
+    // The figures written stand; a learner whose payments are here takes their sum.
+    EXPECT_EQ(db.scalaire("SELECT GROUP_CONCAT(code || '=' || paye) FROM (SELECT * FROM apprenants ORDER BY code)").toString(), "E1=100.0,E2=9.0,E3=7.0");
+    db.exec("UPDATE apprenants SET paye = 4 WHERE code = 'E1'");
+    EXPECT_DOUBLE_EQ(db.scalaire("SELECT paye FROM apprenants WHERE code = 'E1'").toDouble(), 100);
+}
+
 TEST_F(TotauxTenus, LesTriggersTrouventLeursTotauxEtLeursLignesParUnIndex)
 {
     SqliteDb& db = ouvrirBase();

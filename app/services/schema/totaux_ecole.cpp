@@ -120,19 +120,21 @@ void creer(SqliteDb& db)
             depart(QStringLiteral("OLD"), recuNew, paiement(QStringLiteral("OLD"))) + arrivee(QStringLiteral("NEW"), recuNew, paiement(QStringLiteral("NEW"))));
     // The rows holding the totals, written by a form, an import, a promotion or a download: their
     // rows' sum where their rows are here, what was written where none is.
+    // Each fires only for a holder one of whose rows is here (one probe of the payments' index):
+    // a learner or an enrolment imported or downloaded without its payments keeps its figure and
+    // pays nothing more, neither the sum nor the mark.
     const QString garde = totaux_ecriture::horsEcriture();
     const QString inscription = QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = s.t FROM %1 s WHERE inscriptions_ecole.rowid = NEW.rowid "
                                                "AND s.n > 0 AND inscriptions_ecole.montant_paye IS NOT s.t;")
                                     .arg(lectureInscription());
-    trigger("inscription_ajout", QStringLiteral("AFTER INSERT ON inscriptions_ecole WHEN NEW.status = '0' AND ") + garde, inscription);
-    trigger("inscription_modification",
-            QStringLiteral("AFTER UPDATE OF montant_paye, status, matricule, annee_scolaire, idm, id_suc ON inscriptions_ecole WHEN NEW.status = '0' AND ") +
-                garde,
+    const QString quandInscription = QStringLiteral(" WHEN NEW.status = '0' AND %1 AND %2").arg(garde, iciInscription(QStringLiteral("NEW")));
+    trigger("inscription_ajout", QStringLiteral("AFTER INSERT ON inscriptions_ecole") + quandInscription, inscription);
+    trigger("inscription_modification", QStringLiteral("AFTER UPDATE OF montant_paye, status, matricule, annee_scolaire, idm, id_suc ON inscriptions_ecole") + quandInscription,
             inscription);
     const QString apprenant = QStringLiteral("UPDATE apprenants SET paye = s.t FROM %1 s WHERE apprenants.rowid = NEW.rowid AND s.n > 0 "
                                              "AND apprenants.paye IS NOT s.t;")
                                   .arg(lectureApprenant());
-    const QString quandApprenant = QStringLiteral(" WHEN %1 IS NOT NULL AND %2").arg(annee(), garde);
+    const QString quandApprenant = QStringLiteral(" WHEN %1 IS NOT NULL AND %2 AND %3").arg(annee(), garde, iciApprenant(QStringLiteral("NEW")));
     trigger("apprenant_ajout", QStringLiteral("AFTER INSERT ON apprenants") + quandApprenant, apprenant);
     trigger("apprenant_modification", QStringLiteral("AFTER UPDATE OF paye, code, idm, id_suc ON apprenants") + quandApprenant, apprenant);
     // Another school year.
