@@ -47,9 +47,11 @@ protected:
         OrcaEntend::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ouvrirSecteur(QStringLiteral("VENTE EN GROS ET DETAIL"), {{"devise", "USD"}, {"taux", "2500"}});
-        // Slow enough for each state to stay on screen while Orca speaks it.
+        // Slow enough for each state to stay on screen while Orca speaks it. The parents' sheet
+        // polls again at its own pace: a state replaced within a second is dropped by a busy Orca
+        // in favour of the next one, where a customer's PIN takes longer than that.
         PasserelleMobileMoney::setCadences(600, 600);
-        FeuillePaiementFrais::setCadences(1000, 600);
+        FeuillePaiementFrais::setCadences(1000, 1500);
         fenetreActive(1280, new QWidget);
     }
     void TearDown() override
