@@ -217,26 +217,14 @@ void PaiementFrais(benchmark::State& state)
 void PaiementFraisBrut(benchmark::State& state)
 {
     ecole();
-    sqlite3* h = bdd().db().handle();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
+    bench::insertionBruteParTour(state,
                        "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, operation, qte, pa, pv, tot_pa, tot_pv, devise, nature, "
                        "date_operation, tableid, print_resto, idm, id_suc, status) VALUES (?, ?, 'Frais scolaire', 'FRSC', 'FRSC', 'MAT000007', '2025-2026', "
                        "1, 0, 10, 0, 10, 'USD', 'PAIEMENT FRAIS', '2026-03-15', 'SC', 'C0', 'M1', 'S1', 0)",
-                       -1, &st, nullptr);
-    Chrono c;
-    int tour = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            bench::lierTexte(st, 1, "BRUT" + QByteArray::number(tour));
-            bench::lierTexte(st, 2, "FSB" + QByteArray::number(tour++));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        });
-    sqlite3_finalize(st);
-    bench::rapporterP95(state, c, 0, tour);
+                                 [](sqlite3_stmt* st, int tour) {
+                                     bench::lierTexte(st, 1, "BRUT" + QByteArray::number(tour));
+                                     bench::lierTexte(st, 2, "FSB" + QByteArray::number(tour));
+                                 });
 }
 
 void CartesEnMasse(benchmark::State& state)

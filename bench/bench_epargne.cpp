@@ -237,26 +237,14 @@ void OperationEpargne(benchmark::State& state)
 void OperationEpargneBrute(benchmark::State& state)
 {
     page();
-    sqlite3* h = bdd().db().handle();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
+    bench::insertionBruteParTour(state,
                        "INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, "
                        "date_operation, telephone, depose_par, idm, id_suc, iu, mode_paiement, status) VALUES (?, 'PE1', 'Epargne libre', 'EP0', 'Epargne', "
                        "25, 'USD', 'depot', '2026-12-17 09:30:00', 'a@x.cd', '2026-12-17', '0810000000', 'Lui-meme', 'M1', 'S1', ?, 'Cash', '0')",
-                       -1, &st, nullptr);
-    Chrono c;
-    int tour = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            bench::lierTexte(st, 1, membreSuivi.toUtf8());
-            bench::lierTexte(st, 2, "BRUT" + QByteArray::number(tour++));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        });
-    sqlite3_finalize(st);
-    bench::rapporterP95(state, c, 0, tour);
+                                 [](sqlite3_stmt* st, int tour) {
+                                     bench::lierTexte(st, 1, membreSuivi.toUtf8());
+                                     bench::lierTexte(st, 2, "BRUT" + QByteArray::number(tour));
+                                 });
 }
 
 // The rows of one download: half the keys already held (their status flipped at each run, so

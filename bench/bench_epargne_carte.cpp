@@ -248,25 +248,13 @@ void Depot(benchmark::State& state)
 void DepotBrut(benchmark::State& state)
 {
     executer(service().getStats());
-    sqlite3* h = bdd().db().handle();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
+    bench::insertionBruteParTour(state,
                        "INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, iu_carte, iu_membre, membre, operation, iu, "
                        "status, idm, id_suc, user, nom_user) VALUES ('2026-12-18', 500, 'USD', 500, 1, 'C7_1', 'M000007', 'Nom7', 'depot', ?, '0', 'M1', "
                        "'S1', 'agent@x.cd', 'Agent')",
-                       -1, &st, nullptr);
-    Chrono c;
-    int tour = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            bench::lierTexte(st, 1, "BRUT" + QByteArray::number(tour++));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        });
-    sqlite3_finalize(st);
-    rapporterP95(state, c, 0, tour);
+                                 [](sqlite3_stmt* st, int tour) {
+                                     bench::lierTexte(st, 1, "BRUT" + QByteArray::number(tour));
+                                 });
 }
 }
 

@@ -266,4 +266,26 @@ inline void rapporterP95(benchmark::State& state, const Chrono& c, double cible,
     if (cible > 0) state.counters["cible_ms"] = cible;
     state.counters["lignes"] = double(lignes);
 }
+
+// A raw twin's write: the prepared statement `sql` run once per round, each in its own
+// transaction on the program's connection (under the same triggers), its parameters bound by
+// `lier(statement, round)`. Reports the p95 with the rounds as its rows.
+template <class F> void insertionBruteParTour(benchmark::State& state, const char* sql, F&& lier)
+{
+    sqlite3* h = bdd().db().handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    Chrono c;
+    int tour = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            lier(st, tour++);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    sqlite3_finalize(st);
+    rapporterP95(state, c, 0, tour);
+}
 }
