@@ -127,6 +127,23 @@ bool aColonne(SqliteDb& db, const QString& table, const QString& colonne)
         if (c.value(QStringLiteral("name")).toString() == colonne) return true;
     return false;
 }
+
+// The three triggers that keep totals over the rows of `table` that `filtre` (over NEW or OLD)
+// keeps: a row's arrival adds it, its removal takes it off, a change of one of `colonnes` does
+// both. `recu` is the condition under which an arrival or a change comes from the server; a
+// removal is always local.
+using Mouvement = QString (*)(const QString& ligne, const QString& recu);
+void suivreLignes(SqliteDb& db, const QString& nom, const QString& table, const QString& colonnes, const QString& filtre, Mouvement ajout,
+                  Mouvement retrait, const QString& recu)
+{
+    const QString local = QStringLiteral("0"), neuf = QStringLiteral("NEW"), ancien = QStringLiteral("OLD");
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_ajout AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
+                .arg(nom, table, filtre.arg(neuf), ajout(neuf, recu)));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_retrait AFTER DELETE ON %2 WHEN %3 BEGIN %4 END")
+                .arg(nom, table, filtre.arg(ancien), retrait(ancien, local)));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_modification AFTER UPDATE OF %2 ON %3 WHEN (%4) OR (%5) BEGIN %6 %7 END")
+                .arg(nom, colonnes, table, filtre.arg(ancien), filtre.arg(neuf), retrait(ancien, recu), ajout(neuf, recu)));
+}
 }
 
 QString payeSejour(const QString& ligne)
@@ -174,14 +191,8 @@ bool tenir(SqliteDb& db)
             const QString recuNouveau = QStringLiteral("NEW.etat = 'ok'"), local = QStringLiteral("0");
             // Receipts: a shop's sale line is none, so only a stay's receipt fires.
             const QString recu = QStringLiteral("%1.nature = 'HOSPITALISATION'");
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_vente_ajout AFTER INSERT ON ventes WHEN %1 BEGIN %2 END")
-                        .arg(recu.arg(QStringLiteral("NEW")), ajoutRecu(QStringLiteral("NEW"), recuNouveau)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_vente_retrait AFTER DELETE ON ventes WHEN %1 BEGIN %2 END")
-                        .arg(recu.arg(QStringLiteral("OLD")), retraitRecu(QStringLiteral("OLD"), local)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_vente_modification AFTER UPDATE OF idm, id_suc, id_produit, nature, status, pv "
-                                   "ON ventes WHEN (%1) OR (%2) BEGIN %3 %4 END")
-                        .arg(recu.arg(QStringLiteral("OLD")), recu.arg(QStringLiteral("NEW")), retraitRecu(QStringLiteral("OLD"), recuNouveau),
-                             ajoutRecu(QStringLiteral("NEW"), recuNouveau)));
+            suivreLignes(db, QStringLiteral("vente"), QStringLiteral("ventes"), QStringLiteral("idm, id_suc, id_produit, nature, status, pv"), recu,
+                         ajoutRecu, retraitRecu, recuNouveau);
 
             // Discharge records: one written here or received takes its receipts' sum where they
             // are here (a record the server sends again carries the server's figure); a
@@ -197,14 +208,8 @@ bool tenir(SqliteDb& db)
             // Billed items of an open stay; their upload flag is their own column.
             const QString recuElement = aColonne(db, QStringLiteral("facturepatient"), QStringLiteral("etat_sync")) ? QStringLiteral("NEW.etat_sync = 'ok'") : local;
             const QString element = QStringLiteral("CAST(%1.etat AS TEXT) = '0'");
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_element_ajout AFTER INSERT ON facturepatient WHEN %1 BEGIN %2 END")
-                        .arg(element.arg(QStringLiteral("NEW")), ajoutElement(QStringLiteral("NEW"), recuElement)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_element_retrait AFTER DELETE ON facturepatient WHEN %1 BEGIN %2 END")
-                        .arg(element.arg(QStringLiteral("OLD")), retraitElement(QStringLiteral("OLD"), local)));
-            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_element_modification AFTER UPDATE OF prix, status, etat, idpatient, idm, id_suc "
-                                   "ON facturepatient WHEN (%1) OR (%2) BEGIN %3 %4 END")
-                        .arg(element.arg(QStringLiteral("OLD")), element.arg(QStringLiteral("NEW")), retraitElement(QStringLiteral("OLD"), recuElement),
-                             ajoutElement(QStringLiteral("NEW"), recuElement)));
+            suivreLignes(db, QStringLiteral("element"), QStringLiteral("facturepatient"), QStringLiteral("prix, status, etat, idpatient, idm, id_suc"), element,
+                         ajoutElement, retraitElement, recuElement);
 
             // The patient's copy of his latest consultation's paid amount follows it.
             const QString copie = QStringLiteral("UPDATE patients SET total_paye = NEW.montant_paye, %1 WHERE derniere_consultation = NEW.iu AND idm = NEW.idm "
