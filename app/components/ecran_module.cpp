@@ -51,6 +51,12 @@ void EcranModule::ajouterAction(QWidget* w)
     _ligne->addWidget(w);
 }
 
+void EcranModule::setTitre(const QString& texte)
+{
+    _titre->setText(texte);
+    Navigateur::renommer(this);
+}
+
 void EcranModule::retour()
 {
     auto* nav = navigateurDe(this);

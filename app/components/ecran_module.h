@@ -15,6 +15,8 @@ class EcranModule : public QWidget {
 public:
     EcranModule(const QString& nomClasse, const QString& titre, QWidget* parent = nullptr);
     QLabel* titre() const { return _titre; }
+    // Shows another title: a screen reader then names the screen by it, as it shows it.
+    void setTitre(const QString& texte);
     QVBoxLayout* corps() const { return _corps; }
     // Adds a widget at the right end of the bar.
     void ajouterAction(QWidget* w);

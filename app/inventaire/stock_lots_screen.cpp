@@ -73,7 +73,7 @@ StockLotsScreen::StockLotsScreen(QWidget* parent)
     _idSuc = prefs().getString(QStringLiteral("idsuc")).value_or(QString());
     _nomSuccursale = prefs().getString(QStringLiteral("nomsuccursale")).value_or(QString());
     _enLigne = prefs().getString(QStringLiteral("internet_only")).value_or(QString()) == QLatin1String("oui");
-    if (!_nomSuccursale.isEmpty()) titre()->setText(titre()->text() + QLatin1Char('\n') + _nomSuccursale);
+    if (!_nomSuccursale.isEmpty()) setTitre(titre()->text() + QLatin1Char('\n') + _nomSuccursale);
     QFont ft = titre()->font();
     ft.setPointSizeF(ft.pointSizeF() * (_nomSuccursale.isEmpty() ? 1.0 : 0.85));
     titre()->setFont(ft);

@@ -202,7 +202,7 @@ NotavoScreen::NotavoScreen(QWidget* parent)
     if (auto* barre = findChild<QFrame*>(QStringLiteral("barreModule")))
         barre->setStyleSheet(QStringLiteral("QFrame#barreModule{background:#002060;} QLabel{color:white;} QToolButton{color:white;border:none;}"));
     titre()->setTextFormat(Qt::RichText);
-    titre()->setText(QStringLiteral("Notavo<br><span style=\"font-size:11px;font-weight:normal;\">Modifier le document</span>"));
+    setTitre(QStringLiteral("Notavo<br><span style=\"font-size:11px;font-weight:normal;\">Modifier le document</span>"));
     titre()->setAccessibleName(QStringLiteral("Notavo — Modifier le document"));
 
     _badge = new QWidget;

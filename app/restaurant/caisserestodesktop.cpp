@@ -176,7 +176,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     }
     const auto& p = prefs();
     titre()->setTextFormat(Qt::RichText);
-    titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
+    setTitre(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
                      p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
     // Announced as shown: the branch, then the user.
     titre()->setAccessibleName(p.texte(QStringLiteral("nomsuccursale")) + QStringLiteral(", ") + p.texte(QStringLiteral("nom")));

@@ -382,7 +382,7 @@ void CaisseScreen::_loadBusinessName()
     _gardeEdition = p.texte("conditionner_suppression_commande");
     _idm = p.texte("idm");
     _idsuc = p.texte("idsuc");
-    titre()->setText(_nomSuccursale.isEmpty() ? _entreprise : _nomSuccursale);
+    setTitre(_nomSuccursale.isEmpty() ? _entreprise : _nomSuccursale);
 }
 
 void CaisseScreen::_chargerTauxUSD()

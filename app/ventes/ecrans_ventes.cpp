@@ -359,7 +359,7 @@ QCoro::Task<> VentesScreen::_loadSettingsAndData()
     _aujourdhui = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
     static const QStringList sante{QStringLiteral("HOPITAL"), QStringLiteral("CENTRE DE SANTE"), QStringLiteral("CLINIQUE"),
                                    QStringLiteral("CABINET MEDICAL")};
-    titre()->setText(sante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
+    setTitre(sante.contains(_secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes"));
     _sousTitre->setText(_aujourdhui);
     if (_checkNetworkPreferenceAndRedirect()) co_return;
     if (!enLigne()) _initLocalTables();

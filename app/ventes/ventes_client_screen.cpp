@@ -227,7 +227,7 @@ void VentesClientScreen::_loadBusinessName()
     _voirRapport = p.texte("voir_rapport_vente");
     _scillage = p.texte("scillage_bois");
     _emplacement = p.texte("colonne_emplacement_produit");
-    titre()->setText(clientTitre(_secteur));
+    setTitre(clientTitre(_secteur));
     _sousTitre->setText(Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 

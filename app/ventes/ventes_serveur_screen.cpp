@@ -153,7 +153,7 @@ void VentesServeurScreen::_loadBusinessName()
     _scillage = p.texte("scillage_bois");
     _emplacement = p.texte("colonne_emplacement_produit");
     _aujourdhui = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-    titre()->setText(serveurTitre(_secteur));
+    setTitre(serveurTitre(_secteur));
     _sousTitre->setText(_aujourdhui);
 }
 
