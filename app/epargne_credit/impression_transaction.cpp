@@ -40,7 +40,9 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap t, QWidget* parent)
     redessiner();
     // Back leads to the sector's home, in this receipt's place.
     if (auto* retour = findChild<QToolButton*>(QStringLiteral("boutonRetour"))) {
-        retour->disconnect();
+        // Its clicks only: a cut of every connection would also cut the one through which the
+        // screen reader's cache forgets the button once it is freed.
+        QObject::disconnect(retour, &QAbstractButton::clicked, nullptr, nullptr);
         connect(retour, &QToolButton::clicked, this, [this] {
             if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("DashboardPage")));
         });

@@ -58,7 +58,9 @@ QCoro::Task<QVariantMap> apiEpargnePost(QList<QPair<QString, QString>> champs, i
 void retourAccueilEpargne(QWidget* ecran)
 {
     if (auto* retour = ecran->findChild<QToolButton*>(QStringLiteral("retour"))) {
-        retour->disconnect();
+        // Its clicks only: a cut of every connection would also cut the one through which the
+        // screen reader's cache forgets the button once it is freed.
+        QObject::disconnect(retour, &QAbstractButton::clicked, nullptr, nullptr);
         QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
             if (auto* nav = navigateurDe(ecran)) nav->replaceScreen(ecran, creerEcran(QStringLiteral("DashboardPage")));
         });

@@ -169,7 +169,9 @@ CatalogueProduitsScreen::CatalogueProduitsScreen(ReglagesCatalogue reglages, QWi
         menu.exec(_liste->viewport()->mapToGlobal(p));
     });
     if (auto* retour = findChild<QToolButton*>(QStringLiteral("retour"))) {
-        retour->disconnect();
+        // Its clicks only: a cut of every connection would also cut the one through which the
+        // screen reader's cache forgets the button once it is freed.
+        QObject::disconnect(retour, &QAbstractButton::clicked, nullptr, nullptr);
         connect(retour, &QToolButton::clicked, this, [this] {
             if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(_r.ecranRetour));
         });

@@ -26,7 +26,9 @@ void retourAccueil(EcranModule* ecran)
 {
     auto* r = ecran->findChild<QToolButton*>(QStringLiteral("retour"));
     if (!r) return;
-    r->disconnect();
+    // Its clicks only: a cut of every connection would also cut the one through which the
+    // screen reader's cache forgets the button once it is freed.
+    QObject::disconnect(r, &QAbstractButton::clicked, nullptr, nullptr);
     QObject::connect(r, &QToolButton::clicked, ecran, [ecran] {
         allerAccueil(ecran);
     });

@@ -75,6 +75,8 @@ protected:
     }
     QWidget* ouvrir(int largeur)
     {
+        // The window before goes first: its end unsets the navigator the new one sets.
+        f.reset();
         f = std::make_unique<Fenetre>(largeur, 800);
         QWidget* e = creerEcran(QString::fromLatin1(GetParam().ecran));
         f->nav->push(e);

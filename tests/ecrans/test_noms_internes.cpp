@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace zolt::test {
@@ -153,6 +154,22 @@ TEST_P(NomsEntendus, AucunNomDuCode)
     defauts << nomsInternesEntendus(f->fenetre.get());
     defauts.removeDuplicates();
     for (const QString& d : defauts) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    // What the reader was told of the window goes with it: an interface Qt keeps for a widget
+    // freed (a connection cut that Qt's cache relied on) answers later for whatever widget takes
+    // that address, and a screen reader's question then reads freed memory.
+    struct Connu {
+        QPointer<QWidget> widget;
+        QAccessible::Id id;
+        QString qui;
+    };
+    QList<Connu> connus;
+    for (QWidget* w : f->fenetre->findChildren<QWidget*>())
+        if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w); i && i->object() == w)
+            connus.append({w, QAccessible::uniqueId(i), QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" « ") + w->objectName() + QStringLiteral(" »")});
+    f.reset();
+    for (const Connu& c : connus)
+        if (!c.widget && QAccessible::accessibleInterface(c.id))
+            ADD_FAILURE() << nom.toStdString() << " : interface gardée pour " << c.qui.toStdString() << " détruit";
 }
 
 std::string nomDuCasEntendu(const testing::TestParamInfo<std::string>& info) { return info.param; }
