@@ -9,6 +9,8 @@
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -283,8 +285,75 @@ void Fusion(benchmark::State& state)
     state.counters["modifiees"] = f.modifiees;
 }
 
-// The same merge on sqlite3: the keys' statuses read in chunks of 500, one prepared update and
-// one prepared insert run per row.
+// The merge's account statements on sqlite3, savings then credit: the rows added (past
+// rowid ?1) move their accounts, or set those none of whose operations was here before; then the
+// status changes (the JSON object ?1 of keys, merchant ?2) move theirs by their difference.
+struct CompteBrut {
+    const char* table;
+    const char* types;
+    QList<std::pair<const char*, const char*>> colonnes;
+};
+const QList<CompteBrut> comptesBruts{
+    {"comptes_epargne", "'Epargne', 'Cotisation'", {{"entree", "'depot', 'interet'"}, {"sortie", "'retrait', 'frais'"}, {"interet", "'interet'"}}},
+    {"comptes_credit",
+     "'Credit'",
+     {{"octroi", "'octroi'"}, {"rembours", "'rembours', 'remboursement'"}, {"penalite", "'penalite'"}, {"taux", "'Taux interet'"}}}};
+
+QByteArray partBrute(const QByteArray& statut, const char* codes)
+{
+    return "CASE WHEN " + statut + " = '0' AND o.operation IN (" + codes + ") THEN IFNULL(o.montant, 0) ELSE 0 END";
+}
+
+QByteArray ajoutsBruts(const CompteBrut& c)
+{
+    const QByteArray t = c.table;
+    QByteArray sommes, set, bouge, differe;
+    for (const auto& [col, codes] : c.colonnes) {
+        const QByteArray k = col;
+        sommes += ", TOTAL(" + partBrute("o.status", codes) + ") AS " + k;
+        set += QByteArray(set.isEmpty() ? "" : ", ") + k + " = CASE WHEN d.deja THEN IFNULL(" + t + "." + k + ", 0) + d." + k + " ELSE d." + k + " END";
+        bouge += QByteArray(bouge.isEmpty() ? "" : " OR ") + "d." + k + " <> 0";
+        differe += QByteArray(differe.isEmpty() ? "" : " OR ") + t + "." + k + " IS NOT d." + k;
+    }
+    return "WITH o AS MATERIALIZED (SELECT iu_membre, numero_compte, iu_produit, devise, status, operation, montant FROM operations WHERE rowid > ?1 "
+           "AND type IN (" + QByteArray(c.types) + ")) UPDATE " + t + " SET " + set +
+           " FROM (SELECT o.iu_membre, o.numero_compte, o.iu_produit, o.devise, EXISTS (SELECT 1 FROM operations p " +
+           "WHERE p.iu_membre = o.iu_membre AND p.numero_compte = o.numero_compte AND p.iu_produit = o.iu_produit AND p.devise = o.devise " +
+           "AND p.type IN (" + c.types + ") AND p.rowid <= ?1) AS deja" + sommes + " FROM o GROUP BY o.iu_membre, o.numero_compte, o.iu_produit, o.devise) d WHERE " + t + ".status = '0' AND " + t + ".iu_membre = d.iu_membre AND " +
+           t + ".numero_compte = d.numero_compte AND " + t + ".iu_produit = d.iu_produit AND " + t + ".devise = d.devise AND CASE WHEN d.deja THEN (" +
+           bouge + ") ELSE (" + differe + ") END";
+}
+
+const char* const changeesBrutes = "json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value";
+
+QByteArray statutsBruts(const CompteBrut& c)
+{
+    const QByteArray t = c.table;
+    QByteArray sommes, set, bouge;
+    for (const auto& [col, codes] : c.colonnes) {
+        const QByteArray k = col;
+        sommes += ", TOTAL(" + partBrute("j.value", codes) + " - (" + partBrute("o.status", codes) + ")) AS " + k;
+        set += QByteArray(set.isEmpty() ? "" : ", ") + k + " = IFNULL(" + t + "." + k + ", 0) + d." + k;
+        bouge += QByteArray(bouge.isEmpty() ? "" : " OR ") + "d." + k + " <> 0";
+    }
+    return "UPDATE " + t + " SET " + set + " FROM (SELECT o.iu_membre, o.numero_compte, o.iu_produit, o.devise" + sommes + " FROM " + changeesBrutes +
+           " WHERE o.type IN (" + c.types + ") GROUP BY o.iu_membre, o.numero_compte, o.iu_produit, o.devise) d WHERE " + t + ".status = '0' AND " + t +
+           ".iu_membre = d.iu_membre AND " + t + ".numero_compte = d.numero_compte AND " + t + ".iu_produit = d.iu_produit AND " + t +
+           ".devise = d.devise AND (" + bouge + ")";
+}
+
+void executerBrut(sqlite3* h, const QByteArray& sql, const QList<QByteArray>& textes, qint64 entier = -1)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    if (entier >= 0) sqlite3_bind_int64(st, 1, entier);
+    for (int i = 0; i < textes.size(); ++i) bench::lierTexte(st, i + 1, textes[i]);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+}
+
+// The same merge on sqlite3: the keys' statuses read in chunks of 500, one prepared insert run
+// per new row, then the program's account statements and its one status update.
 void FusionBrute(benchmark::State& state)
 {
     page();
@@ -298,6 +367,8 @@ void FusionBrute(benchmark::State& state)
         c.mesurer([&] {
             sqlite3* h = bdd().db().handle();
             sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            // The accounts' triggers set aside while the rows go in, as the program's merge does.
+            sqlite3_exec(h, "INSERT OR IGNORE INTO totaux_ecriture (id) VALUES (1)", nullptr, nullptr, nullptr);
             QHash<QString, QString> locaux;
             for (int debut = 0; debut < recues.size(); debut += 500) {
                 const int fin = std::min<int>(int(recues.size()), debut + 500);
@@ -312,23 +383,25 @@ void FusionBrute(benchmark::State& state)
                                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
                 sqlite3_finalize(st);
             }
-            sqlite3_stmt *maj = nullptr, *ajout = nullptr;
-            sqlite3_prepare_v2(h, "UPDATE operations SET status = ? WHERE iu = ? AND idm = 'M1'", -1, &maj, nullptr);
+            sqlite3_stmt* dernier = nullptr;
+            sqlite3_prepare_v2(h, "SELECT IFNULL(MAX(rowid), 0) FROM operations", -1, &dernier, nullptr);
+            sqlite3_step(dernier);
+            const qint64 avant = sqlite3_column_int64(dernier, 0);
+            sqlite3_finalize(dernier);
+            sqlite3_stmt* ajout = nullptr;
             sqlite3_prepare_v2(h,
                                "INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, operation, sys, id_user, "
                                "date_operation, telephone, depose_par, mode_paiement, devise, idm, id_suc, iu, status) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                -1, &ajout, nullptr);
+            QJsonObject statuts;
             n = 0;
             for (const auto& l : recues) {
-                const QByteArray iu = l.value(QStringLiteral("iu")).toString().toUtf8(), statut = l.value(QStringLiteral("status")).toString().toUtf8();
-                const auto local = locaux.constFind(QString::fromUtf8(iu));
-                if (local != locaux.constEnd() && local->toUtf8() == statut) continue;
+                const QString iu = l.value(QStringLiteral("iu")).toString(), statut = l.value(QStringLiteral("status")).toString();
+                const auto local = locaux.constFind(iu);
+                if (local != locaux.constEnd() && *local == statut) continue;
                 if (local != locaux.constEnd()) {
-                    bench::lierTexte(maj, 1, statut);
-                    bench::lierTexte(maj, 2, iu);
-                    sqlite3_step(maj);
-                    sqlite3_reset(maj);
+                    statuts.insert(iu, statut);
                 } else {
                     int col = 1;
                     for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
@@ -337,10 +410,17 @@ void FusionBrute(benchmark::State& state)
                     sqlite3_step(ajout);
                     sqlite3_reset(ajout);
                 }
+                locaux.insert(iu, statut);
                 ++n;
             }
-            sqlite3_finalize(maj);
             sqlite3_finalize(ajout);
+            for (const CompteBrut& compte : comptesBruts) executerBrut(h, ajoutsBruts(compte), {}, avant);
+            const QByteArray liste = QJsonDocument(statuts).toJson(QJsonDocument::Compact);
+            for (const CompteBrut& compte : comptesBruts) executerBrut(h, statutsBruts(compte), {liste, "M1"});
+            executerBrut(h, QByteArray("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM ") + changeesBrutes +
+                                ") UPDATE operations SET status = x.v FROM x WHERE operations.rowid = x.r",
+                         {liste, "M1"});
+            sqlite3_exec(h, "DELETE FROM totaux_ecriture", nullptr, nullptr, nullptr);
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         });
     }

@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "services/sqlite_db.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -246,6 +247,13 @@ qint64 venteASupprimer(int tour)
 void Suppression(benchmark::State& state)
 {
     magasin();
+    // The first deletion of a run also compiles its statements and their triggers, which the
+    // program then keeps: it is timed apart, and the rounds time the deletions that follow.
+    QElapsedTimer premiere;
+    const qint64 premierId = venteASupprimer(-1);
+    premiere.start();
+    SuppressionVente::supprimerLocale(DatabaseService::instance(), premierId, QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("Agent"));
+    state.counters["premiere_ms"] = double(premiere.nsecsElapsed()) / 1e6;
     Chrono c;
     int tour = 0, supprimees = 0;
     for (auto _ : state) {

@@ -948,6 +948,8 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
     db.transaction([&](Transaction& t) {
         // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
         QHash<QString, QString> locaux;
+        // The statuses to give to known keys.
+        QHash<QString, QString> statuts;
         constexpr int parLot = 500;
         for (int debut = 0; debut < recues.size(); debut += parLot) {
             QStringList marques;
@@ -964,33 +966,38 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
                                             args))
                 locaux.insert(l.value(QStringLiteral("iu")).toString(), texteOuVide(l.value(QStringLiteral("status"))));
         }
-        for (const auto& l : recues) {
-            const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
-            const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
-            const QString s = valeurVide(l.value(QStringLiteral("id_suc"))) ? suc : texteOuVide(l.value(QStringLiteral("id_suc")));
-            const QString statut = l.contains(QStringLiteral("status")) && !l.value(QStringLiteral("status")).isNull()
-                                       ? texteOuVide(l.value(QStringLiteral("status")))
-                                       : QStringLiteral("0");
-            const auto local = locaux.constFind(iu);
-            if (local != locaux.constEnd() && *local == statut) {
-                ++f.inchangees;
-            } else if (local != locaux.constEnd()) {
-                t.update(QStringLiteral("operations"), {{"status", statut}}, QStringLiteral("iu = ? AND idm = ?"), {iu, m});
-                locaux.insert(iu, statut);
-                ++f.modifiees;
-            } else {
-                QVariantMap ligne;
-                for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
-                                      "date_operation", "telephone", "depose_par", "mode_paiement"})
-                    ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
-                const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
-                ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut}});
-                // Never the server's id: the row takes a local one.
-                t.insert(QStringLiteral("operations"), ligne, Conflit::Remplacer);
-                locaux.insert(iu, statut);
-                ++f.nouvelles;
+        // Thousands of rows at once: the rows added move their accounts in one statement at the
+        // end, and the statuses change in one statement that moves theirs by their difference.
+        totaux_comptes::enBloc(t.db(), [&] {
+            for (const auto& l : recues) {
+                const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+                const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
+                const QString s = valeurVide(l.value(QStringLiteral("id_suc"))) ? suc : texteOuVide(l.value(QStringLiteral("id_suc")));
+                const QString statut = l.contains(QStringLiteral("status")) && !l.value(QStringLiteral("status")).isNull()
+                                           ? texteOuVide(l.value(QStringLiteral("status")))
+                                           : QStringLiteral("0");
+                const auto local = locaux.constFind(iu);
+                if (local != locaux.constEnd() && *local == statut) {
+                    ++f.inchangees;
+                } else if (local != locaux.constEnd()) {
+                    statuts.insert(iu, statut);
+                    locaux.insert(iu, statut);
+                    ++f.modifiees;
+                } else {
+                    QVariantMap ligne;
+                    for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                                          "date_operation", "telephone", "depose_par", "mode_paiement"})
+                        ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
+                    const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+                    ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut}});
+                    // Never the server's id: the row takes a local one.
+                    t.insert(QStringLiteral("operations"), ligne, Conflit::Remplacer);
+                    locaux.insert(iu, statut);
+                    ++f.nouvelles;
+                }
             }
-        }
+        });
+        totaux_comptes::changerStatuts(t.db(), idm, statuts);
     });
     return f;
 }

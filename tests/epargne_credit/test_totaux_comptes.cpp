@@ -62,6 +62,10 @@ TEST_F(TotauxComptesEpargne, EveryRoadLeavesTheAccountsEqualToTheirOperations)
              fusionnerOperations(bdd(), {l}, "M1", "S1");
          },
          1000, 1030},
+        {"une pénalité reçue deux fois dans un envoi, annulée la seconde", [&] {
+             fusionnerOperations(bdd(), {recue("CSRV3", "penalite", 40), recue("CSRV3", "penalite", 40, "1")}, "M1", "S1");
+         },
+         1000, 1030},
         {"les comptes recalculés par les statistiques", [&] { attendre(s->_chargerStatistiques()); }, 1000, 1030},
     };
     for (const Route& r : routes) {
@@ -209,6 +213,12 @@ TEST_F(TotauxComptesEpargne, AnAccountWithoutItsOperationsHereKeepsItsFiguresUnt
     EXPECT_DOUBLE_EQ(scalaire("SELECT entree FROM comptes_epargne WHERE iu_produit = 'PE1'"), 1040);
     fusionnerOperations(bdd(), {recue("ESRV2", "A9", "PE2", 50)}, "M1", "S1");
     EXPECT_EQ(a9(), "50.0/0.0/0.0");
+    EXPECT_EQ(ecartsComptes(), "");
+    // Its one operation cancelled by the server: here, and nothing live.
+    QVariantMap annulee = recue("ESRV2", "A9", "PE2", 50);
+    annulee.insert("status", "1");
+    fusionnerOperations(bdd(), {annulee}, "M1", "S1");
+    EXPECT_EQ(a9(), "0.0/0.0/0.0");
     EXPECT_EQ(ecartsComptes(), "");
 }
 }

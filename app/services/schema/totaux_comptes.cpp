@@ -2,7 +2,10 @@
 #include "plateforme/journal.h"
 #include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 namespace zolt::totaux_comptes {
@@ -113,7 +116,7 @@ QString depart(const Compte& c, const QString& r, const QString& si)
 // An operation changed within its account (its status, code, amount or type of the same kind):
 // each column moved by the difference of its parts, in one statement; where the operation is its
 // account's only one here, the columns take its new parts, as a departure and an arrival would.
-QString changement(const Compte& c)
+QString changement(const Compte& c, const QString& si)
 {
     const QString ici = autre(c, QStringLiteral("NEW"));
     QStringList set, bouge, differe;
@@ -124,8 +127,8 @@ QString changement(const Compte& c)
         differe << QStringLiteral("%1 IS NOT %2").arg(col, apres);
     }
     const QString ou = QStringLiteral(" OR ");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND CASE WHEN %4 THEN (%5) ELSE (%6) END;")
-        .arg(c.table, set.join(QStringLiteral(", ")), cle(QStringLiteral("NEW")), ici, bouge.join(ou), differe.join(ou));
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 AND CASE WHEN %5 THEN (%6) ELSE (%7) END;")
+        .arg(c.table, set.join(QStringLiteral(", ")), si, cle(QStringLiteral("NEW")), ici, bouge.join(ou), differe.join(ou));
 }
 
 // The account's operations read once, grouped by `groupe` (or for the one account `filtre`
@@ -150,32 +153,77 @@ std::pair<QString, QString> depuis(const Compte& c)
     return {set.join(QStringLiteral(", ")), QLatin1Char('(') + differe.join(QStringLiteral(" OR ")) + QLatin1Char(')')};
 }
 
+// The sums of the live operations, one per column, over operations `o`.
+QString sommesVivantes(const Compte& c)
+{
+    QStringList sommes;
+    for (const auto& [col, codes] : c.colonnes)
+        sommes << QStringLiteral("TOTAL(CASE WHEN o.operation IN (%1) THEN o.montant END) AS %2").arg(codes, col);
+    return sommes.join(QStringLiteral(", "));
+}
+
+QString deSesTypes(const Compte& c, const QString& r) { return QStringLiteral("%1.type IN (%2)").arg(r, c.types); }
+
+// An operation that stays in its account of kind `c` (same four values, a type of that kind).
+QString memeCompte(const Compte& c)
+{
+    return QStringLiteral("(OLD.iu_membre IS NEW.iu_membre AND OLD.numero_compte IS NEW.numero_compte AND OLD.iu_produit IS NEW.iu_produit "
+                          "AND OLD.devise IS NEW.devise AND %1 AND %2)")
+        .arg(deSesTypes(c, QStringLiteral("OLD")), deSesTypes(c, QStringLiteral("NEW")));
+}
+
+void creerTrigger(SqliteDb& db, const QString& nom, const QString& quand, const QString& corps)
+{
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_comptes_%1 %2 BEGIN %3 %4 %5 END")
+                .arg(nom, quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
+}
+
+// The operations' triggers, one per event for both kinds of account (each statement of its body
+// moves only the accounts of its row's kind): a row written costs one trigger, not one per kind.
+// They stand aside while a writer of many rows at once marks its work (enBloc, changerStatuts),
+// which then moves the accounts in one statement.
+void creerOperations(SqliteDb& db)
+{
+    const QString garde = totaux_ecriture::horsEcriture();
+    const QString vieux = QStringLiteral("OLD"), neuf = QStringLiteral("NEW");
+    const auto pourChacun = [](const std::function<QString(const Compte&)>& f, const QString& lien) {
+        QStringList l;
+        for (const Compte& c : comptes()) l << f(c);
+        return l.join(lien);
+    };
+    const QString ou = QStringLiteral(" OR "), rien;
+    const auto deSesTypesTous = [&](const QString& r) { return QLatin1Char('(') + pourChacun([&](const Compte& c) { return deSesTypes(c, r); }, ou) + QLatin1Char(')'); };
+    creerTrigger(db, QStringLiteral("operations_ajout"), QStringLiteral("AFTER INSERT ON operations WHEN %1 AND %2").arg(deSesTypesTous(neuf), garde),
+                 pourChacun([&](const Compte& c) { return arrivee(c, neuf, deSesTypes(c, neuf)); }, rien));
+    creerTrigger(db, QStringLiteral("operations_retrait"), QStringLiteral("AFTER DELETE ON operations WHEN %1 AND %2").arg(deSesTypesTous(vieux), garde),
+                 pourChacun([&](const Compte& c) { return depart(c, vieux, deSesTypes(c, vieux)); }, rien));
+    // An operation that stays in its account (a download flipping its status, most often) moves
+    // it by one statement; one that changes account, or kind, leaves one and enters the other.
+    creerTrigger(db, QStringLiteral("operations_modification"),
+                 QStringLiteral("AFTER UPDATE OF type, operation, montant, status ON operations WHEN (%1) AND %2 AND %3")
+                     .arg(pourChacun(memeCompte, ou), totaux_ecriture::change({"type", "operation", "montant", "status"}), garde),
+                 pourChacun([&](const Compte& c) { return changement(c, memeCompte(c)); }, rien));
+    const auto quitte = [&](const Compte& c) {
+        return QStringLiteral("((%1 OR %2) AND NOT %3)").arg(deSesTypes(c, vieux), deSesTypes(c, neuf), memeCompte(c));
+    };
+    creerTrigger(db, QStringLiteral("operations_deplacement"),
+                 QStringLiteral("AFTER UPDATE OF iu_membre, numero_compte, iu_produit, devise, type ON operations WHEN (%1) AND %2").arg(pourChacun(quitte, ou), garde),
+                 pourChacun(
+                     [&](const Compte& c) {
+                         const QString ailleurs = QStringLiteral(" AND NOT ") + memeCompte(c);
+                         return depart(c, vieux, deSesTypes(c, vieux) + ailleurs) + arrivee(c, neuf, deSesTypes(c, neuf) + ailleurs);
+                     },
+                     rien));
+}
+
+// The account row's own triggers, and its totals set where they drifted.
 void creer(SqliteDb& db, const Compte& c)
 {
     const QString garde = totaux_ecriture::horsEcriture();
     const QString nom = c.table.mid(QStringLiteral("comptes_").size());
     const auto trigger = [&](const QString& suffixe, const QString& quand, const QString& corps) {
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_comptes_%1_%2 %3 BEGIN %4 %5 %6 END")
-                    .arg(nom, suffixe, quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
+        creerTrigger(db, nom + QLatin1Char('_') + suffixe, quand, corps);
     };
-    const QString vieux = QStringLiteral("OLD"), neuf = QStringLiteral("NEW"), toujours = QStringLiteral("1");
-    const auto deSesTypes = [&](const QString& r) { return QStringLiteral("%1.type IN (%2)").arg(r, c.types); };
-    // The operations.
-    trigger(QStringLiteral("operation_ajout"), QStringLiteral("AFTER INSERT ON operations WHEN ") + deSesTypes(neuf), arrivee(c, neuf, toujours));
-    trigger(QStringLiteral("operation_retrait"), QStringLiteral("AFTER DELETE ON operations WHEN ") + deSesTypes(vieux), depart(c, vieux, toujours));
-    // An operation that stays in its account (a download flipping its status, most often) moves
-    // it by one statement; one that changes account, or kind, leaves one and enters the other.
-    const QString memeCompte = QStringLiteral("OLD.iu_membre IS NEW.iu_membre AND OLD.numero_compte IS NEW.numero_compte AND OLD.iu_produit IS NEW.iu_produit "
-                                              "AND OLD.devise IS NEW.devise AND %1 AND %2")
-                                   .arg(deSesTypes(vieux), deSesTypes(neuf));
-    trigger(QStringLiteral("operation_modification"),
-            QStringLiteral("AFTER UPDATE OF type, operation, montant, status ON operations WHEN %1 AND %2")
-                .arg(memeCompte, totaux_ecriture::change({"type", "operation", "montant", "status"})),
-            changement(c));
-    trigger(QStringLiteral("operation_deplacement"),
-            QStringLiteral("AFTER UPDATE OF iu_membre, numero_compte, iu_produit, devise, type ON operations WHEN (%1 OR %2) AND NOT (%3)")
-                .arg(deSesTypes(vieux), deSesTypes(neuf), memeCompte),
-            depart(c, vieux, deSesTypes(vieux)) + arrivee(c, neuf, deSesTypes(neuf)));
     // The account row written by a screen or a download: its operations' sums where they are
     // here, what was written where none is.
     QStringList colonnes;
@@ -185,12 +233,9 @@ void creer(SqliteDb& db, const Compte& c)
     // The live operations of the one account, every equality given so that the member's covering
     // index reads that account's rows alone (not the member's whole history); whether any of its
     // operations is here, one probe of the account's index.
-    QStringList sommes;
-    for (const auto& [col, codes] : c.colonnes)
-        sommes << QStringLiteral("TOTAL(CASE WHEN o.operation IN (%1) THEN o.montant END) AS %2").arg(codes, col);
     const QString vivantes = QStringLiteral("(SELECT %1 FROM operations o WHERE o.iu_membre = NEW.iu_membre AND o.status = '0' AND o.devise = NEW.devise "
                                             "AND o.numero_compte = NEW.numero_compte AND o.iu_produit = NEW.iu_produit AND o.type IN (%2))")
-                                 .arg(sommes.join(QStringLiteral(", ")), c.types);
+                                 .arg(sommesVivantes(c), c.types);
     const QString correction = QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %1.rowid = NEW.rowid AND %4 AND %5;")
                                    .arg(c.table, set, vivantes, iciCompte(c.types, QStringLiteral("NEW")), differe);
     trigger(QStringLiteral("compte_ajout"), QStringLiteral("AFTER INSERT ON %1 WHEN NEW.status = '0' AND %2").arg(c.table, garde), correction);
@@ -229,6 +274,82 @@ QString iciEpargne(const QString& ligne) { return iciCompte(typesEpargne, ligne)
 
 QString iciCredit(const QString& ligne) { return iciCompte(typesCredit, ligne); }
 
+void enBloc(SqliteDb& db, const std::function<void()>& inserer)
+{
+    // In its own savepoint: the mark that sets the triggers aside can never outlive the work.
+    db.pointDeSauvegarde(QStringLiteral("totaux_comptes_bloc"), [&] {
+        totaux_ecriture::pendant(db, [&] {
+            // The rows added are those past the last rowid before them.
+            const qint64 avant = db.scalaire(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM operations")).toLongLong();
+            inserer();
+            for (const Compte& c : comptes()) {
+                QStringList sommes, set, bouge, differe;
+                for (const auto& [col, codes] : c.colonnes) {
+                    sommes << QStringLiteral("TOTAL(%1) AS %2").arg(part(codes, QStringLiteral("o")), col);
+                    set << QStringLiteral("%1 = CASE WHEN d.deja THEN IFNULL(%2.%1, 0) + d.%1 ELSE d.%1 END").arg(col, c.table);
+                    bouge << QStringLiteral("d.%1 <> 0").arg(col);
+                    differe << QStringLiteral("%2.%1 IS NOT d.%1").arg(col, c.table);
+                }
+                // Each account moved by the parts of its rows added, or set to them where none of its
+                // operations was here before (one probe of the account's index).
+                const QString deja = QStringLiteral("EXISTS (SELECT 1 FROM operations p WHERE p.iu_membre = o.iu_membre AND p.numero_compte = o.numero_compte "
+                                                    "AND p.iu_produit = o.iu_produit AND p.devise = o.devise AND p.type IN (%1) AND p.rowid <= ?1)")
+                                         .arg(c.types);
+                const QString ou = QStringLiteral(" OR ");
+                // The rows added read first by their rowids (the planner would otherwise walk the
+                // accounts' index over the whole table for the grouping).
+                db.execute(QStringLiteral("WITH o AS MATERIALIZED (SELECT iu_membre, numero_compte, iu_produit, devise, status, operation, montant FROM operations "
+                                          "WHERE rowid > ?1 AND type IN (%5)) "
+                                          "UPDATE %1 SET %2 FROM (SELECT o.iu_membre, o.numero_compte, o.iu_produit, o.devise, %3 AS deja, %4 FROM o "
+                                          "GROUP BY o.iu_membre, o.numero_compte, o.iu_produit, o.devise) d "
+                                          "WHERE %1.status = '0' AND %1.iu_membre = d.iu_membre AND %1.numero_compte = d.numero_compte "
+                                          "AND %1.iu_produit = d.iu_produit AND %1.devise = d.devise AND CASE WHEN d.deja THEN (%6) ELSE (%7) END")
+                               .arg(c.table, set.join(QStringLiteral(", ")), deja, sommes.join(QStringLiteral(", ")), c.types, bouge.join(ou),
+                                    differe.join(ou)),
+                           {avant});
+            }
+        });
+    });
+}
+
+void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QString>& statuts)
+{
+    if (statuts.isEmpty()) return;
+    db.pointDeSauvegarde(QStringLiteral("totaux_comptes_statuts"), [&] {
+        totaux_ecriture::pendant(db, [&] {
+            QJsonObject j;
+            for (auto i = statuts.constBegin(); i != statuts.constEnd(); ++i) j.insert(i.key(), i.value());
+            const QString liste = QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Compact));
+            // The rows that change, each found by its key's index.
+            const QString changees = QStringLiteral("json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value");
+            // Each account first moved by the difference its rows make, as the row triggers would have.
+            for (const Compte& c : comptes()) {
+                QStringList sommes, set, bouge;
+                for (const auto& [col, codes] : c.colonnes) {
+                    const auto partDe = [codes = codes](const QString& statut) {
+                        return QStringLiteral("CASE WHEN %1 = '0' AND o.operation IN (%2) THEN IFNULL(o.montant, 0) ELSE 0 END").arg(statut, codes);
+                    };
+                    sommes << QStringLiteral("TOTAL(%1 - (%2)) AS %3").arg(partDe(QStringLiteral("j.value")), partDe(QStringLiteral("o.status")), col);
+                    set << QStringLiteral("%1 = IFNULL(%2.%1, 0) + d.%1").arg(col, c.table);
+                    bouge << QStringLiteral("d.%1 <> 0").arg(col);
+                }
+                db.execute(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT o.iu_membre, o.numero_compte, o.iu_produit, o.devise, %3 FROM %4 WHERE o.type IN (%5) "
+                                          "GROUP BY o.iu_membre, o.numero_compte, o.iu_produit, o.devise) d WHERE %1.status = '0' AND %1.iu_membre = d.iu_membre "
+                                          "AND %1.numero_compte = d.numero_compte AND %1.iu_produit = d.iu_produit AND %1.devise = d.devise AND (%6)")
+                               .arg(c.table, set.join(QStringLiteral(", ")), sommes.join(QStringLiteral(", ")), changees, c.types,
+                                    bouge.join(QStringLiteral(" OR "))),
+                           {liste, idm});
+            }
+            // The rows found first, the keys leading (the planner would otherwise walk the table's index
+            // for each key).
+            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1) UPDATE operations SET status = x.v FROM x "
+                                      "WHERE operations.rowid = x.r")
+                           .arg(changees),
+                       {liste, idm});
+        });
+    });
+}
+
 bool tenir(SqliteDb& db)
 {
     for (const char* t : {"operations", "comptes_epargne", "comptes_credit"})
@@ -244,6 +365,7 @@ bool tenir(SqliteDb& db)
                 db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_compte ON %1 (iu_membre, numero_compte, iu_produit, devise)").arg(c.table));
                 creer(db, c);
             }
+            creerOperations(db);
         });
         return true;
     } catch (const std::exception& e) {

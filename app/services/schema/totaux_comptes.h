@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <functional>
 
 namespace zolt {
 class SqliteDb;
@@ -25,6 +27,18 @@ QString sommeEpargne(const QString& colonne, const QString& ligne);
 QString sommeCredit(const QString& colonne, const QString& ligne);
 QString iciEpargne(const QString& ligne);
 QString iciCredit(const QString& ligne);
+
+// Runs `inserer`, which adds many operations at once (a download's merge) and writes nothing
+// else, with the accounts' triggers set aside, then moves each account by the rows added, in one
+// statement per table (an account none of whose operations was here before takes their sums):
+// thousands of rows cost one pass over them, not one account write each.
+void enBloc(SqliteDb& db, const std::function<void()>& inserer);
+
+// Gives the operations of `idm` whose key `statuts` names the status it holds for it, in one
+// statement, each account first moved by the difference its rows make (the rows are here, so
+// their account already sums them). A download flipping thousands of statuses costs one search
+// of the key's index per row.
+void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QString>& statuts);
 
 // Replaces the triggers of an earlier program by these, adds the indexes they read, and sets the
 // totals of every account whose operations are here to their sums. Nothing without the tables; a
