@@ -64,6 +64,8 @@ TEST_F(OrcaDemarrage, UnDemarrageQuiReussitNEstPasDitErreur)
     nav()->pushAndRemoveAll(new AppInitializer);
     ASSERT_TRUE(apresLeDemarrage()) << nav()->nomCourant().toStdString();
     pont::surEcran(nav()->nomCourant());
+    // A busy Orca may take more than the silence below to start: its first words are waited for.
+    attendreQue([&] { return orca::paroles().size() > encore; }, 15000);
     orca::attendreSilence(1500, 15000);
     const QStringList dit = orca::paroles().mid(encore);
     for (const QString& p : dit) EXPECT_FALSE(p.contains(QStringLiteral("Erreur"))) << "Orca a dit : " << orca::ditDepuis(encore).toStdString();
