@@ -362,6 +362,56 @@ TEST_F(TotauxTenus, UnApprenantOuUneInscriptionSansPaiementsIciNEcritRienDePlusQ
     EXPECT_DOUBLE_EQ(db.scalaire("SELECT paye FROM apprenants WHERE code = 'E1'").toDouble(), 100);
 }
 
+// A payment's status changed alone, or written with its keys as they were (a row received whole),
+// or with its amount or its learner: the school's, the consultations' and the stays' totals count
+// it once.
+TEST_F(TotauxTenus, UnStatutChangeSeulOuAvecSaLigneEntiereCompteUneFois)
+{
+    prefs().setString("annee", "2025-2026");
+    SqliteDb& db = ouvrirBase();
+    totaux_ecole::suivreAnnee(db, "2025-2026");
+    db.execute("INSERT INTO apprenants (code, paye, idm, id_suc, etat) VALUES ('E1', 0, 'M1', 'S1', 'ok'), ('E2', 0, 'M1', 'S1', 'ok')");
+    db.execute("INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, montant_paye, idm, id_suc, status, etat) "
+               "VALUES ('I1', 'E1', '2025-2026', 0, 'M1', 'S1', '0', 'ok'), ('I2', 'E2', '2025-2026', 0, 'M1', 'S1', '0', 'ok')");
+    db.execute("INSERT INTO consultations (iu, montant_paye, cout_consultation, idm, id_suc, etat) VALUES ('C1', 0, 100, 'M1', 'S1', 'ok')");
+    paiementEcole(db, "E1", "FRSC", 100, "2025-2026");
+    paiementEcole(db, "E1", "FRSC", 30, "2025-2026");
+    db.execute("INSERT INTO ventes (id_categorie, id_produit, pv, tot_pv, status, idm, id_suc, iu, etat) "
+               "VALUES ('CONSULTATION', 'C1', 60, 60, '0', 'M1', 'S1', 'R1', 'ok'), ('CONSULTATION', 'C1', 25, 25, '0', 'M1', 'S1', 'R2', 'ok')");
+    // A stay and its patient in a bed, with two receipts.
+    db.execute("INSERT INTO litigeHopital (iu, iu_hospital, idpatient, montant, paye, status, idm, id_suc) VALUES ('L1', 'H1', 'P1', 500, 0, 0, 'M1', 'S1')");
+    db.execute("INSERT INTO patients (iu, iu_hospital, total_paye_hospit, total_hospit, idm, id_suc, etat) VALUES ('P1', 'H1', 0, 0, 'M1', 'S1', 'ok')");
+    db.execute("INSERT INTO ventes (nature, id_produit, pv, tot_pv, status, idm, id_suc, iu, etat) "
+               "VALUES ('HOSPITALISATION', 'H1', 200, 200, '0', 'M1', 'S1', 'H1R1', 'ok'), ('HOSPITALISATION', 'H1', 50, 50, '0', 'M1', 'S1', 'H1R2', 'ok')");
+    const QString ecole = "iu = 'E1FRSC2025-2026100'", recu = "iu = 'R1' OR iu = 'H1R1'";
+    struct Cas {
+        const char* quoi;
+        QString sql;
+        const char* figures;   // E1's paid, E2's paid, C1's paid, the stay's paid, its patient's
+    };
+    const QList<Cas> cas{
+        {"le statut seul", "UPDATE ventes SET status = '1', etat = 'no' WHERE " + ecole + " OR " + recu, "30/0/25/50/50"},
+        {"le statut avec la ligne entière telle qu'elle était",
+         "UPDATE ventes SET status = '0', idm = idm, id_suc = id_suc, barcode = barcode, operation = operation, id_categorie = id_categorie, pv = pv, "
+         "nature = nature, id_produit = id_produit WHERE " + ecole + " OR " + recu,
+         "130/0/85/250/250"},
+        {"le statut et le montant", "UPDATE ventes SET status = '1', pv = pv + 10 WHERE " + ecole + " OR " + recu, "30/0/25/50/50"},
+        {"le statut et l'apprenant", "UPDATE ventes SET status = '0', barcode = 'E2' WHERE " + ecole, "30/110/25/50/50"},
+    };
+    const auto figures = [&] {
+        return db.scalaire("SELECT (SELECT paye FROM apprenants WHERE code = 'E1') || '/' || (SELECT paye FROM apprenants WHERE code = 'E2') || '/' || "
+                           "(SELECT montant_paye FROM consultations WHERE iu = 'C1') || '/' || (SELECT paye FROM litigeHopital WHERE iu = 'L1') || '/' || "
+                           "(SELECT total_paye_hospit FROM patients WHERE iu = 'P1')")
+            .toString()
+            .replace(".0", "");
+    };
+    for (const Cas& c : cas) {
+        db.exec(c.sql);
+        EXPECT_EQ(figures(), c.figures) << c.quoi;
+        EXPECT_TRUE(totaux::ecarts(db).isEmpty()) << c.quoi;
+    }
+}
+
 TEST_F(TotauxTenus, LesTriggersTrouventLeursTotauxEtLeursLignesParUnIndex)
 {
     SqliteDb& db = ouvrirBase();

@@ -78,10 +78,22 @@ bool tenir(SqliteDb& db)
             const QString vieux = QStringLiteral("OLD"), neuf = QStringLiteral("NEW");
             trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + recu(neuf), arrivee(neuf, serveur, toujours));
             trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + recu(vieux), depart(vieux, jamais, toujours));
+            // A receipt moved to another consultation or its amount changed: the one it left and
+            // the one it joins (its status with them).
             trigger("vente_modification",
-                    QStringLiteral("AFTER UPDATE OF idm, id_suc, id_produit, id_categorie, status, pv ON ventes WHEN (%1 OR %2) AND %3")
-                        .arg(recu(vieux), recu(neuf), totaux_ecriture::change({"idm", "id_suc", "id_produit", "id_categorie", "status", "pv"})),
+                    QStringLiteral("AFTER UPDATE OF idm, id_suc, id_produit, id_categorie, pv ON ventes WHEN (%1 OR %2) AND %3")
+                        .arg(recu(vieux), recu(neuf), totaux_ecriture::change({"idm", "id_suc", "id_produit", "id_categorie", "pv"})),
                     depart(vieux, serveur, recu(vieux)) + arrivee(neuf, serveur, recu(neuf)));
+            // A receipt cancelled or confirmed, nothing else changed: its consultation moved by
+            // the difference. Every statement that changes a status compiles this trigger, not
+            // the one above.
+            const QString ecart = QStringLiteral("(%1 - %2)").arg(part(neuf), part(vieux)),
+                          nouveau = QStringLiteral("(IFNULL(montant_paye, 0) + %1)").arg(ecart);
+            trigger("vente_statut",
+                    QStringLiteral("AFTER UPDATE OF status ON ventes WHEN %1 AND OLD.status IS NOT NEW.status AND %2")
+                        .arg(recu(neuf), totaux_ecriture::memes({"idm", "id_suc", "id_produit", "id_categorie", "pv"})),
+                    QStringLiteral("UPDATE consultations SET montant_paye = %1, statut_paiement = %2, %3 WHERE %4 AND %5 <> 0;")
+                        .arg(nouveau, statutDe(nouveau), drapeau(serveur), cle(neuf), ecart));
             // The consultation row written by its form, a payment screen or a download: its
             // receipts' sum where they are here, what was written where none is.
             const QString lecture = QStringLiteral("(SELECT COUNT(*) AS n, TOTAL(CASE WHEN v.status = '0' THEN v.pv END) AS t FROM ventes v "

@@ -111,13 +111,24 @@ void creer(SqliteDb& db)
     const QString toujours = QStringLiteral("1");
     trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + paiement(QStringLiteral("NEW")), arrivee(QStringLiteral("NEW"), recuNew, toujours));
     trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + paiement(QStringLiteral("OLD")), depart(QStringLiteral("OLD"), jamais, toujours));
-    // A payment cancelled, confirmed, moved to another year, learner or fee: the totals it left
-    // and those it joins.
+    // A payment moved to another year, learner or fee, or its amount changed: the totals it left
+    // and those it joins (its status with them).
     trigger("vente_modification",
-            QStringLiteral("AFTER UPDATE OF idm, id_suc, barcode, operation, id_categorie, status, pv, nature ON ventes WHEN (%1 OR %2) AND %3")
+            QStringLiteral("AFTER UPDATE OF idm, id_suc, barcode, operation, id_categorie, pv, nature ON ventes WHEN (%1 OR %2) AND %3")
                 .arg(paiement(QStringLiteral("OLD")), paiement(QStringLiteral("NEW")),
-                     totaux_ecriture::change({"idm", "id_suc", "barcode", "operation", "id_categorie", "status", "pv", "nature"})),
+                     totaux_ecriture::change({"idm", "id_suc", "barcode", "operation", "id_categorie", "pv", "nature"})),
             depart(QStringLiteral("OLD"), recuNew, paiement(QStringLiteral("OLD"))) + arrivee(QStringLiteral("NEW"), recuNew, paiement(QStringLiteral("NEW"))));
+    // A payment cancelled or confirmed, nothing else changed (a deletion from the history, a
+    // status received): its totals moved by the difference, in one statement each. Every
+    // statement that changes a status compiles this trigger, not the one above.
+    const auto ecart = [](const QString& part) { return QStringLiteral("(%1 - %2)").arg(part.arg(QStringLiteral("NEW")), part.arg(QStringLiteral("OLD"))); };
+    const QString ei = ecart(partInscription(QStringLiteral("%1"))), ea = ecart(partApprenant(QStringLiteral("%1")));
+    trigger("vente_statut",
+            QStringLiteral("AFTER UPDATE OF status ON ventes WHEN %1 AND OLD.status IS NOT NEW.status AND %2")
+                .arg(paiement(QStringLiteral("NEW")), totaux_ecriture::memes({"idm", "id_suc", "barcode", "operation", "id_categorie", "pv", "nature"})),
+            QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) + %1, %3 WHERE %4 AND %1 <> 0;"
+                           "UPDATE apprenants SET paye = IFNULL(paye, 0) + %2, %3 WHERE %5 AND %2 <> 0;")
+                .arg(ei, ea, drapeau(recuNew), cleInscription(QStringLiteral("NEW")), cleApprenant(QStringLiteral("NEW"))));
     // The rows holding the totals, written by a form, an import, a promotion or a download: their
     // rows' sum where their rows are here, what was written where none is.
     // Each fires only for a holder one of whose rows is here (one probe of the payments' index):

@@ -17,6 +17,13 @@ QString change(std::initializer_list<const char*> colonnes)
     return QLatin1Char('(') + c.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+QString memes(std::initializer_list<const char*> colonnes)
+{
+    QStringList c;
+    for (const char* n : colonnes) c << QStringLiteral("OLD.%1 IS NEW.%1").arg(QLatin1String(n));
+    return QLatin1Char('(') + c.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
 void preparer(SqliteDb& db) { db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS totaux_ecriture (id INTEGER PRIMARY KEY)")); }
 
 void retirerTriggers(SqliteDb& db, const QString& prefixe)

@@ -25,6 +25,9 @@ QString horsEcriture();
 // written again as it was (a download applied twice) moves nothing.
 QString change(std::initializer_list<const char*> colonnes);
 
+// In an update trigger: each of `colonnes` holds the same value in NEW as in OLD.
+QString memes(std::initializer_list<const char*> colonnes);
+
 // Makes the table (nothing when it exists).
 void preparer(SqliteDb& db);
 

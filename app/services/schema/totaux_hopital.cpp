@@ -1,5 +1,6 @@
 #include "services/schema/totaux_hopital.h"
 #include "plateforme/journal.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
 
 namespace zolt::totaux_hopital {
@@ -134,15 +135,15 @@ bool aColonne(SqliteDb& db, const QString& table, const QString& colonne)
 // removal is always local.
 using Mouvement = QString (*)(const QString& ligne, const QString& recu);
 void suivreLignes(SqliteDb& db, const QString& nom, const QString& table, const QString& colonnes, const QString& filtre, Mouvement ajout,
-                  Mouvement retrait, const QString& recu)
+                  Mouvement retrait, const QString& recu, const QString& quandChange = QStringLiteral("1"))
 {
     const QString local = QStringLiteral("0"), neuf = QStringLiteral("NEW"), ancien = QStringLiteral("OLD");
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_ajout AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
                 .arg(nom, table, filtre.arg(neuf), ajout(neuf, recu)));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_retrait AFTER DELETE ON %2 WHEN %3 BEGIN %4 END")
                 .arg(nom, table, filtre.arg(ancien), retrait(ancien, local)));
-    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_modification AFTER UPDATE OF %2 ON %3 WHEN (%4) OR (%5) BEGIN %6 %7 END")
-                .arg(nom, colonnes, table, filtre.arg(ancien), filtre.arg(neuf), retrait(ancien, recu), ajout(neuf, recu)));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_%1_modification AFTER UPDATE OF %2 ON %3 WHEN ((%4) OR (%5)) AND %8 BEGIN %6 %7 END")
+                .arg(nom, colonnes, table, filtre.arg(ancien), filtre.arg(neuf), retrait(ancien, recu), ajout(neuf, recu), quandChange));
 }
 }
 
@@ -180,6 +181,8 @@ bool tenir(SqliteDb& db)
         if (!db.tableExiste(QString::fromLatin1(t))) return false;
     try {
         db.pointDeSauvegarde(QStringLiteral("totaux_hopital"), [&] {
+            // Made again from scratch: a file that ran an earlier form of these keeps none of it.
+            totaux_ecriture::retirerTriggers(db, QStringLiteral("totaux_hopital_"));
             for (const char* i : {"CREATE INDEX IF NOT EXISTS idx_patients_cle ON patients (idm, id_suc, iu)",
                                   "CREATE INDEX IF NOT EXISTS idx_patients_sejour ON patients (idm, id_suc, iu_hospital)",
                                   "CREATE INDEX IF NOT EXISTS idx_patients_consultation ON patients (idm, id_suc, derniere_consultation)",
@@ -191,8 +194,21 @@ bool tenir(SqliteDb& db)
             const QString recuNouveau = QStringLiteral("NEW.etat = 'ok'"), local = QStringLiteral("0");
             // Receipts: a shop's sale line is none, so only a stay's receipt fires.
             const QString recu = QStringLiteral("%1.nature = 'HOSPITALISATION'");
-            suivreLignes(db, QStringLiteral("vente"), QStringLiteral("ventes"), QStringLiteral("idm, id_suc, id_produit, nature, status, pv"), recu,
-                         ajoutRecu, retraitRecu, recuNouveau);
+            // A receipt moved to another stay or its amount changed: the stay it left and the one
+            // it joins (its status with them).
+            suivreLignes(db, QStringLiteral("vente"), QStringLiteral("ventes"), QStringLiteral("idm, id_suc, id_produit, nature, pv"), recu, ajoutRecu,
+                         retraitRecu, recuNouveau, totaux_ecriture::change({"idm", "id_suc", "id_produit", "nature", "pv"}));
+            // A receipt cancelled or confirmed, nothing else changed (a deletion from the history,
+            // a status received): its stay, and its patient while in a bed, moved by the
+            // difference. Every statement that changes a status compiles this trigger, not the
+            // one above.
+            const QString ecart = QStringLiteral("(%1 - %2)").arg(vif(QStringLiteral("NEW")), vif(QStringLiteral("OLD")));
+            const QString sejour = QStringLiteral("iu_hospital = NEW.id_produit AND idm = NEW.idm AND id_suc = NEW.id_suc AND %1 <> 0").arg(ecart);
+            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_hopital_vente_statut AFTER UPDATE OF status ON ventes WHEN %1 AND OLD.status IS NOT NEW.status "
+                                   "AND %2 BEGIN UPDATE litigeHopital SET paye = ROUND(paye + %3, 4), %4 WHERE %5; UPDATE patients SET total_paye_hospit = "
+                                   "ROUND(total_paye_hospit + %3, 4), %4 WHERE %5 AND NEW.id_produit NOT IN ('no', ''); END")
+                        .arg(recu.arg(QStringLiteral("NEW")), totaux_ecriture::memes({"idm", "id_suc", "id_produit", "nature", "pv"}), ecart,
+                             drapeau(recuNouveau), sejour));
 
             // Discharge records: one written here or received takes its receipts' sum where they
             // are here (a record the server sends again carries the server's figure); a
