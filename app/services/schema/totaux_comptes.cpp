@@ -60,12 +60,13 @@ QString iciCompte(const QString& types, const QString& ligne)
         .arg(ligne, types);
 }
 
-// What an operation `r` (NEW or OLD) adds to one column: its amount when it is live and of one of
-// the column's codes.
-QString part(const QString& codes, const QString& r)
+// What an operation `r` (NEW or OLD) adds to one column: its amount when it is live (its status,
+// or `statut` where it is about to take that one) and of one of the column's codes.
+QString part(const QString& codes, const QString& r, const QString& statut)
 {
-    return QStringLiteral("(CASE WHEN %1.status = '0' AND %1.operation IN (%2) THEN IFNULL(%1.montant, 0) ELSE 0 END)").arg(r, codes);
+    return QStringLiteral("(CASE WHEN %3 = '0' AND %1.operation IN (%2) THEN IFNULL(%1.montant, 0) ELSE 0 END)").arg(r, codes, statut);
 }
+QString part(const QString& codes, const QString& r) { return part(codes, r, r + QStringLiteral(".status")); }
 
 // The account of an operation `r`, found by its index.
 QString cle(const QString& r)
@@ -153,15 +154,6 @@ std::pair<QString, QString> depuis(const Compte& c)
     return {set.join(QStringLiteral(", ")), QLatin1Char('(') + differe.join(QStringLiteral(" OR ")) + QLatin1Char(')')};
 }
 
-// The sums of the live operations, one per column, over operations `o`.
-QString sommesVivantes(const Compte& c)
-{
-    QStringList sommes;
-    for (const auto& [col, codes] : c.colonnes)
-        sommes << QStringLiteral("TOTAL(CASE WHEN o.operation IN (%1) THEN o.montant END) AS %2").arg(codes, col);
-    return sommes.join(QStringLiteral(", "));
-}
-
 QString deSesTypes(const Compte& c, const QString& r) { return QStringLiteral("%1.type IN (%2)").arg(r, c.types); }
 
 // An operation that stays in its account of kind `c` (same four values, a type of that kind).
@@ -233,9 +225,12 @@ void creer(SqliteDb& db, const Compte& c)
     // The live operations of the one account, every equality given so that the member's covering
     // index reads that account's rows alone (not the member's whole history); whether any of its
     // operations is here, one probe of the account's index.
+    QStringList sommes;
+    for (const auto& [col, codes] : c.colonnes)
+        sommes << QStringLiteral("TOTAL(CASE WHEN o.operation IN (%1) THEN o.montant END) AS %2").arg(codes, col);
     const QString vivantes = QStringLiteral("(SELECT %1 FROM operations o WHERE o.iu_membre = NEW.iu_membre AND o.status = '0' AND o.devise = NEW.devise "
                                             "AND o.numero_compte = NEW.numero_compte AND o.iu_produit = NEW.iu_produit AND o.type IN (%2))")
-                                 .arg(sommesVivantes(c), c.types);
+                                 .arg(sommes.join(QStringLiteral(", ")), c.types);
     const QString correction = QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %1.rowid = NEW.rowid AND %4 AND %5;")
                                    .arg(c.table, set, vivantes, iciCompte(c.types, QStringLiteral("NEW")), differe);
     trigger(QStringLiteral("compte_ajout"), QStringLiteral("AFTER INSERT ON %1 WHEN NEW.status = '0' AND %2").arg(c.table, garde), correction);
@@ -326,10 +321,8 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
             for (const Compte& c : comptes()) {
                 QStringList sommes, set, bouge;
                 for (const auto& [col, codes] : c.colonnes) {
-                    const auto partDe = [codes = codes](const QString& statut) {
-                        return QStringLiteral("CASE WHEN %1 = '0' AND o.operation IN (%2) THEN IFNULL(o.montant, 0) ELSE 0 END").arg(statut, codes);
-                    };
-                    sommes << QStringLiteral("TOTAL(%1 - (%2)) AS %3").arg(partDe(QStringLiteral("j.value")), partDe(QStringLiteral("o.status")), col);
+                    const QString o = QStringLiteral("o");
+                    sommes << QStringLiteral("TOTAL(%1 - %2) AS %3").arg(part(codes, o, QStringLiteral("j.value")), part(codes, o), col);
                     set << QStringLiteral("%1 = IFNULL(%2.%1, 0) + d.%1").arg(col, c.table);
                     bouge << QStringLiteral("d.%1 <> 0").arg(col);
                 }

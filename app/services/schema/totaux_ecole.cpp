@@ -121,8 +121,9 @@ void creer(SqliteDb& db)
     // A payment cancelled or confirmed, nothing else changed (a deletion from the history, a
     // status received): its totals moved by the difference, in one statement each. Every
     // statement that changes a status compiles this trigger, not the one above.
-    const auto ecart = [](const QString& part) { return QStringLiteral("(%1 - %2)").arg(part.arg(QStringLiteral("NEW")), part.arg(QStringLiteral("OLD"))); };
-    const QString ei = ecart(partInscription(QStringLiteral("%1"))), ea = ecart(partApprenant(QStringLiteral("%1")));
+    const QString neuf = QStringLiteral("NEW"), vieux = QStringLiteral("OLD");
+    const QString ei = QStringLiteral("(%1 - %2)").arg(partInscription(neuf), partInscription(vieux)),
+                  ea = QStringLiteral("(%1 - %2)").arg(partApprenant(neuf), partApprenant(vieux));
     trigger("vente_statut",
             QStringLiteral("AFTER UPDATE OF status ON ventes WHEN %1 AND OLD.status IS NOT NEW.status AND %2")
                 .arg(paiement(QStringLiteral("NEW")), totaux_ecriture::memes({"idm", "id_suc", "barcode", "operation", "id_categorie", "pv", "nature"})),
