@@ -178,6 +178,11 @@ const RegistreLong registresLongs[] = {
          inserer("hotel_locataires", {{"iu", QStringLiteral("LO%1").arg(i)}, {"nom", numero("Locataire", i)}, {"tel", "0812000000"}, {"bien", "Studio"},
                                       {"loyer_mensuel", 200}, {"devise", "USD"}, {"date_debut_bail", "2026-01-01"}, {"jour_echeance", 5}, {"statut", "actif"}});
      }},
+    {"membres_epargne", "MembresEpargneScreen", "EPARGNE ET CREDIT", "Membres",
+     [](int i) {
+         inserer("membres_epargne", {{"iu", QStringLiteral("ME%1").arg(i)}, {"nom", numero("Membre", i)}, {"prenom", "Prénom"}, {"telephone", "0812000000"},
+                                     {"type_membre", "Personne physique"}});
+     }},
     {"contribuables", "ContribuablesTaxesScreen", "COLLECTE DES TAXES / PAIEMENTS", "Contribuables",
      [](int i) {
          inserer("contribuables", {{"iu", QStringLiteral("CT%1").arg(i)}, {"nom_contribuable", numero("Contribuable", i)}, {"code_contribuable", QString::number(i)}});
