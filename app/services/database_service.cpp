@@ -172,6 +172,10 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         db->copierJournalEnArrierePlan();
         if (db->scalaire(QStringLiteral("PRAGMA user_version")).toInt() == 0) db->exec(QStringLiteral("PRAGMA user_version = 1"));
+        // The triggers' mark lives only inside the statement or savepoint that set it. One found
+        // at opening was left by no work still running (another program's, a write cut short
+        // outside a transaction): trusted, it would keep the totals' triggers off for good.
+        if (db->tableExiste(QStringLiteral("totaux_ecriture"))) db->exec(QStringLiteral("DELETE FROM totaux_ecriture"));
         r.db = db;
         auto migrations = fabrique ? fabrique() : std::make_unique<MigrationService>();
         const int versionAvant = MigrationService::readDbVersion(*db);

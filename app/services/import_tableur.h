@@ -1,5 +1,6 @@
 #pragma once
 #include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
 #include "services/spreadsheet_reader.h"
 #include "services/travail_en_fond.h"
 #include <QMetaObject>
@@ -58,67 +59,18 @@ public:
         co_return std::move(*r.valeur);
     }
 
-    using Rapport = std::function<void(int fait, int total)>;
+    using Rapport = RapportEcriture;
 
     // Runs `ecrire(transaction, rapporter)` in a worker on a connection of its own to the database
-    // file, inside one transaction that holds the write lock until it commits: a failure anywhere
-    // leaves the tables as they were. rapporter(fait, total) reaches `progres` on the caller's
-    // thread, every report delivered before this task resumes. Throws std::runtime_error with the
+    // file, inside one transaction that holds the write lock until it commits (ecrireEnFond): a
+    // failure anywhere leaves the tables as they were. Throws std::runtime_error with the
     // failure's text (the memory message when it ran out).
     template <class F>
     static QCoro::Task<std::invoke_result_t<F&, Transaction&, const Rapport&>> ecrire(QString cheminBase, F ecrire, Rapport progres = {})
     {
-        using T = std::invoke_result_t<F&, Transaction&, const Rapport&>;
-        struct Issue {
-            std::optional<T> valeur;
-            QString erreur;
-        };
-        // Progress crosses to this thread as queued calls, all delivered before the worker's end
-        // resumes this coroutine.
-        auto relais = std::make_shared<QObject>();
-        const QPointer<QObject> cible = relais.get();
-        Rapport rapporter = [cible, progres](int fait, int total) {
-            if (progres) QMetaObject::invokeMethod(cible, [progres, fait, total] { progres(fait, total); }, Qt::QueuedConnection);
-        };
-        auto travail = calculerEnFond([cheminBase, rapporter, ecrire = std::move(ecrire)]() mutable {
-            Issue r;
-            try {
-                SqliteDb db;
-                db.ouvrir(cheminBase);
-                // A cache that holds the pages a large import touches, so that none is written out
-                // before the commit; the log is copied back into the file after it, by a worker.
-                // Each row is one statement: one whose table has triggers that write first copies
-                // the pages it changes to an undo journal of its own, which past 64 KiB went to a
-                // temporary file for every row; in memory it holds one row's pages at a time (the
-                // program's own connection keeps it there too).
-                db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0; "
-                                       "PRAGMA temp_store = MEMORY"));
-                db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                try {
-                    Transaction t(db);
-                    r.valeur.emplace(ecrire(t, rapporter));
-                    db.exec(QStringLiteral("COMMIT"));
-                } catch (...) {
-                    try {
-                        db.exec(QStringLiteral("ROLLBACK"));
-                    } catch (...) {
-                    }
-                    throw;
-                }
-                // Nobody waits for the copy: the future is dropped at once.
-                [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(cheminBase);
-            } catch (const std::bad_alloc&) {
-                r.valeur.reset();
-                r.erreur = SpreadsheetReader::messageMemoire;
-            } catch (const std::exception& e) {
-                r.valeur.reset();
-                r.erreur = QString::fromUtf8(e.what());
-            }
-            return r;
-        });
-        Issue r = co_await travail;
-        if (!r.valeur) throw std::runtime_error(r.erreur.toStdString());
-        co_return std::move(*r.valeur);
+        // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
+        auto ecriture = ecrireEnFond(std::move(cheminBase), std::move(ecrire), std::move(progres), SpreadsheetReader::messageMemoire);
+        co_return co_await std::move(ecriture);
     }
 };
 }

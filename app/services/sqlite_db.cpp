@@ -1,7 +1,9 @@
 #include "services/sqlite_db.h"
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QSet>
 #include <algorithm>
+#include <list>
 #include <sqlite3.h>
 
 namespace zolt {
@@ -71,6 +73,54 @@ void copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin)
     // A passive copy never waits for the writers, nor they for it.
     sqlite3_wal_checkpoint_v2(copieur, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
+
+// The step observer and the connections it watches. Off, no connection carries a trace: the
+// program pays nothing for it. The trace reads the observer without the lock, which a thread
+// that sets it holds while it waits for each connection's own mutex; an observer once set is
+// kept to the end of the process, so a trace running on a worker never calls a freed one.
+using ObservateurPas = std::function<void(const PasInstruction&)>;
+QMutex verrouPas;
+QSet<sqlite3*> connexionsOuvertes;
+std::atomic<const ObservateurPas*> observateurPas{nullptr};
+std::list<ObservateurPas> observateursPoses;
+
+int tracePas(unsigned, void*, void* p, void*)
+{
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    const ObservateurPas* f = observateurPas.load();
+    PasInstruction m;
+    m.pas = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+    m.balayage = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    if (!f) return 0;
+    const char* sql = sqlite3_sql(st);
+    m.sql = QString::fromUtf8(sql ? sql : "");
+    const char* fichier = sqlite3_db_filename(sqlite3_db_handle(st), "main");
+    m.fichier = QString::fromUtf8(fichier ? fichier : "");
+    (*f)(m);
+    return 0;
+}
+
+// Counters a statement gathered before it was watched would count with its next run.
+void suivrePas(sqlite3* db, bool suivre)
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+        sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+        sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    }
+    sqlite3_trace_v2(db, suivre ? SQLITE_TRACE_PROFILE : 0, suivre ? &tracePas : nullptr, nullptr);
+}
+}
+
+void SqliteDb::observerPas(std::function<void(const PasInstruction&)> f)
+{
+    QMutexLocker l(&verrouPas);
+    if (f) {
+        observateursPoses.push_back(std::move(f));
+        observateurPas.store(&observateursPoses.back());
+    } else {
+        observateurPas.store(nullptr);
+    }
+    for (sqlite3* db : std::as_const(connexionsOuvertes)) suivrePas(db, observateurPas.load() != nullptr);
 }
 
 QString identifiant(const QString& nom)
@@ -100,6 +150,9 @@ void SqliteDb::ouvrir(const QString& chemin)
     sqlite3_busy_timeout(db, 5000);
     _db = db;
     _chemin = chemin;
+    QMutexLocker l(&verrouPas);
+    connexionsOuvertes.insert(db);
+    if (observateurPas.load()) suivrePas(db, true);
 }
 
 void SqliteDb::fermer()
@@ -109,7 +162,13 @@ void SqliteDb::fermer()
     fermerCopieur(this);
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
-    if (_db) sqlite3_close_v2(_db);
+    if (_db) {
+        {
+            QMutexLocker l(&verrouPas);
+            connexionsOuvertes.remove(_db);
+        }
+        sqlite3_close_v2(_db);
+    }
     _db = nullptr;
 }
 

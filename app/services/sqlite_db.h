@@ -32,6 +32,17 @@ private:
 using Ligne = QVariantMap;
 using Lignes = QList<QVariantMap>;
 
+// One run of a statement as SQLite counted it: its connection's file, its text, the
+// virtual-machine steps it took (the work of the triggers it fired included) and how many of them
+// stepped through a whole table. Steps depend on the rows a statement visits, never on the
+// machine's load.
+struct PasInstruction {
+    QString fichier;
+    QString sql;
+    qint64 pas = 0;
+    qint64 balayage = 0;
+};
+
 // One SQLite connection with a cache of prepared statements. Values bind from QVariant
 // (null, integers, booleans as 0/1, reals, texts, byte arrays) and read back as qint64,
 // double, QString, QByteArray or a null QVariant.
@@ -92,6 +103,11 @@ public:
     void attendreCopieJournal();
     // The same copy, on a worker thread, for any caller that wants one now.
     static QFuture<void> copierJournal(const QString& chemin);
+
+    // While set, every statement that ends on any connection of this process (those opened later
+    // and those of workers included) is handed to `f`, from the thread that ran it; an empty
+    // function stops it. For the checks that a write visits only the rows it touches.
+    static void observerPas(std::function<void(const PasInstruction&)> f);
 
 private:
     static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);

@@ -1,0 +1,82 @@
+#pragma once
+#include "services/database_service.h"
+#include "services/travail_en_fond.h"
+#include <QFuture>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace zolt {
+
+// Progress of a long write: what is done of how much, delivered on the caller's thread.
+using RapportEcriture = std::function<void(int fait, int total)>;
+
+// Opens, in the thread that calls it, a connection of its own to the database file, set as the
+// program's connection is (foreign keys, a replaced row leaving through its delete triggers,
+// undo journals in memory), for a worker's long write.
+void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase);
+
+// Runs `ecrire(transaction, rapporter)` in a worker on a connection of its own to the database
+// file, inside one transaction that holds the write lock until it commits: a failure anywhere,
+// or the process stopped before the commit, leaves the tables as they were, and the window goes
+// on answering meanwhile (its own reads see the file as it was until the commit). A write of the
+// interface thread that comes meanwhile waits for the commit. rapporter(fait, total) reaches
+// `progres` on the caller's thread, every report delivered before this task resumes. Throws
+// std::runtime_error with the failure's text, `messageMemoire` when the memory ran out.
+template <class F>
+QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecrireEnFond(QString cheminBase, F ecrire,
+                                                                                      RapportEcriture progres = {},
+                                                                                      QString messageMemoire = {})
+{
+    using T = std::invoke_result_t<F&, Transaction&, const RapportEcriture&>;
+    struct Issue {
+        std::optional<T> valeur;
+        QString erreur;
+    };
+    // Progress crosses to this thread as queued calls, all delivered before the worker's end
+    // resumes this coroutine.
+    auto relais = std::make_shared<QObject>();
+    const QPointer<QObject> cible = relais.get();
+    RapportEcriture rapporter = [cible, progres](int fait, int total) {
+        if (progres) QMetaObject::invokeMethod(cible, [progres, fait, total] { progres(fait, total); }, Qt::QueuedConnection);
+    };
+    if (messageMemoire.isEmpty()) messageMemoire = QStringLiteral("Mémoire insuffisante pour terminer l'enregistrement.");
+    auto travail = calculerEnFond([cheminBase, rapporter, messageMemoire, ecrire = std::move(ecrire)]() mutable {
+        Issue r;
+        try {
+            SqliteDb db;
+            ouvrirConnexionDeTravail(db, cheminBase);
+            db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                Transaction t(db);
+                r.valeur.emplace(ecrire(t, rapporter));
+                db.exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                try {
+                    db.exec(QStringLiteral("ROLLBACK"));
+                } catch (...) {
+                }
+                throw;
+            }
+            // Nobody waits for the copy: the future is dropped at once.
+            [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(cheminBase);
+        } catch (const std::bad_alloc&) {
+            r.valeur.reset();
+            r.erreur = messageMemoire;
+        } catch (const std::exception& e) {
+            r.valeur.reset();
+            r.erreur = QString::fromUtf8(e.what());
+        }
+        return r;
+    });
+    Issue r = co_await travail;
+    if (!r.valeur) throw std::runtime_error(r.erreur.toStdString());
+    co_return std::move(*r.valeur);
+}
+}

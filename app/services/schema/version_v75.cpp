@@ -1,0 +1,50 @@
+#include "services/schema/version_v75.h"
+#include "plateforme/journal.h"
+#include "services/schema/inscription_migration.h"
+#include "services/sqlite_db.h"
+
+namespace zolt {
+
+namespace {
+InscriptionMigration<MigrationV75> v75;
+
+struct IndexEcriture {
+    const char* table;
+    const char* sql;
+};
+
+const IndexEcriture indexEcriture[] = {
+    // Stock: an inventory's adjustment of a product is written once, found by its number.
+    {"entre_sorties", "CREATE INDEX IF NOT EXISTS idx_es_num ON entre_sorties (idm, id_suc, num)"},
+
+    // Hotel: an invoice by its key.
+    {"hotel_factures", "CREATE INDEX IF NOT EXISTS idx_hotel_factures_iu ON hotel_factures (idm, iu)"},
+
+    // (end of the list)
+};
+
+void creerUn(SqliteDb& db, const IndexEcriture& i)
+{
+    try {
+        db.exec(QString::fromLatin1(i.sql));
+    } catch (const std::exception& e) {
+        // A table kept from an older program without one of the columns: its write keeps its
+        // slower search, and the next steps still run.
+        journal(QStringLiteral("ℹ️ Index d'écriture : ") + QString::fromUtf8(e.what()));
+    }
+}
+}
+
+void index_ecriture::creer(SqliteDb& db, const QString& table)
+{
+    if (!db.tableExiste(table)) return;
+    for (const IndexEcriture& i : indexEcriture)
+        if (table == QLatin1String(i.table)) creerUn(db, i);
+}
+
+void MigrationV75::upgrade(SqliteDb& db, PreferencesStore&)
+{
+    for (const IndexEcriture& i : indexEcriture)
+        if (db.tableExiste(QString::fromLatin1(i.table))) creerUn(db, i);
+}
+}

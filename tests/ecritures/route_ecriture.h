@@ -1,0 +1,86 @@
+#pragma once
+// The write roads of the program, each run on a base seeded with rows it does not touch, at two
+// sizes, while SQLite counts the steps of every statement it runs: a statement that walks the
+// rows it does not touch takes ten times the steps on the base ten times larger.
+#include "fixture.h"
+#include "services/database_service.h"
+#include "services/preferences_store.h"
+#include "services/sqlite_db.h"
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zolt::test::ecritures {
+
+// The fixture's waits, for the roads' own functions.
+struct Attente : ZoltTest {
+    using ZoltTest::attendre;
+    using ZoltTest::attendreQue;
+    using ZoltTest::patienter;
+};
+
+// What a road has at hand: the program's database, the merchant and branch the fixture signed in,
+// and the preferences.
+struct Banc {
+    SqliteDb& db;
+    PreferencesStore& prefs;
+    QString idm;
+    QString idsuc;
+
+    // Inserts `n` rows into `table`, numbered i = debut .. debut + n - 1, in one statement run by
+    // SQLite itself: every column of `valeurs` takes its value, every column of `expressions` the
+    // SQL expression given, which may use i (for example "'AUTRE' || i" for a key of its own).
+    // The table's triggers fire for each row, as they would for rows written one by one.
+    void semer(const QString& table, int debut, int n, const QVariantMap& valeurs, const QMap<QString, QString>& expressions = {});
+};
+
+struct Route {
+    // The name the table shows (letters, digits and underscores).
+    std::string nom;
+    // Settings and the rows every run of the road needs, once.
+    std::function<void(Banc&)> preparer;
+    // `n` rows the road never touches (other products, guests, members, invoices of the same
+    // merchant and branch), numbered from `debut`.
+    std::function<void(Banc&, int debut, int n)> semer;
+    // Unmeasured set-up of run `k` (a target of its own: an invoice, a sale, a count); may be empty.
+    std::function<void(Banc&, int k)> avant;
+    // The road itself, run `k` (0 warms it up, 1 runs on the first size, 2 on the ten times larger).
+    std::function<void(Banc&, int k)> parcourir;
+};
+
+// A failing road is named by its name, not by its bytes.
+inline void PrintTo(const Route& r, std::ostream* os) { *os << r.nom; }
+
+// Each statement of the program's database file run while a reading lasts, at its dearest run.
+class ReleveDePas {
+public:
+    explicit ReleveDePas(QString fichier);
+    ~ReleveDePas();
+    ReleveDePas(const ReleveDePas&) = delete;
+    ReleveDePas& operator=(const ReleveDePas&) = delete;
+    QMap<QString, PasInstruction> instructions() const;
+
+private:
+    QString _fichier;
+    mutable QMutex _verrou;
+    QMap<QString, PasInstruction> _instructions;
+};
+
+// The statements of `grand` whose steps grew past what `petit` took by more than the rows they
+// touch allow, each on a line with its two counts and its text; empty when none.
+QStringList instructionsQuiCroissent(const QMap<QString, PasInstruction>& petit, const QMap<QString, PasInstruction>& grand);
+
+// The roads, by area.
+std::vector<Route> routesStock();
+std::vector<Route> routesVente();
+std::vector<Route> routesHotelHopital();
+std::vector<Route> routesEpargne();
+std::vector<Route> routesEcoleGuichets();
+std::vector<Route> routesServices();
+}

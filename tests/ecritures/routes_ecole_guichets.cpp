@@ -1,0 +1,6 @@
+#include "route_ecriture.h"
+
+namespace zolt::test::ecritures {
+
+std::vector<Route> routesEcoleGuichets() { return {}; }
+}

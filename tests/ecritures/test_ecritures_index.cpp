@@ -1,0 +1,163 @@
+#include "route_ecriture.h"
+#include "plateforme/horloge.h"
+#include "services/ecriture_en_fond.h"
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace zolt::test::ecritures {
+
+// Rows a road does not touch on the first base; the second holds ten times as many.
+constexpr int taille = 1000;
+
+void Banc::semer(const QString& table, int debut, int n, const QVariantMap& valeurs, const QMap<QString, QString>& expressions)
+{
+    if (n <= 0) return;
+    QStringList colonnes, choix;
+    QVariantList args{debut, debut + n - 1};
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+        if (expressions.contains(it.key())) continue;
+        colonnes << identifiant(it.key());
+        choix << QStringLiteral("?");
+        args << it.value();
+    }
+    for (auto it = expressions.cbegin(); it != expressions.cend(); ++it) {
+        colonnes << identifiant(it.key());
+        choix << it.value();
+    }
+    db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO %1 (%2) SELECT %3 FROM n")
+                   .arg(identifiant(table), colonnes.join(QStringLiteral(", ")), choix.join(QStringLiteral(", "))),
+               args);
+}
+
+ReleveDePas::ReleveDePas(QString fichier) : _fichier(std::move(fichier))
+{
+    SqliteDb::observerPas([this](const PasInstruction& m) {
+        if (m.fichier != _fichier) return;
+        QMutexLocker l(&_verrou);
+        PasInstruction& garde = _instructions[m.sql];
+        garde.sql = m.sql;
+        garde.fichier = m.fichier;
+        garde.pas = std::max(garde.pas, m.pas);
+        garde.balayage = std::max(garde.balayage, m.balayage);
+    });
+}
+
+ReleveDePas::~ReleveDePas() { SqliteDb::observerPas({}); }
+
+QMap<QString, PasInstruction> ReleveDePas::instructions() const
+{
+    QMutexLocker l(&_verrou);
+    return _instructions;
+}
+
+QStringList instructionsQuiCroissent(const QMap<QString, PasInstruction>& petit, const QMap<QString, PasInstruction>& grand)
+{
+    QStringList fautes;
+    for (const PasInstruction& g : grand) {
+        const PasInstruction p = petit.value(g.sql);
+        // An index lookup takes the same steps on both bases (a deeper tree costs no step); a
+        // little slack covers a key or a number that comes out otherwise on the second run.
+        if (g.pas <= p.pas + p.pas / 2 + 200) continue;
+        fautes << QStringLiteral("%1 → %2 pas (balayage %3 → %4) : %5")
+                      .arg(p.pas)
+                      .arg(g.pas)
+                      .arg(p.balayage)
+                      .arg(g.balayage)
+                      .arg(g.sql.simplified().left(400));
+    }
+    return fautes;
+}
+
+namespace {
+
+std::vector<Route> toutesLesRoutes()
+{
+    std::vector<Route> r;
+    for (auto groupe : {routesStock, routesVente, routesHotelHopital, routesEpargne, routesEcoleGuichets, routesServices})
+        for (Route& x : groupe()) r.push_back(std::move(x));
+    return r;
+}
+
+class EcrituresAIndex : public ZoltTest, public ::testing::WithParamInterface<Route> {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        ouvrirBase();
+        prefs().setString("idm", "1001");
+        prefs().setString("idsuc", "2001");
+        prefs().setString("nom", "Kasa Mbuyi");
+        prefs().setString("role", "Admin");
+        prefs().setString("internet_only", "non");
+        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    }
+    void TearDown() override
+    {
+        Horloge::liberer();
+        ZoltTest::TearDown();
+    }
+    Banc banc() { return Banc{DatabaseService::instance().db(), prefs(), QStringLiteral("1001"), QStringLiteral("2001")}; }
+};
+
+// Each road runs once to warm up, once among `taille` rows it does not touch and once among ten
+// times as many; no statement it runs may take more steps on the larger base.
+TEST_P(EcrituresAIndex, ChaqueInstructionTrouveSesLignesParUnIndex)
+{
+    const Route& route = GetParam();
+    Banc b = banc();
+    if (route.preparer) route.preparer(b);
+    route.semer(b, 0, taille);
+    auto mesurer = [&](int k) {
+        if (route.avant) route.avant(b, k);
+        ReleveDePas releve(DatabaseService::instance().chemin());
+        route.parcourir(b, k);
+        return releve.instructions();
+    };
+    mesurer(0);
+    const QMap<QString, PasInstruction> petit = mesurer(1);
+    ASSERT_FALSE(petit.isEmpty()) << "la route n'a lancé aucune instruction";
+    route.semer(b, taille, 9 * taille);
+    const QMap<QString, PasInstruction> grand = mesurer(2);
+    const QStringList fautes = instructionsQuiCroissent(petit, grand);
+    EXPECT_TRUE(fautes.isEmpty()) << "instructions qui parcourent les lignes qu'elles ne touchent pas :\n"
+                                  << fautes.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, EcrituresAIndex, ::testing::ValuesIn(toutesLesRoutes()),
+                         [](const ::testing::TestParamInfo<Route>& i) { return i.param.nom; });
+
+// The check itself: a statement that searches an unindexed column is named, one that finds its row
+// through an index is not, and a worker's own connection to the file is counted too.
+class ReleveDePasTest : public ZoltTest {};
+
+TEST_F(ReleveDePasTest, NommeLInstructionQuiParcourtEtPasCelleQuiTrouve)
+{
+    SqliteDb& db = ouvrirBase();
+    db.exec("CREATE TABLE essai_pas (id INTEGER PRIMARY KEY, cle TEXT, libre TEXT); CREATE INDEX idx_essai_pas ON essai_pas (cle)");
+    Banc b{db, prefs(), {}, {}};
+    const QString parcours = QStringLiteral("UPDATE essai_pas SET libre = 'x' WHERE libre = ?");
+    const QString index = QStringLiteral("UPDATE essai_pas SET libre = 'y' WHERE cle = ?");
+    const QString enFond = QStringLiteral("SELECT COUNT(*) FROM essai_pas WHERE libre = 'z'");
+    auto mesurer = [&](int n) {
+        b.semer("essai_pas", n, n == 0 ? taille : 9 * taille, {}, {{"cle", "'C' || i"}, {"libre", "'L' || i"}});
+        ReleveDePas releve(DatabaseService::instance().chemin());
+        db.execute(parcours, {"L5"});
+        db.execute(index, {"C5"});
+        attendre(ecrireEnFond(DatabaseService::instance().chemin(), [enFond](Transaction& t, const RapportEcriture&) {
+            return t.rawQuery(enFond).size();
+        }));
+        return releve.instructions();
+    };
+    const auto petit = mesurer(0);
+    const auto grand = mesurer(taille);
+    ASSERT_TRUE(petit.contains(parcours) && petit.contains(index) && petit.contains(enFond));
+    EXPECT_GT(grand.value(parcours).balayage, 9 * taille);
+    const QStringList fautes = instructionsQuiCroissent(petit, grand);
+    ASSERT_EQ(fautes.size(), 2) << fautes.join('\n').toStdString();
+    EXPECT_TRUE(fautes.filter(parcours).size() == 1 && fautes.filter(enFond).size() == 1) << fautes.join('\n').toStdString();
+    EXPECT_TRUE(fautes.filter(index).isEmpty());
+}
+}
+}
