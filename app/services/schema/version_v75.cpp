@@ -14,13 +14,21 @@ struct IndexEcriture {
 };
 
 const IndexEcriture indexEcriture[] = {
-    // Stock: an inventory's adjustment of a product is written once, found by its number.
+    // Stock and inventory: an inventory's adjustment of a product is written once, found by its
+    // number.
     {"entre_sorties", "CREATE INDEX IF NOT EXISTS idx_es_num ON entre_sorties (idm, id_suc, num)"},
 
-    // Hotel: an invoice by its key.
+    // Sales, restaurant, customers, history, rows received from the server.
+
+    // Hotel and hospital: an invoice by its key.
     {"hotel_factures", "CREATE INDEX IF NOT EXISTS idx_hotel_factures_iu ON hotel_factures (idm, iu)"},
 
-    // (end of the list)
+    // Savings and credit, cooperative bank, card savings.
+
+    // School, exchange desk, mobile money, taxes, parking.
+
+    // Salon, subscribers, gym, transport, staff, cash desk, expenses, rental.
+
 };
 
 void creerUn(SqliteDb& db, const IndexEcriture& i)
