@@ -8,6 +8,7 @@
 #include "services/nombres.h"
 #include "services/pdf/bon_a4.h"
 #include "services/preferences_service.h"
+#include "services/schema/version_v75.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -60,6 +61,8 @@ void preparerTable(bool avecRepriseTypeEtMode)
                 "delete_time TEXT NOT NULL DEFAULT 'no', id_user TEXT, idm TEXT DEFAULT NULL, etat TEXT DEFAULT \"no\", "
                 "id_enligne INTEGER NOT NULL DEFAULT 0, iu TEXT DEFAULT NULL, devise TEXT, type_depense TEXT, mode_paiement TEXT, "
                 "id_suc TEXT DEFAULT NULL)"));
+        // A table made here gets the indexes its writes look rows up by.
+        index_ecriture::creer(db.db(), table);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création table: ") + QString::fromUtf8(e.what()));
     }
@@ -242,6 +245,18 @@ bool numeroExiste(const QString& iu)
     o.whereArgs = {iu};
     o.limit = 1;
     return !bdd().query(table, o).isEmpty();
+}
+
+QVariantMap enregistrerRetrait(const QVariantMap& ligne)
+{
+    bdd().insert(table, ligne, Conflit::Remplacer);
+    // Read back by its own key, merchant and branch: the row just written.
+    RequeteOptions o;
+    o.where = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
+    o.whereArgs = QVariantList{ligne.value(QStringLiteral("iu")), ligne.value(QStringLiteral("idm")), ligne.value(QStringLiteral("id_suc"))};
+    o.limit = 1;
+    const Lignes relue = bdd().query(table, o);
+    return relue.isEmpty() ? QVariantMap{} : relue.first();
 }
 
 nombres::Saisie lireMontantSaisi(const QString& texte, const QString& devise) { return nombres::lireSaisieMontant(texte, devise); }

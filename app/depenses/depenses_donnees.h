@@ -71,6 +71,9 @@ QCoro::Task<> annulerDistant(QVariant id, QString utilisateur, QString moment);
 
 // Whether any row of the table, whatever its merchant, branch or status, has that voucher number.
 bool numeroExiste(const QString& iu);
+// Records a withdrawal voucher's row on this device and gives it back as the table holds it
+// (empty when it could not be read back). Throws the database's error.
+QVariantMap enregistrerRetrait(const QVariantMap& ligne);
 
 // A typed amount in the cents of its currency: "1500", "1500.50", "1500,50", "1 500,50"; a
 // refusal (letters, a sign, an exponent, « inf », more cents, over the bound) says why.

@@ -176,13 +176,8 @@ QCoro::Task<> RetraitScreen::_enregistrer()
     ligne[QStringLiteral("status")] = QStringLiteral("0");
     ligne[QStringLiteral("devise")] = f->devise();
     try {
-        bdd().insert(depenses::table, ligne, Conflit::Remplacer);
-        RequeteOptions o;
-        o.where = QStringLiteral("iu = ?");
-        o.whereArgs = QVariantList{numero};
-        o.limit = 1;
-        const Lignes relue = bdd().query(depenses::table, o);
-        if (!relue.isEmpty()) co_await depenses::imprimerBonDeSortie(relue.first(), UsageImpression::recu);
+        const QVariantMap relue = depenses::enregistrerRetrait(ligne);
+        if (!relue.isEmpty()) co_await depenses::imprimerBonDeSortie(relue, UsageImpression::recu);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur enregistrement retrait: ") + QString::fromUtf8(e.what()));
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);

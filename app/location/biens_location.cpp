@@ -8,6 +8,7 @@
 #include "services/preferences_service.h"
 #include "services/schema/colonnes_sync.h"
 #include "services/schema/tables_v23.h"
+#include "services/schema/version_v75.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <cmath>
@@ -78,6 +79,8 @@ void verifierTables()
             db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(nom, t.definition()));
             appliquerColonnesSync(db.db(), nom, VarianteColonnesSync::tablesALaDemande());
             DatabaseService::viderCacheColonnes();
+            // A table made here gets the indexes its writes look rows up by.
+            index_ecriture::creer(db.db(), nom);
             journal(QStringLiteral("La table '%1' a été créée avec succès.").arg(nom));
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur lors de la création de la table '%1': ").arg(nom) + QString::fromUtf8(e.what()));
@@ -458,7 +461,8 @@ std::optional<QString> payerMois(const QVariantMap& bien, const QString& montant
 
 void liberer(const QVariantMap& bien)
 {
-    DatabaseService::instance().update(QStringLiteral("biens"), libre(), QStringLiteral("iu = ?"), {texte(bien, "iu")});
+    // By its key within its merchant: the index by merchant and key finds it.
+    DatabaseService::instance().update(QStringLiteral("biens"), libre(), QStringLiteral("iu = ? AND idm = ?"), {texte(bien, "iu"), texte(bien, "idm")});
 }
 
 void reglerRetard(const QVariantMap& bien, qint64 retard, double montant, const Contexte& c, QString* facture)
@@ -481,7 +485,7 @@ void reglerRetard(const QVariantMap& bien, qint64 retard, double montant, const 
     libere.insert(QStringLiteral("etat"), QStringLiteral("no"));
     db.transaction([&](Transaction& t) {
         t.insert(QStringLiteral("ventes"), v);
-        t.update(QStringLiteral("biens"), libere, QStringLiteral("iu = ?"), {texte(bien, "iu")});
+        t.update(QStringLiteral("biens"), libere, QStringLiteral("iu = ? AND idm = ?"), {texte(bien, "iu"), texte(bien, "idm")});
     });
     signaler({"ventes", "biens"});
     if (facture) *facture = n.facture;

@@ -109,9 +109,11 @@ QCoro::Task<> enregistrerHoraires(ContextePersonnel c, SemaineService s)
 
 Horaire horaireDuJour(const QString& idm, const QString& idSuc, const QString& jour)
 {
-    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT heure_debut, heure_fin, minutes_tolere, actif FROM horaires_service WHERE idm=? AND jour=? "
-                                                   "AND status='0' ORDER BY (id_suc=?) DESC, id DESC LIMIT 1"),
-                                    {idm, jour, idSuc});
+    // Two lookups, each the newest row of one index range, rather than one sort of every
+    // branch's rows of that day.
+    const QString colonnes = QStringLiteral("SELECT heure_debut, heure_fin, minutes_tolere, actif FROM horaires_service WHERE ");
+    Lignes l = bdd().rawQuery(colonnes + QStringLiteral("idm=? AND id_suc=? AND jour=? AND status='0' ORDER BY id DESC LIMIT 1"), {idm, idSuc, jour});
+    if (l.isEmpty()) l = bdd().rawQuery(colonnes + QStringLiteral("idm=? AND jour=? AND status='0' ORDER BY id DESC LIMIT 1"), {idm, jour});
     if (l.isEmpty()) return {};
     const QVariant actif = l.first().value(QStringLiteral("actif"));
     if ((actif.isNull() ? QStringLiteral("oui") : actif.toString()) != QLatin1String("oui")) return {};

@@ -240,7 +240,10 @@ std::optional<QVariantMap> VenteServiceSalonScreen::_enregistrerVenteService(con
     try {
         _db.transaction([&](Transaction& t) {
             if (!client.isEmpty()
-                && t.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE client = ? AND tel = ? AND idm = ? AND id_suc = ? AND status = ? LIMIT 1"),
+                // Found through the index by merchant and name: the branch and the status are
+                // only checked (`+`), else the index by merchant, status and branch ties with it
+                // and the read walks the whole branch's clients.
+                && t.rawQuery(QStringLiteral("SELECT 1 FROM clients WHERE client = ? AND tel = ? AND idm = ? AND +id_suc = ? AND +status = ? LIMIT 1"),
                               {client, telephone, idm, idSuc, QStringLiteral("0")})
                        .isEmpty()) {
                 t.insert(QStringLiteral("clients"), {{QStringLiteral("client"), client},

@@ -346,6 +346,9 @@ QString filtreClient(const QString& idProduit)
 }
 }
 
+// The lines of a client or of an invoice are a few rows found through their index; sorting
+// them costs nothing, while an index that gives the day's order (`+` keeps it out) walks the
+// merchant's receipts.
 QCoro::Task<QVariantList> lignesClient(Contexte c, QString idProduit, QString client)
 {
     if (c.enLigne) {
@@ -353,7 +356,7 @@ QCoro::Task<QVariantList> lignesClient(Contexte c, QString idProduit, QString cl
         co_return listeDe(r.value(QStringLiteral("data")));
     }
     co_await DatabaseService::instance().init();
-    co_return versListe(bdd().rawQuery(QStringLiteral("SELECT %1 FROM ventes WHERE status = '6' AND idm = ? AND id_suc = ? AND %2 ORDER BY date_operation, heure")
+    co_return versListe(bdd().rawQuery(QStringLiteral("SELECT %1 FROM ventes WHERE status = '6' AND idm = ? AND id_suc = ? AND %2 ORDER BY +date_operation, heure")
                                            .arg(QLatin1String(colonnesLigne), filtreClient(idProduit)),
                                        {c.idm, c.idsuc, idProduit.isEmpty() ? client : idProduit}));
 }
@@ -396,7 +399,7 @@ QCoro::Task<QVariantList> lignesFacture(Contexte c, QString numero)
         co_return listeDe(r.value(QStringLiteral("data")));
     }
     co_await DatabaseService::instance().init();
-    co_return versListe(bdd().rawQuery(QStringLiteral("SELECT %1 FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY date_operation, heure")
+    co_return versListe(bdd().rawQuery(QStringLiteral("SELECT %1 FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY +date_operation, heure")
                                            .arg(QLatin1String(colonnesLigne)),
                                        {numero, c.idm, c.idsuc}));
 }

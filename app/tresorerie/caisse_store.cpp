@@ -9,6 +9,7 @@
 #include "services/pdf/bon_a4.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include "services/schema/version_v75.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include "tresorerie/style_pdf.h"
@@ -40,6 +41,8 @@ void creerSiAbsente(const QString& table, const QString& sql, const QString& cre
     try {
         if (!bdd().rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table}).isEmpty()) return;
         bdd().execute(sql);
+        // A table made here gets the indexes its writes look rows up by.
+        index_ecriture::creer(bdd().db(), table);
         journal(cree);
     } catch (const std::exception& e) {
         journal(erreur + QString::fromUtf8(e.what()));

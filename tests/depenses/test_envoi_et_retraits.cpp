@@ -119,6 +119,24 @@ TEST_F(EnvoiDepenses, AWithdrawalIsRecordedLocallyPrintedAndUploadedInOneRequest
     EXPECT_EQ(trouver<QLineEdit>(e->formulaire(), "categorie")->text(), "MPESA");
 }
 
+// The ledger made on first use finds a voucher number through its index, and a withdrawal comes
+// back as its merchant and branch hold it, never another merchant's row of the same number.
+TEST_F(EnvoiDepenses, TheLedgerMadeOnFirstUseFindsANumberByItsIndexAndAWithdrawalReadsItsOwnRow)
+{
+    bdd().execute("DROP TABLE depenses");
+    DatabaseService::viderCacheColonnes();
+    depenses::preparerTable(true);
+    const auto plan = bdd().rawQuery("EXPLAIN QUERY PLAN SELECT id FROM depenses WHERE iu = 'R1' LIMIT 1");
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan.first().value("detail").toString().contains("idx_depenses_iu")) << plan.first().value("detail").toString().toStdString();
+    bdd().insert("depenses", {{"iu", "R1"}, {"idm", "M2"}, {"id_suc", "S1"}, {"categorie", "Airtel"}, {"montant", 5.0}, {"status", "0"}});
+    const QVariantMap relue = depenses::enregistrerRetrait({{"iu", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"categorie", "M-Pesa"}, {"montant", 40.0},
+                                                            {"motif", "Retrait"}, {"status", "0"}, {"devise", "USD"}});
+    EXPECT_EQ(relue.value("idm").toString(), "M1");
+    EXPECT_EQ(relue.value("categorie").toString(), "M-Pesa");
+    EXPECT_TRUE(depenses::numeroExiste("R1"));
+}
+
 TEST_F(EnvoiDepenses, TheWithdrawalSearchReadsTheMotifThenTheNetwork)
 {
     const QList<std::tuple<QVariant, QString, bool>> cas{{"ABC payment", "Orange Money", true},

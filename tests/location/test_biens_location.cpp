@@ -190,6 +190,35 @@ TEST_F(BiensLocation, DeviseManquanteRemplieParLaPreference)
     EXPECT_EQ(local("SELECT devise FROM paiementloyer").first().value("devise").toString(), "FCFA");
 }
 
+// The two tables made on first use find a good by its key, a number and a month's rent through
+// their indexes, as the schema's.
+TEST_F(BiensLocation, LesTablesFaitesAuPremierUsageOntLeursIndex)
+{
+    bdd().execute("DROP TABLE biens");
+    bdd().execute("DROP TABLE paiementloyer");
+    DatabaseService::viderCacheColonnes();
+    bl::verifierTables();
+    const auto index = [this](const QString& table) {
+        QStringList noms;
+        for (const auto& l : local("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", {table})) noms << l.value("name").toString();
+        return noms;
+    };
+    EXPECT_TRUE(index("biens").contains("idx_biens_iu"));
+    EXPECT_TRUE(index("paiementloyer").contains("idx_paiementloyer_facture"));
+    EXPECT_TRUE(index("paiementloyer").contains("idx_paiementloyer_mois"));
+}
+
+// A good given back is its merchant's own: another merchant's good that carries the same key
+// stays rented.
+TEST_F(BiensLocation, LaRestitutionNeLibereQueLeBienDuCommercant)
+{
+    for (const char* idm : {"M1", "M2"})
+        bdd().insert("biens", {{"nom", "Salle A"}, {"idm", idm}, {"id_suc", "S1"}, {"iu", "B1"}, {"client", "Kito"}, {"date_debut", "2026-12-18"}});
+    bl::liberer(local("SELECT * FROM biens WHERE idm = 'M1'").first());
+    EXPECT_EQ(local("SELECT client FROM biens WHERE idm = 'M1'").first().value("client").toString(), "no");
+    EXPECT_EQ(local("SELECT client FROM biens WHERE idm = 'M2'").first().value("client").toString(), "Kito");
+}
+
 TEST_F(BiensLocation, EnvoiDeLaListe)
 {
     serveur().garderRequetes(10);

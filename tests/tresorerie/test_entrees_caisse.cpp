@@ -57,6 +57,19 @@ TEST_F(EntreesCaisse, TheStartUpStatementsRunTwiceWithoutChangingAnything)
     EXPECT_EQ(colonne("SELECT mode_paiement FROM approvisionner_caisse"), "");
 }
 
+// A table made here on first use finds a voucher number through its index, as the schema's.
+TEST_F(EntreesCaisse, ATableMadeOnFirstUseGetsItsVoucherNumberIndex)
+{
+    bdd().execute("DROP TABLE approvisionner_caisse");
+    tresorerie::preparerTables();
+    const auto plan = bdd().rawQuery("EXPLAIN QUERY PLAN SELECT 1 FROM approvisionner_caisse WHERE iu = 'BE1' LIMIT 1");
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan.first().value("detail").toString().contains("idx_approvisionner_caisse_iu")) << plan.first().value("detail").toString().toStdString();
+    bdd().insert("approvisionner_caisse", {{"iu", "BE1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    EXPECT_TRUE(tresorerie::numeroUtilise("BE1"));
+    EXPECT_FALSE(tresorerie::numeroUtilise("BE2"));
+}
+
 TEST_F(EntreesCaisse, ListsTheBranchLiveEntriesNewestFirstAndSearchesThem)
 {
     entree("a", "2026-03-01", "Apport associé", 1500);

@@ -28,6 +28,27 @@ const IndexEcriture indexEcriture[] = {
     // School, exchange desk, mobile money, taxes, parking.
 
     // Salon, subscribers, gym, transport, staff, cash desk, expenses, rental.
+    // An invoice number free in the branch (bus rental, rental of goods and items).
+    {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_succursale_facture ON ventes (idm, id_suc, facture)"},
+    // A trip closed by its key, its receipts stamped by its number; the branch's seats freed.
+    {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_succursale_course ON ventes (idm, id_suc, tableid)"},
+    {"courses_transport", "CREATE INDEX IF NOT EXISTS idx_courses_transport_iu ON courses_transport (idm, iu)"},
+    {"sieges_engins", "CREATE INDEX IF NOT EXISTS idx_sieges_engins_succursale ON sieges_engins (idm, id_suc)"},
+    // Staff: the service hours that rate an attendance, the branch's own first, else the
+    // merchant's newest of that day.
+    {"horaires_service", "CREATE INDEX IF NOT EXISTS idx_horaires_service_succursale ON horaires_service (idm, id_suc, jour, status)"},
+    {"horaires_service", "CREATE INDEX IF NOT EXISTS idx_horaires_service_jour ON horaires_service (idm, jour, status)"},
+    // A voucher number is looked up over the whole ledger, whatever its merchant.
+    {"depenses", "CREATE INDEX IF NOT EXISTS idx_depenses_iu ON depenses (iu)"},
+    {"approvisionner_caisse", "CREATE INDEX IF NOT EXISTS idx_approvisionner_caisse_iu ON approvisionner_caisse (iu)"},
+    // Rental items: a contract number free in the branch.
+    {"loc_contrats", "CREATE INDEX IF NOT EXISTS idx_loc_contrats_numero ON loc_contrats (idm, id_suc, numero_contrat)"},
+    // Rental of goods: the good by its key, the invoice numbers free in the branch, one rent
+    // payment per good and month.
+    {"biens", "CREATE INDEX IF NOT EXISTS idx_biens_iu ON biens (idm, iu)"},
+    {"journaliers", "CREATE INDEX IF NOT EXISTS idx_journaliers_facture ON journaliers (idm, id_suc, facture)"},
+    {"paiementloyer", "CREATE INDEX IF NOT EXISTS idx_paiementloyer_facture ON paiementloyer (idm, id_suc, facture)"},
+    {"paiementloyer", "CREATE INDEX IF NOT EXISTS idx_paiementloyer_mois ON paiementloyer (idm, id_suc, idbien, annee, mois)"},
 
 };
 
