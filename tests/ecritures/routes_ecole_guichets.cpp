@@ -5,6 +5,8 @@
 #include "ecole/paiement_mobile_ecole.h"
 #include "ecole/terms.h"
 #include "change/change_services.h"
+#include "change/ecrans_change.h"
+#include "change/mouvements_caisse.h"
 #include "mobile_money/resaux.h"
 #include "components/feuille_bas.h"
 #include "components/interrupteur.h"
@@ -408,6 +410,67 @@ std::vector<Route> routesChange()
                          fermerFenetre(e);
                      }});
     }
+
+    // The quick desk changes dollars into francs: the cash received and the cash given back.
+    {
+        auto e = ecran();
+        auto page = std::make_shared<QPointer<BureauChangeScreen>>();
+        r.push_back({"change_bureau",
+                     [](Banc& b) {
+                         preparerGuichet(b);
+                         b.prefs.setString("taux_vente", "2800");
+                         b.prefs.setString("taux_achat", "2850");
+                         b.db.execute(QStringLiteral("INSERT INTO approvisionner_caisse (date_operation, montant, devise, caisse, idm, id_suc, iu, status) "
+                                                     "VALUES ('2026-12-18', 1e9, 'FC', ?, ?, ?, 'APPRO', '0')"),
+                                      {caissier, b.idm, b.idsuc});
+                     },
+                     // The cash of earlier days, the cashier's and the others'.
+                     [](Banc& b, int debut, int n) {
+                         b.semer("approvisionner_caisse", debut, n,
+                                 {{"date_operation", "2026-12-01"}, {"montant", 100.0}, {"devise", "FC"}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"},
+                                  {"etat", "ok"}, {"libelle", "Change devise"}},
+                                 {{"iu", "'APP' || i"}, {"caisse", "CASE i % 2 WHEN 0 THEN 'kasa@change.cd' ELSE 'autre' || i END"}, {"client", "'Client ' || i"}});
+                         b.semer("depenses", debut, n,
+                                 {{"date_operation", "2026-12-01"}, {"montant", 28000.0}, {"devise", "FC"}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"},
+                                  {"etat", "ok"}, {"categorie", "Change"}, {"motif", "Remise Change devise"}, {"mois", "12"}, {"annee", "2026"}},
+                                 {{"iu", "'DEP' || i"}, {"user", "CASE i % 2 WHEN 0 THEN 'Kasa' ELSE 'Autre' END"}, {"beneficiaire", "'Client ' || i"}});
+                     },
+                     [e, page](Banc&, int k) {
+                         *page = ouvrirEcran<BureauChangeScreen>(e);
+                         saisir(*page, QStringLiteral("champMontant"), QStringLiteral("10"));
+                         saisir(*page, QStringLiteral("champClient"), QStringLiteral("Client rapide %1").arg(k));
+                     },
+                     [e, page](Banc& b, int k) {
+                         cliquer(*page, QStringLiteral("boutonEnregistrer"));
+                         QDialog* d = nullptr;
+                         EXPECT_TRUE(Attente::attendreQue([&] { return (d = dialogue<QDialog>(QStringLiteral("dialogueOperationReussie"))) != nullptr; }));
+                         if (d) cliquer(d, QStringLiteral("non"));
+                         EXPECT_TRUE(Attente::attendreQue([page] { return trouver<QLineEdit>(*page, QStringLiteral("champMontant"))->text().isEmpty(); }));
+                         EXPECT_EQ(b.db.scalaire(QStringLiteral("SELECT beneficiaire FROM depenses ORDER BY rowid DESC LIMIT 1")).toString(),
+                                   QStringLiteral("Client rapide %1").arg(k));
+                         fermerFenetre(e);
+                     }});
+    }
+
+    // The administrator gives a cashier his cash for the day: out of his drawer, into hers, once
+    // his funds are checked.
+    r.push_back({"caisse_dotation",
+                 [](Banc& b) {
+                     preparerGuichet(b);
+                     b.prefs.setString("role", "Admin");
+                 },
+                 semerCaisse, {},
+                 [](Banc& b, int k) {
+                     const ContexteCaisse ctx{false, true, b.idm, caissier, QStringLiteral("Kasa"), b.idsuc, true};
+                     const CaissierChange autre{QStringLiteral("caissiere%1@change.cd").arg(k), QStringLiteral("Caissière %1").arg(k),
+                                                QStringLiteral("Caissier"), b.idsuc};
+                     Attente::attendre(MouvementsCaisse::enregistrerTransfert(ctx, true, QStringLiteral("2026-12-18"), QStringLiteral("USD"), b.idsuc, autre, 100));
+                     EXPECT_DOUBLE_EQ(b.db.scalaire(QStringLiteral("SELECT entrees FROM caisse_change_soldes WHERE idm = ? AND caissier_iu = ? AND id_suc = ? "
+                                                                   "AND devise = 'USD'"),
+                                                    {b.idm, autre.email, b.idsuc})
+                                          .toDouble(),
+                                      100);
+                 }});
     return r;
 }
 
@@ -419,6 +482,38 @@ void semerMobileMoney(Banc& b, int debut, int n)
              {"devise", "USD"}, {"id_reseau", "1"}, {"user", caissier}, {"nom_user", "Kasa"}, {"montant_retrait", 0.0}, {"pourcentage_retrait", 0.0},
              {"status", "0"}, {"etat", "ok"}},
             {{"iu", "'OPMM' || i"}, {"client", "'Client ' || i"}});
+}
+
+// One agent operation through the network's form, as the agent fills it.
+void operationAgent(ReseauxPage* page, const QString& type, const QString& montant, const QString& client)
+{
+    QWidget* feuille = page->feuilleOperation();
+    EXPECT_NE(feuille, nullptr);
+    if (!feuille) return;
+    auto* choix = trouver<QComboBox>(feuille, QStringLiteral("choixType"));
+    choix->setCurrentIndex(choix->findData(type));
+    trouver<QComboBox>(feuille, QStringLiteral("choixDevise"))->setCurrentText(QStringLiteral("USD"));
+    saisir(feuille, QStringLiteral("champMontant"), montant);
+    saisir(feuille, QStringLiteral("champClient"), client);
+    saisir(feuille, QStringLiteral("champTelephone"), QStringLiteral("0990000001"));
+    cliquer(feuille, QStringLiteral("boutonEnregistrerOperation"));
+    QPointer<ReseauxPage> p(page);
+    EXPECT_TRUE(Attente::attendreQue([p] { return !p || !p->chargement(); }));
+}
+
+// The networks screen with the form of the agent's network open.
+ReseauxPage* ouvrirReseau(const Ecran& e)
+{
+    auto* page = ouvrirEcran<ReseauxPage>(e);
+    for (const QVariantMap& reseau : page->affiches())
+        if (reseau.value(QStringLiteral("libelle")).toString() == QLatin1String("M-Pesa")) page->_openOperationForm(reseau);
+    return page;
+}
+
+void preparerAgent(Banc& b)
+{
+    preparerGuichet(b);
+    b.db.execute(QStringLiteral("INSERT INTO resaux (libelle, iu, idm, pourcentage_retrait, status) VALUES ('M-Pesa', 'MPESA', ?, 1.5, '0')"), {b.idm});
 }
 
 std::vector<Route> routesMobileMoney()
@@ -437,35 +532,43 @@ std::vector<Route> routesMobileMoney()
         auto page = std::make_shared<QPointer<ReseauxPage>>();
         const QString type = QLatin1String(c.type), montant = QLatin1String(c.montant);
         const int lignes = c.lignes;
-        r.push_back({c.nom,
-                     [](Banc& b) {
-                         preparerGuichet(b);
-                         b.db.execute(QStringLiteral("INSERT INTO resaux (libelle, iu, idm, pourcentage_retrait, status) VALUES ('M-Pesa', 'MPESA', ?, 1.5, '0')"),
-                                      {b.idm});
-                     },
-                     semerMobileMoney,
-                     [e, page](Banc&, int) {
-                         *page = ouvrirEcran<ReseauxPage>(e);
-                         for (const QVariantMap& reseau : (*page)->affiches())
-                             if (reseau.value(QStringLiteral("libelle")).toString() == QLatin1String("M-Pesa")) (*page)->_openOperationForm(reseau);
-                     },
+        r.push_back({c.nom, preparerAgent, semerMobileMoney, [e, page](Banc&, int) { *page = ouvrirReseau(e); },
                      [e, page, type, montant, lignes](Banc& b, int k) {
-                         QWidget* feuille = (*page)->feuilleOperation();
-                         EXPECT_NE(feuille, nullptr);
-                         auto* choix = trouver<QComboBox>(feuille, QStringLiteral("choixType"));
-                         choix->setCurrentIndex(choix->findData(type));
-                         trouver<QComboBox>(feuille, QStringLiteral("choixDevise"))->setCurrentText(QStringLiteral("USD"));
-                         saisir(feuille, QStringLiteral("champMontant"), montant);
                          const QString client = QStringLiteral("Client du réseau %1").arg(k);
-                         saisir(feuille, QStringLiteral("champClient"), client);
-                         saisir(feuille, QStringLiteral("champTelephone"), QStringLiteral("0990000001"));
-                         cliquer(feuille, QStringLiteral("boutonEnregistrerOperation"));
-                         EXPECT_TRUE(Attente::attendreQue([page] { return !*page || !(*page)->chargement(); }));
+                         operationAgent(*page, type, montant, client);
                          // The road's rows are the last ones.
                          const Lignes ecrites = b.db.query(QStringLiteral("SELECT client FROM operations_mobile_money ORDER BY rowid DESC LIMIT 3"));
                          int siennes = 0;
                          for (const QVariantMap& l : ecrites) siennes += l.value(QStringLiteral("client")).toString() == client;
                          EXPECT_EQ(siennes, lignes);
+                         fermerFenetre(e);
+                     }});
+    }
+
+    // A withdrawal deleted from the history: its fee row and the cash movements of both go too.
+    {
+        auto e = ecran();
+        auto page = std::make_shared<QPointer<ReseauxPage>>();
+        auto retrait = std::make_shared<int>(0);
+        r.push_back({"mobile_money_suppression", preparerAgent, semerMobileMoney,
+                     [e, page, retrait](Banc& b, int k) {
+                         *page = ouvrirReseau(e);
+                         operationAgent(*page, QStringLiteral("RETRAIT"), QStringLiteral("1000"), QStringLiteral("Retrait annulé %1").arg(k));
+                         *retrait = b.db.scalaire(QStringLiteral("SELECT id FROM operations_mobile_money WHERE operation = 'RETRAIT' ORDER BY rowid DESC LIMIT 1"))
+                                        .toInt();
+                     },
+                     [e, page, retrait](Banc& b, int) {
+                         Attente::attendre((*page)->_deleteOperationMM(*retrait));
+                         const QString cle =
+                             b.db.scalaire(QStringLiteral("SELECT iu FROM operations_mobile_money WHERE id = ? AND status = '1'"), {*retrait}).toString();
+                         EXPECT_FALSE(cle.isEmpty());
+                         EXPECT_EQ(b.db.scalaire(QStringLiteral("SELECT COUNT(*) FROM operations_mobile_money WHERE idm = ? AND iu_retrait = ? AND status = '1'"),
+                                                 {b.idm, cle})
+                                       .toInt(),
+                                   1);
+                         EXPECT_EQ(b.db.scalaire(QStringLiteral("SELECT COUNT(*) FROM caisse_change WHERE idm = ? AND reference = ? AND status = '1'"), {b.idm, cle})
+                                       .toInt(),
+                                   1);
                          fermerFenetre(e);
                      }});
     }
