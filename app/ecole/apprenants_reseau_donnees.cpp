@@ -5,6 +5,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/schema/totaux_ecole.h"
+#include "services/schema/version_v75.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
@@ -149,6 +150,8 @@ void assurerTable()
                                        "DEFAULT '', status TEXT NOT NULL DEFAULT 0)"));
         journal(QStringLiteral("La table 'apprenants' a été créée avec succès."));
         indexerMatricules();
+        // The register's page and the form's checks find their learners by these.
+        index_ecriture::creer(bdd().db(), QStringLiteral("apprenants"));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la création de la table 'apprenants': ") + QString::fromUtf8(e.what()));
     }

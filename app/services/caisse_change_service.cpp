@@ -37,6 +37,11 @@ ChampsFormulaire champsMouvement(const QVariantMap& ligne)
     return champs;
 }
 
+// The balance the database keeps per cashier, branch and currency (one row per name the cashier
+// went by), found by its key: a funds check costs the same however long the ledger grows.
+const QString sqlSoldeTenu = QStringLiteral(
+        "SELECT TOTAL(entrees) - TOTAL(sorties) AS solde FROM caisse_change_soldes WHERE idm = ? AND caissier_iu = ? AND id_suc = ? AND devise = ?");
+// The live rows summed, where an older ledger could not keep its balances.
 const QString sqlSolde = QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
         "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
@@ -105,7 +110,8 @@ QVariantMap CaisseChangeService::ligneMouvement(const CaisseCtx& ctx, const QStr
 
 double CaisseChangeService::soldeLocal(Transaction& t, const QString& idm, const QString& idSuc, const QString& caissier, const QString& devise)
 {
-    const Lignes l = t.rawQuery(sqlSolde, {idm, idSuc, caissier, devise});
+    const Lignes l = t.db().tableExiste(QStringLiteral("caisse_change_soldes")) ? t.rawQuery(sqlSoldeTenu, {idm, caissier, idSuc, devise})
+                                                                               : t.rawQuery(sqlSolde, {idm, idSuc, caissier, devise});
     return l.isEmpty() ? 0.0 : nombres::lireDecimal(l.first().value(QStringLiteral("solde")));
 }
 

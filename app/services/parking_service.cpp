@@ -107,7 +107,9 @@ QString ParkingService::_genIu(const QString& prefixe, const QString& table) con
     for (int essai = 0; essai < 1000; ++essai) {
         iu = prefixe + _cfg.idm + Horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")) +
              QString::number(QRandomGenerator::global()->bounded(100, 1000));
-        if (table.isEmpty() || !pkExisteLocal(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE iu = ? LIMIT 1"), {iu})) break;
+        // The key carries the merchant: looked up with him, through the table's key index.
+        if (table.isEmpty() || !pkExisteLocal(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm = ? AND iu = ? LIMIT 1"), {_cfg.idm, iu}))
+            break;
     }
     return iu;
 }

@@ -26,6 +26,24 @@ TEST_F(CaisseChange, BalanceCountsLiveEntriesLessLiveOutflowsOfTheCashierCurrenc
     EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible("EURO", "S1")), 0);
 }
 
+// The balance is the one the database keeps per name the cashier went by; a ledger whose kept
+// balances could not be made is summed from its rows, to the same figure.
+TEST_F(CaisseChange, BalanceCountsEveryNameOfTheCashierWithOrWithoutTheKeptBalances)
+{
+    mouvementLocal("USD", "entree", 100, "kasa@change.cd", "S1", "0", "Kasa");
+    mouvementLocal("USD", "entree", 50, "kasa@change.cd", "S1", "0", "Kasa Mbuyi");
+    mouvementLocal("USD", "sortie", 20, "kasa@change.cd", "S1", "0", "Kasa Mbuyi");
+    mouvementLocal("USD", "sortie", 5, "kasa@change.cd", "S1", "0", "Kasa");
+    DatabaseService::instance().execute("UPDATE caisse_change SET status = '1' WHERE montant = 5");
+    EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible("USD", "S1")), 130);
+    auto& db = DatabaseService::instance();
+    for (const char* t : {"ai", "ad", "au_avant", "au_apres"}) db.execute(QString("DROP TRIGGER caisse_change_soldes_") + t);
+    db.execute("DROP TABLE caisse_change_soldes");
+    EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible("USD", "S1")), 130);
+    EXPECT_EQ(attendre(CaisseChangeService::bloquerSiFondsInsuffisants("USD", "S1", 130.01)).value_or("(rien)"),
+              QString::fromUtf8("Fonds insuffisants : disponible 130 USD"));
+}
+
 TEST_F(CaisseChange, FundsCheckRefusesBeyondTheCentWithTheFrenchBalance)
 {
     struct Cas {

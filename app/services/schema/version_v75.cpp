@@ -26,6 +26,24 @@ const IndexEcriture indexEcriture[] = {
     // Savings and credit, cooperative bank, card savings.
 
     // School, exchange desk, mobile money, taxes, parking.
+    // The register's first page of learners by name, and the form's check that a learner of that
+    // name is not there already.
+    {"apprenants", "CREATE INDEX IF NOT EXISTS idx_apprenants_page ON apprenants (idm, id_suc, nom COLLATE NOCASE, postnom COLLATE NOCASE)"},
+    {"apprenants", "CREATE INDEX IF NOT EXISTS idx_apprenants_nom ON apprenants (idm, id_suc, nom, postnom, prenom)"},
+    // The products of a receipt the print screen sends after a school payment, read by their
+    // receipt number within the branch.
+    {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_facture_branche ON ventes (idm, id_suc, facture, barcode)"},
+    // An agent's operation deleted from the history takes its withdrawal fee row and the cash
+    // movements of both keys with it; the cash ledger's own deletion finds its movements by
+    // their reference too.
+    {"caisse_change", "CREATE INDEX IF NOT EXISTS idx_cc_reference ON caisse_change (idm, reference)"},
+    {"operations_mobile_money", "CREATE INDEX IF NOT EXISTS idx_omm_retrait ON operations_mobile_money (idm, iu_retrait)"},
+    // A parking row's new key is checked free among the merchant's rows of its table.
+    {"parking_tickets", "CREATE INDEX IF NOT EXISTS idx_pk_tickets_iu ON parking_tickets (idm, iu)"},
+    {"parking_encaissements", "CREATE INDEX IF NOT EXISTS idx_pk_enc_iu ON parking_encaissements (idm, iu)"},
+    {"parking_abonnes", "CREATE INDEX IF NOT EXISTS idx_pk_abonnes_iu ON parking_abonnes (idm, iu)"},
+    {"parking_tarifs", "CREATE INDEX IF NOT EXISTS idx_pk_tarifs_iu ON parking_tarifs (idm, iu)"},
+    {"parking_places", "CREATE INDEX IF NOT EXISTS idx_pk_places_iu ON parking_places (idm, iu)"},
 
     // Salon, subscribers, gym, transport, staff, cash desk, expenses, rental.
     // An invoice number free in the branch (bus rental, rental of goods and items).
