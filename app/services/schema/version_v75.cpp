@@ -31,7 +31,7 @@ const IndexEcriture indexEcriture[] = {
     {"apprenants", "CREATE INDEX IF NOT EXISTS idx_apprenants_page ON apprenants (idm, id_suc, nom COLLATE NOCASE, postnom COLLATE NOCASE)"},
     {"apprenants", "CREATE INDEX IF NOT EXISTS idx_apprenants_nom ON apprenants (idm, id_suc, nom, postnom, prenom)"},
     // The products of a receipt the print screen sends after a school payment, read by their
-    // receipt number within the branch.
+    // receipt number within the branch; a receipt number checked free in the branch.
     {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_facture_branche ON ventes (idm, id_suc, facture, barcode)"},
     // An agent's operation deleted from the history takes its withdrawal fee row and the cash
     // movements of both keys with it; the cash ledger's own deletion finds its movements by
@@ -46,8 +46,8 @@ const IndexEcriture indexEcriture[] = {
     {"parking_places", "CREATE INDEX IF NOT EXISTS idx_pk_places_iu ON parking_places (idm, iu)"},
 
     // Salon, subscribers, gym, transport, staff, cash desk, expenses, rental.
-    // An invoice number free in the branch (bus rental, rental of goods and items).
-    {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_succursale_facture ON ventes (idm, id_suc, facture)"},
+    // An invoice number free in the branch (bus rental, rental of goods and items): the school's
+    // receipt index above (idm, id_suc, facture, barcode).
     // A trip closed by its key, its receipts stamped by its number; the branch's seats freed.
     {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_succursale_course ON ventes (idm, id_suc, tableid)"},
     {"courses_transport", "CREATE INDEX IF NOT EXISTS idx_courses_transport_iu ON courses_transport (idm, iu)"},
