@@ -72,9 +72,11 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
                           .isEmpty();
             if (trouve) StockService::recomputeProduit(t, barcode, branche, idm);
         }
+        // The receipt's rent payments belong to the same merchant: found by the merchant and the
+        // number, through their index.
         if (!facture.isEmpty() && t.db().tableExiste(QStringLiteral("paiementloyer")) &&
-            !t.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE facture = ? LIMIT 1"), {facture}).isEmpty()) {
-            t.update(QStringLiteral("paiementloyer"), {{"status", 1}}, QStringLiteral("facture = ?"), {facture});
+            !t.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE idm = ? AND facture = ? LIMIT 1"), {idm, facture}).isEmpty()) {
+            t.update(QStringLiteral("paiementloyer"), {{"status", 1}}, QStringLiteral("idm = ? AND facture = ?"), {idm, facture});
             loyer = true;
         }
     });

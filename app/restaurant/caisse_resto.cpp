@@ -209,9 +209,10 @@ ResultatEncaissement encaisser(const Encaissement& e)
             fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE client = ? AND idm = ? ORDER BY id LIMIT 1"), {e.client, c.idm});
         if (fiche.isEmpty() && !e.telephone.isEmpty())
             fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE tel = ? AND idm = ? ORDER BY id LIMIT 1"), {e.telephone, c.idm});
+        // The customer without name nor telephone: both columns are NOT NULL, so the empty text
+        // is compared as it stands, on the index of the telephone and name.
         if (fiche.isEmpty() && e.client.isEmpty() && e.telephone.isEmpty())
-            fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE COALESCE(client, '') = '' AND COALESCE(tel, '') = '' AND idm = ? ORDER BY id LIMIT 1"),
-                               {c.idm});
+            fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE client = '' AND tel = '' AND idm = ? ORDER BY id LIMIT 1"), {c.idm});
         if (fiche.isEmpty()) {
             t.insert(QStringLiteral("clients"),
                      {{QStringLiteral("client"), e.client}, {QStringLiteral("tel"), e.telephone}, {QStringLiteral("email"), QStringLiteral("inconnu")},

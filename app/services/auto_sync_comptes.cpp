@@ -81,7 +81,11 @@ QCoro::Task<> AutoSyncService::refreshCounts()
             if (_tablesAbsentes.contains(table)) continue;
             QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ?").arg(identifiant(table));
             if (_aIdSuc.value(table, true)) sql += QStringLiteral(" AND COALESCE(id_suc,'') <> ''");
-            sql += QStringLiteral(" AND %1 = 'no'").arg(identifiant(QString::fromLatin1(spec.etatCol)));
+            // Every row id is above 0: the range keeps the count on the pending rows' own index
+            // (merchant, flag, row id), where the index of the merchant, branch and flag, which
+            // holds every column the count reads, would otherwise be read for all the merchant's
+            // rows.
+            sql += QStringLiteral(" AND %1 = 'no' AND id > 0").arg(identifiant(QString::fromLatin1(spec.etatCol)));
             if (spec.extraWhere) sql += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
             try {
                 const int n = db.scalaire(sql, {idm}).toInt();
@@ -115,9 +119,11 @@ void AutoSyncService::alertesAdmin(SqliteDb& db, const PreferencesStore& p)
     const QString idm = p.texte(QStringLiteral("idm"));
     const QString idsuc = p.texte(QStringLiteral("idsuc"));
     const QDate aujourdhui = Horloge::maintenant().date();
+    // A quantity at or below its threshold (3 without one; none for a negative one), written as
+    // the condition of the index of the products at risk, so that the count reads those alone.
     const int rupture = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0' "
-                                                   "AND COALESCE(nature, '') <> 'Service' AND ((COALESCE(stoc_risque, 0) > 0 AND qte <= stoc_risque) "
-                                                   "OR (COALESCE(stoc_risque, 0) = 0 AND qte <= 3))"),
+                                                   "AND COALESCE(nature, '') <> 'Service' AND qte - CASE WHEN COALESCE(stoc_risque, 0) > 0 "
+                                                   "THEN stoc_risque WHEN COALESCE(stoc_risque, 0) = 0 THEN 3 END <= 0"),
                                     {idm, idsuc})
                             .toInt();
     const QString limite = aujourdhui.addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
@@ -159,8 +165,10 @@ void AutoSyncService::alertesAdmin(SqliteDb& db, const PreferencesStore& p)
         }
     };
     const QString filtre = QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date_operation = ? ");
+    // The sale lines' status is a text column, stored as text: compared as it stands, it is
+    // found through the day's index.
     accumuler(QStringLiteral("SELECT devise, SUM(tot_pv + COALESCE(tva, 0)) AS total FROM ventes") + filtre +
-              QStringLiteral("AND CAST(status AS TEXT) IN ('0','5') GROUP BY devise"));
+              QStringLiteral("AND status IN ('0','5') GROUP BY devise"));
     accumuler(QStringLiteral("SELECT devise, SUM(montant) AS total FROM parking_encaissements") + filtre +
               QStringLiteral("AND CAST(status AS TEXT) = '0' GROUP BY devise"));
     accumuler(QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes") + filtre +

@@ -50,22 +50,29 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
     }
     try {
         SqliteDb& db = *co_await DatabaseService::instance().database();
-        const Lignes produits = db.query(
-            QStringLiteral("SELECT p.barcode, p.qte FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND CAST(p.status AS TEXT) = '0' "
+        const QString porteurs =
+            QStringLiteral("FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND CAST(p.status AS TEXT) = '0' "
                            "AND COALESCE(p.nature, '') <> 'Service' AND COALESCE(p.barcode, '') <> '' AND EXISTS (SELECT 1 FROM entre_sorties e "
-                           "WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = p.barcode AND e.operation = 'Report initial') "
-                           // The batches in the order the products were made, whichever index the read takes.
-                           "ORDER BY p.id"),
-            {idm, idsuc});
+                           "WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = p.barcode AND e.operation = 'Report initial')");
+        // Without the access key nothing can be sent, and every pass asks again: whether one
+        // product holds a baseline is enough to know whether to wait for it, rather than reading
+        // every product of the branch at each pass.
+        const auto cle = co_await Secrets::lire(QString::fromLatin1(secretCleReancrage));
+        if (!cle || cle->isEmpty()) {
+            if (db.query(QStringLiteral("SELECT 1 ") + porteurs + QStringLiteral(" LIMIT 1"), {idm, idsuc}).isEmpty()) {
+                p.setBool(drapeau, true);
+                logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
+            } else {
+                logAuto(QStringLiteral("ré-ancrage baseline : clé d'accès absente de ce poste (retentera)"));
+            }
+            co_return;
+        }
+        // The batches in the order the products were made, whichever index the read takes.
+        const Lignes produits = db.query(QStringLiteral("SELECT p.barcode, p.qte ") + porteurs + QStringLiteral(" ORDER BY p.id"), {idm, idsuc});
         logAuto(QStringLiteral("ré-ancrage baseline : %1 produit(s) porteur(s) d'une baseline locale pour %2/%3").arg(produits.size()).arg(idm, idsuc));
         if (produits.isEmpty()) {
             p.setBool(drapeau, true);
             logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
-            co_return;
-        }
-        const auto cle = co_await Secrets::lire(QString::fromLatin1(secretCleReancrage));
-        if (!cle || cle->isEmpty()) {
-            logAuto(QStringLiteral("ré-ancrage baseline : clé d'accès absente de ce poste (retentera)"));
             co_return;
         }
         int crees = 0;

@@ -237,6 +237,23 @@ TEST_F(CaisseResto, ARepeatedCheckoutRecordsNothingMoreAndTheCustomerDebtAddsUp)
     EXPECT_EQ(bdd().rawQuery("SELECT * FROM clients").size(), 1);
 }
 
+TEST_F(CaisseResto, WalkInGuestsShareTheOneCustomerWithoutNameNorTelephone)
+{
+    // A guest known by telephone alone and a customer without telephone are not that customer.
+    bdd().insert("clients", {{"client", ""}, {"tel", "0990"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "CT"}});
+    bdd().insert("clients", {{"client", "Kabila"}, {"tel", ""}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "CK"}});
+    for (int i = 0; i < 2; ++i) {
+        Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(13, i, 0)));
+        restaurant::ajouterUnite(produit(1, "Plat", 50), "T1", "Jean");
+        restaurant::encaisser(encaissement(58, "", ""));
+    }
+    const Lignes anonymes = bdd().rawQuery("SELECT * FROM clients WHERE client = '' AND tel = ''");
+    ASSERT_EQ(anonymes.size(), 1);
+    EXPECT_DOUBLE_EQ(anonymes[0].value("montant").toDouble(), 116);
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT montant FROM clients WHERE iu = 'CT'").value(0).value("montant").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT montant FROM clients WHERE iu = 'CK'").value(0).value("montant").toDouble(), 0);
+}
+
 TEST_F(CaisseResto, KeysKeptForTheSameLinesGiveOneSaleAfterAnInterruption)
 {
     restaurant::ajouterUnite(produit(1, "Plat", 50), "T1", "Jean");

@@ -54,6 +54,60 @@ TEST_F(EntretienTest, OpeningBalancesAreAnchoredInBatchesOnceAndAWrongKeyIsRefus
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/recalc_cache_stock.php").isEmpty());
 }
 
+TEST_F(EntretienTest, WithoutItsKeyTheAnchoringWaitsOnlyWhileAProductHoldsABaseline)
+{
+    // Nothing to anchor: the flag is set even without the key.
+    bdd().insert("produits", {{"produit", "P"}, {"barcode", "6000"}, {"qte", 2}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}, {"etat", "ok"}});
+    attendre(sync().syncNow(true, true));
+    EXPECT_TRUE(prefs().getBool("reancrage_baseline_v2_fait_M1_S1").value_or(false));
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/reancrer_baseline.php").isEmpty());
+
+    // A product with a baseline, in another branch: the anchoring waits for the key, then sends.
+    prefs().setString("idsuc", "S2");
+    bdd().insert("produits", {{"produit", "P"}, {"barcode", "6001"}, {"qte", 4}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", 0}, {"etat", "ok"}});
+    bdd().insert("entre_sorties", {{"barcode", "6001"}, {"qte", 1}, {"operation", "Report initial"}, {"idm", "M1"}, {"id_suc", "S2"},
+                                   {"status", "0"}, {"etat", "ok"}, {"iu", "R6001"}});
+    attendre(sync().syncNow(true, true));
+    EXPECT_FALSE(prefs().getBool("reancrage_baseline_v2_fait_M1_S2").value_or(false));
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/reancrer_baseline.php").isEmpty());
+    demo::definirClesEntretien(serveur(), "ANCRE-1234-ABCD-5678-XY", "CACHE-1234-ABCD-5678");
+    attendre(Secrets::ecrire("cle_reancrage", "ANCRE-1234-ABCD-5678-XY"));
+    attendre(sync().syncNow(true, true));
+    const auto lots = serveur().requetesVers("/zolt/mob/reancrer_baseline.php");
+    ASSERT_EQ(lots.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(lots[0].champ("lignes").toUtf8()).array().at(0).toObject().value("barcode").toString(), "6001");
+    EXPECT_TRUE(prefs().getBool("reancrage_baseline_v2_fait_M1_S2").value_or(false));
+}
+
+TEST_F(EntretienTest, TheStockOutAlertCountsEachProductAtOrBelowItsThreshold)
+{
+    Horloge::fixer(QDateTime(QDate(2026, 12, 2), QTime(19, 10)));
+    prefs().setString("role", "Admin");
+    struct Cas {
+        QVariant qte, seuil;
+        QString nature;
+        int status;
+        bool compte;
+    };
+    const Cas cas[] = {{3, QVariant(), "Produit", 0, true},   {4, 0, "Produit", 0, false},   {5, 5, "Produit", 0, true},
+                       {6, 5, "Produit", 0, false},          {-1, -2, "Produit", 0, false}, {1, 0, "Service", 0, false},
+                       {0, 0, "Produit", 1, false},          {QVariant(), 0, "Produit", 0, false}, {2.5, 2.5, QString(), 0, true}};
+    int i = 0;
+    for (const Cas& c : cas)
+        bdd().insert("produits", {{"produit", "P"}, {"barcode", QString::number(8000 + i++)}, {"qte", c.qte}, {"stoc_risque", c.seuil},
+                                  {"nature", c.nature.isEmpty() ? QVariant() : QVariant(c.nature)}, {"idm", "M1"}, {"id_suc", "S1"},
+                                  {"status", c.status}, {"etat", "ok"}});
+    QStringList montrees;
+    Canaux::instance().enregistrer(canal::notifications, gestionnaireCbor([&](const QString&, const QCborValue& v) {
+                                       montrees << v.toMap().value(QStringLiteral("texte")).toString();
+                                       return ReponseCanal::succes();
+                                   }));
+    attendre(sync().refreshCounts());
+    Horloge::fixer(QDateTime(QDate(2026, 12, 3), QTime(7, 5)));
+    LocalAlertsService::instance().verifier();
+    EXPECT_EQ(montrees, QStringList{"Bonjour ! Vous avez 3 produit(s) proche(s) de la rupture de stock."});
+}
+
 TEST_F(EntretienTest, TheDailyMaintenanceIsAskedOncePerDayAndBranchUnlessItFailed)
 {
     Horloge::fixer(QDateTime(QDate(2026, 12, 2), QTime(8, 0)));

@@ -19,6 +19,28 @@ const IndexEcriture indexEcriture[] = {
     {"entre_sorties", "CREATE INDEX IF NOT EXISTS idx_es_num ON entre_sorties (idm, id_suc, num)"},
 
     // Sales, restaurant, customers, history, rows received from the server.
+    // A table's cart line of one product, among the open lines alone: the table and the product
+    // after the open cart's columns, so that the index holds every column the check reads (a
+    // wider index of the sale lines, holding them too but not the table first, would otherwise
+    // be taken, and walk every open line of the branch).
+    {"ventes", "CREATE INDEX IF NOT EXISTS idx_ventes_tables_ouvertes ON ventes (idm, id_suc, status, tableid, id_produit) WHERE status = '3'"},
+    // The category that routes a table's line to its order ticket, by its server number.
+    {"categories", "CREATE INDEX IF NOT EXISTS idx_categories_id_enligne ON categories (id_enligne, categorie)"},
+    // A restaurant table by its key: freed at its checkout.
+    {"tbl", "CREATE INDEX IF NOT EXISTS idx_tbl_iu ON tbl (idm, id_suc, iu)"},
+    // The till's customer by telephone, or the one without name nor telephone.
+    {"clients", "CREATE INDEX IF NOT EXISTS idx_clients_tel ON clients (idm, tel, client)"},
+    // A deleted receipt's rent payments, by its number.
+    {"paiementloyer", "CREATE INDEX IF NOT EXISTS idx_paiementloyer_facture ON paiementloyer (idm, facture)"},
+    // Received products whose stock is rebuilt, by their codes: the nature beside the code, so
+    // that the index that names the codes also holds every column the rebuild reads.
+    {"produits", "CREATE INDEX IF NOT EXISTS idx_produits_code_nature ON produits (idm, id_suc, barcode, nature)"},
+    // The administrator's alerts after each upload pass: the products at or below their alert
+    // threshold (3 without one), and the lots whose expiry date is set.
+    {"produits", "CREATE INDEX IF NOT EXISTS idx_produits_a_risque ON produits (idm, id_suc) WHERE qte - CASE WHEN COALESCE(stoc_risque, 0) > 0 "
+                 "THEN stoc_risque WHEN COALESCE(stoc_risque, 0) = 0 THEN 3 END <= 0"},
+    {"entre_sorties", "CREATE INDEX IF NOT EXISTS idx_es_lots_expiration ON entre_sorties (idm, id_suc, date_expiration) "
+                      "WHERE COALESCE(numero_lot, '') <> '' AND COALESCE(date_expiration, '') <> ''"},
 
     // Hotel and hospital: an invoice by its key.
     {"hotel_factures", "CREATE INDEX IF NOT EXISTS idx_hotel_factures_iu ON hotel_factures (idm, iu)"},
