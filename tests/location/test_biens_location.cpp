@@ -204,7 +204,7 @@ TEST_F(BiensLocation, LesTablesFaitesAuPremierUsageOntLeursIndex)
         return noms;
     };
     EXPECT_TRUE(index("biens").contains("idx_biens_iu"));
-    EXPECT_TRUE(index("paiementloyer").contains("idx_paiementloyer_facture"));
+    EXPECT_TRUE(index("paiementloyer").contains("idx_paiementloyer_facture_branche"));
     EXPECT_TRUE(index("paiementloyer").contains("idx_paiementloyer_mois"));
 }
 

@@ -87,7 +87,7 @@ const IndexEcriture indexEcriture[] = {
     // payment per good and month.
     {"biens", "CREATE INDEX IF NOT EXISTS idx_biens_iu ON biens (idm, iu)"},
     {"journaliers", "CREATE INDEX IF NOT EXISTS idx_journaliers_facture ON journaliers (idm, id_suc, facture)"},
-    {"paiementloyer", "CREATE INDEX IF NOT EXISTS idx_paiementloyer_facture ON paiementloyer (idm, id_suc, facture)"},
+    {"paiementloyer", "CREATE INDEX IF NOT EXISTS idx_paiementloyer_facture_branche ON paiementloyer (idm, id_suc, facture)"},
     {"paiementloyer", "CREATE INDEX IF NOT EXISTS idx_paiementloyer_mois ON paiementloyer (idm, id_suc, idbien, annee, mois)"},
 
 };
