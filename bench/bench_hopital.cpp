@@ -1,7 +1,9 @@
-// The hospital over 50,000 patients, 200,000 consultations, 300 rooms and 2,000 beds: the
+// The hospital over 50,000 patients (ZOLT_BENCH_PATIENTS: a consultation's payment is measured at
+// 50,000 and 500,000), 200,000 consultations, 300 rooms and 2,000 beds: the
 // register's search at each keystroke, by the first letters of a name (target p95 under 30 ms), the rooms' occupancy in one
 // grouped read (under 20 ms) beside one count per room, the history's first page with the day's
-// paid total (under 300 ms), and the whole-table upload of the patients: encoding time and size.
+// paid total (under 300 ms), the whole-table upload of the patients: encoding time and size, and
+// the payments of a consultation and of a discharged stay, each beside its raw twin.
 #include "mesures.h"
 #include "hopital/chambres_lits_screen.h"
 #include "hopital/historique_consultations.h"
@@ -21,7 +23,7 @@ using zolt::bench::Chrono;
 
 namespace {
 
-constexpr int patients = 50'000;
+const int patients = bench::taille("ZOLT_BENCH_PATIENTS", 50'000);
 constexpr int consultations = 200'000;
 constexpr int chambres = 300;
 constexpr int lits = 2'000;
@@ -54,7 +56,12 @@ struct Hopital {
                                       "VALUES ('Nom7', 'Prenom7', 'KPAYE', 'P7', '2026-12-01', 1000000000, 0, 'M1', 'S1')"));
             db.execute(QStringLiteral("INSERT INTO litigeHopital (iu, idpatient, iu_hospital, montant, paye, idm, id_suc, status) "
                                       "VALUES ('LPAYE', 'P7', 'HPAYE', 1000000000, 0, 'M1', 'S1', '0')"));
+            // That consultation is the patient's latest, the one the register's dialog pays.
+            db.execute(QStringLiteral("UPDATE patients SET derniere_consultation = 'KPAYE', total_facture = 1000000000 WHERE idm = 'M1' AND id_suc = 'S1' "
+                                      "AND iu = 'P7'"));
         });
+        // The seeded rows go into the file now: the first timed commit would otherwise copy them.
+        bdd().db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 };
 
@@ -206,7 +213,8 @@ void PaiementConsultationBrut(benchmark::State& state)
     sqlite3_stmt* paye = preparer(h, "SELECT COALESCE(SUM(pv), 0) FROM ventes WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND id_produit = 'KPAYE'");
     sqlite3_stmt* numero = preparer(h, "SELECT 1 FROM ventes WHERE facture = ? AND id_suc = 'S1' LIMIT 1");
     sqlite3_stmt* recu = preparer(h, insertionRecu("KPAYE", "CONSULTATION"));
-    sqlite3_stmt* patient = preparer(h, "UPDATE patients SET total_paye = ? WHERE iu = 'P7'");
+    sqlite3_stmt* patient = preparer(h, "UPDATE patients SET total_paye = ? WHERE idm = 'M1' AND id_suc = 'S1' AND iu = 'P7' "
+                                        "AND derniere_consultation = 'KPAYE'");
     sqlite3_stmt* ligne = preparer(h, "UPDATE consultations SET montant_paye = ?, statut_paiement = 'Incomplet' WHERE iu = 'KPAYE' AND idm = 'M1' AND id_suc = 'S1'");
     Chrono c;
     int tour = 0;
@@ -270,13 +278,14 @@ int main(int argc, char** argv)
     const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
         benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
     };
+    const std::string n = std::to_string(patients) + " patients";
     enregistrer("recherche d'un patient, une frappe, 50 000 patients (cible p95 < 30 ms)", Recherche, 60);
     enregistrer("occupation des 300 chambres, une lecture groupée (cible p95 < 20 ms)", OccupationGroupee, 40);
     enregistrer("occupation des 300 chambres, un comptage par chambre", OccupationParChambre, 10);
     enregistrer("historique, 200 000 consultations et total du jour (cible p95 < 300 ms)", Historique, 10);
     enregistrer("envoi des 50 000 patients : encodage", EnvoiPatients, 5);
-    enregistrer("paiement d'une consultation, 200 000 consultations", PaiementConsultation, 40);
-    enregistrer("paiement d'une consultation, sqlite3 brut", PaiementConsultationBrut, 40);
+    enregistrer(("paiement d'une consultation, 200 000 consultations, " + n).c_str(), PaiementConsultation, 40);
+    enregistrer(("paiement d'une consultation, sqlite3 brut, " + n).c_str(), PaiementConsultationBrut, 40);
     enregistrer("paiement d'un séjour sorti", PaiementSejour, 40);
     enregistrer("paiement d'un séjour sorti, sqlite3 brut", PaiementSejourBrut, 40);
     benchmark::Initialize(&argc, argv);

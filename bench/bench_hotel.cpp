@@ -1,10 +1,11 @@
 // A large hotel branch: 300 rooms, 100,000 stays (2,000 running), 20,000 reservations, 50,000
-// invoices, 200,000 consumptions, 2,000 tenants over 24 months, 20,000 shop customers and 50,000
+// invoices (ZOLT_BENCH_FACTURES: the collection is measured at 50,000 and 500,000), each with a
+// payment, 200,000 consumptions, 2,000 tenants over 24 months, 20,000 shop customers and 50,000
 // products. Measured as the local service computes them: statistics with alerts as the occupancy
 // dashboard asks them and the planning (targets p95 under 100 ms), the stays screen's load and a
 // keystroke of its search, the 30-day client history, the known clients, and the consumption
-// product search (target p95 under 30 ms); each beside the same rows read raw from sqlite3, and
-// the overview beside the same figures computed over the whole lists.
+// product search (target p95 under 30 ms), and an invoice's collection; each beside the same rows
+// read raw from sqlite3, and the overview beside the same figures computed over the whole lists.
 #include "mesures.h"
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
@@ -27,7 +28,7 @@ using zolt::bench::Chrono;
 namespace {
 
 const int chambres = 300, sejours = bench::taille("ZOLT_BENCH_SEJOURS", 100'000), enCours = 2'000, reservations = 20'000,
-          factures = 50'000, consommations = 200'000, locataires = 2'000, clients = 20'000, produits = 50'000;
+          factures = bench::taille("ZOLT_BENCH_FACTURES", 50'000), consommations = 200'000, locataires = 2'000, clients = 20'000, produits = 50'000;
 
 QString instant(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
@@ -61,12 +62,18 @@ struct Hotel {
                             instant(debut), instant(debut.addDays(2)), r % 4 ? QStringLiteral("honoree") : QStringLiteral("reservee"),
                             QStringLiteral("HRE%1").arg(r)});
             }
-            for (int f = 0; f < factures; ++f)
+            // Each invoice with the payment its paid amount sums.
+            for (int f = 0; f < factures; ++f) {
+                const double paye = f % 3 ? 100.0 : 40.0;
+                const QString devise = f % 5 ? QStringLiteral("FC") : QStringLiteral("USD");
                 db.execute(QStringLiteral("INSERT INTO hotel_factures (numero, client_nom, lignes_json, montant_total, montant_paye, solde, devise, statut, "
                                           "idm, id_suc, iu, status) VALUES (?, ?, '[]', 100, ?, ?, ?, ?, 'M1', 'S1', ?, '0')"),
-                           {QStringLiteral("FH%1").arg(f, 8, 10, QLatin1Char('0')), QStringLiteral("Client %1").arg(f), f % 3 ? 100.0 : 40.0,
-                            f % 3 ? 0.0 : 60.0, f % 5 ? QStringLiteral("FC") : QStringLiteral("USD"),
+                           {QStringLiteral("FH%1").arg(f, 8, 10, QLatin1Char('0')), QStringLiteral("Client %1").arg(f), paye, 100.0 - paye, devise,
                             f % 3 ? QStringLiteral("payee") : QStringLiteral("partiel"), QStringLiteral("HFA%1").arg(f)});
+                db.execute(QStringLiteral("INSERT INTO hotel_paiements (id_facture, montant, devise, mode_paiement, idm, id_suc, iu, status) "
+                                          "VALUES (last_insert_rowid(), ?, ?, 'Cash', 'M1', 'S1', ?, '0')"),
+                           {paye, devise, QStringLiteral("HPA%1").arg(f)});
+            }
             for (int c = 0; c < consommations; ++c)
                 db.execute(QStringLiteral("INSERT INTO hotel_consommations (id_sejour, libelle, qte, pu, montant, devise, idm, id_suc, iu, status) "
                                           "VALUES (?, 'Boisson', 1, 5, 5, 'FC', 'M1', 'S1', ?, '0')"),
@@ -91,6 +98,8 @@ struct Hotel {
                            {QStringLiteral("Produit %1 %2").arg(p % 2 ? QStringLiteral("boisson") : QStringLiteral("savon")).arg(p),
                             QStringLiteral("B%1").arg(p)});
         });
+        // The seeded rows go into the file now: the first timed commit would otherwise copy them.
+        bdd().db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 };
 
@@ -346,7 +355,7 @@ QVariantMap factureAPayer()
         return true;
     }();
     (void)ecrite;
-    return bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'HFPAYE'")).value(0);
+    return bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE idm = 'M1' AND iu = 'HFPAYE'")).value(0);
 }
 
 qint64 paiementsHotel() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM hotel_paiements")).toLongLong(); }
@@ -447,8 +456,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("historique sur 30 jours sur les listes complètes", HistoriqueTrenteJoursListes)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("clients connus", ClientsConnus)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("recherche de produit parmi 50 000 (cible p95 < 30 ms)", RechercheProduit)->Unit(benchmark::kMillisecond)->Iterations(40);
-    benchmark::RegisterBenchmark("encaissement d'une facture, 50 000 factures", Encaissement)->Unit(benchmark::kMillisecond)->Iterations(40);
-    benchmark::RegisterBenchmark("encaissement d'une facture, sqlite3 brut", EncaissementBrut)->Unit(benchmark::kMillisecond)->Iterations(40);
+    const std::string n = std::to_string(factures) + " factures";
+    benchmark::RegisterBenchmark(("encaissement d'une facture, " + n).c_str(), Encaissement)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RegisterBenchmark(("encaissement d'une facture, sqlite3 brut, " + n).c_str(), EncaissementBrut)->Unit(benchmark::kMillisecond)->Iterations(40);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

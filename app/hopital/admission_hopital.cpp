@@ -14,8 +14,10 @@ namespace zolt::hopital {
 
 QString ouvrirSejour(Transaction& t, const Admission& a, QString* erreur)
 {
-    const Lignes patient = t.rawQuery(QStringLiteral("SELECT code_chambre, code_lit, iu_hospital FROM patients WHERE iu = ? AND status = '0'"),
-                                      {a.iuPatient});
+    // The patient of the branch, as the register lists him.
+    const Lignes patient = t.rawQuery(QStringLiteral("SELECT code_chambre, code_lit, iu_hospital FROM patients WHERE idm = ? AND id_suc = ? AND iu = ? "
+                                                     "AND status = '0'"),
+                                      {idm(), idsuc(), a.iuPatient});
     if (patient.isEmpty()) {
         if (erreur) *erreur = QStringLiteral("Patient introuvable.");
         return {};
@@ -48,7 +50,7 @@ QString ouvrirSejour(Transaction& t, const Admission& a, QString* erreur)
               {QStringLiteral("iu_hospital"), cle},
               {QStringLiteral("date_debut"), debut},
               {QStringLiteral("date_sortie"), sortie}},
-             QStringLiteral("iu = ?"), {a.iuPatient});
+             QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"), {idm(), idsuc(), a.iuPatient});
     return cle;
 }
 

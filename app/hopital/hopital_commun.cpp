@@ -8,6 +8,7 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/schema/version_v52.h"
+#include "services/schema/version_v75.h"
 #include "services/schema/tables_v1.h"
 #include "services/schema/tables_v23.h"
 #include <QLocale>
@@ -141,6 +142,7 @@ void assurerTable(const QString& table)
         if (table == QLatin1String("soins")) MigrationV52::separerDrapeau(db, table, QStringLiteral("no"));
         if (table == QLatin1String("facturepatient")) MigrationV52::separerDrapeau(db, table, QStringLiteral("0"));
         assurerIndex(db, table);
+        index_ecriture::creer(db, table);
         DatabaseService::viderCacheColonnes();
         journal(QStringLiteral("La table '%1' a été créée avec succès.").arg(table));
     } catch (const std::exception& e) {

@@ -72,10 +72,18 @@ QString payerConsultation(const PaiementConsultation& p, QString* erreur)
                                 p.client, QString(), p.mode, p.montant, maintenant.date()}),
                      Conflit::Remplacer);
             const QString statut = nombres::couvre(total, cout) ? QStringLiteral("Payé") : QStringLiteral("Incomplet");
-            const int a = t.update(QStringLiteral("patients"), {{QStringLiteral("total_paye"), total}}, QStringLiteral("iu = ?"), {p.iuPatient});
+            // The patient's figure is his latest consultation's paid amount: paying an older one
+            // leaves it as it stands, and only a patient who is not there fails the payment.
+            const int a = t.update(QStringLiteral("patients"), {{QStringLiteral("total_paye"), total}},
+                                   QStringLiteral("idm = ? AND id_suc = ? AND iu = ? AND derniere_consultation = ?"),
+                                   {idm(), idsuc(), p.iuPatient, p.iuConsultation});
+            const bool patient = a > 0
+                                 || !t.rawQuery(QStringLiteral("SELECT 1 FROM patients WHERE idm = ? AND id_suc = ? AND iu = ? LIMIT 1"),
+                                                {idm(), idsuc(), p.iuPatient})
+                                         .isEmpty();
             const int b = t.update(QStringLiteral("consultations"), {{QStringLiteral("montant_paye"), total}, {QStringLiteral("statut_paiement"), statut}},
                                    QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {p.iuConsultation, idm(), idsuc()});
-            if (a == 0 || b == 0) {
+            if (!patient || b == 0) {
                 dire(QStringLiteral("Échec de la mise à jour du paiement"));
                 throw std::runtime_error("ligne absente");
             }

@@ -29,9 +29,11 @@ struct PaiementConsultation {
 };
 
 // Records one payment of a consultation in one transaction: the receipt row ("FS" number, moved
-// to the next free second of the branch), the paid total on the patient and on the consultation
-// and its status. Refuses, writing nothing, an amount not above 0 or one that would take the
-// paid total above the cost. Returns the receipt number, or empty with `erreur` set.
+// to the next free second of the branch), the paid total on the consultation with its status,
+// and on the patient when it is his latest consultation (an older one leaves his figure).
+// Refuses, writing nothing, an amount not above 0 or one that would take the paid total above
+// the cost, and a patient the branch does not hold. Returns the receipt number, or empty with
+// `erreur` set.
 QString payerConsultation(const PaiementConsultation& p, QString* erreur);
 
 // The dialog "Paiement - <names>" of a patient's latest consultation; the receipt print screen

@@ -180,7 +180,10 @@ QCoro::Task<bool> modifierConsultation(QWidget* ecran, QVariantMap c)
     bool modifie = false;
     QString message;
     try {
-        modifie = bdd().update(QStringLiteral("consultations"), valeurs, QStringLiteral("iu = ?"), {c.value(QStringLiteral("iu"))}) > 0;
+        // A consultation of the branch, as its list read it.
+        modifie = bdd().update(QStringLiteral("consultations"), valeurs, QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
+                               {idm(), idsuc(), c.value(QStringLiteral("iu"))})
+                  > 0;
         message = modifie ? QStringLiteral("Consultation mise à jour") : QStringLiteral("Échec de la mise à jour");
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());

@@ -258,15 +258,19 @@ Sortie sortirPatient(const LitOccupe& lit, QString* erreur)
                      {{QStringLiteral("total_paye_hospit"), f.totalPaye}, {QStringLiteral("total_hospit"), f.totalAPayer},
                       {QStringLiteral("code_chambre"), QStringLiteral("no")}, {QStringLiteral("iu_hospital"), QStringLiteral("no")},
                       {QStringLiteral("code_lit"), QStringLiteral("no")}},
-                     QStringLiteral("iu = ?"), {lit.idPatient});
-            // The stay's rows leave the open stay: their state says so, the upload flag is the gateway's.
-            t.update(QStringLiteral("facturepatient"), {{QStringLiteral("etat"), QStringLiteral("archive")}}, QStringLiteral("idpatient = ?"), {lit.idPatient});
-            t.update(QStringLiteral("soins"), {{QStringLiteral("etat"), QStringLiteral("archive")}}, QStringLiteral("idpatient = ?"), {lit.idPatient});
+                     QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"), {m, suc, lit.idPatient});
+            // The stay's rows leave the open stay: their state says so, the upload flag is the
+            // gateway's. The bed, its items and its care lines are the branch's, as the screen
+            // read them.
+            t.update(QStringLiteral("facturepatient"), {{QStringLiteral("etat"), QStringLiteral("archive")}}, QStringLiteral("idpatient = ? AND idm = ? AND id_suc = ?"),
+                     {lit.idPatient, m, suc});
+            t.update(QStringLiteral("soins"), {{QStringLiteral("etat"), QStringLiteral("archive")}}, QStringLiteral("idm = ? AND id_suc = ? AND idpatient = ?"),
+                     {m, suc, lit.idPatient});
             t.update(QStringLiteral("admissionHopital"),
                      {{QStringLiteral("codepatient"), QStringLiteral("no")}, {QStringLiteral("nompatient"), QStringLiteral("no")},
                       {QStringLiteral("date_debut"), QStringLiteral("no")}, {QStringLiteral("date_sortie"), QStringLiteral("no")},
                       {QStringLiteral("nombrejour"), 0}},
-                     QStringLiteral("codepatient = ? AND codechambre = ?"), {lit.idPatient, lit.codeChambre});
+                     QStringLiteral("idm = ? AND id_suc = ? AND codechambre = ? AND codepatient = ?"), {m, suc, lit.codeChambre, lit.idPatient});
             return r;
         });
     } catch (const std::exception& e) {

@@ -133,13 +133,14 @@ bool HotelLocalStore::sortieStockConsommation(const QString& iuConso, qint64 idP
 bool HotelLocalStore::restaurerStockConsommation(const QString& iuConso)
 {
     const QString num = QStringLiteral("HCONS_") + iuConso;
-    const Lignes l = _t.rawQuery(QStringLiteral("SELECT barcode, id_suc FROM entre_sorties WHERE num=? AND idm=? AND status='0' LIMIT 1"),
-                                 {num, _idm});
+    // The exit was written in the branch of the stay, the one whose consumptions are listed here.
+    const Lignes l = _t.rawQuery(QStringLiteral("SELECT barcode, id_suc FROM entre_sorties WHERE idm=? AND id_suc=? AND num=? AND status='0' LIMIT 1"),
+                                 {_idm, _idSuc, num});
     if (l.isEmpty()) return false;
     const QString bc = StockService::bcStr(l.first().value(QStringLiteral("barcode")));
     const QString suc = texteOu(l.first().value(QStringLiteral("id_suc")), _idSuc);
     StockService::ensureReportInitial(_t, bc, suc, _idm);
-    _t.execute(QStringLiteral("UPDATE entre_sorties SET status='1', etat='no' WHERE num=? AND idm=?"), {num, _idm});
+    _t.execute(QStringLiteral("UPDATE entre_sorties SET status='1', etat='no' WHERE idm=? AND id_suc=? AND num=?"), {_idm, suc, num});
     StockService::recomputeProduit(_t, bc, suc, _idm);
     return true;
 }
@@ -242,7 +243,15 @@ bool HotelLocalStore::annulerSejour(const QString& iu)
 
 QString HotelLocalStore::conflit(const QString& numero, const QDateTime& debut, const QDateTime& fin, const QString& exclureReservationIu)
 {
-    return conflitDansListes(reservations(), sejours(QStringLiteral("en_cours")), numero, debut, fin, exclureReservationIu);
+    // Only the room's own rows can collide: they are read alone, in the lists' order, so that the
+    // first collision named is the one the lists would name.
+    const Lignes reservees = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_reservations WHERE idm=? AND id_suc=? AND chambre_numero=? "
+                                                        "AND statut='reservee' AND status='0' ORDER BY date_debut DESC, id"),
+                                         {_idm, _idSuc, numero});
+    const Lignes enCours = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND chambre_numero=? "
+                                                      "AND statut='en_cours' AND status='0' ORDER BY date_entree DESC, id"),
+                                       {_idm, _idSuc, numero});
+    return conflitDansListes(reservees, enCours, numero, debut, fin, exclureReservationIu);
 }
 
 qint64 HotelLocalStore::idLocal(const QString& table, const QString& iu)

@@ -3,7 +3,9 @@
 #include "hopital/admission_hopital.h"
 #include "hopital/paiement_consultation.h"
 #include "hopital/patients_screen.h"
+#include "hopital/consultation_dialog.h"
 #include "outils_hopital.h"
+#include "services/schema/totaux_liste.h"
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
@@ -295,6 +297,52 @@ TEST_F(Paiement, SmallPaymentsThatAddUpToTheCostSettleIt)
         EXPECT_EQ(erreur, c.erreur) << c.montant;
         EXPECT_EQ(ligne("SELECT statut_paiement FROM consultations").value("statut_paiement").toString(), c.statut) << c.montant;
     }
+}
+
+TEST_F(Paiement, PayingAnOlderConsultationLeavesThePatientAtHisLatestOne)
+{
+    // A newer consultation of 3000, 1000 paid with it: the patient's figure follows it.
+    hopital::Consultation nouvelle;
+    nouvelle.iuPatient = "P1";
+    nouvelle.nom = "Kabila";
+    nouvelle.prenom = "Jean";
+    nouvelle.champs = {{"motif_consultation", "Toux"}, {"diagnostic", "Grippe"}, {"traitement", "Repos"}};
+    nouvelle.cout = 3000;
+    nouvelle.paye = 1000;
+    const QString c2 = hopital::enregistrerConsultation(nouvelle).cle;
+    ASSERT_FALSE(c2.isEmpty());
+    const auto totalPatient = [] { return ligne("SELECT total_paye FROM patients WHERE iu = 'P1'").value("total_paye").toDouble(); };
+    const auto payeDe = [](const QString& c) { return ligne("SELECT montant_paye FROM consultations WHERE iu = ?", {c}).value("montant_paye").toDouble(); };
+    ASSERT_DOUBLE_EQ(totalPatient(), 1000);
+    const auto sansEcart = [] {
+        for (const auto& x : totaux::ecarts(bdd().db()))
+            ADD_FAILURE() << x.total.toStdString() << " [" << x.cle.toStdString() << "] " << x.tenu << " / " << x.frais;
+    };
+
+    // The rest of the older one is taken and its receipt printed; the patient keeps his latest's.
+    Horloge::fixer(Horloge::maintenant().addSecs(1));
+    QString erreur;
+    EXPECT_FALSE(hopital::payerConsultation({"P1", "Kabila Jean", "C1", 3000, "Cash"}, &erreur).isEmpty());
+    EXPECT_TRUE(erreur.isEmpty()) << erreur.toStdString();
+    EXPECT_DOUBLE_EQ(payeDe("C1"), 5000);
+    EXPECT_EQ(ligne("SELECT statut_paiement FROM consultations WHERE iu = 'C1'").value("statut_paiement").toString(), "Payé");
+    EXPECT_DOUBLE_EQ(totalPatient(), 1000);
+    sansEcart();
+
+    // His latest one paid: he follows it.
+    Horloge::fixer(Horloge::maintenant().addSecs(1));
+    EXPECT_FALSE(hopital::payerConsultation({"P1", "Kabila Jean", c2, 500, "Cash"}, &erreur).isEmpty()) << erreur.toStdString();
+    EXPECT_DOUBLE_EQ(totalPatient(), 1500);
+    EXPECT_DOUBLE_EQ(payeDe(c2), 1500);
+    sansEcart();
+
+    // A patient who is not in the branch fails the payment, and nothing of it stays.
+    Horloge::fixer(Horloge::maintenant().addSecs(1));
+    erreur.clear();
+    EXPECT_TRUE(hopital::payerConsultation({"PX", "Inconnu", c2, 100, "Cash"}, &erreur).isEmpty());
+    EXPECT_EQ(erreur, "Échec de la mise à jour du paiement");
+    EXPECT_DOUBLE_EQ(payeDe(c2), 1500);
+    sansEcart();
 }
 
 TEST_F(Paiement, TheDialogReadsTheFiguresWhenItOpensAndHandsTheReceiptOver)
