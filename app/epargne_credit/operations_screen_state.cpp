@@ -53,9 +53,10 @@ QString numeroEpargneDe(SqliteDb& db, const QString& membre)
     return l.isEmpty() ? QString() : texteOuVide(l.first().value(QStringLiteral("numero_compte")));
 }
 
+// A product of the merchant's catalogue (the one the page lists), found by its key.
 QString produitNomme(SqliteDb& db, const QString& table, const QString& iu)
 {
-    const Lignes l = db.query(QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(table), {iu});
+    const Lignes l = db.query(QStringLiteral("SELECT produit FROM %1 WHERE idm = ? AND iu = ? LIMIT 1").arg(table), {pref(QStringLiteral("idm")), iu});
     const QString n = l.isEmpty() ? QString() : texteOuVide(l.first().value(QStringLiteral("produit")));
     return n.isEmpty() ? QStringLiteral(" ") : n;
 }
@@ -436,6 +437,8 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
     const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString refC = cle.cle(QStringLiteral("C"));
     const QString iuProduit = texteOuVide(_produitSelectionne.value(QStringLiteral("iu")));
+    // The products the page lists are the merchant's: their rates are found by his key and theirs.
+    const QString idmCatalogue = pref(QStringLiteral("idm"));
     const QString type = _typeOperation, operation = _operation, devise = _devise, nomProduit = _nomProduit;
     const QString mode = _paymentController->text();
     Bilan bilan;
@@ -477,7 +480,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 t.insert(QStringLiteral("operations"), c);
             };
             if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
-                const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE iu = ? LIMIT 1"), {iuProduit});
+                const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
                 if (p.isEmpty()) {
                     i.refus = QStringLiteral("Informations produit non trouvées !");
                     return i;
@@ -499,7 +502,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                     i.messageFrais = QStringLiteral("Frais de retrait appliqués: ") + reel(frais) + QLatin1Char(' ') + devise;
                 }
             } else if (type == QLatin1String("Credit") && operation == QLatin1String("octroi")) {
-                const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE iu = ? LIMIT 1"), {iuProduit});
+                const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
                 if (p.isEmpty()) {
                     i.refus = QStringLiteral("Informations produit non trouvées !");
                     return i;
