@@ -442,8 +442,8 @@ int main(int argc, char** argv)
     enregistrer("comptes et statistiques d'un membre, sqlite3 brut", ComptesEtStatistiquesBrut, 40);
     enregistrer("tic de l'accueil, 5 000 opérations du jour (cible p95 < 10 ms)", TicAccueil, 100);
     enregistrer("tic de l'accueil, sqlite3 brut", TicAccueilBrut, 100);
-    enregistrer(depot.c_str(), OperationEpargne, 40);
-    enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 40);
+    enregistrer(depot.c_str(), OperationEpargne, 200);
+    enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 200);
     enregistrer("fusion de 20 000 opérations téléchargées", Fusion, 5);
     enregistrer("fusion de 20 000 opérations téléchargées, sqlite3 brut", FusionBrute, 5);
     benchmark::Initialize(&argc, argv);

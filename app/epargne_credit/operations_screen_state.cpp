@@ -18,6 +18,7 @@
 #include <QSet>
 #include <functional>
 #include <qcoro/qcorosignal.h>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -163,6 +164,7 @@ QCoro::Task<> OperationsScreenState::_initApp()
     if (!moi) co_return;
     co_await _chargerStatistiques();
     if (!moi) co_return;
+    if (!_enLigne) _lierComptesCredit();
     co_await _loadPaymentModes();
 }
 
@@ -292,27 +294,26 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques()
             // in shows both kinds, as the operations' own currencies did.
             QMap<QString, StatsEpargne> e;
             QMap<QString, StatsCredit> c;
-            for (const auto& l : _db.rawQuery(QStringLiteral("SELECT devise, TOTAL(entree) AS d, TOTAL(sortie) AS r FROM comptes_epargne "
-                                                             "WHERE iu_membre = ? AND status = '0' GROUP BY devise HAVING d <> 0 OR r <> 0"),
-                                              {membreIu})) {
-                const double dep = l.value(QStringLiteral("d")).toDouble(), ret = l.value(QStringLiteral("r")).toDouble();
-                e.insert(texteOuVide(l.value(QStringLiteral("devise"))), {dep, ret, dep - ret});
-            }
-            // A grant counts with its interest rows.
-            for (const auto& l : _db.rawQuery(QStringLiteral("SELECT devise, TOTAL(octroi) + TOTAL(taux) AS o, TOTAL(rembours) AS rb, TOTAL(penalite) AS p "
-                                                             "FROM comptes_credit WHERE iu_membre = ? AND status = '0' GROUP BY devise "
-                                                             "HAVING o <> 0 OR rb <> 0 OR p <> 0"),
-                                              {membreIu})) {
-                const double oct = l.value(QStringLiteral("o")).toDouble(), rem = l.value(QStringLiteral("rb")).toDouble(), pen = l.value(QStringLiteral("p")).toDouble();
-                c.insert(texteOuVide(l.value(QStringLiteral("devise"))), {oct, rem, pen, oct - (rem + pen)});
-            }
+            const auto devise = [](sqlite3_stmt* st) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 1)) : QString();
+            };
+            // Both kinds in one statement; a grant counts with its interest rows.
+            _db.db().parcourir(QStringLiteral("SELECT 0, devise, TOTAL(entree) AS a, TOTAL(sortie) AS b, 0 AS p FROM comptes_epargne "
+                                              "WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 "
+                                              "UNION ALL SELECT 1, devise, TOTAL(octroi) + TOTAL(taux) AS a, TOTAL(rembours) AS b, TOTAL(penalite) AS p "
+                                              "FROM comptes_credit WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 OR p <> 0"),
+                               {membreIu}, [&](sqlite3_stmt* st) {
+                                   const double a = sqlite3_column_double(st, 2), b = sqlite3_column_double(st, 3), p = sqlite3_column_double(st, 4);
+                                   if (sqlite3_column_int(st, 0) == 0) e.insert(devise(st), {a, b, a - b});
+                                   else c.insert(devise(st), {a, b, p, a - (b + p)});
+                               });
             for (auto it = e.cbegin(); it != e.cend(); ++it)
                 if (!c.contains(it.key())) c.insert(it.key(), {});
             for (auto it = c.cbegin(); it != c.cend(); ++it)
                 if (!e.contains(it.key())) e.insert(it.key(), {});
             _statsEpargne = e;
             _statsCredit = c;
-            _lierComptesCredit();
         }
     } catch (const std::exception& e) {
         if (!moi) co_return;
@@ -666,20 +667,20 @@ void OperationsScreenState::_mettreAJourCompteEpargne(Transaction& t, const QStr
 {
     try {
         SqliteDb& db = t.db();
-        const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
         const QVariantList cle{membre, numero, produit, devise};
-        // The operation already moved its account: the row only records when and where it last
-        // moved. An account not here yet is written empty, and takes its operations' sums as it
-        // arrives.
-        const int n = t.update(QStringLiteral("comptes_epargne"), {{"sys", sys}, {"idm", idm}, {"id_suc", suc}}, conditionCompte, cle);
-        if (n == 0)
+        const QString colonnes = QStringLiteral("entree, sortie, interet");
+        // The operation already moved its account. An account not here yet is written empty, and
+        // takes its operations' sums as it arrives.
+        QVariantMap s = chiffresTenus(db, QStringLiteral("comptes_epargne"), colonnes, cle);
+        if (s.isEmpty()) {
             t.insert(QStringLiteral("comptes_epargne"),
                      {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_epargne"), produit)},
-                      {"numero_compte", numero}, {"devise", devise}, {"entree", 0.0}, {"sortie", 0.0}, {"interet", 0.0}, {"sys", sys},
-                      {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
+                      {"numero_compte", numero}, {"devise", devise}, {"entree", 0.0}, {"sortie", 0.0}, {"interet", 0.0},
+                      {"sys", Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))},
+                      {"id_suc", membreIdSuc}, {"status", "0"}},
                      Conflit::Remplacer);
-        const QVariantMap s = chiffresTenus(db, QStringLiteral("comptes_epargne"), QStringLiteral("entree, sortie, interet"), cle);
+            s = chiffresTenus(db, QStringLiteral("comptes_epargne"), colonnes, cle);
+        }
         journal(QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3")
                     .arg(nombre(s.value(QStringLiteral("entree"))))
                     .arg(nombre(s.value(QStringLiteral("sortie"))))
@@ -700,13 +701,17 @@ void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QStri
         const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
         const QString epargne = numeroEpargneDe(db, membre);
         const QVariantList cle{membre, numero, produit, devise};
+        // The operation already moved its account; the account names the member's savings
+        // account it draws on. An account not here yet is written empty, and takes its
+        // operations' sums as it arrives.
         const int n = t.update(QStringLiteral("comptes_credit"), {{"numero_epargne", epargne}, {"sys", sys}, {"idm", idm}, {"id_suc", suc}}, conditionCompte, cle);
-        if (n == 0)
+        if (n == 0) {
             t.insert(QStringLiteral("comptes_credit"),
                      {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_credit"), produit)},
                       {"numero_compte", numero}, {"numero_epargne", epargne}, {"devise", devise}, {"octroi", 0.0}, {"rembours", 0.0},
                       {"penalite", 0.0}, {"taux", 0.0}, {"sys", sys}, {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
                      Conflit::Remplacer);
+        }
         const QVariantMap s = chiffresTenus(db, QStringLiteral("comptes_credit"), QStringLiteral("octroi, rembours, penalite"), cle);
         journal(QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3")
                     .arg(nombre(s.value(QStringLiteral("octroi"))))
@@ -723,7 +728,7 @@ void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QStri
 void OperationsScreenState::_lierComptesCredit()
 {
     // A credit account names the member's savings account it draws on: one opened after it is
-    // named as the page loads. An account none of whose operations is here keeps what it came with.
+    // named when the page opens (each credit operation names it for its own account). An account none of whose operations is here keeps what it came with.
     try {
         _db.transaction([&](Transaction& t) {
             const QString epargne = numeroEpargneDe(t.db(), membreIu);
@@ -736,7 +741,6 @@ void OperationsScreenState::_lierComptesCredit()
         });
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la mise à jour globale des comptes crédit: ") + QString::fromUtf8(e.what()));
-        throw ErreurEpargne(QStringLiteral("Erreur mise à jour globale comptes crédit: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -131,8 +131,8 @@ public:
     bool recordingBusy() const { return _enregistrementEnCours; }
 
     // After an operation, inside the caller's transaction: its account row, which the database
-    // already moved by the operation, records when and where it last moved (an account not here
-    // yet is written, and takes its operations' sums).
+    // already moved by the operation, is written when it is not here yet (it then takes its
+    // operations' sums); a credit account names the member's savings account.
     void _mettreAJourCompteEpargne(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise);
     void _mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise);
     // The member's credit accounts name his savings account.
