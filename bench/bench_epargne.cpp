@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <string>
 
 using namespace zolt;
 using zolt::bench::Chrono;
@@ -148,7 +150,7 @@ void ComptesEtStatistiques(benchmark::State& state)
     state.counters["devises"] = double(p._statsEpargne.size());
 }
 
-// The same reads on sqlite3: the two account lists and the one grouped pass over the member's rows.
+// The same reads on sqlite3: the two account lists and the totals they keep, per currency.
 void ComptesEtStatistiquesBrut(benchmark::State& state)
 {
     page();
@@ -159,12 +161,10 @@ void ComptesEtStatistiquesBrut(benchmark::State& state)
         c.mesurer([&] {
             n = bench::lignesBrutes("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC", membre);
             n += bench::lignesBrutes("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC", membre);
-            n += bench::lignesBrutes("SELECT devise, SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END), "
-                                     "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END), "
-                                     "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END), "
-                                     "SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant ELSE 0 END), "
-                                     "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) "
-                                     "FROM operations WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise",
+            n += bench::lignesBrutes("SELECT devise, TOTAL(entree), TOTAL(sortie) FROM comptes_epargne WHERE iu_membre = ? AND status = '0' GROUP BY devise",
+                                     membre);
+            n += bench::lignesBrutes("SELECT devise, TOTAL(octroi) + TOTAL(taux), TOTAL(rembours), TOTAL(penalite) FROM comptes_credit "
+                                     "WHERE iu_membre = ? AND status = '0' GROUP BY devise",
                                      membre);
         });
     bench::rapporterP95(state, c, 0, n);
@@ -211,7 +211,8 @@ void TicAccueilBrut(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
-// One deposit on the followed member's savings account (20,000 operations in his history), as
+// One deposit on the followed member's savings account (20,000 operations in his history unless
+// ZOLT_BENCH_OPERATIONS_MEMBRE says otherwise), as
 // the page records it: the form filled, the amount typed, the recording awaited.
 void OperationEpargne(benchmark::State& state)
 {
@@ -433,12 +434,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
     const auto enregistrer = bench::enregistrerMs;
-    enregistrer("comptes et statistiques d'un membre de 20 000 opérations sur 1 000 000 (cible p95 < 50 ms)", ComptesEtStatistiques, 40);
+    // The followed member's history in the names: a run at each size reads side by side.
+    static const std::string historique = QLocale(QLocale::French).toString(operationsMembre).toStdString() + " opérations";
+    static const std::string comptes = "comptes et statistiques d'un membre de " + historique + " sur 1 000 000 (cible p95 < 50 ms)";
+    static const std::string depot = "dépôt d'épargne d'un membre de " + historique + " sur 1 000 000";
+    enregistrer(comptes.c_str(), ComptesEtStatistiques, 40);
     enregistrer("comptes et statistiques d'un membre, sqlite3 brut", ComptesEtStatistiquesBrut, 40);
     enregistrer("tic de l'accueil, 5 000 opérations du jour (cible p95 < 10 ms)", TicAccueil, 100);
     enregistrer("tic de l'accueil, sqlite3 brut", TicAccueilBrut, 100);
-    enregistrer("dépôt d'épargne d'un membre de 20 000 opérations sur 1 000 000", OperationEpargne, 40);
-    enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 40);
+    enregistrer(depot.c_str(), OperationEpargne, 200);
+    enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 200);
     enregistrer("fusion de 20 000 opérations téléchargées", Fusion, 5);
     enregistrer("fusion de 20 000 opérations téléchargées, sqlite3 brut", FusionBrute, 5);
     benchmark::Initialize(&argc, argv);

@@ -9,6 +9,7 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/schema/totaux_comptes.h"
+#include "services/schema/version_v75.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <functional>
 #include <qcoro/qcorosignal.h>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -35,45 +37,15 @@ bool typeCompteEpargne(const QString& type) { return type == QLatin1String("Epar
 // Amounts in the recording's messages: the shortest decimal form, at least one decimal.
 QString reel(double v) { return nombres::reelCourt(v); }
 
-// Sums of `montant` per operation code over the live rows of one account.
-QHash<QString, double> sommesCompte(SqliteDb& db, const QString& membre, const QString& numero, const QString& produit, const QString& devise,
-                                    const QStringList& types)
-{
-    QStringList marques;
-    QVariantList args{membre, numero, produit, devise};
-    for (const QString& t : types) {
-        marques << QStringLiteral("?");
-        args << t;
-    }
-    QHash<QString, double> s;
-    for (const auto& l : db.query(QStringLiteral("SELECT operation, SUM(montant) AS total FROM operations WHERE iu_membre = ? AND numero_compte = ? AND "
-                                                 "iu_produit = ? AND devise = ? AND status = '0' AND type IN (%1) GROUP BY operation")
-                                      .arg(marques.join(QLatin1Char(','))),
-                                  args))
-        s.insert(l.value(QStringLiteral("operation")).toString(), l.value(QStringLiteral("total")).toDouble());
-    return s;
-}
+// The live account row of a member's number, product and currency, found by the accounts' index.
+const QString conditionCompte = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
 
-struct TotauxEpargne {
-    double entree = 0, sortie = 0, interet = 0;
-};
-struct TotauxCredit {
-    double octroi = 0, rembours = 0, penalite = 0, taux = 0;
-};
-
-TotauxEpargne totauxEpargne(SqliteDb& db, const QString& membre, const QString& numero, const QString& produit, const QString& devise)
+// The figures the database keeps for one account (the triggers move them with each of its
+// operations): `colonnes` of its live row, nothing when the account has no row here.
+QVariantMap chiffresTenus(SqliteDb& db, const QString& table, const QString& colonnes, const QVariantList& cle)
 {
-    const auto s = sommesCompte(db, membre, numero, produit, devise, {QStringLiteral("Epargne"), QStringLiteral("Cotisation")});
-    return {s.value(QStringLiteral("depot")) + s.value(QStringLiteral("interet")), s.value(QStringLiteral("retrait")) + s.value(QStringLiteral("frais")),
-            s.value(QStringLiteral("interet"))};
-}
-
-// The one reading of a credit account: repayments of both spellings, the interest rows as `taux`.
-TotauxCredit totauxCredit(SqliteDb& db, const QString& membre, const QString& numero, const QString& produit, const QString& devise, const QString& type)
-{
-    const auto s = sommesCompte(db, membre, numero, produit, devise, {type});
-    return {s.value(QStringLiteral("octroi")), s.value(QStringLiteral("rembours")) + s.value(QStringLiteral("remboursement")),
-            s.value(QStringLiteral("penalite")), s.value(QStringLiteral("Taux interet"))};
+    const Lignes l = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(colonnes, table, conditionCompte), cle);
+    return l.isEmpty() ? QVariantMap{} : l.first();
 }
 
 QString numeroEpargneDe(SqliteDb& db, const QString& membre)
@@ -82,9 +54,10 @@ QString numeroEpargneDe(SqliteDb& db, const QString& membre)
     return l.isEmpty() ? QString() : texteOuVide(l.first().value(QStringLiteral("numero_compte")));
 }
 
+// A product of the merchant's catalogue (the one the page lists), found by its key.
 QString produitNomme(SqliteDb& db, const QString& table, const QString& iu)
 {
-    const Lignes l = db.query(QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(table), {iu});
+    const Lignes l = db.query(QStringLiteral("SELECT produit FROM %1 WHERE idm = ? AND iu = ? LIMIT 1").arg(table), {pref(QStringLiteral("idm")), iu});
     const QString n = l.isEmpty() ? QString() : texteOuVide(l.first().value(QStringLiteral("produit")));
     return n.isEmpty() ? QStringLiteral(" ") : n;
 }
@@ -97,19 +70,12 @@ bool numeroPris(SqliteDb& db, const QString& numero)
                .toInt() > 0;
 }
 
-// The figures of `valeurs` that the account row `compte` does not already hold: the database keeps
-// the totals with every operation, so an account written with its own figures would only pay
-// its triggers' recompute for nothing.
-QVariantMap chiffresQuiDifferent(const QVariantMap& compte, const QVariantMap& valeurs)
+// An account table made again: its indexes, and the triggers that keep its totals with its
+// operations, made with it.
+void retenirComptes(SqliteDb& db, const QString& table)
 {
-    QVariantMap d;
-    for (auto v = valeurs.constBegin(); v != valeurs.constEnd(); ++v) {
-        const QVariant tenu = compte.value(v.key());
-        const bool egal = v.value().typeId() == QMetaType::QString ? !tenu.isNull() && tenu.toString() == v.value().toString()
-                                                                 : !tenu.isNull() && tenu.toDouble() == v.value().toDouble();
-        if (!egal) d.insert(v.key(), v.value());
-    }
-    return d;
+    index_ecriture::creer(db, table);
+    totaux_comptes::tenir(db);
 }
 
 QJsonArray tableauJson(const Lignes& lignes)
@@ -198,6 +164,7 @@ QCoro::Task<> OperationsScreenState::_initApp()
     if (!moi) co_return;
     co_await _chargerStatistiques();
     if (!moi) co_return;
+    if (!_enLigne) _lierComptesCredit();
     co_await _loadPaymentModes();
 }
 
@@ -273,10 +240,12 @@ QCoro::Task<> OperationsScreenState::checkAndCreateCompteEpargneTable()
 {
     // The schema creates both tables; a database that lost one gets it back, never altered.
     try {
-        if (!_db.db().tableExiste(QStringLiteral("comptes_epargne")))
+        if (!_db.db().tableExiste(QStringLiteral("comptes_epargne"))) {
             _db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS comptes_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
                                        "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, interet REAL, sys TEXT, idm TEXT, "
                                        "id_suc TEXT, status TEXT)"));
+            retenirComptes(_db.db(), QStringLiteral("comptes_epargne"));
+        }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la création de la table 'comptes_epargne': ") + QString::fromUtf8(e.what()));
     }
@@ -286,10 +255,12 @@ QCoro::Task<> OperationsScreenState::checkAndCreateCompteEpargneTable()
 QCoro::Task<> OperationsScreenState::checkAndCreateCompteCreditTable()
 {
     try {
-        if (!_db.db().tableExiste(QStringLiteral("comptes_credit")))
+        if (!_db.db().tableExiste(QStringLiteral("comptes_credit"))) {
             _db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS comptes_credit (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
                                        "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, octroi REAL, rembours REAL, penalite REAL, "
                                        "taux REAL DEFAULT 0, taux_interet REAL DEFAULT 0, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+            retenirComptes(_db.db(), QStringLiteral("comptes_credit"));
+        }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la création de la table 'comptes_credit': ") + QString::fromUtf8(e.what()));
     }
@@ -317,28 +288,32 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques()
             _statsEpargne = e;
             _statsCredit = c;
         } else {
-            // One pass over the member's live rows: every total of both maps per currency.
+            // The totals the member's accounts keep (each moved by its operations as they are
+            // written, deleted or received), added per currency: a read of the member's few
+            // accounts, whatever the length of his history. A currency any account holds a figure
+            // in shows both kinds, as the operations' own currencies did.
             QMap<QString, StatsEpargne> e;
             QMap<QString, StatsCredit> c;
-            for (const auto& l : _db.rawQuery(
-                     QStringLiteral("SELECT devise, "
-                                    "SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS d, "
-                                    "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS r, "
-                                    "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END) AS o, "
-                                    "SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant ELSE 0 END) AS rb, "
-                                    "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) AS p "
-                                    "FROM operations WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise"),
-                     {membreIu})) {
-                const QString d = texteOuVide(l.value(QStringLiteral("devise")));
-                const double dep = l.value(QStringLiteral("d")).toDouble(), ret = l.value(QStringLiteral("r")).toDouble();
-                const double oct = l.value(QStringLiteral("o")).toDouble(), rem = l.value(QStringLiteral("rb")).toDouble(), pen = l.value(QStringLiteral("p")).toDouble();
-                e.insert(d, {dep, ret, dep - ret});
-                c.insert(d, {oct, rem, pen, oct - (rem + pen)});
-            }
+            const auto devise = [](sqlite3_stmt* st) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 1)) : QString();
+            };
+            // Both kinds in one statement; a grant counts with its interest rows.
+            _db.db().parcourir(QStringLiteral("SELECT 0, devise, TOTAL(entree) AS a, TOTAL(sortie) AS b, 0 AS p FROM comptes_epargne "
+                                              "WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 "
+                                              "UNION ALL SELECT 1, devise, TOTAL(octroi) + TOTAL(taux) AS a, TOTAL(rembours) AS b, TOTAL(penalite) AS p "
+                                              "FROM comptes_credit WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 OR p <> 0"),
+                               {membreIu}, [&](sqlite3_stmt* st) {
+                                   const double a = sqlite3_column_double(st, 2), b = sqlite3_column_double(st, 3), p = sqlite3_column_double(st, 4);
+                                   if (sqlite3_column_int(st, 0) == 0) e.insert(devise(st), {a, b, a - b});
+                                   else c.insert(devise(st), {a, b, p, a - (b + p)});
+                               });
+            for (auto it = e.cbegin(); it != e.cend(); ++it)
+                if (!c.contains(it.key())) c.insert(it.key(), {});
+            for (auto it = c.cbegin(); it != c.cend(); ++it)
+                if (!e.contains(it.key())) e.insert(it.key(), {});
             _statsEpargne = e;
             _statsCredit = c;
-            _mettreAJourCompteEpargneTout(membreIu);
-            _mettreAJourCompteCreditTout(membreIu);
         }
     } catch (const std::exception& e) {
         if (!moi) co_return;
@@ -463,6 +438,8 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
     const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString refC = cle.cle(QStringLiteral("C"));
     const QString iuProduit = texteOuVide(_produitSelectionne.value(QStringLiteral("iu")));
+    // The products the page lists are the merchant's: their rates are found by his key and theirs.
+    const QString idmCatalogue = pref(QStringLiteral("idm"));
     const QString type = _typeOperation, operation = _operation, devise = _devise, nomProduit = _nomProduit;
     const QString mode = _paymentController->text();
     Bilan bilan;
@@ -504,14 +481,15 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 t.insert(QStringLiteral("operations"), c);
             };
             if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
-                const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE iu = ? LIMIT 1"), {iuProduit});
+                const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
                 if (p.isEmpty()) {
                     i.refus = QStringLiteral("Informations produit non trouvées !");
                     return i;
                 }
                 const double frais = nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
-                const TotauxEpargne s = totauxEpargne(db, membreIu, i.numero, iuProduit, devise);
-                const double solde = s.entree - s.sortie;
+                // The balance the account keeps (an account not here yet holds nothing).
+                const QVariantMap tenu = chiffresTenus(db, QStringLiteral("comptes_epargne"), QStringLiteral("entree, sortie"), {membreIu, i.numero, iuProduit, devise});
+                const double solde = nombre(tenu.value(QStringLiteral("entree"))) - nombre(tenu.value(QStringLiteral("sortie")));
                 if (!nombres::couvre(solde, montant + frais, devise)) {
                     i.refus = QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
                               reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
@@ -525,7 +503,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                     i.messageFrais = QStringLiteral("Frais de retrait appliqués: ") + reel(frais) + QLatin1Char(' ') + devise;
                 }
             } else if (type == QLatin1String("Credit") && operation == QLatin1String("octroi")) {
-                const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE iu = ? LIMIT 1"), {iuProduit});
+                const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
                 if (p.isEmpty()) {
                     i.refus = QStringLiteral("Informations produit non trouvées !");
                     return i;
@@ -689,22 +667,24 @@ void OperationsScreenState::_mettreAJourCompteEpargne(Transaction& t, const QStr
 {
     try {
         SqliteDb& db = t.db();
-        const TotauxEpargne s = totauxEpargne(db, membre, numero, produit, devise);
-        const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
-        const QString cond = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
-        const QVariantList args{membre, numero, produit, devise};
-        const Lignes tenu = t.rawQuery(QStringLiteral("SELECT entree, sortie, interet FROM comptes_epargne WHERE %1 LIMIT 1").arg(cond), args);
-        QVariantMap valeurs{{"sys", sys}, {"idm", idm}, {"id_suc", suc}};
-        if (!tenu.isEmpty()) valeurs.insert(chiffresQuiDifferent(tenu.first(), {{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}}));
-        const int n = tenu.isEmpty() ? 0 : t.update(QStringLiteral("comptes_epargne"), valeurs, cond, args);
-        if (n == 0)
+        const QVariantList cle{membre, numero, produit, devise};
+        const QString colonnes = QStringLiteral("entree, sortie, interet");
+        // The operation already moved its account. An account not here yet is written empty, and
+        // takes its operations' sums as it arrives.
+        QVariantMap s = chiffresTenus(db, QStringLiteral("comptes_epargne"), colonnes, cle);
+        if (s.isEmpty()) {
             t.insert(QStringLiteral("comptes_epargne"),
                      {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_epargne"), produit)},
-                      {"numero_compte", numero}, {"devise", devise}, {"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}, {"sys", sys},
-                      {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
+                      {"numero_compte", numero}, {"devise", devise}, {"entree", 0.0}, {"sortie", 0.0}, {"interet", 0.0},
+                      {"sys", Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))},
+                      {"id_suc", membreIdSuc}, {"status", "0"}},
                      Conflit::Remplacer);
-        journal(QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3").arg(s.entree).arg(s.sortie).arg(s.interet));
+            s = chiffresTenus(db, QStringLiteral("comptes_epargne"), colonnes, cle);
+        }
+        journal(QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3")
+                    .arg(nombre(s.value(QStringLiteral("entree"))))
+                    .arg(nombre(s.value(QStringLiteral("sortie"))))
+                    .arg(nombre(s.value(QStringLiteral("interet")))));
     } catch (const ErreurEpargne&) {
         throw;
     } catch (const std::exception& e) {
@@ -713,29 +693,30 @@ void OperationsScreenState::_mettreAJourCompteEpargne(Transaction& t, const QStr
     }
 }
 
-void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise,
-                                                     const QString& type)
+void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise)
 {
     try {
         SqliteDb& db = t.db();
-        const TotauxCredit s = totauxCredit(db, membre, numero, produit, devise, type);
         const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
         const QString epargne = numeroEpargneDe(db, membre);
-        const QString cond = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
-        const QVariantList args{membre, numero, produit, devise};
-        const Lignes tenu = t.rawQuery(QStringLiteral("SELECT octroi, rembours, penalite, taux FROM comptes_credit WHERE %1 LIMIT 1").arg(cond), args);
-        QVariantMap valeurs{{"numero_epargne", epargne}, {"sys", sys}, {"idm", idm}, {"id_suc", suc}};
-        if (!tenu.isEmpty())
-            valeurs.insert(chiffresQuiDifferent(tenu.first(), {{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}}));
-        const int n = tenu.isEmpty() ? 0 : t.update(QStringLiteral("comptes_credit"), valeurs, cond, args);
-        if (n == 0)
+        const QVariantList cle{membre, numero, produit, devise};
+        // The operation already moved its account; the account names the member's savings
+        // account it draws on. An account not here yet is written empty, and takes its
+        // operations' sums as it arrives.
+        const int n = t.update(QStringLiteral("comptes_credit"), {{"numero_epargne", epargne}, {"sys", sys}, {"idm", idm}, {"id_suc", suc}}, conditionCompte, cle);
+        if (n == 0) {
             t.insert(QStringLiteral("comptes_credit"),
                      {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_credit"), produit)},
-                      {"numero_compte", numero}, {"numero_epargne", epargne}, {"devise", devise}, {"octroi", s.octroi}, {"rembours", s.rembours},
-                      {"penalite", s.penalite}, {"taux", s.taux}, {"sys", sys}, {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
+                      {"numero_compte", numero}, {"numero_epargne", epargne}, {"devise", devise}, {"octroi", 0.0}, {"rembours", 0.0},
+                      {"penalite", 0.0}, {"taux", 0.0}, {"sys", sys}, {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
                      Conflit::Remplacer);
-        journal(QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3").arg(s.octroi).arg(s.rembours).arg(s.penalite));
+        }
+        const QVariantMap s = chiffresTenus(db, QStringLiteral("comptes_credit"), QStringLiteral("octroi, rembours, penalite"), cle);
+        journal(QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3")
+                    .arg(nombre(s.value(QStringLiteral("octroi"))))
+                    .arg(nombre(s.value(QStringLiteral("rembours"))))
+                    .arg(nombre(s.value(QStringLiteral("penalite")))));
     } catch (const ErreurEpargne&) {
         throw;
     } catch (const std::exception& e) {
@@ -744,77 +725,23 @@ void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QStri
     }
 }
 
-namespace {
-// Every live account of a member recomputed in one transaction; `recalculer` updates one account
-// and returns its line of the console report.
-void recalculerComptes(DatabaseService& base, const QString& table, const QString& membre, const QString& aucun, const QString& erreurConsole,
-                       const QString& erreurLevee,
-                       const std::function<QString(Transaction&, const QVariantMap&, const QVariantList& cle, const QVariantMap& commun)>& recalculer)
+void OperationsScreenState::_lierComptesCredit()
 {
+    // A credit account names the member's savings account it draws on: one opened after it is
+    // named when the page opens (each credit operation names it for its own account). An account none of whose operations is here keeps what it came with.
     try {
-        base.transaction([&](Transaction& t) {
-            const Lignes comptes = t.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu_membre = ? AND status = '0'").arg(table), {membre});
-            if (comptes.isEmpty()) {
-                journal(aucun);
-                return;
-            }
+        _db.transaction([&](Transaction& t) {
+            const QString epargne = numeroEpargneDe(t.db(), membreIu);
             const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            const QVariantMap commun{{"sys", sys}, {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))}, {"id_suc", pref(QStringLiteral("idsuc"), QStringLiteral("no"))}};
-            QStringList rapport{QStringLiteral("Membre: ") + membre, QStringLiteral("Date: ") + sys};
-            for (const auto& c : comptes) {
-                const QVariantList cle{membre, texteOuVide(c.value(QStringLiteral("numero_compte"))), texteOuVide(c.value(QStringLiteral("iu_produit"))),
-                                       texteOuVide(c.value(QStringLiteral("devise")))};
-                rapport << cle[1].toString() + QLatin1Char(' ') + texteOuVide(c.value(QStringLiteral("nom_produit"))) + QLatin1Char(' ') + cle[3].toString() +
-                               QStringLiteral(": ") + recalculer(t, c, cle, commun);
-            }
-            journal(rapport.join(QLatin1Char('\n')));
+            t.update(QStringLiteral("comptes_credit"),
+                     {{"numero_epargne", epargne}, {"sys", sys}, {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))},
+                      {"id_suc", pref(QStringLiteral("idsuc"), QStringLiteral("no"))}},
+                     QStringLiteral("iu_membre = ? AND status = '0' AND numero_epargne IS NOT ? AND ") + totaux_comptes::iciCredit(QStringLiteral("comptes_credit")),
+                     {membreIu, epargne});
         });
     } catch (const std::exception& e) {
-        journal(erreurConsole + QString::fromUtf8(e.what()));
-        throw ErreurEpargne(erreurLevee + QString::fromUtf8(e.what()));
+        journal(QStringLiteral("Erreur lors de la mise à jour globale des comptes crédit: ") + QString::fromUtf8(e.what()));
     }
-}
-
-const QString conditionCompte = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
-}
-
-void OperationsScreenState::_mettreAJourCompteEpargneTout(const QString& membre)
-{
-    recalculerComptes(_db, QStringLiteral("comptes_epargne"), membre, QStringLiteral("Aucun compte épargne trouvé pour ce membre."),
-                      QStringLiteral("Erreur lors de la mise à jour globale des comptes épargne: "), QStringLiteral("Erreur mise à jour globale comptes épargne: "),
-                      [](Transaction& t, const QVariantMap& compte, const QVariantList& cle, QVariantMap valeurs) {
-                          const TotauxEpargne s = totauxEpargne(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString());
-                          const QVariantMap differents = chiffresQuiDifferent(compte, {{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}});
-                          valeurs.insert(differents);
-                          // An account whose operations are elsewhere keeps the figures it came with;
-                          // one that already holds its sums is not written.
-                          if (!differents.isEmpty())
-                              t.update(QStringLiteral("comptes_epargne"), valeurs,
-                                       conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciEpargne(QStringLiteral("comptes_epargne")), cle);
-                          return QStringLiteral("Entrée ") + _formatMontant(s.entree) + QStringLiteral(", Sortie ") + _formatMontant(s.sortie) +
-                                 QStringLiteral(", Intérêt ") + _formatMontant(s.interet);
-                      });
-}
-
-void OperationsScreenState::_mettreAJourCompteCreditTout(const QString& membre)
-{
-    recalculerComptes(_db, QStringLiteral("comptes_credit"), membre, QStringLiteral("Aucun compte crédit trouvé pour ce membre."),
-                      QStringLiteral("Erreur lors de la mise à jour globale des comptes crédit: "), QStringLiteral("Erreur mise à jour globale comptes crédit: "),
-                      [](Transaction& t, const QVariantMap& compte, const QVariantList& cle, QVariantMap valeurs) {
-                          const TotauxCredit s = totauxCredit(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString(),
-                                                              QStringLiteral("Credit"));
-                          const QString epargne = numeroEpargneDe(t.db(), cle[0].toString());
-                          const QVariantMap differents = chiffresQuiDifferent(
-                              compte, {{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne}});
-                          valeurs.insert(differents);
-                          if (!differents.isEmpty())
-                              t.update(QStringLiteral("comptes_credit"), valeurs,
-                                       conditionCompte + QStringLiteral(" AND ") + totaux_comptes::iciCredit(QStringLiteral("comptes_credit")), cle);
-                          return QStringLiteral("Octroi ") + _formatMontant(s.octroi) + QStringLiteral(", Rembours ") + _formatMontant(s.rembours) +
-                                 QStringLiteral(", Pénalité ") + _formatMontant(s.penalite) + QStringLiteral(", Taux ") + _formatMontant(s.taux) +
-                                 QStringLiteral(", Solde actuel ") + _formatMontant(s.octroi + s.taux - s.rembours - s.penalite) +
-                                 QStringLiteral(", Compte épargne lié ") + (epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
-                      });
 }
 
 QCoro::Task<bool> OperationsScreenState::creerCompte(QString type, QString numero, QVariantMap produit, QString devise)

@@ -130,12 +130,13 @@ public:
     QCoro::Task<> _enregistrerOperationEnLigne(double montant);
     bool recordingBusy() const { return _enregistrementEnCours; }
 
-    // The account totals recomputed from the live operations, inside the caller's transaction.
+    // After an operation, inside the caller's transaction: its account row, which the database
+    // already moved by the operation, is written when it is not here yet (it then takes its
+    // operations' sums); a credit account names the member's savings account.
     void _mettreAJourCompteEpargne(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise);
-    void _mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise,
-                                  const QString& type = QStringLiteral("Credit"));
-    void _mettreAJourCompteEpargneTout(const QString& membre);
-    void _mettreAJourCompteCreditTout(const QString& membre);
+    void _mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise);
+    // The member's credit accounts name his savings account.
+    void _lierComptesCredit();
 
     // The new-account sheet's creation ("Epargne" or "Credit"); the message it shows.
     QCoro::Task<bool> creerCompte(QString type, QString numero, QVariantMap produit, QString devise);

@@ -13,6 +13,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/schema/tables_v1.h"
+#include "services/schema/version_v75.h"
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QDialog>
@@ -192,6 +193,7 @@ void CatalogueProduitsScreen::checkAndCreateProduitsTable()
         const auto* t = schema::tableV1(_r.table);
         if (!t) return;
         db.execute(QStringLiteral("CREATE TABLE %1 %2").arg(_r.table, t->definition()));
+        index_ecriture::creer(db.db(), _r.table);
         DatabaseService::viderCacheColonnes();
         journal(QStringLiteral("La table '%1' a été créée avec succès.").arg(_r.table));
     } catch (const std::exception& e) {

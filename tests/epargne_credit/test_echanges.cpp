@@ -89,6 +89,9 @@ TEST_F(Echanges, TwoUploadsOfTheSameRowsNeverTravelTogether)
 
 TEST_F(Echanges, TheDownloadMergesNewRowsAndStatusesAndLeavesTheRestAlone)
 {
+    // The member's savings account in francs, which the rows below belong to.
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "N1"}, {"iu_produit", "PE1"}, {"devise", "FC"}, {"entree", 0.0}, {"sortie", 0.0},
+                                     {"interet", 0.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     ajouterOperation("K1", "S1", "0", 100);   // the server has it with the same status, another amount
     ajouterOperation("K2", "S1", "0", 200);   // the server deleted it
     ajouterOperation("L1", "S1", "0", 300);   // only here
@@ -98,6 +101,8 @@ TEST_F(Echanges, TheDownloadMergesNewRowsAndStatusesAndLeavesTheRestAlone)
         if (!l.contains("id_suc")) l.insert("id_suc", "S1");
         if (!l.contains("type")) l.insert("type", "Epargne");
         if (!l.contains("operation")) l.insert("operation", "depot");
+        l.insert("numero_compte", "N1");
+        l.insert("iu_produit", "PE1");
         demo::epargne::ajouterLigneEpargne(serveur(), "operations", l);
     };
     serveurA({{"iu", "K1"}, {"montant", 999}, {"devise", "FC"}, {"status", "0"}});
@@ -119,8 +124,9 @@ TEST_F(Echanges, TheDownloadMergesNewRowsAndStatusesAndLeavesTheRestAlone)
     attendre(s->recevoirOperations());
     EXPECT_TRUE(messages.contains("Opérations synchronisées : 0 nouvelles, 0 status modifiés, 4 inchangées")) << messages.join('|').toStdString();
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 5);
-    // The statistics were reloaded: the deleted K2 left them.
+    // The statistics were reloaded: the deleted K2 left the account, the new N2 came in.
     EXPECT_EQ(s->_statsEpargne["FC"].total_depot, 100 + 300 + 60);
+    EXPECT_EQ(scalaire("SELECT entree FROM comptes_epargne"), 100 + 300 + 60);
 }
 
 TEST_F(Echanges, ADownloadOfMoreKeysThanOneStatementTakesIsMergedWhole)

@@ -2,7 +2,7 @@
 // receives one: each road run through the member page's own call, then every kept total of the
 // list compared with a fresh sum.
 #include "outils_epargne.h"
-#include "services/schema/totaux_ecriture.h"
+#include "demarrage/reinitialisation.h"
 #include "services/schema/totaux_liste.h"
 #include <tuple>
 #include <functional>
@@ -66,7 +66,7 @@ TEST_F(TotauxComptesEpargne, EveryRoadLeavesTheAccountsEqualToTheirOperations)
              fusionnerOperations(bdd(), {recue("CSRV3", "penalite", 40), recue("CSRV3", "penalite", 40, "1")}, "M1", "S1");
          },
          1000, 1030},
-        {"les comptes recalculés par les statistiques", [&] { attendre(s->_chargerStatistiques()); }, 1000, 1030},
+        {"les statistiques rechargées", [&] { attendre(s->_chargerStatistiques()); }, 1000, 1030},
     };
     for (const Route& r : routes) {
         r.faire();
@@ -152,32 +152,69 @@ TEST_F(TotauxComptesEpargne, AnOperationRewrittenInItsAccountMovesItByTheDiffere
     }
 }
 
-// The page's recompute writes an account only where a figure differs from its operations' sum:
-// an account already right keeps its row as it was (no write, no recompute by its triggers), one
-// that drifted takes its sums.
-TEST_F(TotauxComptesEpargne, TheStatisticsRewriteOnlyAnAccountThatDrifted)
+// The member page shows the totals its accounts keep: after each deposit, withdrawal, grant and
+// repayment its figures per currency are the kept totals, which are its operations' sums; loading
+// them writes no account; an account none of whose operations is here adds the figures it came
+// with.
+TEST_F(TotauxComptesEpargne, ThePageShowsTheKeptTotalsWhichAreTheOperationsSums)
 {
     auto s = etat();
-    enregistrer(*s, "Epargne", "PE1", "depot", "1000");
-    enregistrer(*s, "Credit", "PC1", "octroi", "1000", "USD");
-    const auto lignes = [] {
-        return bdd().db().scalaire("SELECT (SELECT entree || '/' || sys FROM comptes_epargne) || ' ' || (SELECT octroi || '/' || taux || '/' || sys FROM comptes_credit)")
-            .toString();
+    const auto sommes = [&](const QString& devise) {
+        const QVariantList d{devise};
+        const double depots = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
+                                       "AND type IN ('Epargne', 'Cotisation') AND operation IN ('depot', 'interet')", d);
+        const double retraits = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
+                                         "AND type IN ('Epargne', 'Cotisation') AND operation IN ('retrait', 'frais')", d);
+        const double octrois = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
+                                        "AND type = 'Credit' AND operation IN ('octroi', 'Taux interet')", d);
+        const double rembours = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
+                                         "AND type = 'Credit' AND operation IN ('rembours', 'remboursement')", d);
+        return QList<double>{depots, retraits, octrois, rembours};
     };
-    const QString avant = lignes();
-    ASSERT_TRUE(avant.startsWith("1000.0/")) << avant.toStdString();
+    const auto tenus = [&](const QString& devise) {
+        const QVariantList d{devise};
+        return QList<double>{scalaire("SELECT TOTAL(entree) FROM comptes_epargne WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d),
+                             scalaire("SELECT TOTAL(sortie) FROM comptes_epargne WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d),
+                             scalaire("SELECT TOTAL(octroi + taux) FROM comptes_credit WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d),
+                             scalaire("SELECT TOTAL(rembours) FROM comptes_credit WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d)};
+    };
+    const auto affiches = [&](const QString& devise) {
+        const StatsEpargne e = s->_statsEpargne.value(devise);
+        const StatsCredit c = s->_statsCredit.value(devise);
+        EXPECT_DOUBLE_EQ(e.solde, e.total_depot - e.total_retrait);
+        EXPECT_DOUBLE_EQ(c.solde, c.total_octroi - c.total_rembours - c.total_penalite);
+        return QList<double>{e.total_depot, e.total_retrait, c.total_octroi, c.total_rembours};
+    };
+    struct Pas {
+        const char *type, *produit, *operation, *montant, *devise;
+    };
+    const QList<Pas> pas{{"Epargne", "PE1", "depot", "1000", "FC"},     {"Epargne", "PE1", "retrait", "200", "FC"},  {"Epargne", "PE1", "depot", "35.5", "USD"},
+                         {"Cotisation", "PE1", "depot", "40", "FC"},    {"Epargne", "PE1", "retrait", "12.5", "USD"}, {"Credit", "PC1", "octroi", "500", "USD"},
+                         {"Credit", "PC1", "rembours", "120", "USD"},  {"Epargne", "PE1", "depot", "5", "FC"}};
+    for (const Pas& p : pas) {
+        enregistrer(*s, p.type, p.produit, p.operation, p.montant, p.devise);
+        ASSERT_TRUE(messages.contains("Opération enregistrée avec succès !")) << p.operation << " " << messages.join('|').toStdString();
+        messages.clear();
+        for (const QString devise : {"FC", "USD"}) {
+            EXPECT_EQ(affiches(devise), tenus(devise)) << p.operation << " " << p.montant << " " << devise.toStdString();
+            EXPECT_EQ(tenus(devise), sommes(devise)) << p.operation << " " << p.montant << " " << devise.toStdString();
+        }
+    }
+    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").solde, 1000 - 204 + 40 + 5);
+    EXPECT_DOUBLE_EQ(s->_statsCredit.value("USD").solde, 500 + 25 - 120);
+    EXPECT_EQ(ecartsComptes(), "");
+    // Loading the figures again, later, writes no account.
+    const auto lignes = [] { return bdd().rawQuery("SELECT * FROM comptes_epargne ORDER BY id") + bdd().rawQuery("SELECT * FROM comptes_credit ORDER BY id"); };
+    const Lignes avant = lignes();
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(11, 0)));
     attendre(s->_chargerStatistiques());
     EXPECT_EQ(lignes(), avant);
-    // Figures put out of step by a statement the triggers take for their own.
-    totaux_ecriture::pendant(bdd().db(), [] {
-        bdd().db().execute("UPDATE comptes_epargne SET entree = 1");
-        bdd().db().execute("UPDATE comptes_credit SET taux = 2");
-    });
-    EXPECT_NE(ecartsComptes(), "");
+    // An account of another device, none of its operations here, adds what it came with.
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A9"}, {"iu_produit", "PE2"}, {"devise", "FC"}, {"entree", 300.0}, {"sortie", 20.0},
+                                     {"interet", 5.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
     attendre(s->_chargerStatistiques());
-    EXPECT_EQ(ecartsComptes(), "");
-    EXPECT_TRUE(lignes().startsWith("1000.0/2026-12-18 11:00:00 1000.0/50.0/2026-12-18 11:00:00")) << lignes().toStdString();
+    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").total_depot, 1045 + 300);
+    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").total_retrait, 204 + 20);
 }
 
 // An account left by another device or an earlier program, none of its operations here: the
@@ -199,7 +236,7 @@ TEST_F(TotauxComptesEpargne, AnAccountWithoutItsOperationsHereKeepsItsFiguresUnt
     };
     const QList<Route> routes{
         {"a deposit on his other product", [&] { enregistrer(*s, "Epargne", "PE1", "depot", "1000"); }},
-        {"the accounts recomputed by the statistics", [&] { attendre(s->_chargerStatistiques()); }},
+        {"the statistics reloaded", [&] { attendre(s->_chargerStatistiques()); }},
         {"an operation of his other account downloaded", [&] {
              const QString numero = bdd().db().scalaire("SELECT numero_compte FROM comptes_epargne WHERE iu_produit = 'PE1'").toString();
              fusionnerOperations(bdd(), {recue("ESRV1", numero, "PE1", 40)}, "M1", "S1");
@@ -219,6 +256,49 @@ TEST_F(TotauxComptesEpargne, AnAccountWithoutItsOperationsHereKeepsItsFiguresUnt
     annulee.insert("status", "1");
     fusionnerOperations(bdd(), {annulee}, "M1", "S1");
     EXPECT_EQ(a9(), "0.0/0.0/0.0");
+    EXPECT_EQ(ecartsComptes(), "");
+}
+}
+
+namespace {
+// The triggers' mark is never trusted across an opening: one left in the file (a write cut short,
+// another program's) is gone when the program opens the file again, and the next deposit made
+// through the member page moves its account.
+TEST_F(TotauxComptesEpargne, AMarkLeftInTheFileIsClearedWhenTheProgramOpensItAgain)
+{
+    {
+        auto s = etat();
+        enregistrer(*s, "Epargne", "PE1", "depot", "10");
+    }
+    ASSERT_EQ(scalaire("SELECT entree FROM comptes_epargne"), 10);
+    bdd().db().exec("INSERT INTO totaux_ecriture (id) VALUES (1)");
+    // The program ends and starts again on the same folders: every service is made afresh.
+    reinitialiserServices();
+    ouvrirBase();
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM totaux_ecriture"), 0);
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "25");
+    ASSERT_TRUE(messages.contains("Opération enregistrée avec succès !")) << messages.join('|').toStdString();
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE operation = 'depot'"), 2);
+    EXPECT_EQ(scalaire("SELECT entree FROM comptes_epargne"), 35);
+    EXPECT_EQ(s->_statsEpargne.value("FC").total_depot, 35);
+    EXPECT_EQ(s->_statsEpargne.value("FC").solde, 35);
+    EXPECT_EQ(ecartsComptes(), "");
+}
+
+// A database that lost an accounts table gets it back from the member page with its indexes and
+// the triggers that keep its totals: the next deposit moves the account made again.
+TEST_F(TotauxComptesEpargne, AnAccountsTableMadeAgainByThePageKeepsItsTotals)
+{
+    bdd().db().exec("DROP TABLE comptes_epargne");
+    auto s = etat();
+    ASSERT_TRUE(bdd().db().tableExiste("comptes_epargne"));
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'comptes_epargne'"), 2);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'idx_comptes_epargne_compte'"), 1);
+    enregistrer(*s, "Epargne", "PE1", "depot", "100");
+    enregistrer(*s, "Epargne", "PE1", "retrait", "50");
+    EXPECT_EQ(scalaire("SELECT entree - sortie FROM comptes_epargne"), 49);
+    EXPECT_EQ(s->_statsEpargne.value("FC").solde, 49);
     EXPECT_EQ(ecartsComptes(), "");
 }
 }

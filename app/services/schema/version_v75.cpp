@@ -70,7 +70,16 @@ const IndexEcriture indexEcriture[] = {
     {"admissionHopital", "CREATE INDEX IF NOT EXISTS idx_admission_hopital_lit ON admissionHopital (idm, id_suc, codechambre, code)"},
     {"soins", "CREATE INDEX IF NOT EXISTS idx_soins_patient ON soins (idm, id_suc, idpatient)"},
 
-    // Savings and credit, cooperative bank, card savings.
+    // Savings and credit, cooperative bank, card savings: a product's rates found by its key, a
+    // new account number checked free, and the cooperative's account, deposit number and ledger
+    // rows found by theirs.
+    {"produit_epargne", "CREATE INDEX IF NOT EXISTS idx_produit_epargne_iu ON produit_epargne (idm, iu)"},
+    {"produit_credit", "CREATE INDEX IF NOT EXISTS idx_produit_credit_iu ON produit_credit (idm, iu)"},
+    {"comptes_epargne", "CREATE INDEX IF NOT EXISTS idx_comptes_epargne_numero ON comptes_epargne (numero_compte)"},
+    {"comptes_credit", "CREATE INDEX IF NOT EXISTS idx_comptes_credit_numero ON comptes_credit (numero_compte)"},
+    {"solde_epargne", "CREATE INDEX IF NOT EXISTS idx_solde_epargne_iu ON solde_epargne (idm, iu)"},
+    {"operationsCoopec", "CREATE INDEX IF NOT EXISTS idx_operations_coopec_idtrans ON operationsCoopec (idm, idtrans)"},
+    {"livre_compta", "CREATE INDEX IF NOT EXISTS idx_livre_compta_id_compta ON livre_compta (idm, id_compta)"},
 
     // School, exchange desk, mobile money, taxes, parking.
     // The register's first page of learners by name, and the form's check that a learner of that
