@@ -893,6 +893,8 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
                                             args))
                 locaux.insert(l.value(QStringLiteral("iu")).toString(), texteOuVide(l.value(QStringLiteral("status"))));
         }
+        // The rows this download adds are those past the last row id before it.
+        const qint64 avant = t.rawQuery(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) AS r FROM operations")).value(0).value(QStringLiteral("r")).toLongLong();
         // Thousands of rows at once: the rows added move their accounts in one statement at the
         // end, and the statuses change in one statement that moves theirs by their difference.
         totaux_comptes::enBloc(t.db(), [&] {
@@ -925,6 +927,10 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
             }
         });
         totaux_comptes::changerStatuts(t.db(), idm, statuts);
+        // A member's accounts are not synchronised: those his received operations name and this
+        // device has not opened are opened now, with those operations' sums, so that his page
+        // shows them and a withdrawal finds their balance.
+        totaux_comptes::ouvrirManquants(t.db(), avant, Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     });
     return f;
 }

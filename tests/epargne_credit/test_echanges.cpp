@@ -89,9 +89,6 @@ TEST_F(Echanges, TwoUploadsOfTheSameRowsNeverTravelTogether)
 
 TEST_F(Echanges, TheDownloadMergesNewRowsAndStatusesAndLeavesTheRestAlone)
 {
-    // The member's savings account in francs, which the rows below belong to.
-    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "N1"}, {"iu_produit", "PE1"}, {"devise", "FC"}, {"entree", 0.0}, {"sortie", 0.0},
-                                     {"interet", 0.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     ajouterOperation("K1", "S1", "0", 100);   // the server has it with the same status, another amount
     ajouterOperation("K2", "S1", "0", 200);   // the server deleted it
     ajouterOperation("L1", "S1", "0", 300);   // only here
@@ -124,9 +121,11 @@ TEST_F(Echanges, TheDownloadMergesNewRowsAndStatusesAndLeavesTheRestAlone)
     attendre(s->recevoirOperations());
     EXPECT_TRUE(messages.contains("Opérations synchronisées : 0 nouvelles, 0 status modifiés, 4 inchangées")) << messages.join('|').toStdString();
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 5);
-    // The statistics were reloaded: the deleted K2 left the account, the new N2 came in.
+    // The statistics were reloaded: the download opened the member's accounts, which this device
+    // had not, the deleted K2 left them and the new rows came in.
     EXPECT_EQ(s->_statsEpargne["FC"].total_depot, 100 + 300 + 60);
-    EXPECT_EQ(scalaire("SELECT entree FROM comptes_epargne"), 100 + 300 + 60);
+    EXPECT_EQ(scalaire("SELECT entree FROM comptes_epargne WHERE devise = 'FC'"), 100 + 300 + 60);
+    EXPECT_EQ(scalaire("SELECT entree FROM comptes_epargne WHERE devise = 'USD'"), 50);
 }
 
 TEST_F(Echanges, ADownloadOfMoreKeysThanOneStatementTakesIsMergedWhole)

@@ -4,6 +4,7 @@
 #include "outils_epargne.h"
 #include "demarrage/reinitialisation.h"
 #include "services/schema/totaux_liste.h"
+#include "services/schema/version_v75.h"
 #include <tuple>
 #include <functional>
 
@@ -299,6 +300,36 @@ TEST_F(TotauxComptesEpargne, AnAccountsTableMadeAgainByThePageKeepsItsTotals)
     enregistrer(*s, "Epargne", "PE1", "retrait", "50");
     EXPECT_EQ(scalaire("SELECT entree - sortie FROM comptes_epargne"), 49);
     EXPECT_EQ(s->_statsEpargne.value("FC").solde, 49);
+    EXPECT_EQ(ecartsComptes(), "");
+}
+
+// A member's accounts are not synchronised: a device that receives his operations, and never
+// opened his accounts, opens them with those operations' sums, so that his page shows them and a
+// withdrawal finds the balance; a file of an earlier program whose downloads left operations
+// without their account gets them from its upgrade.
+TEST_F(TotauxComptesEpargne, TheAccountsReceivedOperationsNameAreOpenedHere)
+{
+    const auto recue = [](const QString& iu, const char* operation, double montant) {
+        return QVariantMap{{"iu", iu},          {"iu_membre", "MB1"}, {"iu_produit", "PE1"}, {"numero_compte", "N7"}, {"type", "Epargne"},
+                           {"operation", operation}, {"montant", montant}, {"devise", "FC"}, {"status", "0"},       {"idm", "M1"}, {"id_suc", "S2"}};
+    };
+    fusionnerOperations(bdd(), {recue("R1", "depot", 1000), recue("R2", "depot", 500), recue("R3", "retrait", 300)}, "M1", "S1");
+    EXPECT_EQ(bdd().db().scalaire("SELECT entree || '/' || sortie || '/' || id_suc FROM comptes_epargne WHERE numero_compte = 'N7'").toString(),
+              "1500.0/300.0/S2");
+    // Received again, nothing more is opened.
+    fusionnerOperations(bdd(), {recue("R1", "depot", 1000)}, "M1", "S1");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 1);
+    auto s = etat();
+    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").solde, 1200);
+    enregistrer(*s, "Epargne", "PE1", "retrait", "100");
+    EXPECT_TRUE(messages.contains("Opération enregistrée avec succès !")) << messages.join('|').toStdString();
+    EXPECT_EQ(ecartsComptes(), "");
+
+    // An earlier program's download: operations here, no account.
+    bdd().db().exec("DELETE FROM comptes_epargne");
+    bdd().db().exec("DELETE FROM operations WHERE iu <> 'R1'");
+    MigrationV75().upgrade(bdd().db(), prefs());
+    EXPECT_EQ(bdd().db().scalaire("SELECT entree || '/' || sortie FROM comptes_epargne WHERE numero_compte = 'N7'").toString(), "1000.0/0.0");
     EXPECT_EQ(ecartsComptes(), "");
 }
 }

@@ -343,6 +343,34 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
     });
 }
 
+int ouvrirManquants(SqliteDb& db, qint64 apresRowid, const QString& sys)
+{
+    int ouverts = 0;
+    for (const Compte& c : comptes()) {
+        const bool credit = c.table == QLatin1String("comptes_credit");
+        QStringList zeros;
+        for (const auto& [col, codes] : c.colonnes) zeros << QStringLiteral("0");
+        QStringList colonnes;
+        for (const auto& [col, codes] : c.colonnes) colonnes << col;
+        // The new rows alone, read by their row ids before they are grouped (grouped first, they
+        // would be read in the order of the accounts' index, every operation of the table), each
+        // account once; its own index tells whether it is here. The credit account's savings account is named when its member's page opens.
+        ouverts += db.execute(QStringLiteral("WITH n AS MATERIALIZED (SELECT iu_membre, iu_produit, nom_produit, numero_compte, devise, idm, id_suc FROM operations "
+                                             "WHERE rowid > ?1 AND type IN (%6) AND iu_membre IS NOT NULL AND numero_compte IS NOT NULL "
+                                             "AND iu_produit IS NOT NULL AND devise IS NOT NULL) "
+                                             "INSERT INTO %1 (iu_membre, iu_produit, nom_produit, numero_compte, devise, %2, %3sys, idm, id_suc, status) "
+                                             "SELECT o.iu_membre, o.iu_produit, MAX(o.nom_produit), o.numero_compte, o.devise, %4, %5?2, MAX(o.idm), "
+                                             "MAX(o.id_suc), '0' FROM n o WHERE NOT EXISTS (SELECT 1 FROM %1 c "
+                                             "WHERE c.iu_membre = o.iu_membre AND c.numero_compte = o.numero_compte AND c.iu_produit = o.iu_produit "
+                                             "AND c.devise = o.devise AND c.status = '0') "
+                                             "GROUP BY o.iu_membre, o.numero_compte, o.iu_produit, o.devise")
+                                  .arg(c.table, colonnes.join(QStringLiteral(", ")), credit ? QStringLiteral("numero_epargne, ") : QString(),
+                                       zeros.join(QStringLiteral(", ")), credit ? QStringLiteral("'', ") : QString(), c.types),
+                              {apresRowid, sys});
+    }
+    return ouverts;
+}
+
 bool tenir(SqliteDb& db)
 {
     for (const char* t : {"operations", "comptes_epargne", "comptes_credit"})

@@ -40,6 +40,14 @@ void enBloc(SqliteDb& db, const std::function<void()>& inserer);
 // of the key's index per row.
 void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QString>& statuts);
 
+// Gives each account that the operations past row `apresRowid` name (of the account kinds'
+// types), and that has no live row here, its row: number, product, currency and member, the
+// product's name and the merchant and branch as its operations carry them. Its triggers then set
+// its totals to the sums of its operations here. Accounts are not synchronised: a device that
+// receives a member's operations opens his accounts so, as the device that recorded them did.
+// The number of accounts opened.
+int ouvrirManquants(SqliteDb& db, qint64 apresRowid, const QString& sys);
+
 // Replaces the triggers of an earlier program by these, adds the indexes they read, and sets the
 // totals of every account whose operations are here to their sums. Nothing without the tables; a
 // step that cannot be made leaves nothing and a log line.

@@ -1,6 +1,8 @@
 #include "services/schema/version_v75.h"
+#include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/schema/inscription_migration.h"
+#include "services/schema/totaux_comptes.h"
 #include "services/sqlite_db.h"
 
 namespace zolt {
@@ -149,5 +151,11 @@ void MigrationV75::upgrade(SqliteDb& db, PreferencesStore&)
 {
     for (const IndexEcriture& i : indexEcriture)
         if (db.tableExiste(QString::fromLatin1(i.table))) creerUn(db, i);
+    // The member's page no longer sums his history: it reads his accounts' kept totals, which
+    // it used to repair at each visit. The accounts whose operations are here take their sums once
+    // more (a drift a mark left behind by an earlier program caused), and those that operations
+    // received from the server name without a row here are opened, as a download now opens them.
+    if (totaux_comptes::tenir(db))
+        totaux_comptes::ouvrirManquants(db, 0, Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 }

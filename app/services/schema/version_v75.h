@@ -5,7 +5,8 @@ namespace zolt {
 
 // Indexes that let every statement a write runs find its rows by the columns it names: the
 // inventory's check that a product was adjusted once, the hotel's invoices by their key, and the
-// others each write road looks its rows up by.
+// others each write road looks its rows up by. The savings accounts take their operations' sums
+// once more, and those received operations name are opened.
 class MigrationV75 : public Migration {
 public:
     int version() const override { return 75; }
