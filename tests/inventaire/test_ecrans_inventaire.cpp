@@ -6,6 +6,7 @@
 #include "outils_inventaire_tests.h"
 #include "components/barre_message.h"
 #include "components/navigateur.h"
+#include "services/auto_sync_service.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -403,6 +404,8 @@ TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
     EXPECT_FALSE(bouton->isEnabled());
     EXPECT_EQ(bouton->text(), "Veuillez patienter…");
     EXPECT_FALSE(test::trouver<QLineEdit>(comptage, "recherche")->isEnabled());
+    // No upload pass starts meanwhile: its writes would wait here for the worker's commit.
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 1);
     photo(f->fenetre.get(), "comptage_validation_1366");
     // Nothing of it is seen before its commit.
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), 0);
@@ -419,5 +422,6 @@ TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
                   .toInt(),
               0);
     EXPECT_TRUE(f->aAffiche(QStringLiteral("Inventaire validé : %1 écart(s) ajusté(s).").arg(total * 2 / 3))) << f->messages().join("|").toStdString();
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
 }
 }
