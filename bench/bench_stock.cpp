@@ -3,11 +3,14 @@
 // movement, recompute in one transaction) with its median and 95th percentile, and the movements
 // report at its 5000-row limit with the memory it takes; then the screens' own reads: the report's
 // query for one month beside the bare query, a page of the stock screen's search with the day's
-// entries of that page, and the movement history's month.
+// entries of that page, and the movement history's month; and an inventory of a thousand counted
+// products validated beside the same rows written on sqlite3 (BENCH_STOCK_MOUVEMENTS sets the
+// size of the journal, 200,000 by default).
 #include "mesures.h"
 #include "demarrage/reinitialisation.h"
 #include "inventaire/inventaire_service.h"
 #include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
 #include "stock/entree_stock.h"
@@ -17,6 +20,7 @@
 #include <QHash>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -66,7 +70,8 @@ void remplir(sqlite3* db)
         sqlite3_reset(p);
     }
     sqlite3_finalize(p);
-    // Movements carry their product's row id, as the stock screen's entries of the day look them up by it.
+    // Movements carry their product's row id, as the stock screen's entries of the day look them up
+    // by it, and a number of their own, as every writer gives them.
     QHash<QByteArray, QByteArray> idsProduits;
     sqlite3_prepare_v2(db, "SELECT barcode, id FROM produits", -1, &p, nullptr);
     while (sqlite3_step(p) == SQLITE_ROW)
@@ -75,8 +80,8 @@ void remplir(sqlite3* db)
     sqlite3_finalize(p);
     static const char* operations[] = {"Entree", "Entree", "Retour", "Sortie", "Perdu", "Avarie", "Inventaire", "Transfert"};
     sqlite3_prepare_v2(db,
-                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, status, idm, id_suc, date_operation, iu, etat, pa, id_produit) "
-                       "VALUES ('P', ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, ?)",
+                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, status, idm, id_suc, date_operation, iu, etat, pa, id_produit, num) "
+                       "VALUES ('P', ?, ?, ?, ?, ?, ?, ?, ?8, ?, 2, ?, ?8)",
                        -1, &p, nullptr);
     for (int i = 0; i < nbMouvements; ++i) {
         const QByteArray bc = code(i % nbProduits), iu = "ES" + QByteArray::number(i);
@@ -400,14 +405,29 @@ void HistoriqueMoisBrut(benchmark::State& state)
     centiles(state, durees);
 }
 
-constexpr int produitsComptes = 20;
+// Products counted by each inventory: a thousand of the branch's ten thousand by default.
+const int produitsComptes = bench::taille("BENCH_STOCK_COMPTES", 1'000);
 
-// The products counted at run `tour`: twenty others at each run.
-QString compte(int tour, int k) { return QString::fromLatin1(code((tour * produitsComptes + k) * 7 % nbProduits)); }
+// The products counted at run `tour`: others at each run, spread over the branch (7 is prime to
+// the number of products, so one run's products are distinct).
+QString compte(int tour, int k) { return QString::fromLatin1(code(int((qint64(tour) * produitsComptes + k) * 7 % nbProduits))); }
 
-// An inventory of twenty products validated: each counted one more than its stock, so that each
-// is adjusted (its movement written and its stock taken again). The session is opened and its
-// counts saved out of the timing, as the counting screen does while the clerk types.
+// The log of the previous write copied back into the file, by the program's connection or a
+// worker's, before a run starts: a copy left running would slow the next run.
+void auRepos()
+{
+    // The session's writes asked for an upload pass (and the end of a validation lets passes run
+    // again): none may run beside a timed run, there being no server here.
+    AutoSyncService::instance().reinitialiser();
+    QThreadPool::globalInstance()->waitForDone();
+    DatabaseService::instance().db().attendreCopieJournal();
+}
+
+// An inventory of a thousand products validated: each counted one more than its stock as the
+// count screen shows it (its page lays the opening balance and recomputes the stock first), so
+// that each is adjusted (its movement written and its stock taken again). The session is opened,
+// its products shown and its counts saved out of the timing, as the counting screen does while
+// the clerk types. The validation runs in its worker, on a connection of its own.
 void ValidationInventaire(benchmark::State& state)
 {
     base();
@@ -419,14 +439,19 @@ void ValidationInventaire(benchmark::State& state)
     int tour = 0, ecarts = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        auRepos();
         const QString session = bench::executer(inventaire.creer(QStringLiteral("2026-12-15"), idSuc, QStringLiteral("Bench")));
-        for (int k = 0; k < produitsComptes; ++k) {
-            const QString bc = compte(tour, k);
-            const double stock =
-                bdd().db().scalaire(QStringLiteral("SELECT qte FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ?"), {bc, idm, idSuc}).toDouble();
-            bench::executer(inventaire.sauverLigne(session, bc, idSuc, QStringLiteral("P"), stock + 1, 1.0, stock));
-        }
+        QList<QPair<QString, double>> stocks;
+        bdd().transaction([&](Transaction& t) {
+            for (int k = 0; k < produitsComptes; ++k) {
+                const QString bc = compte(tour, k);
+                StockService::ensureReportInitial(t, bc, idSuc, idm);
+                stocks << qMakePair(bc, StockService::recomputeProduit(t, bc, idSuc, idm).value_or(0));
+            }
+        });
+        for (const auto& [bc, stock] : stocks) bench::executer(inventaire.sauverLigne(session, bc, idSuc, QStringLiteral("P"), stock + 1, 1.0, stock));
         ++tour;
+        auRepos();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -435,24 +460,35 @@ void ValidationInventaire(benchmark::State& state)
     }
     if (ecarts != produitsComptes) state.SkipWithError("l'inventaire n'a pas ajusté chaque produit compté");
     state.counters["ecarts"] = ecarts;
+    state.counters["mouvements"] = nbMouvements;
     centiles(state, durees);
 }
 
-// The same adjustments on sqlite3: one movement inserted and one stock moved per counted
-// product, and the session closed, in one transaction, under the same triggers.
+// The same rows written on sqlite3: one movement inserted and one stock moved (its quantity and
+// its two values) per counted product, and the session closed, in one transaction, under the
+// same triggers.
 void ValidationInventaireBrute(benchmark::State& state)
 {
     base();
     sqlite3* h = DatabaseService::instance().db().handle();
     sqlite3_stmt *mouvement = nullptr, *stock = nullptr;
     sqlite3_prepare_v2(h,
-                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, pv, status, idm, id_suc, date_operation, num, iu, new_qte, etat, motif) "
-                       "VALUES ('P', ?, 'Inventaire', 1, 1, 0, '0', '804215367', '12', '2026-12-15', ?, ?, 0, 'no', 'Inventaire')",
+                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, pv, status, idm, id_suc, date_operation, num, iu, new_qte, etat, motif, "
+                       "user, id_user, id_produit, provenance, destination, type_entree, numero_facture, fournisseur, devise, numero_lot, "
+                       "date_expiration, qte_gros, qte_detail, qte_par_gros) "
+                       "VALUES ('P', ?, 'Inventaire', 1, 1, 0, '0', '804215367', '12', '2026-12-15', ?, ?, 0, 'no', 'Inventaire', "
+                       "'Agent', 'Agent', '', '', '', '', '', '', '', '', '', 0, 0, 0)",
                        -1, &mouvement, nullptr);
-    sqlite3_prepare_v2(h, "UPDATE produits SET qte = qte + 1 WHERE barcode = ? AND idm = '804215367' AND id_suc = '12'", -1, &stock, nullptr);
+    sqlite3_prepare_v2(h,
+                       "UPDATE produits SET qte = qte + 1, tot_pa = pa * (qte + 1), tot_pv = pv * (qte + 1) "
+                       "WHERE barcode = ? AND idm = '804215367' AND id_suc = '12'",
+                       -1, &stock, nullptr);
     std::vector<double> durees;
     int tour = 10'000;
     for (auto _ : state) {
+        state.PauseTiming();
+        auRepos();
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -474,6 +510,7 @@ void ValidationInventaireBrute(benchmark::State& state)
     }
     sqlite3_finalize(mouvement);
     sqlite3_finalize(stock);
+    state.counters["mouvements"] = nbMouvements;
     centiles(state, durees);
 }
 }
@@ -489,8 +526,10 @@ BENCHMARK(RequeteRapportMoisBrute)->Unit(benchmark::kMillisecond)->Iterations(10
 BENCHMARK(PageRechercheStock)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(HistoriqueMois)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(HistoriqueMoisBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(ValidationInventaire)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(ValidationInventaireBrute)->Unit(benchmark::kMillisecond)->Iterations(20);
+// Runs of each validation (BENCH_STOCK_TOURS_INVENTAIRE): a code that walks the journal at each
+// product takes minutes a run on the larger journal.
+BENCHMARK(ValidationInventaire)->Unit(benchmark::kMillisecond)->Iterations(bench::taille("BENCH_STOCK_TOURS_INVENTAIRE", 5));
+BENCHMARK(ValidationInventaireBrute)->Unit(benchmark::kMillisecond)->Iterations(bench::taille("BENCH_STOCK_TOURS_INVENTAIRE", 5));
 
 int main(int argc, char** argv)
 {

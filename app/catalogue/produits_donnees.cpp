@@ -134,9 +134,11 @@ QVariantMap faitsSuppression(qint64 id, const QString& barcode, const QString& i
         QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
                        "AND COALESCE(operation, '') <> 'Report initial'"),
         {idm, idSuc, barcode}));
+    // An open cart line of the product, by its barcode or by its row id, each through its own
+    // index (the two columns hold text, so the plain comparisons read what casts would).
     const bool panier = nombre(bdd().rawQuery(
-                            QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '3' "
-                                           "AND (barcode = ? OR CAST(id_produit AS TEXT) = ?)"),
+                            QStringLiteral("SELECT EXISTS (SELECT 1 FROM ventes WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND status = '3') "
+                                           "OR EXISTS (SELECT 1 FROM ventes WHERE idm = ?1 AND id_suc = ?2 AND status = '3' AND id_produit = ?4) AS n"),
                             {idm, idSuc, barcode, QString::number(id)})) > 0;
     return {{QStringLiteral("produit"), texteOuVide(p.value(QStringLiteral("produit")))},
             {QStringLiteral("qte"), StockService::_toDouble(p.value(QStringLiteral("qte")))},

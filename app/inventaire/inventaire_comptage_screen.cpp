@@ -113,7 +113,7 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     _patience->setAccessibleName(QStringLiteral("Validation en cours"));
     _patience->setRange(0, 0);
     _patience->setTextVisible(false);
-    _patience->setFixedWidth(48);
+    _patience->setFixedWidth(96);
     _patience->hide();
     lb->addWidget(_patience);
     _validerBtn = bouton(QStringLiteral("Valider l'inventaire"), bas, QStringLiteral("valider"));
@@ -155,7 +155,8 @@ QCoro::Task<> InventaireComptageScreen::_init()
 
 QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
 {
-    if (_chargement) co_return;
+    // A page lays the opening balances of its products: not while the validation writes.
+    if (_chargement || _validation) co_return;
     QPointer<InventaireComptageScreen> moi(this);
     // The screen may close while a call waits: the call keeps a service of its own.
     InventaireService service = _service;
@@ -424,9 +425,25 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     _validation = true;
     _validerBtn->setEnabled(false);
     _validerBtn->setText(QStringLiteral("Veuillez patienter…"));
+    _patience->setRange(0, 0);
     _patience->show();
+    // The counts cannot change while the session is written: a save, a search or a page would
+    // write on this thread and wait for the worker's commit.
+    _minuterieRecherche->stop();
+    _recherche->setEnabled(false);
+    _zone->setEnabled(false);
+    // Every save is written before the worker takes the database.
+    std::vector<QCoro::Task<>> derniers = sauverEnAttente();
+    for (auto& t : derniers) {
+        co_await t;
+        if (!moi) co_return;
+    }
     try {
-        const QVariantMap res = co_await service.valider(_code, _idSuc);
+        const QVariantMap res = co_await service.valider(_code, _idSuc, [moi](int fait, int total) {
+            if (!moi || total <= 0) return;
+            moi->_patience->setRange(0, total);
+            moi->_patience->setValue(fait);
+        });
         if (moi && ecranToujoursAffiche(moi)) {
             _valide = true;
             BarreMessage::afficher(moi, QStringLiteral("Inventaire validé : ") +
@@ -444,6 +461,8 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _validation = false;
     _patience->hide();
+    _recherche->setEnabled(true);
+    _zone->setEnabled(true);
     _validerBtn->setEnabled(true);
     _validerBtn->setText(QStringLiteral("Valider l'inventaire"));
 }

@@ -2,10 +2,12 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -213,7 +215,92 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
         bdd().update(QStringLiteral("inventaire_lignes"), ligne, QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
 }
 
-QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
+namespace {
+// What the local validation found: the session's lines were there or not, and its figures.
+struct IssueValidation {
+    bool sansLigne = false;
+    QVariantMap resultat;
+};
+
+// A gap that moves the stock: 0.0001 or more, a difference of two decimals that reads 0.0001
+// but comes out a hair below it included.
+bool ecartAjuste(double e) { return std::abs(e) + 1e-9 >= InventaireService::seuilEcart; }
+
+// The validation on the local tables, inside the one transaction `t`: each counted product is
+// brought to its count. Its opening balance is laid first, so that the stock held before the
+// inventory is anchored in the journal; then the movement is the count less the journal as it
+// stands now, whatever the theoretical stock saved with the line or the cached quantity held.
+IssueValidation validerLocalement(Transaction& t, const InventaireService::Contexte& c, const QString& code, const QString& jour,
+                                  const RapportEcriture& rapporter)
+{
+    IssueValidation issue;
+    const Lignes lignesSession = t.rawQuery(
+        QStringLiteral("SELECT * FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"), {c.idm, c.idSuc, code});
+    if (lignesSession.isEmpty()) {
+        issue.sansLigne = true;
+        return issue;
+    }
+    const int total = int(lignesSession.size());
+    // About a hundred reports whatever the session's size.
+    const int pas = std::max(1, total / 100);
+    rapporter(0, total);
+    int nbEcarts = 0;
+    double valeur = 0;
+    for (int i = 0; i < total; ++i) {
+        const QVariantMap& l = lignesSession.at(i);
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        StockService::FicheStock fiche;
+        StockService::ensureReportInitial(t, bc, c.idSuc, c.idm, &fiche);
+        const QString num = code + QLatin1Char('_') + bc;
+        // A product adjusted by an earlier validation of this session is not adjusted twice.
+        const bool dejaAjuste =
+            !bc.isEmpty() && !t.rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
+                                                         "AND operation = 'Inventaire' LIMIT 1"),
+                                         {c.idm, c.idSuc, num})
+                                  .isEmpty();
+        if (!bc.isEmpty() && !dejaAjuste) {
+            const double compte = InventaireService::nombre(l.value(QStringLiteral("stock_compte")));
+            const double e = compte - StockService::sommeJournal(t, bc, c.idSuc, c.idm, false);
+            if (ecartAjuste(e)) {
+                const double pa = InventaireService::nombre(l.value(QStringLiteral("pa")));
+                ++nbEcarts;
+                valeur += e * pa;
+                QVariantMap m = StockService::champsVidesMouvement();
+                m.insert({{"produit", texteLigne(l.value(QStringLiteral("produit")))},
+                          {"pa", pa},
+                          {"pv", 0.0},
+                          {"qte", e},
+                          {"status", "0"},
+                          {"barcode", bc},
+                          {"date_operation", jour},
+                          {"num", num},
+                          {"id_produit", QString()},
+                          {"user", c.user},
+                          {"id_user", c.user},
+                          {"operation", "Inventaire"},
+                          {"provenance", QString()},
+                          {"destination", QString()},
+                          {"idm", c.idm},
+                          {"id_suc", c.idSuc},
+                          {"iu", num},
+                          {"new_qte", compte},
+                          {"etat", "no"},
+                          {"motif", QStringLiteral("Inventaire ") + code}});
+                t.insert(QStringLiteral("entre_sorties"), m);
+                StockService::recomputeProduit(t, bc, c.idSuc, c.idm, &fiche);
+            }
+        }
+        if ((i + 1) % pas == 0 || i + 1 == total) rapporter(i + 1, total);
+    }
+    issue.resultat = {{"nb_produits", total}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}};
+    t.update(QStringLiteral("inventaires"),
+             {{"statut", "valide"}, {"nb_produits", total}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}, {"etat", "no"}},
+             QStringLiteral("idm = ? AND id_suc = ? AND code = ?"), {c.idm, c.idSuc, code});
+    return issue;
+}
+}
+
+QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc, Progres progres)
 {
     const Contexte c = _ctx(idSuc);
     if (c.online == QLatin1String("oui")) {
@@ -227,62 +314,21 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
     }
     co_await bdd().init();
     const QString jour = aujourdhui();
-    const Lignes lignesSession = bdd().rawQuery(
-        QStringLiteral("SELECT * FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"), {c.idm, c.idSuc, code});
-    if (lignesSession.isEmpty()) throw ErreurInventaire(QStringLiteral("Aucune ligne comptée"));
-
-    const QVariantMap resultat = bdd().transaction([&](Transaction& t) {
-        // The stock held before the inventory is anchored in the journal before any adjustment.
-        for (const auto& l : lignesSession)
-            StockService::ensureReportInitial(t, l.value(QStringLiteral("barcode")), c.idSuc, c.idm);
-        int nbEcarts = 0;
-        double valeur = 0;
-        for (const auto& l : lignesSession) {
-            const double e = ecart(l);
-            const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-            if (std::abs(e) < seuilEcart || bc.isEmpty()) continue;
-            const QString num = code + QLatin1Char('_') + bc;
-            if (!t.rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
-                                           "AND operation = 'Inventaire' LIMIT 1"),
-                            {c.idm, c.idSuc, num})
-                     .isEmpty())
-                continue;
-            const double pa = nombre(l.value(QStringLiteral("pa")));
-            ++nbEcarts;
-            valeur += e * pa;
-            QVariantMap m = StockService::champsVidesMouvement();
-            m.insert({{"produit", texteLigne(l.value(QStringLiteral("produit")))},
-                      {"pa", pa},
-                      {"pv", 0.0},
-                      {"qte", e},
-                      {"status", "0"},
-                      {"barcode", bc},
-                      {"date_operation", jour},
-                      {"num", num},
-                      {"id_produit", QString()},
-                      {"user", c.user},
-                      {"id_user", c.user},
-                      {"operation", "Inventaire"},
-                      {"provenance", QString()},
-                      {"destination", QString()},
-                      {"idm", c.idm},
-                      {"id_suc", c.idSuc},
-                      {"iu", num},
-                      {"new_qte", nombre(l.value(QStringLiteral("stock_compte")))},
-                      {"etat", "no"},
-                      {"motif", QStringLiteral("Inventaire ") + code}});
-            t.insert(QStringLiteral("entre_sorties"), m);
-            StockService::recomputeProduit(t, bc, c.idSuc, c.idm);
-        }
-        const QVariantMap r = {{"nb_produits", int(lignesSession.size())}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}};
-        t.update(QStringLiteral("inventaires"),
-                 {{"statut", "valide"}, {"nb_produits", r.value("nb_produits")}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur},
-                  {"etat", "no"}},
-                 QStringLiteral("idm = ? AND id_suc = ? AND code = ?"), {c.idm, c.idSuc, code});
-        return r;
-    });
+    // No upload pass starts meanwhile: its marks and checks, written on the window's thread,
+    // would wait there for the worker's commit.
+    co_await AutoSyncService::pauserEnvoi();
+    const auto reprendre = qScopeGuard([] { AutoSyncService::reprendreEnvoi(); });
+    // Every counted product is read and written: a worker's transaction, so that the window is
+    // never held while the journal is walked, and nothing is left half-done when it fails or the
+    // program is stopped.
+    auto ecriture = ecrireEnFond(
+        bdd().chemin(),
+        [c, code, jour](Transaction& t, const RapportEcriture& rapporter) { return validerLocalement(t, c, code, jour, rapporter); },
+        std::move(progres));
+    const IssueValidation issue = co_await ecriture;
+    if (issue.sansLigne) throw ErreurInventaire(QStringLiteral("Aucune ligne comptée"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
-    co_return resultat;
+    co_return issue.resultat;
 }
 }

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
@@ -48,8 +49,12 @@ public:
     // Records (or overwrites) the count of one product.
     QCoro::Task<> sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte, double pa,
                               double theorique);
-    // Adjusts every counted product by its gap; returns nb_produits, nb_ecarts, valeur_ecart.
-    QCoro::Task<QVariantMap> valider(QString code, QString idSuc);
+    // Brings every counted product to its count; returns nb_produits, nb_ecarts, valeur_ecart.
+    // On the local tables it runs in a worker, in one transaction of its own connection: the
+    // window goes on answering meanwhile, and `progres(fait, total)` tells it, on its own thread,
+    // how many count lines are done.
+    using Progres = std::function<void(int fait, int total)>;
+    QCoro::Task<QVariantMap> valider(QString code, QString idSuc, Progres progres = {});
 
     Contexte _ctx(const QString& idSuc = {}) const;
     // One call of the inventory script; the answer's object, or an error.

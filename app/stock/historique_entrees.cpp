@@ -49,39 +49,6 @@ QString reelPoint(double x)
     return t;
 }
 
-// Deletes the movement (and the other half of a transfer) in one transaction, with the stock
-// recomputed in each branch concerned.
-void supprimerLocalement(const MouvementHistorique& row, const QString& nomUser, const QString& quand)
-{
-    const QString barcode = StockService::bcStr(row.barcode);
-    const QString& idm = row.idm;
-    const QString& suc = row.idSuc;
-    const QVariantMap suppression = {{"status", QStringLiteral("1")}, {"etat", QStringLiteral("no")},
-                                     {"delete_user", nomUser}, {"delete_time", quand}};
-    bdd().transaction([&](Transaction& t) {
-        if (!barcode.isEmpty()) StockService::ensureReportInitial(t, barcode, suc, idm);
-        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {row.id});
-        if (!barcode.isEmpty()) StockService::recomputeProduit(t, barcode, suc, idm);
-
-        // The other half of a transfer: N at the source, N + "D" at the destination.
-        const QString& operation = row.operation;
-        const QString& num = row.num;
-        QString autre;
-        if (operation == QLatin1String("Transfert") && !num.isEmpty()) autre = num + QLatin1Char('D');
-        else if (operation == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) autre = num.chopped(1);
-        if (autre.isEmpty()) return;
-        const Lignes l = t.rawQuery(QStringLiteral("SELECT id, id_suc, barcode FROM entre_sorties WHERE idm = ? AND num = ? "
-                                                   "AND barcode = ? AND CAST(status AS TEXT) = '0' "
-                                                   "AND operation IN ('Transfert', 'Entree') LIMIT 1"),
-                                    {idm, autre, row.barcode});
-        if (l.isEmpty()) return;
-        const QString bcAutre = StockService::bcStr(l[0].value("barcode"));
-        const QString sucAutre = texteOuVide(l[0].value("id_suc"));
-        if (!bcAutre.isEmpty()) StockService::ensureReportInitial(t, bcAutre, sucAutre, idm);
-        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {l[0].value("id")});
-        if (!bcAutre.isEmpty()) StockService::recomputeProduit(t, bcAutre, sucAutre, idm);
-    });
-}
 
 // The record window's lines: the label and the column, in the order shown.
 const QList<QPair<QString, QString>> champsDetail = {
@@ -592,6 +559,38 @@ QCoro::Task<> HistoriqueEntrees::_showDetailsModal(MouvementHistorique row)
     lay->addWidget(bas);
     dlg->resize(460, 600);
     dlg->open();
+}
+
+void HistoriqueEntrees::supprimerLocalement(const MouvementHistorique& row, const QString& nomUser, const QString& quand)
+{
+    const QString barcode = StockService::bcStr(row.barcode);
+    const QString& idm = row.idm;
+    const QString& suc = row.idSuc;
+    const QVariantMap suppression = {{"status", QStringLiteral("1")}, {"etat", QStringLiteral("no")},
+                                     {"delete_user", nomUser}, {"delete_time", quand}};
+    bdd().transaction([&](Transaction& t) {
+        if (!barcode.isEmpty()) StockService::ensureReportInitial(t, barcode, suc, idm);
+        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {row.id});
+        if (!barcode.isEmpty()) StockService::recomputeProduit(t, barcode, suc, idm);
+
+        // The other half of a transfer: N at the source, N + "D" at the destination.
+        const QString& operation = row.operation;
+        const QString& num = row.num;
+        QString autre;
+        if (operation == QLatin1String("Transfert") && !num.isEmpty()) autre = num + QLatin1Char('D');
+        else if (operation == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) autre = num.chopped(1);
+        if (autre.isEmpty()) return;
+        const Lignes l = t.rawQuery(QStringLiteral("SELECT id, id_suc, barcode FROM entre_sorties WHERE idm = ? AND num = ? "
+                                                   "AND barcode = ? AND CAST(status AS TEXT) = '0' "
+                                                   "AND operation IN ('Transfert', 'Entree') LIMIT 1"),
+                                    {idm, autre, row.barcode});
+        if (l.isEmpty()) return;
+        const QString bcAutre = StockService::bcStr(l[0].value("barcode"));
+        const QString sucAutre = texteOuVide(l[0].value("id_suc"));
+        if (!bcAutre.isEmpty()) StockService::ensureReportInitial(t, bcAutre, sucAutre, idm);
+        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {l[0].value("id")});
+        if (!bcAutre.isEmpty()) StockService::recomputeProduit(t, bcAutre, sucAutre, idm);
+    });
 }
 
 QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(MouvementHistorique row)

@@ -78,6 +78,9 @@ public:
     QCoro::Task<> _showDetailsModal(MouvementHistorique row);
     QCoro::Task<std::optional<QVariantMap>> _getDetails(QString id);
     QCoro::Task<> _supprimerEnregistrement(MouvementHistorique row);
+    // The local deletion that the button runs once confirmed: the movement (and the other half of
+    // a transfer) in one transaction, with the stock recomputed in each branch concerned.
+    static void supprimerLocalement(const MouvementHistorique& row, const QString& nomUser, const QString& quand);
     QCoro::Task<> envoiEntrees();
     QCoro::Task<> envoiProduits(QString barcode);
     QCoro::Task<std::optional<QJsonObject>> _apiCall(QString action, QList<QPair<QString, QString>> champs);

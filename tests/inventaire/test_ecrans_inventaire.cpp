@@ -6,10 +6,17 @@
 #include "outils_inventaire_tests.h"
 #include "components/barre_message.h"
 #include "components/navigateur.h"
+#include "services/auto_sync_service.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -320,5 +327,101 @@ TEST_F(EcransInventaire, UnGrandEcartSeLitEnEntierDansUneFenetreEtroite)
         EXPECT_LE(carte->geometry().right(), c->zoneListe()->viewport()->width());
         photo(f->fenetre.get(), QStringLiteral("comptage_grand_ecart_%1").arg(largeur));
     }
+}
+}
+
+namespace {
+// Counts the paint events a widget receives.
+class Peintures : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
+// The validation of a long count runs in a worker: while it writes, the window goes on answering
+// (a timer ticks, the screen repaints) and its progress reaches the bar beside the waiting button;
+// the counts then hold as they would have on the window's own thread. The worker is held half-way
+// through its lines, so that nothing depends on how fast it goes.
+TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
+{
+    constexpr int total = 400;
+    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+    bdd().transaction([&](Transaction& t) {
+        for (int i = 0; i < total; ++i)
+            t.insert("produits", {{"produit", QStringLiteral("Produit %1").arg(i, 4, 10, QLatin1Char('0'))}, {"barcode", QStringLiteral("70%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                  {"pa", 2.0}, {"pv", 3.0}, {"qte", 10.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}, {"etat", "ok"}});
+    });
+    for (int i = 0; i < total; ++i)
+        attendre(InventaireService().sauverLigne(code, QStringLiteral("70%1").arg(i, 6, 10, QLatin1Char('0')), "S1", "P", 10 + i % 3, 2, 10));
+
+    struct Barriere {
+        std::atomic<int> vues{0};
+        std::atomic<bool> atteinte{false};
+        QSemaphore libre;
+    };
+    auto b = std::make_shared<Barriere>();
+    SqliteDb::observerPas([b](const PasInstruction& m) {
+        // The check of each line that it was not adjusted yet: the worker stops at the middle one.
+        if (!m.sql.contains(QLatin1String("AND num = ?"))) return;
+        if (++b->vues == total / 2) {
+            b->atteinte = true;
+            b->libre.acquire();
+        }
+    });
+    auto liberer = qScopeGuard([b] {
+        b->libre.release(1);
+        SqliteDb::observerPas({});
+    });
+
+    auto* comptage = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+    ASSERT_TRUE(attendreQue([&] { return comptage->nombreProduits() == InventaireService::taillePage && !comptage->chargementEnCours(); }));
+    auto* barre = test::trouver<QProgressBar>(comptage, "validationEnCours");
+    auto* bouton = test::trouver<QPushButton>(comptage, "valider");
+    Peintures peintures;
+    barre->installEventFilter(&peintures);
+    test::cliquer(comptage, "valider");
+    QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
+    ASSERT_NE(confirmation, nullptr);
+    test::cliquer(confirmation, "confirmer");
+    ASSERT_TRUE(attendreQue([&] { return b->atteinte.load(); }));
+
+    int tics = 0;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] { ++tics; });
+    minuterie.start(0);
+    const int peintAvant = peintures.n;
+    barre->update();
+    ASSERT_TRUE(attendreQue([&] { return tics >= 3 && peintures.n > peintAvant && barre->value() > 0; }))
+        << tics << " tics, " << peintures.n - peintAvant << " peintures, barre à " << barre->value();
+    EXPECT_TRUE(comptage->validationEnCours());
+    EXPECT_EQ(barre->maximum(), total);
+    EXPECT_LT(barre->value(), total);
+    EXPECT_TRUE(barre->isVisible());
+    EXPECT_FALSE(bouton->isEnabled());
+    EXPECT_EQ(bouton->text(), "Veuillez patienter…");
+    EXPECT_FALSE(test::trouver<QLineEdit>(comptage, "recherche")->isEnabled());
+    // No upload pass starts meanwhile: its writes would wait here for the worker's commit.
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 1);
+    photo(f->fenetre.get(), "comptage_validation_1366");
+    // Nothing of it is seen before its commit.
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), 0);
+
+    QPointer<InventaireComptageScreen> garde(comptage);
+    b->libre.release(1);
+    ASSERT_TRUE(attendreQue([&] { return !garde || garde->valide(); }, 60000));
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), total * 2 / 3);
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits p JOIN inventaire_lignes l ON l.barcode = p.barcode AND l.code = ? "
+                             "WHERE ABS(p.qte - l.stock_compte) > 0.0001",
+                             {code})
+                  .value(0)
+                  .value("n")
+                  .toInt(),
+              0);
+    EXPECT_TRUE(f->aAffiche(QStringLiteral("Inventaire validé : %1 écart(s) ajusté(s).").arg(total * 2 / 3))) << f->messages().join("|").toStdString();
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
 }
 }

@@ -3,6 +3,8 @@
 #include "inventaire/inventaire_service.h"
 #include "outils_inventaire_tests.h"
 #include "services/stock_service.h"
+#include <QThread>
+#include <algorithm>
 
 using namespace zolt;
 
@@ -107,6 +109,89 @@ TEST_F(InventaireServiceTest, ValidationAdjustsCountedProductsOnly)
     EXPECT_EQ(mouvementsInventaire().size(), 2);
     EXPECT_DOUBLE_EQ(stockLocal("222"), 7);
     EXPECT_EQ(bdd().rawQuery("SELECT nb_ecarts FROM inventaires WHERE code = ?", {code}).value(0).value("nb_ecarts").toInt(), 0);
+}
+
+// Each counted product ends at its count whatever its cached quantity and its journal held: the
+// adjustment is the count less the journal at the validation, not less the theoretical stock
+// saved with the line.
+TEST_F(InventaireServiceTest, EachCountedProductEndsAtItsCountWhateverItsStockHeld)
+{
+    const struct Cas {
+        const char* nom;
+        const char* bc;
+        double cache, report, vendu, theorique, compte, mouvement;   // mouvement 0: none written
+    } cas[] = {
+        // The journal holds 60 where the product showed 30.
+        {"Hausse", "101", 30, 60, 0, 30, 32, -28},
+        // Sold after the count was saved: the journal holds less than the stock counted against.
+        {"Baisse", "102", 30, 30, 10, 30, 25, 5},
+        // The journal already holds the count, whatever the theoretical stock saved.
+        {"Egal", "103", 40, 40, 0, 35, 40, 0},
+        // A gap below 0.0001 moves nothing; 0.0001 itself does.
+        {"Infime", "104", 10, 10, 0, 9, 10.00005, 0},
+        {"Seuil", "105", 10, 10, 0, 10, 10.0001, 0.0001},
+        // No journal yet: the cached quantity becomes its opening balance, then the count rules.
+        {"Ouverture", "106", 12, 0, 0, 15, 10, -2},
+    };
+    const QString code = attendre(service.creer("2026-12-14", "S1", ""));
+    int ajustes = 0;
+    double valeur = 0;
+    for (const Cas& c : cas) {
+        produit(c.nom, c.bc, c.cache);
+        if (c.report != 0) mouvement(c.bc, "Report initial", c.report);
+        if (c.vendu != 0) vente(c.bc, c.vendu);
+        attendre(service.sauverLigne(code, c.bc, "S1", c.nom, c.compte, 2, c.theorique));
+        if (c.mouvement != 0) {
+            ++ajustes;
+            valeur += c.mouvement * 2;
+        }
+    }
+
+    const QVariantMap r = attendre(service.valider(code, "S1"));
+    EXPECT_EQ(r.value("nb_produits").toInt(), 6);
+    EXPECT_EQ(r.value("nb_ecarts").toInt(), ajustes);
+    EXPECT_NEAR(r.value("valeur_ecart").toDouble(), valeur, 1e-9);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_NEAR(stockLocal(c.bc), c.compte, 0.0001);
+        const Lignes m = bdd().rawQuery("SELECT qte, new_qte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {c.bc});
+        ASSERT_EQ(m.size(), c.mouvement != 0 ? 1 : 0);
+        if (m.isEmpty()) continue;
+        EXPECT_NEAR(m[0].value("qte").toDouble(), c.mouvement, 1e-9);
+        EXPECT_DOUBLE_EQ(m[0].value("new_qte").toDouble(), c.compte);
+    }
+
+    // Sold again after the validation: a second validation moves nothing a second time.
+    vente("101", 1);
+    const QVariantMap r2 = attendre(service.valider(code, "S1"));
+    EXPECT_EQ(r2.value("nb_ecarts").toInt(), 0);
+    EXPECT_EQ(mouvementsInventaire().size(), ajustes);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), "101", "S1", "M1", false), 31);
+}
+
+// The validation tells how far it is, on the caller's thread, up to every line of the session.
+TEST_F(InventaireServiceTest, ValidationReportsItsProgressUpToEveryLine)
+{
+    const QString code = attendre(service.creer("2026-12-14", "S1", ""));
+    for (int i = 0; i < 250; ++i) {
+        const QString bc = QString("P%1").arg(i);
+        produit(bc, bc, 4);
+        attendre(service.sauverLigne(code, bc, "S1", bc, 5, 1, 4));
+    }
+    QList<QPair<int, int>> etapes;
+    QThread* fil = QThread::currentThread();
+    bool ailleurs = false;
+    const QVariantMap r = attendre(service.valider(code, "S1", [&](int fait, int total) {
+        ailleurs |= QThread::currentThread() != fil;
+        etapes << qMakePair(fait, total);
+    }));
+    EXPECT_EQ(r.value("nb_ecarts").toInt(), 250);
+    EXPECT_FALSE(ailleurs);
+    ASSERT_GE(etapes.size(), 3);
+    EXPECT_EQ(etapes.first(), qMakePair(0, 250));
+    EXPECT_EQ(etapes.last(), qMakePair(250, 250));
+    EXPECT_TRUE(std::is_sorted(etapes.begin(), etapes.end()));
+    EXPECT_DOUBLE_EQ(stockLocal("P249"), 5);
 }
 
 TEST_F(InventaireServiceTest, ValidationWithoutCountsFailsAndChangesNothing)

@@ -19,6 +19,12 @@ const IndexEcriture indexEcriture[] = {
     // Stock and inventory: an inventory's adjustment of a product is written once, found by its
     // number.
     {"entre_sorties", "CREATE INDEX IF NOT EXISTS idx_es_num ON entre_sorties (idm, id_suc, num)"},
+    // A product of the branch by its barcode, with what the product form's checks and a stock
+    // read take of it: without table statistics the planner otherwise prefers the catalogue's
+    // covering index, which leads with the branch alone and walks every product of it.
+    {"produits", "CREATE INDEX IF NOT EXISTS idx_produits_code ON produits (idm, id_suc, barcode, status, qte, produit)"},
+    // The product form's check that a name is not taken, whatever its letter case.
+    {"produits", "CREATE INDEX IF NOT EXISTS idx_produits_nom_majuscules ON produits (idm, id_suc, UPPER(produit), status, produit)"},
 
     // Sales, restaurant, customers, history, rows received from the server.
     // A table's cart line of one product, among the open lines alone: the table and the product
