@@ -56,14 +56,14 @@ QString codeCompte(int k, int j) { return QStringLiteral("COMPTE%1_%2").arg(k).a
 QString codeRun(const char* prefixe, int k) { return QStringLiteral("%1%2").arg(QLatin1String(prefixe)).arg(k); }
 
 // A window with one screen, kept from a run's set-up to its end, and dropped after the last run.
-struct Ecran {
+struct FenetreStock {
     std::unique_ptr<Fenetre> fenetre;
     void fermer() { fenetre.reset(); }
 };
 
 // The stock screen, opened on the product of the run (found by its search, as the clerk does) and
 // its movement dialog opened on it.
-DialogueMouvementStock* dialogueSur(Ecran& e, const QString& barcode)
+DialogueMouvementStock* dialogueSur(FenetreStock& e, const QString& barcode)
 {
     if (!e.fenetre) {
         e.fenetre = std::make_unique<Fenetre>(1366, 800);
@@ -112,7 +112,7 @@ double stockDe(Banc& b, const QString& barcode)
 // The stock screen's movement (an entry, or an exit within stock) of the product of each run.
 Route routeMouvement(const char* nom, const char* prefixe, const QString& operation, double attendu)
 {
-    auto ecran = std::make_shared<Ecran>();
+    auto ecran = std::make_shared<FenetreStock>();
     auto dialogue = std::make_shared<QPointer<DialogueMouvementStock>>();
     return {nom,
             [prefixe](Banc& b) {
@@ -206,7 +206,7 @@ std::vector<Route> routesStock()
                  }});
 
     // A new product saved by its form with an opening stock: the product and its opening entry.
-    auto formulaire = std::make_shared<Ecran>();
+    auto formulaire = std::make_shared<FenetreStock>();
     r.push_back({"produit_nouveau_avec_stock",
                  [](Banc& b) {
                      b.prefs.setString("id", "7");
