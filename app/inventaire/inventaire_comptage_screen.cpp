@@ -107,15 +107,18 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     _resume = new QLabel(bas);
     _resume->setObjectName(QStringLiteral("resume"));
     _resume->setWordWrap(true);
-    lb->addWidget(_resume, 1);
+    lb->addWidget(_resume, 3);
     _patience = new QProgressBar(bas);
     _patience->setObjectName(QStringLiteral("validationEnCours"));
     _patience->setAccessibleName(QStringLiteral("Validation en cours"));
     _patience->setRange(0, 0);
     _patience->setTextVisible(false);
-    _patience->setFixedWidth(96);
+    // The bar gives way to the counts on a narrow window.
+    _patience->setMinimumWidth(40);
+    _patience->setMaximumWidth(96);
+    _patience->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _patience->hide();
-    lb->addWidget(_patience);
+    lb->addWidget(_patience, 1);
     _validerBtn = bouton(QStringLiteral("Valider l'inventaire"), bas, QStringLiteral("valider"));
     poserIcone(_validerBtn, QStringLiteral("check"), Qt::white);
     _validerBtn->setStyleSheet(styleBoutonPrincipal() + QStringLiteral("QPushButton{padding:8px 14px;}"));
