@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/ecriture_longue.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
@@ -44,6 +45,10 @@ AutoSyncService::AutoSyncService()
     connect(&_debounce, &QTimer::timeout, this, [this] { syncNow(); });
     connect(&_encore, &QTimer::timeout, this, [this] { syncNow(); });
     connect(&_kick, &QTimer::timeout, this, [this] { tick(); });
+    // A pass asked for while a long write held the lock runs once it has ended.
+    connect(&EcritureLongue::instance(), &EcritureLongue::terminee, this, [this] {
+        if (_demarre && _passeDemandee && _pausesEnvoi == 0 && !_passeEnCours) kick();
+    });
     connect(&_effacerImport, &QTimer::timeout, this, [this] {
         definirProgression(std::nullopt);
         if (_reevaluerApresEffacement) evaluerImportInitial();
@@ -95,6 +100,8 @@ void AutoSyncService::kick()
 QCoro::Task<> AutoSyncService::etapeDePasse(QString prefixe, std::function<QCoro::Task<>()> etape)
 {
     try {
+        // Each step that writes what it received waits for a long write to end first.
+        co_await EcritureLongue::attendreFin();
         co_await etape();
     } catch (const std::exception& e) {
         logAuto(prefixe + QString::fromUtf8(e.what()));

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/database_service.h"
+#include "services/ecriture_longue.h"
 #include "services/travail_en_fond.h"
 #include <QFuture>
 #include <QMetaObject>
@@ -25,10 +26,13 @@ void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase);
 // Runs `ecrire(transaction, rapporter)` in a worker on a connection of its own to the database
 // file, inside one transaction that holds the write lock until it commits: a failure anywhere,
 // or the process stopped before the commit, leaves the tables as they were, and the window goes
-// on answering meanwhile (its own reads see the file as it was until the commit). A write of the
-// interface thread that comes meanwhile waits for the commit. rapporter(fait, total) reaches
-// `progres` on the caller's thread, every report delivered before this task resumes. Throws
-// std::runtime_error with the failure's text, `messageMemoire` when the memory ran out.
+// on answering meanwhile (its own reads see the file as it was until the commit). The write is a
+// long one (EcritureLongue) from this call until its transaction ends: the other writers of the
+// process wait for that end without holding the window, or are told the database is busy.
+// rapporter(fait, total) reaches `progres` on the caller's thread, every report delivered before
+// this task resumes. Throws SqliteErreur when SQLite refused the write (its code kept, so the
+// screen can say why in French), std::runtime_error with the failure's text otherwise, and
+// `messageMemoire` when the memory ran out.
 template <class F>
 QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecrireEnFond(QString cheminBase, F ecrire,
                                                                                       RapportEcriture progres = {},
@@ -38,6 +42,7 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
     struct Issue {
         std::optional<T> valeur;
         QString erreur;
+        int codeSqlite = 0;
     };
     // Progress crosses to this thread as queued calls, all delivered before the worker's end
     // resumes this coroutine.
@@ -47,7 +52,10 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
         if (progres) QMetaObject::invokeMethod(cible, [progres, fait, total] { progres(fait, total); }, Qt::QueuedConnection);
     };
     if (messageMemoire.isEmpty()) messageMemoire = QStringLiteral("Mémoire insuffisante pour terminer l'enregistrement.");
-    auto travail = calculerEnFond([cheminBase, rapporter, messageMemoire, ecrire = std::move(ecrire)]() mutable {
+    // Announced before the worker starts: a writer that comes before its BEGIN would otherwise
+    // take the lock and hold the worker, or be held by it a moment later.
+    auto jeton = EcritureLongue::ouvrir();
+    auto travail = calculerEnFond([cheminBase, rapporter, messageMemoire, jeton, ecrire = std::move(ecrire)]() mutable {
         Issue r;
         try {
             SqliteDb db;
@@ -64,18 +72,27 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
                 }
                 throw;
             }
+            // The lock is free: the writers that waited go on while the log is copied.
+            jeton.reset();
             // Nobody waits for the copy: the future is dropped at once.
             [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(cheminBase);
         } catch (const std::bad_alloc&) {
             r.valeur.reset();
             r.erreur = messageMemoire;
+        } catch (const SqliteErreur& e) {
+            r.valeur.reset();
+            r.erreur = QString::fromUtf8(e.what());
+            r.codeSqlite = e.code();
         } catch (const std::exception& e) {
             r.valeur.reset();
             r.erreur = QString::fromUtf8(e.what());
         }
+        jeton.reset();
         return r;
     });
+    jeton.reset();
     Issue r = co_await travail;
+    if (!r.valeur && r.codeSqlite != 0) throw SqliteErreur(r.codeSqlite, r.erreur);
     if (!r.valeur) throw std::runtime_error(r.erreur.toStdString());
     co_return std::move(*r.valeur);
 }

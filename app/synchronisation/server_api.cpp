@@ -4,6 +4,8 @@
 #include "plateforme/secrets.h"
 #include "services/sync_json.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
+#include "services/ecriture_longue.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include <algorithm>
@@ -31,11 +33,15 @@ QByteArray texteStatutLocal(int statut)
     case 401: return "Unauthorized";
     case 404: return "Not Found";
     case 413: return "Payload Too Large";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
     }
 }
 
 ServeurLocal::Reponse texteLocal(const QString& t, int statut = 200) { return {statut, t.toUtf8(), "text/plain; charset=utf-8"}; }
+
+// The database is held by a long write: the device is asked to send its request again shortly.
+ServeurLocal::Reponse occupe() { return texteLocal(QStringLiteral("Occupé : réessayez dans un instant"), 503); }
 ServeurLocal::Reponse jsonLocal(const QJsonDocument& d) { return {200, d.toJson(QJsonDocument::Compact), "application/json"}; }
 
 // Compares in time that does not depend on where the texts differ.
@@ -166,6 +172,10 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
         return true;
     };
     auto& d = DatabaseService::instance();
+    // The window's thread answers every device: a write that meets a long write (an import, an
+    // inventory's validation) is refused at once rather than awaited, and the device, told the
+    // shop's server is busy, sends it again by itself.
+    const EcritureLongue::SansAttente sansAttente;
     try {
         if (est("GET", {"utilisateurs"}, 1)) return texteLocal(QStringLiteral("ok"));
         if (est("GET", {"produits", "nombreVente"}, 3)) {
@@ -223,6 +233,10 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
         if (est("DELETE", {"utilisateur"}, 2)) return texteLocal(QStringLiteral("Supprimé"));
         for (const RouteLocale& route : routesAjoutees())
             if (auto rep = route(r, s)) return *rep;
+    } catch (const SqliteErreur& e) {
+        journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
+        if (causeEchecBase(e) == CauseEchecBase::Occupee) return occupe();
+        return texteLocal(QStringLiteral("Erreur serveur"), 500);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
         return texteLocal(QStringLiteral("Erreur serveur"), 500);
@@ -233,7 +247,9 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 void ServeurLocal::repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs)
 {
     QByteArray sortie = "HTTP/1.1 " + QByteArray::number(rep.statut) + ' ' + texteStatutLocal(rep.statut) + "\r\n";
-    sortie += "Content-Type: " + rep.type + "\r\nContent-Length: " + QByteArray::number(rep.corps.size()) + "\r\nConnection: close\r\n\r\n";
+    sortie += "Content-Type: " + rep.type + "\r\nContent-Length: " + QByteArray::number(rep.corps.size()) + "\r\n";
+    if (rep.statut == 503) sortie += "Retry-After: 1\r\n";
+    sortie += "Connection: close\r\n\r\n";
     sortie += rep.corps;
     s->write(sortie);
     s->disconnectFromHost();

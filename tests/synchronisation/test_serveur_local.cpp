@@ -13,7 +13,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include "services/ecriture_en_fond.h"
 #include "services/sqlite_db.h"
+#include <QSemaphore>
 #include <vector>
 #include <memory>
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@ namespace {
 struct Reponse {
     int statut = 0;
     QByteArray corps;
+    QByteArray entetes;
 };
 
 class ServeurLocalTest : public SyncTest {
@@ -84,6 +87,7 @@ protected:
         Reponse rep;
         rep.statut = recu.mid(9, 3).toInt();
         rep.corps = recu.mid(recu.indexOf("\r\n\r\n") + 4);
+        rep.entetes = recu.left(recu.indexOf("\r\n\r\n"));
         return rep;
     }
     Reponse get(const QByteArray& chemin) { return appeler("GET", chemin, cle.toUtf8()); }
@@ -103,6 +107,39 @@ protected:
     quint16 port = 0;
     QString cle;
 };
+}
+
+// A device's stock update that meets a long write (an import, an inventory's validation) is
+// answered at once as busy, with when to send it again, and done once the long write is over;
+// the products list, a read, is answered meanwhile.
+TEST_F(ServeurLocalTest, AStockUpdateMeetingALongWriteIsAnsweredBusyThenDoneAfterIt)
+{
+    demarrer();
+    const qint64 savon = produit("111", 10);
+    EXPECT_EQ(get("/actualiserStock/" + QByteArray::number(savon) + "/10/1/1").corps, "Mise à jour : 1 ligne(s)");
+    bdd().insert("ventes", {{"id_produit", QString::number(savon)}, {"barcode", "111"}, {"qte", 3}, {"status", "0"}, {"nature", "Produit"},
+                            {"idm", "M1"}, {"id_suc", "S1"}, {"iu", newIu()}});
+    QSemaphore feu;
+    bool fini = false;
+    executerEnBoucle(
+        [](QSemaphore* f) -> QCoro::Task<> {
+            auto e = ecrireEnFond(DatabaseService::instance().chemin(), [f](Transaction&, const RapportEcriture&) {
+                f->acquire();
+                return 0;
+            });
+            co_await std::move(e);
+        }(&feu),
+        [&](std::exception_ptr) { fini = true; });
+    const QByteArray chemin = "/produits/updateStock/" + QByteArray::number(savon) + "/0/0/0";
+    const Reponse occupee = get(chemin);
+    EXPECT_EQ(occupee.statut, 503);
+    EXPECT_TRUE(occupee.entetes.contains("Retry-After: 1")) << occupee.entetes.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(get("/produits/M1/S1").corps).object().value("produits").toArray().size(), 1);
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 10);
+    feu.release();
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    EXPECT_EQ(get(chemin).corps, "Fait");
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 7);
 }
 
 TEST_F(ServeurLocalTest, EveryRouteAnswersWithTheKeyAndNothingWithoutIt)
