@@ -1,6 +1,7 @@
 // Table preparation, pending counts, administrator alerts, quarantine, single-table retry and
 // the forced export.
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
@@ -231,7 +232,7 @@ QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec)
                                              : QStringLiteral("À jour");
     } catch (const std::exception& e) {
         if (generation != _generation) co_return;
-        resume[spec.label] = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
+        resume[spec.label] = QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("Envoi interrompu."));
         logAuto(QStringLiteral("relance ") + QString::fromLatin1(spec.table) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     s = _status;

@@ -1,6 +1,7 @@
 // The upload of pending rows: passes, batches, acknowledgements, rejections and back-off.
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -183,8 +184,10 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
         } catch (const std::exception& e) {
             verifierGeneration(generation);
             const QString texte = QString::fromUtf8(e.what());
-            erreurs[table] = texte;
-            resume[spec.label] = QStringLiteral("Erreur : ") + texte;
+            // The screens show these: a database failure reads in French there.
+            const QString lisible = texteEchec(e, QStringLiteral("Envoi interrompu."));
+            erreurs[table] = lisible;
+            resume[spec.label] = QStringLiteral("Erreur : ") + lisible;
             logAuto(table + QStringLiteral(": ") + texte);
             _dernierEchecMs = Horloge::msDepuisEpoque();
         }

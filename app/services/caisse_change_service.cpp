@@ -1,3 +1,4 @@
+#include "services/echec_base.h"
 #include "services/caisse_change_service.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -196,7 +197,7 @@ QCoro::Task<std::optional<QString>> CaisseChangeService::enregistrerMouvement(QS
             bdd().insert(tableCaisse, ligne, Conflit::Remplacer);
         }
     } catch (const std::exception& e) {
-        echec = erreurTexte(e);
+        echec = texteEchec(e, QStringLiteral("la base de données l'a refusé."));
     }
     if (echec.isEmpty()) co_return std::nullopt;
     const QString texte = QStringLiteral("Mouvement de caisse non enregistré (") + type + QStringLiteral(") : ") + echec;

@@ -1,3 +1,4 @@
+#include "services/echec_base.h"
 #include "services/dashboard_import_service.h"
 #include "plateforme/journal.h"
 #include "services/cache_agrandi.h"
@@ -597,7 +598,7 @@ QCoro::Task<ResultatEtape> DashboardImportService::executer(EtapeImport etape, C
         for (const auto& suite : etape.ensuite) co_await executerUne(suite, contexte, d);
         r.ok = true;
     } catch (const std::exception& ex) {
-        r.message = QString::fromUtf8(ex.what());
+        r.message = texteEchec(ex, QStringLiteral("Étape non importée."));
     }
     co_return r;
 }

@@ -49,6 +49,12 @@ QString pourquoi(CauseEchecBase c)
 }
 }
 
+QString texteEchec(const std::exception& e, const QString& quoi)
+{
+    if (dynamic_cast<const SqliteErreur*>(&e) || causeEchecBase(e) == CauseEchecBase::Memoire) return messageEchecBase(e, quoi);
+    return QString::fromUtf8(e.what());
+}
+
 QString messageEchecBase(const std::exception& e, const QString& quoi)
 {
     const QString debut = quoi.isEmpty() ? QStringLiteral("L'enregistrement n'a pas été fait.") : quoi;

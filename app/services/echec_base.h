@@ -16,4 +16,9 @@ CauseEchecBase causeEchecBase(const std::exception& e);
 // own text, with the statement it names, goes to the log only. A failure that is not the
 // database's (the program's own French refusal) is shown as it is, after `quoi`.
 QString messageEchecBase(const std::exception& e, const QString& quoi = {});
+
+// The text of a failure where the program's own refusals read alone (a status beside other
+// causes, a server's answer): a database failure, or the memory running out, as
+// messageEchecBase says it after `quoi`; any other failure's text as it is.
+QString texteEchec(const std::exception& e, const QString& quoi);
 }

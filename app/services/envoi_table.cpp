@@ -1,3 +1,4 @@
+#include "services/echec_base.h"
 #include "services/envoi_table.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
@@ -39,7 +40,7 @@ QCoro::Task<ResultatEnvoi> envoyerTableEntiere(EnvoiTable envoi, std::chrono::mi
             r.ok = true;
         }
     } catch (const std::exception& e) {
-        r.erreur = QString::fromUtf8(e.what());
+        r.erreur = texteEchec(e, QStringLiteral("Envoi interrompu."));
     }
     co_return r;
 }

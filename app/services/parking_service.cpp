@@ -1,3 +1,4 @@
+#include "services/echec_base.h"
 #include "services/parking_service.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
@@ -39,7 +40,8 @@ void pkAjouterLigne(ChampsFormulaire& form, const QVariantMap& ligne)
 
 QString pkAujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString pkErreurTexte(const std::exception& e) { return QString::fromUtf8(e.what()); }
+// A failure as the screen shows it: the database's in French, with what to do, others as they are.
+QString pkErreurTexte(const std::exception& e) { return texteEchec(e, QStringLiteral("L'opération n'a pas été enregistrée.")); }
 
 bool pkExisteLocal(const QString& sql, const QVariantList& args)
 {
