@@ -18,10 +18,29 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cmath>
 #include <qcoro/qcorotimer.h>
 
 namespace zolt {
+
+namespace {
+// A wrapped notice as high as its lines at the width it is given: a column sizes a wrapped
+// label's height for another width than its own, which cut the notice's first and last lines.
+class AvisAJuste : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        const int hauteur = heightForWidth(width());
+        if (hauteur > 0 && hauteur != minimumHeight()) setMinimumHeight(hauteur);
+    }
+};
+}
 
 AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent)
 {
@@ -70,15 +89,30 @@ AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent)
     _libelle->setWordWrap(true);
     _libelle->setMaximumHeight(_libelle->fontMetrics().lineSpacing() * 2 + 4);
     lp->addWidget(_libelle);
-    auto* avis = new QLabel(QStringLiteral("Ne fermez pas l'application.\nSur une grande base, cette étape peut durer plusieurs minutes. "
+    // How far a long step is, so that a step of several minutes is seen moving. A status that
+    // changes: no name of its own, so that a screen reader reads the text it shows.
+    _avancementEtape = new QLabel(_blocProgres);
+    _avancementEtape->setObjectName(QStringLiteral("avancementEtape"));
+    _avancementEtape->setAlignment(Qt::AlignCenter);
+    QSizePolicy place = _avancementEtape->sizePolicy();
+    place.setRetainSizeWhenHidden(true);   // the notice under it stays put from one step to the next
+    _avancementEtape->setSizePolicy(place);
+    _avancementEtape->hide();
+    lp->addWidget(_avancementEtape);
+    auto* avis = new AvisAJuste(QStringLiteral("Ne fermez pas l'application.\nSur une grande base, cette étape peut durer plusieurs minutes. "
                                            "Si vous fermez maintenant, la mise à jour reprendra où elle s'est arrêtée."),
                             _blocProgres);
     avis->setObjectName(QStringLiteral("avisMigration"));
     avis->setWordWrap(true);
     avis->setAlignment(Qt::AlignCenter);
-    avis->setMaximumWidth(420);
     avis->setStyleSheet(QStringLiteral("QLabel{border:1px solid #ef6c00;background:#fff3e0;color:#e65100;border-radius:6px;padding:8px;}"));
-    lp->addWidget(avis, 0, Qt::AlignHCenter);
+    // As wide as the screen allows up to 420 px, centred by the stretches around it.
+    avis->setMaximumWidth(420);
+    auto* ligneAvis = new QHBoxLayout;
+    ligneAvis->addStretch(1);
+    ligneAvis->addWidget(avis, 100);
+    ligneAvis->addStretch(1);
+    lp->addLayout(ligneAvis);
     lc->addWidget(_blocProgres);
     _blocProgres->hide();
     lc->addStretch();
@@ -137,19 +171,32 @@ AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent)
     QTimer::singleShot(0, this, [this] { _initializeApp(); });
 }
 
-void AppInitializer::progresChange(bool enCours, int etape, int total, const QString& libelle)
+void AppInitializer::progresChange(bool enCours, int etape, int total, const QString& libelle, int partiesFaites, int parties)
 {
     _blocAttente->setVisible(!enCours);
     _blocProgres->setVisible(enCours);
     if (!enCours) return;
+    const MigrationProgres p{etape, total, libelle, partiesFaites, parties};
     if (total >= 1) {
-        _barre->setRange(0, total);
-        _barre->setValue(std::clamp(etape, 0, total));
+        // Per mille of the whole run, the running step counted by its parts done: the bar moves
+        // within a long step, not only between steps.
+        constexpr int echelle = 1000;
+        _barre->setRange(0, echelle);
+        _barre->setValue(int(std::lround(p.ratio() * echelle)));
     } else {
         _barre->setRange(0, 0);
     }
     _ligneEtapes->setText(QStringLiteral("Mise à jour des données  ·  %1 / %2").arg(etape).arg(total));
     _libelle->setText(_libelle->fontMetrics().elidedText(libelle, Qt::ElideRight, 2 * 380));
+    if (parties >= 1) {
+        // Floored: 100 % only once the step's last part is done.
+        const int pourcent = int(qint64(partiesFaites) * 100 / parties);
+        _avancementEtape->setText(QStringLiteral("Étape en cours : %1\u00a0%").arg(pourcent));
+        _avancementEtape->show();
+    } else {
+        _avancementEtape->hide();
+        _avancementEtape->clear();
+    }
 }
 
 void AppInitializer::actualiser()

@@ -27,7 +27,7 @@ private:
     void _retryInitialization();
     QCoro::Task<> _quitter();
     void actualiser();
-    void progresChange(bool enCours, int etape, int total, const QString& libelle);
+    void progresChange(bool enCours, int etape, int total, const QString& libelle, int partiesFaites, int parties);
 
     bool _isLoading = true;
     QString _statusMessage = QStringLiteral("Initialisation...");
@@ -40,6 +40,7 @@ private:
     QProgressBar* _barre = nullptr;
     QLabel* _ligneEtapes = nullptr;
     QLabel* _libelle = nullptr;
+    QLabel* _avancementEtape = nullptr;
     QLabel* _message = nullptr;
     QPushButton* _reessayer = nullptr;
 };

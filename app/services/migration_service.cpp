@@ -9,7 +9,13 @@ namespace zolt {
 double MigrationProgres::ratio() const
 {
     if (total < 1) return 0.0;
-    return std::clamp(double(etape) / double(total), 0.0, 1.0);
+    return std::clamp((double(etape) + ratioEtape()) / double(total), 0.0, 1.0);
+}
+
+double MigrationProgres::ratioEtape() const
+{
+    if (parties < 1) return 0.0;
+    return std::clamp(double(partiesFaites) / double(parties), 0.0, 1.0);
 }
 
 ProgresMigration& ProgresMigration::instance()
@@ -31,9 +37,9 @@ void ProgresMigration::publier(const std::optional<MigrationProgres>& p)
         _valeur = p;
     }
     if (p)
-        emit change(true, p->etape, p->total, p->libelle);
+        emit change(true, p->etape, p->total, p->libelle, p->partiesFaites, p->parties);
     else
-        emit change(false, 0, 0, {});
+        emit change(false, 0, 0, {}, 0, 0);
 }
 
 MigrationService::MigrationService() : MigrationService(migrationsDuProgramme()) {}
@@ -70,8 +76,18 @@ void MigrationService::migrate(SqliteDb& db, PreferencesStore& prefs)
     int atteinte = courante;
     int faits = 0;
     for (Migration* etape : aFaire) {
+        // The log keeps what the step does; the screen says it as its user reads it, and how far
+        // the step is when it tells.
         journal(QStringLiteral("📋 Migration v%1: %2").arg(etape->version()).arg(etape->description()));
-        progres().publier(MigrationProgres{faits, n, etape->description()});
+        const QString libelle = etape->libelle();
+        progres().publier(MigrationProgres{faits, n, libelle});
+        etape->setAvancement([faits, n, libelle](int partiesFaites, int parties) {
+            progres().publier(MigrationProgres{faits, n, libelle, std::clamp(partiesFaites, 0, std::max(parties, 0)), std::max(parties, 0)});
+        });
+        struct Oublier {
+            Migration* etape;
+            ~Oublier() { etape->setAvancement({}); }
+        } oublier{etape};
         try {
             // A step and the version it reaches take effect together or not at all: a step cut
             // short (an error, the program closed) leaves nothing half-written behind it.
@@ -87,7 +103,7 @@ void MigrationService::migrate(SqliteDb& db, PreferencesStore& prefs)
             break;
         }
         ++faits;
-        progres().publier(MigrationProgres{faits, n, etape->description()});
+        progres().publier(MigrationProgres{faits, n, libelle});
     }
 
     const bool ecrit = prefs.setInt(QStringLiteral("database_version"), atteinte);

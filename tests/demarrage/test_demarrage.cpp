@@ -1,4 +1,5 @@
 #include "plateforme/secrets.h"
+#include "capture_console.h"
 #include "demarrage/app_initializer.h"
 #include "demarrage/application.h"
 #include "fixture.h"
@@ -31,9 +32,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPointer>
+#include <QAccessible>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 using namespace zolt;
@@ -99,6 +104,154 @@ TEST_F(DemarrageTest, FirstRunShowsProgressThenIntroductionThenSignInAndCreatesT
     ASSERT_TRUE(attendreEcran("LoginPageWindows"));
     EXPECT_TRUE(PreferencesService::instance().isOnboardingDone());
     EXPECT_EQ(nav()->profondeur(), 1);
+}
+
+namespace {
+// Holds a step on the migration thread until the test has looked at the screen: what the screen
+// shows then is what the step told last, whatever the machine's pace.
+class Portillon {
+public:
+    // On the migration thread.
+    void attendre()
+    {
+        ++_arrivees;
+        if (!_libre) _passages.acquire();
+    }
+    int arrivees() const { return _arrivees; }
+    void laisserPasser() { _passages.release(); }
+    // Whatever the test found, the run ends.
+    void liberer()
+    {
+        _libre = true;
+        _passages.release(1000);
+    }
+
+private:
+    QSemaphore _passages;
+    std::atomic<int> _arrivees{0};
+    std::atomic<bool> _libre{false};
+};
+
+class EtapeCourteEssai : public Migration {
+public:
+    explicit EtapeCourteEssai(std::shared_ptr<Portillon> p) : _p(std::move(p)) {}
+    int version() const override { return 1; }
+    QString description() const override { return QStringLiteral("Création d'une table d'essai"); }
+    void upgrade(SqliteDb&, PreferencesStore&) override { _p->attendre(); }
+
+private:
+    std::shared_ptr<Portillon> _p;   // the run may outlive a test that failed
+};
+
+// Tells each of its three parts, and waits for the screen after each.
+class EtapeLongueEssai : public MigrationLongue {
+public:
+    explicit EtapeLongueEssai(std::shared_ptr<Portillon> p) : _p(std::move(p)) {}
+    int version() const override { return 2; }
+    QString description() const override { return QStringLiteral("Écritures : trois index d'essai"); }
+    void upgrade(SqliteDb&, PreferencesStore&) override
+    {
+        for (int i = 0; i <= 3; ++i) {
+            avancer(i, 3);
+            _p->attendre();
+        }
+    }
+
+private:
+    std::shared_ptr<Portillon> _p;
+};
+
+// The progress block as it shows: the texts of its lines (empty for a hidden one) and the bar.
+struct VueProgres {
+    QString ligne, libelle, avancement;
+    int valeur, maximum;
+    bool operator==(const VueProgres&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const VueProgres& v)
+{
+    return o << v.ligne.toStdString() << " | " << v.libelle.toStdString() << " | " << v.avancement.toStdString() << " | "
+             << v.valeur << '/' << v.maximum;
+}
+
+// What a screen reader reads for a widget: its accessible name.
+QString nomLu(QWidget* w)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(QAccessible::Name) : QString();
+}
+}
+
+TEST_F(DemarrageTest, ALongStepIsSeenMovingUnderItsUsersWordsWhileTheLogKeepsItsName)
+{
+    auto portillon = std::make_shared<Portillon>();
+    struct Liberer {
+        std::shared_ptr<Portillon> p;
+        ~Liberer() { p->liberer(); }
+    } liberer{portillon};
+    DatabaseService::instance().setFabriqueMigrations([portillon] {
+        std::vector<std::unique_ptr<Migration>> etapes;
+        etapes.push_back(std::make_unique<EtapeCourteEssai>(portillon));
+        etapes.push_back(std::make_unique<EtapeLongueEssai>(portillon));
+        return std::make_unique<MigrationService>(std::move(etapes));
+    });
+    test::CaptureConsole console;
+    lancer({1366, 800});
+    auto* init = nav()->findChild<AppInitializer*>();
+    ASSERT_NE(init, nullptr);
+    auto* bloc = init->findChild<QWidget*>("blocProgres");
+    auto* barre = init->findChild<QProgressBar*>("barreProgres");
+    auto* ligne = init->findChild<QLabel*>("ligneEtapes");
+    auto* libelle = init->findChild<QLabel*>("libelleEtape");
+    auto* avancement = init->findChild<QLabel*>("avancementEtape");
+    ASSERT_TRUE(bloc && barre && ligne && libelle && avancement);
+
+    std::vector<VueProgres> vues;
+    const QString captures = qEnvironmentVariable("ZOLT_CAPTURES", dossier());
+    // The short step once, then the long one at each of its four tellings.
+    for (int arret = 1; arret <= 5; ++arret) {
+        SCOPED_TRACE(arret);
+        ASSERT_TRUE(attendreQue([&] { return portillon->arrivees() == arret; }));
+        // Everything the step published before it stopped has reached the screen.
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(bloc->isVisibleTo(init));
+        vues.push_back({ligne->text(), libelle->text(), avancement->isVisibleTo(init) ? avancement->text() : QString(),
+                        barre->value(), barre->maximum()});
+        // A reader hears the status the screen shows: none of its lines has a fixed name.
+        for (QLabel* l : {ligne, libelle, avancement}) {
+            EXPECT_TRUE(l->accessibleName().isEmpty()) << l->objectName().toStdString();
+            EXPECT_EQ(nomLu(l), l->text()) << l->objectName().toStdString();
+        }
+        if (arret == 3) {
+            // Mid-step, wide and narrow: each line whole on the screen.
+            for (const int largeur : {1366, 420}) {
+                fenetre->resize(largeur, 800);
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(fenetre->width(), largeur);   // nothing holds the window wider
+                for (QLabel* l : {ligne, avancement})
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << largeur << ' ' << l->objectName().toStdString();
+                // The notice in full: as wide as the screen allows, as high as its lines need.
+                auto* avis = init->findChild<QLabel*>("avisMigration");
+                EXPECT_LE(avis->width(), init->width()) << largeur;
+                EXPECT_GE(avis->height(), avis->heightForWidth(avis->width())) << largeur;
+                fenetre->grab().save(QDir(captures).filePath(QStringLiteral("demarrage_progres_%1.png").arg(largeur)));
+            }
+            fenetre->resize(1366, 800);
+        }
+        portillon->laisserPasser();
+    }
+    const QString utilisateur = QStringLiteral("Mise à jour des données…");
+    const std::vector<VueProgres> attendues = {
+        {"Mise à jour des données  ·  0 / 2", "Création d'une table d'essai", "", 0, 1000},
+        {"Mise à jour des données  ·  1 / 2", utilisateur, "Étape en cours : 0\u00a0%", 500, 1000},
+        {"Mise à jour des données  ·  1 / 2", utilisateur, "Étape en cours : 33\u00a0%", 667, 1000},
+        {"Mise à jour des données  ·  1 / 2", utilisateur, "Étape en cours : 66\u00a0%", 833, 1000},
+        {"Mise à jour des données  ·  1 / 2", utilisateur, "Étape en cours : 100\u00a0%", 1000, 1000},
+    };
+    EXPECT_EQ(vues, attendues);
+    ASSERT_TRUE(attendreEcran("OnboardingScreen"));
+    // The log names each step by what it does.
+    EXPECT_EQ(console.commencantPar(QStringLiteral("📋 Migration v")),
+              (QStringList{"📋 Migration v1: Création d'une table d'essai", "📋 Migration v2: Écritures : trois index d'essai"}));
 }
 
 TEST_F(DemarrageTest, LaterRunsRouteByWhatIsStored)

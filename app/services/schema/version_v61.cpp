@@ -1,6 +1,7 @@
 #include "services/schema/version_v61.h"
 #include "plateforme/journal.h"
 #include "services/schema/inscription_migration.h"
+#include <vector>
 
 namespace zolt {
 
@@ -87,15 +88,22 @@ void MigrationV61::upgrade(SqliteDb& db, PreferencesStore&)
     // receipts that the bus rental and the salon made apart for the same reads.
     for (const char* ancien : {"idx_hotel_factures_apercu", "idx_hotel_sejours_statut", "idx_ventes_bus_mois", "idx_ventes_salon_revenus"})
         db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(ancien));
-    for (const IndexLecture& i : indexLecture) {
-        if (!db.tableExiste(QString::fromLatin1(i.table))) continue;
+    // Each index walks its table whole: the screen is told of each one made.
+    std::vector<const IndexLecture*> aFaire;
+    for (const IndexLecture& i : indexLecture)
+        if (db.tableExiste(QString::fromLatin1(i.table))) aFaire.push_back(&i);
+    const int parties = int(aFaire.size());
+    int faites = 0;
+    avancer(faites, parties);
+    for (const IndexLecture* i : aFaire) {
         try {
-            db.exec(QString::fromLatin1(i.sql));
+            db.exec(QString::fromLatin1(i->sql));
         } catch (const std::exception& e) {
             // A table kept from an older program without one of the columns: its screen keeps
             // its slower read, and the next steps still run.
             journal(QStringLiteral("ℹ️ Index de lecture : ") + QString::fromUtf8(e.what()));
         }
+        avancer(++faites, parties);
     }
 }
 }

@@ -10,7 +10,7 @@ namespace zolt {
 // paid for building it inside its load; here it is made once, when the file is brought up to
 // date. The indexes on the receipts table that only one sector reads hold only the rows that
 // sector's reads can match, so a shop's sale does not keep them.
-class MigrationV61 : public Migration {
+class MigrationV61 : public MigrationLongue {
 public:
     int version() const override { return 61; }
     QString description() const override { return QStringLiteral("Index de lecture des écrans des secteurs"); }

@@ -1,6 +1,7 @@
 #include "services/schema/version_v62.h"
 #include "plateforme/journal.h"
 #include "services/schema/inscription_migration.h"
+#include <vector>
 
 namespace zolt {
 
@@ -79,15 +80,22 @@ void MigrationV62::upgrade(SqliteDb& db, PreferencesStore&)
     for (const char* ancien : {"idx_ventes_credit", "idx_proforma_branche", "idx_ventes_idm_suc_status", "idx_tdb_ventes_jour",
                                "idx_tdb_depenses_jour", "idx_tdb_produits_suc_barcode", "idx_produits_page_ventes"})
         db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(ancien));
-    for (const IndexBoutique& i : indexBoutique) {
-        if (!db.tableExiste(QString::fromLatin1(i.table))) continue;
+    // Each index walks its table whole: the screen is told of each one made.
+    std::vector<const IndexBoutique*> aFaire;
+    for (const IndexBoutique& i : indexBoutique)
+        if (db.tableExiste(QString::fromLatin1(i.table))) aFaire.push_back(&i);
+    const int parties = int(aFaire.size());
+    int faites = 0;
+    avancer(faites, parties);
+    for (const IndexBoutique* i : aFaire) {
         try {
-            db.exec(QString::fromLatin1(i.sql));
+            db.exec(QString::fromLatin1(i->sql));
         } catch (const std::exception& e) {
             // A table kept from an older program without one of the columns: its screen keeps
             // its slower read, and the next steps still run.
             journal(QStringLiteral("ℹ️ Index de lecture : ") + QString::fromUtf8(e.what()));
         }
+        avancer(++faites, parties);
     }
 }
 }

@@ -10,7 +10,7 @@ namespace zolt {
 // its screen on first use, so the first open of a large file paid for building it inside its
 // load; here it is made once, when the file is brought up to date. The definitions are the ones
 // the screens made, so a file that already has them keeps them as they are.
-class MigrationV62 : public Migration {
+class MigrationV62 : public MigrationLongue {
 public:
     int version() const override { return 62; }
     QString description() const override { return QStringLiteral("Index de lecture des écrans de la boutique"); }

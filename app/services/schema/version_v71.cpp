@@ -12,8 +12,14 @@ InscriptionMigration<MigrationV71> v71;
 
 void MigrationV71::upgrade(SqliteDb& db, PreferencesStore& prefs)
 {
+    // Each sets its totals from the sums of their rows, over the whole receipts and operations.
+    constexpr int parties = 3;
+    avancer(0, parties);
     totaux_ecole::tenir(db, prefs.texte(QStringLiteral("annee")));
+    avancer(1, parties);
     totaux_consultations::tenir(db);
+    avancer(2, parties);
     totaux_comptes::tenir(db);
+    avancer(3, parties);
 }
 }

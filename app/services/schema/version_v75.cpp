@@ -4,6 +4,7 @@
 #include "services/schema/inscription_migration.h"
 #include "services/schema/totaux_comptes.h"
 #include "services/sqlite_db.h"
+#include <vector>
 
 namespace zolt {
 
@@ -155,13 +156,27 @@ void index_ecriture::creer(SqliteDb& db, const QString& table)
 
 void MigrationV75::upgrade(SqliteDb& db, PreferencesStore&)
 {
+    // Each index over a large table walks it whole (one of them took most of three seconds over
+    // two million stock movements): the screen is told of each one made, and of the accounts'
+    // sums after them, so that the step is seen moving.
+    std::vector<const IndexEcriture*> aFaire;
     for (const IndexEcriture& i : indexEcriture)
-        if (db.tableExiste(QString::fromLatin1(i.table))) creerUn(db, i);
+        if (db.tableExiste(QString::fromLatin1(i.table))) aFaire.push_back(&i);
+    constexpr int partiesComptes = 2;   // the sums taken again, the accounts opened
+    const int parties = int(aFaire.size()) + partiesComptes;
+    int faites = 0;
+    avancer(faites, parties);
+    for (const IndexEcriture* i : aFaire) {
+        creerUn(db, *i);
+        avancer(++faites, parties);
+    }
     // The member's page no longer sums his history: it reads his accounts' kept totals, which
     // it used to repair at each visit. The accounts whose operations are here take their sums once
     // more (a drift a mark left behind by an earlier program caused), and those that operations
     // received from the server name without a row here are opened, as a download now opens them.
-    if (totaux_comptes::tenir(db))
-        totaux_comptes::ouvrirManquants(db, 0, Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const bool tenus = totaux_comptes::tenir(db);
+    avancer(++faites, parties);
+    if (tenus) totaux_comptes::ouvrirManquants(db, 0, Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    avancer(++faites, parties);
 }
 }

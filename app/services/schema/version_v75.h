@@ -7,7 +7,7 @@ namespace zolt {
 // inventory's check that a product was adjusted once, the hotel's invoices by their key, and the
 // others each write road looks its rows up by. The savings accounts take their operations' sums
 // once more, and those received operations name are opened.
-class MigrationV75 : public Migration {
+class MigrationV75 : public MigrationLongue {
 public:
     int version() const override { return 75; }
     QString description() const override { return QStringLiteral("Écritures : chaque ligne trouvée par un index"); }
