@@ -288,30 +288,22 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques()
             _statsEpargne = e;
             _statsCredit = c;
         } else {
-            // The totals the member's accounts keep (each moved by its operations as they are
-            // written, deleted or received), added per currency: a read of the member's few
-            // accounts, whatever the length of his history. A currency any account holds a figure
-            // in shows both kinds, as the operations' own currencies did.
+            // The member's live operations of each currency, of every type and account, as the
+            // database keeps them (moved by each operation written, deleted or received): one read
+            // of his few currencies, whatever the length of his history. Every currency in which
+            // he has a live operation shows both kinds, zeros where he has none of one.
             QMap<QString, StatsEpargne> e;
             QMap<QString, StatsCredit> c;
-            const auto devise = [](sqlite3_stmt* st) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 1)) : QString();
-            };
-            // Both kinds in one statement; a grant counts with its interest rows.
-            _db.db().parcourir(QStringLiteral("SELECT 0, devise, TOTAL(entree) AS a, TOTAL(sortie) AS b, 0 AS p FROM comptes_epargne "
-                                              "WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 "
-                                              "UNION ALL SELECT 1, devise, TOTAL(octroi) + TOTAL(taux) AS a, TOTAL(rembours) AS b, TOTAL(penalite) AS p "
-                                              "FROM comptes_credit WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 OR p <> 0"),
+            _db.db().parcourir(QStringLiteral("SELECT devise, depots, retraits, octrois, rembours, penalites FROM operations_membres WHERE iu_membre = ?"),
                                {membreIu}, [&](sqlite3_stmt* st) {
-                                   const double a = sqlite3_column_double(st, 2), b = sqlite3_column_double(st, 3), p = sqlite3_column_double(st, 4);
-                                   if (sqlite3_column_int(st, 0) == 0) e.insert(devise(st), {a, b, a - b});
-                                   else c.insert(devise(st), {a, b, p, a - (b + p)});
+                                   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                                   const QString devise = t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 0)) : QString();
+                                   const double depots = sqlite3_column_double(st, 1), retraits = sqlite3_column_double(st, 2);
+                                   const double octrois = sqlite3_column_double(st, 3), rembours = sqlite3_column_double(st, 4),
+                                                penalites = sqlite3_column_double(st, 5);
+                                   e.insert(devise, {depots, retraits, depots - retraits});
+                                   c.insert(devise, {octrois, rembours, penalites, octrois - (rembours + penalites)});
                                });
-            for (auto it = e.cbegin(); it != e.cend(); ++it)
-                if (!c.contains(it.key())) c.insert(it.key(), {});
-            for (auto it = c.cbegin(); it != c.cend(); ++it)
-                if (!e.contains(it.key())) e.insert(it.key(), {});
             _statsEpargne = e;
             _statsCredit = c;
         }

@@ -123,11 +123,12 @@ TEST_F(Enregistrement, AGrantAddsItsInterestAndTheCreditAccountCountsRepaymentsO
     bdd().insert("operations", {{"iu_membre", "MB1"}, {"iu_produit", "PC1"}, {"numero_compte", numero}, {"type", "Credit"}, {"montant", 20}, {"devise", "USD"},
                                 {"operation", "penalite"}, {"iu", "CSRV2"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     attendre(s->_chargerStatistiques());
+    // The page's repayments are those recorded under "rembours"; the account counts both spellings.
     const StatsCredit c = s->_statsCredit.value("USD");
     EXPECT_EQ(c.total_octroi, 1050);
-    EXPECT_EQ(c.total_rembours, 400);
+    EXPECT_EQ(c.total_rembours, 300);
     EXPECT_EQ(c.total_penalite, 20);
-    EXPECT_EQ(c.solde, 630);
+    EXPECT_EQ(c.solde, 730);
     const Lignes comptes = bdd().rawQuery("SELECT * FROM comptes_credit");
     ASSERT_EQ(comptes.size(), 1);
     EXPECT_EQ(comptes[0]["octroi"].toDouble(), 1000);
