@@ -78,6 +78,13 @@ void retenirComptes(SqliteDb& db, const QString& table)
     totaux_comptes::tenir(db);
 }
 
+// A recording the form's rules refuse (a product row gone, a balance short): thrown inside the
+// recording's transaction, so that what it wrote before the refusal (the account it opened for
+// the operation) goes with it.
+struct Refus {
+    QString message;
+};
+
 QJsonArray tableauJson(const Lignes& lignes)
 {
     QJsonArray a;
@@ -421,7 +428,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
 {
     QPointer<OperationsScreenState> moi(this);
     struct Bilan {
-        QString refus, numero, messageFrais;
+        QString numero, messageFrais;
         double frais = 0;
     };
     const CleHorloge cle = CleHorloge::maintenant();
@@ -436,7 +443,8 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
     const QString mode = _paymentController->text();
     Bilan bilan;
     try {
-        // The account, the operation, its fee or interest and the account's totals: all or nothing.
+        // The account, the operation, its fee or interest and the account's totals: all or nothing,
+        // a refusal included.
         bilan = _db.transaction([&](Transaction& t) {
             Bilan i;
             SqliteDb& db = t.db();
@@ -474,20 +482,15 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
             };
             if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
                 const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
-                if (p.isEmpty()) {
-                    i.refus = QStringLiteral("Informations produit non trouvées !");
-                    return i;
-                }
+                if (p.isEmpty()) throw Refus{QStringLiteral("Informations produit non trouvées !")};
                 const double frais = nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
                 // The balance the account keeps (an account not here yet holds nothing).
                 const QVariantMap tenu = chiffresTenus(db, QStringLiteral("comptes_epargne"), QStringLiteral("entree, sortie"), {membreIu, i.numero, iuProduit, devise});
                 const double solde = nombre(tenu.value(QStringLiteral("entree"))) - nombre(tenu.value(QStringLiteral("sortie")));
-                if (!nombres::couvre(solde, montant + frais, devise)) {
-                    i.refus = QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
-                              reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
-                              reel(frais) + QLatin1Char(')');
-                    return i;
-                }
+                if (!nombres::couvre(solde, montant + frais, devise))
+                    throw Refus{QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
+                                reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
+                                reel(frais) + QLatin1Char(')')};
                 t.insert(QStringLiteral("operations"), ligne);
                 if (frais > 0) {
                     compagnon(frais, QStringLiteral("frais"), QStringLiteral("F"));
@@ -496,10 +499,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 }
             } else if (type == QLatin1String("Credit") && operation == QLatin1String("octroi")) {
                 const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
-                if (p.isEmpty()) {
-                    i.refus = QStringLiteral("Informations produit non trouvées !");
-                    return i;
-                }
+                if (p.isEmpty()) throw Refus{QStringLiteral("Informations produit non trouvées !")};
                 const double interet = montant * nombre(p.first().value(QStringLiteral("taux"))) / 100;
                 t.insert(QStringLiteral("operations"), ligne);
                 if (interet > 0) {
@@ -514,13 +514,12 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
             else if (type == QLatin1String("Credit")) _mettreAJourCompteCredit(t, membreIu, i.numero, iuProduit, devise);
             return i;
         });
+    } catch (const Refus& r) {
+        afficher(r.message, BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur détaillée: ") + QString::fromUtf8(e.what()));
         afficher(QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!bilan.refus.isEmpty()) {
-        afficher(bilan.refus, BarreMessage::rouge());
         co_return;
     }
     if (!bilan.messageFrais.isEmpty()) afficher(bilan.messageFrais, BarreMessage::orange());
