@@ -1,6 +1,7 @@
 // The savings office over 1,000,000 operations, one member holding 20,000 of them: that member's
 // accounts and statistics as the operations page reads them (target p95 under 50 ms) beside the
-// same reads straight on sqlite3; one tick of the home's reload with 5,000 operations today
+// same reads straight on sqlite3; the opening of his page and one deposit on it, each beside its
+// raw twin and named with his history's size, so that runs at two sizes read side by side; one tick of the home's reload with 5,000 operations today
 // (target p95 under 10 ms) beside its raw reads; and the merge of 20,000 downloaded rows, half of
 // them known keys whose status changes, half new, beside a raw merge of the same rows.
 #include "mesures.h"
@@ -112,6 +113,14 @@ struct Caisse {
                          somme("comptes_credit", "'Credit'", "'rembours', 'remboursement'") + ", penalite = " + somme("comptes_credit", "'Credit'", "'penalite'"))
                             .constData(),
                      nullptr, nullptr, nullptr);
+        // Each member's live operations per currency, counted.
+        const auto code = [](const char* codes) { return QByteArray("TOTAL(CASE WHEN operation IN (") + codes + ") THEN montant END)"; };
+        sqlite3_exec(h, ("DELETE FROM operations_membres; INSERT INTO operations_membres (iu_membre, devise, depots, retraits, octrois, rembours, penalites, "
+                         "lignes) SELECT IFNULL(iu_membre, ''), IFNULL(devise, ''), " +
+                         code("'depot', 'interet'") + ", " + code("'retrait', 'frais'") + ", " + code("'octroi', 'Taux interet'") + ", " + code("'rembours'") +
+                         ", " + code("'penalite'") + ", COUNT(*) FROM operations WHERE status = '0' GROUP BY 1, 2")
+                            .constData(),
+                     nullptr, nullptr, nullptr);
     }
 };
 
@@ -150,22 +159,71 @@ void ComptesEtStatistiques(benchmark::State& state)
     state.counters["devises"] = double(p._statsEpargne.size());
 }
 
-// The same reads on sqlite3: the two account lists and the totals they keep, per currency.
+// The same reads on sqlite3: the two account lists and the member's totals per currency.
+qint64 comptesEtStatistiquesBruts()
+{
+    const QList<QByteArray> membre{membreSuivi.toUtf8()};
+    qint64 n = bench::lignesBrutes("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC", membre);
+    n += bench::lignesBrutes("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC", membre);
+    n += bench::lignesBrutes("SELECT devise, depots, retraits, octrois, rembours, penalites FROM operations_membres WHERE iu_membre = ?", membre);
+    return n;
+}
+
 void ComptesEtStatistiquesBrut(benchmark::State& state)
 {
     page();
     Chrono c;
     qint64 n = 0;
+    for (auto _ : state) c.mesurer([&] { n = comptesEtStatistiquesBruts(); });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The followed member's page opened as the members register opens it, its whole load awaited:
+// the tables checked, the catalogues, his accounts, his figures, his credit accounts named after
+// his savings account, the payment modes.
+void OuverturePage(benchmark::State& state)
+{
+    page();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            OperationsScreenState p({membreSuivi, QStringLiteral("0810000000"), QStringLiteral("Membre suivi"), QStringLiteral("Personne physique"),
+                                     QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("S1"), QStringLiteral("Principale")});
+            p._typeOperation = QStringLiteral("Epargne");
+            p._initialiseControllers();
+            bench::executer(p._initApp());
+            n = p._statsEpargne.size() + p._comptesEpargne.size() + p._comptesCredit.size();
+        });
+    if (n == 0) state.SkipWithError("la page ne montre rien");
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The same opening on sqlite3: the two tables looked up, the catalogues, the accounts and the
+// totals, the credit accounts' link in its transaction, the payment modes.
+void OuverturePageBrute(benchmark::State& state)
+{
+    page();
+    sqlite3* h = bdd().db().handle();
+    Chrono c;
+    qint64 n = 0;
     const QList<QByteArray> membre{membreSuivi.toUtf8()};
     for (auto _ : state)
         c.mesurer([&] {
-            n = bench::lignesBrutes("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC", membre);
-            n += bench::lignesBrutes("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC", membre);
-            n += bench::lignesBrutes("SELECT devise, TOTAL(entree), TOTAL(sortie) FROM comptes_epargne WHERE iu_membre = ? AND status = '0' GROUP BY devise",
-                                     membre);
-            n += bench::lignesBrutes("SELECT devise, TOTAL(octroi) + TOTAL(taux), TOTAL(rembours), TOTAL(penalite) FROM comptes_credit "
-                                     "WHERE iu_membre = ? AND status = '0' GROUP BY devise",
-                                     membre);
+            n = 0;
+            for (const char* t : {"comptes_epargne", "comptes_credit"})
+                n += bench::lignesBrutes("SELECT name FROM sqlite_master WHERE type='table' AND name=?", {t});
+            n += bench::lignesBrutes("SELECT * FROM produit_epargne WHERE status = '0' AND idm = ?", {"M1"});
+            n += bench::lignesBrutes("SELECT * FROM produit_credit WHERE status = '0' AND idm = ?", {"M1"});
+            n += comptesEtStatistiquesBruts();
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            n += bench::lignesBrutes("SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1", membre);
+            bench::lignesBrutes("UPDATE comptes_credit SET numero_epargne = 'EP0' WHERE iu_membre = ? AND status = '0' AND numero_epargne IS NOT 'EP0' "
+                                "AND EXISTS (SELECT 1 FROM operations o WHERE o.iu_membre = comptes_credit.iu_membre AND o.numero_compte = comptes_credit.numero_compte "
+                                "AND o.iu_produit = comptes_credit.iu_produit AND o.devise = comptes_credit.devise AND o.type IN ('Credit'))",
+                                membre);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            n += bench::lignesBrutes("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = '0'", {"M1"});
         });
     bench::rapporterP95(state, c, 0, n);
 }
@@ -438,10 +496,13 @@ int main(int argc, char** argv)
     static const std::string historique = QLocale(QLocale::French).toString(operationsMembre).toStdString() + " opérations";
     static const std::string comptes = "comptes et statistiques d'un membre de " + historique + " sur 1 000 000 (cible p95 < 50 ms)";
     static const std::string depot = "dépôt d'épargne d'un membre de " + historique + " sur 1 000 000";
+    static const std::string ouverture = "ouverture de la page d'un membre de " + historique + " sur 1 000 000";
     enregistrer(comptes.c_str(), ComptesEtStatistiques, 40);
     enregistrer("comptes et statistiques d'un membre, sqlite3 brut", ComptesEtStatistiquesBrut, 40);
     enregistrer("tic de l'accueil, 5 000 opérations du jour (cible p95 < 10 ms)", TicAccueil, 100);
     enregistrer("tic de l'accueil, sqlite3 brut", TicAccueilBrut, 100);
+    enregistrer(ouverture.c_str(), OuverturePage, 200);
+    enregistrer("ouverture de la page d'un membre, sqlite3 brut", OuverturePageBrute, 200);
     enregistrer(depot.c_str(), OperationEpargne, 200);
     enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 200);
     enregistrer("fusion de 20 000 opérations téléchargées", Fusion, 5);

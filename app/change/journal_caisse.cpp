@@ -297,6 +297,8 @@ BilanCopie JournalCaisse::fusionner(const QString& idm, const QJsonArray& recues
                                     {status, cle, idm}) > 0;
                 continue;
             }
+            // Received from the server: nothing to send back.
+            gardee.insert(QStringLiteral("etat"), QStringLiteral("ok"));
             t.insert(tableJournal, gardee, Conflit::Remplacer);
             ajoutees.insert(cle);
             ++b.ajouts;

@@ -78,6 +78,13 @@ void retenirComptes(SqliteDb& db, const QString& table)
     totaux_comptes::tenir(db);
 }
 
+// A recording the form's rules refuse (a product row gone, a balance short): thrown inside the
+// recording's transaction, so that what it wrote before the refusal (the account it opened for
+// the operation) goes with it.
+struct Refus {
+    QString message;
+};
+
 QJsonArray tableauJson(const Lignes& lignes)
 {
     QJsonArray a;
@@ -288,30 +295,22 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques()
             _statsEpargne = e;
             _statsCredit = c;
         } else {
-            // The totals the member's accounts keep (each moved by its operations as they are
-            // written, deleted or received), added per currency: a read of the member's few
-            // accounts, whatever the length of his history. A currency any account holds a figure
-            // in shows both kinds, as the operations' own currencies did.
+            // The member's live operations of each currency, of every type and account, as the
+            // database keeps them (moved by each operation written, deleted or received): one read
+            // of his few currencies, whatever the length of his history. Every currency in which
+            // he has a live operation shows both kinds, zeros where he has none of one.
             QMap<QString, StatsEpargne> e;
             QMap<QString, StatsCredit> c;
-            const auto devise = [](sqlite3_stmt* st) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 1)) : QString();
-            };
-            // Both kinds in one statement; a grant counts with its interest rows.
-            _db.db().parcourir(QStringLiteral("SELECT 0, devise, TOTAL(entree) AS a, TOTAL(sortie) AS b, 0 AS p FROM comptes_epargne "
-                                              "WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 "
-                                              "UNION ALL SELECT 1, devise, TOTAL(octroi) + TOTAL(taux) AS a, TOTAL(rembours) AS b, TOTAL(penalite) AS p "
-                                              "FROM comptes_credit WHERE iu_membre = ?1 AND status = '0' GROUP BY devise HAVING a <> 0 OR b <> 0 OR p <> 0"),
+            _db.db().parcourir(QStringLiteral("SELECT devise, depots, retraits, octrois, rembours, penalites FROM operations_membres WHERE iu_membre = ?"),
                                {membreIu}, [&](sqlite3_stmt* st) {
-                                   const double a = sqlite3_column_double(st, 2), b = sqlite3_column_double(st, 3), p = sqlite3_column_double(st, 4);
-                                   if (sqlite3_column_int(st, 0) == 0) e.insert(devise(st), {a, b, a - b});
-                                   else c.insert(devise(st), {a, b, p, a - (b + p)});
+                                   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                                   const QString devise = t ? QString::fromUtf8(t, sqlite3_column_bytes(st, 0)) : QString();
+                                   const double depots = sqlite3_column_double(st, 1), retraits = sqlite3_column_double(st, 2);
+                                   const double octrois = sqlite3_column_double(st, 3), rembours = sqlite3_column_double(st, 4),
+                                                penalites = sqlite3_column_double(st, 5);
+                                   e.insert(devise, {depots, retraits, depots - retraits});
+                                   c.insert(devise, {octrois, rembours, penalites, octrois - (rembours + penalites)});
                                });
-            for (auto it = e.cbegin(); it != e.cend(); ++it)
-                if (!c.contains(it.key())) c.insert(it.key(), {});
-            for (auto it = c.cbegin(); it != c.cend(); ++it)
-                if (!e.contains(it.key())) e.insert(it.key(), {});
             _statsEpargne = e;
             _statsCredit = c;
         }
@@ -429,7 +428,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
 {
     QPointer<OperationsScreenState> moi(this);
     struct Bilan {
-        QString refus, numero, messageFrais;
+        QString numero, messageFrais;
         double frais = 0;
     };
     const CleHorloge cle = CleHorloge::maintenant();
@@ -444,7 +443,8 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
     const QString mode = _paymentController->text();
     Bilan bilan;
     try {
-        // The account, the operation, its fee or interest and the account's totals: all or nothing.
+        // The account, the operation, its fee or interest and the account's totals: all or nothing,
+        // a refusal included.
         bilan = _db.transaction([&](Transaction& t) {
             Bilan i;
             SqliteDb& db = t.db();
@@ -482,20 +482,15 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
             };
             if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
                 const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
-                if (p.isEmpty()) {
-                    i.refus = QStringLiteral("Informations produit non trouvées !");
-                    return i;
-                }
+                if (p.isEmpty()) throw Refus{QStringLiteral("Informations produit non trouvées !")};
                 const double frais = nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
                 // The balance the account keeps (an account not here yet holds nothing).
                 const QVariantMap tenu = chiffresTenus(db, QStringLiteral("comptes_epargne"), QStringLiteral("entree, sortie"), {membreIu, i.numero, iuProduit, devise});
                 const double solde = nombre(tenu.value(QStringLiteral("entree"))) - nombre(tenu.value(QStringLiteral("sortie")));
-                if (!nombres::couvre(solde, montant + frais, devise)) {
-                    i.refus = QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
-                              reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
-                              reel(frais) + QLatin1Char(')');
-                    return i;
-                }
+                if (!nombres::couvre(solde, montant + frais, devise))
+                    throw Refus{QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
+                                reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
+                                reel(frais) + QLatin1Char(')')};
                 t.insert(QStringLiteral("operations"), ligne);
                 if (frais > 0) {
                     compagnon(frais, QStringLiteral("frais"), QStringLiteral("F"));
@@ -504,10 +499,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 }
             } else if (type == QLatin1String("Credit") && operation == QLatin1String("octroi")) {
                 const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE idm = ? AND iu = ? LIMIT 1"), {idmCatalogue, iuProduit});
-                if (p.isEmpty()) {
-                    i.refus = QStringLiteral("Informations produit non trouvées !");
-                    return i;
-                }
+                if (p.isEmpty()) throw Refus{QStringLiteral("Informations produit non trouvées !")};
                 const double interet = montant * nombre(p.first().value(QStringLiteral("taux"))) / 100;
                 t.insert(QStringLiteral("operations"), ligne);
                 if (interet > 0) {
@@ -522,13 +514,12 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
             else if (type == QLatin1String("Credit")) _mettreAJourCompteCredit(t, membreIu, i.numero, iuProduit, devise);
             return i;
         });
+    } catch (const Refus& r) {
+        afficher(r.message, BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur détaillée: ") + QString::fromUtf8(e.what()));
         afficher(QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!bilan.refus.isEmpty()) {
-        afficher(bilan.refus, BarreMessage::rouge());
         co_return;
     }
     if (!bilan.messageFrais.isEmpty()) afficher(bilan.messageFrais, BarreMessage::orange());

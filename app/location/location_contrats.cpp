@@ -518,12 +518,14 @@ void fusionner(const QVariantList& lignes)
             const QString ou = QStringLiteral("COALESCE(iu, '') = ? AND COALESCE(idm, '') = ? AND COALESCE(id_suc, '') = ?");
             if (t.rawQuery(QStringLiteral("SELECT 1 FROM loc_contrats WHERE ") + ou + QStringLiteral(" LIMIT 1"), cle).isEmpty()) {
                 serveur.remove(QStringLiteral("id"));
+                serveur.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
                 t.insert(tContrats, serveur);
             } else {
                 QVariantMap champs;
                 for (const QString& c : repris) champs.insert(c, serveur.value(c));
                 if (iuItem.isEmpty()) champs.remove(QStringLiteral("iu_item"));
-                t.update(tContrats, avecDrapeau(champs), ou, cle);
+                champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
+                t.update(tContrats, champs, ou, cle);
             }
         }
     });

@@ -233,11 +233,13 @@ void fusionner(const QVariantList& lignes)
             QVariantMap champs;
             for (const QString& c : repris)
                 if (serveur.contains(c)) champs.insert(c, serveur.value(c));
+            champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
             db.update(table, champs, ou, cle);
         } else {
             // The server's row number belongs to its own store: taken here it could land on
             // another local item, which contracts address by that number.
             serveur.remove(QStringLiteral("id"));
+            serveur.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
             db.insert(table, serveur);
         }
     }

@@ -94,7 +94,7 @@ TEST_F(CopieCaisse, MergeTakesServerStatusesButKeepsPendingLocalChanges)
     const Lignes n1 = requete("SELECT id, caissier_iu, montant, etat FROM caisse_change WHERE iu = 'N1'");
     EXPECT_NE(n1.first().value("id").toInt(), 77) << "the server's id is dropped";
     EXPECT_EQ(n1.first().value("montant").toDouble(), 25);
-    EXPECT_EQ(n1.first().value("etat").toString(), "no") << "added rows wait for the next upload";
+    EXPECT_EQ(n1.first().value("etat").toString(), "ok") << "a row received is not sent back";
     EXPECT_EQ(JournalCaisse::fusionner("M1", QJsonArray{sansStatut}).majs, 1);
     EXPECT_EQ(statut("K1"), "0") << "a known row without status becomes live";
 }

@@ -234,6 +234,32 @@ std::vector<Route> routesEpargne()
         EXPECT_EQ(valeur(b, "SELECT rembours FROM comptes_credit WHERE iu_membre = ?", k), 120);
     }));
 
+    // A product deposit, booked on no account: it moves the member's figures alone.
+    r.push_back(routePage("epargne_depot_produit", "Produit", "depot", "USD", "40", true, [ligne](Banc& b, int k) {
+        EXPECT_EQ(ligne(b, k, "depot"), 2);
+        EXPECT_EQ(valeur(b, "SELECT depots FROM operations_membres WHERE iu_membre = ? AND devise = 'USD'", k), 40);
+    }));
+
+    // An operation deleted from the member's history.
+    {
+        Pages pages = std::make_shared<Pages::element_type>();
+        r.push_back({"epargne_suppression", preparerEpargne, semerEpargne,
+                     [pages](Banc& b, int k) {
+                         ouvrirMembre(b, k, true);
+                         pages->insert(k, ouvrirPage(b, k));
+                     },
+                     [pages](Banc& b, int k) {
+                         auto s = pages->value(k);
+                         const QVariantMap depot = b.db.query("SELECT * FROM operations WHERE iu = ? AND idm = ?", {QStringLiteral("D%1").arg(k), b.idm}).value(0);
+                         Attente::attendre(s->_supprimerOperationHybride(depot));
+                         EXPECT_EQ(valeur(b, "SELECT entree FROM comptes_epargne WHERE iu_membre = ?", k), 0);
+                         EXPECT_EQ(valeur(b, "SELECT COUNT(*) FROM operations_membres WHERE iu_membre = ? AND devise = 'FC'", k), 0);
+                         // Its upload to the server ends before the page goes.
+                         EXPECT_TRUE(Attente::attendreQue([&] { return !s->_chargement; }));
+                         pages->remove(k);
+                     }});
+    }
+
     // The account sheet's creation: a savings account for a member who has none.
     {
         Pages pages = std::make_shared<Pages::element_type>();

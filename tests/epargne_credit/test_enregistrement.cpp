@@ -123,11 +123,12 @@ TEST_F(Enregistrement, AGrantAddsItsInterestAndTheCreditAccountCountsRepaymentsO
     bdd().insert("operations", {{"iu_membre", "MB1"}, {"iu_produit", "PC1"}, {"numero_compte", numero}, {"type", "Credit"}, {"montant", 20}, {"devise", "USD"},
                                 {"operation", "penalite"}, {"iu", "CSRV2"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     attendre(s->_chargerStatistiques());
+    // The page's repayments are those recorded under "rembours"; the account counts both spellings.
     const StatsCredit c = s->_statsCredit.value("USD");
     EXPECT_EQ(c.total_octroi, 1050);
-    EXPECT_EQ(c.total_rembours, 400);
+    EXPECT_EQ(c.total_rembours, 300);
     EXPECT_EQ(c.total_penalite, 20);
-    EXPECT_EQ(c.solde, 630);
+    EXPECT_EQ(c.solde, 730);
     const Lignes comptes = bdd().rawQuery("SELECT * FROM comptes_credit");
     ASSERT_EQ(comptes.size(), 1);
     EXPECT_EQ(comptes[0]["octroi"].toDouble(), 1000);
@@ -204,13 +205,61 @@ TEST_F(Enregistrement, TwoRecordingsOfOneSecondGetDistinctKeysAndAUsedAccountNum
     EXPECT_NE(ops[0]["iu"], ops[1]["iu"]);
 }
 
-TEST_F(Enregistrement, ARefusedWithdrawalOnAFirstAccountKeepsTheNewEmptyAccount)
+// Whatever the member page refuses, every table stays as it was: a missing field, an amount, a
+// product row gone from the catalogue since the page loaded it, a balance short on a first
+// account or on an existing one. The account a recording opens for its operation goes with the
+// refusal.
+TEST_F(Enregistrement, ARefusedOperationLeavesEveryTableAsItWas)
 {
+    ajouter("produit_epargne", {{"produit", "Epargne fermée"}, {"iu", "PE9"}, {"pourcentage_retrait", 1}});
+    ajouter("produit_credit", {{"produit", "Crédit fermé"}, {"iu", "PC9"}, {"taux", 3}});
     auto s = etat();
-    enregistrer(*s, "Epargne", "PE1", "retrait", "10");
-    EXPECT_TRUE(messages.first().startsWith("Solde insuffisant !")) << messages.join('|').toStdString();
-    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 0);
-    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne WHERE entree = 0 AND sortie = 0"), 1);
+    const auto tables = [] {
+        QStringList t;
+        for (const auto& l : bdd().rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+            const QString nom = l["name"].toString();
+            t << nom;
+            for (const auto& ligne : bdd().rawQuery(QStringLiteral("SELECT * FROM \"%1\"").arg(nom)))
+                for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) t << it.key() + '=' + it.value().toString();
+        }
+        return t;
+    };
+    struct Cas {
+        const char* quoi;
+        std::function<void()> avant;   // what the page did before, recorded
+        const char *type, *produit, *operation, *montant, *devise;
+        const char* message;   // the refusal's first words
+    };
+    const auto rien = [] {};
+    const auto fermer = [](const char* table, const char* iu) {
+        return [table, iu] { bdd().db().execute(QStringLiteral("DELETE FROM %1 WHERE iu = ?").arg(QLatin1String(table)), {QString::fromLatin1(iu)}); };
+    };
+    const QList<Cas> cas{
+        {"no amount", rien, "Epargne", "PE1", "depot", "", "FC", "Veuillez remplir tous les champs !"},
+        {"no currency", rien, "Credit", "PC1", "octroi", "100", "", "Veuillez remplir tous les champs !"},
+        {"an amount of zero", rien, "Epargne", "PE1", "depot", "0", "FC", "Montant invalide !"},
+        {"an amount that is no number", rien, "Produit", "PE1", "depot", "abc", "FC", "Montant invalide !"},
+        {"a first withdrawal, nothing on the account", rien, "Epargne", "PE1", "retrait", "10", "FC", "Solde insuffisant !"},
+        {"a withdrawal on a product gone from the catalogue", fermer("produit_epargne", "PE9"), "Epargne", "PE9", "retrait", "10", "USD",
+         "Informations produit non trouvées !"},
+        {"a grant on a product gone from the catalogue", fermer("produit_credit", "PC9"), "Credit", "PC9", "octroi", "500", "USD",
+         "Informations produit non trouvées !"},
+        {"a withdrawal beyond the balance of his account", [&] { enregistrer(*s, "Epargne", "PE1", "depot", "100"); }, "Epargne", "PE1", "retrait", "99",
+         "FC", "Solde insuffisant !"},
+    };
+    for (const Cas& c : cas) {
+        c.avant();
+        const QStringList avant = tables();
+        messages.clear();
+        enregistrer(*s, c.type, c.produit, c.operation, c.montant, c.devise);
+        ASSERT_FALSE(messages.isEmpty()) << c.quoi;
+        EXPECT_TRUE(messages.last().startsWith(QString::fromUtf8(c.message))) << c.quoi << " : " << messages.join('|').toStdString();
+        EXPECT_EQ(tables(), avant) << c.quoi;
+        // The button is free again.
+        EXPECT_FALSE(s->_enregistrementEnCours) << c.quoi;
+    }
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 1);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_credit"), 0);
 }
 
 TEST_F(Enregistrement, AnExistingAccountIsUsedAsChosenAndAnotherCurrencyGetsItsOwnRowUnderThatNumber)

@@ -19,7 +19,7 @@ protected:
     {
         std::string r;
         for (const auto& e : totaux::ecarts(bdd().db()))
-            if (e.total.startsWith("comptes_")) r += e.total.toStdString() + " [" + e.cle.toStdString() + "] " + std::to_string(e.tenu) + " / " + std::to_string(e.frais) + "\n";
+            if (e.total.startsWith("comptes_") || e.total.startsWith("operations_membres")) r += e.total.toStdString() + " [" + e.cle.toStdString() + "] " + std::to_string(e.tenu) + " / " + std::to_string(e.frais) + "\n";
         return r;
     }
     QVariantMap operation(const QString& condition) { return bdd().rawQuery("SELECT * FROM operations WHERE " + condition + " ORDER BY id LIMIT 1").value(0); }
@@ -153,69 +153,101 @@ TEST_F(TotauxComptesEpargne, AnOperationRewrittenInItsAccountMovesItByTheDiffere
     }
 }
 
-// The member page shows the totals its accounts keep: after each deposit, withdrawal, grant and
-// repayment its figures per currency are the kept totals, which are its operations' sums; loading
-// them writes no account; an account none of whose operations is here adds the figures it came
-// with.
-TEST_F(TotauxComptesEpargne, ThePageShowsTheKeptTotalsWhichAreTheOperationsSums)
+// The member page's figures are all his live operations of each currency, whatever their type
+// and account ("Produit" and "Service" ones, booked on no account, included): after each step,
+// recorded on his page or another member's, deleted from the history or received from the
+// server, both pages show what a fresh sum of their rows gives, one entry per currency in which
+// the member has a live operation, and every kept total equals its rows.
+TEST_F(TotauxComptesEpargne, ThePageShowsEveryLiveOperationOfTheMemberPerCurrency)
 {
-    auto s = etat();
-    const auto sommes = [&](const QString& devise) {
-        const QVariantList d{devise};
-        const double depots = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
-                                       "AND type IN ('Epargne', 'Cotisation') AND operation IN ('depot', 'interet')", d);
-        const double retraits = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
-                                         "AND type IN ('Epargne', 'Cotisation') AND operation IN ('retrait', 'frais')", d);
-        const double octrois = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
-                                        "AND type = 'Credit' AND operation IN ('octroi', 'Taux interet')", d);
-        const double rembours = scalaire("SELECT TOTAL(montant) FROM operations WHERE iu_membre = 'MB1' AND status = '0' AND devise = ? "
-                                         "AND type = 'Credit' AND operation IN ('rembours', 'remboursement')", d);
-        return QList<double>{depots, retraits, octrois, rembours};
+    ajouter("membres_epargne", {{"nom", "Kito"}, {"postnom", "Mbala"}, {"prenom", "Ngoy"}, {"iu", "MB2"}, {"type_membre", "Particulier"}});
+    auto mb1 = etat();
+    auto mb2 = etat({"MB2", "0990003344", "Kito Mbala Ngoy", "Particulier", "EPARGNE ET CREDIT", "S1", "Agence Centre"});
+    // Per currency: deposits and interest, withdrawals and fees, the savings balance, grants and
+    // their interest, repayments, penalties, the credit balance.
+    using Chiffres = QMap<QString, QList<double>>;
+    const auto definition = [&](const QString& membre) {
+        Chiffres r;
+        for (const auto& l : bdd().rawQuery("SELECT devise, TOTAL(CASE WHEN operation IN ('depot', 'interet') THEN montant END) AS d, "
+                                            "TOTAL(CASE WHEN operation IN ('retrait', 'frais') THEN montant END) AS r, "
+                                            "TOTAL(CASE WHEN operation IN ('octroi', 'Taux interet') THEN montant END) AS o, "
+                                            "TOTAL(CASE WHEN operation = 'rembours' THEN montant END) AS rb, "
+                                            "TOTAL(CASE WHEN operation = 'penalite' THEN montant END) AS p "
+                                            "FROM operations WHERE iu_membre = ? AND status = '0' GROUP BY devise",
+                                            {membre})) {
+            const double d = l["d"].toDouble(), rt = l["r"].toDouble(), o = l["o"].toDouble(), rb = l["rb"].toDouble(), p = l["p"].toDouble();
+            r.insert(l["devise"].toString(), {d, rt, d - rt, o, rb, p, o - (rb + p)});
+        }
+        return r;
     };
-    const auto tenus = [&](const QString& devise) {
-        const QVariantList d{devise};
-        return QList<double>{scalaire("SELECT TOTAL(entree) FROM comptes_epargne WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d),
-                             scalaire("SELECT TOTAL(sortie) FROM comptes_epargne WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d),
-                             scalaire("SELECT TOTAL(octroi + taux) FROM comptes_credit WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d),
-                             scalaire("SELECT TOTAL(rembours) FROM comptes_credit WHERE iu_membre = 'MB1' AND status = '0' AND devise = ?", d)};
+    const auto affiches = [](const OperationsScreenState& s) {
+        Chiffres r;
+        EXPECT_EQ(s._statsEpargne.keys(), s._statsCredit.keys());
+        for (const QString& devise : s._statsEpargne.keys() + s._statsCredit.keys()) {
+            const StatsEpargne e = s._statsEpargne.value(devise);
+            const StatsCredit c = s._statsCredit.value(devise);
+            r.insert(devise, {e.total_depot, e.total_retrait, e.solde, c.total_octroi, c.total_rembours, c.total_penalite, c.solde});
+        }
+        return r;
     };
-    const auto affiches = [&](const QString& devise) {
-        const StatsEpargne e = s->_statsEpargne.value(devise);
-        const StatsCredit c = s->_statsCredit.value(devise);
-        EXPECT_DOUBLE_EQ(e.solde, e.total_depot - e.total_retrait);
-        EXPECT_DOUBLE_EQ(c.solde, c.total_octroi - c.total_rembours - c.total_penalite);
-        return QList<double>{e.total_depot, e.total_retrait, c.total_octroi, c.total_rembours};
+    const auto operation = [&](const QString& condition) { return bdd().rawQuery("SELECT * FROM operations WHERE " + condition + " LIMIT 1").value(0); };
+    // What the server holds of the member, as another device recorded or cancelled it.
+    const auto auServeur = [&](QVariantMap l) {
+        l.remove("id");
+        serveur().stockage().execute("DELETE FROM operations WHERE iu = ?", {l.value("iu")});
+        l.insert({{"iu_membre", "MB1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu_produit", "PE1"}});
+        demo::epargne::ajouterLigneEpargne(serveur(), "operations", l);
     };
     struct Pas {
-        const char *type, *produit, *operation, *montant, *devise;
+        const char* quoi;
+        std::function<void()> faire;
+        OperationsScreenState& page;
+        const char* devise;
+        double depots, retraits;   // what that page shows in that currency
     };
-    const QList<Pas> pas{{"Epargne", "PE1", "depot", "1000", "FC"},     {"Epargne", "PE1", "retrait", "200", "FC"},  {"Epargne", "PE1", "depot", "35.5", "USD"},
-                         {"Cotisation", "PE1", "depot", "40", "FC"},    {"Epargne", "PE1", "retrait", "12.5", "USD"}, {"Credit", "PC1", "octroi", "500", "USD"},
-                         {"Credit", "PC1", "rembours", "120", "USD"},  {"Epargne", "PE1", "depot", "5", "FC"}};
+    const QList<Pas> pas{
+        {"his savings deposit of 50", [&] { enregistrer(*mb1, "Epargne", "PE1", "depot", "50", "USD"); }, *mb1, "USD", 50, 0},
+        {"his product deposit of 100", [&] { enregistrer(*mb1, "Produit", "PE1", "depot", "100", "USD"); }, *mb1, "USD", 150, 0},
+        {"his service withdrawal of 20", [&] { enregistrer(*mb1, "Service", "PE1", "retrait", "20", "USD"); }, *mb1, "USD", 150, 20},
+        {"the other member's product deposit of 30", [&] { enregistrer(*mb2, "Produit", "PE1", "depot", "30", "USD"); }, *mb2, "USD", 30, 0},
+        {"his product deposit in a currency nothing else uses", [&] { enregistrer(*mb1, "Produit", "PE1", "depot", "70", "FCFA"); }, *mb1, "FCFA", 70, 0},
+        {"his product deposit deleted from the history",
+         [&] {
+             attendre(mb1->_supprimerOperationHybride(operation("type = 'Produit' AND montant = 100")));
+             // The deletion sends his operations to the server.
+             attendreQue([&] { return !mb1->_chargement; });
+         },
+         *mb1, "USD", 50, 20},
+        {"received: his savings deposit cancelled, a service deposit, a penalty, a repayment of the other spelling in a new currency",
+         [&] {
+             QVariantMap annule = operation("type = 'Epargne' AND operation = 'depot'");
+             annule.insert("status", "1");
+             auServeur(annule);
+             auServeur({{"iu", "SRV1"}, {"type", "Service"}, {"operation", "depot"}, {"montant", 25}, {"devise", "USD"}, {"status", "0"}});
+             auServeur({{"iu", "SRV2"}, {"type", "Credit"}, {"operation", "penalite"}, {"montant", 5}, {"devise", "USD"}, {"status", "0"}});
+             auServeur({{"iu", "SRV3"}, {"type", "Credit"}, {"operation", "remboursement"}, {"montant", 40}, {"devise", "EURO"}, {"status", "0"}});
+             attendre(mb1->recevoirOperations());
+             ASSERT_TRUE(messages.contains("Opérations synchronisées : 3 nouvelles, 1 status modifiés, 3 inchangées")) << messages.join('|').toStdString();
+         },
+         *mb1, "USD", 25, 20},
+    };
     for (const Pas& p : pas) {
-        enregistrer(*s, p.type, p.produit, p.operation, p.montant, p.devise);
-        ASSERT_TRUE(messages.contains("Opération enregistrée avec succès !")) << p.operation << " " << messages.join('|').toStdString();
         messages.clear();
-        for (const QString devise : {"FC", "USD"}) {
-            EXPECT_EQ(affiches(devise), tenus(devise)) << p.operation << " " << p.montant << " " << devise.toStdString();
-            EXPECT_EQ(tenus(devise), sommes(devise)) << p.operation << " " << p.montant << " " << devise.toStdString();
+        p.faire();
+        for (auto* s : {mb1.get(), mb2.get()}) {
+            attendre(s->_chargerStatistiques());
+            EXPECT_EQ(affiches(*s), definition(s->membreIu)) << p.quoi << " — " << s->membreIu.toStdString();
         }
+        EXPECT_DOUBLE_EQ(p.page._statsEpargne.value(p.devise).total_depot, p.depots) << p.quoi;
+        EXPECT_DOUBLE_EQ(p.page._statsEpargne.value(p.devise).total_retrait, p.retraits) << p.quoi;
+        EXPECT_EQ(ecartsComptes(), "") << p.quoi;
     }
-    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").solde, 1000 - 204 + 40 + 5);
-    EXPECT_DOUBLE_EQ(s->_statsCredit.value("USD").solde, 500 + 25 - 120);
-    EXPECT_EQ(ecartsComptes(), "");
-    // Loading the figures again, later, writes no account.
-    const auto lignes = [] { return bdd().rawQuery("SELECT * FROM comptes_epargne ORDER BY id") + bdd().rawQuery("SELECT * FROM comptes_credit ORDER BY id"); };
-    const Lignes avant = lignes();
-    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(11, 0)));
-    attendre(s->_chargerStatistiques());
-    EXPECT_EQ(lignes(), avant);
-    // An account of another device, none of its operations here, adds what it came with.
-    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A9"}, {"iu_produit", "PE2"}, {"devise", "FC"}, {"entree", 300.0}, {"sortie", 20.0},
-                                     {"interet", 5.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
-    attendre(s->_chargerStatistiques());
-    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").total_depot, 1045 + 300);
-    EXPECT_DOUBLE_EQ(s->_statsEpargne.value("FC").total_retrait, 204 + 20);
+    // The received penalty lowers his credit balance; a currency whose only row is of a code the
+    // figures leave out still has its entry.
+    EXPECT_DOUBLE_EQ(mb1->_statsCredit.value("USD").solde, -5);
+    EXPECT_EQ(mb1->_statsEpargne.keys(), (QStringList{"EURO", "FCFA", "USD"}));
+    EXPECT_DOUBLE_EQ(mb1->_statsCredit.value("EURO").total_rembours, 0);
+    EXPECT_EQ(mb2->_statsEpargne.keys(), QStringList{"USD"});
 }
 
 // An account left by another device or an earlier program, none of its operations here: the

@@ -369,7 +369,7 @@ TEST_F(ContratsLocation, ExportPuisImportSuiventLArticleParSaCle)
     const QVariantMap maj = contrat(e.numeroContrat);
     EXPECT_EQ(maj.value("nom_client").toString(), "Mado Kasa");
     EXPECT_DOUBLE_EQ(maj.value("total_prevu").toDouble(), 99);
-    EXPECT_EQ(maj.value("etat_sync").toString(), "no");
+    EXPECT_EQ(maj.value("etat_sync").toString(), "ok");
     EXPECT_EQ(maj.value("id_item").toLongLong(), it.value("id").toLongLong());
     const auto nouveau = local("SELECT * FROM loc_contrats WHERE iu = 'NOUVEAU'");
     ASSERT_EQ(nouveau.size(), 1);

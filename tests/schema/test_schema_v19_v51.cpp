@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "75");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 75);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "76");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 76);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -87,10 +87,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                                     "AND name NOT LIKE 'sqlite_%' AND name <> '_zolt_meta'"))
         presentes.insert(l.value("name").toString());
     // The totals the database keeps beside the exchange ledger, the operation tables, the
-    // receipts and expenses of each trip, and the tax payments of each day; the school year whose
-    // fees the learners' paid totals count.
+    // receipts and expenses of each trip, the tax payments of each day and the savings members'
+    // operations; the school year whose fees the learners' paid totals count.
     for (const QString t : {"caisse_change_soldes", "operations_mobile_money_jours", "operations_changes_jours", "recettes_courses", "depenses_courses",
-                            "taxes_par_jour", "ecole_annee_courante", "totaux_ecriture"})
+                            "taxes_par_jour", "operations_membres", "ecole_annee_courante", "totaux_ecriture"})
         EXPECT_TRUE(presentes.remove(t)) << "table des totaux absente : " << t.toStdString();
     // The index of the products' name and barcode pieces, the tables the database keeps it in,
     // the products changed since it was last brought up to date, and the six-letter pieces.

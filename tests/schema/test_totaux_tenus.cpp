@@ -454,7 +454,7 @@ TEST_F(TotauxTenus, LaListeNommeChaqueTotalUneFoisAvecSesTablesEtSesDeuxRequetes
                           "operations_mobile_money_jours.montant", "operations_changes_jours.profit", "recettes_courses.montant",
                           "depenses_courses.montant", "taxes_par_jour.montant", "consultations.montant_paye", "hotel_factures.montant_paye",
                           "comptes_epargne.entree", "comptes_epargne.sortie", "comptes_epargne.interet", "comptes_credit.octroi", "comptes_credit.rembours",
-                          "comptes_credit.penalite", "comptes_credit.taux", "totaux_epargne_carte.solde", "totaux_epargne_carte.lignes", "produits.qte"})
+                          "comptes_credit.penalite", "comptes_credit.taux", "operations_membres.depots", "operations_membres.lignes", "totaux_epargne_carte.solde", "totaux_epargne_carte.lignes", "produits.qte"})
         EXPECT_TRUE(noms.contains(QString::fromLatin1(n))) << n;
 }
 }

@@ -145,12 +145,47 @@ const TableTenue& taxesParJour()
     return d;
 }
 
+const TableTenue& operationsMembres()
+{
+    // Every live operation of the member counts, of every type ("Produit" and "Service" ones,
+    // booked on no account, too): deposits with interest, withdrawals with fees, grants with
+    // their interest rows, repayments and penalties. The count keeps a currency whose rows are
+    // all of other codes. The table is this device's own: its rows are the member's rows here.
+    const auto code = [](const char* codes) {
+        return QStringLiteral("CASE WHEN %1.operation IN (") + QLatin1String(codes) + QStringLiteral(") THEN IFNULL(%1.montant, 0) ELSE 0 END");
+    };
+    static const TableTenue d{
+        {QStringLiteral("operations"),
+         QStringLiteral("operations_membres"),
+         {cle("iu_membre"), cle("devise")},
+         {somme(QStringLiteral("depots"), code("'depot', 'interet'")), somme(QStringLiteral("retraits"), code("'retrait', 'frais'")),
+          somme(QStringLiteral("octrois"), code("'octroi', 'Taux interet'")), somme(QStringLiteral("rembours"), code("'rembours'")),
+          somme(QStringLiteral("penalites"), code("'penalite'"))},
+         QStringLiteral("%1.status = '0'"),
+         QStringLiteral("status, iu_membre, devise, operation, montant")},
+        QStringLiteral("iu_membre TEXT NOT NULL, devise TEXT NOT NULL, depots REAL NOT NULL DEFAULT 0, retraits REAL NOT NULL DEFAULT 0, "
+                       "octrois REAL NOT NULL DEFAULT 0, rembours REAL NOT NULL DEFAULT 0, penalites REAL NOT NULL DEFAULT 0")};
+    return d;
+}
+
 const QList<TotalTenu>& liste()
 {
     static const QList<TotalTenu> l = [] {
         QList<TotalTenu> r;
-        for (const TableTenue* d : {&soldesCaisseChange(), &joursMobileMoney(), &joursChanges(), &recettesCourses(), &depensesCourses(), &taxesParJour()})
+        for (const TableTenue* d : {&soldesCaisseChange(), &joursMobileMoney(), &joursChanges(), &recettesCourses(), &depensesCourses(), &taxesParJour(),
+                                    &operationsMembres()})
             r << totauxDe(*d);
+        // The member's live operations of each currency, counted: a currency appears on his
+        // page as long as one is here.
+        {
+            const Tenus& t = operationsMembres().tenus;
+            r << TotalTenu{t.table + QStringLiteral(".lignes"),
+                           {t.source, t.table},
+                           QStringLiteral("SELECT iu_membre || char(31) || devise AS cle, lignes AS valeur FROM %1").arg(t.table),
+                           QStringLiteral("SELECT IFNULL(iu_membre, '') || char(31) || IFNULL(devise, '') AS cle, COUNT(*) AS valeur FROM %1 "
+                                          "WHERE status = '0' GROUP BY 1")
+                               .arg(t.source)};
+        }
         // An enrolment's paid total: the learner's live payments of its own year, every fee.
         // Each of these totals is compared where at least one of its rows is here; one none of
         // whose rows is here keeps the figure it came with, which no local row can confirm.

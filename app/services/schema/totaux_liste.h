@@ -21,6 +21,9 @@ const TableTenue& joursChanges();
 const TableTenue& recettesCourses();
 const TableTenue& depensesCourses();
 const TableTenue& taxesParJour();
+// A savings-and-credit member's live operations per currency, whatever their type and account:
+// what his page shows, read without summing his history.
+const TableTenue& operationsMembres();
 
 // One total the database keeps as a sum of rows, named as its table and column. Both queries
 // give (cle, valeur) rows, one per key: `tenu` what the database keeps, `frais` a fresh sum of

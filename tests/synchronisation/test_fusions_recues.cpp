@@ -1,0 +1,140 @@
+// Rows received from the server, by every merge that writes them into a table the background
+// synchronisation uploads: each comes out not flagged for upload, whatever flag column its table
+// uses, new or known again, and the next pass does not send it back, while a row changed here
+// in the same table goes.
+#include "outils_sync.h"
+#include "change/journal_caisse.h"
+#include "location/location_contrats.h"
+#include "location/location_items.h"
+#include "services/journal_pull_service.h"
+#include "services/mirror_service.h"
+#include "services/refs_pull_service.h"
+#include "services/sync_registry.h"
+#include <QJsonArray>
+#include <QJsonObject>
+#include <functional>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class FusionsRecues : public SyncTest {
+protected:
+    // The server holds the row; the device, working online, copies the server's data.
+    void miroir(const QString& table, const QJsonObject& ligne)
+    {
+        demo::stockerLignes(serveur(), table, "M1", {ligne});
+        prefs().setString("internet_only", "oui");
+        // A whole copy, now.
+        prefs().remove("mirror_last_ms");
+        prefs().remove(MirrorService::cleMaj("M1", "S1"));
+        attendre(MirrorService::instance().importSilencieux());
+        prefs().setString("internet_only", "non");
+    }
+};
+
+// The reference spec of a table, as the server's pull names it.
+PullSpec reference(const QString& table)
+{
+    for (const PullSpec& s : PullRegistry::references())
+        if (s.table == table) return s;
+    ADD_FAILURE() << "table sans tirage de références : " << table.toStdString();
+    return {};
+}
+
+TEST_F(FusionsRecues, ARowReceivedIsNotFlaggedForUploadAndTheNextPassLeavesItThere)
+{
+    struct Fusion {
+        const char* quoi;
+        const char* secteur;
+        const char* table;
+        const char* cle;   // the column the received row is known by
+        // Merges one received row with that key; `fois` 0 for its first arrival, 1 for the same
+        // row changed on the server since.
+        std::function<void(const QString& cle, int fois)> recevoir;
+    };
+    SqliteDb& db = bdd().db();
+    const QList<Fusion> fusions{
+        {"the exchange desk's ledger, imported", "CHANGE ET MOBILE MONEY", "caisse_change", "iu",
+         [](const QString& cle, int fois) {
+             JournalCaisse::fusionner("M1", QJsonArray{QJsonObject{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"caissier_iu", "kasa@change.cd"},
+                                                                   {"caissier_nom", "Kasa"}, {"devise", "FC"}, {"sens", "entree"}, {"montant", 10},
+                                                                   {"type", "APPRO"}, {"date_operation", "2026-12-10"}, {"status", fois ? "1" : "0"}}});
+         }},
+        {"the rental items, imported", "TRANSPORT ET LOGISTIQUE", "loc_items", "iu",
+         [](const QString& cle, int fois) {
+             location_items::fusionner({QVariantMap{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"code", cle}, {"designation", fois ? "Camion 10 t" : "Camion"},
+                                                    {"prix_unitaire", 100}, {"devise", "USD"}, {"etat", "DISPONIBLE"}, {"status", "0"}}});
+         }},
+        {"the rental contracts, imported", "TRANSPORT ET LOGISTIQUE", "loc_contrats", "iu",
+         [](const QString& cle, int fois) {
+             location_contrats::fusionner({QVariantMap{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"numero_contrat", "LOC-" + cle},
+                                                       {"nom_client", fois ? "Mado Kasa" : "Mado"}, {"statut", "en_cours"}, {"status", "0"},
+                                                       {"date_operation", "2026-12-10"}}});
+         }},
+        {"the sales journal, pulled", "BOUTIQUE", "ventes", "iu",
+         [&db](const QString& cle, int fois) {
+             JournalPullService::appliquerJournal(db, "ventes",
+                                                  {{{"iu", cle}, {"barcode", "123"}, {"produit", "Pain"}, {"qte", fois ? 2 : 1}, {"pv", 100},
+                                                    {"tot_pv", fois ? 200 : 100}, {"status", "0"}, {"date_operation", "2026-12-10"}}},
+                                                  "M1", "S1");
+         }},
+        {"the products, pulled with the journal", "BOUTIQUE", "produits", "barcode",
+         [&db](const QString& cle, int fois) {
+             JournalPullService::appliquerProduits(db, {{{"barcode", cle}, {"produit", fois ? "Pain de mie" : "Pain"}, {"pv", 100}, {"qte", 5}}}, "M1", "S1", false);
+         }},
+        {"the products, mirrored while working online", "BOUTIQUE", "produits", "barcode",
+         [this](const QString& cle, int fois) {
+             miroir("produits", QJsonObject{{"iu", "P" + cle}, {"barcode", cle}, {"produit", fois ? "Lait entier" : "Lait"}, {"qte", 8}, {"status", "0"},
+                                            {"id_suc", "S1"}});
+         }},
+        {"the customers, mirrored while working online", "BOUTIQUE", "clients", "iu",
+         [this](const QString& cle, int fois) { miroir("clients", QJsonObject{{"iu", cle}, {"client", fois ? "Mado Kasa" : "Mado"}, {"id_suc", "S1"}}); }},
+        {"the customers, pulled as references", "BOUTIQUE", "clients", "iu",
+         [&db](const QString& cle, int fois) {
+             RefsPullService::appliquer(db, reference("clients"), {"iu", "idm"}, {{{"iu", cle}, {"client", fois ? "Mado Kasa" : "Mado"}, {"tel", "0990001122"}}},
+                                        "M1", "S1");
+         }},
+        {"the rental items, pulled as references", "TRANSPORT ET LOGISTIQUE", "loc_items", "iu",
+         [&db](const QString& cle, int fois) {
+             RefsPullService::appliquer(db, reference("loc_items"), {"iu", "idm", "id_suc"},
+                                        {{{"iu", cle}, {"code", cle}, {"designation", fois ? "Grue mobile" : "Grue"}, {"status", "0"}}}, "M1", "S1");
+         }},
+    };
+    serveur().garderRequetes(1000);
+    int n = 0;
+    for (const Fusion& f : fusions) {
+        SCOPED_TRACE(f.quoi);
+        prefs().setString("secteur", f.secteur);
+        const QString table = QString::fromLatin1(f.table), colonne = QString::fromLatin1(f.cle);
+        const QString drapeau = SyncRegistry::etatColDe(table).value_or(QString());
+        ASSERT_FALSE(drapeau.isEmpty());
+        QString action;
+        for (const SyncSpec& s : SyncRegistry::specs())
+            if (table == QLatin1String(s.table)) action = QString::fromLatin1(s.action);
+        const QString recue = QStringLiteral("88%1").arg(++n, 4, 10, QLatin1Char('0')), changee = QStringLiteral("77%1").arg(n, 4, 10, QLatin1Char('0'));
+        const auto flag = [&](const QString& cle) {
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT %1 AS f FROM %2 WHERE %3 = ?").arg(drapeau, table, colonne), {cle});
+            return l.size() == 1 ? l.first().value("f").toString() : QStringLiteral("%1 ligne(s)").arg(l.size());
+        };
+        for (int fois : {0, 1}) {
+            f.recevoir(recue, fois);
+            EXPECT_EQ(flag(recue), "ok") << "reçue, fois " << fois;
+        }
+        // Another row received, then changed here: it waits for its upload.
+        f.recevoir(changee, 0);
+        bdd().update(table, {{"sys", "2026-12-10 12:00:00"}}, colonne + " = ?", {changee});
+        ASSERT_EQ(flag(changee), "no");
+
+        serveur().oublierRequetes();
+        passe();
+        QString envoye;
+        for (const auto& r : serveur().requetesVers("/zolt/mob/api_auto_sync.php"))
+            if (r.champ("action") == action) envoye += r.champ("data");
+        EXPECT_TRUE(envoye.contains(changee)) << envoye.toStdString();
+        EXPECT_FALSE(envoye.contains(recue)) << envoye.toStdString();
+        EXPECT_EQ(flag(recue), "ok");
+    }
+}
+}
