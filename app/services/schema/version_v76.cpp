@@ -14,6 +14,8 @@ InscriptionMigration<MigrationV76> v76;
 void MigrationV76::upgrade(SqliteDb& db, PreferencesStore&)
 {
     const totaux::TableTenue& d = totaux::operationsMembres();
+    avancer(0, 1);
     totaux::tenir(db, d.tenus, d.definitions);
+    avancer(1, 1);
 }
 }
