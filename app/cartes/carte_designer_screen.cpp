@@ -11,6 +11,7 @@
 #include "medias/photo_service.h"
 #include "services/database_service.h"
 #include "services/api_http.h"
+#include "services/echec_base.h"
 #include "services/envoi_multipart.h"
 #include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
@@ -705,8 +706,10 @@ QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
             const std::pair<QString, QString> stockee = co_await stockerPhoto(fichier);
             photo = stockee.first;
             url = stockee.second;
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("La photo n'a pas été enregistrée."));
         } catch (const std::exception& e) {
-            erreur = QString::fromUtf8(e.what());
+            erreur = QStringLiteral("Photo non enregistrée : ") + QString::fromUtf8(e.what());
         }
         if (!moi) co_return;
         if (erreur.isEmpty()) {
@@ -722,7 +725,7 @@ QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
             }
             dire(QStringLiteral("Photo mise à jour ✔"), navy);
         } else {
-            dire(QStringLiteral("Photo non enregistrée : ") + erreur, rougeCarte);
+            dire(erreur, rougeCarte);
         }
         if (_photoEnAttente.isEmpty()) break;
         fichier = std::exchange(_photoEnAttente, QString());

@@ -10,6 +10,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -258,7 +259,7 @@ QCoro::Task<> FeuilleSouscription::showFormules()
         o.orderBy = QStringLiteral("iu DESC");
         formules = bdd().query(QStringLiteral("formules"), o);
     } catch (const std::exception& e) {
-        BarreMessage::afficher(_ecran, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        BarreMessage::afficher(_ecran, messageEchecBase(e, QStringLiteral("Les formules n'ont pas pu être chargées.")), BarreMessage::rouge());
         co_return;
     }
     if (!_ecran || !ecranToujoursAffiche(_ecran)) co_return;
@@ -337,7 +338,7 @@ QCoro::Task<> FeuilleSouscription::enregistrer()
         if (appels.envoyerClient) appels.envoyerClient(iu);
         if (appels.recharger) co_await appels.recharger();
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = messageEchecBase(e, QStringLiteral("La souscription n'a pas été enregistrée."));
     }
     if (!ecran || !ecranToujoursAffiche(ecran)) co_return;
     if (self) {
@@ -347,7 +348,7 @@ QCoro::Task<> FeuilleSouscription::enregistrer()
     if (erreur.isEmpty())
         BarreMessage::afficher(ecran, QStringLiteral("Souscription enregistrée!"), BarreMessage::vert());
     else
-        BarreMessage::afficher(ecran, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(ecran, erreur, BarreMessage::rouge());
 }
 
 FeuillePaiementAbonnement::FeuillePaiementAbonnement(QWidget* ecran, ClientAbonne c, AppelsClients appels)
@@ -407,7 +408,7 @@ QCoro::Task<> FeuillePaiementAbonnement::enregistrer()
         const QString son = QStringLiteral("audio/livechat.mp3");
         co_await jouerSon(ecran, son);
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = messageEchecBase(e, QStringLiteral("Le paiement de l'abonnement n'a pas été enregistré."));
     }
     if (self) {
         _enregistrement = false;
@@ -416,7 +417,7 @@ QCoro::Task<> FeuillePaiementAbonnement::enregistrer()
     if (!ecran || !ecranToujoursAffiche(ecran)) co_return;
     if (!erreur.isEmpty()) {
         if (self) fermer();
-        BarreMessage::afficher(ecran, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(ecran, erreur, BarreMessage::rouge());
         co_return;
     }
     pousserSousLesFeuilles(ecran, new ImprimerScreen);

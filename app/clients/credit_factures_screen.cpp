@@ -11,6 +11,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/credit_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -216,6 +217,8 @@ QCoro::Task<> CreditFacturesScreen::_load()
         if (!moi) co_return;
         situation = co_await credit.situationClient(_client);
         pivot = credit.pivotCourant();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les factures du client n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -456,6 +459,8 @@ QCoro::Task<> CreditFacturesScreen::_appliquerPaiement(PaiementCredit p)
     try {
         CreditService credit;
         reponse = co_await credit.payer(_client, p.devise, p.facture, p.mode, p.montant, p.cle);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré."));
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }

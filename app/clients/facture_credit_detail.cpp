@@ -5,6 +5,7 @@
 #include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "services/credit_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -82,6 +83,8 @@ QCoro::Task<> CreditFactureDetailScreen::_load()
         const QList<QVariantMap> impayees = co_await credit.facturesNonSoldees(_client);
         for (const QVariantMap& f : impayees)
             if (f.value(QStringLiteral("facture")).toString() == _facture) solde = f;
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les articles de la facture n'ont pas pu être chargés."));
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -185,11 +188,13 @@ QCoro::Task<> CreditFactureDetailScreen::_retirer(QVariantMap ligne)
     try {
         CreditService credit;
         co_await credit.retirerArticle(ligne);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'article n'a pas été retiré."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+    if (!erreur.isEmpty()) BarreMessage::afficher(this, erreur, BarreMessage::rouge());
     co_await _load();
 }
 }

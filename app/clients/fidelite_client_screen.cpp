@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include <QDialog>
@@ -406,8 +407,7 @@ void FideliteClientScreen::_deleteClient(qint64 id)
         ServiceLocator().databaseService().update(QStringLiteral("gestion_fidelite"), {{QStringLiteral("status"), QStringLiteral("1")}},
                                                   QStringLiteral("id = ?"), {id});
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()));
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la suppression"), BarreMessage::rouge());
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le client n'a pas été supprimé.")), BarreMessage::rouge());
         return;
     }
     auto sans = [id](Lignes l) {

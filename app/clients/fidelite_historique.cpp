@@ -7,6 +7,7 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QButtonGroup>
 #include <QFrame>
@@ -268,14 +269,16 @@ QCoro::Task<> HistoriqueFideliteSheet::_applyFilter(QString cle)
     try {
         cumuls = co_await fidelite::chargerMouvements(_contexte, _client, QStringLiteral("Entree"), debut, fin);
         if (moi) utilisations = co_await fidelite::chargerMouvements(_contexte, _client, QStringLiteral("Sortie"), debut, fin);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'historique de fidélité n'a pas pu être chargé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        journal(QStringLiteral("Historique fidélité: ") + QString::fromUtf8(e.what()));
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     // The load started last owns the sheet, whatever chip was tapped in between.
     if (!moi || generation != _generation) co_return;
     if (!erreur.isEmpty()) {
-        journal(QStringLiteral("Historique fidélité: ") + erreur);
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
     } else {
         _cumuls = cumuls;
         _utilisations = utilisations;
@@ -297,6 +300,9 @@ QCoro::Task<> HistoriqueFideliteSheet::supprimer(QString type, int rang)
     if (!ok) id = 0;
     try {
         co_await fidelite::supprimerMouvement(_contexte, id);
+    } catch (const SqliteErreur& e) {
+        if (ecran) BarreMessage::afficher(ecran, messageEchecBase(e, QStringLiteral("L'enregistrement n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         // The movement is still there: its card stays.
         if (ecran) BarreMessage::afficher(ecran, QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());

@@ -7,6 +7,7 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QFrame>
 #include <QHBoxLayout>
@@ -88,6 +89,8 @@ QCoro::Task<> genererRapportGlobal(QWidget* ecran, QDate debut, QDate fin, Charg
             const QByteArray pdf = documentRapport(agreger(source), Reglages::lire(), debut, fin);
             if (moi && ecranToujoursAffiche(moi)) co_await rapport_clients::exporter(moi, pdf, QStringLiteral("rapportFidelite"));
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Le rapport de fidélité n'a pas pu être établi.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur rapport fidélité: ") + QString::fromUtf8(e.what()));
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur rapport fidélité: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());

@@ -8,6 +8,7 @@
 #include "produits/barre_references.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -391,7 +392,7 @@ QCoro::Task<> FormuleScreen::_addFormule()
         bdd().insert(QStringLiteral("formules"), l, Conflit::Remplacer);
     } catch (const std::exception& e) {
         // The typed texts stay in the form, so that nothing typed is lost.
-        _showSnackBar(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+        _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été enregistrée.")));
         co_return;
     }
     _refreshFormules();
@@ -407,7 +408,7 @@ QCoro::Task<> FormuleScreen::_updateFormule()
     try {
         bdd().update(QStringLiteral("formules"), *saisis, QStringLiteral("id = ?"), valeurs(*_idEdite));
     } catch (const std::exception& e) {
-        _showSnackBar(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+        _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été modifiée.")));
         co_return;
     }
     _refreshFormules();
@@ -435,7 +436,7 @@ QCoro::Task<> FormuleScreen::_softDeleteFormule(qint64 id)
         l.insert(QStringLiteral("status"), QStringLiteral("1"));
         bdd().update(QStringLiteral("formules"), l, QStringLiteral("id = ?"), valeurs(id));
     } catch (const std::exception& e) {
-        _showSnackBar(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+        _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été supprimée.")));
         co_return;
     }
     co_await _refreshFormules();
@@ -465,6 +466,8 @@ QCoro::Task<> FormuleScreen::envoiFormules()
         const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
         verifierEnvoi(r);
         message = r.message();
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("Les formules n'ont pas été envoyées."));
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur: ") + texteErreur(e);
     }
@@ -522,6 +525,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
         } else {
             message = r.message().isEmpty() ? QStringLiteral("Aucune formule à synchroniser") : r.message();
         }
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("Les formules reçues n'ont pas été enregistrées."));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur synchronisation formules: ") + QString::fromUtf8(e.what()));
         message = QStringLiteral("Erreur: ") + texteErreur(e);

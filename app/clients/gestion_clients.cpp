@@ -25,6 +25,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "services/credit_service.h"
+#include "services/echec_base.h"
 #include "synchronisation/sync_stats_screen.h"
 #include <QCborMap>
 #include <QDialog>
@@ -452,11 +453,11 @@ QCoro::Task<> GestionClients::_ouvrirAjuster(QVariantMap c, double dette)
         CreditService credits;
         solde = co_await credits.soldeClient(GestionClientsState::_s(c.value(QStringLiteral("client"))));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = messageEchecBase(e, QStringLiteral("Le solde du client n'a pas pu être lu."));
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return;
     }
     if (solde > 0.5) {

@@ -5,6 +5,7 @@
 #include "services/api_http.h"
 #include "services/credit_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -392,6 +393,10 @@ QCoro::Task<> GestionClientsState::_fetchClients()
         }
         CreditService credits;
         credit = co_await credits.clientsAvecCreditParFacture();
+    } catch (const SqliteErreur& e) {
+        echec = true;
+        if (moi && generation == _generation)
+            emettre(messageEchecBase(e, QStringLiteral("Les clients n'ont pas pu être chargés.")), BarreMessage::rouge(), Genre::Barre);
     } catch (const std::exception& e) {
         echec = true;
         journal(QStringLiteral("_fetchClients: ") + etat_clients::texteErreur(e));
@@ -522,6 +527,8 @@ QCoro::Task<bool> GestionClientsState::_addClient(QString nom, QString tel, QStr
             emettre(QStringLiteral("Client ajouté avec succès."), BarreMessage::vert(), Genre::Toast);
             co_await _fetchClients();
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) emettre(messageEchecBase(e, QStringLiteral("Le client n'a pas été enregistré.")), BarreMessage::rouge(), Genre::Barre);
     } catch (const std::exception& e) {
         if (moi) emettre(QStringLiteral("Erreur ajout: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }
@@ -605,6 +612,8 @@ QCoro::Task<> GestionClientsState::_updateClient(QVariant id, QString detail, QS
         if (!moi) co_return;
         emettre(QStringLiteral("Modification effectuée."), BarreMessage::vert(), Genre::Toast);
         co_await _fetchClients();
+    } catch (const SqliteErreur& e) {
+        if (moi) emettre(messageEchecBase(e, QStringLiteral("Le client n'a pas été modifié.")), BarreMessage::rouge(), Genre::Barre);
     } catch (const std::exception& e) {
         if (moi) emettre(QStringLiteral("Erreur modification: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }
@@ -640,6 +649,8 @@ QCoro::Task<> GestionClientsState::_deleteClient(QVariant id)
         clientsAffiches.removeIf([&id](const QVariantMap& l) { return estCible(l, id); });
         emit change();
         emettre(QStringLiteral("Client supprimé."), BarreMessage::vert(), Genre::Toast);
+    } catch (const SqliteErreur& e) {
+        if (moi) emettre(messageEchecBase(e, QStringLiteral("Le client n'a pas été supprimé.")), BarreMessage::rouge(), Genre::Barre);
     } catch (const std::exception& e) {
         if (moi) emettre(QStringLiteral("Erreur suppression: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }
@@ -677,6 +688,8 @@ QCoro::Task<bool> GestionClientsState::_adjustClient(QVariantMap client, double 
         emettre(QStringLiteral("Dette ajustée."), BarreMessage::vert(), Genre::Toast);
         co_await _fetchClients();
         co_return true;
+    } catch (const SqliteErreur& e) {
+        if (moi) emettre(messageEchecBase(e, QStringLiteral("La dette n'a pas été ajustée.")), BarreMessage::rouge(), Genre::Barre);
     } catch (const std::exception& e) {
         if (moi) emettre(QStringLiteral("Erreur ajustement: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }
@@ -692,6 +705,8 @@ QCoro::Task<> GestionClientsState::_annulerToutesDettes(QVariantMap client)
         if (!moi) co_return;
         emettre(QStringLiteral("Toutes les dettes du client ont été annulées."), BarreMessage::vert(), Genre::Toast);
         co_await _fetchClients();
+    } catch (const SqliteErreur& e) {
+        if (moi) emettre(messageEchecBase(e, QStringLiteral("Les dettes du client n'ont pas été annulées.")), BarreMessage::rouge(), Genre::Barre);
     } catch (const std::exception& e) {
         if (moi) emettre(QStringLiteral("Erreur annulation: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }

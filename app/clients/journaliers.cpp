@@ -10,6 +10,7 @@
 #include "services/auto_sync_service.h"
 #include "services/credit_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -374,12 +375,14 @@ QCoro::Task<> JournaliersPage::_deleteVente(QVariantMap ligne, QString facture)
                        .value(0)
                        .value(QStringLiteral("n"))
                        .toLongLong();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'article n'a pas été supprimé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur lors de la suppression: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la suppression: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         if (_commande) _commande->refreshData();
         emit suppressionTerminee();
         co_return;

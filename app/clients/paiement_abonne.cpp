@@ -13,6 +13,7 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/sync_mark_util.h"
@@ -306,11 +307,11 @@ QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QStr
         });
         AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = messageEchecBase(e, QStringLiteral("La prestation n'a pas été enregistrée."));
     }
     if (!self) co_return erreur.isEmpty();
     if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'ajout: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return false;
     }
     BarreMessage::afficher(this, QStringLiteral("Prestation ajoutée avec succès"), BarreMessage::vert());
@@ -432,7 +433,7 @@ bool PaiementAbonneScreen::_deletePrestation(qint64 id)
         v.insert(QStringLiteral("etat"), QStringLiteral("no"));
         bdd().update(QStringLiteral("prestations_abonnes"), v, QStringLiteral("id = ?"), {id});
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La prestation n'a pas été désactivée.")), BarreMessage::rouge());
         return false;
     }
     BarreMessage::afficher(this, QStringLiteral("Prestation désactivée avec succès"), BarreMessage::vert());
@@ -495,6 +496,8 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes()
             message = r.message();
             duree = 4000;
         }
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("La synchronisation des prestations n'a pas abouti."));
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur: ") + texteErreur(e);
     }
@@ -552,6 +555,8 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes()
                 lot.commit();
                 message = QStringLiteral("Synchronisation des prestations terminée !");
             }
+        } catch (const SqliteErreur& e) {
+            message = messageEchecBase(e, QStringLiteral("Les prestations reçues n'ont pas été enregistrées."));
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur synchronisation prestations: ") + QString::fromUtf8(e.what()));
             message = QStringLiteral("Erreur: ") + texteErreur(e);

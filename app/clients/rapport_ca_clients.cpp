@@ -12,6 +12,7 @@
 #include "services/api_http.h"
 #include "services/credit_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -306,6 +307,9 @@ QCoro::Task<> RapportCaClients::_generateCaReport()
         }
         const QByteArray pdf = _generateCaPdf(lignes, devises, pivot, taux);
         if (_ecran && ecranToujoursAffiche(_ecran)) co_await rapport_clients::exporter(_ecran, pdf, QStringLiteral("rapportCA"));
+    } catch (const SqliteErreur& e) {
+        if (moi && _ecran) BarreMessage::afficher(_ecran, messageEchecBase(e, QStringLiteral("Le rapport du chiffre d'affaires n'a pas pu être établi.")), BarreMessage::rouge());
+        if (moi && enCours) charge(false);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur rapport CA: ") + QString::fromUtf8(e.what()));
         if (moi && _ecran) BarreMessage::afficher(_ecran, QStringLiteral("Erreur rapport CA: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());

@@ -1,5 +1,7 @@
 #include "components/cout_revient_sheet.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
+#include "services/sqlite_db.h"
 #include "components/theme_provider.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
@@ -223,6 +225,8 @@ QCoro::Task<std::optional<ResultatCoutRevient>> ouvrirCoutRevient(QWidget* ecran
             if (!barcode.isEmpty()) {
                 try {
                     co_await CoutRevientService::instance().enregistrer(barcode, lignes);
+                } catch (const SqliteErreur& e) {
+                    r.erreur = messageEchecBase(e, QStringLiteral("Les charges du produit n'ont pas été enregistrées."));
                 } catch (const std::exception& e) {
                     r.erreur = QString::fromUtf8(e.what());
                 }

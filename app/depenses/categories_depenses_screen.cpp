@@ -7,6 +7,7 @@
 #include "depenses/categories_depenses_service.h"
 #include "depenses/formulaire_depense.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QHBoxLayout>
@@ -137,6 +138,9 @@ QCoro::Task<> CategoriesDepensesScreen::_ajouter()
     bool ajoute = false;
     try {
         ajoute = co_await service.ajouter(nom);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La catégorie n'a pas été ajoutée.")), BarreMessage::rouge(), 4000);
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
         co_return;
@@ -159,6 +163,9 @@ QCoro::Task<> CategoriesDepensesScreen::_supprimer(QString iu, QString libelle)
     try {
         CategoriesDepensesService service(bdd());
         co_await service.supprimer(iu);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La catégorie n'a pas été supprimée.")), BarreMessage::rouge(), 4000);
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
         co_return;

@@ -16,6 +16,7 @@
 #include "services/auto_sync_service.h"
 #include "services/caisse_change_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -332,6 +333,9 @@ QCoro::Task<> DepensesScreen::changeDepenseStatus(QVariant id)
             co_await bdd().database();
             depenses::annulerLocal(id, utilisateur, moment);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La dépense n'a pas été supprimée.")), BarreMessage::rouge(), 4000);
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur suppression: ") + erreurDe(e), BarreMessage::rouge(), 4000);
         co_return;
@@ -585,6 +589,8 @@ QCoro::Task<bool> DepensesScreen::_saveDepense(QVariantMap ligne)
             bdd().insert(depenses::table, ligne, Conflit::Remplacer);
         }
         ecrit = true;
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La dépense n'a pas été enregistrée.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur lors de la synchronisation : ") + erreurDe(e), BarreMessage::rouge(), 4000);
     }

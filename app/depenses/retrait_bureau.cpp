@@ -14,6 +14,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/choix_date.h"
@@ -178,6 +179,10 @@ QCoro::Task<> RetraitScreen::_enregistrer()
     try {
         const QVariantMap relue = depenses::enregistrerRetrait(ligne);
         if (!relue.isEmpty()) co_await depenses::imprimerBonDeSortie(relue, UsageImpression::recu);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le retrait n'a pas été enregistré.")), BarreMessage::rouge(), 4000);
+        finir();
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur enregistrement retrait: ") + QString::fromUtf8(e.what()));
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
@@ -231,7 +236,7 @@ QCoro::Task<> RetraitScreen::changeDepenseStatus(QVariant id)
         co_await bdd().database();
         depenses::annulerLocal(id, prefs().texte(QStringLiteral("nom")), depenses::momentAnnulation(Horloge::maintenant()));
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()));
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La dépense n'a pas été supprimée.")), BarreMessage::rouge(), 4000);
         co_return;
     }
     if (!moi) co_return;

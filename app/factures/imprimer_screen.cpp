@@ -14,6 +14,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
 #include "services/service_locator.h"
@@ -310,6 +311,8 @@ QCoro::Task<> ImprimerScreen::imprimer(bool rouleau)
     QString erreur;
     try {
         co_await ImpressionRoutee::layoutPdf(constructeur, usage, options);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La facture n'a pas pu être imprimée."));
     } catch (const std::exception& e) {
         erreur = (rouleau ? QStringLiteral("Erreur impression thermique: ") : QStringLiteral("Erreur impression A4: ")) + QString::fromUtf8(e.what());
     }
@@ -342,6 +345,8 @@ QCoro::Task<> ImprimerScreen::_savePdf()
                 moi->message(QStringLiteral("Facture sauvegardee avec succes"), BarreMessage::vert(), 4000);
             }
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La facture n'a pas été sauvegardée."));
     } catch (const std::exception& e) {
         erreur = QStringLiteral("Erreur lors de la sauvegarde: ") + QString::fromUtf8(e.what());
     }
@@ -364,6 +369,8 @@ QCoro::Task<> ImprimerScreen::_sharePdf()
         ecrireFichier(chemin, pdf);
         if (const auto e = partagerFichier(chemin, QStringLiteral("Voici votre facture de ") + entreprise, QStringLiteral("Facture - ") + entreprise))
             throw std::runtime_error(e->toStdString());
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La facture n'a pas pu être partagée."));
     } catch (const std::exception& e) {
         erreur = QStringLiteral("Erreur lors du partage: ") + QString::fromUtf8(e.what());
     }

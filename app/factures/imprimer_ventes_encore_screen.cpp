@@ -11,6 +11,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -117,15 +118,15 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_initialize()
             co_await _db.init();
             lignes = DuplicataFacture::lignesLocales(_db, facture, idm);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les lignes de la facture n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        journal(QStringLiteral("Erreur _loadProduitsOnline: ") + QString::fromUtf8(e.what()));
+        erreur = QStringLiteral("Erreur de chargement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) {
-        // Left empty but usable: the user sees why and can leave.
-        journal(QStringLiteral("Erreur _loadProduitsOnline: ") + erreur);
-        message(QStringLiteral("Erreur de chargement: ") + erreur, BarreMessage::rouge());
-    }
+    // Left empty but usable: the user sees why and can leave.
+    if (!erreur.isEmpty()) message(erreur, BarreMessage::rouge());
     _d.lignes = lignes;
     _d.calculer(convertir);
     _pret = true;

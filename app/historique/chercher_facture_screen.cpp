@@ -7,6 +7,7 @@
 #include "impression/ui_impression.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -106,6 +107,8 @@ QCoro::Task<> ChercherFactureScreen::chercher(QString texte)
         r = co_await trouver(numeroDuCode(texte));
     } catch (const Introuvable& e) {
         erreur = QString::fromUtf8(e.what());
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La facture n'a pas pu être cherchée."));
     } catch (const std::exception& e) {
         erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }

@@ -14,6 +14,7 @@
 #include "services/auto_sync_service.h"
 #include "services/colonne_sqlite.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -362,13 +363,15 @@ QCoro::Task<> HistoriqueFactureScreen::charger(QDate debut, QDate fin)
     QString erreur;
     try {
         resumes = co_await lire(debut, fin);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les factures n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur lors du chargement des factures : ") + QString::fromUtf8(e.what());
     }
     if (!moi || !ecranToujoursAffiche(moi) || generation != _generation) co_return;
     _chargement = false;
     if (!erreur.isEmpty()) {
-        message(QStringLiteral("Erreur lors du chargement des factures : ") + erreur, BarreMessage::rouge());
+        message(erreur, BarreMessage::rouge());
         rafraichir();
         co_return;
     }
@@ -491,8 +494,10 @@ QCoro::Task<> HistoriqueFactureScreen::modifierDate(int ligne, std::optional<QDa
             AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
             AutoSyncService::instance().notifyWrite(QStringLiteral("journaliers"));
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La date de la facture n'a pas été modifiée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Modification impossible : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _chargement = false;
@@ -500,7 +505,7 @@ QCoro::Task<> HistoriqueFactureScreen::modifierDate(int ligne, std::optional<QDa
         message(QStringLiteral("Date de la facture ") + f.facture + QStringLiteral(" modifiée : ") + nouvelle->toString(affiche), BarreMessage::vert());
         co_await recharger();
     } else {
-        message(QStringLiteral("Modification impossible : ") + erreur, BarreMessage::rouge());
+        message(erreur, BarreMessage::rouge());
     }
     if (moi) rafraichir();
 }

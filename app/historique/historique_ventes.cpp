@@ -16,6 +16,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -286,11 +287,13 @@ QCoro::Task<> HistoriqueVentes::initialiser()
         }
         if (!moi) co_return;
         co_await chargerPeriode(QDate(j.year(), j.month(), 1), QDate(j.year(), j.month(), j.daysInMonth()));
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les ventes n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur de chargement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) message(QStringLiteral("Erreur de chargement: ") + erreur);
+    if (!erreur.isEmpty()) message(erreur);
     _chargement = false;
     rafraichir();
 }
@@ -385,15 +388,17 @@ QCoro::Task<> HistoriqueVentes::chargerPeriode(QDate debut, QDate fin)
     QString erreur;
     try {
         lu = co_await lire(debut, fin);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les ventes n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        journal(QStringLiteral("Erreur _fetchVentesOnline: ") + QString::fromUtf8(e.what()));
+        erreur = QStringLiteral("Erreur de chargement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     --_occupe;
     if (generation == _generation) {
         if (!erreur.isEmpty()) {
-            journal(QStringLiteral("Erreur _fetchVentesOnline: ") + erreur);
-            message(QStringLiteral("Erreur de chargement: ") + erreur);
+            message(erreur);
             if (_enLigne == QLatin1String("oui")) lu = {};
             else lu = {_toutes, _sourceEnLigne};
         }
@@ -650,8 +655,7 @@ QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
     try {
         resultat = SuppressionVente::supprimerLocale(_db, l.id, prefs().texte(QStringLiteral("idm")), _brancheUtilisateur, _nom);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("❌ Suppression de vente: ") + QString::fromUtf8(e.what()));
-        message(QStringLiteral("Une erreur est survenue lors de la suppression."));
+        message(messageEchecBase(e, QStringLiteral("La vente n'a pas été supprimée.")));
         co_return;
     }
     message(resultat);

@@ -4,6 +4,7 @@
 #include "components/icone.h"
 #include "historique/elements_rapport.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/pdf/rapport_a4.h"
 #include <QLabel>
@@ -160,16 +161,20 @@ QCoro::Task<std::optional<Lignes>> RapportVentesPersonne::lire(std::function<QCo
     QPointer<RapportVentesPersonne> moi = this;
     _chargement = true;
     rafraichir();
+    QString erreur;
     try {
         Lignes rows = co_await requete();
         if (!moi) co_return std::nullopt;
         co_return rows;
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les ventes n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        if (!moi) co_return std::nullopt;
-        _chargement = false;
-        rafraichir();
-        BarreMessage::afficher(_feuille, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
+    if (!moi) co_return std::nullopt;
+    _chargement = false;
+    rafraichir();
+    BarreMessage::afficher(_feuille, erreur, BarreMessage::rouge());
     co_return std::nullopt;
 }
 

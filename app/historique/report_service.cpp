@@ -10,6 +10,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/service_locator.h"
@@ -246,9 +247,11 @@ QCoro::Task<> FeuilleRapportCategorie::refreshData()
     DonneesCategories d;
     try {
         d = co_await ReportService::fetchData(_idm, _idSuc, _enLigne, _debut, _fin);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les ventes par catégorie n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-        journal(QStringLiteral("Erreur rafraîchissement : ") + erreur);
+        journal(QStringLiteral("Erreur rafraîchissement : ") + QString::fromUtf8(e.what()));
+        erreur = QStringLiteral("Erreur de chargement: ") + QString::fromUtf8(e.what());
     }
     // A later fetch has started: its answer is the one to show.
     if (!moi || ma != _generation) co_return;
@@ -256,7 +259,7 @@ QCoro::Task<> FeuilleRapportCategorie::refreshData()
     _donnees = erreur.isEmpty() ? d : DonneesCategories{};
     _chargement = false;
     rafraichir();
-    if (!erreur.isEmpty()) BarreMessage::afficher(_feuille, QStringLiteral("Erreur de chargement: ") + erreur, BarreMessage::rouge());
+    if (!erreur.isEmpty()) BarreMessage::afficher(_feuille, erreur, BarreMessage::rouge());
 }
 
 QCoro::Task<> FeuilleRapportCategorie::applyQuick(QString cle)

@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/colonne_sqlite.h"
@@ -644,6 +645,9 @@ QCoro::Task<bool> SalesReportService::_openSalesReport(QWidget* context, Selecti
         ecrireDocument(f, d);
         if (!f.commit()) throw std::runtime_error(f.errorString().toStdString());
         texte = QStringLiteral("Rapport des ventes / recettes du ") + d.debut + QStringLiteral(" au ") + d.fin;
+    } catch (const SqliteErreur& e) {
+        if (ctx) BarreMessage::afficher(ctx, messageEchecBase(e, QStringLiteral("Le rapport des ventes n'a pas pu être établi.")), BarreMessage::rouge());
+        co_return false;
     } catch (const std::exception& e) {
         // A report with a part silently missing would read as a period without sales.
         journal(QStringLiteral("Rapport des ventes: ") + QString::fromUtf8(e.what()));

@@ -9,6 +9,7 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -382,7 +383,7 @@ QCoro::Task<> RestaurerPage::executer(Action a, QWidget* dialogue)
             BarreMessage::afficher(this, def.succes, BarreMessage::vert());
             jouerSon(this, QStringLiteral("audio/intro.mp3"));
         } catch (const std::exception& e) {
-            BarreMessage::afficher(this, QStringLiteral("Erreur de connexion: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les données n'ont pas été effacées de cet appareil.")), BarreMessage::rouge());
         }
     }
     occuper(false);

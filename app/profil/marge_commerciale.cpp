@@ -1,6 +1,7 @@
 #include "profil/marge_commerciale.h"
 #include "components/barre_message.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mot_de_passe.h"
 #include <QDialog>
 #include <QElapsedTimer>
@@ -139,6 +140,11 @@ QCoro::Task<> lancerConfirmation(std::shared_ptr<Confirmation> c, QPointer<QWidg
         if (!c->dialogue) co_return;
         c->occupe(false);
         c->dialogue->accept();
+    } catch (const SqliteErreur& e) {
+        c->bilan.reset();
+        if (!c->dialogue) co_return;
+        c->occupe(false);
+        dire(messageEchecBase(e, QStringLiteral("La marge n'a pas été appliquée.")));
     } catch (const std::exception& e) {
         c->bilan.reset();
         if (!c->dialogue) co_return;

@@ -29,6 +29,7 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/options_tenant.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
@@ -746,7 +747,7 @@ void ProfileScreen::_sauvegarderPointsProduit()
         _toast(QString::number(n) + QStringLiteral(" produits mis à jour avec ") + QString::number(points) + QStringLiteral(" points"));
         champ->clear();
     } catch (const std::exception& e) {
-        _toast(QStringLiteral("Erreur lors de la mise à jour: ") + QString::fromUtf8(e.what()));
+        _toast(messageEchecBase(e, QStringLiteral("Les points des produits n'ont pas été mis à jour.")));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "proforma/proforma_service.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/bon_commandes.h"
@@ -258,7 +259,7 @@ void AppercuBonVentes::_handleSave(const QString& nom, const QString& tel, const
         });
         ok = true;
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le bon de commande n'a pas été enregistré.")), BarreMessage::rouge());
     }
     _enregistrement = false;
     if (_enregistrer) _enregistrer->setEnabled(true);

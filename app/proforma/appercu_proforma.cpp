@@ -12,6 +12,7 @@
 #include "proforma/imprimer_proforma.h"
 #include "proforma/ui_proforma.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QFrame>
@@ -301,7 +302,7 @@ QCoro::Task<> AppercuProformaVentes::_handleSave(QString client, QString tel, QS
     _enregistrement = true;
     if (_enregistrer) _enregistrer->setEnabled(false);
     bool fait = false;
-    QString erreur;
+    QString erreur, echecBase;
     bool pris = false;
     try {
         if (_p.enLigne) {
@@ -316,6 +317,8 @@ QCoro::Task<> AppercuProformaVentes::_handleSave(QString client, QString tel, QS
             pf::local::valider(_p, client, tel, detail, facture, devise);
             fait = true;
         }
+    } catch (const SqliteErreur& e) {
+        echecBase = messageEchecBase(e, QStringLiteral("La proforma n'a pas été enregistrée."));
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur _handleSave: ") + erreur);
@@ -329,6 +332,8 @@ QCoro::Task<> AppercuProformaVentes::_handleSave(QString client, QString tel, QS
     const QString existe = QStringLiteral("Ce numéro de facture existe déjà. Veuillez en générer un nouveau.");
     if (pris) {
         dialogue(this, QStringLiteral("Numéro existant"), existe, QStringLiteral("dialogueNumeroExistant"));
+    } else if (!echecBase.isEmpty()) {
+        dialogue(this, QStringLiteral("Enregistrement impossible"), echecBase, QStringLiteral("dialogueEnregistrement"));
     } else if (!erreur.isEmpty()) {
         dialogue(this, QStringLiteral("Enregistrement impossible"),
                  erreur.contains(QStringLiteral("existe déjà")) ? existe : QStringLiteral("Erreur : ") + erreur, QStringLiteral("dialogueEnregistrement"));

@@ -1,8 +1,8 @@
 #include "proforma/historique_bon.h"
-#include "plateforme/journal.h"
 #include "proforma/imprimer_bon.h"
 #include "proforma/lecture_directe.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
@@ -55,7 +55,7 @@ QCoro::Task<> HistoriqueBonScreen::_deleteBon(QString numero)
                      QStringLiteral("num = ? AND idm = ? AND id_suc = ? AND status <> '1'"),
                      {numero, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur suppression : ") + QString::fromUtf8(e.what()));
+        messageRouge(messageEchecBase(e, QStringLiteral("Le bon de commande n'a pas été supprimé.")));
         co_return;
     }
     co_await _loadBons();

@@ -4,6 +4,7 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,6 +228,8 @@ QCoro::Task<> HistoriqueDocuments::_loadBons()
         if (!moi) co_return;
         // The whole list again, whatever the search field holds.
         _modele->definir(std::move(entrees));
+    } catch (const SqliteErreur& e) {
+        if (moi) messageRouge(messageEchecBase(e, QStringLiteral("L'historique n'a pas pu être chargé.")));
     } catch (const std::exception& e) {
         if (moi) messageRouge(_erreurChargement + QString::fromUtf8(e.what()));
     }

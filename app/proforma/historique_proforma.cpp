@@ -1,7 +1,7 @@
 #include "proforma/historique_proforma.h"
-#include "plateforme/journal.h"
 #include "proforma/imprimer_proforma.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QPointer>
@@ -65,7 +65,7 @@ QCoro::Task<> HistoriqueProformaScreen::_deleteBon(QString numero)
     try {
         pf::local::supprimer(p, numero);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur suppression : ") + QString::fromUtf8(e.what()));
+        messageRouge(messageEchecBase(e, QStringLiteral("La proforma n'a pas été supprimée.")));
         co_return;
     }
     _loadBons();

@@ -7,6 +7,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "stock/bon_commandes.h"
 #include <QLabel>
@@ -95,9 +96,11 @@ QCoro::Task<> ImprimerBonScreen::_openPrintDialog()
         co_await bdd().init();
         const OptionsImpression options;
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le bon de commande n'a pas pu être imprimé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
-    if (moi && !erreur.isEmpty() && ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    if (moi && !erreur.isEmpty() && ecranToujoursAffiche(this)) BarreMessage::afficher(this, erreur, BarreMessage::rouge());
 }
 }

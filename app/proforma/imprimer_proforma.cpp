@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "proforma/proforma.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QDir>
@@ -163,6 +164,8 @@ QCoro::Task<QByteArray> ImprimerProformaScreen::_generatePdf()
         const FormatPdf a4 = FormatPdf::a4();
         const QString date = dateCourte();
         pdf = co_await construire(a4, date, _enLigne);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La proforma n'a pas pu être lue."));
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }

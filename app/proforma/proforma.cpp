@@ -12,6 +12,7 @@
 #include "proforma/appercu_proforma.h"
 #include "proforma/historique_proforma.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -601,11 +602,13 @@ QCoro::Task<> ProformaScreen::_enregistrerVente(QVariantMap produit)
             pf::local::ajouter(p, produit);
             if (moi) co_await _initializeDatabase();
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le produit n'a pas été ajouté à la proforma."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) messageErreur(QStringLiteral("Erreur: ") + erreur);
+    if (!erreur.isEmpty()) messageErreur(erreur);
     _occupe = false;
     redessiner();
     jouerSon(this, QStringLiteral("audio/click.mp3"));
@@ -634,11 +637,13 @@ QCoro::Task<> ProformaScreen::enregistrerVente2(qint64 idProduit, QString nom, d
         } else if (moi) {
             co_await _initializeDatabase();
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La ligne de la proforma n'a pas été modifiée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) messageErreur(QStringLiteral("Erreur: ") + erreur);
+    if (!erreur.isEmpty()) messageErreur(erreur);
     _occupe = false;
     redessiner();
 }

@@ -11,6 +11,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -300,7 +301,7 @@ QCoro::Task<> BonEntreesScreen::_initializeDatabase()
     try {
         co_await DatabaseService::instance().database();
     } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les produits n'ont pas pu être chargés.")), BarreMessage::rouge());
         co_return;
     }
     if (!moi) co_return;
@@ -410,8 +411,7 @@ bool BonEntreesScreen::ajouterLigne(const QVariantMap& produit, double pa, doubl
         _initializeDatabase();
         return true;
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'ajout."), BarreMessage::rouge(), 4000);
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le produit n'a pas été ajouté au bon.")), BarreMessage::rouge(), 4000);
         return false;
     }
 }

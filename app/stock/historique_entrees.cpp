@@ -10,6 +10,7 @@
 #include "services/api_http.h"
 #include "services/colonne_sqlite.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
@@ -424,6 +425,9 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod()
             co_await bdd().database();
             lignes = periodeLocale(_idm, _idSuc, _debut, _fin);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les mouvements de stock n'ont pas pu être chargés."));
+        lignes.clear();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement : ") + QString::fromUtf8(e.what()));
         erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
@@ -628,11 +632,13 @@ QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(MouvementHistorique ro
             co_await _loadEntreesForSelectedPeriod();
             if (self) BarreMessage::afficher(this, QStringLiteral("Supprimé avec succès"), BarreMessage::vert());
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le mouvement de stock n'a pas été supprimé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!self) co_return;
-    if (!erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+    if (!erreur.isEmpty()) BarreMessage::afficher(this, erreur, BarreMessage::rouge());
     _occupe = false;
     redessiner();
 }

@@ -7,6 +7,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -370,7 +371,7 @@ QCoro::Task<> DialogueMouvementStock::enregistrer()
     const bool ajoute = op == QLatin1String("Entree") || op == QLatin1String("Retour");
     const QVariantMap ligne = construireLigne(s, op, succursale, stockActuel);
     double nouvelle = ligne.value(QStringLiteral("new_qte")).toDouble();
-    QString echec;
+    QString echec, echecBase;
     try {
         if (transfert) {
             const auto r = co_await ecran->_apiCall(QStringLiteral("insert_transfert"),
@@ -402,10 +403,16 @@ QCoro::Task<> DialogueMouvementStock::enregistrer()
             }
             AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
         }
+    } catch (const SqliteErreur& e) {
+        echecBase = messageEchecBase(e, QStringLiteral("Le mouvement de stock n'a pas été enregistré."));
     } catch (const std::exception& e) {
         echec = QString::fromUtf8(e.what());
     }
     if (!self || !ecran) co_return;
+    if (!echecBase.isEmpty()) {
+        refuser(echecBase);
+        co_return;
+    }
     if (!echec.isEmpty()) {
         journal(QStringLiteral("Erreur : ") + echec);
         refuser(QStringLiteral("Erreur lors de l'ajout : ") + echec);

@@ -1,5 +1,6 @@
 // The report, the period upload and the help sheet of the stock screen.
 #include "components/icone.h"
+#include "services/echec_base.h"
 #include "stock/rapport_operations_stock.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
@@ -451,6 +452,10 @@ QCoro::Task<> EntreesScreen::genererRapport(QPointer<QWidget> dialogue, QString 
         QFile f(chemin);
         if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) throw std::runtime_error("Écriture du rapport impossible");
         f.close();
+    } catch (const SqliteErreur& e) {
+        fermerProgres();
+        if (dialogue) afficherResultat(dialogue, QStringLiteral("Erreur"), messageEchecBase(e, QStringLiteral("Le rapport des opérations de stock n'a pas pu être établi.")));
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Rapport des opérations stock : ") + QString::fromUtf8(e.what()));
         fermerProgres();
@@ -599,6 +604,8 @@ QCoro::Task<> EntreesScreen::envoiVentesPeriode()
                 message = erreur == QLatin1String("Erreur serveur") ? QStringLiteral("Exception: Erreur serveur") : erreur;
             }
         }
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("La synchronisation des opérations de stock n'a pas abouti."));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

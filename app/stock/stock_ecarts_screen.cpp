@@ -8,6 +8,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/stock_reconciliation_service.h"
 #include "services/stock_service.h"
@@ -326,7 +327,7 @@ QCoro::Task<> StockEcartsScreen::_garder()
         BarreMessage::afficher(this, QString::number(n) + QStringLiteral(" produit(s) : votre calcul devient la référence (envoi en cours)."),
                                BarreMessage::vert());
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QString::fromUtf8(e.what()), BarreMessage::rouge());
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Votre calcul n'a pas été retenu.")), BarreMessage::rouge());
         setOccupe(false);
         co_return;
     }
@@ -351,6 +352,8 @@ QCoro::Task<> StockEcartsScreen::_prendreServeur()
     int n = 0;
     try {
         n = co_await StockReconciliationService::prendreServeur(c);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les quantités du serveur n'ont pas été reprises."));
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }

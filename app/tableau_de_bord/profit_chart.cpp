@@ -12,6 +12,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include "services/texte_valeur.h"
@@ -281,6 +282,9 @@ QCoro::Task<> ProfitChart::_loadSalesData()
         if (moi && ecranToujoursAffiche(moi)) {
             moi->_donnees = d;
         }
+    } catch (const SqliteErreur& e) {
+        if (moi && ecranToujoursAffiche(moi))
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les bénéfices n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi))
             BarreMessage::afficher(moi, QStringLiteral("Erreur chargement bénéfices: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
@@ -350,6 +354,8 @@ QCoro::Task<> ProfitChart::_chooseSuccursale()
                 liste.append({texteOuVide(l.value(QStringLiteral("id_suc"))), nom.isNull() ? QStringLiteral("Sans nom") : nom.toString()});
             }
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les succursales n'ont pas pu être chargées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur chargement succursales: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }

@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/numero_bon.h"
@@ -339,6 +340,9 @@ QCoro::Task<> ApprovisionCaissePage::_fetchApprovisionnements()
         _entrees = lignes;
         _affichees = lignes;
         journal(QString::number(lignes.size()) + QStringLiteral(" enregistrements chargés"));
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les entrées caisse n'ont pas pu être chargées.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         journal(QStringLiteral("Erreur _fetchApprovisionnements: ") + erreurTexte(e));
@@ -449,6 +453,9 @@ QCoro::Task<> ApprovisionCaissePage::_enregistrer()
         const QDate jour = Horloge::maintenant().date();
         _envois2(jour);
         co_await _printBonEntree(entree);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("L'entrée caisse n'a pas été enregistrée.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreurTexte(e), BarreMessage::rouge(), 4000);
@@ -505,6 +512,9 @@ QCoro::Task<> ApprovisionCaissePage::_confirmDeleteApprovisionnement(QVariantMap
         co_await _fetchApprovisionnements();
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Entrée caisse supprimée"), BarreMessage::vert(), 4000);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("L'entrée caisse n'a pas été supprimée.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreurTexte(e), BarreMessage::rouge(), 4000);
@@ -553,6 +563,9 @@ QCoro::Task<> ApprovisionCaissePage::_openApprovisionnementReport(QDate debut, Q
             e.periode = debut.toString(jourEntree) + QStringLiteral(" - ") + fin.toString(jourEntree);
             pdf = tresorerie::rapportEntrees(e, lignes);
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le rapport des entrées n'a pas pu être établi.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         journal(QStringLiteral("Rapport error: ") + erreurTexte(e));

@@ -8,6 +8,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "tresorerie/comptes_tresorerie.h"
@@ -257,8 +258,7 @@ QCoro::Task<> GestionCompteScreen::_addCompte(QString nom)
         }
         BarreMessage::afficher(this, QStringLiteral("Compte créé avec succès !"), BarreMessage::vert(), 4000);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur création compte: ") + QString::fromUtf8(e.what()));
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la création"), BarreMessage::rouge(), 4000);
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le compte n'a pas été créé.")), BarreMessage::rouge(), 4000);
         co_return;
     }
     co_await _loadComptes();
@@ -278,8 +278,7 @@ QCoro::Task<> GestionCompteScreen::_deleteCompte(QVariant id)
         BarreMessage::afficher(this, QStringLiteral("Compte supprimé avec succès"), BarreMessage::vert(), 4000);
         _getAccountCount();
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur suppression compte: ") + QString::fromUtf8(e.what()));
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la suppression"), BarreMessage::rouge(), 4000);
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le compte n'a pas été supprimé.")), BarreMessage::rouge(), 4000);
     }
 }
 
@@ -292,6 +291,8 @@ QCoro::Task<> GestionCompteScreen::envoiComptes()
     try {
         const QString refus = co_await ct::envoyer(idm);
         if (moi && !refus.isEmpty()) BarreMessage::afficher(this, refus, BarreMessage::rouge(), 4000);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les comptes n'ont pas été envoyés.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur envoi comptes: ") + QString::fromUtf8(e.what()));
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur Exception"), BarreMessage::rouge(), 4000);
@@ -314,6 +315,9 @@ QCoro::Task<> GestionCompteScreen::synchroniserComptesTresorerie()
     bool recu = false, echec = false;
     try {
         recu = co_await ct::recevoir(idm);
+    } catch (const SqliteErreur& e) {
+        echec = true;
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les comptes reçus n'ont pas été enregistrés.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& e) {
         echec = true;
         const QString texte = QString::fromUtf8(e.what());

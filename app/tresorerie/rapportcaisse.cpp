@@ -9,6 +9,7 @@
 #include "impression/lire_pdf.h"
 #include "impression/ui_impression.h"
 #include "plateforme/dossiers.h"
+#include "services/echec_base.h"
 #include "services/storage_permission.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -326,6 +327,8 @@ QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf()
             _cheminPdf = copie;
             ecrit = true;
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le rapport de caisse n'a pas pu être établi.")), BarreMessage::rouge(), 4000);
     } catch (const std::exception& ex) {
         journal(QStringLiteral("Erreur génération rapport: ") + QString::fromUtf8(ex.what()));
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 4000);

@@ -1,4 +1,5 @@
 #include "utilisateurs/succursales_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -141,6 +142,8 @@ QCoro::Task<> SuccursalPageState::_loadSuccursals()
         succursales = liste;
         _filterSuccursals();
         journal(QStringLiteral("Succursales chargées: ") + QString::number(liste.size()));
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("Les succursales n'ont pas pu être chargées.")));
     } catch (const std::exception& e) {
         if (moi) {
             journal(QStringLiteral("Erreur chargement succursales: ") + quoi(e));
@@ -176,6 +179,8 @@ QCoro::Task<> SuccursalPageState::synchroniserCategories()
                 toast(messageOu(r, QStringLiteral("Aucune donnée")));
             }
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("Les succursales reçues n'ont pas été enregistrées.")));
     } catch (const std::exception& e) {
         if (moi) {
             journal(QStringLiteral("Erreur sync: ") + quoi(e));
@@ -274,6 +279,8 @@ QCoro::Task<> SuccursalPageState::_updateSuccursal(QString id, QString nom, QStr
             journal(m);
             toast(m);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("La succursale modifiée sur le serveur n'a pas été enregistrée sur cet appareil.")));
     } catch (const std::exception& e) {
         if (moi) {
             journal(QStringLiteral("Erreur update: ") + quoi(e));
@@ -358,6 +365,8 @@ QCoro::Task<> SuccursalPageState::_copyProductsBetweenSuccursals(QString source,
                       QStringLiteral(" ignorés"));
             }
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("Les produits n'ont pas tous été copiés.")));
     } catch (const std::exception& e) {
         if (moi) {
             journal(QStringLiteral("Erreur copy: ") + quoi(e));

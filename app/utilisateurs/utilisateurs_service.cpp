@@ -5,6 +5,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/epargne_permissions.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
@@ -192,6 +193,8 @@ QCoro::Task<> GestionUtilisateursScreenState::_fetchUsers()
             co_await _fetchOnline();
         else
             co_await _fetchOffline();
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("Les utilisateurs n'ont pas pu être chargés.")), true);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur chargement: ") + texteErreur(e), true);
     }
@@ -405,6 +408,8 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_addUser(QString civilite, QSt
         if (!moi) co_return false;
         toast(QStringLiteral("Utilisateur ajouté avec succès"));
         co_return true;
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("L'utilisateur n'a pas été enregistré.")), true);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
@@ -499,6 +504,8 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_updateUser(QString civilite, 
         if (!moi) co_return false;
         toast(QStringLiteral("Utilisateur modifié avec succès"));
         co_return true;
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("L'utilisateur n'a pas été modifié.")), true);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
@@ -567,6 +574,8 @@ QCoro::Task<> GestionUtilisateursScreenState::_deleteUser(QVariantMap user)
             toast(QStringLiteral("Utilisateur supprimé avec succès"));
             recharger = true;
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("L'utilisateur n'a pas été supprimé.")), true);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
@@ -585,7 +594,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_exportToServer()
         co_await bdd().init();
         lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM login WHERE idm = ?"), {idm});
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur export: ") + texteErreur(e), true);
+        if (moi) toast(messageEchecBase(e, QStringLiteral("Les utilisateurs n'ont pas été exportés.")), true);
         co_return;
     }
     if (!moi) co_return;
@@ -705,6 +714,8 @@ QCoro::Task<> GestionUtilisateursScreenState::_importFromServer()
                 recharger = true;
             }
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) toast(messageEchecBase(e, QStringLiteral("Les utilisateurs reçus n'ont pas été enregistrés.")), true);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur import: ") + texteErreur(e), true);
     }

@@ -356,7 +356,8 @@ TEST_F(Journal, AFailureWhileCancellingTheTicketsLeavesLineStockAndCustomerUntou
         EXPECT_EQ(statut("ventes", riz), "5");
         EXPECT_EQ(statut("journaliers", t), "0");
         const QStringList m = messages();
-        EXPECT_TRUE(std::any_of(m.cbegin(), m.cend(), [](const QString& x) { return x.startsWith("Erreur lors de la suppression: "); }))
+        EXPECT_TRUE(m.contains("L'article n'a pas été supprimé. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : "
+                               "vérifiez la saisie, puis réessayez."))
             << m.join("|").toStdString();
         EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_journaliers.php").isEmpty());
         nav->pop();

@@ -289,10 +289,10 @@ TEST_F(RapportClient, AQueryFailureKeepsThePreviousResults)
     EXPECT_EQ(r->records().size(), 4);
     EXPECT_FALSE(r->chargement());
     EXPECT_TRUE(attendreQue([&] {
-        for (const QString& m : BarreMessage::textesVisibles(nav->currentWidget()))
-            if (m.startsWith("Erreur: ")) return true;
-        return false;
-    }));
+        return BarreMessage::textesVisibles(nav->currentWidget())
+            .contains("Les ventes n'ont pas pu être chargées. Une erreur de la base de données l'en a empêché : réessayez ; si elle revient, "
+                      "redémarrez le programme.");
+    })) << BarreMessage::textesVisibles(nav->currentWidget()).join("|").toStdString();
 }
 
 TEST_F(RapportClient, PickedDatesKeepTheirOrder)

@@ -199,7 +199,10 @@ TEST_F(Restaurer, AFullResetFailingMidwayLeavesEveryTableAsItWas)
     bdd().insert("clients", {{"iu", "C1"}, {"nom", "Amani"}, {"idm", "M1"}, {"etat", "ok"}});
     bdd().db().exec("CREATE TRIGGER refus_purge BEFORE DELETE ON produits BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     confirmer("supprimerTout", "secret1");
-    ASSERT_TRUE(attendreQue([&] { return afficheDebut("Erreur de connexion: ", "disque plein"); })) << fenetre->messages().join(" | ").toStdString();
+    ASSERT_TRUE(attendreQue([&] {
+        return fenetre->aAffiche("Les données n'ont pas été effacées de cet appareil. Une valeur a été refusée (déjà enregistrée, manquante ou "
+                                 "invalide) : vérifiez la saisie, puis réessayez.");
+    })) << fenetre->messages().join(" | ").toStdString();
     EXPECT_EQ(lignes("clients"), 1) << "a table purged before the failure comes back";
     EXPECT_EQ(lignes("ventes"), 1);
     EXPECT_EQ(lignes("produits"), 1);

@@ -180,7 +180,9 @@ TEST_F(Validation, ADatabaseFailureWritesNothingAndSaysSo)
     ASSERT_TRUE(attendreQue([&] { return a->lignes().size() == 2; }));
     valider(f, a, "Ngalula", "PF-1");
     ASSERT_TRUE(attendreQue([&] { return dialogue<QMessageBox>("dialogueEnregistrement") != nullptr; }));
-    EXPECT_TRUE(dialogue<QMessageBox>("dialogueEnregistrement")->text().startsWith("Erreur : "));
+    EXPECT_EQ(dialogue<QMessageBox>("dialogueEnregistrement")->text(),
+              "La proforma n'a pas été enregistrée. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la "
+              "saisie, puis réessayez.");
     dialogue<QMessageBox>("dialogueEnregistrement")->close();
     EXPECT_TRUE(bdd().rawQuery("SELECT 1 FROM clients").isEmpty());
     EXPECT_FALSE(prefs().contient("facture"));
