@@ -1,4 +1,5 @@
 #include "inventaire/inventaire_comptage_screen.h"
+#include "components/annonce.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -7,6 +8,8 @@
 #include "components/theme_provider.h"
 #include "impression/ui_impression.h"
 #include "inventaire/carte_inventaire.h"
+#include "services/echec_base.h"
+#include "services/ecriture_longue.h"
 #include "services/nombres.h"
 #include <algorithm>
 #include <QDialog>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -31,6 +35,13 @@ QString texteComptage(const QVariant& v) { return v.isNull() ? QString() : v.toS
 const QColor vertEcart(0x2e, 0x7d, 0x32);
 const QColor bleuEcart(0x15, 0x65, 0xc0);
 const QColor rougeEcart(0xd3, 0x2f, 0x2f);
+
+const QString autreEcriture = QStringLiteral("Un autre enregistrement est en cours : ");
+
+void ligneNonEnregistree(QWidget* ecran, const std::exception& e)
+{
+    BarreMessage::afficher(ecran, messageEchecBase(e, QStringLiteral("Ligne non enregistrée:")), BarreMessage::rouge());
+}
 }
 
 QString InventaireComptageScreen::format(double v)
@@ -100,6 +111,16 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     connect(_zone->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { verifierFin(); });
     connect(_zone->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { verifierFin(); });
 
+    // Why the session takes no count, or what waits for another long write: a line the reader
+    // speaks as it shows and as it changes (its text is its name).
+    _etat = new QLabel(this);
+    _etat->setObjectName(QStringLiteral("etatComptage"));
+    _etat->setWordWrap(true);
+    _etat->setStyleSheet(QStringLiteral("QLabel{background:#fff3e0;color:#7a3e00;border-radius:6px;padding:6px 10px;}"));
+    rendreAnnonce(_etat);
+    _etat->hide();
+    c->addWidget(_etat);
+
     auto* bas = new QFrame(this);
     bas->setObjectName(QStringLiteral("barreBas"));
     auto* lb = new QHBoxLayout(bas);
@@ -130,6 +151,8 @@ InventaireComptageScreen::InventaireComptageScreen(QString code, QString idSuc, 
     _vide->hide();
     _suite->hide();
     majBas();
+    // A validation that starts or ends, here or elsewhere, opens or closes the session to counts.
+    connect(&SuiviValidations::instance(), &SuiviValidations::change, this, [this] { lireEtat(); });
     QTimer::singleShot(0, this, [this] { _init(); });
 }
 
@@ -144,6 +167,8 @@ QCoro::Task<> InventaireComptageScreen::_init()
     QPointer<InventaireComptageScreen> moi(this);
     // The screen may close while a call waits: the call keeps a service of its own.
     InventaireService service = _service;
+    co_await lireEtat();
+    if (!moi) co_return;
     try {
         const auto lignes = co_await service.lignes(_code, _idSuc);
         if (!moi) co_return;
@@ -156,10 +181,81 @@ QCoro::Task<> InventaireComptageScreen::_init()
     co_await _chargerPage(true);
 }
 
+QCoro::Task<> InventaireComptageScreen::lireEtat()
+{
+    QPointer<InventaireComptageScreen> moi(this);
+    InventaireService service = _service;
+    InventaireService::EtatSession e = _etatSession;
+    try {
+        e = co_await service.etat(_code, _idSuc);
+    } catch (const std::exception&) {
+        // The state is read again at the next change; the service refuses a count meanwhile.
+    }
+    if (!moi) co_return;
+    _etatSession = e;
+    appliquerEtat();
+}
+
+void InventaireComptageScreen::appliquerEtat()
+{
+    const bool ouvert = prendComptes();
+    for (const auto& champ : std::as_const(_champs))
+        if (champ) champ->setReadOnly(!ouvert);
+    if (!_validation) _validerBtn->setEnabled(_etatSession == InventaireService::EtatSession::EnCours);
+    majEtat();
+}
+
+void InventaireComptageScreen::majEtat()
+{
+    QString texte;
+    if (_validationEnAttente)
+        texte = autreEcriture + QStringLiteral("la validation commencera dès sa fin.");
+    else if (_etatSession != InventaireService::EtatSession::EnCours)
+        texte = InventaireService::refusComptage(_etatSession);
+    else if (_comptagesEnAttente > 0)
+        texte = autreEcriture + QString::number(_comptagesEnAttente) + QStringLiteral(" comptage(s) en attente, enregistré(s) dès sa fin.");
+    else if (_ancragesEnAttente > 0)
+        texte = autreEcriture + QStringLiteral("les stocks théoriques seront actualisés dès sa fin.");
+    const bool montre = !_etat->isHidden();
+    const bool change = texte != _etat->text();
+    _etat->setText(texte);
+    _etat->setVisible(!texte.isEmpty());
+    // A line that shows is spoken as it shows; one already shown, when its text changes.
+    if (montre && change && !texte.isEmpty()) annoncer(_etat);
+}
+
+QVariantMap InventaireComptageScreen::produitDe(const QString& barcode) const
+{
+    for (const auto& p : _produits)
+        if (texteComptage(p.value(QStringLiteral("barcode"))) == barcode) return p;
+    return {};
+}
+
+QCoro::Task<> InventaireComptageScreen::ancrer(Lignes page)
+{
+    QPointer<InventaireComptageScreen> moi(this);
+    InventaireService service = _service;
+    const bool attend = EcritureLongue::enCours();
+    if (attend) {
+        ++_ancragesEnAttente;
+        majEtat();
+    }
+    const QHash<QString, double> stocks = co_await service.poserReports(page, _idSuc);
+    if (!moi) co_return;
+    if (attend) --_ancragesEnAttente;
+    for (auto& p : _produits) {
+        const QString bc = texteComptage(p.value(QStringLiteral("barcode")));
+        const auto it = stocks.constFind(bc);
+        if (it == stocks.cend() || *it == _toD(p.value(QStringLiteral("qte")))) continue;
+        p.insert(QStringLiteral("qte"), *it);
+        majCarte(bc);
+    }
+    majEtat();
+}
+
 QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
 {
-    // A page lays the opening balances of its products: not while the validation writes.
-    if (_chargement || _validation) co_return;
+    if (_chargement) co_return;
     QPointer<InventaireComptageScreen> moi(this);
     // The screen may close while a call waits: the call keeps a service of its own.
     InventaireService service = _service;
@@ -181,15 +277,18 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
     _attente->setVisible(_produits.isEmpty());
     _suite->setVisible(!_produits.isEmpty());
     try {
-        const Lignes page = co_await service.produitsPage(_page, _recherche->text().trimmed(), _idSuc);
+        // Shown as stored at once, even while another long write holds the database: its stock is
+        // anchored in the journal next, after that write's commit.
+        const Lignes page = co_await service.produitsStockes(_page, _recherche->text().trimmed(), _idSuc);
         if (!moi) co_return;
         if (page.size() < InventaireService::taillePage) _fin = true;
         for (const auto& p : page) _produits << p;
         construireCartes();
         ++_page;
+        ancrer(page);
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi))
-            BarreMessage::afficher(moi, QStringLiteral("Erreur chargement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Erreur chargement:")), BarreMessage::rouge());
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _chargement = false;
@@ -229,6 +328,7 @@ QLineEdit* InventaireComptageScreen::_ctrlPour(const QString& barcode)
     champ->setAlignment(Qt::AlignCenter);
     champ->setFixedWidth(90);
     champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    champ->setReadOnly(!prendComptes());
     _champs.insert(barcode, champ);
     return champ;
 }
@@ -316,6 +416,17 @@ int InventaireComptageScreen::_nbEcarts() const
 void InventaireComptageScreen::_onSaisie(const QVariantMap& produit, const QString& texte)
 {
     const QString bc = texteComptage(produit.value(QStringLiteral("barcode")));
+    if (!prendComptes()) {
+        // Read-only however its field is set, typed or set by an assistive tool while disabled:
+        // the field gets back its saved count, and the user reads why.
+        if (QLineEdit* champ = _champs.value(bc); champ && champ->text() != _textes.value(bc)) {
+            const QSignalBlocker bloque(champ);
+            champ->setText(_textes.value(bc));
+        }
+        const auto etat = _validation ? InventaireService::EtatSession::EnValidation : _etatSession;
+        ligneNonEnregistree(this, ErreurInventaire(InventaireService::refusComptage(etat)));
+        return;
+    }
     _textes.insert(bc, texte);
     _enAttente.insert(bc, produit);
     QTimer* t = _attentes.value(bc);
@@ -362,17 +473,31 @@ QCoro::Task<> InventaireComptageScreen::_sauver(QVariantMap produit, QString tex
     const QString bc = texteComptage(produit.value(QStringLiteral("barcode")));
     const QString nom = texteComptage(produit.value(QStringLiteral("produit")));
     const double pa = _toD(produit.value(QStringLiteral("pa")));
-    const double theorique = _toD(produit.value(QStringLiteral("qte")));
+    // The stock on screen now: its page may have been anchored since the card was made.
+    const QVariantMap courant = produitDe(bc);
+    const double theorique = _toD((courant.isEmpty() ? produit : courant).value(QStringLiteral("qte")));
+    // Another long write (an import) holds the database: the service saves the count once, after
+    // its commit, and the screen says meanwhile that it waits. A session under validation refuses
+    // it at once.
+    const bool attend = EcritureLongue::enCours() && !InventaireService::enValidation(code, idSuc);
+    if (attend) {
+        ++_comptagesEnAttente;
+        majEtat();
+    }
     try {
         InventaireService service;
         co_await service.sauverLigne(code, bc, idSuc, nom, compte, pa, theorique);
-        if (!moi) co_return;
-        _comptes.insert(bc, {{"barcode", bc}, {"produit", nom}, {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa}});
-        majCarte(bc);
-        majBas();
+        if (moi) {
+            moi->_comptes.insert(bc, {{"barcode", bc}, {"produit", nom}, {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa}});
+            moi->majCarte(bc);
+            moi->majBas();
+        }
     } catch (const std::exception& e) {
-        if (moi && ecranToujoursAffiche(moi))
-            BarreMessage::afficher(moi, QStringLiteral("Ligne non enregistrée: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi && ecranToujoursAffiche(moi)) ligneNonEnregistree(moi, e);
+    }
+    if (moi && attend) {
+        --moi->_comptagesEnAttente;
+        moi->majEtat();
     }
 }
 
@@ -430,8 +555,9 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     _validerBtn->setText(QStringLiteral("Veuillez patienter…"));
     _patience->setRange(0, 0);
     _patience->show();
-    // The counts cannot change while the session is written: a save, a search or a page would
-    // write on this thread and wait for the worker's commit.
+    appliquerEtat();
+    // The counts cannot change while the session is written: a count is refused, and the search
+    // and the list rest until it ends.
     _minuterieRecherche->stop();
     _recherche->setEnabled(false);
     _zone->setEnabled(false);
@@ -441,9 +567,16 @@ QCoro::Task<> InventaireComptageScreen::_valider()
         co_await t;
         if (!moi) co_return;
     }
+    // Another long write (an import) holds the database: the validation starts after it.
+    _validationEnAttente = EcritureLongue::enCours();
+    majEtat();
     try {
         const QVariantMap res = co_await service.valider(_code, _idSuc, [moi](int fait, int total) {
             if (!moi || total <= 0) return;
+            if (moi->_validationEnAttente) {
+                moi->_validationEnAttente = false;
+                moi->majEtat();
+            }
             moi->_patience->setRange(0, total);
             moi->_patience->setValue(fait);
         });
@@ -459,14 +592,15 @@ QCoro::Task<> InventaireComptageScreen::_valider()
         }
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi))
-            BarreMessage::afficher(moi, QStringLiteral("Erreur validation: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Erreur validation:")), BarreMessage::rouge());
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _validation = false;
+    _validationEnAttente = false;
     _patience->hide();
     _recherche->setEnabled(true);
     _zone->setEnabled(true);
-    _validerBtn->setEnabled(true);
     _validerBtn->setText(QStringLiteral("Valider l'inventaire"));
+    appliquerEtat();
 }
 }

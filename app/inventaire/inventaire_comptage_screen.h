@@ -20,7 +20,10 @@ namespace zolt {
 // The count of one inventory session: the branch's countable products page by page with their
 // theoretical stock, one count per product saved shortly after the typing stops, the gap of each
 // counted product, and the validation of the session. A count still waiting to be saved is saved
-// when the validation starts or the screen closes.
+// when the validation starts or the screen closes. While another long write (an import) holds
+// the database, a page shows its stored stock at once and anchors it after the commit, and a
+// count waits for that commit to be saved, the screen saying so. A session under validation or
+// validated takes no count: its fields are read-only.
 class InventaireComptageScreen : public EcranModule {
     Q_OBJECT
 public:
@@ -52,12 +55,23 @@ public:
     static constexpr int lotCartes = 15;
     bool chargementEnCours() const { return _chargement; }
     bool validationEnCours() const { return _validation; }
+    // False while the session is validated here or elsewhere, and once it is.
+    bool prendComptes() const { return !_validation && _etatSession == InventaireService::EtatSession::EnCours; }
     // True once the session was validated here (the screen then closes).
     bool valide() const { return _valide; }
     QScrollArea* zoneListe() const { return _zone; }
 
 private:
     QCoro::Task<> _sauver(QVariantMap produit, QString texte);
+    // Anchors the stock of a page shown from what is stored, and shows it when it moved.
+    QCoro::Task<> ancrer(Lignes page);
+    // Reads where the session stands, and makes the fields read-only when it takes no count.
+    QCoro::Task<> lireEtat();
+    void appliquerEtat();
+    // The status line: why the session takes no count, or what waits for another long write.
+    void majEtat();
+    // The product row loaded for that barcode (empty when none).
+    QVariantMap produitDe(const QString& barcode) const;
     // Starts the saves whose delay has not run out yet; returns them.
     std::vector<QCoro::Task<>> sauverEnAttente();
     void ajouterCarte(const QVariantMap& produit);
@@ -88,6 +102,11 @@ private:
     QLabel* _resume;
     QPushButton* _validerBtn;
     QProgressBar* _patience;
+    QLabel* _etat;
+    InventaireService::EtatSession _etatSession = InventaireService::EtatSession::EnCours;
+    int _comptagesEnAttente = 0;
+    int _ancragesEnAttente = 0;
+    bool _validationEnAttente = false;
     int _page = 0;
     bool _chargement = false;
     bool _fin = false;

@@ -12,6 +12,8 @@
 #include "inventaire/inventaire_comptage_screen.h"
 #include "inventaire/stock_lots_screen.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
+#include "services/ecriture_longue.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
@@ -37,10 +39,18 @@ namespace zolt {
 namespace {
 QString texteSession(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-bool enCours(const QVariantMap& s) { return texteSession(s.value("statut")) == QLatin1String("en_cours"); }
+using Etat = InventaireService::EtatSession;
+
+Etat etatDe(const QVariantMap& s) { return InventaireService::etatDe(s); }
 
 const QColor orangeSession(0xef, 0x6c, 0x00);
+const QColor bleuSession(0x15, 0x65, 0xc0);
 const QColor vertSession(0x2e, 0x7d, 0x32);
+
+void afficherEchec(QWidget* ecran, const QString& prefixe, const std::exception& e)
+{
+    BarreMessage::afficher(ecran, messageEchecBase(e, prefixe), BarreMessage::rouge());
+}
 }
 
 InventaireScreen::InventaireScreen(QWidget* parent)
@@ -79,9 +89,11 @@ InventaireScreen::InventaireScreen(QWidget* parent)
         if (i.isValid()) ouvrir(i.data(carte::Donnees).toMap());
     });
     connect(_pages.liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        _rapport->setText(i.isValid() && enCours(i.data(carte::Donnees).toMap()) ? QStringLiteral("Compter") : QStringLiteral("Rapport PDF"));
+        const Etat e = i.isValid() ? etatDe(i.data(carte::Donnees).toMap()) : Etat::Validee;
+        _rapport->setText(e == Etat::EnCours ? QStringLiteral("Compter") : QStringLiteral("Rapport PDF"));
         _rapport->setAccessibleName(_rapport->text());
-        _rapport->setEnabled(i.isValid() && !_occupe);
+        // A session under validation is neither counted nor reported until it ends.
+        _rapport->setEnabled(i.isValid() && !_occupe && e != Etat::EnValidation);
     });
     bas->addWidget(_rapport);
     bas->addStretch();
@@ -94,6 +106,8 @@ InventaireScreen::InventaireScreen(QWidget* parent)
     c->addLayout(bas);
 
     _pages.montrerChargement();
+    // A validation that starts or ends changes what its session's card offers.
+    connect(&SuiviValidations::instance(), &SuiviValidations::change, this, [this] { _charger(); });
     QTimer::singleShot(0, this, [this] { _charger(); });
 }
 
@@ -112,7 +126,8 @@ void InventaireScreen::setOccupe(bool b)
 {
     _occupe = b;
     _nouveau->setEnabled(!b);
-    _rapport->setEnabled(!b && _pages.liste->currentIndex().isValid());
+    const QModelIndex i = _pages.liste->currentIndex();
+    _rapport->setEnabled(!b && i.isValid() && etatDe(i.data(carte::Donnees).toMap()) != Etat::EnValidation);
 }
 
 QCoro::Task<> InventaireScreen::_charger()
@@ -140,12 +155,24 @@ QCoro::Task<> InventaireScreen::_charger()
             // The cards show the branch id instead of its name.
         }
     } catch (const std::exception& e) {
-        if (moi && ecranToujoursAffiche(moi))
-            BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi && ecranToujoursAffiche(moi)) afficherEchec(moi, QStringLiteral("Erreur:"), e);
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _chargement = false;
     afficher();
+}
+
+namespace {
+// The state word the filter knows.
+QString motEtat(Etat e)
+{
+    switch (e) {
+    case Etat::EnCours: return QStringLiteral("en cours");
+    case Etat::EnValidation: return QStringLiteral("validation en cours");
+    case Etat::Validee: break;
+    }
+    return QStringLiteral("valide terminé");
+}
 }
 
 Lignes InventaireScreen::_sessionsAffichees() const
@@ -155,8 +182,7 @@ Lignes InventaireScreen::_sessionsAffichees() const
     Lignes r;
     for (const auto& s : _sessions) {
         const QStringList champs = {texteSession(s.value("date_operation")), texteSession(s.value("note")), texteSession(s.value("code")),
-                                    texteSession(s.value("user")), nomSuccursale(s),
-                                    enCours(s) ? QStringLiteral("en cours") : QStringLiteral("valide terminé")};
+                                    texteSession(s.value("user")), nomSuccursale(s), motEtat(etatDe(s))};
         for (const auto& c : champs)
             if (c.toLower().contains(q)) {
                 r << s;
@@ -172,20 +198,35 @@ void InventaireScreen::afficher()
     const Lignes vues = _sessionsAffichees();
     _modele->clear();
     for (const auto& s : vues) {
-        const bool cours = enCours(s);
+        const Etat etat = etatDe(s);
         const QString note = texteSession(s.value("note"));
         carte::Contenu c;
         c.titre = texteSession(s.value("date_operation")) + QStringLiteral(" — ") + nomSuccursale(s);
-        if (cours)
+        switch (etat) {
+        case Etat::EnCours:
             c.lignes = {QStringLiteral("En cours — ") + note};
-        else
+            c.droite = {QStringLiteral("›")};
+            c.icone = QStringLiteral("timelapse");
+            c.couleurIcone = orangeSession;
+            break;
+        case Etat::EnValidation:
+            // Neither counted nor reported until its validation ends: the card says why.
+            c.lignes = {QStringLiteral("Validation en cours — ") + note};
+            c.droite = {QStringLiteral("Patientez…")};
+            c.couleurDroite = bleuSession;
+            c.icone = QStringLiteral("hourglass_top");
+            c.couleurIcone = bleuSession;
+            break;
+        case Etat::Validee:
             c.lignes = {QString::number(_toD(s.value("nb_produits")), 'f', 0) + QStringLiteral(" produit(s), ") +
                         QString::number(_toD(s.value("nb_ecarts")), 'f', 0) + QStringLiteral(" écart(s)") +
                         (note.isEmpty() ? QString() : QStringLiteral(" — ") + note)};
-        c.droite = {cours ? QStringLiteral("›") : QStringLiteral("Rapport PDF")};
-        c.couleurDroite = cours ? QColor() : QColor(0x00, 0x20, 0x60);
-        c.icone = cours ? QStringLiteral("timelapse") : QStringLiteral("check");
-        c.couleurIcone = cours ? orangeSession : vertSession;
+            c.droite = {QStringLiteral("Rapport PDF")};
+            c.couleurDroite = QColor(0x00, 0x20, 0x60);
+            c.icone = QStringLiteral("check");
+            c.couleurIcone = vertSession;
+            break;
+        }
         _modele->appendRow(carte::item(c, s));
     }
     _pages.texteVide->setText(_sessions.isEmpty()
@@ -197,9 +238,13 @@ void InventaireScreen::afficher()
 
 void InventaireScreen::ouvrir(const QVariantMap& session)
 {
-    if (!enCours(session)) {
-        _exporterPdf(session);
+    switch (etatDe(session)) {
+    case Etat::Validee: _exporterPdf(session); return;
+    case Etat::EnValidation:
+        BarreMessage::afficher(this, QStringLiteral("Cet inventaire est en cours de validation : son rapport sera disponible à sa fin."),
+                               BarreMessage::orange());
         return;
+    case Etat::EnCours: break;
     }
     auto* nav = navigateurDe(this);
     if (!nav) return;
@@ -297,11 +342,14 @@ QCoro::Task<> InventaireScreen::_nouvelInventaire()
     if (r != QDialog::Accepted || _occupe) co_return;
 
     setOccupe(true);
+    // Another long write (an import) holds the database: the session is opened after its commit.
+    if (EcritureLongue::enCours())
+        BarreMessage::afficher(this, QStringLiteral("Un autre enregistrement est en cours : l'inventaire sera ouvert dès sa fin."));
     try {
         const QString code = co_await service.creer(jour, choisie, texteNote);
         if (moi && ecranToujoursAffiche(moi)) moi->ouvrir({{"code", code}, {"id_suc", choisie}, {"statut", "en_cours"}});
     } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) afficherEchec(moi, QStringLiteral("Erreur:"), e);
     }
     if (moi && ecranToujoursAffiche(moi)) moi->setOccupe(false);
 }
@@ -381,7 +429,7 @@ QCoro::Task<> InventaireScreen::_exporterPdf(QVariantMap session)
             co_return;
         }
     } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur PDF: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) afficherEchec(moi, QStringLiteral("Erreur PDF:"), e);
     }
     if (moi && ecranToujoursAffiche(moi)) moi->setOccupe(false);
 }

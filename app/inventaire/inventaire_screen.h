@@ -14,7 +14,8 @@ namespace zolt {
 
 // The home of physical inventories: the merchant's sessions with a filter, a new session for a
 // chosen branch and date (then its count), the count of a session in progress, and the PDF
-// report of a validated one.
+// report of a validated one. A session under validation is shown so, and opened for neither
+// until its validation ends.
 class InventaireScreen : public EcranModule {
     Q_OBJECT
 public:
@@ -25,7 +26,8 @@ public:
     Lignes _sessionsAffichees() const;
     QCoro::Task<> _nouvelInventaire();
     QCoro::Task<> _exporterPdf(QVariantMap session);
-    // Opens the count of a session in progress, or builds the report of a validated one.
+    // Opens the count of a session in progress, or builds the report of a validated one; says
+    // why a session under validation is neither.
     void ouvrir(const QVariantMap& session);
 
     // 12 -> "12", 12.5 -> "12.50".

@@ -1,8 +1,10 @@
 #include "inventaire/inventaire_service.h"
 #include "plateforme/horloge.h"
+#include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
+#include "services/ecriture_longue.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include <QJsonArray>
@@ -26,6 +28,45 @@ Lignes listeDe(const QJsonObject& o, const QString& cle = QStringLiteral("data")
 }
 
 QString texteLigne(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QString cleSession(const QString& code, const QString& idSuc) { return idSuc + QLatin1Char('|') + code; }
+
+const QString statutEnCours = QStringLiteral("en_cours");
+}
+
+SuiviValidations& SuiviValidations::instance()
+{
+    static SuiviValidations* s = new SuiviValidations;   // lives until the process ends
+    return *s;
+}
+
+bool InventaireService::enValidation(const QString& code, const QString& idSuc) { return _enValidation.contains(cleSession(code, idSuc)); }
+
+InventaireService::EtatSession InventaireService::etatDe(const QVariantMap& session)
+{
+    if (texteLigne(session.value(QStringLiteral("statut"))) != statutEnCours) return EtatSession::Validee;
+    return enValidation(texteLigne(session.value(QStringLiteral("code"))), texteLigne(session.value(QStringLiteral("id_suc"))))
+               ? EtatSession::EnValidation
+               : EtatSession::EnCours;
+}
+
+QCoro::Task<InventaireService::EtatSession> InventaireService::etat(QString code, QString idSuc)
+{
+    const Contexte c = _ctx(idSuc);
+    if (enValidation(code, c.idSuc)) co_return EtatSession::EnValidation;
+    if (c.online == QLatin1String("oui")) co_return EtatSession::EnCours;
+    co_await bdd().init();
+    const Lignes s = bdd().rawQuery(QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"),
+                                    {c.idm, c.idSuc, code});
+    // A session this device does not hold (yet) is counted as the server takes it.
+    if (s.isEmpty() || texteLigne(s.first().value(QStringLiteral("statut"))) == statutEnCours) co_return EtatSession::EnCours;
+    co_return EtatSession::Validee;
+}
+
+QString InventaireService::refusComptage(EtatSession e)
+{
+    return e == EtatSession::EnValidation ? QStringLiteral("Cet inventaire est en cours de validation : il ne prend plus de comptage.")
+                                          : QStringLiteral("Cet inventaire est validé : il ne prend plus de comptage.");
 }
 
 double InventaireService::nombre(const QVariant& v)
@@ -103,6 +144,8 @@ QCoro::Task<QString> InventaireService::creer(QString date, QString idSuc, QStri
         co_return code;
     }
     co_await bdd().init();
+    // A long write (an import) holds the database: the session is opened once it has ended.
+    co_await EcritureLongue::attendreFin();
     bdd().insert(QStringLiteral("inventaires"),
                  {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"user", c.user}, {"date_operation", date},
                   {"statut", "en_cours"}, {"note", note}, {"iu", code}, {"etat", "no"}, {"status", "0"}});
@@ -110,6 +153,17 @@ QCoro::Task<QString> InventaireService::creer(QString date, QString idSuc, QStri
 }
 
 QCoro::Task<Lignes> InventaireService::produitsPage(int page, QString recherche, QString idSuc)
+{
+    Lignes rangs = co_await produitsStockes(page, recherche, idSuc);
+    const QHash<QString, double> stocks = co_await poserReports(rangs, idSuc);
+    for (auto& p : rangs) {
+        const auto it = stocks.constFind(texteLigne(p.value(QStringLiteral("barcode"))));
+        if (it != stocks.cend()) p.insert(QStringLiteral("qte"), *it);
+    }
+    co_return rangs;
+}
+
+QCoro::Task<Lignes> InventaireService::produitsStockes(int page, QString recherche, QString idSuc)
 {
     const Contexte c = _ctx(idSuc);
     const QString texte = recherche.trimmed();
@@ -129,21 +183,35 @@ QCoro::Task<Lignes> InventaireService::produitsPage(int page, QString recherche,
     }
     sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
     args << taillePage << page * taillePage;
-    Lignes rangs = bdd().rawQuery(sql, args);
-    for (auto& p : rangs) {
-        try {
-            // A product whose journal has not started keeps its stock: its opening balance is
-            // laid before the recompute, in one transaction with the stock it moves.
-            bdd().transaction([&](Transaction& t) {
-                StockService::ensureReportInitial(t, p.value(QStringLiteral("barcode")), c.idSuc, c.idm);
-                if (const auto q = StockService::recomputeProduit(t, p.value(QStringLiteral("barcode")), c.idSuc, c.idm))
-                    p.insert(QStringLiteral("qte"), *q);
-            });
-        } catch (const std::exception&) {
-            // The stored quantity stays.
-        }
+    co_return bdd().rawQuery(sql, args);
+}
+
+QCoro::Task<QHash<QString, double>> InventaireService::poserReports(Lignes page, QString idSuc)
+{
+    const Contexte c = _ctx(idSuc);
+    QHash<QString, double> stocks;
+    if (c.online == QLatin1String("oui") || page.isEmpty()) co_return stocks;
+    co_await bdd().init();
+    // Nothing is written while a long write holds the database: the page was shown from what is
+    // stored, its stock is anchored after the commit.
+    co_await EcritureLongue::attendreFin();
+    try {
+        // A product whose journal has not started keeps its stock: its opening balance is laid
+        // before the recompute, in the transaction that moves it.
+        bdd().transaction([&](Transaction& t) {
+            for (const auto& p : page) {
+                const QVariant bc = p.value(QStringLiteral("barcode"));
+                StockService::FicheStock fiche;
+                StockService::ensureReportInitial(t, bc, c.idSuc, c.idm, &fiche);
+                if (const auto q = StockService::recomputeProduit(t, bc, c.idSuc, c.idm, &fiche)) stocks.insert(texteLigne(bc), *q);
+            }
+        });
+    } catch (const std::exception& e) {
+        // The stored quantities stay.
+        journal(QStringLiteral("⚠️ [Inventaire] Stocks de la page non ancrés : ") + QString::fromUtf8(e.what()));
+        stocks.clear();
     }
-    co_return rangs;
+    co_return stocks;
 }
 
 QCoro::Task<QMap<QString, QVariantMap>> InventaireService::lignes(QString code, QString idSuc)
@@ -189,6 +257,8 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
                                              double pa, double theorique)
 {
     const Contexte c = _ctx(idSuc);
+    // A session under validation refuses it at once: its lines are being read.
+    if (enValidation(code, c.idSuc)) throw ErreurInventaire(refusComptage(EtatSession::EnValidation));
     if (c.online == QLatin1String("oui")) {
         const QJsonArray data{QJsonObject{{"barcode", barcode}, {"produit", produit}, {"stock_theorique", theorique},
                                           {"stock_compte", compte}, {"pa", pa}}};
@@ -203,6 +273,14 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
         co_return;
     }
     co_await bdd().init();
+    // A long write (an import, a validation) holds the database: the count is written once, after
+    // its commit. A validation that committed meanwhile left the session validated; one asked for
+    // meanwhile that has not begun to write takes this count with the others.
+    co_await EcritureLongue::attendreFin();
+    const Lignes session = bdd().rawQuery(
+        QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"), {c.idm, c.idSuc, code});
+    if (!session.isEmpty() && texteLigne(session.first().value(QStringLiteral("statut"))) != statutEnCours)
+        throw ErreurInventaire(refusComptage(EtatSession::Validee));
     const QVariantMap ligne = {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"barcode", barcode}, {"produit", produit},
                                {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa},
                                {"date_operation", aujourdhui()}, {"iu", code + QLatin1Char('_') + barcode}, {"etat", "no"}};
@@ -303,6 +381,16 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
 QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc, Progres progres)
 {
     const Contexte c = _ctx(idSuc);
+    // From here to its end the session takes no count: one typed now would reach a session whose
+    // lines are being read, and be left out of it.
+    if (enValidation(code, c.idSuc)) throw ErreurInventaire(QStringLiteral("Cet inventaire est déjà en cours de validation."));
+    const QString cle = cleSession(code, c.idSuc);
+    _enValidation.insert(cle);
+    emit SuiviValidations::instance().change();
+    const auto finValidation = qScopeGuard([cle] {
+        _enValidation.remove(cle);
+        emit SuiviValidations::instance().change();
+    });
     if (c.online == QLatin1String("oui")) {
         const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("close"), "idm", c.idm, "id_suc", c.idSuc,
                                                       "code", code, "user", c.user));
@@ -318,6 +406,9 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc,
     // would wait there for the worker's commit.
     co_await AutoSyncService::pauserEnvoi();
     const auto reprendre = qScopeGuard([] { AutoSyncService::reprendreEnvoi(); });
+    // Another long write (an import) holds the database: this one starts after its commit, rather
+    // than fail on the lock.
+    co_await EcritureLongue::attendreFin();
     // Every counted product is read and written: a worker's transaction, so that the window is
     // never held while the journal is walked, and nothing is left half-done when it fails or the
     // program is stopped.

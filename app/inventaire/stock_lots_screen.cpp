@@ -10,6 +10,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
@@ -239,7 +240,7 @@ QCoro::Task<> StockLotsScreen::_charger()
         }
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi))
-            BarreMessage::afficher(moi, QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Erreur de chargement :")), BarreMessage::rouge());
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _chargement = false;
@@ -450,7 +451,7 @@ QCoro::Task<> StockLotsScreen::_exporterPdf()
         co_return;
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi))
-            BarreMessage::afficher(moi, QStringLiteral("Erreur PDF: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Erreur PDF:")), BarreMessage::rouge());
     }
     if (!moi) co_return;
     _export = false;

@@ -2,6 +2,7 @@
 #include "catalogue/produits_donnees.h"
 #include "inventaire/inventaire_service.h"
 #include "pilotage_ecrans.h"
+#include "plateforme/horloge.h"
 #include "produits/ajoutproduit.h"
 #include "services/stock_service.h"
 #include "stock/entree_stock.h"
@@ -145,6 +146,8 @@ std::vector<Route> routesStock()
                  semerProduits,
                  [sessions](Banc& b, int k) {
                      InventaireService s;
+                     // A session code is its creation instant: each run's session has its own.
+                     Horloge::avancer(1000);
                      const QString code = Attente::attendre(s.creer("2026-12-18", b.idsuc, QString()));
                      sessions->insert(k, code);
                      for (int j = 0; j < 5; ++j)
@@ -156,6 +159,44 @@ std::vector<Route> routesStock()
                      const QVariantMap resultat = Attente::attendre(s.valider(sessions->value(k), b.idsuc));
                      EXPECT_EQ(resultat.value("nb_ecarts").toInt(), 5);
                      EXPECT_DOUBLE_EQ(stockDe(b, codeCompte(k, 4)), 16);
+                 }});
+
+    // The count screen's writes: five counts saved, then its page's stock anchored in the journal
+    // (each product's opening balance laid and its stock recomputed, in one transaction), among
+    // other sessions and their lines.
+    auto comptages = std::make_shared<QMap<int, QString>>();
+    r.push_back({"inventaire_comptage",
+                 [](Banc& b) {
+                     for (int k = 0; k < 3; ++k)
+                         for (int j = 0; j < 5; ++j)
+                             insererProduit(b, QStringLiteral("Page %1").arg(codeRun("PAGE", k * 10 + j)), codeRun("PAGE", k * 10 + j));
+                 },
+                 [](Banc& b, int debut, int n) {
+                     semerProduits(b, debut, n);
+                     b.semer("inventaires", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"statut", "valide"}, {"status", "0"}},
+                             {{"code", "'AUTREINV' || i"}, {"iu", "'AUTREINV' || i"}});
+                     b.semer("inventaire_lignes", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"stock_compte", 1.0}, {"stock_theorique", 1.0}},
+                             {{"code", "'AUTREINV' || i"}, {"barcode", "'AUTRE' || i"}, {"iu", "'AUTREINV' || i || '_AUTRE' || i"}});
+                 },
+                 [comptages](Banc& b, int k) {
+                     Horloge::avancer(1000);
+                     comptages->insert(k, Attente::attendre(InventaireService().creer("2026-12-18", b.idsuc, QString())));
+                 },
+                 [comptages](Banc& b, int k) {
+                     InventaireService s;
+                     Lignes page;
+                     for (int j = 0; j < 5; ++j) {
+                         const QString bc = codeRun("PAGE", k * 10 + j);
+                         Attente::attendre(s.sauverLigne(comptages->value(k), bc, b.idsuc, QStringLiteral("Page ") + bc, 12.0 + j, 2.0, 10.0));
+                         page << QVariantMap{{"barcode", bc}};
+                     }
+                     const QHash<QString, double> stocks = Attente::attendre(s.poserReports(page, b.idsuc));
+                     EXPECT_EQ(stocks.size(), 5);
+                     EXPECT_DOUBLE_EQ(stocks.value(codeRun("PAGE", k * 10 + 4)), 10);
+                     EXPECT_EQ(b.db.scalaire("SELECT COUNT(*) FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? AND operation = 'Report initial'",
+                                             {b.idm, b.idsuc, codeRun("PAGE", k * 10 + 4)})
+                                   .toInt(),
+                               1);
                  }});
 
     // The stock screen's entry and exit: the opening balance, the movement, the prices and the

@@ -425,3 +425,290 @@ TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
     EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
 }
 }
+
+namespace {
+// The statements of the program that wrote a count line, from any connection.
+struct EcrituresDeLignes {
+    std::shared_ptr<std::atomic<int>> n = std::make_shared<std::atomic<int>>(0);
+    EcrituresDeLignes()
+    {
+        SqliteDb::observerPas([n = n](const PasInstruction& m) {
+            const QString sql = m.sql.trimmed();
+            if (sql.contains(QLatin1String("inventaire_lignes")) && (sql.startsWith("INSERT") || sql.startsWith("UPDATE"))) ++*n;
+        });
+    }
+    ~EcrituresDeLignes() { SqliteDb::observerPas({}); }
+    int operator()() const { return n->load(); }
+};
+
+// A session whose validation runs, and once validated, takes no count, whichever way one comes:
+// the validating screen's disabled field set as an assistive tool sets it, a count screen of the
+// session opened again, the service itself. The list shows the session under validation and does
+// not open it for counting. Nothing of the refused counts reaches the lines or the stock.
+TEST_F(EcransInventaire, UneSessionEnValidationOuValideeNePrendAucunComptage)
+{
+    bdd().insert("succursal", {{"idm", "M1"}, {"id_suc", "S1"}, {"nom_succursal", "Principale"}});
+    produit("Eau", "111", 202);
+    produit("Riz", "222", 10);
+    InventaireService service;
+    const QString code = attendre(service.creer("2026-12-15", "S1", "Mensuel"));
+    attendre(service.sauverLigne(code, "111", "S1", "Eau", 202, 2, 202));
+    attendre(service.sauverLigne(code, "222", "S1", "Riz", 12, 2, 10));
+
+    // The validation's worker stops at its first line until the test lets it go.
+    struct Barriere {
+        std::atomic<bool> atteinte{false};
+        QSemaphore libre;
+    };
+    auto b = std::make_shared<Barriere>();
+    SqliteDb::observerPas([b](const PasInstruction& m) {
+        if (!m.sql.contains(QLatin1String("AND num = ?")) || b->atteinte.exchange(true)) return;
+        b->libre.acquire();
+    });
+    auto liberer = qScopeGuard([b] {
+        b->libre.release(1);
+        SqliteDb::observerPas({});
+    });
+
+    auto* liste = ouvrir<InventaireScreen>(1366);
+    ASSERT_TRUE(attendreQue([&] { return !liste->chargement() && liste->modele()->rowCount() == 1; }));
+    liste->ouvrir(liste->sessions().first());
+    auto* comptage = qobject_cast<InventaireComptageScreen*>(f->courant());
+    ASSERT_NE(comptage, nullptr);
+    ASSERT_TRUE(attendreQue([&] { return comptage->nombreProduits() == 2 && !comptage->chargementEnCours(); }));
+    test::cliquer(comptage, "valider");
+    QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
+    ASSERT_NE(confirmation, nullptr);
+    test::cliquer(confirmation, "confirmer");
+    ASSERT_TRUE(attendreQue([&] { return b->atteinte.load(); }));
+
+    // A count screen refuses a count set on its field, gives the field back its saved count and
+    // says why; the service refuses it with the same words.
+    const auto ecranRefuse = [&](InventaireComptageScreen* e, const QString& pourquoi) {
+        auto* champ = test::trouver<QLineEdit>(e, "compte_111");
+        ASSERT_NE(champ, nullptr);
+        EXPECT_TRUE(champ->isReadOnly());
+        const QString message = QStringLiteral("Ligne non enregistrée: Exception: ") + pourquoi;
+        const int avant = int(f->messages().count(message));
+        champ->setText("55");
+        EXPECT_EQ(champ->text(), "202");
+        EXPECT_EQ(int(f->messages().count(message)), avant + 1) << f->messages().join("|").toStdString();
+        EXPECT_FALSE(e->prendComptes());
+    };
+    const auto serviceRefuse = [&](const QString& pourquoi) {
+        try {
+            attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 55, 2, 202));
+            ADD_FAILURE() << "comptage accepté";
+        } catch (const ErreurInventaire& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Exception: ") + pourquoi);
+        }
+    };
+    const auto photos = [&](const QString& nom) {
+        photo(f->fenetre.get(), nom + "_1366");
+        f->fenetre->resize(420, 800);
+        f->nav->resize(420, 800);
+        photo(f->fenetre.get(), nom + "_420");
+        f->fenetre->resize(1366, 800);
+        f->nav->resize(1366, 800);
+    };
+    // A count screen of the session opened while it stands there: read-only, and it says why.
+    const auto ecranOuvert = [&](const QString& pourquoi, const QString& nomPhoto) {
+        auto* e = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+        EXPECT_TRUE(attendreQue([&] { return e->nombreProduits() == 2 && !e->chargementEnCours() && !e->prendComptes(); }));
+        auto* etat = test::trouver<QLabel>(e, "etatComptage");
+        EXPECT_TRUE(etat->isVisible());
+        EXPECT_EQ(etat->text(), pourquoi);
+        EXPECT_EQ(test::nomEntendu(etat), pourquoi);
+        EXPECT_FALSE(test::trouver<QPushButton>(e, "valider")->isEnabled());
+        photos(nomPhoto);
+        ecranRefuse(e, pourquoi);
+    };
+
+    const QString enValidation = InventaireService::refusComptage(InventaireService::EtatSession::EnValidation);
+    EXPECT_EQ(enValidation, "Cet inventaire est en cours de validation : il ne prend plus de comptage.");
+    {
+        SCOPED_TRACE("en validation");
+        // The validating screen's own field, disabled, set by an assistive tool.
+        EXPECT_FALSE(test::trouver<QLineEdit>(comptage, "compte_111")->isEnabled());
+        ecranRefuse(comptage, enValidation);
+        serviceRefuse(enValidation);
+        // The screen left during its validation: the list shows the session under validation and
+        // does not open it.
+        f->nav->pop();
+        ASSERT_TRUE(attendreQue([&] { return f->courant() == liste && !liste->chargement() && liste->modele()->rowCount() == 1; }));
+        EXPECT_EQ(cartes(liste->modele()).value(0), "2026-12-15 — Principale, Validation en cours — Mensuel, Patientez…");
+        liste->ouvrir(liste->sessions().first());
+        EXPECT_EQ(f->courant(), liste);
+        EXPECT_TRUE(f->aAffiche("Cet inventaire est en cours de validation : son rapport sera disponible à sa fin."));
+        photos("inventaires_en_validation");
+        ecranOuvert(enValidation, "comptage_en_validation");
+        f->nav->pop();
+    }
+
+    b->libre.release(1);
+    ASSERT_TRUE(attendreQue([&] {
+        return !liste->chargement() && cartes(liste->modele()).value(0) == "2026-12-15 — Principale, 2 produit(s), 1 écart(s) — Mensuel, Rapport PDF";
+    })) << cartes(liste->modele()).join("|").toStdString();
+    const QString validee = InventaireService::refusComptage(InventaireService::EtatSession::Validee);
+    EXPECT_EQ(validee, "Cet inventaire est validé : il ne prend plus de comptage.");
+    {
+        SCOPED_TRACE("validée");
+        serviceRefuse(validee);
+        ecranOuvert(validee, "comptage_valide");
+    }
+    // Nothing refused was written: the counts and the stock are the validated ones.
+    EXPECT_DOUBLE_EQ(attendre(service.lignes(code, "S1")).value("111").value("stock_compte").toDouble(), 202);
+    EXPECT_DOUBLE_EQ(stockLocal("111"), 202);
+    EXPECT_DOUBLE_EQ(stockLocal("222"), 12);
+}
+
+// While another long write holds the database (an import), a count screen shows its page at once
+// from what is stored and says what waits; after the commit it lays each product's opening
+// balance once, in one transaction, and shows the stock that moved; a count typed meanwhile is
+// written once, after the commit, without the user's help. Nothing waits on the spot.
+TEST_F(EcransInventaire, PendantUneEcritureLongueLaPageSeMontreEtLeComptageAttendSaFin)
+{
+    for (int i = 1; i <= 5; ++i) produit(QStringLiteral("Article %1").arg(i), QStringLiteral("900%1").arg(i), 10);
+    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+    const auto reports = [&] {
+        return bdd().rawQuery("SELECT barcode, COUNT(*) AS n FROM entre_sorties WHERE operation = 'Report initial' GROUP BY barcode");
+    };
+    EcrituresDeLignes ecritures;
+    // The import raises the cached stock of one product.
+    EcritureRetenue longue([](Transaction& t) { t.execute("UPDATE produits SET qte = 30 WHERE barcode = '9001'"); });
+    ASSERT_TRUE(EcritureLongue::enCours());
+
+    auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+    ASSERT_TRUE(attendreQue([&] { return (c->nombreProduits() == 5 && !c->chargementEnCours()) || longue.liberee; }));
+    ASSERT_FALSE(longue.liberee) << "la page a attendu la fin de l'écriture longue";
+    auto* etat = test::trouver<QLabel>(c, "etatComptage");
+    const auto detail = [&](const char* bc) { return test::trouver<QLabel>(test::trouver(c, QStringLiteral("produit_") + bc), "detail")->text(); };
+    EXPECT_EQ(detail("9001"), "Théorique: 10");
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(etat->isVisible());
+    EXPECT_EQ(etat->text(), "Un autre enregistrement est en cours : les stocks théoriques seront actualisés dès sa fin.");
+
+    test::saisir(c, "compte_9002", "7");
+    ASSERT_TRUE(attendreQue([&] { return etat->text().contains("comptage(s) en attente") || longue.liberee; }));
+    ASSERT_FALSE(longue.liberee) << "le comptage a attendu sur place";
+    EXPECT_EQ(etat->text(), "Un autre enregistrement est en cours : 1 comptage(s) en attente, enregistré(s) dès sa fin.");
+    EXPECT_EQ(test::nomEntendu(etat), etat->text());
+    EXPECT_EQ(ecritures(), 0);
+    EXPECT_TRUE(c->comptes().isEmpty());
+    photo(f->fenetre.get(), "comptage_ecriture_longue_1366");
+    f->fenetre->resize(420, 800);
+    f->nav->resize(420, 800);
+    photo(f->fenetre.get(), "comptage_ecriture_longue_420");
+
+    longue.liberer();
+    ASSERT_TRUE(attendreQue([&] { return longue.finie && c->comptes().contains("9002") && etat->isHidden(); }));
+    EXPECT_FALSE(longue.attenteSurPlace) << "une écriture a attendu sur place la fin de l'écriture longue";
+    // Each product's opening balance laid once; the stock the import moved shown.
+    const Lignes poses = reports();
+    EXPECT_EQ(poses.size(), 5);
+    for (const auto& r : poses) EXPECT_EQ(r.value("n").toInt(), 1) << r.value("barcode").toString().toStdString();
+    ASSERT_TRUE(attendreQue([&] { return detail("9001") == "Théorique: 30"; })) << detail("9001").toStdString();
+    EXPECT_EQ(detail("9002"), "Théorique: 10   Écart: -3");
+    // The count written once, after the commit.
+    EXPECT_EQ(ecritures(), 1);
+    const Lignes lignes = bdd().rawQuery("SELECT stock_compte, stock_theorique FROM inventaire_lignes WHERE code = ?", {code});
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_DOUBLE_EQ(lignes[0].value("stock_compte").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(lignes[0].value("stock_theorique").toDouble(), 10);
+}
+
+// A validation asked for while another long write holds the database starts after its commit, the
+// screen saying so, with no upload pass meanwhile; a count that was waiting for the same commit is
+// written first and validated with the others, never refused.
+TEST_F(EcransInventaire, UneValidationDemandeePendantUneEcritureLongueAttendSaFinEtCompteCeQuiAttendait)
+{
+    produit("Eau", "111", 10);
+    produit("Riz", "222", 10);
+    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+    attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
+    auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+    ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); }));
+    auto* etat = test::trouver<QLabel>(c, "etatComptage");
+
+    EcritureRetenue longue;
+    test::saisir(c, "compte_222", "7");
+    ASSERT_TRUE(attendreQue([&] { return etat->text().contains("comptage(s) en attente") || longue.liberee; }));
+    test::cliquer(c, "valider");
+    QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
+    ASSERT_NE(confirmation, nullptr);
+    test::cliquer(confirmation, "confirmer");
+    ASSERT_TRUE(attendreQue([&] { return etat->text() == "Un autre enregistrement est en cours : la validation commencera dès sa fin." || longue.liberee; }))
+        << etat->text().toStdString();
+    ASSERT_FALSE(longue.liberee);
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 1);
+
+    QPointer<InventaireComptageScreen> garde(c);
+    longue.liberer();
+    ASSERT_TRUE(attendreQue([&] { return !garde || garde->valide(); })) << f->messages().join("|").toStdString();
+    EXPECT_FALSE(longue.attenteSurPlace);
+    EXPECT_TRUE(f->aAffiche("Inventaire validé : 2 écart(s) ajusté(s).")) << f->messages().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stockLocal("111"), 8);
+    EXPECT_DOUBLE_EQ(stockLocal("222"), 7);
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
+}
+
+// A database failure on an inventory screen reads as what was not done and why, in French: never
+// SQLite's text nor the statement.
+TEST_F(EcransInventaire, UnEchecDeLaBaseSeLitEnFrancais)
+{
+    produit("Eau", "111", 10);
+    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+    const QString valeurRefusee =
+        QStringLiteral("Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez.");
+    struct Cas {
+        const char* nom;
+        const char* table;
+        std::function<void()> faire;
+        QString message;
+    };
+    InventaireComptageScreen* comptage = nullptr;
+    const QList<Cas> cas{
+        {"création", "inventaires",
+         [&] {
+             auto* liste = ouvrir<InventaireScreen>(1366);
+             ASSERT_TRUE(attendreQue([&] { return !liste->chargement(); }));
+             test::cliquer(liste, "nouvelInventaire");
+             QDialog* d = dialogueOuvert("DialogueNouvelInventaire");
+             ASSERT_NE(d, nullptr);
+             test::cliquer(d, "commencer");
+         },
+         QStringLiteral("Erreur: ") + valeurRefusee},
+        {"comptage", "inventaire_lignes",
+         [&] {
+             comptage = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+             ASSERT_TRUE(attendreQue([&] { return comptage->nombreProduits() == 1 && !comptage->chargementEnCours(); }));
+             test::saisir(comptage, "compte_111", "8");
+         },
+         QStringLiteral("Ligne non enregistrée: ") + valeurRefusee},
+        {"validation", "entre_sorties",
+         [&] {
+             attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
+             comptage = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+             ASSERT_TRUE(attendreQue([&] { return comptage->comptes().size() == 1 && !comptage->chargementEnCours(); }));
+             test::cliquer(comptage, "valider");
+             QDialog* d = dialogueOuvert("DialogueValiderInventaire");
+             ASSERT_NE(d, nullptr);
+             test::cliquer(d, "confirmer");
+         },
+         QStringLiteral("Erreur validation: ") + valeurRefusee},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        db->exec(QStringLiteral("CREATE TRIGGER refus_essai BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refus du banc'); END").arg(c.table));
+        c.faire();
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(c.message); })) << f->messages().join("|").toStdString();
+        for (const QString& m : f->messages())
+            for (const char* technique : {"INSERT", "refus du banc", "constraint", "inventaire_lignes", "entre_sorties", "Exception"})
+                EXPECT_FALSE(m.contains(QLatin1String(technique))) << m.toStdString();
+        db->exec("DROP TRIGGER refus_essai");
+        f.reset();
+    }
+    // The refused validation left the session open.
+    EXPECT_EQ(bdd().rawQuery("SELECT statut FROM inventaires WHERE code = ?", {code}).value(0).value("statut").toString(), "en_cours");
+}
+}
