@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonArray>
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
 #include "services/api_http.h"
@@ -21,6 +22,8 @@ class QTableView;
 class QTimer;
 
 namespace zolt {
+
+class Transaction;
 
 // The exchange desk's working screen: the branch's currency pairs with their buy and sell rates,
 // direction and applied rate (add, modify, search, delete), and the exchange operation a pair
@@ -68,6 +71,10 @@ public:
     QCoro::Task<QList<QVariantMap>> _loadOperations(std::optional<QDate> fin, std::optional<QDate> debut);
     QString _scopeIdSuc() const;
     static QVariantMap _coerceOperation(const QVariantMap& ligne);
+    // The server's copy of the operations merged into the local table by their key: a new one
+    // added as received (not flagged for upload: it comes from there), a known one takes its
+    // status. The rows added; `majs` counts the known ones.
+    static int fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs);
     void _showHistoryBottomSheet();
     QCoro::Task<> _deleteOperation(int id);
     QCoro::Task<> _selectDateRangeForReport();

@@ -242,6 +242,31 @@ QCoro::Task<> DevisesPage::_exporterDevises()
     }
 }
 
+int DevisesPage::fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs)
+{
+    int ajouts = 0;
+    QSet<QString> connues;
+    for (const auto& l : t.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ?"), {idm}))
+        connues.insert(guichet::texte(l.value(QStringLiteral("devise"))).toLower());
+    for (const auto& v : recues) {
+        const QVariantMap o = v.toObject().toVariantMap();
+        const QString code = guichet::texte(o.value(QStringLiteral("devise")));
+        if (code.isEmpty()) continue;
+        const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+        if (!connues.contains(code.toLower())) {
+            // It comes from the server: the next upload pass leaves it there.
+            t.insert(QStringLiteral("devises"),
+                     {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}, {QStringLiteral("etat"), QStringLiteral("ok")}});
+            connues.insert(code.toLower());
+            ++ajouts;
+        } else {
+            t.execute(QStringLiteral("UPDATE devises SET status = ? WHERE idm = ? AND devise = ?"), {status, idm, code});
+            ++majs;
+        }
+    }
+    return ajouts;
+}
+
 QCoro::Task<> DevisesPage::_importerDevises()
 {
     QPointer<DevisesPage> moi(this);
@@ -258,25 +283,7 @@ QCoro::Task<> DevisesPage::_importerDevises()
         if (!moi) co_return;
         const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
         int ajouts = 0, majs = 0;
-        bdd().transaction([&](Transaction& t) {
-            QSet<QString> connues;
-            for (const auto& l : t.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ?"), {idm}))
-                connues.insert(guichet::texte(l.value(QStringLiteral("devise"))).toLower());
-            for (const auto& v : recues) {
-                const QVariantMap o = v.toObject().toVariantMap();
-                const QString code = guichet::texte(o.value(QStringLiteral("devise")));
-                if (code.isEmpty()) continue;
-                const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
-                if (!connues.contains(code.toLower())) {
-                    t.insert(QStringLiteral("devises"), {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}});
-                    connues.insert(code.toLower());
-                    ++ajouts;
-                } else {
-                    t.execute(QStringLiteral("UPDATE devises SET status = ? WHERE idm = ? AND devise = ?"), {status, idm, code});
-                    ++majs;
-                }
-            }
-        });
+        bdd().transaction([&](Transaction& t) { ajouts = fusionnerImport(t, idm, recues, majs); });
         AutoSyncService::instance().notifyWrite(QStringLiteral("devises"));
         if (attente) attente->close();
         guichet::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +

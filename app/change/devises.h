@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonArray>
 #include "ecrans_secteur/registre_guichet.h"
 #include <QVariantMap>
 #include <optional>
@@ -8,6 +9,8 @@ class QLineEdit;
 class QStandardItem;
 
 namespace zolt {
+
+class Transaction;
 
 // The merchant's currency codes: add, rename, soft-delete, search and, on this device, copy to
 // and from the server. Local table `devises`, or the server script in online-only mode.
@@ -27,6 +30,10 @@ public:
     QCoro::Task<> _deleteDevise(int id);
     QCoro::Task<> _exporterDevises();
     QCoro::Task<> _importerDevises();
+    // The server's codes merged into the local table, a code known in any letter case taking
+    // the server's status, a new one added as received (not flagged for upload: it comes from
+    // there). The codes added; `majs` counts the known ones.
+    static int fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs);
     void _showDetails(const QVariantMap& ligne);
 
 protected:

@@ -455,6 +455,49 @@ QCoro::Task<> ChangeServicesPage::_selectSyncRange(bool exporter)
         _importOperations(jours->first, jours->second);
 }
 
+int ChangeServicesPage::fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs)
+{
+    int ajouts = 0;
+    QSet<QString> connues;
+    for (const auto& l : t.rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), {idm}))
+        connues.insert(guichet::texte(l.value(QStringLiteral("iu"))));
+    const auto colonnes = DatabaseService::colonnesDe(t.db(), QStringLiteral("operations_changes"));
+    for (const auto& v : recues) {
+        QVariantMap o = _coerceOperation(v.toObject().toVariantMap());
+        o.remove(QStringLiteral("id"));
+        const QString cle = guichet::texte(o.value(QStringLiteral("iu")));
+        // A row without its key cannot be matched again: adding it would double it at
+        // every import.
+        if (cle.isEmpty()) {
+            journal(QStringLiteral("⚠️ [Change] opération importée sans iu ignorée : ") + guichet::texte(o.value(QStringLiteral("date_operation"))));
+            continue;
+        }
+        if (connues.contains(cle)) {
+            const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+            t.execute(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), {status, cle, idm});
+            ++majs;
+            continue;
+        }
+        // It comes from the server: the next upload pass leaves it there.
+        o.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+        // Columns this device does not know are left out rather than failing the import.
+        QStringList noms, marques;
+        QVariantList valeurs;
+        for (auto it = o.cbegin(); it != o.cend(); ++it) {
+            if (colonnes && !colonnes->contains(it.key())) continue;
+            noms << QLatin1Char('"') + it.key() + QLatin1Char('"');
+            marques << QStringLiteral("?");
+            valeurs << it.value();
+        }
+        t.execute(QStringLiteral("INSERT OR REPLACE INTO operations_changes (") + noms.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                      marques.join(QLatin1Char(',')) + QLatin1Char(')'),
+                  valeurs);
+        connues.insert(cle);
+        ++ajouts;
+    }
+    return ajouts;
+}
+
 QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
 {
     QPointer<ChangeServicesPage> moi(this);
@@ -469,45 +512,9 @@ QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
         if (!moi) co_return;
         co_await bdd().database();
         if (!moi) co_return;
-        QSet<QString> connues;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), {idm}))
-            connues.insert(guichet::texte(l.value(QStringLiteral("iu"))));
         const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
         int ajouts = 0, majs = 0;
-        bdd().transaction([&](Transaction& t) {
-            const auto colonnes = DatabaseService::colonnesDe(t.db(), QStringLiteral("operations_changes"));
-            for (const auto& v : recues) {
-                QVariantMap o = _coerceOperation(v.toObject().toVariantMap());
-                o.remove(QStringLiteral("id"));
-                const QString cle = guichet::texte(o.value(QStringLiteral("iu")));
-                // A row without its key cannot be matched again: adding it would double it at
-                // every import.
-                if (cle.isEmpty()) {
-                    journal(QStringLiteral("⚠️ [Change] opération importée sans iu ignorée : ") + guichet::texte(o.value(QStringLiteral("date_operation"))));
-                    continue;
-                }
-                if (connues.contains(cle)) {
-                    const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
-                    t.execute(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), {status, cle, idm});
-                    ++majs;
-                    continue;
-                }
-                // Columns this device does not know are left out rather than failing the import.
-                QStringList noms, marques;
-                QVariantList valeurs;
-                for (auto it = o.cbegin(); it != o.cend(); ++it) {
-                    if (colonnes && !colonnes->contains(it.key())) continue;
-                    noms << QLatin1Char('"') + it.key() + QLatin1Char('"');
-                    marques << QStringLiteral("?");
-                    valeurs << it.value();
-                }
-                t.execute(QStringLiteral("INSERT OR REPLACE INTO operations_changes (") + noms.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                                  marques.join(QLatin1Char(',')) + QLatin1Char(')'),
-                          valeurs);
-                connues.insert(cle);
-                ++ajouts;
-            }
-        });
+        bdd().transaction([&](Transaction& t) { ajouts = fusionnerImport(t, idm, recues, majs); });
         if (attente) attente->close();
         guichet::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
                                             QStringLiteral(" mise(s) à jour"),

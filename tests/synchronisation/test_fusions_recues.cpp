@@ -3,6 +3,8 @@
 // uses, new or known again, and the next pass does not send it back, while a row changed here
 // in the same table goes.
 #include "outils_sync.h"
+#include "change/change_services.h"
+#include "change/devises.h"
 #include "change/journal_caisse.h"
 #include "location/location_contrats.h"
 #include "location/location_items.h"
@@ -61,6 +63,24 @@ TEST_F(FusionsRecues, ARowReceivedIsNotFlaggedForUploadAndTheNextPassLeavesItThe
              JournalCaisse::fusionner("M1", QJsonArray{QJsonObject{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"caissier_iu", "kasa@change.cd"},
                                                                    {"caissier_nom", "Kasa"}, {"devise", "FC"}, {"sens", "entree"}, {"montant", 10},
                                                                    {"type", "APPRO"}, {"date_operation", "2026-12-10"}, {"status", fois ? "1" : "0"}}});
+         }},
+        {"the exchange operations, imported", "CHANGE ET MOBILE MONEY", "operations_changes", "iu",
+         [](const QString& cle, int fois) {
+             int majs = 0;
+             bdd().transaction([&](Transaction& t) {
+                 ChangeServicesPage::fusionnerImport(t, "M1",
+                                                     QJsonArray{QJsonObject{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"provenance", "USD"},
+                                                                            {"restituer", "FC"}, {"montant_recu", "10"}, {"date_operation", "2026-12-10 08:00:00"},
+                                                                            {"status", fois ? "1" : "0"}}},
+                                                     majs);
+             });
+         }},
+        {"the exchange desk's currencies, imported", "CHANGE ET MOBILE MONEY", "devises", "devise",
+         [](const QString& cle, int fois) {
+             int majs = 0;
+             bdd().transaction([&](Transaction& t) {
+                 DevisesPage::fusionnerImport(t, "M1", QJsonArray{QJsonObject{{"devise", cle}, {"idm", "M1"}, {"status", fois ? "1" : "0"}}}, majs);
+             });
          }},
         {"the rental items, imported", "TRANSPORT ET LOGISTIQUE", "loc_items", "iu",
          [](const QString& cle, int fois) {
