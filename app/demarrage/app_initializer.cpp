@@ -5,6 +5,7 @@
 #include "comptes/login_page.h"
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -239,7 +240,7 @@ QCoro::Task<> AppInitializer::_initializeApp()
         journal(QStringLiteral("❌ Erreur initialisation application: ") + QString::fromUtf8(e.what()));
         journal(QStringLiteral("Stack trace: (non disponible)"));
         if (!moi) co_return;
-        _errorMessage = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
+        _errorMessage = QStringLiteral("Erreur: ") + messageEchecBase(e, QStringLiteral("Le programme n'a pas pu démarrer."));
         _isLoading = false;
         actualiser();
     }

@@ -202,6 +202,9 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         if (modele && !copiee && versionAvant == 0 && MigrationService::readDbVersion(*db) == migrations->versionCible())
             garderBaseNeuve(*db, prefsAvant, prefs.instantane());
         effacerMotsDePasseClairs(*db);
+    } catch (const SqliteErreur& e) {
+        r.erreur = QString::fromUtf8(e.what());
+        r.codeSqlite = e.code();
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
     }
@@ -257,7 +260,7 @@ QCoro::Task<SqliteDb*> DatabaseService::init()
         else
             emit ouverte();
     }
-    if (!r.erreur.isEmpty()) throw std::runtime_error(r.erreur.toStdString());
+    if (!r.erreur.isEmpty()) echecOuverture(r);
     co_return _database.get();
 }
 
@@ -271,9 +274,15 @@ SqliteDb* DatabaseService::ouvrirSynchrone()
     }
     if (!r.erreur.isEmpty()) {
         journal(QStringLiteral("❌ Erreur initialisation base de données: ") + r.erreur);
-        throw std::runtime_error(r.erreur.toStdString());
+        echecOuverture(r);
     }
     return _database.get();
+}
+
+void DatabaseService::echecOuverture(const Resultat& r)
+{
+    if (r.codeSqlite != 0) throw SqliteErreur(r.codeSqlite, r.erreur);
+    throw std::runtime_error(r.erreur.toStdString());
 }
 
 SqliteDb& DatabaseService::db()

@@ -134,7 +134,10 @@ public:
     struct Resultat {
         std::shared_ptr<SqliteDb> db;
         QString erreur;
+        int codeSqlite = 0;   // when SQLite refused the open: its code, for the French sentence
     };
+    // The failure of an open as its waiters receive it: SqliteErreur when SQLite refused it.
+    [[noreturn]] static void echecOuverture(const Resultat& r);
 
 signals:
     void ouverte();

@@ -15,9 +15,9 @@ CauseEchecBase causeEchecBase(const std::exception& e)
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return CauseEchecBase::Occupee;
     case SQLITE_FULL: return CauseEchecBase::DisquePlein;
-    case SQLITE_READONLY:
+    case SQLITE_READONLY: return CauseEchecBase::LectureSeule;
     case SQLITE_PERM:
-    case SQLITE_CANTOPEN: return CauseEchecBase::LectureSeule;
+    case SQLITE_CANTOPEN: return CauseEchecBase::Inaccessible;
     case SQLITE_CONSTRAINT:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
@@ -38,6 +38,8 @@ QString pourquoi(CauseEchecBase c)
     case CauseEchecBase::DisquePlein: return QStringLiteral("Le disque est plein : libérez de la place, puis réessayez.");
     case CauseEchecBase::LectureSeule:
         return QStringLiteral("Le fichier des données est en lecture seule : vérifiez ses droits d'écriture, puis réessayez.");
+    case CauseEchecBase::Inaccessible:
+        return QStringLiteral("Le fichier des données n'a pas pu être ouvert : vérifiez son dossier et ses droits, puis réessayez.");
     case CauseEchecBase::ValeurRefusee:
         return QStringLiteral("Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez.");
     case CauseEchecBase::Endommagee: return QStringLiteral("Le fichier des données est endommagé : restaurez une sauvegarde.");

@@ -5,7 +5,7 @@
 namespace zolt {
 
 // What a user can do about a database failure: it decides the sentence he reads.
-enum class CauseEchecBase { Occupee, DisquePlein, LectureSeule, ValeurRefusee, Endommagee, Disque, Memoire, Autre };
+enum class CauseEchecBase { Occupee, DisquePlein, LectureSeule, Inaccessible, ValeurRefusee, Endommagee, Disque, Memoire, Autre };
 
 // The cause of a failure caught around a database write: SQLite's code when it is SQLite's, the
 // memory when it ran out, anything else unknown.

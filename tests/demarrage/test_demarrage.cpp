@@ -318,7 +318,8 @@ TEST_F(DemarrageTest, UnopenableDatabaseShowsTheErrorThenRetrySucceeds)
     }));
     auto* init = nav()->findChild<AppInitializer*>();
     EXPECT_TRUE(init->findChild<QLabel*>("titreErreur")->isVisible());
-    EXPECT_TRUE(init->errorMessage().startsWith("Erreur: "));
+    EXPECT_EQ(init->errorMessage(), QStringLiteral("Erreur: Le programme n'a pas pu démarrer. Le fichier des données n'a pas pu être ouvert : "
+                                                   "vérifiez son dossier et ses droits, puis réessayez."));
     // A screen reader hears the error page's title and the keyboard is on what can be done.
     EXPECT_EQ(init->accessibleName(), QStringLiteral("Erreur d'initialisation"));
     EXPECT_EQ(fenetre->focusWidget(), init->findChild<QPushButton*>("boutonReessayer"));
