@@ -2,6 +2,7 @@
 #include "services/import_tableur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "produits/reference_categorie.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -556,13 +557,21 @@ ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Conte
     const ReglesImportProduits colonnes(c, {}, {}, {});
 
     const int total = int(rows.size());
+    // A category made here carries its row key as one made on the categories screen does, or the
+    // server refuses it at every upload. Those of one import share their second: the letters
+    // drawn again until they differ keep them apart.
+    QSet<QString> clesCategories;
     auto creer = [&](const QString& nom) {
+        QString cle = referenceCategorie(Horloge::maintenant());
+        while (clesCategories.contains(cle)) cle = referenceCategorie(Horloge::maintenant());
+        clesCategories.insert(cle);
         QVariantMap cat;
         cat.insert(QStringLiteral("categorie"), nom);
         cat.insert(QStringLiteral("idm"), c.idm);
         cat.insert(QStringLiteral("status"), QStringLiteral("0"));
         cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
         cat.insert(QStringLiteral("id_enligne"), 0);
+        cat.insert(QStringLiteral("iu"), cle);
         t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
         issue.categorieCreee = true;
     };

@@ -1,6 +1,7 @@
 #include "produits/categories.h"
 #include "components/barre_message.h"
 #include "produits/barre_references.h"
+#include "produits/reference_categorie.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -9,6 +10,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -24,7 +26,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
@@ -66,13 +67,7 @@ void ModeleCategories::remplacer(const QList<QVariantMap>& l)
     endResetModel();
 }
 
-QString CategoriesScreen::reference()
-{
-    // Two categories created within one second must not share their reference.
-    QString hasard;
-    for (int i = 0; i < 4; ++i) hasard += QChar('A' + int(QRandomGenerator::system()->bounded(26)));
-    return QLatin1Char('A') + Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + hasard + QLatin1Char('L');
-}
+QString CategoriesScreen::reference() { return referenceCategorie(Horloge::maintenant()); }
 
 CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(new ModeleCategories(this))
 {
@@ -227,7 +222,7 @@ QCoro::Task<> CategoriesScreen::_initializeDatabase()
     try {
         supprimerUniqueCategorie();
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("La liste des catégories n'a pas pu être préparée.")));
     }
     _demarre = true;
     redessiner();
@@ -350,7 +345,7 @@ QCoro::Task<> CategoriesScreen::_ajouterCategorie(QString nom)
         _getProductCount();
         co_await envoiCategories1(ref);
     } catch (const std::exception& e) {
-        if (self) BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'ajout : ") + QString::fromUtf8(e.what()));
+        if (self) BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'ajout : ") + texteEchec(e, QStringLiteral("La catégorie n'a pas été ajoutée.")));
     }
 }
 
@@ -389,7 +384,7 @@ void CategoriesScreen::_modifierCategorie(qint64 id, const QString& nom)
         fetchCategories();
         BarreMessage::afficher(this, QStringLiteral("Catégorie modifiée avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la modification : ") + QString::fromUtf8(e.what()));
+        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la modification : ") + texteEchec(e, QStringLiteral("La catégorie n'a pas été modifiée.")));
     }
 }
 
@@ -407,7 +402,7 @@ void CategoriesScreen::_supprimerCategorie(qint64 id)
         _getProductCount();
         BarreMessage::afficher(this, QStringLiteral("Catégorie désactivée avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la désactivation : ") + QString::fromUtf8(e.what()));
+        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la désactivation : ") + texteEchec(e, QStringLiteral("La catégorie n'a pas été désactivée.")));
     }
 }
 

@@ -2,6 +2,7 @@
 // bytes gives the rows the XML reader gives, and the rows written by the import's statements
 // prepared once are, column for column, those that one insertion of the rules' maps per row writes.
 #include "catalogue/import_produits_service.h"
+#include "produits/reference_categorie.h"
 #include "fixture.h"
 #include "outils_tableur.h"
 #include "plateforme/horloge.h"
@@ -67,7 +68,8 @@ protected:
 
     // Every row the import may have written, in order. The keys a table gives count on from the
     // rows taken away before, so each row id is replaced by its rank (and a product's id where
-    // another row points to it by the product's rank); the random end of each product key is cut.
+    // another row points to it by the product's rank); the random part of each product and
+    // category key is cut.
     QMap<QString, Lignes> ecrits()
     {
         QMap<QString, Lignes> r;
@@ -80,6 +82,10 @@ protected:
                 if (nom == "produits") {
                     rangProduit.insert(l.value("id").toLongLong(), i);
                     l.insert("iu", l.value("iu").toString().chopped(4));
+                }
+                if (nom == "categories") {
+                    const QString cle = l.value("iu").toString();
+                    l.insert("iu", cle.size() > 5 ? cle.left(cle.size() - 5) + cle.right(1) : cle);
                 }
                 if (nom == "entre_sorties") l.insert("id_produit", rangProduit.value(l.value("id_produit").toLongLong(), -1));
                 l.insert("id", nom == "produits_fragments_attente" ? rangProduit.value(l.value("id").toLongLong(), -1) : i);
@@ -112,7 +118,8 @@ protected:
         db.exec("BEGIN IMMEDIATE");
         Transaction t(db);
         const ReglesImportProduits::CreerCategorie creer = [&](const QString& nom) {
-            t.insert("categories", {{"categorie", nom}, {"idm", "M1"}, {"status", "0"}, {"etat", "no"}, {"id_enligne", 0}}, Conflit::Remplacer);
+            t.insert("categories", {{"categorie", nom}, {"idm", "M1"}, {"status", "0"}, {"etat", "no"}, {"id_enligne", 0}, {"iu", referenceCategorie(Horloge::maintenant())}},
+                     Conflit::Remplacer);
             return QStringLiteral("0");
         };
         for (int i = 0; i < lignes.size(); ++i) {

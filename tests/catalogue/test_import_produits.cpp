@@ -2,6 +2,7 @@
 // dates, and the import written locally in one transaction or sent to the server by slices.
 #include "capture_console.h"
 #include "catalogue/import_produits_service.h"
+#include "cles_synchronisees.h"
 #include "fixture.h"
 #include "outils_tableur.h"
 #include "plateforme/horloge.h"
@@ -9,6 +10,8 @@
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
 #include "services/api_http.h"
+#include "services/auto_sync_service.h"
+#include "scripts_sync.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -158,6 +161,7 @@ TEST_F(ImportProduits, LocalImportAppliesTheBranchRules)
     };
     QList<QPair<int, int>> progres;
     const ResultatImport r = importer(lignes, &progres);
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
     EXPECT_EQ(r.imported, 6);
     EXPECT_EQ(r.ignored, 2);
     EXPECT_EQ(r.sansDevise, 7);
@@ -221,6 +225,7 @@ TEST_F(ImportProduits, ALargeLocalImportReportsProgressBySlicesOfThreeHundred)
 {
     QList<QPair<int, int>> progres;
     const ResultatImport r = importer(lignesNumerotees(650), &progres);
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
     EXPECT_EQ(r.imported, 650);
     EXPECT_EQ(progres, (QList<QPair<int, int>>{{300, 650}, {600, 650}, {650, 650}}));
     EXPECT_EQ(compte("entre_sorties"), 650);
@@ -246,6 +251,44 @@ TEST_F(ImportProduits, AFailedWriteLeavesNothingImported)
     EXPECT_EQ(compte("produits"), 0);
     EXPECT_EQ(compte("entre_sorties"), 0);
     EXPECT_EQ(compte("categories"), 1);
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
+}
+
+// The categories an import makes carry their row keys, as those of the categories screen do, so
+// the upload pass after the import gets every row it made taken by the server, none refused.
+TEST_F(ImportProduits, TheCategoriesAnImportMakesCarryTheirKeysAndTheServerTakesThem)
+{
+    bdd().insert("categories", {{"categorie", "Boissons"}, {"idm", "M1"}, {"id_enligne", "12"}, {"iu", "C12"}, {"status", "0"}, {"etat", "ok"}});
+    // Three new categories within the clock's one second, one of them named twice.
+    const QStringList categories = {"Hygiène", " boissons", "Papeterie", "Quincaillerie", "HYGIÈNE"};
+    QList<LigneImport> lignes;
+    for (int i = 0; i < categories.size(); ++i) lignes << ligneImport({QStringLiteral("Article %1").arg(i), "10", "12", "1", categories.at(i)});
+    ASSERT_EQ(importer(lignes).imported, 5);
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
+    const Lignes faites = bdd().rawQuery("SELECT categorie, iu FROM categories WHERE iu <> 'C12' ORDER BY id");
+    QStringList noms;
+    QSet<QString> cles;
+    const QRegularExpression forme("^A20260504093000[A-Z]{4}L$");
+    for (const auto& c : faites) {
+        noms << c.value("categorie").toString();
+        const QString cle = c.value("iu").toString();
+        EXPECT_TRUE(forme.match(cle).hasMatch()) << cle.toStdString();
+        cles << cle;
+    }
+    EXPECT_EQ(noms, QStringList({"Hygiène", "Papeterie", "Quincaillerie"}));
+    EXPECT_EQ(cles.size(), 3) << "deux catégories de la même seconde partagent une clé";
+
+    AutoSyncService& sync = AutoSyncService::instance();
+    attendre(sync.syncNow(true, true));
+    EXPECT_EQ(sync.status().resumeParTable.value("Catégories"), "3 envoyé(s)");
+    EXPECT_EQ(sync.status().resumeParTable.value("Produits"), "5 envoyé(s)");
+    EXPECT_EQ(sync.status().resumeParTable.value("Mouvements de stock"), "5 envoyé(s)");
+    EXPECT_TRUE(sync.status().erreursParTable.isEmpty()) << sync.status().erreursParTable.keys().join(", ").toStdString();
+    QSet<QString> recues;
+    for (const QJsonObject& o : demo::lignesStockees(serveur(), "categories", "M1")) recues << o.value("iu").toString();
+    EXPECT_EQ(recues, cles);
+    EXPECT_EQ(compte("categories", "etat = 'no'"), 0);
+    EXPECT_EQ(compte("produits", "etat = 'no'"), 0);
 }
 
 TEST_F(ImportProduits, OnlineImportSendsSlicesOfAHundredThatTheServerImportsByTheSameRules)
