@@ -5,6 +5,7 @@
 #include "abonnes/tableur_abonnes.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/import_tableur.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
@@ -230,8 +231,9 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
             r = e.r;
             envoyerImportes(idSuc, idm, e.abonnes, e.prestations);
         } catch (const std::exception& x) {
+            // One transaction: nothing of the file was written. SQLite's text goes to the log.
             r = {};
-            r.erreur = QString::fromUtf8(x.what());
+            r.erreur = messageEchecBase(x, QStringLiteral("Aucun abonné n'a été importé."));
         }
         qInfo().noquote() << QStringLiteral("📥 [abonnés] Import du tableur: %1 abonné(s), %2 prestation(s)").arg(r.abonnes).arg(r.prestations);
         co_return r;

@@ -49,7 +49,7 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent)
     _panneau = new PanneauImport({QStringLiteral("modele"), QStringLiteral("choisirFichier"), QStringLiteral("fichierCharge"), QStringLiteral("apercuVide"),
                                   QStringLiteral("apercu"), QStringLiteral("importer")},
                                  {QStringLiteral("Choisissez un fichier Excel/CSV."), QStringLiteral("produit(s)"), QStringLiteral("Aperçu des produits"),
-                                  QStringLiteral("Aucun produit exploitable dans le fichier.")},
+                                  QStringLiteral("Aucun produit exploitable dans le fichier."), QStringLiteral("Aucun produit n'a été importé.")},
                                  [this](QListWidgetItem& item, int i) {
                                      const LigneImport& l = _rows.at(i);
                                      const QString sous = importSousTitre(l);

@@ -32,7 +32,7 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent)
     _panneau = new PanneauImport({QStringLiteral("boutonModele"), QStringLiteral("boutonChoisirFichier"), QStringLiteral("ligneFichier"),
                                   QStringLiteral("indicationImport"), QStringLiteral("apercuImport"), QStringLiteral("boutonImporter")},
                                  {QStringLiteral("Choisissez la classe puis un fichier."), QStringLiteral("apprenant(s)"), QStringLiteral("Apprenants du fichier"),
-                                  QStringLiteral("Aucune ligne exploitable dans le fichier.")},
+                                  QStringLiteral("Aucune ligne exploitable dans le fichier."), QStringLiteral("Aucun apprenant n'a été importé.")},
                                  [this](QListWidgetItem& item, int i) {
                                      const auto& l = _lignes.at(i);
                                      const QString titre = (l.value(QStringLiteral("nom")) + QLatin1Char(' ') + l.value(QStringLiteral("postnom")) +

@@ -1,5 +1,6 @@
 #pragma once
 #include "ecran_import/choix_tableur.h"
+#include "services/echec_base.h"
 #include "services/spreadsheet_reader.h"
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@ struct TextesPanneauImport {
     QString unite;         // a row, counted: "produit(s)"
     QString nomApercu;     // the preview list's accessible name
     QString aucuneLigne;   // the file holds no row the import can take
+    QString rienEcrit;     // a failed write, which leaves nothing: "Aucun produit n'a été importé."
 };
 
 // How an import ended: what the write answered (its default when it threw), the failure's text,
@@ -151,8 +153,9 @@ QCoro::Task<std::optional<ImportFini<R>>> PanneauImport::importer(Lancer lancer)
         fin.resultat = R{};
         fin.erreur = SpreadsheetReader::messageMemoire;
     } catch (const std::exception& e) {
+        // The database's own text, with the statement it names, goes to the log only.
         fin.resultat = R{};
-        fin.erreur = QString::fromUtf8(e.what());
+        fin.erreur = messageEchecBase(e, _textes.rienEcrit);
     }
     if (!moi) co_return std::nullopt;
     _enCours = false;

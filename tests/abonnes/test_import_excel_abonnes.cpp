@@ -4,6 +4,7 @@
 #include "abonnes/abonnes_service_screen.h"
 #include "abonnes/api_abonnes.h"
 #include "abonnes/tableur_abonnes.h"
+#include "cles_synchronisees.h"
 #include "components/feuille_bas.h"
 #include "components/registre_ecrans.h"
 #include "outils_abonnes.h"
@@ -218,6 +219,7 @@ TEST_P(ImportExcel, ThePreviewFlagsKnownSubscribersAndTheImportWritesRowsAndPres
     EXPECT_DOUBLE_EQ(lignes.at(0).value("cout_unit_prestation").toDouble(), 1500.5);
     EXPECT_EQ(lignes.at(2).value("devise").toString(), "");
     if (!enLigne()) {
+        EXPECT_TRUE(clesSynchronisees(db.db()));
         const auto p = db.rawQuery("SELECT iu FROM prestation_abonnes UNION ALL SELECT iu FROM abonnes_service");
         QSet<QString> cles;
         for (const auto& l : p) cles.insert(l.value("iu").toString());
@@ -265,7 +267,32 @@ TEST_P(ImportExcel, OneRowIsOneTransaction)
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("2 abonné(s) et 2 prestation(s) importés."); }, 15000));
     EXPECT_TRUE(db.rawQuery("SELECT 1 FROM abonnes_service WHERE nom = 'Casse'").isEmpty());
     EXPECT_EQ(db.rawQuery("SELECT 1 FROM abonnes_service WHERE nom IN ('Avant', 'Apres')").size(), 2);
+    EXPECT_TRUE(clesSynchronisees(db.db()));
     attendreEnvois();
+}
+
+// The file held by another connection's write for the whole import: nothing is written, and the
+// register says why in French, SQLite's own text left to the log.
+TEST_P(ImportExcel, ADatabaseHeldElsewhereWritesNothingAndSaysSoInFrench)
+{
+    if (enLigne()) GTEST_SKIP() << "en ligne, le serveur écrit les lignes";
+    prefs().setString("auto_sync_active", "non");
+    auto* e = ouvrir();
+    ecrireCsv("Nom;Nombre;Prix;Devise\nAvant;1;5;USD\nApres;2;5;USD\n");
+    e->_showExcelImport();
+    toutesSuccursales();
+    FeuilleBas* a = apercu();
+    ASSERT_NE(a, nullptr);
+    SqliteDb autre;
+    autre.ouvrir(db.chemin());
+    autre.exec("BEGIN IMMEDIATE");
+    cliquer(a, "boutonConfirmerImport");
+    const QString attendu = QStringLiteral("Aucun abonné n'a été importé. La base de données est occupée par un autre enregistrement : réessayez dans un instant.");
+    const bool dit = attendreQue([&] { return f->aAffiche(attendu); }, 30000);
+    autre.exec("ROLLBACK");
+    ASSERT_TRUE(dit) << "[" << f->messages().join("|").toStdString() << "]";
+    EXPECT_TRUE(abonnesImportes().isEmpty());
+    EXPECT_EQ(prestationsImportees(), 0);
 }
 
 // A few hundred bytes asking millions of prestations are refused in French before anything is

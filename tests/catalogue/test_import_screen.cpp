@@ -1,5 +1,6 @@
 // The product import screen: file choice and preview pages, the template saved, the import's
 // progress and its summary, locally and online.
+#include "capture_console.h"
 #include "catalogue/import_produits_screen.h"
 #include "components/registre_ecrans.h"
 #include "fixture.h"
@@ -7,6 +8,8 @@
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "services/database_service.h"
+#include "services/ecriture_longue.h"
+#include "services/sqlite_db.h"
 #include "verif_icones.h"
 #include <QCborMap>
 #include <QDialog>
@@ -14,6 +17,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -248,20 +255,112 @@ TEST_F(EcranImport, ProgressReportsMoveTheBarAndLeaveThePreviewAlone)
     }
 }
 
-TEST_F(EcranImport, AFailedLocalImportChangesNothingAndSaysWhy)
+// The database refusing the import's write, for real: a value refused by a trigger, and the file
+// held by another connection's write. Nothing is written and the summary says why in French,
+// SQLite's own text left to the log.
+TEST_F(EcranImport, AFailedLocalImportChangesNothingAndSaysWhyInFrench)
 {
-    bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON produits WHEN NEW.produit = 'Article 2' BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    const QString debut = QStringLiteral("Erreur : Aucun produit n'a été importé. ");
+    struct Cas {
+        const char* quoi;
+        std::function<void()> preparer;
+        QString pourquoi;
+        QString technique;   // SQLite's own words, for the log only
+    };
+    prefs().setString("auto_sync_active", "non");
+    SqliteDb autre;
+    const Cas cas[] = {
+        {"valeur refusée",
+         [&] { bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON produits WHEN NEW.produit = 'Article 2' BEGIN SELECT RAISE(ABORT, 'disque plein'); END"); },
+         "Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez.", "disque plein"},
+        {"base tenue par une autre écriture",
+         [&] {
+             bdd().execute("DROP TRIGGER refus");
+             autre.ouvrir(bdd().chemin());
+             autre.exec("BEGIN IMMEDIATE");
+         },
+         "La base de données est occupée par un autre enregistrement : réessayez dans un instant.", "database is locked"},
+    };
     auto* e = ouvrir();
-    charger(e, csv("stock.csv", 3));
-    ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 3; }));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        c.preparer();
+        charger(e, csv("stock.csv", 3));
+        ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 3; }));
+        CaptureConsole console;
+        cliquer(e, "importer");
+        const QStringList textes = resume(QStringLiteral("import_resume_echec_%1").arg(&c - cas));
+        ASSERT_GE(textes.size(), 4);
+        EXPECT_EQ(textes.at(0), "Import échoué");
+        EXPECT_EQ(textes.at(1), "0 produit(s) importé(s) sur 3");
+        EXPECT_EQ(textes.at(2), "Enregistrées en local — seront synchronisées en ligne automatiquement");
+        EXPECT_EQ(textes.last(), debut + c.pourquoi);
+        const QString journal = console.texte();
+        EXPECT_TRUE(journal.contains("⚠️ [Base] Aucun produit n'a été importé. — ") && journal.contains(c.technique)) << journal.toStdString();
+        EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits").value(0).value("n").toInt(), 0);
+    }
+    autre.exec("ROLLBACK");
+}
+
+// While its worker holds the database's write lock, the screen answers: its pages turn and its
+// file button waits. Nothing of the import writes on the window's thread meanwhile: such a write
+// would wait for the import's own commit and land after it.
+TEST_F(EcranImport, TheScreenAnswersWhileItsImportHoldsTheDatabase)
+{
+    prefs().setString("auto_sync_active", "non");
+    auto* e = ouvrir();
+    charger(e, csv("stock.csv", 45));
+    ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 45; }));
+
+    // The worker is held after its first product, inside its transaction, until the test lets
+    // it go; the window's own statements that write are noted.
+    QThread* const fenetre = QThread::currentThread();
+    std::atomic<bool> tenu{false};
+    QSemaphore lacher;
+    QMutex verrou;
+    QStringList ecrituresFenetre;
+    static const QRegularExpression ecriture("^\\s*(INSERT|UPDATE|DELETE|REPLACE|CREATE|DROP|ALTER)\\b", QRegularExpression::CaseInsensitiveOption);
+    SqliteDb::observerPas([&](const PasInstruction& m) {
+        if (QThread::currentThread() == fenetre) {
+            if (ecriture.match(m.sql).hasMatch()) {
+                QMutexLocker l(&verrou);
+                ecrituresFenetre << m.sql.left(120);
+            }
+        } else if (m.sql.startsWith("INSERT OR REPLACE INTO \"produits\"") && !tenu.exchange(true)) {
+            lacher.acquire();
+        }
+    });
+    // Whatever happens below, the worker is let go before the observer is taken off.
+    struct Garde {
+        QSemaphore& s;
+        std::atomic<bool>& t;
+        ~Garde()
+        {
+            if (t.load() && s.available() == 0) s.release();
+        }
+    };
+    struct Retrait {
+        ~Retrait() { SqliteDb::observerPas({}); }
+    } retrait;
+    Garde garde{lacher, tenu};
+
     cliquer(e, "importer");
+    ASSERT_TRUE(attendreQue([&] { return tenu.load(); }));
+    EXPECT_TRUE(EcritureLongue::enCours());
+    EXPECT_TRUE(e->importEnCours());
+    EXPECT_FALSE(trouver<QPushButton>(e, "choisirFichier")->isEnabled());
+    EXPECT_FALSE(trouver<QPushButton>(e, "importer")->isVisible());
+    cliquer(e, "pageSuivante");
+    EXPECT_EQ(trouver<QLabel>(e, "numeroPage")->text(), "Page 2 / 3");
+    EXPECT_EQ(apercu(e).value(0), "21 Article 21");
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits").value(0).value("n").toInt(), 0) << "la fenêtre lit la base d'avant";
+
+    lacher.release();
     const QStringList textes = resume();
-    ASSERT_GE(textes.size(), 4);
-    EXPECT_EQ(textes.at(0), "Import échoué");
-    EXPECT_EQ(textes.at(1), "0 produit(s) importé(s) sur 3");
-    EXPECT_EQ(textes.at(2), "Enregistrées en local — seront synchronisées en ligne automatiquement");
-    EXPECT_TRUE(textes.last().startsWith("Erreur : ") && textes.last().contains("disque plein")) << textes.last().toStdString();
-    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits").value(0).value("n").toInt(), 0);
+    EXPECT_EQ(textes.value(1), "45 produit(s) importé(s) sur 45");
+    EXPECT_FALSE(EcritureLongue::enCours());
+    QMutexLocker l(&verrou);
+    EXPECT_EQ(ecrituresFenetre, QStringList());
 }
 
 TEST_F(EcranImport, OnlineImportsSayWhatTheServerTook)

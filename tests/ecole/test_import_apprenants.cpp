@@ -1,6 +1,7 @@
 // Learners from a spreadsheet: rows read by position, dates normalised, the template read back,
 // the local import (duplicates, matricules, enrolments, batches) and the online one, and the
 // import screen from the file choice to the summary.
+#include "cles_synchronisees.h"
 #include "components/registre_ecrans.h"
 #include "ecole/apprenants_excel_service.h"
 #include "ecole/import_apprenants_screen.h"
@@ -109,6 +110,7 @@ TEST_F(ImportApprenants, EnLocalLesDoublonsSontIgnoresEtLesMatriculesSontLibresD
     QList<QPair<int, int>> progres;
     ServiceExcel s;
     const auto r = attendre(s.importer(lignes, "6B", [&](int a, int b) { progres << qMakePair(a, b); }, "BIO", "SC"));
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
     EXPECT_EQ(r.value("imported"), 2);
     EXPECT_EQ(r.value("ignored"), 3);
     EXPECT_EQ(r.value("online"), 0);
@@ -138,6 +140,7 @@ TEST_F(ImportApprenants, EnLocalParTransactionsDeCinqCents)
     QList<int> faits;
     ServiceExcel s;
     const auto r = attendre(s.importer(lignes, "6B", [&](int a, int) { faits << a; }, {}, {}));
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
     EXPECT_EQ(r.value("imported"), 1201);
     EXPECT_EQ(faits, (QList<int>{500, 1000, 1201}));
     // Consecutive matricules.
@@ -260,6 +263,7 @@ TEST_F(EcranImportApprenants, DuChoixDuFichierAuResume)
     EXPECT_EQ(trouver<QLabel>(d, "ligneImportes")->text(), "25 apprenant(s) importé(s) sur 25");
     EXPECT_EQ(trouver<QLabel>(d, "ligneStockage")->text(), "Enregistrées en local — seront synchronisées en ligne automatiquement");
     EXPECT_EQ(trouver<QLabel>(d, "ligneIgnores"), nullptr);
+    EXPECT_TRUE(clesSynchronisees(bdd().db()));
     cliquer(d, "boutonOk");
     EXPECT_TRUE(e->lignes().isEmpty());
     EXPECT_TRUE(trouver<QLabel>(e, "indicationImport")->isVisibleTo(e));
@@ -271,6 +275,31 @@ TEST_F(EcranImportApprenants, DuChoixDuFichierAuResume)
     EXPECT_EQ(trouver<QLabel>(d, "ligneImportes")->text(), "0 apprenant(s) importé(s) sur 25");
     EXPECT_EQ(trouver<QLabel>(d, "ligneIgnores")->text(), "25 ignoré(s) — déjà existant(s), non ré-insérés");
     d->accept();
+}
+
+// The database refusing the write: nothing is written, and the summary says it in French, without
+// SQLite's text nor the statement.
+TEST_F(EcranImportApprenants, UnEchecDeLaBaseSeDitEnFrancais)
+{
+    bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON apprenants WHEN NEW.nom = 'Nom2' BEGIN SELECT RAISE(ABORT, 'refus technique'); END");
+    const auto inscriptions = [&] { return bdd().rawQuery("SELECT COUNT(*) n FROM inscriptions_ecole").value(0).value("n").toInt(); };
+    const int avant = inscriptions();
+    auto* e = ouvrir();
+    choisirClasse(e);
+    fichierChoisi = ecrire("classe.csv", "Nom;Postnom;Prenom\nNom1;Post;Pre\nNom2;Post;Pre\nNom3;Post;Pre\n");
+    cliquer(e, "boutonChoisirFichier");
+    ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 3; }));
+    cliquer(e, "boutonImporter");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("resultatImport")) != nullptr; }));
+    EXPECT_EQ(trouver<QLabel>(d, "titreResultat")->text(), "Import échoué");
+    EXPECT_EQ(trouver<QLabel>(d, "ligneImportes")->text(), "0 apprenant(s) importé(s) sur 3");
+    EXPECT_EQ(trouver<QLabel>(d, "ligneErreur")->text(),
+              "Erreur : Aucun apprenant n'a été importé. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, "
+              "puis réessayez.");
+    cliquer(d, "boutonOk");
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) n FROM apprenants WHERE classe = '6B'").value(0).value("n").toInt(), 0);
+    EXPECT_EQ(inscriptions(), avant);
 }
 
 TEST_F(EcranImportApprenants, LeModeleEnregistreEstLuParOpenpyxl)
