@@ -6,6 +6,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QDialog>
@@ -193,7 +194,7 @@ QCoro::Task<> ProduitsScreen::updateCategoriesReferences()
         journal(QStringLiteral("Mise à jour des catégories terminée avec succès"));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la mise à jour des catégories: ") + QString::fromUtf8(e.what()));
-        message(QStringLiteral("Erreur lors de la mise à jour: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        message(QStringLiteral("Erreur lors de la mise à jour: ") + texteEchec(e, QStringLiteral("La mise à jour des catégories s'est arrêtée en chemin.")), BarreMessage::rouge());
     }
     if (!moi) co_return;
     _isLoading = false;

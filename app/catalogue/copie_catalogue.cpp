@@ -7,6 +7,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -111,7 +112,7 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
         }
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        message(QStringLiteral("Erreur lors de la copie: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        message(QStringLiteral("Erreur lors de la copie: ") + texteEchec(e, QStringLiteral("Aucun produit n'a été copié.")), BarreMessage::rouge());
     }
     if (!moi) co_return;
     _copieEnCours = false;

@@ -23,6 +23,7 @@
 #include "produits/appel_api.h"
 #include "produits/modifier_produit.h"
 #include "produits/unite_mesure.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
 #include "services/stock_service.h"
@@ -524,7 +525,7 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset)
     } catch (const std::exception& e) {
         if (!moi) co_return;
         journal(QStringLiteral("Erreur chargement initial : ") + psErreur(e));
-        message(QStringLiteral("Erreur: ") + psErreur(e), BarreMessage::rouge());
+        message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La liste des produits n'a pas pu être lue.")), BarreMessage::rouge());
     }
     _isLoading = false;
     _isLoadingMore = false;
@@ -896,7 +897,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode)
         if (!moi) co_return;
         _isBusy = false;
         emit etatChange();
-        message(QStringLiteral("Impossible de préparer la suppression : ") + psErreur(e), BarreMessage::rouge());
+        message(QStringLiteral("Impossible de préparer la suppression : ") + texteEchec(e, QStringLiteral("Le produit n'a pas été supprimé.")), BarreMessage::rouge());
         co_return;
     }
     _isBusy = false;
@@ -936,7 +937,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode)
         message(QStringLiteral("Produit supprimé (stock sorti, historique conservé)"), BarreMessage::vert());
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        message(QStringLiteral("Erreur: ") + psErreur(e), BarreMessage::rouge());
+        message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("Le produit n'a pas été supprimé.")), BarreMessage::rouge());
     }
     _isBusy = false;
     emit etatChange();

@@ -8,6 +8,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/pdf/polices_pdf.h"
 #include "services/preferences_service.h"
@@ -319,7 +320,7 @@ QCoro::Task<> ProduitsScreen::_generateReport()
     } catch (const std::exception& e) {
         if (!moi) co_return;
         if (garde) garde->deleteLater();
-        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La liste des produits n'a pas été produite.")), BarreMessage::rouge());
     }
     if (!moi) co_return;
     _isBusy = false;

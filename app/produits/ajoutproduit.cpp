@@ -20,6 +20,7 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -828,7 +829,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
             barcodeCree = barcode;
         }
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le produit n'a pas été enregistré."));
     }
     if (!self) co_return;
     if (!barcodeCree.isEmpty()) co_await enregistrerCharges(barcodeCree);
@@ -847,7 +848,7 @@ QCoro::Task<> AjouterProduitScreen::enregistrerCharges(QString barcode)
     try {
         co_await CoutRevientService::instance().enregistrer(barcode, _charges);
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le produit est enregistré, sans elles."));
     }
     if (!self) co_return;
     // The lines belong to the product just created; the next product starts without them.
@@ -1021,7 +1022,7 @@ QCoro::Task<> AjouterProduitScreen::_creerCategorieRapide()
         _categorie->setCurrentIndex(_categorie->findData(choisi));
         _direResultat(QStringLiteral("Catégorie « ") + *nom + QStringLiteral(" » créée et sélectionnée."));
     } catch (const std::exception& e) {
-        if (self) _direResultat(QStringLiteral("Catégorie non créée : ") + QString::fromUtf8(e.what()), true);
+        if (self) _direResultat(QStringLiteral("Catégorie non créée : ") + texteEchec(e, QStringLiteral("Rien n'a été enregistré.")), true);
     }
 }
 
@@ -1070,7 +1071,7 @@ QCoro::Task<> AjouterProduitScreen::_creerEmplacementRapide()
         _emplacement->setCurrentIndex(_emplacement->findData(choisi));
         _direResultat(QStringLiteral("Emplacement « ") + *code + QStringLiteral(" » créé et sélectionné."));
     } catch (const std::exception& e) {
-        if (self) _direResultat(QStringLiteral("Emplacement non créé : ") + QString::fromUtf8(e.what()), true);
+        if (self) _direResultat(QStringLiteral("Emplacement non créé : ") + texteEchec(e, QStringLiteral("Rien n'a été enregistré.")), true);
     }
 }
 
@@ -1105,7 +1106,7 @@ QCoro::Task<> AjouterProduitScreen::_creerFournisseurRapide()
         _fournisseur->setCurrentIndex(_fournisseur->findData(*nom));
         _direResultat(QStringLiteral("Fournisseur « ") + *nom + QStringLiteral(" » créé et sélectionné."));
     } catch (const std::exception& e) {
-        if (self) _direResultat(QStringLiteral("Fournisseur non créé : ") + QString::fromUtf8(e.what()), true);
+        if (self) _direResultat(QStringLiteral("Fournisseur non créé : ") + texteEchec(e, QStringLiteral("Rien n'a été enregistré.")), true);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "produits/appel_api.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -267,7 +268,7 @@ QCoro::Task<> EmplacementPage::_addEmplacement(QString saisi)
             if (self) co_await envoiEmplacements();
         }
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("L'emplacement n'a pas été ajouté."));
     }
     if (!self) co_return;
     if (erreur.isEmpty()) {
@@ -293,7 +294,7 @@ QCoro::Task<> EmplacementPage::_deleteEmplacement(qint64 id, QString code)
             bdd().update(QStringLiteral("emplacement_produits"), {{"status", QStringLiteral("1")}}, QStringLiteral("id = ?"), {id});
         if (self) co_await _refreshEmplacements();
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("L'emplacement n'a pas été supprimé."));
     }
     if (!self) co_return;
     if (erreur.isEmpty())
@@ -326,7 +327,7 @@ QCoro::Task<> EmplacementPage::envoiEmplacements()
         succes = r.status() == QLatin1String("success");
         message = succes ? QStringLiteral("Emplacements synchronisés en ligne avec succès !") : r.message();
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = texteEchec(e, QStringLiteral("Les emplacements n'ont pas été envoyés."));
     }
     if (!self) co_return;
     BarreMessage::afficher(this, message, succes ? BarreMessage::vert() : BarreMessage::rouge());
@@ -375,7 +376,7 @@ QCoro::Task<> EmplacementPage::recevoirEmplacements()
             BarreMessage::afficher(this, r.message(), BarreMessage::rouge());
         }
     } catch (const std::exception& e) {
-        if (self) BarreMessage::afficher(this, QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (self) BarreMessage::afficher(this, QStringLiteral("Erreur lors de la synchronisation : ") + texteEchec(e, QStringLiteral("Les emplacements reçus n'ont pas été enregistrés.")), BarreMessage::rouge());
     }
     if (!self) co_return;
     _chargement = false;

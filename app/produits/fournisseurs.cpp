@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "produits/appel_api.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -340,7 +341,7 @@ QCoro::Task<> GestionFournisseurs::_addClient()
             fait = true;
         }
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le fournisseur n'a pas été ajouté."));
     }
     if (!self) co_return;
     if (fait) {
@@ -385,7 +386,7 @@ QCoro::Task<> GestionFournisseurs::_updateClient(qint64 id, QString email, QStri
             fait = true;
         }
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le fournisseur n'a pas été modifié."));
     }
     if (!self) co_return;
     if (fait) {
@@ -416,7 +417,7 @@ QCoro::Task<> GestionFournisseurs::_deleteClient(qint64 id, QString nom)
         else
             bdd().update(QStringLiteral("fournisseurs"), {{"status", QStringLiteral("1")}}, QStringLiteral("id = ?"), {id});
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le fournisseur n'a pas été supprimé."));
     }
     if (!self) co_return;
     if (erreur.isEmpty()) {

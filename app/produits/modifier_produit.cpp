@@ -18,6 +18,7 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/produit_propagation_service.h"
 #include "services/stock_service.h"
@@ -631,7 +632,7 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit()
             journal(QStringLiteral("✅ Modification locale réussie"));
         }
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le produit n'a pas été modifié."));
     }
     if (envoiSuspendu) AutoSyncService::reprendreEnvoi();
     if (!self) co_return;

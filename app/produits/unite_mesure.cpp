@@ -9,6 +9,7 @@
 #include "plateforme/journal.h"
 #include "produits/appel_api.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -204,7 +205,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadUnites()
             _modele->appendRow(item);
         }
     } catch (const std::exception& e) {
-        if (self) _showError(QStringLiteral("Erreur chargement: ") + QString::fromUtf8(e.what()));
+        if (self) _showError(QStringLiteral("Erreur chargement: ") + texteEchec(e, QStringLiteral("La liste des unités n'a pas pu être lue.")));
     }
     if (!self) co_return;
     _chargement = false;
@@ -306,7 +307,7 @@ QCoro::Task<> GestionUniteMesureScreen::_addUnite(QString unite, QString contena
         if (self) co_await _getUniteCount();
         if (self) _showSuccess(QStringLiteral("Unité ajoutée avec succès"));
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("L'unité n'a pas été ajoutée.")));
     }
     if (self) _occupe = false;
 }
@@ -335,7 +336,7 @@ QCoro::Task<> GestionUniteMesureScreen::_deleteUnite(qint64 id)
         if (self) co_await _getUniteCount();
         if (self) _showSuccess(QStringLiteral("Unité supprimée"));
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("L'unité n'a pas été supprimée.")));
     }
     if (self) _occupe = false;
 }
@@ -358,7 +359,7 @@ QCoro::Task<> GestionUniteMesureScreen::_exporterUnites()
         }
         _showSuccess(QStringLiteral("Export réussi"));
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("Les unités n'ont pas été envoyées.")));
     }
     if (!self) co_return;
     attente->deleteLater();
@@ -394,7 +395,7 @@ QCoro::Task<> GestionUniteMesureScreen::_importerUnites()
         if (self) co_await _getUniteCount();
         if (self) _showSuccess(QStringLiteral("Synchronisation terminée"));
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("Les unités reçues n'ont pas été enregistrées.")));
     }
     if (!self) co_return;
     attente->deleteLater();

@@ -147,7 +147,12 @@ TEST_F(ModifierProduit, AFailingRewriteLeavesEveryRowAsItWas)
     saisir(e, "barcode", "222");
     saisir(e, "produit", "Fanta orange");
     modifier(e);
-    EXPECT_TRUE(attendreQue([&] { return f->messages().join("|").contains("ventes verrouillées"); })) << f->messages().join("|").toStdString();
+    // Said in French, the database's own text left to the log.
+    EXPECT_TRUE(attendreQue([&] {
+        return f->aAffiche("Erreur: Le produit n'a pas été modifié. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la "
+                           "saisie, puis réessayez.");
+    })) << f->messages().join("|").toStdString();
+    EXPECT_FALSE(f->messages().join("|").contains("ventes verrouillées"));
     EXPECT_EQ(f->route(), "ModifierProduitScreen");
     EXPECT_EQ(ligne(id).value("barcode").toString(), "111");
     EXPECT_EQ(ligne(id).value("produit").toString(), "Fanta");
