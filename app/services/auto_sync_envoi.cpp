@@ -6,6 +6,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_longue.h"
+#include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/reponse_lot.h"
 #include "services/stock_service.h"
@@ -39,6 +40,13 @@ void ecrireLigneJson(QByteArray& out, const QVariantMap& ligne, qint64 id, std::
 }
 
 QString cleRejet(const QString& table, qint64 id) { return QStringLiteral("sync_rejet_") + table + QLatin1Char('_') + QString::number(id); }
+
+// A key the server takes for none, and refuses the row for.
+bool sansCle(const QVariant& iu)
+{
+    const QString k = iu.toString().trimmed();
+    return iu.isNull() || k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0") || k == QLatin1String("null");
+}
 }
 
 bool AutoSyncService::actif(const PreferencesStore& p)
@@ -247,6 +255,19 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         }
         if (lot.isEmpty()) break;
         curseur = lot.last().value(QStringLiteral("id")).toLongLong();
+        // A row left without its key (written by an earlier program, or a path that forgot it)
+        // gets one here, in the form the upgrade gives such rows, rather than being refused at
+        // every pass until its table is put aside. Its number sets it apart on this device, the
+        // random part from another device's row of the same number.
+        if (colonnes.contains(QStringLiteral("iu"))) {
+            const QString cle = QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))").arg(identifiant(table));
+            for (QVariantMap& ligne : lot) {
+                if (!sansCle(ligne.value(QStringLiteral("iu")))) continue;
+                const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+                const QString iu = QStringLiteral("LEG%1_%2").arg(id).arg(rand4());
+                if (db.execute(cle, {iu, id}) == 1) ligne.insert(QStringLiteral("iu"), iu);
+            }
+        }
 
         QHash<qint64, QVariantMap> envoyees;
         envoyees.reserve(lot.size());

@@ -264,3 +264,28 @@ TEST_F(EnvoiTest, EveryValueReachesTheServerAsItIsHeldLocally)
     EXPECT_TRUE(parIu.value(iu).value("nature").isNull());
     EXPECT_EQ(etat("ventes", sansValeur), "ok");
 }
+
+// A pending row left without its key (an earlier program's, or a path that forgot it) is given one
+// by the pass that sends it, so the server takes it once rather than refusing it at every pass;
+// a keyed row keeps its own.
+TEST_F(EnvoiTest, AKeylessRowIsKeyedAsItIsSentAndTakenOnce)
+{
+    const qint64 sansCle = bdd().insert("categories", {{"categorie", "Boissons"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}, {"iu", ""}});
+    const qint64 cleNo = bdd().insert("categories", {{"categorie", "Savons"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}, {"iu", "no"}});
+    const qint64 avecCle = bdd().insert("categories", {{"categorie", "Pains"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}, {"iu", "CAT1"}});
+    passe();
+    QStringList cles;
+    for (const qint64 id : {sansCle, cleNo, avecCle}) {
+        EXPECT_EQ(etat("categories", id), "ok") << id;
+        cles << bdd().rawQuery("SELECT iu FROM categories WHERE id = ?", {id}).value(0).value("iu").toString();
+    }
+    EXPECT_TRUE(cles[0].startsWith(QStringLiteral("LEG%1_").arg(sansCle))) << cles[0].toStdString();
+    EXPECT_TRUE(cles[1].startsWith(QStringLiteral("LEG%1_").arg(cleNo))) << cles[1].toStdString();
+    EXPECT_EQ(cles[2], "CAT1");
+    QStringList recues;
+    for (const QJsonObject& o : demo::lignesStockees(serveur(), "categories", "M1")) recues << o.value("iu").toString();
+    recues.sort();
+    cles.sort();
+    EXPECT_EQ(recues, cles);
+    EXPECT_EQ(sync().status().resumeParTable.value("Catégories"), "3 envoyé(s)");
+}
