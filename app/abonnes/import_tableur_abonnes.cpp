@@ -214,6 +214,11 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
                 } catch (const std::bad_alloc&) {
                     throw;
                 } catch (const std::exception& x) {
+                    // A row the database refuses for its values is left out; a database that can
+                    // take no row (full, read-only, damaged) fails the whole file, which then
+                    // says why instead of reporting the rows around it as imported.
+                    const bool valeurRefusee = !dynamic_cast<const SqliteErreur*>(&x) || causeEchecBase(x) == CauseEchecBase::ValeurRefusee;
+                    if (!valeurRefusee) throw;
                     tr.db().exec(QStringLiteral("ROLLBACK TO ligne_abonne; RELEASE ligne_abonne"));
                     qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, ligne de ") + a.abonne.value(QStringLiteral("nom")).toString() +
                                                 QStringLiteral(" non écrite: ") + QString::fromUtf8(x.what());

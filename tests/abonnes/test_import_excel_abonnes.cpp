@@ -271,6 +271,28 @@ TEST_P(ImportExcel, OneRowIsOneTransaction)
     attendreEnvois();
 }
 
+// A failure that is no refused value (here an error SQLite raises inside the write, as a full or
+// damaged file would) fails the whole file: nothing is written and the register says why,
+// rather than reporting the rows around it as imported.
+TEST_P(ImportExcel, ADatabaseThatCanTakeNoRowFailsTheWholeFileInFrench)
+{
+    if (enLigne()) GTEST_SKIP() << "en ligne, le serveur écrit les lignes";
+    prefs().setString("auto_sync_active", "non");
+    auto* e = ouvrir();
+    db.rawUpdate("CREATE TRIGGER casse BEFORE INSERT ON prestation_abonnes WHEN NEW.nom_client = 'Casse' BEGIN SELECT json('illisible'); END");
+    ecrireCsv("Nom;Nombre;Prix;Devise\nAvant;1;5;USD\nCasse;2;5;USD\nApres;1;5;USD\n");
+    e->_showExcelImport();
+    toutesSuccursales();
+    FeuilleBas* a = apercu();
+    ASSERT_NE(a, nullptr);
+    cliquer(a, "boutonConfirmerImport");
+    const QString attendu = QStringLiteral("Aucun abonné n'a été importé. Une erreur de la base de données l'en a empêché : réessayez ; si elle revient, "
+                                           "redémarrez le programme.");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(attendu); }, 15000)) << "[" << f->messages().join("|").toStdString() << "]";
+    EXPECT_TRUE(abonnesImportes().isEmpty());
+    EXPECT_EQ(prestationsImportees(), 0);
+}
+
 // The file held by another connection's write for the whole import: nothing is written, and the
 // register says why in French, SQLite's own text left to the log.
 TEST_P(ImportExcel, ADatabaseHeldElsewhereWritesNothingAndSaysSoInFrench)
