@@ -63,8 +63,9 @@ public:
 
     // Runs `ecrire(transaction, rapporter)` in a worker on a connection of its own to the database
     // file, inside one transaction that holds the write lock until it commits (ecrireEnFond): a
-    // failure anywhere leaves the tables as they were. Throws std::runtime_error with the
-    // failure's text (the memory message when it ran out).
+    // failure anywhere leaves the tables as they were. Throws SqliteErreur when SQLite refused the
+    // write (its code kept for the French sentence), std::runtime_error with the failure's text
+    // otherwise (the memory message when it ran out).
     template <class F>
     static QCoro::Task<std::invoke_result_t<F&, Transaction&, const Rapport&>> ecrire(QString cheminBase, F ecrire, Rapport progres = {})
     {
