@@ -65,7 +65,8 @@ QCoro::Task<bool> rendreTable(QString adresse, QString cle, QString iuTable);
 bool tenueConfirmee(const QString& iuTable);
 // Asks for the table unless already confirmed; then the table is kept as confirmed.
 QCoro::Task<> tenirTable(QString adresse, QString cle, QString iuTable);
-// The table goes back (through the local-network outbox, EnvoisServeurLocal) when no open line is left on it on this device.
+// The table goes back, through the local-network outbox (EnvoisServeurLocal), when no open line
+// is left on it on this device.
 QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable);
 // The same for every table this device holds (at each load of the tables), to the serving device
 // of the preference `server_url` with the key kept on this device.

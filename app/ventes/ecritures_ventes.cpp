@@ -1,4 +1,5 @@
 #include "ventes/ecritures_ventes.h"
+#include "components/annonce.h"
 #include "services/ecriture_longue.h"
 #include <QCoreApplication>
 
@@ -62,13 +63,19 @@ EtatEcrituresVentes::EtatEcrituresVentes(QWidget* parent) : QLabel(parent)
     setAccessibleDescription(QStringLiteral("État de l'enregistrement"));
     setWordWrap(true);
     setStyleSheet(QStringLiteral("QLabel#attenteEnregistrement{background:#FFF3E0;color:#7A3E00;border:1px solid #FFB74D;border-radius:6px;padding:6px;}"));
+    // Spoken by the screen reader as it shows, and again when the count of what waits changes.
+    rendreAnnonce(this);
     connect(&EcrituresVentes::instance(), &EcrituresVentes::attenteChangee, this, &EtatEcrituresVentes::suivre);
     suivre(EcrituresVentes::enAttente());
 }
 
 void EtatEcrituresVentes::suivre(int enAttente)
 {
-    setText(EcrituresVentes::texteAttente(enAttente));
+    const QString texte = EcrituresVentes::texteAttente(enAttente);
+    // Shown, it is spoken; already shown, its new count is spoken.
+    const bool redire = isVisible() && enAttente > 0 && texte != text();
+    setText(texte);
     setVisible(enAttente > 0);
+    if (redire) annoncer(this);
 }
 }

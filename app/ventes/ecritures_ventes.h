@@ -39,8 +39,8 @@ private:
     Reveils _reveils{this};
 };
 
-// The status line of a sales screen while its writes wait: shown only then, in words a screen
-// reader hears as they change (no fixed accessible name; its caption is its description).
+// The status line of a sales screen while its writes wait: shown only then, spoken by a screen
+// reader as it shows and as it changes (no fixed accessible name; its caption is its description).
 class EtatEcrituresVentes : public QLabel {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include "ventes/ventes_serveur_screen.h"
 #include "ventes/ventes_serveur_tuiles.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -115,6 +116,7 @@ TEST_P(AttenteEcriture, UneEcritureDeVenteAttendLaFinDeLImportSansTenirLaFenetre
     EXPECT_TRUE(etat->text().startsWith(QStringLiteral("Un autre enregistrement est en cours : "))) << etat->text().toStdString();
     EXPECT_TRUE(etat->accessibleName().isEmpty());
     EXPECT_EQ(nomEntendu(etat), etat->text());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(etat)->role(), QAccessible::Notification);
     // As the cashier sees it at each width, while it waits.
     EXPECT_EQ(defautsEnAttente(*fen, QStringLiteral("attente_") + QString::fromUtf8(c.nom).replace(' ', '_')), QStringList());
     EXPECT_TRUE(EcritureLongue::enCours());
