@@ -19,6 +19,7 @@
 #include "historique/sales_report_service.h"
 #include "ventes/import_export_ventes.h"
 #include "restaurant/tickets_resto.h"
+#include "services/echec_base.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -923,7 +924,8 @@ QCoro::Task<> RestaurantManagementScreen::ajouterProduit(QVariantMap produit)
         if (moi) {
             _occupe = false;
             _majAttente();
-            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 6000);
+            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("L'article n'a pas été ajouté à la table.")),
+                                   BarreMessage::rouge(), 6000);
         }
         co_return;
     }
@@ -992,7 +994,8 @@ ModifyProductDialog* RestaurantManagementScreen::_ouvrirModification(const QVari
             Panier::modifier(id, nature, m, stock, c, d);
             restaurant::purgerLignesVides(c.tableid);
         } catch (const std::exception& ex) {
-            BarreMessage::afficher(moi, QStringLiteral("Erreur lors de la sauvegarde: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 6000);
+            BarreMessage::afficher(moi, QStringLiteral("Erreur lors de la sauvegarde: ") + texteEchec(ex, QStringLiteral("La ligne n'a pas été enregistrée.")),
+                                   BarreMessage::rouge(), 6000);
             return;
         }
         moi->_actualiser();
@@ -1149,7 +1152,7 @@ QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)
     try {
         co_await restaurant::imprimerTicket(genre, _tableid, _nomTable, _serveur, _emporter && _emporter->isChecked());
     } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(this, QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        if (moi) BarreMessage::afficher(this, texteEchec(e, QStringLiteral("Le ticket n'a pas été imprimé.")), BarreMessage::rouge(), 4000);
     }
 }
 
@@ -1172,7 +1175,7 @@ QCoro::Task<> RestaurantManagementScreen::imprimerCommandesEnCours()
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
     } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("Le document n'a pas été imprimé.")), BarreMessage::rouge(), 4000);
     }
 }
 
@@ -1192,7 +1195,7 @@ QCoro::Task<> RestaurantManagementScreen::imprimerAddition()
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
     } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("Le document n'a pas été imprimé.")), BarreMessage::rouge(), 4000);
     }
 }
 
@@ -1237,7 +1240,8 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
     } catch (const std::exception& ex) {
         journal(QStringLiteral("Erreur encaissement table: ") + QString::fromUtf8(ex.what()));
         if (!moi) co_return;
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 4000);
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(ex, QStringLiteral("L'encaissement de la table n'a pas été enregistré.")),
+                               BarreMessage::rouge(), 4000);
         _enregistrement = false;
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "restaurant/echange_tables.h"
 #include "restaurant/caisse_resto_en_ligne.h"
+#include "services/echec_base.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
@@ -96,7 +97,7 @@ QString ecrireTables(const QJsonArray& lignes)
             }
         }
     } catch (const std::exception& e) {
-        return QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
+        return QStringLiteral("Erreur lors de la synchronisation : ") + texteEchec(e, QStringLiteral("Les tables reçues n'ont pas été enregistrées."));
     }
     return QString();
 }
@@ -117,7 +118,7 @@ QString ecrireServeurs(const QJsonArray& lignes)
                              Conflit::Remplacer);
         }
     } catch (const std::exception& e) {
-        return QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
+        return QStringLiteral("Erreur lors de la synchronisation : ") + texteEchec(e, QStringLiteral("Les serveurs reçus n'ont pas été enregistrés."));
     }
     return QString();
 }

@@ -10,6 +10,7 @@
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -25,7 +26,9 @@ namespace {
 SqliteDb& registre()
 {
     SqliteDb& db = bdd().db();
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues (iu_table TEXT PRIMARY KEY, appareil TEXT NOT NULL, depuis TEXT, adresse TEXT)"));
+    // Asked with a read first: a device's question while a long write holds the lock reads it.
+    if (!db.tableExiste(QStringLiteral("tables_tenues")))
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues (iu_table TEXT PRIMARY KEY, appareil TEXT NOT NULL, depuis TEXT, adresse TEXT)"));
     // The peer address a hold was asked from: a device id travels in the request and can be
     // copied, the address it came from cannot be chosen by another device.
     const auto colonnes = DatabaseService::colonnesDe(db, QStringLiteral("tables_tenues"));
@@ -157,6 +160,8 @@ QCoro::Task<> demanderTable(QString adresse, QString cle, QString iuTable)
     const ReponseReseau r = co_await poster(adresse, cle, QStringLiteral("/tables/prendre"), corps);
     if (r.statut == 409) throw RefusResto(messageTableServie.toStdString());
     if (r.statut == 401) throw RefusResto("Clé du réseau local refusée : saisissez la clé du serveur.");
+    // The serving device's database is held by a long write: the cashier asks again shortly.
+    if (r.statut == 503) throw RefusResto("Le serveur de la boutique est occupé par un autre enregistrement : réessayez dans un instant.");
     if (r.statut != 200) throw RefusResto(messageConnexion().toStdString());
 }
 
@@ -191,74 +196,14 @@ QCoro::Task<ReponseReseau> lire(QString adresse, QString cle, QString chemin)
 }
 
 namespace {
+// The tables this device holds as the serving device confirmed them.
 SqliteDb& boite()
 {
     SqliteDb& db = bdd().db();
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS envois_reseau (id INTEGER PRIMARY KEY AUTOINCREMENT, methode TEXT NOT NULL, chemin TEXT NOT NULL, "
-                           "corps TEXT, cree TEXT)"));
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues_ici (iu_table TEXT PRIMARY KEY, depuis TEXT)"));
+    if (!db.tableExiste(QStringLiteral("tables_tenues_ici")))
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues_ici (iu_table TEXT PRIMARY KEY, depuis TEXT)"));
     return db;
 }
-
-struct EtatEnvoi {
-    bool enCours = false;
-    bool relancer = false;
-};
-EtatEnvoi& etatEnvoi()
-{
-    static EtatEnvoi e;
-    return e;
-}
-}
-
-void mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps)
-{
-    boite().execute(QStringLiteral("INSERT INTO envois_reseau (methode, chemin, corps, cree) VALUES (?, ?, ?, ?)"),
-                    {methode, chemin, QString::fromUtf8(QJsonDocument(corps).toJson(QJsonDocument::Compact)), Horloge::maintenant().toString(Qt::ISODate)});
-}
-
-bool envoiEnCours() { return etatEnvoi().enCours; }
-
-int nombreEnAttente() { return boite().scalaire(QStringLiteral("SELECT COUNT(*) FROM envois_reseau")).toInt(); }
-
-QCoro::Task<int> envoyerEnAttente(QString adresse, QString cle)
-{
-    EtatEnvoi& e = etatEnvoi();
-    if (e.enCours) {
-        e.relancer = true;
-        co_return nombreEnAttente();
-    }
-    e.enCours = true;
-    do {
-        e.relancer = false;
-        for (;;) {
-            const Lignes l = boite().query(QStringLiteral("SELECT id, methode, chemin, corps FROM envois_reseau ORDER BY id LIMIT 1"));
-            if (l.isEmpty()) break;
-            const QVariantMap& envoi = l.first();
-            const QString chemin = envoi.value(QStringLiteral("chemin")).toString();
-            ReponseReseau r;
-            try {
-                if (envoi.value(QStringLiteral("methode")).toString() == QLatin1String("POST")) {
-                    const QJsonObject corps = QJsonDocument::fromJson(envoi.value(QStringLiteral("corps")).toString().toUtf8()).object();
-                    r = co_await poster(adresse, cle, chemin, corps);
-                } else {
-                    r = co_await lire(adresse, cle, chemin);
-                }
-            } catch (const std::exception&) {
-                r = {};
-            }
-            // No answer, or the key refused: it stays for the next sending.
-            if (r.statut == 0 || r.statut == 401) {
-                e.relancer = false;
-                break;
-            }
-            // Any other answer settles it (an error status would come back the same).
-            if (r.statut != 200) journal(QStringLiteral("Envoi au serveur local refusé (%1) : %2").arg(r.statut).arg(chemin));
-            boite().execute(QStringLiteral("DELETE FROM envois_reseau WHERE id = ?"), {envoi.value(QStringLiteral("id"))});
-        }
-    } while (e.relancer);
-    e.enCours = false;
-    co_return nombreEnAttente();
 }
 
 bool tenueConfirmee(const QString& iuTable)
@@ -282,12 +227,10 @@ QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable)
     SqliteDb& db = boite();
     db.pointDeSauvegarde(QStringLiteral("rendre_table"), [&] {
         db.execute(QStringLiteral("DELETE FROM tables_tenues_ici WHERE iu_table = ?"), {iuTable});
-        db.execute(QStringLiteral("INSERT INTO envois_reseau (methode, chemin, corps, cree) VALUES ('POST', '/tables/rendre', ?, ?)"),
-                  {QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("iu_table"), iuTable}, {QStringLiteral("appareil"), identifiantAppareil()}})
-                                         .toJson(QJsonDocument::Compact)),
-                   Horloge::maintenant().toString(Qt::ISODate)});
+        EnvoisServeurLocal::mettreEnAttente(QStringLiteral("POST"), QStringLiteral("/tables/rendre"),
+                                            {{QStringLiteral("iu_table"), iuTable}, {QStringLiteral("appareil"), identifiantAppareil()}});
     });
-    co_await envoyerEnAttente(adresse, cle);
+    co_await EnvoisServeurLocal::instance().envoyer(adresse, cle);
 }
 
 QCoro::Task<> rendreTablesVidesClient()

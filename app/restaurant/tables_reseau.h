@@ -60,23 +60,13 @@ QCoro::Task<> demanderTable(QString adresse, QString cle, QString iuTable);
 // Gives the table back; true when the serving device confirmed.
 QCoro::Task<bool> rendreTable(QString adresse, QString cle, QString iuTable);
 
-// ---- Outbox of a client device --------------------------------------------------------------
-// What must reach the serving device exactly once in effect (stock reports, give-backs) waits in
-// this device's database and is sent in order until the serving device answers it; each of those
-// routes is idempotent there, so a request resent after a lost answer changes nothing more.
-void mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps = {});
-int nombreEnAttente();
-bool envoiEnCours();
-// Sends what waits, oldest first, and stops at the first request left without an answer. One
-// sending at a time: a call during a sending runs once more after it. Gives what still waits.
-QCoro::Task<int> envoyerEnAttente(QString adresse, QString cle);
-
 // The tables this device holds as confirmed by the serving device: they stay writable while the
 // serving device is away.
 bool tenueConfirmee(const QString& iuTable);
 // Asks for the table unless already confirmed; then the table is kept as confirmed.
 QCoro::Task<> tenirTable(QString adresse, QString cle, QString iuTable);
-// The table goes back (through the outbox) when no open line is left on it on this device.
+// The table goes back, through the local-network outbox (EnvoisServeurLocal), when no open line
+// is left on it on this device.
 QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable);
 // The same for every table this device holds (at each load of the tables), to the serving device
 // of the preference `server_url` with the key kept on this device.

@@ -18,6 +18,7 @@
 #include "restaurant/rapport_ventes_serveur.h"
 #include "restaurant/tables_reseau.h"
 #include "restaurant/ventes_resto_screen.h"
+#include "services/echec_base.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
@@ -294,7 +295,7 @@ QCoro::Task<> TablesScreen::_fetchTables(bool silencieux)
         co_await _chargerTotaux();
         if (!moi) co_return;
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur réseau : ") + QString::fromUtf8(e.what()));
+        if (moi) message(QStringLiteral("Erreur réseau : ") + texteEchec(e, QStringLiteral("Les tables n'ont pas pu être lues.")));
     }
     if (!moi) co_return;
     --_travaux;
@@ -330,7 +331,7 @@ QCoro::Task<> TablesScreen::_chargerTotaux()
             totaux.insert(iu, reussi(o) ? _toDouble(o.value(QStringLiteral("total")).toVariant()) : 0);
         } catch (const std::exception& e) {
             if (!moi) co_return;
-            message(QStringLiteral("Une erreur s'est produite. ") + QString::fromUtf8(e.what()));
+            message(QStringLiteral("Une erreur s'est produite. ") + texteEchec(e, QStringLiteral("Le total de la table n'a pas pu être lu.")));
         }
     }
     _totaux = totaux;
@@ -460,7 +461,7 @@ QCoro::Task<> TablesScreen::_addTable(QString nom)
             if (!moi) co_return;
         }
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("La table n'a pas été enregistrée.")));
     }
     if (moi) --_travaux;
 }
@@ -494,7 +495,7 @@ QCoro::Task<> TablesScreen::_updateTable(QVariantMap table, QString nom)
         co_await _fetchTables();
         if (!moi) co_return;
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("Le nom de la table n'a pas été enregistré.")));
     }
     if (moi) --_travaux;
 }
@@ -537,7 +538,7 @@ QCoro::Task<> TablesScreen::_deleteTable(QVariantMap table)
             if (!moi) co_return;
         }
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("La table n'a pas été supprimée.")));
     }
     if (moi) --_travaux;
 }
@@ -575,7 +576,7 @@ QCoro::Task<> TablesScreen::_updateServeur(QVariantMap table, QString serveur)
             restaurant::donnerServeur(table.value(QStringLiteral("id")), serveur);
         }
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("Le serveur de la table n'a pas été enregistré.")));
     }
     if (moi) --_travaux;
 }

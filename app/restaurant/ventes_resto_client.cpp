@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include "ventes/ventes_serveur_barre.h"
 
@@ -159,9 +160,9 @@ QCoro::Task<> VentesRestoClientScreen::tic()
     QPointer<VentesRestoClientScreen> moi(this);
     try {
         // What waits in the outbox leaves as soon as the serving device answers again.
-        if (!_adresse.isEmpty() && reseau::nombreEnAttente() > 0) {
+        if (!_adresse.isEmpty() && EnvoisServeurLocal::nombreEnAttente() > 0) {
             const QString adresse = _adresse, cle = _cle;
-            co_await reseau::envoyerEnAttente(adresse, cle);
+            co_await EnvoisServeurLocal::instance().envoyer(adresse, cle);
             if (!moi) co_return;
         }
         co_await fetchProduits();
@@ -344,7 +345,7 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireModification(T
 void VentesRestoClientScreen::signalerStock(const QString& route, qint64 id, double stock, double pa, double pv)
 {
     // Static: the report is queued even when the screen closed during the wait before it.
-    reseau::mettreEnAttente(QStringLiteral("GET"),
+    EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"),
                             route + QStringLiteral("/%1/%2/%3/%4").arg(id).arg(nombreChemin(stock), nombreChemin(pa * stock), nombreChemin(pv * stock)));
 }
 
@@ -371,7 +372,7 @@ void VentesRestoClientScreen::envoyer()
     QPointer<VentesRestoClientScreen> moi(this);
     const QString adresse = _adresse, cle = _cle;
     [](QPointer<VentesRestoClientScreen> moi, QString adresse, QString cle) -> QCoro::Task<> {
-        co_await reseau::envoyerEnAttente(adresse, cle);
+        co_await EnvoisServeurLocal::instance().envoyer(adresse, cle);
         if (moi) co_await moi->fetchProduits();
     }(moi, adresse, cle);
 }

@@ -12,6 +12,7 @@
 #include "plateforme/journal.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
+#include "services/echec_base.h"
 #include "services/delta_produits.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -450,7 +451,7 @@ QCoro::Task<> VentesRestoScreen::_enregistrerVente(QVariantMap produit)
     } catch (const TableTenueAilleurs&) {
         if (moi) message(reseau::messageTableServie);
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("L'article n'a pas été ajouté à la table.")), true, 6000);
     }
     if (!moi) co_return;
     _enregistrement = false;
@@ -499,7 +500,7 @@ QCoro::Task<> VentesRestoScreen::_saveModifiedProduct(QVariantMap produit, Panie
     } catch (const RefusResto& r) {
         if (moi) message(r.texte(), true, 6000);
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("La ligne n'a pas été enregistrée.")), true, 6000);
     }
     if (moi) _enregistrement = false;
 }
@@ -513,7 +514,7 @@ QCoro::Task<> VentesRestoScreen::afficherArticlesVentes()
     try {
         l = co_await commande::lignes(t);
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("Les lignes de la table n'ont pas pu être lues.")), true, 6000);
         co_return;
     }
     if (!moi) co_return;
@@ -542,7 +543,7 @@ QCoro::Task<> VentesRestoScreen::_supprimerArticle(QVariantMap ligne)
         co_await apresEcriture(id, std::nullopt);
         if (!moi) co_return;
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("La ligne n'a pas été supprimée.")), true, 6000);
     }
 }
 
@@ -558,7 +559,7 @@ QCoro::Task<> VentesRestoScreen::_printCommande(Ticket genre)
     } catch (const AucuneCommande& e) {
         if (moi) message(e.texte(), false);
     } catch (const std::exception& e) {
-        if (moi) message(QString::fromUtf8(e.what()));
+        if (moi) message(texteEchec(e, QStringLiteral("Le ticket n'a pas été imprimé.")));
     }
 }
 
@@ -573,7 +574,7 @@ QCoro::Task<> VentesRestoScreen::_openPrintDialogAddition()
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
     } catch (const std::exception& e) {
-        if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        if (moi) message(QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("L'addition n'a pas été imprimée.")));
     }
 }
 

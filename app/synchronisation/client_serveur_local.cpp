@@ -18,6 +18,7 @@ QString ReponseServeurLocal::texteEchec() const
     case Etat::Ok: return {};
     case Etat::Connexion: return QStringLiteral("Pas de connexion au serveur");
     case Etat::Delai: return QStringLiteral("Timeout - Serveur non joignable");
+    case Etat::Occupe: return QStringLiteral("Le serveur local est occupé par un autre enregistrement : réessayez dans un instant.");
     case Etat::Autre: break;
     }
     return QStringLiteral("Erreur: ") + erreur;
@@ -31,6 +32,7 @@ bool journaliserVerification(const ReponseServeurLocal& r)
     case ReponseServeurLocal::Etat::Ok: journal(QStringLiteral("✅ Connexion réussie au serveur.")); return true;
     case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre.")); break;
     case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur); break;
+    case ReponseServeurLocal::Etat::Occupe:
     case ReponseServeurLocal::Etat::Autre:
         if (r.statut) journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
         else journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
@@ -80,6 +82,12 @@ QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArra
         r.erreur = reponse->errorString();
         r.etat = (erreur == QNetworkReply::OperationCanceledError || erreur == QNetworkReply::TimeoutError) ? ReponseServeurLocal::Etat::Delai
                                                                                                           : ReponseServeurLocal::Etat::Connexion;
+    } else if (r.statut == 503) {
+        r.erreur = QStringLiteral("Erreur serveur: 503");
+        r.etat = ReponseServeurLocal::Etat::Occupe;
+        bool lu = false;
+        const int s = reponse->rawHeader("Retry-After").trimmed().toInt(&lu);
+        if (lu && s > 0) r.reessayerApresS = s;
     } else if (r.statut != 200) {
         r.erreur = QStringLiteral("Erreur serveur: ") + QString::number(r.statut);
     } else {

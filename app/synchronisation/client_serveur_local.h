@@ -7,15 +7,19 @@ namespace zolt {
 
 // What a request to the branch's serving device gave.
 struct ReponseServeurLocal {
-    enum class Etat { Ok, Connexion, Delai, Autre };
+    // Occupe: the serving device's database is held by a long write of its own (503); the
+    // request was not acted on there and is to be sent again after `reessayerApresS` seconds.
+    enum class Etat { Ok, Connexion, Delai, Occupe, Autre };
     Etat etat = Etat::Autre;
     int statut = 0;
     QByteArray corps;
-    QString erreur;   // for Autre: "Erreur serveur: " and the status, or why the request failed
+    QString erreur;   // for Autre and Occupe: "Erreur serveur: " and the status, or why the request failed
+    int reessayerApresS = 0;   // the serving device's Retry-After, in seconds (0 when it said none)
 
     bool ok() const { return etat == Etat::Ok; }
     // The text a screen shows for a failure: "Pas de connexion au serveur",
-    // "Timeout - Serveur non joignable", or "Erreur: " and the reason.
+    // "Timeout - Serveur non joignable", the busy serving device's sentence, or "Erreur: " and
+    // the reason.
     QString texteEchec() const;
 };
 

@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "plateforme/canaux.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "synchronisation/server_api.h"
 #include <QLabel>
@@ -99,7 +100,7 @@ void ServerManager::demarrer()
             }
             if (!p) co_return;
             p->afficher(false, QStringLiteral("Serveur non démarré"));
-            BarreMessage::afficher(p, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            BarreMessage::afficher(p, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("Le serveur local n'a pas démarré.")), BarreMessage::rouge());
         }
     }(this, ip, url);
 }
@@ -111,7 +112,7 @@ void ServerManager::arreter()
         ServeurLocal::instance().stopServer();
         afficher(false, QStringLiteral("Serveur arrêté"));
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("Le serveur local n'a pas été arrêté.")), BarreMessage::rouge());
     }
 }
 }

@@ -7,11 +7,13 @@
 #include "services/auto_sync_service.h"
 #include "services/conversion_devise.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "ventes/appercu_ventes.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/fidelite_service.h"
 #include "ventes/paiement_sheet.h"
 #include "ventes/ventes_serveur_screen.h"
@@ -299,119 +301,126 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                                                {client, idm});
             if (fiche && clientsPre == QLatin1String("oui") && trouves.isEmpty()) throw ValRefus("Le client n'existe pas");
             QSet<QString> tables;
-            db.transaction([&](Transaction& t) {
-                if (remise > 0 && !valExiste(t, QStringLiteral("ventes"), idm, vente.cle("remise"))) {
-                    t.insert(QStringLiteral("ventes"), ligneRemise, Conflit::Remplacer);
-                    tables << QStringLiteral("ventes");
-                    if (pointsDepenses) {
-                        qInfo().noquote() << QStringLiteral("[FIDELITE] utilisation points: Sortie de %1 pts pour client=\"%2\" -> solde reviendra à 0")
-                                                     .arg(soldeAvant).arg(client);
-                        t.insert(QStringLiteral("gestion_fidelite"), ligneFidelite(QStringLiteral("Sortie"), soldeAvant, vente.cle("sortie"), jour),
-                                 Conflit::Remplacer);
-                        t.update(QStringLiteral("gestion_fidelite"), {{"status", 5}}, QStringLiteral("client = ? AND status = '0'"), {client});
-                        if (avecReste) {
-                            const Lignes der = t.rawQuery(QStringLiteral("SELECT date_operation FROM gestion_fidelite WHERE client = ? AND type = 'Entree' "
-                                                                         "ORDER BY date(date_operation) DESC LIMIT 1"),
-                                                          {client});
-                            const QString date = der.isEmpty() ? jour : der.first().value(QStringLiteral("date_operation")).toString();
-                            t.insert(QStringLiteral("gestion_fidelite"), ligneFidelite(QStringLiteral("Entree"), reste, vente.cle("reste"), date),
+            // While a long write holds the database the sale waits for its end, after the lines
+            // tapped before it, and is recorded once; the screen stays busy meanwhile.
+            const std::function<void()> enregistrer = [&] {
+                // The checkout closed while the sale waited: its cart stays open, nothing is written.
+                if (!moi) throw ValRefus("La vente n'a pas été enregistrée : l'aperçu a été fermé.");
+                db.transaction([&](Transaction& t) {
+                    if (remise > 0 && !valExiste(t, QStringLiteral("ventes"), idm, vente.cle("remise"))) {
+                        t.insert(QStringLiteral("ventes"), ligneRemise, Conflit::Remplacer);
+                        tables << QStringLiteral("ventes");
+                        if (pointsDepenses) {
+                            qInfo().noquote() << QStringLiteral("[FIDELITE] utilisation points: Sortie de %1 pts pour client=\"%2\" -> solde reviendra à 0")
+                                                         .arg(soldeAvant).arg(client);
+                            t.insert(QStringLiteral("gestion_fidelite"), ligneFidelite(QStringLiteral("Sortie"), soldeAvant, vente.cle("sortie"), jour),
                                      Conflit::Remplacer);
+                            t.update(QStringLiteral("gestion_fidelite"), {{"status", 5}}, QStringLiteral("client = ? AND status = '0'"), {client});
+                            if (avecReste) {
+                                const Lignes der = t.rawQuery(QStringLiteral("SELECT date_operation FROM gestion_fidelite WHERE client = ? AND type = 'Entree' "
+                                                                             "ORDER BY date(date_operation) DESC LIMIT 1"),
+                                                              {client});
+                                const QString date = der.isEmpty() ? jour : der.first().value(QStringLiteral("date_operation")).toString();
+                                t.insert(QStringLiteral("gestion_fidelite"), ligneFidelite(QStringLiteral("Entree"), reste, vente.cle("reste"), date),
+                                         Conflit::Remplacer);
+                            }
+                            tables << QStringLiteral("gestion_fidelite");
                         }
+                    }
+                    if (sante) {
+                        const Lignes panier = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"),
+                                                         {idm, suc, idUser});
+                        QStringList noms, codes;
+                        for (const auto& l : panier) {
+                            noms << l.value(QStringLiteral("produit")).toString();
+                            const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+                            const double q = toDouble(l.value(QStringLiteral("qte")));
+                            if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() || !(q > 0)) continue;
+                            StockService::ensureReportInitial(t, bc, suc, idm);
+                            // One movement per line: the row key names the line, `num` the invoice and product.
+                            const QString num = QStringLiteral("CONS_") + facture + QLatin1Char('_') + bc;
+                            const QString iuMvt = num + QLatin1Char('_') + l.value(QStringLiteral("id")).toString();
+                            auto texte = [&](const char* c) { return l.value(QString::fromLatin1(c)).isNull() ? QString() : l.value(QString::fromLatin1(c)).toString(); };
+                            t.insert(QStringLiteral("entre_sorties"),
+                                     {{"produit", texte("produit")}, {"pa", toDouble(l.value("pa"))}, {"pv", toDouble(l.value("pv"))}, {"qte", q},
+                                      {"status", "0"}, {"barcode", bc}, {"date_operation", jour}, {"num", num}, {"iu", iuMvt},
+                                      {"id_produit", l.value("id_produit").isNull() ? QVariant(0) : l.value("id_produit")}, {"user", nom},
+                                      {"id_user", nom}, {"operation", "Sortie"}, {"provenance", ""}, {"destination", ""}, {"idm", idm},
+                                      {"id_suc", suc}, {"new_qte", 0}, {"etat", "no"}, {"motif", QStringLiteral("Consommation consultation ") + facture},
+                                      {"type_entree", ""}, {"numero_facture", facture}, {"fournisseur", ""}, {"devise", texte("devise")},
+                                      {"numero_lot", texte("numero_lot")}, {"date_expiration", texte("date_expiration")}, {"qte_gros", 0},
+                                      {"qte_detail", 0}, {"qte_par_gros", 0}},
+                                     Conflit::Remplacer);
+                            if (!codes.contains(bc)) codes << bc;
+                        }
+                        t.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"), {idm, suc, idUser});
+                        for (const QString& bc : std::as_const(codes)) StockService::recomputeProduit(t, bc, suc, idm);
+                        if (!valExiste(t, QStringLiteral("ventes"), idm, clePatient)) t.insert(QStringLiteral("ventes"), consultation(noms.join(QLatin1Char(','))));
+                        if (!valExiste(t, QStringLiteral("patients"), idm, clePatient)) t.insert(QStringLiteral("patients"), patient(recu));
+                        tables << QStringLiteral("entre_sorties") << QStringLiteral("ventes") << QStringLiteral("patients");
+                    }
+                    if (fiche) {
+                        if (trouves.isEmpty()) {
+                            const bool solde = std::abs(recu - net) < 0.01;
+                            t.insert(QStringLiteral("clients"),
+                                     {{"client", client}, {"tel", telephone}, {"email", ""}, {"adresse", ""}, {"date_depot", jour},
+                                      {"montant", enDette(solde ? 0 : net)}, {"montant_paye", enDette(solde ? 0 : recu)},
+                                      {"montant_restant", enDette(dette)}, {"status_commande", "encours"}, {"numero_ticket", facture},
+                                      {"date_retrait", _saisie.date}, {"description", _saisie.detail}, {"status", 0}, {"idm", idm},
+                                      {"iu", cleClient}, {"id_suc", suc}},
+                                     Conflit::Remplacer);
+                        } else {
+                            const QVariantMap& c = trouves.first();
+                            const double montant = round2(enDette(net) + toDouble(c.value(QStringLiteral("montant"))));
+                            const double paye = round2(enDette(recu) + toDouble(c.value(QStringLiteral("montant_paye"))));
+                            double restant = round2(montant - paye);
+                            if (std::abs(restant) < 0.01) restant = 0;
+                            t.update(QStringLiteral("clients"),
+                                     {{"date_depot", jour}, {"montant", montant}, {"montant_paye", paye}, {"montant_restant", restant},
+                                      {"status_commande", "encours"}, {"numero_ticket", facture}, {"date_retrait", _saisie.date},
+                                      {"description", _saisie.detail}, {"status", 0}, {"idm", idm}, {"id_suc", suc}, {"etat", "no"}},
+                                     QStringLiteral("id = ?"), {c.value(QStringLiteral("id"))});
+                        }
+                        tables << QStringLiteral("clients");
+                    }
+                    if (!sante) {
+                        const QString cible = parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
+                        const QString cle = parTable ? _iuTable : idUser;
+                        if (parTable) {
+                            t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
+                            tables << QStringLiteral("tbl");
+                        }
+                        // The cart's lines are closed OR FAIL: mode_paiement is NOT NULL, and a
+                        // statement that may stop on a constraint half-way through its rows otherwise
+                        // first copies every page it changes, to undo itself alone (it doubled this
+                        // update's time). Any failure here undoes the whole sale's transaction anyway.
+                        if (partiel) {
+                            t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 5, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, etat = 'no' "
+                                                     "WHERE idm = ? AND id_suc = ? AND status = ? AND ")
+                                              + cible + QStringLiteral(" = ?"),
+                                      {_saisie.modePaiement, client, _saisie.detail, facture, idm, suc, 3, cle});
+                            if (!valExiste(t, QStringLiteral("journaliers"), idm, vente.cle("journal"))) {
+                                t.insert(QStringLiteral("journaliers"),
+                                         {{"client", client}, {"date_operation", jour}, {"montant", recu}, {"facture", facture}, {"status", "0"},
+                                          {"iu", vente.cle("journal")}, {"idm", idm}, {"devise", affichage}, {"iduser", email}, {"user", nom},
+                                          {"mode_paiement", _saisie.modePaiement}, {"id_suc", suc}});
+                                tables << QStringLiteral("journaliers");
+                            }
+                        } else {
+                            t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 0, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, "
+                                                     "etat = 'no' WHERE idm = ? AND id_suc = ? AND status = ? AND ")
+                                              + cible + QStringLiteral(" = ?"),
+                                      {_saisie.modePaiement, client, _saisie.detail, facture, heure, idm, suc, 3, cle});
+                        }
+                        tables << QStringLiteral("ventes");
+                    }
+                    if (gagnePoints && !valExiste(t, QStringLiteral("gestion_fidelite"), idm, vente.cle("points"))) {
+                        FideliteService::insererEntreeLocale(t, client, jour, facture, vente.cle("points"), nom, telephone, _pointsAchat);
                         tables << QStringLiteral("gestion_fidelite");
                     }
-                }
-                if (sante) {
-                    const Lignes panier = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"),
-                                                     {idm, suc, idUser});
-                    QStringList noms, codes;
-                    for (const auto& l : panier) {
-                        noms << l.value(QStringLiteral("produit")).toString();
-                        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-                        const double q = toDouble(l.value(QStringLiteral("qte")));
-                        if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() || !(q > 0)) continue;
-                        StockService::ensureReportInitial(t, bc, suc, idm);
-                        // One movement per line: the row key names the line, `num` the invoice and product.
-                        const QString num = QStringLiteral("CONS_") + facture + QLatin1Char('_') + bc;
-                        const QString iuMvt = num + QLatin1Char('_') + l.value(QStringLiteral("id")).toString();
-                        auto texte = [&](const char* c) { return l.value(QString::fromLatin1(c)).isNull() ? QString() : l.value(QString::fromLatin1(c)).toString(); };
-                        t.insert(QStringLiteral("entre_sorties"),
-                                 {{"produit", texte("produit")}, {"pa", toDouble(l.value("pa"))}, {"pv", toDouble(l.value("pv"))}, {"qte", q},
-                                  {"status", "0"}, {"barcode", bc}, {"date_operation", jour}, {"num", num}, {"iu", iuMvt},
-                                  {"id_produit", l.value("id_produit").isNull() ? QVariant(0) : l.value("id_produit")}, {"user", nom},
-                                  {"id_user", nom}, {"operation", "Sortie"}, {"provenance", ""}, {"destination", ""}, {"idm", idm},
-                                  {"id_suc", suc}, {"new_qte", 0}, {"etat", "no"}, {"motif", QStringLiteral("Consommation consultation ") + facture},
-                                  {"type_entree", ""}, {"numero_facture", facture}, {"fournisseur", ""}, {"devise", texte("devise")},
-                                  {"numero_lot", texte("numero_lot")}, {"date_expiration", texte("date_expiration")}, {"qte_gros", 0},
-                                  {"qte_detail", 0}, {"qte_par_gros", 0}},
-                                 Conflit::Remplacer);
-                        if (!codes.contains(bc)) codes << bc;
-                    }
-                    t.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"), {idm, suc, idUser});
-                    for (const QString& bc : std::as_const(codes)) StockService::recomputeProduit(t, bc, suc, idm);
-                    if (!valExiste(t, QStringLiteral("ventes"), idm, clePatient)) t.insert(QStringLiteral("ventes"), consultation(noms.join(QLatin1Char(','))));
-                    if (!valExiste(t, QStringLiteral("patients"), idm, clePatient)) t.insert(QStringLiteral("patients"), patient(recu));
-                    tables << QStringLiteral("entre_sorties") << QStringLiteral("ventes") << QStringLiteral("patients");
-                }
-                if (fiche) {
-                    if (trouves.isEmpty()) {
-                        const bool solde = std::abs(recu - net) < 0.01;
-                        t.insert(QStringLiteral("clients"),
-                                 {{"client", client}, {"tel", telephone}, {"email", ""}, {"adresse", ""}, {"date_depot", jour},
-                                  {"montant", enDette(solde ? 0 : net)}, {"montant_paye", enDette(solde ? 0 : recu)},
-                                  {"montant_restant", enDette(dette)}, {"status_commande", "encours"}, {"numero_ticket", facture},
-                                  {"date_retrait", _saisie.date}, {"description", _saisie.detail}, {"status", 0}, {"idm", idm},
-                                  {"iu", cleClient}, {"id_suc", suc}},
-                                 Conflit::Remplacer);
-                    } else {
-                        const QVariantMap& c = trouves.first();
-                        const double montant = round2(enDette(net) + toDouble(c.value(QStringLiteral("montant"))));
-                        const double paye = round2(enDette(recu) + toDouble(c.value(QStringLiteral("montant_paye"))));
-                        double restant = round2(montant - paye);
-                        if (std::abs(restant) < 0.01) restant = 0;
-                        t.update(QStringLiteral("clients"),
-                                 {{"date_depot", jour}, {"montant", montant}, {"montant_paye", paye}, {"montant_restant", restant},
-                                  {"status_commande", "encours"}, {"numero_ticket", facture}, {"date_retrait", _saisie.date},
-                                  {"description", _saisie.detail}, {"status", 0}, {"idm", idm}, {"id_suc", suc}, {"etat", "no"}},
-                                 QStringLiteral("id = ?"), {c.value(QStringLiteral("id"))});
-                    }
-                    tables << QStringLiteral("clients");
-                }
-                if (!sante) {
-                    const QString cible = parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
-                    const QString cle = parTable ? _iuTable : idUser;
-                    if (parTable) {
-                        t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
-                        tables << QStringLiteral("tbl");
-                    }
-                    // The cart's lines are closed OR FAIL: mode_paiement is NOT NULL, and a
-                    // statement that may stop on a constraint half-way through its rows otherwise
-                    // first copies every page it changes, to undo itself alone (it doubled this
-                    // update's time). Any failure here undoes the whole sale's transaction anyway.
-                    if (partiel) {
-                        t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 5, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, etat = 'no' "
-                                                 "WHERE idm = ? AND id_suc = ? AND status = ? AND ")
-                                          + cible + QStringLiteral(" = ?"),
-                                  {_saisie.modePaiement, client, _saisie.detail, facture, idm, suc, 3, cle});
-                        if (!valExiste(t, QStringLiteral("journaliers"), idm, vente.cle("journal"))) {
-                            t.insert(QStringLiteral("journaliers"),
-                                     {{"client", client}, {"date_operation", jour}, {"montant", recu}, {"facture", facture}, {"status", "0"},
-                                      {"iu", vente.cle("journal")}, {"idm", idm}, {"devise", affichage}, {"iduser", email}, {"user", nom},
-                                      {"mode_paiement", _saisie.modePaiement}, {"id_suc", suc}});
-                            tables << QStringLiteral("journaliers");
-                        }
-                    } else {
-                        t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 0, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, "
-                                                 "etat = 'no' WHERE idm = ? AND id_suc = ? AND status = ? AND ")
-                                          + cible + QStringLiteral(" = ?"),
-                                  {_saisie.modePaiement, client, _saisie.detail, facture, heure, idm, suc, 3, cle});
-                    }
-                    tables << QStringLiteral("ventes");
-                }
-                if (gagnePoints && !valExiste(t, QStringLiteral("gestion_fidelite"), idm, vente.cle("points"))) {
-                    FideliteService::insererEntreeLocale(t, client, jour, facture, vente.cle("points"), nom, telephone, _pointsAchat);
-                    tables << QStringLiteral("gestion_fidelite");
-                }
-            });
+                });
+            };
+            co_await EcrituresVentes::ecrire(enregistrer);
             for (const QString& table : std::as_const(tables)) AutoSyncService::instance().notifyWrite(table);
         }
         // The print screen's hand-over, once the sale is recorded; the pending keys go with it.
@@ -454,7 +463,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Erreur dans _handleSave: ") + valTexte(e);
         if (moi) {
-            if (ecranToujoursAffiche(moi)) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + valTexte(e), BarreMessage::rouge());
+            if (ecranToujoursAffiche(moi))
+                BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La vente n'a pas été enregistrée.")), BarreMessage::rouge());
             moi->_setProcessing(false);
         }
         throw;
@@ -501,28 +511,33 @@ QCoro::Task<> AppercuVentes::_handleIgnore()
         } else {
             auto& db = DatabaseService::instance();
             bool nouveauClient = false;
-            db.transaction([&](Transaction& t) {
-                if (parTable) {
-                    t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
-                    t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
-                                             "AND status = ? AND tableid = ?"),
-                              {facture, heure, client, idm, suc, 3, _iuTable});
-                } else {
-                    t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
-                                             "AND status = ? AND facture = ?"),
-                              {facture, heure, client, idm, suc, 3, idUser});
-                }
-                const Lignes n = t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status = 0 AND client = ? AND idm = ?"), {client, idm});
-                if (!client.isEmpty() && (n.isEmpty() || n.first().value(QStringLiteral("n")).toInt() == 0)) {
-                    t.insert(QStringLiteral("clients"),
-                             {{"client", client}, {"tel", tel}, {"email", ""}, {"adresse", ""}, {"date_depot", jour}, {"montant", 0},
-                              {"montant_paye", 0}, {"montant_restant", 0}, {"status_commande", "clos"}, {"numero_ticket", facture},
-                              {"date_retrait", ""}, {"description", detail}, {"status", 0}, {"idm", idm}, {"iu", vente.cle("client")},
-                              {"id_suc", suc}},
-                             Conflit::Remplacer);
-                    nouveauClient = true;
-                }
-            });
+            const std::function<void()> enregistrer = [&] {
+                // The checkout closed while the sale waited: its cart stays open, nothing is written.
+                if (!moi) throw ValRefus("La vente n'a pas été enregistrée : l'aperçu a été fermé.");
+                db.transaction([&](Transaction& t) {
+                    if (parTable) {
+                        t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
+                        t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
+                                                 "AND status = ? AND tableid = ?"),
+                                  {facture, heure, client, idm, suc, 3, _iuTable});
+                    } else {
+                        t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
+                                                 "AND status = ? AND facture = ?"),
+                                  {facture, heure, client, idm, suc, 3, idUser});
+                    }
+                    const Lignes n = t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status = 0 AND client = ? AND idm = ?"), {client, idm});
+                    if (!client.isEmpty() && (n.isEmpty() || n.first().value(QStringLiteral("n")).toInt() == 0)) {
+                        t.insert(QStringLiteral("clients"),
+                                 {{"client", client}, {"tel", tel}, {"email", ""}, {"adresse", ""}, {"date_depot", jour}, {"montant", 0},
+                                  {"montant_paye", 0}, {"montant_restant", 0}, {"status_commande", "clos"}, {"numero_ticket", facture},
+                                  {"date_retrait", ""}, {"description", detail}, {"status", 0}, {"idm", idm}, {"iu", vente.cle("client")},
+                                  {"id_suc", suc}},
+                                 Conflit::Remplacer);
+                        nouveauClient = true;
+                    }
+                });
+            };
+            co_await EcrituresVentes::ecrire(enregistrer);
             AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
             if (parTable) AutoSyncService::instance().notifyWrite(QStringLiteral("tbl"));
             if (nouveauClient) AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
@@ -538,7 +553,8 @@ QCoro::Task<> AppercuVentes::_handleIgnore()
         moi->ouvrirImpression();
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Erreur dans _handleIgnore: ") + valTexte(e);
-        if (moi && ecranToujoursAffiche(moi)) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + valTexte(e), BarreMessage::rouge());
+        if (moi && ecranToujoursAffiche(moi))
+            BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La vente n'a pas été enregistrée.")), BarreMessage::rouge());
     }
     if (moi) moi->_setProcessing(false);
 }

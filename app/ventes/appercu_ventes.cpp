@@ -11,9 +11,11 @@
 #include "plateforme/horloge.h"
 #include "services/conversion_devise.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/fidelite_service.h"
 #include "ventes/paiement_sheet.h"
 #include <QDebug>
@@ -127,6 +129,11 @@ void AppercuVentes::construire()
     auto* barre = new BarreEcran(QStringLiteral("Aperçu de la vente"), this);
     barre->ajouterRetour(this);
     racine->addWidget(barre);
+    // Shown only while the sale's writes wait for a long write to end.
+    auto* attente = new QHBoxLayout;
+    attente->setContentsMargins(12, 8, 12, 0);
+    attente->addWidget(new EtatEcrituresVentes(this));
+    racine->addLayout(attente);
     _pages = new QStackedWidget(this);
     racine->addWidget(_pages, 1);
 
@@ -331,6 +338,10 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData()
                 co_await DatabaseService::instance().database();
             }
             if (!moi) co_return;
+            // The cart is read once the lines tapped before it (waiting for a long write to end)
+            // are written.
+            co_await EcrituresVentes::attendreLesPrecedentes();
+            if (!moi) co_return;
             // The cart and its totals are fetched side by side.
             auto ventes = _fetchVentes();
             auto totaux = _loadTotals();
@@ -339,7 +350,7 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData()
         }
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Erreur _initDatabaseAndData: ") + QString::fromUtf8(e.what());
-        if (moi) moi->message(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
+        if (moi) moi->message(QStringLiteral("Erreur de chargement : ") + texteEchec(e, QStringLiteral("Le panier n'a pas pu être lu.")), true);
     }
     if (!moi) co_return;
     _isLoading = false;
@@ -377,7 +388,7 @@ QCoro::Task<> AppercuVentes::_fetchVentes()
         _ventes = lignes;
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Erreur _fetchVentes: ") + QString::fromUtf8(e.what());
-        if (moi) moi->message(QStringLiteral("Erreur lors du chargement des ventes : ") + QString::fromUtf8(e.what()), true);
+        if (moi) moi->message(QStringLiteral("Erreur lors du chargement des ventes : ") + texteEchec(e, QStringLiteral("Le panier n'a pas pu être lu.")), true);
     }
 }
 

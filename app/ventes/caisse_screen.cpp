@@ -13,11 +13,13 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "ventes/caisse_service.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/panier.h"
 #include "ventes/ecrans_ventes.h"
 #include "ventes/fidelite_service.h"
@@ -187,6 +189,7 @@ QWidget* CaisseScreen::construireGauche()
     _barreChargement->setFixedHeight(3);
     _barreChargement->setVisible(false);
     l->addWidget(_barreChargement);
+    l->addWidget(new EtatEcrituresVentes(w));
     // The last column holds each row's edit button and has no title.
     _table = new QTableWidget(0, 5);
     _table->setObjectName(QStringLiteral("tablePanier"));
@@ -694,7 +697,10 @@ QCoro::Task<> CaisseScreen::ajouterLocal(QVariantMap produit, double q)
             const bool ok = co_await AdminGuard::autoriser(this, QStringLiteral("ajouter une quantité sur un article déjà au panier"));
             if (!moi || !ok) co_return;
         }
-        CaisseService::ajouterLocal(produit, q);
+        // While a long write holds the database the line waits for its end; the scans that come
+        // meanwhile wait behind it, in their order.
+        const std::function<void()> ecrire = [produit, q] { CaisseService::ajouterLocal(produit, q); };
+        co_await EcrituresVentes::ecrire(ecrire);
         if (!moi) co_return;
         _quantiteController->setText(QStringLiteral("1"));
         co_await _loadVentes();
@@ -703,7 +709,7 @@ QCoro::Task<> CaisseScreen::ajouterLocal(QVariantMap produit, double q)
         message(r.message(), true, 6000);
     } catch (const std::exception& e) {
         journal(QStringLiteral("[CAISSE] _enregistrerVente SQLite ❌ ERREUR: ") + QString::fromUtf8(e.what()));
-        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true, 6000);
+        if (moi) message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("L'article n'a pas été ajouté au panier.")), true, 6000);
     }
 }
 
@@ -839,13 +845,14 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(QString idProduit, bool gros, d
         if (r.ok && r.statutHttp == 200 && r.succes()) co_await _loadVentes();
     } else {
         try {
-            CaisseService::modifierLocal(idProduit, gros, k, remise, prix, stock, qtePrecedente);
+            const std::function<void()> ecrire = [=] { CaisseService::modifierLocal(idProduit, gros, k, remise, prix, stock, qtePrecedente); };
+            co_await EcrituresVentes::ecrire(ecrire);
             if (!moi) co_return;
             co_await _loadVentes();
         } catch (const RefusCaisse& r) {
-            message(r.message());
+            if (moi) message(r.message());
         } catch (const std::exception& e) {
-            message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+            if (moi) message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La ligne n'a pas été enregistrée.")));
         }
     }
     if (!moi) co_return;
@@ -965,6 +972,11 @@ bool CaisseScreen::eventFilter(QObject* o, QEvent* e)
 void CaisseScreen::validerDepuisBouton()
 {
     if (_isSaving) return;
+    // A line still waiting to be written is not in the total shown: the sale waits for it.
+    if (_enregistrementEnCours || !_file.isEmpty()) {
+        message(QStringLiteral("Un article attend d'être enregistré : validez la vente une fois qu'il est au panier."));
+        return;
+    }
     if (_montantRecuController->text().isEmpty()) {
         message(QStringLiteral("Veuillez renseigner le montant reçu!"));
         return;
@@ -1074,12 +1086,15 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     QString facture, cleFidelite;
     if (!enLigne()) {
         try {
-            facture = CaisseService::validerLocal(v);
+            // While a long write holds the database the sale waits for its end and is recorded
+            // once (the button stays off meanwhile).
+            const std::function<void()> valider = [&facture, v] { facture = CaisseService::validerLocal(v); };
+            co_await EcrituresVentes::ecrire(valider);
             enregistree = true;
         } catch (const RefusCaisse& r) {
-            message(r.message());
+            if (moi) message(r.message());
         } catch (const std::exception& e) {
-            message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+            if (moi) message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La vente n'a pas été enregistrée.")));
         }
     } else {
         auto& p = prefs();

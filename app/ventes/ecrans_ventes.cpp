@@ -20,12 +20,14 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
 #include "services/stock_service.h"
 #include "synchronisation/sync_stats_screen.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/import_export_ventes.h"
 #include "ventes/modify_product_dialog.h"
 #include "ventes/panier_en_ligne.h"
@@ -206,6 +208,7 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
     connect(scanner, &QToolButton::clicked, this, [this] { ouvrirNomme(QStringLiteral("CaisseScreen"), true); });
     barre->addWidget(scanner);
     c->addLayout(barre);
+    c->addWidget(new EtatEcrituresVentes(this));
 
     auto* zone = new QWidget;
     auto* lz = new QVBoxLayout(zone);
@@ -451,8 +454,8 @@ QCoro::Task<> VentesScreen::_loadInitialData()
         }
     } catch (const std::exception& e) {
         ok = false;
-        const QString m = QString::fromUtf8(e.what());
-        journal(QStringLiteral("Erreur loadInitialData: ") + m);
+        const QString m = texteEchec(e, QStringLiteral("Les produits n'ont pas pu être lus."));
+        journal(QStringLiteral("Erreur loadInitialData: ") + QString::fromUtf8(e.what()));
         if (self)
             BarreMessage::afficher(this, (enLigne() ? QStringLiteral("Impossible de charger les produits : ") : QStringLiteral("Erreur de chargement local : ")) + m,
                                    BarreMessage::rouge(), 4000);
@@ -542,7 +545,9 @@ QCoro::Task<> VentesScreen::_performSearch(QString texte)
         }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur search: ") + QString::fromUtf8(e.what()));
-        if (self) BarreMessage::afficher(this, QStringLiteral("Erreur de recherche : ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        if (self)
+            BarreMessage::afficher(this, QStringLiteral("Erreur de recherche : ") + texteEchec(e, QStringLiteral("La recherche n'a pas abouti.")),
+                                   BarreMessage::rouge(), 4000);
     }
     if (!self) co_return;
     _chargement = false;
@@ -953,8 +958,13 @@ QCoro::Task<> VentesScreen::_enregistrerVente(QVariantMap produit, std::optional
             } else {
                 Panier::Options o;
                 o.lots = ventesTirageLocal();
-                const auto r = Panier::ajouter(produit, q, c, d, o);
-                mettreStock(id, r.nouveauStock.value_or(Panier::nombre(produit.value("qte"))));
+                // While a long write holds the database the line waits for its end (the screen
+                // stays busy meanwhile, so a second tap is not taken).
+                std::optional<double> nouveau;
+                const std::function<void()> ecrire = [&] { nouveau = Panier::ajouter(produit, q, c, d, o).nouveauStock; };
+                co_await EcrituresVentes::ecrire(ecrire);
+                if (!self) co_return;
+                mettreStock(id, nouveau.value_or(Panier::nombre(produit.value("qte"))));
             }
             // The figures follow the values just written, without reading the cart again.
             const double pv = Panier::nombre(produit.value("pv")), tva = Panier::nombre(produit.value("tva"));
@@ -969,7 +979,7 @@ QCoro::Task<> VentesScreen::_enregistrerVente(QVariantMap produit, std::optional
             jouer(QStringLiteral("audio/click.mp3"));
         }
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("L'article n'a pas été ajouté au panier.")));
     }
     if (!self) co_return;
     _occupe = false;
@@ -986,7 +996,7 @@ QCoro::Task<> VentesScreen::modifier(int ligne)
         co_await _showModifyModal(_affiches.at(ligne));
     } catch (const std::exception& e) {
         journal(QStringLiteral("ERREUR lors du clic sur le bouton: ") + QString::fromUtf8(e.what()));
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 3000);
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La ligne n'a pas pu être ouverte.")), BarreMessage::rouge(), 3000);
     }
 }
 
@@ -1086,7 +1096,11 @@ QCoro::Task<> VentesScreen::_saveModifiedProduct(qint64 id, QString nature, Pani
         } else {
             Panier::Options o;
             o.lots = ventesTirageLocal();
-            const auto r = Panier::modifier(id, nature, m, stock, c, d, o);
+            std::optional<Panier::ResultatModification> resultat;
+            const std::function<void()> ecrire = [&] { resultat = Panier::modifier(id, nature, m, stock, c, d, o); };
+            co_await EcrituresVentes::ecrire(ecrire);
+            if (!self) co_return;
+            const Panier::ResultatModification& r = *resultat;
             devise = r.devise;
             montant = r.montant;
             remise = r.remise;
@@ -1102,7 +1116,7 @@ QCoro::Task<> VentesScreen::_saveModifiedProduct(qint64 id, QString nature, Pani
         _applyLocalTotalsDelta(marque, devise, montant - avant.totalMontant, remise - avant.remise);
         jouer(QStringLiteral("audio/click.mp3"));
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("La ligne n'a pas été enregistrée.")));
     }
     if (!self) co_return;
     _occupe = false;
@@ -1126,7 +1140,8 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes()
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur afficherArticlesVentes : ") + QString::fromUtf8(e.what()));
         if (self)
-            BarreMessage::afficher(this, QStringLiteral("Erreur lors du chargement du panier : ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+            BarreMessage::afficher(this, QStringLiteral("Erreur lors du chargement du panier : ") + texteEchec(e, QStringLiteral("Le panier n'a pas pu être lu.")),
+                                   BarreMessage::rouge(), 4000);
         co_return;
     }
     if (!self || !ecranToujoursAffiche(this)) co_return;
@@ -1166,7 +1181,9 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(QVariantMap ligne)
             const QJsonObject o = r.toObject();
             if (o.contains(QStringLiteral("new_stock"))) nouveau = Panier::nombre(o.value(QStringLiteral("new_stock")).toVariant());
         } else {
-            nouveau = Panier::supprimerLigne(ligne, c);
+            const std::function<void()> ecrire = [&] { nouveau = Panier::supprimerLigne(ligne, c); };
+            co_await EcrituresVentes::ecrire(ecrire);
+            if (!self) co_return false;
         }
         if (nouveau) mettreStock(id, *nouveau);
         _chiffres.remove(id);
@@ -1175,7 +1192,7 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(QVariantMap ligne)
         BarreMessage::afficher(this, QStringLiteral("Article supprimé"), BarreMessage::vert(), 3000);
         fait = true;
     } catch (const std::exception& e) {
-        if (self) _showError(QString::fromUtf8(e.what()));
+        if (self) _showError(texteEchec(e, QStringLiteral("La ligne n'a pas été supprimée.")));
     }
     if (!self) co_return fait;
     _occupe = false;

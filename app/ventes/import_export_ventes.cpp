@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "components/son.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/cache_agrandi.h"
@@ -97,7 +98,7 @@ void iemExigerReponse(const ReponseApi& r)
 void iemEchec(QWidget* ecran, const QString& journalPrefixe, const QString& messagePrefixe, const std::exception& e)
 {
     qWarning().noquote() << journalPrefixe + QString::fromUtf8(e.what());
-    iemMessage(ecran, messagePrefixe + QStringLiteral("Exception: ") + QString::fromUtf8(e.what()), true);
+    iemMessage(ecran, messagePrefixe + QStringLiteral("Exception: ") + texteEchec(e, QStringLiteral("L'opération n'a pas été menée à son terme.")), true);
 }
 
 using MoitiePeriode = QCoro::Task<> (*)(QPointer<QWidget>, QString, QString);

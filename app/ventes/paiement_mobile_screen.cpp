@@ -7,6 +7,7 @@
 #include "components/son.h"
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
@@ -255,7 +256,7 @@ QCoro::Task<> PaiementMobileScreen::enregistrer()
             co_await std::move(tache);
         }
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = texteEchec(e, QStringLiteral("Le paiement reçu n'a pas été enregistré."));
         if (erreur.isEmpty()) erreur = QStringLiteral("erreur inconnue");
     }
     if (!erreur.isEmpty()) {
@@ -363,7 +364,8 @@ QCoro::Task<> PaiementMobileScreen::quitter()
             try {
                 garderEnSuspens();
             } catch (const std::exception& e) {
-                BarreMessage::afficher(this, QStringLiteral("Paiement non conservé : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+                BarreMessage::afficher(this, QStringLiteral("Paiement non conservé : ") + texteEchec(e, QStringLiteral("Le paiement en suspens n'a pas été enregistré.")),
+                                       BarreMessage::rouge());
                 co_return;
             }
         }

@@ -15,11 +15,14 @@
 #include "plateforme/secrets.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include "synchronisation/sync_stats_screen.h"
 #include "ventes/caisse_service.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/panier.h"
 #include "ventes/ventes_serveur_barre.h"
 #include "ventes/ventes_client_donnees.h"
@@ -87,6 +90,12 @@ QDialog* VentesClientScreen::dialogueServeur() const { return _dialogue.data(); 
 
 bool VentesClientScreen::affiche() const { return ecranToujoursAffiche(this); }
 
+void VentesClientScreen::resizeEvent(QResizeEvent* e)
+{
+    EcranModule::resizeEvent(e);
+    _voile->setGeometry(rect());
+}
+
 void VentesClientScreen::construire()
 {
     const barreTill::Till till = barreTill::construireTill(this, [this](QMenu* m) { remplirMenu(m); });
@@ -122,6 +131,7 @@ void VentesClientScreen::construire()
     connect(_liste, &QListView::doubleClicked, this, [this](const QModelIndex& i) { _handleTap(_modele->produit(i.row())); });
     connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { majBoutons(); });
     _pages->addWidget(_liste);
+    corps()->addWidget(new EtatEcrituresVentes(this));
     corps()->addWidget(_pages, 1);
 
     const barreTill::BoutonsProduit boutons = barreTill::boutonsProduit(this, _liste);
@@ -144,7 +154,9 @@ void VentesClientScreen::construire()
     _valider->setMinimumHeight(60);
     _valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;font-size:20px;border-radius:8px;}"));
     connect(_valider, &QPushButton::clicked, this, [this] {
-        VentesClientDonnees::supprimerLignesVides();
+        // Started, not awaited: the checkout reads the cart once the writes asked before it are made.
+        const std::function<void()> vider = [] { VentesClientDonnees::supprimerLignesVides(); };
+        EcrituresVentes::ecrire(vider);
         if (!barreTill::ouvrirApercu(this)) message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), true);
     });
     corps()->addWidget(_valider);
@@ -202,6 +214,8 @@ QCoro::Task<> VentesClientScreen::demarrer()
     const auto cle = co_await Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete));
     if (!moi) co_return;
     _cle = cle.value_or(QString());
+    // What a run stopped before sending still waits here: it leaves once the serving device answers.
+    EnvoisServeurLocal::instance().relancer();
     _loadBusinessName();
     afficherListe();
     if (!_configure) {
@@ -262,6 +276,7 @@ void VentesClientScreen::_showServerUrlDialog()
         }
         moi->afficherListe();
         moi->checkServer(adresse);
+        EnvoisServeurLocal::instance().relancer();
     });
 }
 
@@ -304,6 +319,7 @@ QCoro::Task<> VentesClientScreen::fetchProduitsFromServer()
         message(QStringLiteral("Pas de connexion au serveur"), true);
         break;
     case ReponseServeurLocal::Etat::Delai: message(QStringLiteral("Timeout - Serveur non joignable"), true); break;
+    case ReponseServeurLocal::Etat::Occupe:
     case ReponseServeurLocal::Etat::Autre:
         journal(QStringLiteral("Erreur: ") + r.erreur);
         message(QStringLiteral("Erreur: ") + r.erreur, true);
@@ -405,6 +421,11 @@ bool VentesClientScreen::echecTu(const ReponseServeurLocal& r, bool montrerAutre
     case ReponseServeurLocal::Etat::Ok: return false;
     case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("Pas de connexion au serveur")); break;
     case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("Timeout - Serveur non joignable")); break;
+    case ReponseServeurLocal::Etat::Occupe:
+        // Busy with a long write of its own: the report stays in the outbox and leaves again by itself.
+        journal(QStringLiteral("⏳ ") + EnvoisServeurLocal::texteRenvoi());
+        message(EnvoisServeurLocal::texteRenvoi(), false);
+        break;
     case ReponseServeurLocal::Etat::Autre:
         if (montrerAutre)
             message(QStringLiteral("Erreur: ") + r.erreur, true);
@@ -458,30 +479,37 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)
     const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
     const double pas = VentesClientDonnees::pas();
     try {
-        if (texteOuVide(produit.value("nature")) == QLatin1String("Produit")) {
-            if (CaisseService::nnum(produit.value("qte")) <= 0 && !sansStock) {
-                message(QStringLiteral("Stock insuffisant pour cette vente."), true, 4000);
-            } else {
+        const bool stocke = texteOuVide(produit.value("nature")) == QLatin1String("Produit");
+        if (stocke && CaisseService::nnum(produit.value("qte")) <= 0 && !sansStock) {
+            message(QStringLiteral("Stock insuffisant pour cette vente."), true, 4000);
+        } else {
+            if (stocke) {
                 const double nouveau = CaisseService::nnum(produit.value("qte")) - pas;
-                const ReponseServeurLocal r = co_await appeler(QStringLiteral("/produits/updateStock/%1/%2/%3/%4")
-                                                                   .arg(produit.value("id").toLongLong())
-                                                                   .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
-                                                                        clientReel(CaisseService::nnum(produit.value("pv")) * nouveau)));
+                const QString chemin = QStringLiteral("/produits/updateStock/%1/%2/%3/%4")
+                                           .arg(produit.value("id").toLongLong())
+                                           .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
+                                                clientReel(CaisseService::nnum(produit.value("pv")) * nouveau));
+                // The report waits in this device's outbox until the serving device has answered it.
+                qint64 envoi = 0;
+                const std::function<void()> mettre = [&envoi, chemin] { envoi = EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"), chemin); };
+                co_await EcrituresVentes::ecrire(mettre);
+                const QString adresse = _adresse, cle = _cle;
+                const EnvoisServeurLocal::Issue issue = co_await EnvoisServeurLocal::instance().envoyer(adresse, cle);
                 if (!moi) co_return;
                 // Whatever the server device answered, the line is written here.
-                if (!echecTu(r, false)) {
+                if (const auto r = issue.pour(envoi); r && !echecTu(*r, false)) {
                     journal(QStringLiteral("✅ Update Server Success"));
                     fetchProduitsFromServer();
                 }
-                VentesClientDonnees::ajouterPas(produit, pas, sansStock);
             }
-        } else {
-            VentesClientDonnees::ajouterPas(produit, pas, sansStock);
+            const std::function<void()> ecrire = [produit, pas, sansStock] { VentesClientDonnees::ajouterPas(produit, pas, sansStock); };
+            co_await EcrituresVentes::ecrire(ecrire);
+            if (!moi) co_return;
         }
         _getSalesCount();
         _loadTotalVentes();
     } catch (const std::exception& e) {
-        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true);
+        if (moi) message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("L'article n'a pas été ajouté au panier.")), true);
     }
     if (!moi) co_return;
     occuper(false);
@@ -503,20 +531,35 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
                 message(QStringLiteral("Produit non trouvé."), true, 4000);
             } else {
                 const QVariantMap produit = l.first().toObject().toVariantMap();
-                VentesClientDonnees::enregistrer(produit, quantite, remise, prix, gros, sansStock);
-                bool recharger = true;
-                if (texteOuVide(produit.value("nature")) == QLatin1String("Produit") && !sansStock) {
+                const bool signaler = texteOuVide(produit.value("nature")) == QLatin1String("Produit") && !sansStock;
+                QString chemin;
+                if (signaler) {
                     const double parPaquet = CaisseService::nnum(produit.value("qte_par_gros"));
                     const double pieces = gros && parPaquet > 0 ? quantite * parPaquet : quantite;
                     const double nouveau = stock + qtePanier - pieces;
-                    const ReponseServeurLocal s = co_await appeler(QStringLiteral("/actualiserStock/%1/%2/%3/%4")
-                                                                       .arg(idProduit)
-                                                                       .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
-                                                                            clientReel(CaisseService::nnum(produit.value("pv")) * nouveau)));
+                    chemin = QStringLiteral("/actualiserStock/%1/%2/%3/%4")
+                                 .arg(idProduit)
+                                 .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
+                                      clientReel(CaisseService::nnum(produit.value("pv")) * nouveau));
+                }
+                // The line and its report in one turn: the report waits in this device's outbox
+                // until the serving device has answered it.
+                qint64 envoi = 0;
+                const std::function<void()> ecrire = [&envoi, produit, quantite, remise, prix, gros, sansStock, chemin] {
+                    VentesClientDonnees::enregistrer(produit, quantite, remise, prix, gros, sansStock);
+                    if (!chemin.isEmpty()) envoi = EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"), chemin);
+                };
+                co_await EcrituresVentes::ecrire(ecrire);
+                if (!moi) co_return;
+                bool recharger = true;
+                if (signaler) {
+                    const QString adresse = _adresse, cle = _cle;
+                    const EnvoisServeurLocal::Issue issue = co_await EnvoisServeurLocal::instance().envoyer(adresse, cle);
                     if (!moi) co_return;
-                    if (!echecTu(s, true))
+                    const auto s = issue.pour(envoi);
+                    if (s && !echecTu(*s, true))
                         journal(QStringLiteral("✅ Serveur Updated"));
-                    else if (s.etat == ReponseServeurLocal::Etat::Autre)
+                    else if (s && s->etat == ReponseServeurLocal::Etat::Autre)
                         recharger = false;
                 }
                 if (recharger) {
@@ -529,7 +572,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
             echecTu(r, true);
         }
     } catch (const std::exception& e) {
-        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true);
+        if (moi) message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La ligne n'a pas été enregistrée.")), true);
     }
     if (!moi) co_return;
     occuper(false);

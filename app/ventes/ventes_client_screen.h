@@ -59,6 +59,10 @@ public:
     // A request to the server device at this path.
     QCoro::Task<ReponseServeurLocal> appeler(QString chemin);
 
+protected:
+    // The busy veil covers the screen at every size.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void construire();
     void remplirMenu(QMenu* m);

@@ -7,10 +7,12 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "ventes/ecrans_ventes.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/panier.h"
 #include "ventes/panier_feuille.h"
 
@@ -295,6 +297,7 @@ VentesParTotalScreen::VentesParTotalScreen(Entrees e, QWidget* parent)
     _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;border-radius:8px;}"
                                            "QPushButton:disabled{background:#B0BEC5;}"));
     connect(_ajouter, &QPushButton::clicked, this, [this] { _onAddPressed(); });
+    colonne->addWidget(new EtatEcrituresVentes(this));
     colonne->addWidget(_ajouter);
     colonne->addStretch();
     auto* centre = new QHBoxLayout;
@@ -349,7 +352,7 @@ void VentesParTotalScreen::redessiner()
                      : _stockDepasse ? QStringLiteral("Stock insuffisant (") + QString::number(_e.stock, 'f', 2) + QStringLiteral(" disponible)")
                                      : QString());
     _alerte->setVisible(!lu || _stockDepasse);
-    _ajouter->setEnabled(lu && !_stockDepasse);
+    _ajouter->setEnabled(lu && !_stockDepasse && !_ajoutEnCours);
     montrerNombrePanier(_panier, _badge, _nombre);
 }
 
@@ -372,7 +375,7 @@ void VentesParTotalScreen::_getSalesCount()
     }
 }
 
-void VentesParTotalScreen::ecrire(double quantite)
+void VentesParTotalScreen::ecrire(const Entrees& e, double quantite)
 {
     const auto& p = prefs();
     auto ouNo = [&](const char* cle) {
@@ -381,18 +384,18 @@ void VentesParTotalScreen::ecrire(double quantite)
     };
     const QString facture = ouNo("id"), idm = ouNo("idm"), idSuc = ouNo("idsuc");
     const DroitsVente d = DroitsVente::depuis(p);
-    const bool produit = _e.nature == QLatin1String("Produit");
+    const bool produit = e.nature == QLatin1String("Produit");
     const QDateTime m = Horloge::maintenant();
-    const Lignes fiche = bdd().rawQuery(QStringLiteral("SELECT qte, devise FROM produits WHERE id = ? LIMIT 1"), {_e.idProduit});
+    const Lignes fiche = bdd().rawQuery(QStringLiteral("SELECT qte, devise FROM produits WHERE id = ? LIMIT 1"), {e.idProduit});
     QString devise = fiche.isEmpty() ? QString() : fiche.first().value("devise").toString();
     if (devise.isEmpty()) devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
-    QVariantMap l{{"produit", _e.produit}, {"id_produit", _e.idProduit}, {"qte", quantite}, {"qte_vente", quantite},
-                  {"pa", _e.pa}, {"pv", _e.pv}, {"mois", m.toString(QStringLiteral("MM"))}, {"annee", m.toString(QStringLiteral("yyyy"))},
-                  {"id_categorie", _e.idCategorie}, {"facture", facture}, {"date_operation", m.toString(QStringLiteral("yyyy-MM-dd"))},
-                  {"remise", 0.0}, {"tva", quantite * _e.pv * _e.tva / 100}, {"user", ouNo("nom")}, {"status", QStringLiteral("3")},
-                  {"idm", idm}, {"id_suc", idSuc}, {"tot_pa", _e.pa * quantite}, {"tot_pv", _e.pv * quantite},
+    QVariantMap l{{"produit", e.produit}, {"id_produit", e.idProduit}, {"qte", quantite}, {"qte_vente", quantite},
+                  {"pa", e.pa}, {"pv", e.pv}, {"mois", m.toString(QStringLiteral("MM"))}, {"annee", m.toString(QStringLiteral("yyyy"))},
+                  {"id_categorie", e.idCategorie}, {"facture", facture}, {"date_operation", m.toString(QStringLiteral("yyyy-MM-dd"))},
+                  {"remise", 0.0}, {"tva", quantite * e.pv * e.tva / 100}, {"user", ouNo("nom")}, {"status", QStringLiteral("3")},
+                  {"idm", idm}, {"id_suc", idSuc}, {"tot_pa", e.pa * quantite}, {"tot_pv", e.pv * quantite},
                   {"mode_paiement", QStringLiteral("Cash")}, {"operation", QStringLiteral("Sortie")}, {"id_user", ouNo("email")},
-                  {"iu", newIu(p.texte(QStringLiteral("id")))}, {"barcode", _e.barcode}, {"nature", _e.nature}, {"devise", devise}};
+                  {"iu", newIu(p.texte(QStringLiteral("id")))}, {"barcode", e.barcode}, {"nature", e.nature}, {"devise", devise}};
     if (produit) {
         l.insert(QStringLiteral("vendre_sans_stock"), d.sansStock ? QStringLiteral("oui") : QStringLiteral("non"));
         l.insert(QStringLiteral("etat"), QStringLiteral("no"));
@@ -400,11 +403,11 @@ void VentesParTotalScreen::ecrire(double quantite)
         l.insert(QStringLiteral("client"), QString());
         l.insert(QStringLiteral("tel_client"), QString());
     }
-    const QVariantMap reecriture{{"qte", quantite}, {"qte_vente", quantite}, {"remise", 0.0}, {"tot_pa", _e.pa * quantite},
-                                 {"tot_pv", _e.pv * quantite}, {"tva", quantite * _e.pv * _e.tva / 100}, {"nature", _e.nature},
+    const QVariantMap reecriture{{"qte", quantite}, {"qte_vente", quantite}, {"remise", 0.0}, {"tot_pa", e.pa * quantite},
+                                 {"tot_pv", e.pv * quantite}, {"tva", quantite * e.pv * e.tva / 100}, {"nature", e.nature},
                                  {"date_operation", m.toString(QStringLiteral("yyyy-MM-dd"))}, {"etat", QStringLiteral("no")}};
     const QString cherche = QStringLiteral("SELECT id FROM ventes WHERE id_produit = ? AND status = '3' AND idm = ? AND id_suc = ? AND facture = ? LIMIT 1");
-    const QVariantList args{QString::number(_e.idProduit), idm, idSuc, facture};
+    const QVariantList args{QString::number(e.idProduit), idm, idSuc, facture};
     if (!produit) {
         const Lignes trouvees = bdd().rawQuery(cherche, args);
         if (trouvees.isEmpty())
@@ -413,22 +416,24 @@ void VentesParTotalScreen::ecrire(double quantite)
             bdd().update(QStringLiteral("ventes"), reecriture, QStringLiteral("id = ?"), {trouvees.first().value("id")});
         return;
     }
-    const bool etapes = !d.sansStock && !_e.barcode.isEmpty();
+    const bool etapes = !d.sansStock && !e.barcode.isEmpty();
     bdd().transaction([&](Transaction& t) {
-        if (etapes) StockService::ensureReportInitial(t, _e.barcode, idSuc, idm);
+        if (etapes) StockService::ensureReportInitial(t, e.barcode, idSuc, idm);
         const Lignes trouvees = t.rawQuery(cherche, args);
         if (trouvees.isEmpty())
             t.insert(QStringLiteral("ventes"), l, Conflit::Remplacer);
         else
             t.update(QStringLiteral("ventes"), reecriture, QStringLiteral("id = ?"), {trouvees.first().value("id")});
-        if (etapes) StockService::recomputeProduit(t, _e.barcode, idSuc, idm);
+        if (etapes) StockService::recomputeProduit(t, e.barcode, idSuc, idm);
     });
     AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
 }
 
 QCoro::Task<> VentesParTotalScreen::_onAddPressed()
 {
-    if (_stockDepasse || !_saisie.lue()) co_return;
+    // A second press while the line waits for a long write to end adds nothing more.
+    if (_stockDepasse || !_saisie.lue() || _ajoutEnCours) co_return;
+    QPointer<VentesParTotalScreen> self(this);
     const double q = _quantite;
     const double dispo0 = _e.stock + _e.quantitePanier;
     journal(QStringLiteral("Valeur saisie: ") + _saisie.texte);
@@ -448,11 +453,19 @@ QCoro::Task<> VentesParTotalScreen::_onAddPressed()
                 co_return;
             }
         }
-        ecrire(q);
+        _ajoutEnCours = true;
+        _ajouter->setEnabled(false);
+        const std::function<void()> ecrireLigne = [e = _e, q] { ecrire(e, q); };
+        co_await EcrituresVentes::ecrire(ecrireLigne);
+        if (!self) co_return;
         if (Navigateur* n = navigateurDe(this)) n->replaceScreen(this, new VentesScreen);
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        if (self) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("L'article n'a pas été ajouté au panier.")),
+                                         BarreMessage::rouge(), 4000);
     }
+    if (!self) co_return;
+    _ajoutEnCours = false;
+    redessiner();
 }
 
 QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes()
@@ -469,7 +482,7 @@ QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes()
                                 {QStringLiteral("3"), id, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("Le panier n'a pas pu être lu.")), BarreMessage::rouge(), 4000);
         co_return;
     }
     auto* f = new FeuillePanier(this, lignes, false);
@@ -487,27 +500,33 @@ QCoro::Task<> VentesParTotalScreen::supprimer(QVariantMap ligne, QPointer<Feuill
     const bool oui = co_await confirmerSuppressionLigne(this, ligne.value("produit").toString());
     if (!oui || !self) co_return;
     try {
-        bdd().transaction([&](Transaction& t) {
-            const Lignes fiche = t.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc FROM produits WHERE id = ? LIMIT 1"), {ligne.value("id_produit")});
-            QString bc, idm, suc;
-            if (!fiche.isEmpty()) {
-                bc = StockService::bcStr(fiche.first().value("barcode"));
-                idm = fiche.first().value("idm").toString();
-                suc = fiche.first().value("id_suc").toString();
-            }
-            const bool etapes = ligne.value("nature").toString() != QLatin1String("Service") && !bc.isEmpty() && !idm.isEmpty() && !suc.isEmpty();
-            if (etapes) StockService::ensureReportInitial(t, bc, suc, idm);
-            t.remove(QStringLiteral("ventes"), QStringLiteral("id = ?"), {ligne.value("id")});
-            if (etapes) StockService::recomputeProduit(t, bc, suc, idm);
-        });
-        AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+        const std::function<void()> supprimerLigne = [ligne] {
+            bdd().transaction([&](Transaction& t) {
+                const Lignes fiche = t.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc FROM produits WHERE id = ? LIMIT 1"), {ligne.value("id_produit")});
+                QString bc, idm, suc;
+                if (!fiche.isEmpty()) {
+                    bc = StockService::bcStr(fiche.first().value("barcode"));
+                    idm = fiche.first().value("idm").toString();
+                    suc = fiche.first().value("id_suc").toString();
+                }
+                const bool etapes = ligne.value("nature").toString() != QLatin1String("Service") && !bc.isEmpty() && !idm.isEmpty() && !suc.isEmpty();
+                if (etapes) StockService::ensureReportInitial(t, bc, suc, idm);
+                t.remove(QStringLiteral("ventes"), QStringLiteral("id = ?"), {ligne.value("id")});
+                if (etapes) StockService::recomputeProduit(t, bc, suc, idm);
+            });
+            AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+        };
+        co_await EcrituresVentes::ecrire(supprimerLigne);
+        if (!self) co_return;
         BarreMessage::afficher(self, QStringLiteral("Article supprimé avec succès"), BarreMessage::vert(), 4000);
         if (feuille && !feuille->estFermee()) {
             feuille->fermer();
             if (Navigateur* n = navigateurDe(self)) n->replaceScreen(self, new VentesScreen);
         }
     } catch (const std::exception& e) {
-        BarreMessage::afficher(self, QStringLiteral("Erreur lors de la suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+        if (self)
+            BarreMessage::afficher(self, QStringLiteral("Erreur lors de la suppression: ") + texteEchec(e, QStringLiteral("La ligne n'a pas été supprimée.")),
+                                   BarreMessage::rouge(), 4000);
     }
 }
 }

@@ -113,13 +113,16 @@ private:
     void _calculateQuantity();
     void _getSalesCount();
     void redessiner();
-    void ecrire(double quantite);
+    // The product's line of the user's open cart set to that quantity; static, as it may be
+    // made once this screen has gone (after a long write it waited for).
+    static void ecrire(const Entrees& e, double quantite);
     QCoro::Task<> supprimer(QVariantMap ligne, QPointer<FeuilleBas> feuille);
 
     Entrees _e;
     SaisieMontant _saisie;
     double _quantite = 0;
     bool _stockDepasse = false;
+    bool _ajoutEnCours = false;
     int _nombre = 0;
     QLabel* _montantLabel;
     QLabel* _alerte;

@@ -13,12 +13,14 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/sync_stats_screen.h"
 #include "ventes/caisse_screen.h"
 #include "ventes/caisse_service.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/panier.h"
 #include "ventes/ventes_serveur_barre.h"
 #include "ventes/ventes_serveur_tuiles.h"
@@ -83,6 +85,7 @@ void VentesServeurScreen::construire()
         const QScrollBar* b = _liste->verticalScrollBar();
         if (!_loadingMore && _plusDePages && b->value() >= b->maximum() - 200) _loadMoreProduits();
     });
+    corps()->addWidget(new EtatEcrituresVentes(this));
     corps()->addWidget(_liste, 1);
     _vide = new QLabel(QStringLiteral("Aucun produit trouvé."));
     _vide->setObjectName(QStringLiteral("aucunProduit"));
@@ -354,16 +357,22 @@ QCoro::Task<> VentesServeurScreen::_enregistrerVente(QVariantMap produit)
     enCours.insert(id);
     ++_ecritures;
     _modele->redessiner();
+    majBoutons();
+    QPointer<VentesServeurScreen> moi(this);
     try {
-        VentesServeurDonnees::ajouterRapide(produit);
+        // While a long write holds the database the line waits for its end, behind the taps
+        // before it; the product's tile shows it is being written meanwhile.
+        const std::function<void()> ecrire = [produit] { VentesServeurDonnees::ajouterRapide(produit); };
+        co_await EcrituresVentes::ecrire(ecrire);
         VentesServeurDonnees::cache().remove(id);
-        _refreshStatsSilently();
+        if (moi) _refreshStatsSilently();
     } catch (const RefusCaisse& r) {
-        message(r.message(), BarreMessage::rouge());
+        if (moi) message(r.message(), BarreMessage::rouge());
     } catch (const std::exception& e) {
-        _showError(QString::fromUtf8(e.what()));
+        if (moi) _showError(texteEchec(e, QStringLiteral("L'article n'a pas été ajouté au panier.")));
     }
     VentesServeurDonnees::enCours().remove(id);
+    if (!moi) co_return;
     --_ecritures;
     _modele->redessiner();
     majBoutons();
@@ -377,16 +386,22 @@ QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros
     enCours.insert(idProduit);
     ++_ecritures;
     _modele->redessiner();
+    majBoutons();
+    QPointer<VentesServeurScreen> moi(this);
     try {
-        VentesServeurDonnees::remplacerLigne(idProduit, gros, quantite, remise, prix, qtePanier);
+        const std::function<void()> ecrire = [=] { VentesServeurDonnees::remplacerLigne(idProduit, gros, quantite, remise, prix, qtePanier); };
+        co_await EcrituresVentes::ecrire(ecrire);
         VentesServeurDonnees::cache().remove(idProduit);
-        _refreshStatsSilently();
-        _silentRefresh();
-        message(QStringLiteral("Vente enregistrée avec succès"), BarreMessage::vert(), 3000);
+        if (moi) {
+            _refreshStatsSilently();
+            _silentRefresh();
+            message(QStringLiteral("Vente enregistrée avec succès"), BarreMessage::vert(), 3000);
+        }
     } catch (const std::exception& e) {
-        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) message(QStringLiteral("Erreur: ") + texteEchec(e, QStringLiteral("La ligne n'a pas été enregistrée.")), BarreMessage::rouge());
     }
     VentesServeurDonnees::enCours().remove(idProduit);
+    if (!moi) co_return;
     --_ecritures;
     _modele->redessiner();
     majBoutons();
@@ -424,14 +439,16 @@ QCoro::Task<> VentesServeurScreen::_supprimerArticle(QVariantMap ligne)
     q.exec();
     if (!moi || q.clickedButton() != oui) co_return;
     try {
-        VentesServeurDonnees::supprimerLigne(ligne);
+        const std::function<void()> ecrire = [ligne] { VentesServeurDonnees::supprimerLigne(ligne); };
+        co_await EcrituresVentes::ecrire(ecrire);
+        if (!moi) co_return;
         message(QStringLiteral("Article supprimé"), BarreMessage::neutre(), 4000);
         for (auto* f : window()->findChildren<FeuilleBas*>(QStringLiteral("feuillePanierTill"))) f->fermer();
         VentesServeurDonnees::cache().remove(ligne.value("id_produit").toLongLong());
         _silentRefresh();
         _refreshStatsSilently();
     } catch (const std::exception& e) {
-        _showError(QString::fromUtf8(e.what()));
+        if (moi) _showError(texteEchec(e, QStringLiteral("La ligne n'a pas été supprimée.")));
     }
 }
 

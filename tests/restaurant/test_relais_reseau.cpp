@@ -4,6 +4,7 @@
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
+#include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include <QPointer>
 #include <QTcpServer>
@@ -157,18 +158,18 @@ TEST_F(RelaisReseau, TheOutboxKeepsWhatWasNotAnsweredAndSendsItOnce)
     ASSERT_EQ(demander("T2"), "");
     // A give-back queued while the way is cut, then while answers are lost: it stays queued
     // until one answer comes back, and the table is free once.
-    reseau::mettreEnAttente(QStringLiteral("POST"), QStringLiteral("/tables/rendre"),
+    EnvoisServeurLocal::mettreEnAttente(QStringLiteral("POST"), QStringLiteral("/tables/rendre"),
                             QJsonObject{{QStringLiteral("iu_table"), QStringLiteral("T2")}, {QStringLiteral("appareil"), QStringLiteral("A")}});
     relais->mode = Relais::Mode::PerdAller;
-    EXPECT_EQ(attendre(reseau::envoyerEnAttente(relais->adresse(), cle)), 1);
+    EXPECT_EQ(attendre(EnvoisServeurLocal::instance().envoyer(relais->adresse(), cle)).restants, 1);
     EXPECT_EQ(reseau::detenteur("T2"), std::optional<QString>("A"));
     relais->mode = Relais::Mode::PerdRetour;
-    EXPECT_EQ(attendre(reseau::envoyerEnAttente(relais->adresse(), cle)), 1);
+    EXPECT_EQ(attendre(EnvoisServeurLocal::instance().envoyer(relais->adresse(), cle)).restants, 1);
     EXPECT_FALSE(reseau::detenteur("T2").has_value());
     // Another device takes the freed table; the give-back sent again must not free it from that device.
     relais->mode = Relais::Mode::Passe;
     ASSERT_EQ(demanderAilleurs("B", "T2"), "");
-    EXPECT_EQ(attendre(reseau::envoyerEnAttente(relais->adresse(), cle)), 0);
-    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_EQ(attendre(EnvoisServeurLocal::instance().envoyer(relais->adresse(), cle)).restants, 0);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 0);
     EXPECT_EQ(reseau::detenteur("T2"), std::optional<QString>("B"));
 }

@@ -8,6 +8,7 @@
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
+#include "synchronisation/envois_serveur_local.h"
 #include "restaurant/tables_screen.h"
 #include "services/nombres.h"
 #include <QPushButton>
@@ -57,7 +58,7 @@ protected:
                                   {"id_categorie", categorie}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", qte}, {"qte_par_gros", 6},
                                   {"prix_gros", 5500}});
     }
-    void attendreEnvois() { attendreQue([] { return !reseau::envoiEnCours(); }); }
+    void attendreEnvois() { attendreQue([] { return !EnvoisServeurLocal::instance().envoiEnCours(); }); }
     VentesRestoClientScreen* ouvrir()
     {
         f = std::make_unique<Fenetre>(1366, 800);
@@ -126,7 +127,7 @@ TEST_F(VentesRestoClient, AnAddWritesHereOnATableTheServingDeviceGaveAndReportsT
     capturer("client-commande");
     // Both stock reports of the stocked product reached the serving device; the dish made none.
     attendreEnvois();
-    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 0);
 }
 
 TEST_F(VentesRestoClient, ATableAnotherDeviceHoldsIsRefusedAndNothingIsWritten)
@@ -137,7 +138,7 @@ TEST_F(VentesRestoClient, ATableAnotherDeviceHoldsIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(attendreQue([&] { return f->aAffiche(reseau::messageTableServie); }));
     EXPECT_EQ(lignes(), 0);
     EXPECT_FALSE(reseau::tenueConfirmee("T1"));
-    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 0);
 }
 
 // A confirmed table stays writable while the serving device is away: its reports wait here and
@@ -151,7 +152,7 @@ TEST_F(VentesRestoClient, WhileTheServingDeviceIsAwayOnlyAConfirmedTableIsWritte
     ajouter(v, "Fanta");
     EXPECT_EQ(lignes(), 2);
     attendreEnvois();
-    EXPECT_EQ(reseau::nombreEnAttente(), 1);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 1);
     EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Pas de connexion au serveur"); }, 8000));
     // Another table, never confirmed, gets nothing.
     bdd().insert("tbl", {{"nom_tbl", "Salon"}, {"iu", "T2"}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
@@ -166,7 +167,7 @@ TEST_F(VentesRestoClient, WhileTheServingDeviceIsAwayOnlyAConfirmedTableIsWritte
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The serving device is back: the waiting report leaves at the next read.
     attendre(ServeurLocal::instance().startServer("127.0.0.1"));
-    EXPECT_TRUE(attendreQue([] { return reseau::nombreEnAttente() == 0; }, 10000));
+    EXPECT_TRUE(attendreQue([] { return EnvoisServeurLocal::nombreEnAttente() == 0; }, 10000));
 }
 
 TEST_F(VentesRestoClient, ClosingTheScreenGivesBackATableWithoutOpenLine)
@@ -183,7 +184,7 @@ TEST_F(VentesRestoClient, ClosingTheScreenGivesBackATableWithoutOpenLine)
     bdd().db().execute("DELETE FROM ventes WHERE tableid = 'T1'");
     f->nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(attendreQue([] { return !reseau::envoiEnCours() && reseau::nombreEnAttente() == 0; }));
+    EXPECT_TRUE(attendreQue([] { return !EnvoisServeurLocal::instance().envoiEnCours() && EnvoisServeurLocal::nombreEnAttente() == 0; }));
     EXPECT_FALSE(reseau::detenteur("T1").has_value());
     EXPECT_FALSE(reseau::tenueConfirmee("T1"));
     f.reset();
@@ -267,7 +268,7 @@ TEST_F(VentesRestoClient, AnEditKeepsTheSentUnitsAndReportsTheNewStock)
     m.quantite = 2;
     attendre(v->_saveModifiedProduct(fanta, m));
     attendreEnvois();
-    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 0);
     EXPECT_TRUE(console.texte().contains("GET 200 /actualiserStock/2/2.00/800.00/2000.00")) << console.texte().toStdString();
     EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT SUM(qte) AS q FROM ventes WHERE status = '3' AND tableid = 'T1' AND id_produit = 2").value(0).value("q").toDouble(), 2);
 }
@@ -388,7 +389,7 @@ TEST_F(VentesRestoClient, LoadingTheTablesGivesBackEmptyTablesHeld)
     bdd().db().execute("UPDATE ventes SET status = '0' WHERE tableid = 'T1'");
     auto* tables = new TablesScreen;
     f->nav->push(tables);
-    EXPECT_TRUE(attendreQue([] { return !reseau::tenueConfirmee("T1") && !reseau::envoiEnCours() && reseau::nombreEnAttente() == 0; }));
+    EXPECT_TRUE(attendreQue([] { return !reseau::tenueConfirmee("T1") && !EnvoisServeurLocal::instance().envoiEnCours() && EnvoisServeurLocal::nombreEnAttente() == 0; }));
     EXPECT_FALSE(reseau::detenteur("T1").has_value());
 }
 }
@@ -406,7 +407,7 @@ TEST_F(VentesRestoClient, ALineTakenOffTheTableIsReported)
     attendre(v->_supprimerArticle(l.first()));
     attendreEnvois();
     EXPECT_EQ(lignes(), 0);
-    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 0);
     EXPECT_TRUE(console.texte().contains("GET 200 /actualiserStock/2/")) << console.texte().toStdString();
 }
 }

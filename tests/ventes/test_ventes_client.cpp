@@ -2,13 +2,16 @@
 // products fetched over loopback from the real local-network server, the cart lines written here
 // with the server's stock rebuilt, and what the cashier sees when the server is away.
 #include "test_caisse_fixture.h"
+#include "ecriture_retenue.h"
 #include "outils_impression.h"
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
+#include "rendu_attente.h"
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include "ventes/caisse_service.h"
 #include "ventes/ventes_client_donnees.h"
@@ -62,6 +65,11 @@ protected:
                                                          {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     }
     Lignes lignes(qint64 id) { return bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id_produit = ? AND status = '3'"), {id}); }
+    // The opening balance the serving device lays the first time it rebuilds a product's stock.
+    int reportsInitiaux(const QString& barcode)
+    {
+        return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE barcode = ? AND operation = 'Report initial'"), {barcode}).toInt();
+    }
     VentesClientScreen* ouvrir()
     {
         auto* e = new VentesClientScreen;
@@ -249,6 +257,67 @@ TEST_F(TillClient, TheSellButtonEditsTheLineHereAndTheAmountModeOpensTheKeypadWi
     EXPECT_FALSE(parTotal->stockDepasse());
     parTotal->_onKeyPressed("0");
     EXPECT_TRUE(parTotal->stockDepasse());
+    EXPECT_EQ(lignes(riz).size(), 1);
+}
+
+// The serving device is busy with a long write (an import) when this device's stock report
+// reaches it: the report stays in this device's outbox, the cashier is told it will be sent
+// again, and it leaves again by itself, after the delay the serving device asked for, done once
+// the long write has ended. (Both devices share this test's database, so this device's own line
+// waits for the end too.)
+TEST_F(TillClient, AReportTheBusyServerRefusesStaysQueuedIsToldAndIsDoneOnceItsLongWriteEnds)
+{
+    const qint64 riz = produit("Riz", 10, 100);
+    serveurEnMarche();
+    auto* e = ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 8000));
+    choisir(e, "Riz");
+    cliquer(e, "ajouterProduit");
+    // The report has left; the serving device starts its long write before it arrives.
+    QSemaphore feu;
+    bool fini = false;
+    executerEnBoucle(importRetenu(&feu), [&](std::exception_ptr) { fini = true; });
+    ASSERT_TRUE(attendreQue([&] { return fen->aAffiche(EnvoisServeurLocal::texteRenvoi()); }, 8000));
+    EXPECT_EQ(EnvoisServeurLocal::texteRenvoi(), QStringLiteral("Le serveur de la boutique est occupé : la mise à jour sera renvoyée."));
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 1);
+    EXPECT_EQ(EnvoisServeurLocal::instance().delaiPlanifieMs(), 1000);
+    EXPECT_EQ(reportsInitiaux("BCRiz"), 0);
+    for (const QString& m : fen->messages()) EXPECT_FALSE(m.contains(QStringLiteral("Erreur"))) << m.toStdString();
+    // The line written here waits for the long write too: the till says so.
+    auto* etat = trouver<QLabel>(e, "attenteEnregistrement");
+    ASSERT_TRUE(attendreQue([&] { return etat->isVisibleTo(e); }));
+    EXPECT_EQ(defautsEnAttente(*fen, QStringLiteral("attente_client")), QStringList());
+    feu.release();
+    ASSERT_TRUE(attendreQue([&] { return fini && EnvoisServeurLocal::nombreEnAttente() == 0 && !e->occupe(); }, 20000));
+    EXPECT_EQ(reportsInitiaux("BCRiz"), 1);
+    ASSERT_EQ(lignes(riz).size(), 1);
+    EXPECT_DOUBLE_EQ(lignes(riz).first().value("qte").toDouble(), 1);
+    EXPECT_EQ(produitsImportes(), 1);
+}
+
+// A report still queued when the program stopped leaves on its next run, once the till opens.
+TEST_F(TillClient, AReportQueuedWhenTheProgramStoppedIsSentOnItsNextRun)
+{
+    const qint64 riz = produit("Riz", 10, 100);
+    serveurEnMarche();
+    auto* e = ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 8000));
+    ServeurLocal::instance().stopServer();
+    choisir(e, "Riz");
+    cliquer(e, "ajouterProduit");
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && lignes(riz).size() == 1; }));
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 1);
+    // The program stops: its screens and what the outbox held in memory go, its database stays.
+    fen.reset();
+    EnvoisServeurLocal::instance().reinitialiser();
+    EXPECT_EQ(EnvoisServeurLocal::instance().delaiPlanifieMs(), -1);
+    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 1);
+    // The next run: the serving device is back, and the till opens.
+    attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+    fen = std::make_unique<Fenetre>(1366, 800);
+    ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return EnvoisServeurLocal::nombreEnAttente() == 0; }, 15000));
+    EXPECT_EQ(reportsInitiaux("BCRiz"), 1);
     EXPECT_EQ(lignes(riz).size(), 1);
 }
 }

@@ -1,0 +1,81 @@
+#include "ventes/ecritures_ventes.h"
+#include "components/annonce.h"
+#include "services/ecriture_longue.h"
+#include <QCoreApplication>
+
+namespace zolt {
+
+EcrituresVentes& EcrituresVentes::instance()
+{
+    static EcrituresVentes* s = new EcrituresVentes;   // lives until the process ends
+    return *s;
+}
+
+EcrituresVentes::EcrituresVentes()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
+    connect(&EcritureLongue::instance(), &EcritureLongue::terminee, this, [this] { _reveils.reveiller(); });
+}
+
+QCoro::Task<> EcrituresVentes::ecrire(std::function<void()> ecrire)
+{
+    EcrituresVentes& s = instance();
+    if (s._attente.isEmpty() && !EcritureLongue::enCours()) {
+        ecrire();
+        co_return;
+    }
+    const quint64 ticket = ++s._dernier;
+    s._attente.append(ticket);
+    emit s.attenteChangee(int(s._attente.size()));
+    // The check and the wait happen in one turn of the event loop: no end is missed between them.
+    while (s._attente.first() != ticket || EcritureLongue::enCours()) co_await s._reveils.attendre();
+    // This write's turn: the next one goes after it, whether it was made or failed.
+    struct Suivante {
+        EcrituresVentes& s;
+        ~Suivante()
+        {
+            s._attente.removeFirst();
+            emit s.attenteChangee(int(s._attente.size()));
+            s._reveils.reveiller();
+        }
+    } suivante{s};
+    ecrire();
+}
+
+QCoro::Task<> EcrituresVentes::attendreLesPrecedentes()
+{
+    EcrituresVentes& s = instance();
+    if (s._attente.isEmpty()) co_return;
+    const quint64 derniere = s._attente.last();
+    while (!s._attente.isEmpty() && s._attente.first() <= derniere) co_await s._reveils.attendre();
+}
+
+QString EcrituresVentes::texteAttente(int n)
+{
+    if (n <= 0) return {};
+    if (n == 1) return QStringLiteral("Un autre enregistrement est en cours : votre opération sera enregistrée dès sa fin.");
+    return QStringLiteral("Un autre enregistrement est en cours : vos %1 opérations seront enregistrées dès sa fin, dans l'ordre.").arg(n);
+}
+
+EtatEcrituresVentes::EtatEcrituresVentes(QWidget* parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("attenteEnregistrement"));
+    setAccessibleDescription(QStringLiteral("État de l'enregistrement"));
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("QLabel#attenteEnregistrement{background:#FFF3E0;color:#7A3E00;border:1px solid #FFB74D;border-radius:6px;padding:6px;}"));
+    // Spoken by the screen reader as it shows, and again when the count of what waits changes.
+    rendreAnnonce(this);
+    connect(&EcrituresVentes::instance(), &EcrituresVentes::attenteChangee, this, &EtatEcrituresVentes::suivre);
+    suivre(EcrituresVentes::enAttente());
+}
+
+void EtatEcrituresVentes::suivre(int enAttente)
+{
+    const QString texte = EcrituresVentes::texteAttente(enAttente);
+    // Shown, it is spoken; already shown, its new count is spoken.
+    const bool redire = isVisible() && enAttente > 0 && texte != text();
+    setText(texte);
+    setVisible(enAttente > 0);
+    if (redire) annoncer(this);
+}
+}
