@@ -1,12 +1,22 @@
 #include "services/ecriture_longue.h"
+#include "services/reveils.h"
 #include "services/sqlite_db.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <qcoro/qcorosignal.h>
 #include <sqlite3.h>
 
 namespace zolt {
+
+namespace {
+// The coroutines waiting for the end, each woken once: two ends delivered before the first wake-up
+// would resume an awaited signal's coroutine twice.
+Reveils& attentes()
+{
+    static Reveils r(&EcritureLongue::instance());
+    return r;
+}
+}
 
 EcritureLongue& EcritureLongue::instance()
 {
@@ -33,14 +43,16 @@ EcritureLongue::Jeton::~Jeton()
     // event delivered in between, so it cannot miss this end.
     QMetaObject::invokeMethod(
         &e, [&e] {
-            if (!enCours()) emit e.terminee();
+            if (enCours()) return;
+            attentes().reveiller();
+            emit e.terminee();
         },
         Qt::QueuedConnection);
 }
 
 QCoro::Task<> EcritureLongue::attendreFin()
 {
-    while (enCours()) co_await qCoro(&instance(), &EcritureLongue::terminee);
+    while (enCours()) co_await attentes().attendre();
 }
 
 void EcritureLongue::attendreFinSurPlace()

@@ -1,6 +1,6 @@
 #pragma once
 #include "synchronisation/client_serveur_local.h"
-#include "synchronisation/reveils.h"
+#include "services/reveils.h"
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 #include <QLabel>
 #include <QObject>
-#include "synchronisation/reveils.h"
+#include "services/reveils.h"
 #include <functional>
 #include <qcoro/qcorotask.h>
 

@@ -120,6 +120,30 @@ TEST_F(EcritureLongueTest, UneEcritureQuiNePeutAttendreEstRefuseeAussitotEnFranc
     EXPECT_EQ(lignes("longue"), 50);
 }
 
+// Two long writes that end in the same turn of the event loop wake a coroutine waiting for the
+// end once, not once per end (a second wake-up would resume a frame that has moved on).
+QCoro::Task<> attendreLaFin(int* reveils)
+{
+    co_await EcritureLongue::attendreFin();
+    ++*reveils;
+}
+
+TEST_F(EcritureLongueTest, DeuxFinsDansLeMemeTourReveillentUneFoisCeuxQuiAttendent)
+{
+    QSemaphore feu;
+    int finies = 0;
+    for (int i = 0; i < 2; ++i) test::executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { ++finies; });
+    int reveils = 0;
+    bool attenteFinie = false;
+    test::executerEnBoucle(attendreLaFin(&reveils), [&](std::exception_ptr) { attenteFinie = true; });
+    feu.release(2);
+    ASSERT_TRUE(attendreQue([&] { return finies == 2 && attenteFinie; }));
+    patienter(50);
+    EXPECT_EQ(reveils, 1);
+    EXPECT_FALSE(EcritureLongue::enCours());
+    EXPECT_EQ(lignes("longue"), 100);
+}
+
 // No upload pass starts while a long write holds the lock: it is asked for after it.
 TEST_F(EcritureLongueTest, AucunePasseDEnvoiPendantUneEcritureLongue)
 {
