@@ -52,6 +52,10 @@ struct Route {
     std::function<void(Banc&, int k)> avant;
     // The road itself, run `k` (0 warms it up, 1 runs on the first size, 2 on the ten times larger).
     std::function<void(Banc&, int k)> parcourir;
+    // The road is an upload pass itself, started as the user's « Synchroniser » starts it, which a
+    // held synchronisation refuses: for it the merchant's automatic upload is switched off instead
+    // (`SynchronisationTenue`).
+    bool passeDEnvoi = false;
 };
 
 // A failing road is named by its name, not by its bytes.
@@ -71,6 +75,30 @@ private:
     mutable QMutex _verrou;
     QMap<QString, PasInstruction> _instructions;
 };
+
+// While it lives, the program's own background work stays out of the roads' readings: the
+// automatic synchronisation's passes are held (one already running ends first, one that a timer
+// asks for meanwhile runs once the hold ends), so that no upload pass, nor the scheduler that a
+// road's own pause and resume of the upload would start, runs beside a road. For a road that is an
+// upload pass itself (`passeDeLaRoute`), the automatic upload is switched off instead: its own pass
+// runs, one that a timer starts does nothing.
+class SynchronisationTenue {
+public:
+    explicit SynchronisationTenue(bool passeDeLaRoute = false);
+    ~SynchronisationTenue();
+    SynchronisationTenue(const SynchronisationTenue&) = delete;
+    SynchronisationTenue& operator=(const SynchronisationTenue&) = delete;
+
+private:
+    bool _passeDeLaRoute;
+    QString _envoiAutomatique;
+};
+
+// Run `k` of the road, its set-up unmeasured, then the steps of each statement it runs, read once
+// no pass of the synchronisation is in flight. Within a `SynchronisationTenue`; the case fails when
+// a pass stays in flight or the synchronisation's scheduler runs (its download passes would be
+// read with the road).
+QMap<QString, PasInstruction> mesurerRoute(const Route& route, Banc& b, int k);
 
 // The statements of `grand` whose steps grew past what `petit` took by more than the rows they
 // touch allow, each on a line with its two counts and its text; empty when none.

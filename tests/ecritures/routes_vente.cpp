@@ -600,7 +600,8 @@ std::vector<Route> routesVente()
                  [](Banc& b, int k) {
                      Attente::attendre(AutoSyncService::instance().syncNow(true, true));
                      EXPECT_EQ(compter(b, "SELECT COUNT(*) FROM ventes WHERE facture = ? AND id_suc = ? AND etat = 'ok'", {QStringLiteral("FE%1").arg(k), b.idsuc}), 2);
-                 }});
+                 },
+                 /* passeDEnvoi */ true});
     return r;
 }
 }

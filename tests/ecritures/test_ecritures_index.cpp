@@ -1,6 +1,8 @@
 #include "route_ecriture.h"
 #include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
 #include "services/ecriture_en_fond.h"
+#include "services/preferences_service.h"
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -52,6 +54,50 @@ QMap<QString, PasInstruction> ReleveDePas::instructions() const
     return _instructions;
 }
 
+SynchronisationTenue::SynchronisationTenue(bool passeDeLaRoute) : _passeDeLaRoute(passeDeLaRoute)
+{
+    PreferencesStore& p = PreferencesService::instance().init();
+    if (_passeDeLaRoute) {
+        _envoiAutomatique = p.texte(QStringLiteral("auto_sync_active"));
+        p.setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
+        return;
+    }
+    // Waits for a pass already running (the seeding's writes may have started one) to end.
+    Attente::attendre(AutoSyncService::pauserEnvoi());
+}
+
+SynchronisationTenue::~SynchronisationTenue()
+{
+    if (!_passeDeLaRoute) {
+        AutoSyncService::reprendreEnvoi();
+        return;
+    }
+    PreferencesStore& p = PreferencesService::instance().init();
+    if (_envoiAutomatique.isEmpty())
+        p.remove(QStringLiteral("auto_sync_active"));
+    else
+        p.setString(QStringLiteral("auto_sync_active"), _envoiAutomatique);
+}
+
+QMap<QString, PasInstruction> mesurerRoute(const Route& route, Banc& b, int k)
+{
+    if (route.avant) route.avant(b, k);
+    AutoSyncService& sync = AutoSyncService::instance();
+    // The cap only stops a pass that never ends: one that ends is waited for, however slow.
+    if (!Attente::attendreQue([&] { return !sync.passeEnCours(); }, 120000))
+        ADD_FAILURE() << "une passe de synchronisation est restée en cours avant la route « " << route.nom << " »";
+    QMap<QString, PasInstruction> lu;
+    {
+        ReleveDePas releve(DatabaseService::instance().chemin());
+        route.parcourir(b, k);
+        lu = releve.instructions();
+    }
+    if (sync.estDemarre())
+        ADD_FAILURE() << "la synchronisation automatique tourne pendant la route « " << route.nom
+                      << " » : ses passes de réception se liraient avec elle";
+    return lu;
+}
+
 QStringList instructionsQuiCroissent(const QMap<QString, PasInstruction>& petit, const QMap<QString, PasInstruction>& grand)
 {
     QStringList fautes;
@@ -80,7 +126,7 @@ std::vector<Route> toutesLesRoutes()
     return r;
 }
 
-class EcrituresAIndex : public ZoltTest, public ::testing::WithParamInterface<Route> {
+class BancDeRoutes : public ZoltTest {
 protected:
     void SetUp() override
     {
@@ -101,6 +147,8 @@ protected:
     Banc banc() { return Banc{DatabaseService::instance().db(), prefs(), QStringLiteral("1001"), QStringLiteral("2001")}; }
 };
 
+class EcrituresAIndex : public BancDeRoutes, public ::testing::WithParamInterface<Route> {};
+
 // Each road runs once to warm up, once among `taille` rows it does not touch and once among ten
 // times as many; no statement it runs may take more steps on the larger base.
 TEST_P(EcrituresAIndex, ChaqueInstructionTrouveSesLignesParUnIndex)
@@ -109,17 +157,12 @@ TEST_P(EcrituresAIndex, ChaqueInstructionTrouveSesLignesParUnIndex)
     Banc b = banc();
     if (route.preparer) route.preparer(b);
     route.semer(b, 0, taille);
-    auto mesurer = [&](int k) {
-        if (route.avant) route.avant(b, k);
-        ReleveDePas releve(DatabaseService::instance().chemin());
-        route.parcourir(b, k);
-        return releve.instructions();
-    };
-    mesurer(0);
-    const QMap<QString, PasInstruction> petit = mesurer(1);
+    const SynchronisationTenue tenue(route.passeDEnvoi);
+    mesurerRoute(route, b, 0);
+    const QMap<QString, PasInstruction> petit = mesurerRoute(route, b, 1);
     ASSERT_FALSE(petit.isEmpty()) << "la route n'a lancé aucune instruction";
     route.semer(b, taille, 9 * taille);
-    const QMap<QString, PasInstruction> grand = mesurer(2);
+    const QMap<QString, PasInstruction> grand = mesurerRoute(route, b, 2);
     const QStringList fautes = instructionsQuiCroissent(petit, grand);
     EXPECT_TRUE(fautes.isEmpty()) << "instructions qui parcourent les lignes qu'elles ne touchent pas :\n"
                                   << fautes.join(QLatin1Char('\n')).toStdString();
@@ -127,6 +170,64 @@ TEST_P(EcrituresAIndex, ChaqueInstructionTrouveSesLignesParUnIndex)
 
 INSTANTIATE_TEST_SUITE_P(Routes, EcrituresAIndex, ::testing::ValuesIn(toutesLesRoutes()),
                          [](const ::testing::TestParamInfo<Route>& i) { return i.param.nom; });
+
+// The reading holds the road's statements only: an upload pass that the write quiet period's
+// timer starts in the middle of a road is not read with it, whichever way the synchronisation is
+// held, while the same road read bare shows that pass's batch reads beside the road's write.
+class MesureSansLaSynchronisation : public BancDeRoutes, public ::testing::WithParamInterface<bool> {
+protected:
+    // The batch reads of an upload pass: one per table of the synchronisation, each ending with
+    // the batch's size.
+    static QStringList lectures(const QMap<QString, PasInstruction>& lu)
+    {
+        return QStringList(lu.keyBegin(), lu.keyEnd()).filter(QStringLiteral(" LIMIT %1").arg(AutoSyncService::tailleLot));
+    }
+    static bool venteEcrite(const QMap<QString, PasInstruction>& lu)
+    {
+        return !QStringList(lu.keyBegin(), lu.keyEnd()).filter(QStringLiteral("INSERT INTO \"ventes\"")).isEmpty();
+    }
+};
+
+TEST_P(MesureSansLaSynchronisation, UnePasseQuiPartPendantLaRouteNEstPasLueAvecElle)
+{
+    Banc b = banc();
+    // The road: a sale recorded through the gateway, which tells the synchronisation; then the
+    // event loop runs until the write's quiet period is over and its timer has fired, and until
+    // the pass that timer started, if it started one, has ended.
+    const Route route{"vente_puis_passe", {}, {}, {}, [](Banc& b, int k) {
+                          DatabaseService::instance().insert(
+                              QStringLiteral("ventes"), {{"produit", "Article"}, {"qte", 1}, {"pv", 1000}, {"tot_pv", 1000}, {"facture", "FP"},
+                                                         {"date_operation", "2026-12-18"}, {"status", "0"}, {"idm", b.idm}, {"id_suc", b.idsuc},
+                                                         {"iu", QStringLiteral("VP%1").arg(k)}, {"barcode", "600100"}, {"nature", "Produit"},
+                                                         {"devise", "FC"}, {"etat", "no"}});
+                          AutoSyncService& sync = AutoSyncService::instance();
+                          EXPECT_TRUE(Attente::attendreQue([&] { return !sync.debounceArme(); }, 60000)) << "le minuteur de l'écriture n'a pas sonné";
+                          EXPECT_TRUE(Attente::attendreQue([&] { return !sync.passeEnCours(); }, 120000)) << "la passe ne finit pas";
+                      }};
+
+    QMap<QString, PasInstruction> nu;
+    {
+        ReleveDePas releve(DatabaseService::instance().chemin());
+        route.parcourir(b, 1);
+        nu = releve.instructions();
+    }
+    ASSERT_TRUE(venteEcrite(nu));
+    ASSERT_FALSE(lectures(nu).isEmpty()) << "lue sans tenue, la route ne montre pas la passe :\n" << nu.keys().join('\n').toStdString();
+
+    QMap<QString, PasInstruction> tenu;
+    {
+        const SynchronisationTenue tenue(GetParam());
+        tenu = mesurerRoute(route, b, 2);
+    }
+    EXPECT_TRUE(venteEcrite(tenu)) << tenu.keys().join('\n').toStdString();
+    EXPECT_TRUE(lectures(tenu).isEmpty()) << "lues avec la route :\n" << lectures(tenu).join('\n').toStdString();
+    // Held, the pass the timer asked for is not lost: it runs once the hold is over, and sends the sale.
+    if (!GetParam())
+        EXPECT_TRUE(attendreQue([&] { return b.db.scalaire("SELECT etat FROM ventes WHERE iu = 'VP2'").toString() == QLatin1String("ok"); }, 120000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tenues, MesureSansLaSynchronisation, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "envoi_automatique_coupe" : "passes_tenues"; });
 
 // The check itself: a statement that searches an unindexed column is named, one that finds its row
 // through an index is not, and a worker's own connection to the file is counted too.
