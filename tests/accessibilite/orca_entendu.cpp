@@ -1,14 +1,96 @@
 #include "orca_entendu.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <cstdio>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 namespace zolt::test::orca {
 
 namespace {
 QString journal() { return qEnvironmentVariable("ZOLT_PONT_ORCA"); }
+
+// How far Orca has read, beside its debug file (orca_lanceur.py): the last sounding it has
+// received, and the events still in its queue or being read.
+struct Lecture {
+    int sonde = 0;
+    int restant = 0;
+};
+
+Lecture lecture()
+{
+    QFile f(journal() + QStringLiteral(".file"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> n = f.readLine().simplified().split(' ');
+    if (n.size() < 2) return {};
+    return {n.at(0).toInt(), n.at(1).toInt()};
+}
+
+// The field Orca's soundings are inserted into: never shown, never given the keyboard, so Orca
+// reads each in its turn and says nothing of it.
+QLineEdit* champSonde()
+{
+    static QPointer<QLineEdit> c;
+    if (!c) {
+        c = new QLineEdit;
+        c->setObjectName(QStringLiteral("sondeLecteur"));
+        c->setAccessibleName(QStringLiteral("Sonde du lecteur d'écran"));
+        c->setReadOnly(true);
+    }
+    return c;
+}
+
+int sondesEnvoyees = 0;
+
+// Sends Orca a sounding after everything the program has sent it, numbered by its position.
+int sonder()
+{
+    QAccessibleTextInsertEvent e(champSonde(), ++sondesEnvoyees, QStringLiteral("sonde du lecteur d'écran"));
+    QAccessible::updateAccessibility(&e);
+    return sondesEnvoyees;
+}
+
+// Lets the event loop run until Orca has received a sounding sent from now on with nothing left
+// to read (it has read all that the program sent before), or `fini` holds; false after the cap.
+// A sounding Orca never received (sent as it joined the program) is sent again while it idles.
+bool rattraper(const std::function<bool()>& fini)
+{
+    if (!actif()) return true;
+    const int premiere = sonder();
+    QElapsedTimer t, depuisEnvoi;
+    t.start();
+    depuisEnvoi.start();
+    while (!fini()) {
+        const Lecture l = lecture();
+        if (l.sonde >= premiere && l.restant == 0) return true;
+        if (l.sonde < premiere && l.restant == 0 && depuisEnvoi.elapsed() > 1000) {
+            sonder();
+            depuisEnvoi.restart();
+        }
+        if (t.elapsed() > plafondMs) {
+            // Said for the one who reads a slow run: the case goes on, its checks wait for words.
+            std::fprintf(stderr, "⏳ Orca n'a pas rattrapé le programme en %d s (sonde %d reçue sur %d, %d événements à lire)\n", plafondMs / 1000,
+                         l.sonde, sondesEnvoyees, l.restant);
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool dit(const QString& texte, int depuis)
+{
+    const QStringList p = paroles();
+    for (int i = depuis; i < p.size(); ++i)
+        if (p.at(i).contains(texte)) return true;
+    return false;
+}
 }
 
 bool actif()
@@ -38,32 +120,30 @@ bool attendreParole(const QString& texte, int depuis, int maxMs)
     QElapsedTimer t;
     t.start();
     do {
-        const QStringList p = paroles();
-        for (int i = depuis; i < p.size(); ++i)
-            if (p.at(i).contains(texte)) return true;
+        if (dit(texte, depuis)) return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } while (t.elapsed() < maxMs);
     return false;
 }
 
-bool attendreSilence(int calmeMs, int maxMs)
-{
-    QElapsedTimer t, calme;
-    t.start();
-    calme.start();
-    int n = int(paroles().size());
-    while (t.elapsed() < maxMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const int m = int(paroles().size());
-        if (m != n) {
-            n = m;
-            calme.restart();
-        } else if (calme.elapsed() >= calmeMs) {
-            return true;
-        }
-    }
-    return false;
+bool attendreSilence() { return rattraper([] { return false; }); }
+
+namespace {
+qint64 allure = 0;
 }
+
+bool laisserDire(const QString& texte, int depuis)
+{
+    if (dit(texte, depuis)) return true;
+    QElapsedTimer t;
+    t.start();
+    rattraper([&] { return dit(texte, depuis); });
+    if (!dit(texte, depuis)) return false;
+    allure = t.elapsed();
+    return true;
+}
+
+int auRythme(int ms) { return int(std::max<qint64>(ms, 2 * allure)); }
 
 QString ditDepuis(int depuis) { return paroles().mid(depuis).join(QStringLiteral(" | ")); }
 

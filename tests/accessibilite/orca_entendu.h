@@ -1,21 +1,34 @@
 #pragma once
 // What Orca, the desktop's screen reader, said beside the program under test (pont.sh runs it
 // silent, orca_pont.sh): the "SPEECH OUTPUT" lines of its debug file, the words it would have
-// spoken, in order.
+// spoken, in order. Orca reads what the program sends it at its own pace, seconds late on a busy
+// machine: the waits here follow how far it has read (orca_lanceur.py says it), never a fixed time.
 #include <QString>
 #include <QStringList>
 
 namespace zolt::test::orca {
+// The time after which a wait gives up on Orca: only a run where it hangs, or never says what a
+// case waits for, reaches it.
+constexpr int plafondMs = 120000;
 // Orca runs beside the program (its debug file is named), ready to listen.
 bool actif();
 // Everything Orca said since it started, one entry per utterance.
 QStringList paroles();
 // Lets the event loop run until Orca has said, among the utterances after the first `depuis`,
 // one that contains `texte`; false after `maxMs`.
-bool attendreParole(const QString& texte, int depuis, int maxMs = 15000);
-// Lets the event loop run until Orca has said nothing new for `calmeMs` (it has caught up with
-// what it was shown: on a busy machine it speaks seconds late); false after `maxMs`.
-bool attendreSilence(int calmeMs = 800, int maxMs = 10000);
+bool attendreParole(const QString& texte, int depuis, int maxMs = plafondMs);
+// Lets the event loop run until Orca has read everything the program sent it so far (it has
+// caught up with what it was shown, and said what it had to say of it); false after the cap.
+bool attendreSilence();
+// Lets Orca say `texte`, as its user waits to hear where they are, or what the screen now shows:
+// until it has said it (after the first `depuis` utterances), or has read everything the program
+// sent it so far without saying it. Whether it did. For words that what the program has already
+// shown must bring; a screen still to come is waited for with `attendreParole`.
+bool laisserDire(const QString& texte, int depuis);
+// `ms`, or longer on a run whose Orca is slower: twice the time it took, the last time it was let
+// say something it had not said yet (`laisserDire`), from the call to its words. For what must
+// stay on screen long enough for Orca to read it before it changes.
+int auRythme(int ms);
 // The utterances after the first `depuis`, joined for a failure's message.
 QString ditDepuis(int depuis);
 // While it lives, the walk of the tree beside the program waits (lecteur_atspi.py), so that

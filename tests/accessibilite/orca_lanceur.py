@@ -52,5 +52,63 @@ else:
         ecrire(niveau, texte, horodate)
 
     debug.println = println
+
+# How far Orca has read, for the cases that wait until it has caught up with the program
+# (orca_entendu.cpp): JOURNAL.file holds, rewritten in place on each change, the number of the
+# last sounding it has received and the number of events still waiting in its queue or being
+# read. A sounding is a text inserted, MARQUE at position N, in the program's hidden field kept for
+# it: it comes after every event the program sent before it (one sender's messages arrive in
+# order), and Orca reads it as any other, in its turn, and says nothing of it (the field never has
+# the keyboard). It is known by its text alone: asking the program about its source could time out
+# on a busy machine and miss it.
+from orca import event_manager  # noqa: E402
+
+MARQUE = "sonde du lecteur d'écran"
+etat = os.open(journal + ".file", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+compte = {"sonde": 0, "lecture": 0}
+
+
+def ecrire_etat(restant):
+    os.pwrite(etat, ("%d %d" % (compte["sonde"], restant)).ljust(40).encode() + b"\n", 0)
+
+
+def publier(gestionnaire):
+    ecrire_etat(gestionnaire._eventQueue.qsize() + compte["lecture"])
+
+
+def noter_sonde(e):
+    try:
+        if str(e.type).startswith("object:text-changed:insert") and e.any_data == MARQUE:
+            compte["sonde"] = max(compte["sonde"], int(e.detail1))
+    except Exception:
+        pass
+
+
+mettre_en_file = event_manager.EventManager._enqueue
+lire_la_file = event_manager.EventManager._dequeue
+
+
+def _enqueue(self, e):
+    noter_sonde(e)
+    compte["lecture"] += 1
+    try:
+        mettre_en_file(self, e)
+    finally:
+        compte["lecture"] -= 1
+        publier(self)
+
+
+def _dequeue(self):
+    compte["lecture"] += 1
+    try:
+        return lire_la_file(self)
+    finally:
+        compte["lecture"] -= 1
+        publier(self)
+
+
+event_manager.EventManager._enqueue = _enqueue
+event_manager.EventManager._dequeue = _dequeue
+ecrire_etat(0)
 sys.argv = ["orca", "--user-prefs", preferences]
 sys.exit(commande.main())

@@ -31,8 +31,8 @@ fin() {
     for p in $pids; do wait "$p" 2>/dev/null; done
     # ZOLT_PONT_GARDER=FOLDER keeps what the reader read and heard, to look at after a failure.
     [ -n "${ZOLT_PONT_GARDER:-}" ] && mkdir -p "$ZOLT_PONT_GARDER" && cp "$dossier"/arbre "$dossier"/annonces "$ZOLT_PONT_GARDER"/ 2>/dev/null
-    # What Orca said, beside them.
-    [ -n "${ZOLT_PONT_GARDER:-}" ] && cp "$dossier"/orca.debug "$ZOLT_PONT_GARDER"/ 2>/dev/null
+    # What Orca said, and how far it had read, beside them.
+    [ -n "${ZOLT_PONT_GARDER:-}" ] && cp "$dossier"/orca.debug "$dossier"/orca.debug.file "$ZOLT_PONT_GARDER"/ 2>/dev/null
     rm -rf "$dossier"
 }
 trap fin EXIT

@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(pont::rendreActive(f->fenetre.get()));
         // Orca says the window it sees become active, a moment later: words a case reads come
         // after those.
-        orca::attendreParole(QStringLiteral("ZOLT"), avant, 15000);
+        orca::laisserDire(QStringLiteral("ZOLT"), avant);
         orca::attendreSilence();
     }
     static void ligne(const QString& table, QVariantMap l)
@@ -103,24 +103,23 @@ protected:
     static void focaliser(QWidget* w)
     {
         w->setFocus(Qt::TabFocusReason);
-        patienter(200);
         orca::attendreSilence();
     }
-    // The keyboard brought to the control, and what Orca said of it once it has (what it said
-    // meanwhile after 15 s), Orca then silent, as its user waits to hear where they are before
-    // the next key. A control that has the keyboard already (a screen gives it to its first
-    // control) is left and reached again, as Tab and Shift+Tab do. Orca may still be saying
+    // The keyboard brought to the control, and what Orca said of it once it has (or once it has
+    // read the move without naming it), Orca then silent, as its user waits to hear where they
+    // are before the next key. A control that has the keyboard already (a screen gives it to its
+    // first control) is left and reached again, as Tab and Shift+Tab do. Orca may still be saying
     // what came before (the window it has just seen become active): its first words after the
     // move are not always about the control, the words that name it are.
     static QString allerA(QWidget* w)
     {
         if (QApplication::focusWidget() == w) {
             w->clearFocus();
-            patienter(200);
+            orca::attendreSilence();
         }
         const int avant = int(orca::paroles().size());
         w->setFocus(Qt::TabFocusReason);
-        orca::attendreParole(nomAccessible(w), avant, 15000);
+        orca::laisserDire(nomAccessible(w), avant);
         orca::attendreSilence();
         return orca::ditDepuis(avant);
     }

@@ -224,8 +224,9 @@ TEST_F(AccueilParkingLu, AllerAEntreeSortieEtRevenirNeSupprimeRienSousLeLecteur)
     });
     lecture.start(4);
     f->nav->push(creerEcran(QStringLiteral("DashboardParkingScreen")));
+    // Read while it loads; its charts come from a module loaded the first time one shows.
     patienter(600);
-    ASSERT_FALSE(f->fenetre->findChildren<QWidget*>(QStringLiteral("vue")).isEmpty()) << "aucun graphique";
+    ASSERT_TRUE(attendreQue([&] { return !f->fenetre->findChildren<QWidget*>(QStringLiteral("vue")).isEmpty(); })) << "aucun graphique";
     for (int i = 0; i < 3; ++i) {
         cliquer(f->courant(), QStringLiteral("flottantEntreeSortie"));
         patienter(200);

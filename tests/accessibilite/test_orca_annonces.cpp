@@ -49,17 +49,16 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
     fenetreActive();
     pont::surEcran(QString::fromUtf8(c.accueil));
     f->nav->push(creerEcran(QString::fromUtf8(c.accueil)));
-    patienter(600);
-    QAbstractButton* b = bouton(QString::fromUtf8(c.bouton));
-    ASSERT_NE(b, nullptr) << c.bouton;
+    QAbstractButton* b = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (b = bouton(QString::fromUtf8(c.bouton))) != nullptr; }, orca::plafondMs)) << c.bouton;
     focaliser(b);
     const int depuis = int(orca::paroles().size());
     pont::surEcran(QString::fromUtf8(c.route));
     QTest::keyClick(b, Qt::Key_Space);
-    ASSERT_TRUE(attendreQue([&] { return f->route() == QString::fromUtf8(c.route); }, 8000)) << f->route().toStdString();
+    ASSERT_TRUE(attendreQue([&] { return f->route() == QString::fromUtf8(c.route); }, orca::plafondMs)) << f->route().toStdString();
     // A screen that fills sends Orca a burst of events, which a busy machine makes it read
     // slowly: it says the screen once it has read them.
-    EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.titre), depuis, 40000)) << "Orca n'a pas dit « " << c.titre << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+    EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.titre), depuis)) << "Orca n'a pas dit « " << c.titre << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
     QWidget* clavier = QApplication::focusWidget();
     EXPECT_TRUE(clavier && (clavier == f->courant() || f->courant()->isAncestorOf(clavier))) << "le clavier est resté hors du nouvel écran";
     // Its first Tab reaches one of its controls.
@@ -68,7 +67,7 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
     EXPECT_TRUE(attendreQue([&] {
         QWidget* w = QApplication::focusWidget();
         return w && f->courant()->isAncestorOf(w);
-    }, 5000)) << "Tab quitte le nouvel écran";
+    }, orca::plafondMs)) << "Tab quitte le nouvel écran";
     orca::attendreSilence();
     for (const QString& p : orca::paroles().mid(depuis)) {
         EXPECT_FALSE(p.contains(QString::fromUtf8(c.route))) << "nom interne dit : " << p.toStdString();
@@ -77,18 +76,19 @@ TEST_P(OrcaEcranAuClavier, SonTitreEstDitEtLeClavierYEntre)
     }
 
     // On a busy machine Orca sometimes misses the first return while it still reads the screen
-    // that closes: the screen is opened and closed once more, and Orca must say the button then.
+    // that closes (it has read the return without saying the button): the screen is opened and
+    // closed once more, and Orca must say the button then.
     int retour = 0;
     bool ditRetour = false;
     for (int essai = 0; essai < 2 && !ditRetour; ++essai) {
         if (essai > 0) {
             QTest::keyClick(b, Qt::Key_Space);
-            attendreQue([&] { return f->route() == QString::fromUtf8(c.route); }, 8000);
+            attendreQue([&] { return f->route() == QString::fromUtf8(c.route); }, orca::plafondMs);
             orca::attendreSilence();
         }
         retour = int(orca::paroles().size());
         f->nav->pop();
-        ditRetour = orca::attendreParole(QString::fromUtf8(c.bouton), retour, 20000);
+        ditRetour = orca::laisserDire(QString::fromUtf8(c.bouton), retour);
     }
     EXPECT_TRUE(ditRetour) << "revenu à l'accueil, Orca a dit : " << orca::ditDepuis(retour).toStdString();
     EXPECT_EQ(QApplication::focusWidget(), b) << "le clavier n'est pas revenu sur « " << c.bouton << " »";
@@ -158,8 +158,8 @@ TEST_F(OrcaEntend, UnDepotRefuseEstDitSansQuitterLeFormulaire)
         allerA(enregistrer);
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(enregistrer, Qt::Key_Space);
-        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8(c.dit)); }, 5000)) << f->messages().join(" | ").toStdString();
-        EXPECT_TRUE(orca::attendreParole(QString::fromUtf8(c.dit), depuis)) << "Orca n'a pas dit « " << c.dit << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8(c.dit)); }, orca::plafondMs)) << f->messages().join(" | ").toStdString();
+        EXPECT_TRUE(orca::laisserDire(QString::fromUtf8(c.dit), depuis)) << "Orca n'a pas dit « " << c.dit << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
         EXPECT_EQ(QApplication::focusWidget(), enregistrer) << "le message a pris le clavier";
         EXPECT_TRUE(feuille->isVisible());
     }
@@ -202,11 +202,13 @@ TEST_F(OrcaPaiementMobile, ChaqueEtatDuPaiementEstDit)
         auto* confirmer = trouver<QAbstractButton>(page, "confirmerPaiement");
         ASSERT_NE(confirmer, nullptr);
         EXPECT_TRUE(allerA(confirmer).contains(QStringLiteral("CONFIRMER LE PAIEMENT"))) << orca::ditDepuis(avant).toStdString();
+        // Each state stays on screen as long as this run's Orca takes to say it.
+        PasserelleMobileMoney::setCadences(orca::auRythme(600), orca::auRythme(600));
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(confirmer, Qt::Key_Space);
-        ASSERT_TRUE(attendreQue([&] { return *ferme || (!page->passerelle().occupe() && page->passerelle().statut() != "idle"); }, 20000));
+        ASSERT_TRUE(attendreQue([&] { return *ferme || (!page->passerelle().occupe() && page->passerelle().statut() != "idle"); }, orca::plafondMs));
         for (const QString& t : c.etats)
-            EXPECT_TRUE(orca::attendreParole(t, depuis, 4000)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+            EXPECT_TRUE(orca::laisserDire(t, depuis)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
         if (!*ferme) {
             cliquer(page, "annulerPaiement");
             attendreQue([&] { return *ferme; });
@@ -228,7 +230,7 @@ TEST_F(OrcaEntend, LesBoutonsDUneRangeeDisentLeurRangee)
     fenetreActive();
     pont::surEcran(QStringLiteral("ParkingTarifsScreen"));
     f->nav->push(creerEcran(QStringLiteral("ParkingTarifsScreen")));
-    patienter(600);
+    orca::attendreSilence();
     for (const char* action : {"Modifier", "Supprimer"}) {
         QAbstractButton* b = nullptr;
         // Found as its user finds it: by what it says (its tooltip, its name), an icon showing no text.
@@ -254,7 +256,7 @@ TEST_F(OrcaEntend, UneCarteDeChiffresDitSonChiffre)
         auto* attente = f->courant()->findChild<QWidget*>(QStringLiteral("attente_Ventes"));
         return attente && attente->isHidden();
     }));
-    patienter(600);
+    orca::attendreSilence();
     const int depuis = int(orca::paroles().size());
     QString dit;
     QSet<QWidget*> atteints;
@@ -268,8 +270,8 @@ TEST_F(OrcaEntend, UneCarteDeChiffresDitSonChiffre)
         QTest::keyClick(ici ? ici : f->fenetre.get(), Qt::Key_Tab);
         // A key goes to Orca first, through the bridge, and reaches the window after: the focus
         // moves late, then Orca says where it is.
-        attendreQue([&] { return QApplication::focusWidget() != ici; }, 5000);
-        orca::attendreParole(nomAccessible(QApplication::focusWidget()), avant, 3000);
+        attendreQue([&] { return QApplication::focusWidget() != ici; }, orca::plafondMs);
+        orca::laisserDire(nomAccessible(QApplication::focusWidget()), avant);
         for (const QString& p : orca::paroles().mid(depuis))
             if (p.contains(QStringLiteral("Ventes / Entrées"))) dit = p;
     }

@@ -47,14 +47,15 @@ TEST_F(OrcaDemarrage, UnDemarrageQuiReussitNEstPasDitErreur)
     ASSERT_TRUE(nav());
     EXPECT_EQ(nav()->nomCourant(), QStringLiteral("AppInitializer"));
     ASSERT_TRUE(pont::rendreActive(fenetre.get()));
-    EXPECT_TRUE(orca::attendreParole(QStringLiteral("ZOLT"), depuis, 15000)) << orca::ditDepuis(depuis).toStdString();
+    EXPECT_TRUE(orca::attendreParole(QStringLiteral("ZOLT"), depuis)) << orca::ditDepuis(depuis).toStdString();
     // Through the whole start-up, until the screen after it shows and Orca has caught up.
     const auto apresLeDemarrage = [&] {
-        return attendreQue([&] { return nav()->nomCourant() != QStringLiteral("AppInitializer") && nav()->nomCourant() != QStringLiteral("SplashScreen"); }, 20000);
+        return attendreQue([&] { return nav()->nomCourant() != QStringLiteral("AppInitializer") && nav()->nomCourant() != QStringLiteral("SplashScreen"); },
+                           orca::plafondMs);
     };
     ASSERT_TRUE(apresLeDemarrage()) << nav()->nomCourant().toStdString();
     pont::surEcran(nav()->nomCourant());
-    orca::attendreSilence(1500, 15000);
+    orca::attendreSilence();
     for (const QString& p : orca::paroles().mid(depuis)) EXPECT_FALSE(p.contains(QStringLiteral("Erreur"))) << "Orca a dit : " << orca::ditDepuis(depuis).toStdString();
 
     // The start-up screen coming into the active window (as when the program starts over after
@@ -64,9 +65,9 @@ TEST_F(OrcaDemarrage, UnDemarrageQuiReussitNEstPasDitErreur)
     nav()->pushAndRemoveAll(new AppInitializer);
     ASSERT_TRUE(apresLeDemarrage()) << nav()->nomCourant().toStdString();
     pont::surEcran(nav()->nomCourant());
-    // A busy Orca may take more than the silence below to start: its first words are waited for.
-    attendreQue([&] { return orca::paroles().size() > encore; }, 15000);
-    orca::attendreSilence(1500, 15000);
+    // Its first words are waited for, then all it has to say of the screen.
+    attendreQue([&] { return orca::paroles().size() > encore; }, orca::plafondMs);
+    orca::attendreSilence();
     const QStringList dit = orca::paroles().mid(encore);
     for (const QString& p : dit) EXPECT_FALSE(p.contains(QStringLiteral("Erreur"))) << "Orca a dit : " << orca::ditDepuis(encore).toStdString();
     // It did speak: the screen after the start-up, which takes the keyboard.

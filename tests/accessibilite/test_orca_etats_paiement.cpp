@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace zolt::test {
 namespace {
@@ -47,12 +48,16 @@ protected:
         OrcaEntend::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ouvrirSecteur(QStringLiteral("VENTE EN GROS ET DETAIL"), {{"devise", "USD"}, {"taux", "2500"}});
-        // Slow enough for each state to stay on screen while Orca speaks it. The parents' sheet
-        // polls again at its own pace: a state replaced within a second is dropped by a busy Orca
-        // in favour of the next one, where a customer's PIN takes longer than that.
-        PasserelleMobileMoney::setCadences(600, 600);
-        FeuillePaiementFrais::setCadences(1000, 1500);
         fenetreActive(1280, new QWidget);
+    }
+    // Slow enough for each state to stay on screen while Orca, at this run's pace, speaks it. The
+    // parents' sheet polls again at its own pace: a state replaced within a second is dropped by a
+    // busy Orca in favour of the next one, where a customer's PIN takes longer than that.
+    static void cadencesAuRythmeDOrca()
+    {
+        PasserelleMobileMoney::setCadences(orca::auRythme(600), orca::auRythme(600));
+        // Within the sheet's 90 s wait for the PIN, which its three polls must fit in.
+        FeuillePaiementFrais::setCadences(1000, std::min(orca::auRythme(1500), 20000));
     }
     void TearDown() override
     {
@@ -64,7 +69,7 @@ protected:
     static void verifierEntendu(const QStringList& etats, int depuis)
     {
         for (const QString& t : etats)
-            EXPECT_TRUE(orca::attendreParole(t, depuis, 6000)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+            EXPECT_TRUE(orca::laisserDire(t, depuis)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
         int rang = depuis;
         const QStringList dit = orca::paroles();
         for (const QString& t : etats) {
@@ -100,13 +105,14 @@ TEST_F(OrcaEtatsPaiement, LaPageDeVenteDitChaqueEtatDuPaiement)
         auto* confirmer = trouver<QAbstractButton>(page, "confirmerPaiement");
         ASSERT_NE(confirmer, nullptr);
         allerA(confirmer);
+        cadencesAuRythmeDOrca();
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(confirmer, Qt::Key_Space);
-        ASSERT_TRUE(attendreQue([&] { return !page || (!page->occupe() && page->statut() != "idle"); }, 20000));
+        ASSERT_TRUE(attendreQue([&] { return !page || (!page->occupe() && page->statut() != "idle"); }, orca::plafondMs));
         verifierEntendu(c.vente, depuis);
         // A recorded payment closes its page by itself; a refused one is left with « ANNULER ».
         if (page && !page->enregistre()) cliquer(page, "annulerPaiement");
-        EXPECT_TRUE(attendreQue([&] { return !page || !page->isVisible(); }, 10000));
+        EXPECT_TRUE(attendreQue([&] { return !page || !page->isVisible(); }, orca::plafondMs));
         orca::attendreSilence();
     }
 }
@@ -137,9 +143,10 @@ TEST_F(OrcaEtatsPaiement, LaFeuilleDesParentsDitChaqueEtatDuPaiement)
         ASSERT_NE(payer, nullptr);
         ASSERT_TRUE(attendreQue([&] { return payer->isVisible() && payer->isEnabled(); }));
         allerA(payer);
+        cadencesAuRythmeDOrca();
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(payer, Qt::Key_Space);
-        ASSERT_TRUE(attendreQue([&] { return feuille && !feuille->occupe() && !feuille->statut().isEmpty() && !feuille->statut().startsWith("Paiement réussi. Enr"); }, 20000))
+        ASSERT_TRUE(attendreQue([&] { return feuille && !feuille->occupe() && !feuille->statut().isEmpty() && !feuille->statut().startsWith("Paiement réussi. Enr"); }, orca::plafondMs))
             << (feuille ? feuille->statut().toStdString() : std::string());
         verifierEntendu(c.parent, depuis);
         feuille->stopTimers();

@@ -48,8 +48,9 @@ TEST_P(OrcaRegistre, SonTitreEstDitPuisTabAtteintSaPremiereRangee)
     f->nav->push(creerEcran(QStringLiteral("DashboardSalleSportScreen")));
     QAbstractButton* carte = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (carte = bouton(QStringLiteral("Abonnés"))) != nullptr; }));
+    const int avantCarte = int(orca::paroles().size());
     carte->setFocus(Qt::TabFocusReason);
-    orca::attendreParole(nomAccessible(carte), 0, 15000);
+    orca::laisserDire(nomAccessible(carte), avantCarte);
     orca::attendreSilence();
 
     const int depuis = int(orca::paroles().size());
@@ -57,7 +58,7 @@ TEST_P(OrcaRegistre, SonTitreEstDitPuisTabAtteintSaPremiereRangee)
     QElapsedTimer chrono;
     chrono.start();
     QTest::keyClick(carte, Qt::Key_Space);
-    const bool dit = orca::attendreParole(QStringLiteral("Abonnés"), depuis, 40000);
+    const bool dit = orca::attendreParole(QStringLiteral("Abonnés"), depuis);
     const qint64 ms = chrono.elapsed();
     ASSERT_TRUE(dit) << "Orca n'a pas dit « Abonnés » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
     std::printf("⏱️ Registre de %d abonnés : Orca dit son titre %lld ms après la touche\n", membres, static_cast<long long>(ms));
@@ -66,7 +67,7 @@ TEST_P(OrcaRegistre, SonTitreEstDitPuisTabAtteintSaPremiereRangee)
 
     auto* ecran = qobject_cast<AbonnesSalleScreen*>(f->courant());
     ASSERT_NE(ecran, nullptr) << f->route().toStdString();
-    ASSERT_TRUE(attendreQue([&] { return !ecran->chargement() && ecran->liste()->lignes() == membres; })) << ecran->liste()->lignes();
+    ASSERT_TRUE(attendreQue([&] { return !ecran->chargement() && ecran->liste()->lignes() == membres; }, orca::plafondMs)) << ecran->liste()->lignes();
     // Whatever the register's length, only the rows that fill the view are made as it opens.
     EXPECT_LT(ecran->liste()->lignesConstruites(ecran->liste()->enTable()), 40);
     orca::attendreSilence();
@@ -81,10 +82,10 @@ TEST_P(OrcaRegistre, SonTitreEstDitPuisTabAtteintSaPremiereRangee)
         // (A key goes to Orca first, through the bridge, and reaches the window after.)
         QTest::keyClick(f->fenetre.get(), Qt::Key_Tab);
         QWidget* w = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (w = QApplication::focusWidget()) && w != avantTab; }, 5000)) << "Tab reste sur " << nomAccessible(avantTab).toStdString();
+        ASSERT_TRUE(attendreQue([&] { return (w = QApplication::focusWidget()) && w != avantTab; }, orca::plafondMs)) << "Tab reste sur " << nomAccessible(avantTab).toStdString();
         const QString nom = nomAccessible(w);
         if (!ecran->liste()->isAncestorOf(w)) continue;
-        EXPECT_TRUE(orca::attendreParole(nom, avant, 15000)) << "Orca n'a pas dit « " << nom.toStdString() << " » ; il a dit : " << orca::ditDepuis(avant).toStdString();
+        EXPECT_TRUE(orca::laisserDire(nom, avant)) << "Orca n'a pas dit « " << nom.toStdString() << " » ; il a dit : " << orca::ditDepuis(avant).toStdString();
         orca::attendreSilence();
         atteints << nom;
     }
@@ -207,7 +208,7 @@ TEST_P(OrcaRegistreLong, SonTitreEstDitDesQuIlSOuvre)
     QElapsedTimer chrono;
     chrono.start();
     f->nav->push(r.faire ? r.faire() : creerEcran(ecranNom));
-    const bool dit = orca::attendreParole(titre, depuis, 40000);
+    const bool dit = orca::attendreParole(titre, depuis);
     const qint64 ms = chrono.elapsed();
     ASSERT_TRUE(dit) << "Orca n'a pas dit « " << titre.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
     QWidget* ecran = f->courant();
@@ -222,7 +223,7 @@ TEST_P(OrcaRegistreLong, SonTitreEstDitDesQuIlSOuvre)
         for (QAbstractItemView* v : ecran->findChildren<QAbstractItemView*>())
             if (v->model() && v->model()->rowCount() >= 20 && v->isVisibleTo(ecran)) return true;
         return false;
-    });
+    }, orca::plafondMs);
     EXPECT_TRUE(charge) << "le registre n'a pas chargé ses lignes";
     orca::attendreSilence();
     int montres = 0;
