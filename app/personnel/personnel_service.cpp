@@ -142,7 +142,8 @@ QCoro::Task<QVariantList> chargerTravailleurs(ContextePersonnel c)
         co_return lignes;
     }
     co_await DatabaseService::instance().init();
-    for (const auto& l : requeteSuccursale(QStringLiteral("SELECT * FROM travailleurs WHERE status = '0' AND idm = ?"), c.idm, c.filtreSuc, QString()))
+    // In the order they were recorded, whichever index finds the branch's rows.
+    for (const auto& l : requeteSuccursale(QStringLiteral("SELECT * FROM travailleurs WHERE status = '0' AND idm = ?"), c.idm, c.filtreSuc, QStringLiteral(" ORDER BY id")))
         lignes << QVariant(l);
     co_return lignes;
 }

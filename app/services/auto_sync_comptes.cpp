@@ -7,10 +7,16 @@
 #include "services/iu_util.h"
 #include "services/local_alerts_service.h"
 #include "services/preferences_service.h"
+#include "services/sync_registry.h"
 #include "services/texte_valeur.h"
 #include <QRandomGenerator>
 
 namespace zolt {
+
+void AutoSyncService::preparerTables(SqliteDb& db)
+{
+    for (const SyncSpec& s : SyncRegistry::specs()) ensureSyncReady(db, QString::fromLatin1(s.table), QString::fromLatin1(s.etatCol));
+}
 
 void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const QString& etatCol)
 {

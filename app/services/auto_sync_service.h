@@ -58,6 +58,10 @@ public:
     QCoro::Task<bool> ping();
     // The background upload may run: hybrid mode, not switched off, a merchant signed in.
     static bool actif(const PreferencesStore& p);
+    // Makes every synchronised table of the file ready for its upload as the first pass does (its
+    // flag and key columns, the indexes its batches and counts walk): the file then is as a device
+    // that has synchronised holds it, which the checks of the writes' cost read.
+    void preparerTables(SqliteDb& db);
 
     // ---- Counts, quarantine, retry, forced export
     QCoro::Task<> refreshCounts();

@@ -157,6 +157,9 @@ TEST_P(EcrituresAIndex, ChaqueInstructionTrouveSesLignesParUnIndex)
     Banc b = banc();
     if (route.preparer) route.preparer(b);
     route.semer(b, 0, taille);
+    // The file as a device that has synchronised holds it: the indexes the first upload pass
+    // makes are there, and a statement that would take one of them instead of its own is seen.
+    AutoSyncService::instance().preparerTables(b.db);
     const SynchronisationTenue tenue(route.passeDEnvoi);
     mesurerRoute(route, b, 0);
     const QMap<QString, PasInstruction> petit = mesurerRoute(route, b, 1);

@@ -1,0 +1,37 @@
+#include "services/schema/version_v78.h"
+#include "plateforme/journal.h"
+#include "services/schema/inscription_migration.h"
+#include "services/sqlite_db.h"
+#include <vector>
+
+namespace zolt {
+
+namespace {
+InscriptionMigration<MigrationV78> v78;
+
+// The tables whose writes look a row up by its key within its branch: a hairdresser's payment
+// cancelled, a rental item's contract, a customer, a passenger received, an expense read back, a
+// worker.
+const char* const tablesParCle[] = {"paiementcoiffeurs", "loc_items", "clients", "passagers", "depenses", "travailleurs"};
+}
+
+void MigrationV78::upgrade(SqliteDb& db, PreferencesStore&)
+{
+    std::vector<QString> aFaire;
+    for (const char* t : tablesParCle)
+        if (db.tableExiste(QString::fromLatin1(t))) aFaire.push_back(QString::fromLatin1(t));
+    const int parties = int(aFaire.size());
+    int faites = 0;
+    avancer(faites, parties);
+    for (const QString& t : aFaire) {
+        try {
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (idm, id_suc, iu)").arg(identifiant(QStringLiteral("idx_") + t + QStringLiteral("_cle")),
+                                                                                             identifiant(t)));
+        } catch (const std::exception& e) {
+            // A table kept from an older program without one of the columns keeps its search.
+            journal(QStringLiteral("ℹ️ Index par clé : ") + QString::fromUtf8(e.what()));
+        }
+        avancer(++faites, parties);
+    }
+}
+}
