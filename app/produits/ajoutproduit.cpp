@@ -615,8 +615,12 @@ qint64 insererLocalement(const Fiche& f)
              .isEmpty())
         throw Refus(QStringLiteral("Code-barres déjà utilisé"));
     qint64 id = 0;
+    // The row waits for its upload, which the server refuses without a key: it takes the key
+    // the program's rows take (the form sends the server no key of its own when it works online).
+    QVariantMap produit = f.produit;
+    produit.insert(QStringLiteral("iu"), newIu(PreferencesService::instance().init().texte(QStringLiteral("id"))));
     bdd().transaction([&](Transaction& t) {
-        id = t.insert(QStringLiteral("produits"), f.produit, Conflit::Remplacer);
+        id = t.insert(QStringLiteral("produits"), produit, Conflit::Remplacer);
         journal(QStringLiteral("✅ Produit inséré localement, ID = %1").arg(id));
         if (!f.mouvement.isEmpty()) {
             QVariantMap m = f.mouvement;

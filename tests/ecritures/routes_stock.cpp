@@ -25,9 +25,9 @@ QVariantMap produit(const Banc& b)
 // Inserts one product of the branch, with its name and barcode; its row id.
 qint64 insererProduit(Banc& b, const QString& nom, const QString& barcode, double qte = 10)
 {
-    b.db.execute("INSERT INTO produits (idm, id_suc, status, nature, pa, pv, qte, devise, etat, produit, barcode) "
-                 "VALUES (?, ?, '0', 'Produit', 2, 3, ?, 'USD', 'ok', ?, ?)",
-                 {b.idm, b.idsuc, qte, nom, barcode});
+    b.db.execute("INSERT INTO produits (idm, id_suc, status, nature, pa, pv, qte, devise, etat, produit, barcode, iu) "
+                 "VALUES (?, ?, '0', 'Produit', 2, 3, ?, 'USD', 'ok', ?, ?, ?)",
+                 {b.idm, b.idsuc, qte, nom, barcode, QStringLiteral("P") + barcode});
     return b.db.dernierId();
 }
 

@@ -1,4 +1,5 @@
 #include "route_ecriture.h"
+#include "cles_synchronisees.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/ecriture_en_fond.h"
@@ -169,6 +170,8 @@ TEST_P(EcrituresAIndex, ChaqueInstructionTrouveSesLignesParUnIndex)
     const QStringList fautes = instructionsQuiCroissent(petit, grand);
     EXPECT_TRUE(fautes.isEmpty()) << "instructions qui parcourent les lignes qu'elles ne touchent pas :\n"
                                   << fautes.join(QLatin1Char('\n')).toStdString();
+    // Every row the road left for the upload carries its key: the server refuses one without.
+    EXPECT_TRUE(clesSynchronisees(b.db));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, EcrituresAIndex, ::testing::ValuesIn(toutesLesRoutes()),
