@@ -4,6 +4,7 @@
 #include "services/api_http.h"
 #include <QPointer>
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -194,6 +195,8 @@ QCoro::Task<> AbonnesService::importAll(QWidget* contexte, std::optional<QDate> 
                                         QStringLiteral("/zolt/mob/recuperer_prestation_abonnes.php"), jour(debut), jour(fin));
         co_await std::move(prestations);
         dire(ecran, QStringLiteral("Importation des abonnés terminée."), BarreMessage::vert());
+    } catch (const SqliteErreur& e) {
+        dire(ecran, messageEchecBase(e, QStringLiteral("L'import des abonnés n'a pas abouti.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         dire(ecran, QStringLiteral("Erreur importation: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
@@ -213,6 +216,8 @@ QCoro::Task<> AbonnesService::exportAll(QWidget* contexte, std::optional<QDate> 
         const bool b = co_await std::move(prestations);
         if (a || b) dire(ecran, QStringLiteral("Exportation des abonnés terminée avec succès."), BarreMessage::vert());
         else dire(ecran, QStringLiteral("Aucune donnée à synchroniser pour la période choisie."), BarreMessage::orange());
+    } catch (const SqliteErreur& e) {
+        dire(ecran, messageEchecBase(e, QStringLiteral("L'export des abonnés n'a pas abouti.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         dire(ecran, QStringLiteral("Erreur exportation: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }

@@ -7,6 +7,7 @@
 #include "components/icone.h"
 #include "components/vue_liste.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +19,7 @@
 #include "plateforme/horloge.h"
 #include "abonnes/abonnes_import_export_service.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "synchronisation/choix_date.h"
 #include "abonnes/abonnes_cles.h"
 #include "ecrans_secteur/confirmations.h"
@@ -270,11 +272,13 @@ QCoro::Task<> AbonnesServiceScreen::_fetchData()
     QString erreur;
     try {
         co_await _r._fetchData();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les abonnés n'ont pas pu être chargés."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur chargement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) _snack(QStringLiteral("Erreur chargement: ") + erreur, BarreMessage::rouge());
+    if (!erreur.isEmpty()) _snack(erreur, BarreMessage::rouge());
     _chargement = false;
     montrer();
 }
@@ -428,12 +432,14 @@ QCoro::Task<> AbonnesServiceScreen::ecrire(QVariantMap abonne, QVariantMap valeu
             auto t = _r._updateAbonne(abonne, valeurs);
             co_await std::move(t);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, nouveau ? QStringLiteral("L'abonné n'a pas été ajouté.") : QStringLiteral("L'abonné n'a pas été modifié."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = (nouveau ? QStringLiteral("Erreur ajout: ") : QStringLiteral("Erreur modification: ")) + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        _snack((nouveau ? QStringLiteral("Erreur ajout: ") : QStringLiteral("Erreur modification: ")) + erreur, BarreMessage::rouge());
+        _snack(erreur, BarreMessage::rouge());
         co_return;
     }
     _snack(nouveau ? QStringLiteral("Abonné ajouté avec succès.") : QStringLiteral("Modification effectuée."), BarreMessage::vert());
@@ -457,12 +463,14 @@ QCoro::Task<> AbonnesServiceScreen::supprimer(QVariantMap abonne)
     try {
         auto t = _r._deleteAbonne(abonne);
         co_await std::move(t);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'abonné n'a pas été supprimé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        _snack(QStringLiteral("Erreur suppression: ") + erreur, BarreMessage::rouge());
+        _snack(erreur, BarreMessage::rouge());
         co_return;
     }
     _snack(QStringLiteral("Abonné supprimé."), BarreMessage::vert());
@@ -529,12 +537,14 @@ QCoro::Task<bool> AbonnesServiceScreen::enregistrerPrestation(QVariantMap abonne
     try {
         auto t = _r._addPrestation(abonne, date, devise, observation, montant);
         cle = co_await std::move(t);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La prestation n'a pas été enregistrée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur enregistrement prestation: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return false;
     if (!erreur.isEmpty()) {
-        _snack(QStringLiteral("Erreur enregistrement prestation: ") + erreur, BarreMessage::rouge());
+        _snack(erreur, BarreMessage::rouge());
         co_return false;
     }
     co_await _r._loadPendingTotals();
@@ -774,8 +784,10 @@ QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
                 try {
                     auto t = ecran->_r._cancelPrestation(prestation);
                     co_await std::move(t);
+                } catch (const SqliteErreur& e) {
+                    erreur = messageEchecBase(e, QStringLiteral("La prestation n'a pas été annulée."));
                 } catch (const std::exception& e) {
-                    erreur = QString::fromUtf8(e.what());
+                    erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
                 }
                 if (!ecran) co_return;
                 if (erreur.isEmpty()) {
@@ -784,7 +796,7 @@ QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
                     ecran->montrer();
                     ecran->_snack(QStringLiteral("Prestation annulée."), BarreMessage::orange());
                 } else {
-                    ecran->_snack(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+                    ecran->_snack(erreur, BarreMessage::rouge());
                 }
                 (*recharger)();
             }(moi, p, charger);
@@ -933,12 +945,14 @@ QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap>
     try {
         auto t = _r._payAbonne(abonne, prestations, montants, mode);
         lignes = co_await std::move(t);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur paiement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        _snack(QStringLiteral("Erreur paiement: ") + erreur, BarreMessage::rouge());
+        _snack(erreur, BarreMessage::rouge());
         co_return;
     }
     co_await _r._loadPendingTotals();
@@ -1085,12 +1099,14 @@ QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
                 try {
                     auto t = ecran->_r._deletePaiement(paiement);
                     co_await std::move(t);
+                } catch (const SqliteErreur& e) {
+                    erreur = messageEchecBase(e, QStringLiteral("Le paiement n'a pas été supprimé."));
                 } catch (const std::exception& e) {
-                    erreur = QString::fromUtf8(e.what());
+                    erreur = QStringLiteral("Erreur suppression du paiement: ") + QString::fromUtf8(e.what());
                 }
                 if (!ecran) co_return;
                 if (!erreur.isEmpty()) {
-                    ecran->_snack(QStringLiteral("Erreur suppression du paiement: ") + erreur, BarreMessage::rouge());
+                    ecran->_snack(erreur, BarreMessage::rouge());
                     co_return;
                 }
                 co_await ecran->_r._loadPendingTotals();

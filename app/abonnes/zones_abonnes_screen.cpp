@@ -7,6 +7,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include <QDialog>
@@ -260,6 +261,7 @@ QCoro::Task<bool> ZonesAbonnesScreen::_ecrire(QString nom, QVariantMap zone)
     const bool ajout = zone.isEmpty();
     const QString iu = ajout ? _nouvelIu() : textePlat(zone.value(QStringLiteral("iu")));
     bool reussi = true;
+    QString raison;
     try {
         if (_mode == QLatin1String("oui")) {
             ChampsFormulaire champs;
@@ -292,11 +294,15 @@ QCoro::Task<bool> ZonesAbonnesScreen::_ecrire(QString nom, QVariantMap zone)
         }
     } catch (const abonnes::ErreurApiAbonnes&) {
         // Online, the answer of a change is not read: the reload shows what the server kept.
+    } catch (const SqliteErreur& e) {
+        reussi = false;
+        raison = messageEchecBase(e, QStringLiteral("La zone n'a pas été enregistrée."));
     } catch (...) {
         reussi = false;
     }
     if (!moi) co_return false;
-    if (!reussi && ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Enregistrement impossible."), BarreMessage::rouge(), 4000);
+    if (!reussi && ecranToujoursAffiche(this))
+        BarreMessage::afficher(this, raison.isEmpty() ? QStringLiteral("Enregistrement impossible.") : raison, BarreMessage::rouge(), 4000);
     co_await _charger();
     co_return reussi;
 }
@@ -317,6 +323,9 @@ QCoro::Task<> ZonesAbonnesScreen::_effacer(QVariantMap zone)
                        QStringLiteral("iu=?"), {iu});
             _syncArrierePlan();
         }
+    } catch (const SqliteErreur& e) {
+        // The reload shows what stands; a database failure says why.
+        if (moi && ecranToujoursAffiche(this)) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La zone n'a pas été supprimée.")), BarreMessage::rouge(), 4000);
     } catch (...) {
         // Silent, as the reload shows what stands.
     }

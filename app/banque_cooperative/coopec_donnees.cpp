@@ -5,6 +5,7 @@
 #include "services/api_http.h"
 #include "services/colonne_sqlite.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
@@ -162,6 +163,9 @@ QCoro::Task<> envoyer(Envoi e, QString idtrans)
         journal(QString::fromUtf8(e.textes.erreur) + err.message());
         journal(QString::fromUtf8(e.textes.fin));
         throw;
+    } catch (const SqliteErreur& err) {
+        journal(QString::fromUtf8(e.textes.fin));
+        throw ErreurCoopec(messageEchecBase(err, QStringLiteral("Les lignes à envoyer n'ont pas pu être lues.")));
     } catch (const std::exception& err) {
         journal(QString::fromUtf8(e.textes.erreur) + QString::fromUtf8(err.what()));
         journal(QString::fromUtf8(e.textes.fin));

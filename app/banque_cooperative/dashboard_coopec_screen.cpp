@@ -18,6 +18,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/stock_ecarts_screen.h"
@@ -203,9 +204,11 @@ void DashboardCoopecScreen::_chargerChiffres()
             if (!moi) co_return;
             c = coopec::chargerChiffres(moi->_jour);
         } catch (const ErreurCoopec& e) {
-            erreur = e.message();
+            erreur = QStringLiteral("Erreur: ") + e.message();
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("Les chiffres du jour n'ont pas pu être chargés."));
         } catch (const std::exception& e) {
-            erreur = QString::fromUtf8(e.what());
+            erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
         }
         if (!moi || moi->_generation != generation) co_return;
         moi->_chiffres = c;
@@ -237,7 +240,7 @@ void DashboardCoopecScreen::afficher()
         return;
     }
     if (_erreur) {
-        _texteErreur->setText(QStringLiteral("Erreur: ") + *_erreur);
+        _texteErreur->setText(*_erreur);
         _pile->setCurrentIndex(1);
         return;
     }
@@ -495,8 +498,10 @@ QCoro::Task<> DashboardCoopecScreen::_supprimerOperation(QVariantMap operation)
     QString erreur;
     try {
         coopec::marquerSupprimee(operation);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'opération n'a pas été supprimée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur lors de la suppression: ") + QString::fromUtf8(e.what());
     }
     if (erreur.isEmpty()) {
         co_await coopec::envoyerTransaction(this, idtrans, [this](const QString& t) { setStatut(t); });
@@ -506,7 +511,7 @@ QCoro::Task<> DashboardCoopecScreen::_supprimerOperation(QVariantMap operation)
         _chargerChiffres();
         BarreMessage::afficher(this, QStringLiteral("Opération supprimée avec succès"), BarreMessage::vert());
     } else {
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la suppression: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
     }
     --_travaux;
 }

@@ -8,6 +8,7 @@
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -249,6 +250,8 @@ QCoro::Task<> OperationFormSheet::_enregistrerOperation()
         recu = coopec::enregistrerDepot(_membre, champ(_compte, "iu"), lu.valeur);
     } catch (const ErreurCoopec& e) {
         BarreMessage::afficher(_ecran, e.message(), BarreMessage::rouge());
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(_ecran, messageEchecBase(e, QStringLiteral("Le dépôt n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()));
         BarreMessage::afficher(_ecran, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());

@@ -3,6 +3,7 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -303,6 +304,9 @@ bool _MemberFormSheet::_save()
     }
     try {
         DatabaseService::instance().update(QStringLiteral("membres"), colonnesEnregistrees(), QStringLiteral("id = ?"), {_membre.value(QStringLiteral("id"))});
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(_ecran, messageEchecBase(e, QStringLiteral("Le membre n'a pas été modifié.")), BarreMessage::rouge());
+        return false;
     } catch (const std::exception& e) {
         BarreMessage::afficher(_ecran, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         return false;

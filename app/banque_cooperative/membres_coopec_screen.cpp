@@ -8,6 +8,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QAction>
@@ -179,8 +180,10 @@ void MembresCoopecScreen::_loadMembres()
             co_await bdd().database();
             if (!moi) co_return;
             lignes = coopec::membres(idm, idsuc, recherche);
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("La liste des membres n'a pas pu être chargée."));
         } catch (const std::exception& e) {
-            erreur = QString::fromUtf8(e.what());
+            erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
         }
         if (!moi || moi->_generation != generation) co_return;
         moi->_lignes = lignes;
@@ -193,7 +196,7 @@ void MembresCoopecScreen::afficher(const QString& erreur)
 {
     _liste->clear();
     if (!erreur.isEmpty() || _lignes.isEmpty()) {
-        _texteVide->setText(erreur.isEmpty() ? QStringLiteral("Aucun membre trouvé") : QStringLiteral("Erreur: ") + erreur);
+        _texteVide->setText(erreur.isEmpty() ? QStringLiteral("Aucun membre trouvé") : erreur);
         _pile->setCurrentIndex(1);
         return;
     }
@@ -221,6 +224,9 @@ QCoro::Task<> MembresCoopecScreen::_softDeleteMember(qint64 id)
 {
     try {
         if (!coopec::masquerMembre(id)) co_return;
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le membre n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception&) {
         co_return;
     }
@@ -245,6 +251,8 @@ QCoro::Task<> MembresCoopecScreen::recevoirMembresEpargne()
     QString message;
     try {
         membres = co_await coopec::recevoirMembres();
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("La réception des membres n'a pas abouti."));
     } catch (const std::exception& e) {
         message = texteErreurSynchro(e);
     }
@@ -254,6 +262,8 @@ QCoro::Task<> MembresCoopecScreen::recevoirMembresEpargne()
         try {
             const coopec::Bilan s = co_await coopec::recevoirSoldes();
             messageSoldes = QStringLiteral("Soldes synchronisés : %1 nouveaux, %2 modifiés, %3 inchangés").arg(s.nouveaux).arg(s.modifies).arg(s.inchanges);
+        } catch (const SqliteErreur& e) {
+            messageSoldes = messageEchecBase(e, QStringLiteral("La réception des soldes n'a pas abouti."));
         } catch (const std::exception& e) {
             messageSoldes = texteErreurSynchro(e);
         }

@@ -7,8 +7,10 @@
 #include "ecole/terms.h"
 #include "medias/photo_picker_avatar.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -212,6 +214,9 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         try {
             EcoleDataService donnees;
             annees = co_await donnees.getAnnees();
+        } catch (const SqliteErreur& e) {
+            echec = true;
+            if (self) BarreMessage::afficher(self, messageEchecBase(e, QStringLiteral("Les années scolaires n'ont pas pu être chargées.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             echec = true;
             if (self) BarreMessage::afficher(self, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());

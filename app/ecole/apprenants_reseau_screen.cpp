@@ -13,6 +13,7 @@
 #include "plateforme/secrets.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/server_api.h"
@@ -281,6 +282,9 @@ QCoro::Task<> ApprenantsReseauScreen::chargerSuite()
         if (!moi) co_return;
         // A search typed meanwhile has replaced the list: its page is dropped.
         if (liste.memeRecherche(_liste)) _modele->ajouterPage(page);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La suite de la liste n'a pas pu être chargée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         journal(texteErreurEcole(e));
@@ -343,6 +347,8 @@ QCoro::Task<> ApprenantsReseauScreen::deleteApprenant(qint64 id)
     const std::shared_ptr<LearnerBackend> source = backend();
     try {
         co_await source->supprimer(id);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("L'apprenant n'a pas été supprimé.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur ") + texteErreurEcole(e) + QLatin1Char(' '), BarreMessage::rouge());
     }

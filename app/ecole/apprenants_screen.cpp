@@ -16,6 +16,7 @@
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -361,6 +362,10 @@ QCoro::Task<> ApprenantsScreen::_loadMore()
         _lignes.append(page);
         ++_page;
         if (page.size() < taillePage) _plus = false;
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        if (generation != _generation) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La liste n'a pas pu être chargée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         if (generation != _generation) co_return;
@@ -476,6 +481,8 @@ QCoro::Task<> ApprenantsScreen::imprimerCartes()
         arguments.insert(QStringLiteral("apprenant"), tous.first());
         arguments.insert(QStringLiteral("apprenants"), liste);
         pousserEcranCartes(arguments);
+    } catch (const SqliteErreur& e) {
+        if (self) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les cartes n'ont pas pu être préparées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
     }
@@ -567,6 +574,9 @@ QCoro::Task<> ApprenantsScreen::addOrUpdateApprenant(QVariantMap record, bool is
             bdd().insert(QStringLiteral("apprenants"), record, Conflit::Remplacer);
             message = Terms::etudiant() + QStringLiteral("(e) ") + val(record, "nom") + QStringLiteral(" enregistré(e) avec succès!");
         }
+    } catch (const SqliteErreur& e) {
+        if (self) showMyModal(messageEchecBase(e, QStringLiteral("La fiche n'a pas été enregistrée.")));
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Enregistrement apprenant : ") + QString::fromUtf8(e.what()));
         if (self) showMyModal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
@@ -577,6 +587,8 @@ QCoro::Task<> ApprenantsScreen::addOrUpdateApprenant(QVariantMap record, bool is
         _inscriptions->refresh();
         co_await _inscriptions->assurerInscriptionCourante(record);
         if (self) showMyModal(message);
+    } catch (const SqliteErreur& e) {
+        if (self) showMyModal(messageEchecBase(e, QStringLiteral("L'inscription de l'année n'a pas été enregistrée.")));
     } catch (const std::exception& e) {
         if (self) showMyModal(QStringLiteral("Erreur : ") + texteErreurEcole(e));
     }
@@ -601,6 +613,9 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerEnLigne(QVariantMap record, bool 
         record.insert(QStringLiteral("code"), matricule);
         _inscriptions->refresh();
         co_await _inscriptions->assurerInscriptionCourante(record);
+    } catch (const SqliteErreur& e) {
+        if (self) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La fiche n'a pas été enregistrée.")), BarreMessage::rouge());
+        co_return false;
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
         co_return false;
@@ -664,6 +679,8 @@ QCoro::Task<> ApprenantsScreen::deleteApprenant(qint64 id, QString matricule)
             bdd().update(QStringLiteral("apprenants"), v, QStringLiteral("id=?"), {id});
             envoiApprenants1(matricule);
         }
+    } catch (const SqliteErreur& e) {
+        if (self) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La fiche n'a pas été supprimée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur ") + texteErreurEcole(e) + QLatin1Char(' '), BarreMessage::rouge());
     }

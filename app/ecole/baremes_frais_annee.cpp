@@ -6,8 +6,10 @@
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,6 +183,9 @@ QCoro::Task<> BaremesFraisAnneeScreen::_init()
         const Lignes lignes = co_await donnees.getAnnees();
         if (!self) co_return;
         annees = nomsAnneesDecroissants(lignes);
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les années scolaires n'ont pas pu être chargées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -246,6 +251,9 @@ QCoro::Task<> BaremesFraisAnneeScreen::_chargerAnnee()
         viderLignes();
         for (const QVariant& v : std::as_const(source))
             if (!texteLigneBareme(v.toMap().value(QStringLiteral("code"))).isEmpty()) ajouterLigne(v.toMap());
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le barème n'a pas pu être chargé.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -397,6 +405,9 @@ QCoro::Task<> BaremesFraisAnneeScreen::ecrire(QVariantList valides, bool remplac
         redessiner();
         co_await _chargerAnnee();
         co_return;
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le barème n'a pas été appliqué.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());

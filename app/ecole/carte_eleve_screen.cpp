@@ -2,7 +2,9 @@
 #include "ecole/ecole_data_service.h"
 #include "ecole/terms.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -93,6 +95,8 @@ QCoro::Task<QString> CarteEleveScreen::chargerListes()
         sections = co_await service->getSections();
         options = co_await service->getOptions();
         classes = co_await service->getClasses();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les listes de l'école n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
         erreur = texteErreurEcole(e);
         if (erreur.isEmpty()) erreur = QStringLiteral("listes de l'école indisponibles");

@@ -5,6 +5,8 @@
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/terms.h"
 #include "historique/scanner_screen.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -175,6 +177,8 @@ QCoro::Task<> ChercherApprenantScreen::_search(QString code)
     try {
         trouve = co_await service.getApprenantByMatricule(code);
         if (!trouve) erreur = Terms::etudiant() + QStringLiteral(" introuvable pour le code : ") + code;
+    } catch (const SqliteErreur& ex) {
+        erreur = messageEchecBase(ex, QStringLiteral("La recherche n'a pas abouti."));
     } catch (const std::exception& ex) {
         erreur = QStringLiteral("Erreur : ") + texteErreurEcole(ex);
     }

@@ -6,6 +6,7 @@
 #include "ecole/terms.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QButtonGroup>
@@ -126,6 +127,9 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger()
             _annee = prefCfg("annee");
             if (_annee.isEmpty() && !_annees.isEmpty()) _annee = txtCfg(_annees.first(), "nom");
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les réglages de présence n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur de chargement : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -200,6 +204,9 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_majBornes(std::optional<QVariantMap> a
         if (!moi) co_return;
         co_await _recharger();
         if (!moi) co_return;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("L'année scolaire n'a pas été enregistrée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -259,6 +266,13 @@ QCoro::Task<> ConfigPresenceEcoleScreen::ecrireFormulaire(QPointer<QDialog> d, Q
         if (d) d->accept();
         co_await _recharger();
         if (!moi) co_return;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        if (d) {
+            bouton->setEnabled(true);
+            bouton->setText(libelle);
+        }
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le réglage n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         if (d) {
@@ -281,6 +295,10 @@ QDialog* ConfigPresenceEcoleScreen::_confirmDelete(const QString& question, cons
             if (!moi) co_return;
             co_await moi->_recharger();
             if (!moi) co_return;
+        } catch (const SqliteErreur& e) {
+            // A refused deletion changes nothing on the screen but says why.
+            if (!moi) co_return;
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("La suppression n'a pas été faite.")), BarreMessage::rouge());
         } catch (const std::exception&) {
             // A refused deletion changes nothing on the screen.
             if (!moi) co_return;

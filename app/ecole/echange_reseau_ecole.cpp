@@ -9,6 +9,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -114,6 +115,9 @@ QCoro::Task<> ApprenantsReseauScreen::recevoirApprenants()
             if (!moi) co_return;
             BarreMessage::afficher(this, QStringLiteral("Apprenants importés avec succès !"), BarreMessage::vert());
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La synchronisation des apprenants n'a pas abouti.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur lors de la synchronisation : ") + texteErreurEcole(e), BarreMessage::rouge());

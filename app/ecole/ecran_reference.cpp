@@ -11,6 +11,7 @@
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QCheckBox>
@@ -305,6 +306,13 @@ QCoro::Task<> EcranReference::refreshList()
             }
             _affiches = std::move(gardees);
         }
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        const QString message = messageEchecBase(e, QStringLiteral("La liste des ") + textesDe(_membre).titre.toLower() + QStringLiteral(" n'a pas pu être chargée."));
+        if (_membre == MembreReference::Sections)
+            journal(QStringLiteral("❌ Sections : ") + message);
+        else
+            BarreMessage::afficher(this, message, BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         const QString message = texteErreurEcole(e);
@@ -350,11 +358,18 @@ QCoro::Task<> EcranReference::compter()
         _comptes = std::move(comptes);
         _erreurComptes.reset();
         _comptesEnAttente = false;
+    } catch (const SqliteErreur& e) {
+        if (!self || generation != _generationComptes) co_return;
+        // Sections keep their spinner; years and options say why in place of the list.
+        if (_membre != MembreReference::Sections) {
+            _erreurComptes = messageEchecBase(e, QStringLiteral("Les effectifs n'ont pas pu être comptés."));
+            _comptesEnAttente = false;
+        }
     } catch (const std::exception& e) {
         if (!self || generation != _generationComptes) co_return;
         // Sections keep their spinner; years and options say why in place of the list.
         if (_membre != MembreReference::Sections) {
-            _erreurComptes = texteErreurEcole(e);
+            _erreurComptes = QStringLiteral("Erreur : ") + texteErreurEcole(e);
             _comptesEnAttente = false;
         }
     }
@@ -422,7 +437,7 @@ void EcranReference::redessiner()
     if (carteLigne >= 0 && carteLigne < _modeleCartes->rowCount()) _cartes->setCurrentIndex(_modeleCartes->index(carteLigne, 0));
     _vide->setText(t.vide);
     if (_erreurComptes && _membre != MembreReference::Sections) {
-        _erreur->setText(QStringLiteral("Erreur : ") + *_erreurComptes);
+        _erreur->setText(*_erreurComptes);
         _pages->setCurrentWidget(_erreur);
     } else if (_affiches.isEmpty() && _occupations == 0) {
         _pages->setCurrentIndex(0);
@@ -688,6 +703,10 @@ QDialog* EcranReference::dialogue(bool edition, const QVariantMap& ligne)
             auto* e = d->findChild<QLabel*>(QStringLiteral("erreurDialogue"));
             e->setText(r.message);
             e->show();
+        } catch (const SqliteErreur& e) {
+            if (!d) co_return;
+            geler(false);
+            if (self) BarreMessage::afficher(self, messageEchecBase(e, edition ? QStringLiteral("La modification n'a pas été enregistrée.") : QStringLiteral("L'ajout n'a pas été enregistré.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             if (!d) co_return;
             geler(false);
@@ -711,6 +730,9 @@ QCoro::Task<> EcranReference::choisirParent(QPointer<QLineEdit> champ)
             parents = co_await std::shared_ptr(_donnees)->getSections();
         else
             parents = co_await std::shared_ptr(_donnees)->getOptions();
+    } catch (const SqliteErreur& e) {
+        if (self) BarreMessage::afficher(this, messageEchecBase(e, _membre == MembreReference::Options ? QStringLiteral("La liste des sections n'a pas pu être chargée.") : QStringLiteral("La liste des options n'a pas pu être chargée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
         co_return;
@@ -801,6 +823,8 @@ QCoro::Task<> EcranReference::definirAnneeCourante(QPointer<QDialog> d, bool edi
             e->setText(r.message);
             e->show();
         }
+    } catch (const SqliteErreur& e) {
+        if (self) BarreMessage::afficher(this, messageEchecBase(e, edition ? QStringLiteral("La modification n'a pas été enregistrée.") : QStringLiteral("L'ajout n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
     }
@@ -822,6 +846,9 @@ void EcranReference::ouvrirSuppression(const QVariantMap& ligne)
         try {
             co_await self->supprimer(id);
             if (d) d->accept();
+        } catch (const SqliteErreur& e) {
+            // The dialog stays for another try, and says why.
+            if (self) BarreMessage::afficher(self, messageEchecBase(e, QStringLiteral("La suppression n'a pas été faite.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             // The dialog stays for another try; the reason goes to the console.
             journal(QStringLiteral("❌ Suppression : ") + texteErreurEcole(e));

@@ -6,8 +6,10 @@
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/rapport_ecole.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QDialog>
 #include <QFormLayout>
@@ -203,6 +205,9 @@ QCoro::Task<> ApprenantsReseauScreen::addOrUpdateApprenant(QVariantMap record, b
             if (!moi) co_return;
             BarreMessage::afficher(this, QStringLiteral("Apprenant enregistré avec succès!"));
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, isUpdate ? QStringLiteral("L'apprenant n'a pas été modifié.") : QStringLiteral("L'apprenant n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, texteErreurEcole(e), BarreMessage::rouge());

@@ -11,6 +11,7 @@
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -248,6 +249,9 @@ QCoro::Task<> FraisScreen::refreshFrais()
                     gardees << l;
             _affiches = std::move(gardees);
         }
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les frais n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur de chargement des frais : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -576,6 +580,10 @@ QDialog* FraisScreen::dialogue(bool edition, const QVariantMap& ligne)
             auto* e = d->findChild<QLabel*>(QStringLiteral("erreurDialogue"));
             e->setText(r.message);
             e->show();
+        } catch (const SqliteErreur& e) {
+            if (!d) co_return;
+            geler(false);
+            if (self) BarreMessage::afficher(self, messageEchecBase(e, edition ? QStringLiteral("Le frais n'a pas été modifié.") : QStringLiteral("Le frais n'a pas été ajouté.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             if (!d) co_return;
             geler(false);
@@ -725,6 +733,8 @@ QDialog* FraisScreen::showDeleteDialog(const QVariantMap& ligne)
     auto executer = [](QPointer<FraisScreen> self, QPointer<QDialog> d, qint64 id) -> QCoro::Task<> {
         try {
             co_await self->deleteFrais(id);
+        } catch (const SqliteErreur& e) {
+            if (self) BarreMessage::afficher(self, messageEchecBase(e, QStringLiteral("Le frais n'a pas été supprimé.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             if (self) BarreMessage::afficher(self, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
         }

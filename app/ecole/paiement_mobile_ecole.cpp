@@ -9,8 +9,10 @@
 #include "ecole/terms.h"
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QDebug>
@@ -261,8 +263,10 @@ QCoro::Task<> PaiementMobileEcoleScreen::apresEnregistrement(QString message)
     try {
         auto t = _enregistrerVenteHybride();
         co_await std::move(t);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le paiement confirmé n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = texteErreurEcole(e);
+        erreur = QStringLiteral("Erreur lors de l'enregistrement: ") + texteErreurEcole(e);
     }
     if (!moi) co_return;
     _enCours = false;
@@ -270,7 +274,7 @@ QCoro::Task<> PaiementMobileEcoleScreen::apresEnregistrement(QString message)
         qWarning().noquote() << QStringLiteral("⚠️ [mobile money] Paiement confirmé non enregistré, référence ") + _passerelle.transactionId();
         _reessayer->setVisible(true);
         rafraichir();
-        ecrireEtat(QStringLiteral("Erreur lors de l'enregistrement: ") + erreur);
+        ecrireEtat(erreur.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement: ") : erreur);
         emit enregistrement(false);
         co_return;
     }

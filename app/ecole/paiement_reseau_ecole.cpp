@@ -12,8 +12,10 @@
 #include "impression/lire_pdf.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QDialog>
@@ -300,6 +302,14 @@ QCoro::Task<> ApprenantsReseauScreen::enregistrerPaiementReseau(QPointer<QDialog
     QVariantMap enregistree;
     try {
         enregistree = co_await source->enregistrerPaiement(ligne);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        --_travaux;
+        if (dialogue) {
+            BarreMessage::afficher(dialogue, messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré.")), BarreMessage::rouge());
+            if (auto* b = dialogue->findChild<QPushButton*>(QStringLiteral("enregistrerPaiement"))) b->setEnabled(true);
+        }
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Erreur: ") + texteErreurEcole(e));
         if (!moi) co_return;

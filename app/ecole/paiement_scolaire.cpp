@@ -17,6 +17,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -223,6 +224,9 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
         Lignes annees;
         try {
             annees = co_await std::shared_ptr(self->_donnees)->getAnnees();
+        } catch (const SqliteErreur& e) {
+            if (self) BarreMessage::afficher(self, messageEchecBase(e, QStringLiteral("Les années scolaires n'ont pas pu être chargées.")), BarreMessage::rouge());
+            co_return;
         } catch (const std::exception& e) {
             if (self) BarreMessage::afficher(self, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
             co_return;
@@ -252,8 +256,10 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
         QString erreur;
         try {
             donnees = co_await chargerDonneesFrais(apprenant, annee);
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("Les frais de l'année n'ont pas pu être chargés."));
         } catch (const std::exception& e) {
-            erreur = texteErreurEcole(e);
+            erreur = QStringLiteral("Erreur : ") + texteErreurEcole(e);
         }
         if (!self || !d) co_return;
         if (bouton) {
@@ -261,7 +267,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
             bouton->setText(QStringLiteral("Choisir le frais"));
         }
         if (!donnees) {
-            BarreMessage::afficher(self, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+            BarreMessage::afficher(self, erreur, BarreMessage::rouge());
             co_return;
         }
         auto* s = new SelecteurFrais(d, *donnees, [libelle, code, montant, devise](const ChoixFrais& c) {
@@ -496,6 +502,9 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, P
             co_await std::shared_ptr(_donnees)->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(row));
         else
             _inscriptions->enregistrerPaiementLocal(row);
+    } catch (const SqliteErreur& e) {
+        if (self) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré.")), BarreMessage::rouge());
+        co_return false;
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'encaissement : ") + texteErreurEcole(e), BarreMessage::rouge());
         co_return false;

@@ -9,6 +9,7 @@
 #include "ecole/terms.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QFile>
@@ -182,8 +183,10 @@ QCoro::Task<> ParcoursEleve::_charger()
             resultat << a;
         }
         _annees = resultat;
+    } catch (const SqliteErreur& e) {
+        _erreur = messageEchecBase(e, QStringLiteral("Le parcours n'a pas pu être chargé."));
     } catch (const std::exception& e) {
-        _erreur = texteErreurEcole(e);
+        _erreur = QStringLiteral("Erreur : ") + texteErreurEcole(e);
     }
     _chargement = false;
 }
@@ -493,7 +496,7 @@ void ParcoursEleveSheet::construire()
     const ParcoursEleve& p = *_parcours;
     QWidget* page = nullptr;
     if (!p.erreur().isEmpty() || p.annees().isEmpty()) {
-        auto* l = new QLabel(!p.erreur().isEmpty() ? QStringLiteral("Erreur : ") + p.erreur()
+        auto* l = new QLabel(!p.erreur().isEmpty() ? p.erreur()
                                                    : QStringLiteral("Aucune inscription ni paiement enregistré pour cet ") + Terms::etudiantMin()
                                                          + QStringLiteral("."),
                              _corps);

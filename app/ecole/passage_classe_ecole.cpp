@@ -6,9 +6,11 @@
 #include "ecole/rapport_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/preferences_store.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -467,6 +469,9 @@ QCoro::Task<> PassageClasseScreen::_charger()
         });
         _entrees = entrees;
         for (const auto& e : std::as_const(_entrees)) _selection.insert(txtEntree(e, "matricule"));
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les inscriptions n'ont pas pu être chargées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur de chargement : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -623,6 +628,9 @@ QCoro::Task<> PassageClasseScreen::executer(bool annulation)
         BarreMessage::afficher(this, message, BarreMessage::vert());
         _entrees.clear();
         _selection.clear();
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, annulation ? QStringLiteral("Les passages n'ont pas été annulés.") : QStringLiteral("Le passage de classe n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());

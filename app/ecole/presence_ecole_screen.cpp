@@ -12,6 +12,7 @@
 #include "ecole/terms.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
@@ -312,6 +313,9 @@ QCoro::Task<> PresenceEcoleScreen::_loadRoster()
         }
         // The rebuild asked last sets the roster.
         if (generation == _generation) _roster = lignes;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La liste de présence n'a pas pu être chargée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur chargement présence : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -415,6 +419,9 @@ QCoro::Task<> PresenceEcoleScreen::_pointerLigne(QVariantMap ligne, QString sens
             _notifierTuteur(fait, heure, txtPres(ligne, "matricule"));
         co_await _loadRoster();
         if (!moi) co_return;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le pointage n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -446,6 +453,9 @@ QCoro::Task<> PresenceEcoleScreen::_toutPresent()
         co_await _loadRoster();
         if (!moi) co_return;
         BarreMessage::afficher(this, QString::number(absents.size()) + QStringLiteral(" arrivée(s) enregistrée(s)."), BarreMessage::vert());
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les arrivées n'ont pas toutes été enregistrées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -483,6 +493,9 @@ QDialog* PresenceEcoleScreen::_deletePresenceEcole(const QVariantMap& ligne)
             BarreMessage::afficher(moi, QStringLiteral("Présence supprimée."), BarreMessage::vert());
             co_await moi->_loadRoster();
             if (!moi) co_return;
+        } catch (const SqliteErreur& e) {
+            if (!moi) co_return;
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("La présence n'a pas été supprimée.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             if (!moi) co_return;
             BarreMessage::afficher(moi, QStringLiteral("Erreur suppression : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -781,6 +794,9 @@ QCoro::Task<> PresenceEcoleScreen::_scan()
         _notifierTuteur(fait, heure, code);
         if (classe == _classe) co_await _loadRoster();
         if (!moi) co_return;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le pointage n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur de pointage : ") + texteErreurEcole(e), BarreMessage::rouge());

@@ -8,6 +8,7 @@
 #include "ecole/terms.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QButtonGroup>
@@ -361,6 +362,9 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse()
             co_await livrer(pdf, QStringLiteral("analyse_presence"));
             if (!moi) co_return;
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("L'analyse de présence n'a pas pu être établie.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -441,6 +445,9 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour()
             co_await livrer(pdf, QStringLiteral("presence_classe"));
             if (!moi) co_return;
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le rapport de présence n'a pas pu être établi.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());

@@ -7,7 +7,9 @@
 #include "ecole/rapport_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +111,9 @@ QCoro::Task<> RapportReinscriptionsScreen::_init()
         const Lignes lignes = co_await donnees.getAnnees();
         if (!self) co_return;
         annees = nomsAnneesDecroissants(lignes);
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les années scolaires n'ont pas pu être chargées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -209,6 +214,11 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher()
             if (soldes) message = QStringLiteral("Aucun impayé pour ce frais.");
             BarreMessage::afficher(this, message, BarreMessage::vert());
         }
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        _recherche = false;
+        redessiner();
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le rapport n'a pas pu être établi.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!self) co_return;
         _recherche = false;

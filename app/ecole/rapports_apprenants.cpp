@@ -9,7 +9,9 @@
 #include "ecole/rapport_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include "services/nombres.h"
 #include <QComboBox>
@@ -169,7 +171,7 @@ void ApprenantsScreen::echecRapport(QPointer<QDialog> chargeur, const QString& t
 {
     --_rapports;
     fermerChargeur(chargeur);
-    BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texte, BarreMessage::rouge());
+    BarreMessage::afficher(this, texte, BarreMessage::rouge());
 }
 
 QCoro::Task<> ApprenantsScreen::_printHistoriquePaiement(Lignes paiements, QVariantMap apprenant)
@@ -364,8 +366,10 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
         apprenants = co_await donnees.getApprenants(classe, option, section);
         // Every fee, the school fee too, counts what was paid in the chosen year.
         payes = co_await donnees.getPayeResume(codeFrais, annee);
+    } catch (const SqliteErreur& ex) {
+        erreur = messageEchecBase(ex, QStringLiteral("Le rapport de recouvrement n'a pas pu être établi."));
     } catch (const std::exception& ex) {
-        erreur = texteErreurEcole(ex);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEcole(ex);
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
@@ -395,8 +399,10 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
         classes = co_await donnees.getClasses();
         sections = co_await donnees.getSections();
         options = co_await donnees.getOptions();
+    } catch (const SqliteErreur& ex) {
+        erreur = messageEchecBase(ex, QStringLiteral("Le rapport de recouvrement n'a pas pu être établi."));
     } catch (const std::exception& ex) {
-        erreur = texteErreurEcole(ex);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEcole(ex);
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
@@ -506,8 +512,10 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
         options = co_await donnees.getOptions();
         sections = co_await donnees.getSections();
         apprenants = co_await donnees.getApprenants(classe, option, section);
+    } catch (const SqliteErreur& ex) {
+        erreur = messageEchecBase(ex, QStringLiteral("La liste n'a pas pu être établie."));
     } catch (const std::exception& ex) {
-        erreur = texteErreurEcole(ex);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEcole(ex);
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
@@ -701,8 +709,10 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString codeAnnee, Q
             apprenants = co_await donnees.getApprenants(classe, option, section);
         else
             apprenants = co_await donnees.getApprenants(QString(), QString(), QString());
+    } catch (const SqliteErreur& ex) {
+        erreur = messageEchecBase(ex, QStringLiteral("Le rapport des nouveaux inscrits n'a pas pu être établi."));
     } catch (const std::exception& ex) {
-        erreur = texteErreurEcole(ex);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEcole(ex);
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
@@ -805,8 +815,10 @@ QCoro::Task<> ApprenantsScreen::_syncImagesApprenants(bool exporter)
             t = co_await donnees.exportImagesApprenants(onProg);
         else
             t = co_await donnees.importImagesApprenants(onProg);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La synchronisation des images n'a pas abouti."));
     } catch (const std::exception& e) {
-        erreur = texteErreurEcole(e);
+        erreur = QStringLiteral("Échec de la synchronisation des images : ") + texteErreurEcole(e);
     }
     *fini = true;
     if (!moi) co_return;
@@ -814,7 +826,7 @@ QCoro::Task<> ApprenantsScreen::_syncImagesApprenants(bool exporter)
     if (!ecranToujoursAffiche(this)) co_return;
     if (dialogue) dialogue->close();
     if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Échec de la synchronisation des images : ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return;
     }
     if (t.total == 0) {

@@ -1,5 +1,7 @@
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/ecole_data_service.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QFormLayout>
@@ -94,9 +96,12 @@ QCoro::Task<> SectionOptionClasseSelector::charger()
         _options = std::move(options);
         _classes = std::move(classes);
         if (!_section) appliquerInitiales();
+    } catch (const SqliteErreur& e) {
+        if (!self) co_return;
+        _erreur = messageEchecBase(e, QStringLiteral("Les sections, options et classes n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
         if (!self) co_return;
-        _erreur = texteErreurEcole(e);
+        _erreur = QStringLiteral("Erreur chargement : ") + texteErreurEcole(e);
     }
     if (!self) co_return;
     _chargement = false;
@@ -150,7 +155,7 @@ void SectionOptionClasseSelector::remplir(QComboBox* liste, const Lignes& lignes
 void SectionOptionClasseSelector::redessiner()
 {
     _zoneErreur->setVisible(_erreur.has_value());
-    _ligneErreur->setText(QStringLiteral("Erreur chargement : ") + _erreur.value_or(QString()));
+    _ligneErreur->setText(_erreur.value_or(QString()));
     _zoneListes->setVisible(!_erreur);
     _progres->setVisible(_chargement && !_erreur);
     remplir(_listes[0], offertes(0), _section, true);

@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include <QAction>
 #include <QDateEdit>
@@ -385,6 +386,10 @@ QCoro::Task<> retirerLigne(QWidget* ecran, bool enLigne, int id, Retrait r)
         }
         _showSnackbar(moi, r.succes, BarreMessage::vert());
         co_await r.recharger();
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        r.chargement(false);
+        _showSnackbar(moi, messageEchecBase(e, QStringLiteral("La suppression n'a pas été faite.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         r.chargement(false);
@@ -425,6 +430,11 @@ QCoro::Task<> enregistrerLigne(QWidget* ecran, bool enLigne, Enregistrement e)
         }
         e.fini();
         co_await e.recharger();
+    } catch (const SqliteErreur& ex) {
+        if (!moi) co_return;
+        e.occupe(false);
+        _showSnackbar(moi, messageEchecBase(ex, e.idEdite ? QStringLiteral("La modification n'a pas été enregistrée.") : QStringLiteral("L'ajout n'a pas été enregistré.")),
+                      BarreMessage::rouge());
     } catch (const std::exception& ex) {
         const QString raison = QString::fromUtf8(ex.what());
         journal(QStringLiteral("Erreur sauvegarde: ") + raison);

@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QFrame>
 #include <QHBoxLayout>
@@ -133,6 +134,10 @@ QCoro::Task<> RegistreGuichet::charger()
         _lignes = lignes;
         _chargement = false;
         filtrer();
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        setChargement(false);
+        guichet::_showSnackbar(this, messageEchecBase(e, QStringLiteral("La liste n'a pas pu être chargée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         const QString raison = QString::fromUtf8(e.what());
         journal(_d.messages.erreurChargement + raison);

@@ -3,6 +3,8 @@
 #include "components/icone.h"
 #include "epargne_carte/epargne_carte_service.h"
 #include "epargne_carte/membres_epargne_carte_screen.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +107,8 @@ QCoro::Task<> ArchivesEpargneCarteSheet::charger()
     try {
         const Lignes l = co_await service.getCartesArchivees(du, au, _recherche->text().trimmed());
         if (moi) _cartes = l;
+    } catch (const SqliteErreur& e) {
+        message(ecran, messageEchecBase(e, QStringLiteral("Les cartes archivées n'ont pas pu être chargées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         message(ecran, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
     }

@@ -4,7 +4,9 @@
 #include "epargne_carte/epargne_carte_service.h"
 #include "epargne_carte/membres_epargne_carte_screen.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
+#include "services/sqlite_db.h"
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -267,12 +269,21 @@ QCoro::Task<> OperationCarteSheet::deposer()
     const QVariantMap membre = _membre, carte = _carte;
     const double mise = d(carte.value("mise"));
     auto& service = EpargneCarteService::instance();
+    bool ecrit = false;
     try {
         const OperationEcrite op = co_await service.addDepot(date, s(carte.value("devise")), s(carte.value("iu")), s(membre.value("iu")), nomComplet(membre), mise, n);
+        ecrit = true;
         if (moi) fermer();
         message(ecran, QStringLiteral("Dépôt enregistré."), BarreMessage::vert());
         const QVariantMap solde = co_await service.getSolde(s(carte.value("iu")));
         if (ecran) ecran->_printRecu(ecran->donneesRecu(QStringLiteral("depot"), QStringLiteral("Dépôt"), membre, carte, date, n * mise, d(solde.value("solde")), n, op.iu));
+    } catch (const SqliteErreur& e) {
+        if (moi) majOccupe(false);
+        // Once written, only the receipt's figures can have failed.
+        if (ecrit)
+            message(ecran, messageEchecBase(e, QStringLiteral("Le dépôt est enregistré, mais son reçu n'a pas pu être préparé.")), BarreMessage::rouge());
+        else
+            message(ecran, messageEchecBase(e, QStringLiteral("Le dépôt n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) majOccupe(false);
         message(ecran, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
@@ -301,6 +312,9 @@ QCoro::Task<> OperationCarteSheet::retirer()
         if (moi) fermer();
         message(ecran, QStringLiteral("Retrait enregistré."), BarreMessage::vert());
         if (ecran) ecran->_printRecu(ecran->donneesRecu(QStringLiteral("retrait"), QStringLiteral("Retrait"), membre, carte, date, montant, 0, 0, op.iu));
+    } catch (const SqliteErreur& e) {
+        if (moi) majOccupe(false);
+        message(ecran, messageEchecBase(e, QStringLiteral("Le retrait n'a pas été enregistré.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) majOccupe(false);
         message(ecran, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
@@ -399,8 +413,10 @@ QCoro::Task<> NouvelleCarteSheet::enregistrer()
     carte.insert("annee", _annee->currentText());
     const QString deviseCarte = ecran ? ecran->deviseCarte : QString();
     auto& service = EpargneCarteService::instance();
+    bool ecrit = false;
     try {
         const QString iu = co_await service.addCarte(carte, deviseCarte, nomComplet(membre), prix);
+        ecrit = true;
         if (moi) fermer();
         message(ecran, QStringLiteral("Carte créée."), BarreMessage::vert());
         const QVariantMap solde = co_await service.getSolde(iu);
@@ -408,6 +424,12 @@ QCoro::Task<> NouvelleCarteSheet::enregistrer()
             QVariantMap recu = ecran->donneesRecu(QStringLiteral("carte"), QStringLiteral("Achat de carte"), membre, carte, date, prix, d(solde.value("solde")), 0, iu);
             ecran->_printRecu(recu);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) majOccupe(false);
+        if (ecrit)
+            message(ecran, messageEchecBase(e, QStringLiteral("La carte est créée, mais son reçu n'a pas pu être préparé.")), BarreMessage::rouge());
+        else
+            message(ecran, messageEchecBase(e, QStringLiteral("La carte n'a pas été créée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) majOccupe(false);
         message(ecran, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());

@@ -6,6 +6,8 @@
 #include "epargne_carte/outils_epargne_carte.h"
 #include "epargne_carte/membres_epargne_carte_screen.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include "synchronisation/choix_date.h"
 #include <QAction>
 #include <QFrame>
@@ -154,6 +156,8 @@ QCoro::Task<> HistoriqueEpargneCarteSheet::charger()
                     gardees << r;
             _lignes = gardees;
         }
+    } catch (const SqliteErreur& e) {
+        message(ecran, messageEchecBase(e, QStringLiteral("Les opérations n'ont pas pu être chargées.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         message(ecran, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
     }
@@ -203,6 +207,8 @@ QCoro::Task<> HistoriqueEpargneCarteSheet::supprimer(QVariantMap ligne)
         co_await service.deleteOperation(s(ligne.value("iu")));
         message(ecran, QStringLiteral("Opération supprimée."), BarreMessage::vert());
         if (moi) charger();
+    } catch (const SqliteErreur& e) {
+        message(ecran, messageEchecBase(e, QStringLiteral("L'opération n'a pas été supprimée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         message(ecran, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
     }

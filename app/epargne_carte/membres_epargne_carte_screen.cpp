@@ -15,11 +15,13 @@
 #include "epargne_carte/rapports_epargne_carte.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/logo_telechargement.h"
 #include "plateforme/journal.h"
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QAction>
 #include <QComboBox>
@@ -221,6 +223,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_fetch()
         if (!moi) co_return;
         _membres = l;
         afficher();
+    } catch (const SqliteErreur& e) {
+        if (moi) message(this, messageEchecBase(e, QStringLiteral("Les membres n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) message(this, QStringLiteral("Erreur de chargement : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
     }
@@ -289,6 +293,9 @@ QCoro::Task<> MembresEpargneCarteScreen::_showCartesOperation(QVariantMap membre
     Lignes cartes;
     try {
         cartes = co_await service.getCartes(s(membre.value("iu")));
+    } catch (const SqliteErreur& e) {
+        if (moi) message(this, messageEchecBase(e, QStringLiteral("Les cartes du membre n'ont pas pu être chargées.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) message(this, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
         co_return;
@@ -312,6 +319,9 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(QVariantMap membre, QVar
         const Lignes ops = co_await service.getOperationsCarte(iu);
         for (const auto& o : ops)
             if (s(o.value("operation")) == QLatin1String("depot")) etat.deja += int(d(o.value("nombre_case")));
+    } catch (const SqliteErreur& e) {
+        if (moi) message(this, messageEchecBase(e, QStringLiteral("Le solde de la carte n'a pas pu être lu.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) message(this, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
         co_return;
@@ -413,7 +423,7 @@ QCoro::Task<> MembresEpargneCarteScreen::livrerPdf(QByteArray pdf, QString erreu
 {
     _closeLoader();
     if (!erreur.isEmpty()) {
-        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        message(this, erreur, BarreMessage::rouge());
         co_return;
     }
     // Nothing of the screen is touched once the options are offered.
@@ -432,8 +442,10 @@ QCoro::Task<> MembresEpargneCarteScreen::genererPdfCarte(QString iuCarte, QStrin
     try {
         const Lignes ops = co_await service.getOperationsCarte(iuCarte);
         pdf = construire(ops);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le relevé de la carte n'a pas pu être établi."));
     } catch (const std::exception& e) {
-        erreur = texteErreurEpargneCarte(e);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e);
     }
     if (!moi) co_return;
     QCoro::Task<> livraison = livrerPdf(pdf, erreur, prefixe);
@@ -573,9 +585,11 @@ QCoro::Task<> MembresEpargneCarteScreen::genererRapport(QString genre, QString t
         else if (genre == QLatin1String("situation")) pdf = pdfSituation(e, du, au, ops);
         else if (genre == QLatin1String("agent")) pdf = pdfRapportAgent(e, agent, du, au, ops);
         else pdf = pdfProfit(e, du, au, ops, depenses);
-        if (pdf.isEmpty()) erreur = QStringLiteral("le document n'a pas pu être construit");
+        if (pdf.isEmpty()) erreur = QStringLiteral("Erreur : le document n'a pas pu être construit");
+    } catch (const SqliteErreur& x) {
+        erreur = messageEchecBase(x, QStringLiteral("Le rapport n'a pas pu être établi."));
     } catch (const std::exception& x) {
-        erreur = texteErreurEpargneCarte(x);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEpargneCarte(x);
     }
     if (!moi) co_return;
     QCoro::Task<> livraison = livrerPdf(pdf, erreur, prefixe);
@@ -638,13 +652,15 @@ QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter)
     try {
         if (exporter) n = co_await service.exportVersServeur(du, au);
         else n = co_await service.importerDepuisServeur(du, au);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, exporter ? QStringLiteral("L'export n'a pas abouti.") : QStringLiteral("L'import n'a pas abouti."));
     } catch (const std::exception& e) {
-        erreur = texteErreurEpargneCarte(e);
+        erreur = QStringLiteral("Erreur de synchronisation : ") + texteErreurEpargneCarte(e);
     }
     if (!moi) co_return;
     _closeLoader();
     if (!erreur.isEmpty()) {
-        message(this, QStringLiteral("Erreur de synchronisation : ") + erreur, BarreMessage::rouge());
+        message(this, erreur, BarreMessage::rouge());
     } else {
         message(this, (exporter ? QStringLiteral("Export") : QStringLiteral("Import")) + QStringLiteral(" terminé (%1 éléments).").arg(n), BarreMessage::vert());
         co_await _fetch();
@@ -696,6 +712,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_confirmDelete(QVariantMap membre)
         if (!moi) co_return;
         message(this, QStringLiteral("Membre supprimé."), BarreMessage::vert());
         co_await _fetch();
+    } catch (const SqliteErreur& e) {
+        if (moi) message(this, messageEchecBase(e, QStringLiteral("Le membre n'a pas été supprimé.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (moi) message(this, QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e), BarreMessage::rouge());
     }
@@ -846,13 +864,15 @@ QCoro::Task<> MembreEpargneCarteSheet::enregistrer()
     try {
         if (modification) co_await service.updateMembre(iu, v);
         else co_await service.addMembre(v);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, modification ? QStringLiteral("Le membre n'a pas été modifié.") : QStringLiteral("Le membre n'a pas été ajouté."));
     } catch (const std::exception& e) {
-        erreur = texteErreurEpargneCarte(e);
+        erreur = QStringLiteral("Erreur : ") + texteErreurEpargneCarte(e);
     }
     --_enCours;
     if (!erreur.isEmpty()) {
         if (moi) majOccupe(false);
-        message(ecran, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        message(ecran, erreur, BarreMessage::rouge());
         co_return;
     }
     if (moi) fermer();

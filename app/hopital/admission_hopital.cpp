@@ -6,6 +6,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -140,6 +141,8 @@ QCoro::Task<bool> admettreAuLit(QWidget* ecran, QVariantMap patient)
                 if (ouvrirSejour(t, a, &erreur).isEmpty()) throw std::runtime_error(erreur.toStdString());
             });
             admis = true;
+        } catch (const SqliteErreur& e) {
+            BarreMessage::afficher(f, messageEchecBase(e, QStringLiteral("Le patient n'a pas été hospitalisé.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             BarreMessage::afficher(f, QStringLiteral("erreur : ") + (erreur.isEmpty() ? QString::fromUtf8(e.what()) : erreur),
                                    BarreMessage::rouge());

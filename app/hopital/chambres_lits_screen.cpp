@@ -9,6 +9,7 @@
 #include "hopital/traitement_patient.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -203,6 +204,9 @@ QCoro::Task<> ChambreHopitalScreen::ajouter()
                           {QStringLiteral("iu"), cleHopital()},
                           {QStringLiteral("nombre_max"), chiffres->second}},
                          Conflit::Remplacer);
+        } catch (const SqliteErreur& e) {
+            message(messageEchecBase(e, QStringLiteral("La chambre n'a pas été ajoutée.")), BarreMessage::rouge());
+            continue;
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
             continue;
@@ -244,6 +248,8 @@ QCoro::Task<> ChambreHopitalScreen::modifier(QVariantMap c)
                                         {QStringLiteral("nombre_max"), chiffres->second}},
                                        QStringLiteral("id = ?"), {c.value(QStringLiteral("id"))});
             if (n == 0) erreur = QStringLiteral("Échec de la mise à jour : aucun enregistrement trouvé.");
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("La chambre n'a pas été modifiée."));
         } catch (const std::exception& e) {
             erreur = QString::fromUtf8(e.what());
         }
@@ -274,6 +280,9 @@ QCoro::Task<> ChambreHopitalScreen::supprimer(QVariantMap c)
     try {
         bdd().update(QStringLiteral("chambresHopital"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"),
                      {c.value(QStringLiteral("id"))});
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("La chambre n'a pas été supprimée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Chambres : ") + QString::fromUtf8(e.what()));
         co_return;
@@ -364,6 +373,9 @@ QCoro::Task<> LitScreen::ajouter()
                           {QStringLiteral("codechambre"), chambre->text()},
                           {QStringLiteral("iu"), cleHopital()}},
                          Conflit::Remplacer);
+        } catch (const SqliteErreur& e) {
+            message(messageEchecBase(e, QStringLiteral("Le lit n'a pas été ajouté.")), BarreMessage::rouge());
+            continue;
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
             continue;
@@ -397,6 +409,8 @@ QCoro::Task<> LitScreen::modifier(QVariantMap l)
                                        {{QStringLiteral("description"), description->text()}, {QStringLiteral("codechambre"), chambre->text()}},
                                        QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
             if (n == 0) erreur = QStringLiteral("Échec de la mise à jour : aucun enregistrement trouvé.");
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("Le lit n'a pas été modifié."));
         } catch (const std::exception& e) {
             erreur = QString::fromUtf8(e.what());
         }
@@ -432,6 +446,9 @@ QCoro::Task<> LitScreen::supprimer(QVariantMap l)
             message(QStringLiteral("Ce lit est occupé : marquez d'abord la sortie du patient."), BarreMessage::rouge());
             co_return;
         }
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("Le lit n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Lits : ") + QString::fromUtf8(e.what()));
         co_return;

@@ -13,6 +13,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -123,6 +124,13 @@ ResultatConsultation enregistrerConsultation(const Consultation& c)
                          Conflit::Remplacer);
             }
         });
+    } catch (const SqliteErreur& e) {
+        if (r.erreur.isEmpty()) r.erreur = messageEchecBase(e, QStringLiteral("La consultation n'a pas été enregistrée."));
+        journal(r.erreur);
+        r.cle.clear();
+        r.recu.clear();
+        r.sejour.clear();
+        return r;
     } catch (const std::exception& e) {
         if (r.erreur.isEmpty()) r.erreur = QStringLiteral("erreur : ") + QString::fromUtf8(e.what());
         journal(r.erreur);

@@ -9,6 +9,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,9 @@ QCoro::Task<> HistoriqueConsulationsScreen::supprimer(QVariantMap c)
     try {
         bdd().update(QStringLiteral("consultations"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"),
                      {c.value(QStringLiteral("id"))});
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("La consultation n'a pas été supprimée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Consultations : ") + QString::fromUtf8(e.what()));
         co_return;

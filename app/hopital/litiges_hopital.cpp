@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -100,6 +101,9 @@ QString payerLitige(const QVariantMap& l, double somme, QString* erreur)
                      {idPatient, sejour});
             return numero;
         });
+    } catch (const SqliteErreur& e) {
+        if (erreur) *erreur = messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré."));
+        return {};
     } catch (const std::exception& e) {
         if (erreur) *erreur = QStringLiteral("erreur : ") + QString::fromUtf8(e.what());
         return {};
@@ -272,6 +276,9 @@ QCoro::Task<> LitigeHopitalScreen::supprimer(QVariantMap l)
     }
     try {
         bdd().update(QStringLiteral("litigeHopital"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("Le litige n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Litiges : ") + QString::fromUtf8(e.what()));
         co_return;

@@ -7,6 +7,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -171,6 +172,9 @@ QCoro::Task<> RegistrePersonnes::ajouter()
                           {QStringLiteral("id_enligne"), 0},
                           {QStringLiteral("iu"), cleHopital()}},
                          Conflit::Remplacer);
+        } catch (const SqliteErreur& e) {
+            message(messageEchecBase(e, QStringLiteral("La fiche n'a pas été ajoutée.")), BarreMessage::rouge());
+            continue;
         } catch (const std::exception& e) {
             if (_m.roleChoisi)
                 message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
@@ -232,6 +236,8 @@ QCoro::Task<> RegistrePersonnes::modifier(QVariantMap l)
                               {QStringLiteral("adresse"), adresse->text()}},
                              QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
             if (n == 0) erreur = QStringLiteral("Échec de la mise à jour : aucun enregistrement trouvé.");
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("La fiche n'a pas été modifiée."));
         } catch (const std::exception& e) {
             erreur = QString::fromUtf8(e.what());
         }
@@ -262,6 +268,9 @@ QCoro::Task<> RegistrePersonnes::supprimer(QVariantMap l)
     }
     try {
         bdd().update(u(_m.table), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("La fiche n'a pas été supprimée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ ") + u(_m.table) + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
         co_return;

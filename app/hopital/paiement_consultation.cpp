@@ -9,6 +9,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -89,6 +90,9 @@ QString payerConsultation(const PaiementConsultation& p, QString* erreur)
             }
             return recu;
         });
+    } catch (const SqliteErreur& e) {
+        if (erreur && erreur->isEmpty()) *erreur = messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré."));
+        return {};
     } catch (const std::exception& e) {
         if (erreur && erreur->isEmpty()) *erreur = QString::fromUtf8(e.what());
         return {};

@@ -13,6 +13,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -232,6 +233,8 @@ QCoro::Task<> PatientsScreen::ajouter()
         message(QStringLiteral("✅ Patient ajouté avec succès !"), BarreMessage::vert());
         lancerEnvoi(this, this, envois::patients);
         recharger();
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("Le patient n'a pas été ajouté.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         message(QStringLiteral("Erreur lors de l'ajout du patient : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
@@ -258,6 +261,9 @@ QCoro::Task<> PatientsScreen::modifier(QVariantMap p)
         valeurs.insert(QStringLiteral("total_facture"), total.valeur);
         try {
             bdd().update(QStringLiteral("patients"), valeurs, QStringLiteral("id = ?"), {p.value(QStringLiteral("id"))});
+        } catch (const SqliteErreur& e) {
+            message(messageEchecBase(e, QStringLiteral("Le patient n'a pas été modifié.")), BarreMessage::rouge());
+            continue;
         } catch (const std::exception& e) {
             journal(QStringLiteral("❌ Patients : ") + QString::fromUtf8(e.what()));
             continue;
@@ -290,6 +296,9 @@ QCoro::Task<> PatientsScreen::supprimer(QVariantMap p)
                           {QStringLiteral("nombrejour"), 0}},
                          QStringLiteral("codepatient = ? AND idm = ? AND id_suc = ?"), {iu, idm(), idsuc()});
         });
+    } catch (const SqliteErreur& e) {
+        message(messageEchecBase(e, QStringLiteral("Le patient n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Patients : ") + QString::fromUtf8(e.what()));
         co_return;

@@ -7,6 +7,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/pdf/format_pdf.h"
 #include <cmath>
 #include <QBoxLayout>
@@ -82,6 +83,10 @@ QCoro::Task<bool> rendezvous(QWidget* ecran, OccupationEnvois* occupation, QVari
                                 {"prochaine_consultation", date->text()}};
         try {
             bdd().insert(QStringLiteral("consultations"), ligne, Conflit::Remplacer);
+        } catch (const SqliteErreur& e) {
+            // The dialog stays open: the booking can be confirmed again.
+            BarreMessage::afficher(f, messageEchecBase(e, QStringLiteral("Le rendez-vous n'a pas été enregistré.")), BarreMessage::rouge());
+            continue;
         } catch (const std::exception& e) {
             // The dialog stays open: the booking can be confirmed again.
             journal(QStringLiteral("❌ Rendez-vous : ") + QString::fromUtf8(e.what()));
@@ -185,6 +190,8 @@ QCoro::Task<bool> modifierConsultation(QWidget* ecran, QVariantMap c)
                                {idm(), idsuc(), c.value(QStringLiteral("iu"))})
                   > 0;
         message = modifie ? QStringLiteral("Consultation mise à jour") : QStringLiteral("Échec de la mise à jour");
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("La consultation n'a pas été modifiée."));
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }

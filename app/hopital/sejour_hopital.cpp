@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
@@ -121,6 +122,8 @@ qint64 ajouterSoin(const LitOccupe& lit, const SoinSaisi& s, QString* erreur)
     qint64 id = 0;
     try {
         id = bdd().insert(QStringLiteral("soins"), v, Conflit::Remplacer);
+    } catch (const SqliteErreur& e) {
+        return refuser(erreur, messageEchecBase(e, QStringLiteral("Le traitement n'a pas été ajouté."))), 0;
     } catch (const std::exception& e) {
         return refuser(erreur, QStringLiteral("erreur : ") + QString::fromUtf8(e.what())), 0;
     }
@@ -137,6 +140,8 @@ bool modifierSoin(qint64 id, const LitOccupe& lit, const SoinSaisi& s, QString* 
     int n = 0;
     try {
         n = bdd().update(QStringLiteral("soins"), colonnesSoin(lit, s, *chiffres, Horloge::maintenant().date()), QStringLiteral("id = ?"), {id});
+    } catch (const SqliteErreur& e) {
+        return refuser(erreur, messageEchecBase(e, QStringLiteral("Le traitement n'a pas été modifié."))), false;
     } catch (const std::exception& e) {
         return refuser(erreur, QStringLiteral("erreur : ") + QString::fromUtf8(e.what())), false;
     }
@@ -144,10 +149,13 @@ bool modifierSoin(qint64 id, const LitOccupe& lit, const SoinSaisi& s, QString* 
     return true;
 }
 
-bool supprimerSoin(qint64 id)
+bool supprimerSoin(qint64 id, QString* erreur)
 {
     try {
         return bdd().update(QStringLiteral("soins"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"), {id}) > 0;
+    } catch (const SqliteErreur& e) {
+        refuser(erreur, messageEchecBase(e, QStringLiteral("Le traitement n'a pas été supprimé.")));
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -200,6 +208,9 @@ bool pointerSoin(const LitOccupe& lit, const Pointage& p, QString* erreur)
         });
         if (fait) signaler({"facturepatient", "patients", "soins"});
         return fait;
+    } catch (const SqliteErreur& e) {
+        refuser(erreur, messageEchecBase(e, QStringLiteral("Le traitement du jour n'a pas été enregistré.")));
+        return false;
     } catch (const std::exception& e) {
         refuser(erreur, QStringLiteral("erreur : ") + QString::fromUtf8(e.what()));
         return false;
@@ -227,6 +238,8 @@ QString payerSejour(const LitOccupe& lit, double somme, QString* erreur)
             if (rafraichirTotaux(t, lit.idPatient, lit.iuHospital) < 1) throw std::runtime_error("patient absent");
             return recu;
         });
+    } catch (const SqliteErreur& e) {
+        return refuser(erreur, messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré.")));
     } catch (const std::exception& e) {
         return refuser(erreur, QStringLiteral("erreur : ") + QString::fromUtf8(e.what()));
     }
@@ -273,6 +286,9 @@ Sortie sortirPatient(const LitOccupe& lit, QString* erreur)
                      QStringLiteral("idm = ? AND id_suc = ? AND codechambre = ? AND codepatient = ?"), {m, suc, lit.codeChambre, lit.idPatient});
             return r;
         });
+    } catch (const SqliteErreur& e) {
+        refuser(erreur, messageEchecBase(e, QStringLiteral("La sortie du patient n'a pas été enregistrée.")));
+        return {};
     } catch (const std::exception& e) {
         refuser(erreur, QStringLiteral("erreur : ") + QString::fromUtf8(e.what()));
         return {};

@@ -30,8 +30,9 @@ qint64 ajouterSoin(const LitOccupe& lit, const SoinSaisi& s, QString* erreur);
 // Rewrites line `id` from the edit dialog (its key and last administration kept); false with
 // the message in `erreur`.
 bool modifierSoin(qint64 id, const LitOccupe& lit, const SoinSaisi& s, QString* erreur);
-// Marks line `id` deleted; false when no row changed.
-bool supprimerSoin(qint64 id);
+// Marks line `id` deleted; false when no row changed, with the message in `erreur` when the
+// database refused it.
+bool supprimerSoin(qint64 id, QString* erreur = nullptr);
 
 // One day's share of a care's cost; the whole cost when the care has no days.
 double fraisJournalier(double prixUnitaire, int quantite, int duree);

@@ -312,7 +312,11 @@ QCoro::Task<> Traitementpatient::_showDeleteConfirmationDialog(qint64 id)
     const bool oui = co_await confirmer(this, QStringLiteral("Confirmer la suppression"), QStringLiteral("Êtes-vous sûr de vouloir supprimer cet enregistrement ?"),
                                         QStringLiteral("Confirmer"), QStringLiteral("ConfirmerSuppressionSoin"));
     if (!moi || !oui) co_return;
-    if (supprimerSoin(id)) apresEcritureSoin();
+    QString erreur;
+    if (supprimerSoin(id, &erreur))
+        apresEcritureSoin();
+    else if (!erreur.isEmpty())
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
 }
 
 QCoro::Task<> Traitementpatient::pointer(QVariantMap soin)

@@ -1,7 +1,9 @@
 #include "hotel/hotel_chambres_screen.h"
 #include "components/etat_ecran.h"
 #include "components/liste_adaptative.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
+#include "services/sqlite_db.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,6 +126,11 @@ QCoro::Task<> HotelChambresScreen::_load()
     Lignes chambres;
     try {
         chambres = co_await service.getChambres();
+    } catch (const SqliteErreur& e) {
+        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+        _loading = false;
+        hotel::afficherEchec(_cadre, messageEchecBase(e, QStringLiteral("Les chambres n'ont pas pu être chargées.")));
+        co_return;
     } catch (const std::exception& e) {
         if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
         _loading = false;
@@ -195,6 +202,9 @@ QCoro::Task<> HotelChambresScreen::_editer(QVariantMap chambre)
                              {QStringLiteral("id_tarif_defaut"), nouvelle ? 0 : chambre.value(QStringLiteral("id_tarif_defaut"), 0).toInt()}};
     try {
         co_await service.saveChambre(record);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La chambre n'a pas été enregistrée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -212,6 +222,9 @@ QCoro::Task<> HotelChambresScreen::_supprimer(QVariantMap chambre)
     if (!oui || !moi) co_return;
     try {
         co_await service.deleteChambre(chambre.value(QStringLiteral("iu")).toString());
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La chambre n'a pas été supprimée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

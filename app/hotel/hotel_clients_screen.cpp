@@ -14,6 +14,7 @@
 #include "plateforme/horloge.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -167,6 +168,9 @@ QCoro::Task<> HotelClientsScreen::_load()
     Lignes sejours;
     try {
         sejours = co_await service.historiqueClients(_debut, _fin, _recherche->text());
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("L'historique des clients n'a pas pu être chargé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -314,6 +318,9 @@ QCoro::Task<> HotelFicheClientScreen::_load()
     hotel::ActiviteSejour activite;
     try {
         activite = co_await service.activiteSejour(_sejour);
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("La fiche du client n'a pas pu être chargée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;

@@ -5,7 +5,9 @@
 #include "components/icone.h"
 #include "components/theme_provider.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
+#include "services/sqlite_db.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -230,6 +232,12 @@ QCoro::Task<> HotelConfigScreen::_load()
     try {
         config = co_await service.getConfig();
         tarifs = co_await service.getTarifs();
+    } catch (const SqliteErreur& e) {
+        // The latest load alone speaks; the failure page offers another try.
+        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+        _loading = false;
+        hotel::afficherEchec(_cadre, messageEchecBase(e, QStringLiteral("La configuration n'a pas pu être chargée.")));
+        co_return;
     } catch (const std::exception& e) {
         // The latest load alone speaks; the failure page offers another try.
         if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
@@ -262,6 +270,9 @@ QCoro::Task<> HotelConfigScreen::_saveConfig()
                              {QStringLiteral("pied_facture"), _config.value(QStringLiteral("pied_facture")).toString()}};
     try {
         co_await service.saveConfig(record);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La configuration n'a pas été enregistrée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -343,6 +354,9 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(QVariantMap tarif)
                              {QStringLiteral("type_chambre"), type->text().trimmed()}};
     try {
         co_await service.saveTarif(record);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le tarif n'a pas été enregistré."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -360,6 +374,9 @@ QCoro::Task<> HotelConfigScreen::_supprimerTarif(QVariantMap tarif)
     if (!oui || !moi) co_return;
     try {
         co_await service.deleteTarif(tarif.value(QStringLiteral("iu")).toString());
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le tarif n'a pas été supprimé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

@@ -5,6 +5,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "hotel/locataires_mois.h"
+#include "services/sqlite_db.h"
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -125,6 +126,9 @@ QCoro::Task<> HotelConsommationsScreen::_load()
     Lignes lignes;
     try {
         lignes = co_await service.getConsommations(hotel::valeurTexte(_sejour, "iu"));
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("Les consommations n'ont pas pu être chargées."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -143,6 +147,9 @@ QCoro::Task<> HotelConsommationsScreen::_supprimer(QVariantMap consommation)
     HotelService service;
     try {
         co_await service.supprimerConsommation(hotel::valeurTexte(consommation, "iu"));
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La consommation n'a pas été supprimée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -166,6 +173,9 @@ QCoro::Task<> HotelConsommationsScreen::_chercherProduits(QString texteRecherche
     Lignes produits;
     try {
         produits = co_await service.getProduits(texteRecherche);
+    } catch (const SqliteErreur& e) {
+        if (moi && liste) hotel::signalerEchec(this, e, QStringLiteral("Les produits n'ont pas pu être chargés."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && liste) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -316,6 +326,9 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter()
     try {
         co_await service.ajouterConsommation(devise, idProduit, hotel::valeurTexte(_sejour, "iu"), lib,
                                               stock ? QStringLiteral("restaurant") : QStringLiteral("service"), prix, quantite);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La consommation n'a pas été ajoutée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

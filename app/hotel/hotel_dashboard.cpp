@@ -7,8 +7,10 @@
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
 #include "services/auto_sync_service.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QGridLayout>
@@ -184,6 +186,10 @@ QCoro::Task<> HotelDashboard::_load()
     Lignes chambres;
     try {
         chambres = co_await service.getChambres();
+    } catch (const SqliteErreur& e) {
+        // The home keeps its figures; the refresh button tries again.
+        if (moi) setToolTip(QStringLiteral("Chargement impossible : ") + messageEchecBase(e, QStringLiteral("Les chambres n'ont pas pu être lues.")));
+        co_return;
     } catch (const std::exception& e) {
         // The home keeps its figures; the refresh button tries again.
         if (moi) setToolTip(QStringLiteral("Chargement impossible : ") + QString::fromUtf8(e.what()));

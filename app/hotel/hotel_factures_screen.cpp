@@ -18,6 +18,7 @@
 #include "services/mode_paiement_service.h"
 #include "services/preferences_service.h"
 #include "services/nombres.h"
+#include "services/sqlite_db.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -169,6 +170,9 @@ QCoro::Task<> HotelFacturesScreen::_load()
     Lignes factures;
     try {
         factures = co_await service.getFactures();
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("Les factures n'ont pas pu être chargées."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -202,6 +206,9 @@ QCoro::Task<> HotelFacturesScreen::_choisirSejour()
     Lignes candidats;
     try {
         candidats = co_await service.sejoursEnCoursEtClotures();
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Les séjours n'ont pas pu être chargés."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -288,6 +295,9 @@ QCoro::Task<> HotelFacturesScreen::_facturerSejour(QVariantMap sejour)
     QString iu;
     try {
         iu = co_await service.genererFactureSejour(sejour, *remise);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La facture n'a pas été créée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -303,6 +313,9 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete()
     Lignes sejours;
     try {
         sejours = co_await service.sejoursEnCoursEtClotures();
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Les séjours n'ont pas pu être chargés."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -359,6 +372,9 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete()
     QString iu;
     try {
         iu = co_await service.genererFactureSociete(debut, fin, nom, r);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La facture n'a pas été créée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -520,6 +536,9 @@ QCoro::Task<> HotelFactureDetailScreen::_load()
         paiements = co_await service.getPaiements(hotel::valeurTexte(f, "iu"));
         soldes = co_await service.soldesFacture(f);
         modes = co_await PaymentModeService::instance().getPaymentModes(modeEnLigne());
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("La facture n'a pas pu être chargée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -592,6 +611,9 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser()
     const QVariantMap facture = _f;
     try {
         co_await service.encaisser(devise, facture, modeChoisi, noteSaisie, m);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le paiement n'a pas été enregistré."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -612,6 +634,9 @@ QCoro::Task<> HotelFactureDetailScreen::_annuler()
     if (!confirme || !moi) co_return;
     try {
         co_await service.annulerFacture(hotel::valeurTexte(_f, "iu"));
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La facture n'a pas été annulée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

@@ -8,9 +8,11 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,6 +160,11 @@ QCoro::Task<> HotelLocataireDetailScreen::_load()
         solde = co_await service.soldeGarantie(iu);
         garanties = co_await service.getGaranties(iu);
         loyers = co_await service.getLoyers(iu);
+    } catch (const SqliteErreur& e) {
+        if (!moi || generation != _generation) co_return;
+        _loading = false;
+        pages_chargement::afficherEchecChargement({_pages, _erreur}, messageEchecBase(e, QStringLiteral("La fiche du locataire n'a pas pu être chargée.")));
+        co_return;
     } catch (const std::exception& e) {
         if (!moi || generation != _generation) co_return;
         _loading = false;
@@ -465,6 +472,9 @@ QCoro::Task<> HotelLocataireDetailScreen::_encaisserLoyer()
     QVariantMap r;
     try {
         r = co_await service.ajouterTrancheLoyer(nom, tel, dev, iu, m, ded, montantDu, t, p);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le versement n'a pas été enregistré."));
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("🏨 [Locataires] versement non enregistré : ") + QString::fromUtf8(e.what()));
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
@@ -572,6 +582,9 @@ QCoro::Task<> HotelLocataireDetailScreen::_mouvementGarantie()
     const bool enCaisse = c != QLatin1String("deduction");
     try {
         co_await service.addGarantie(iu, c, dev, raison, m, nom, tel, enCaisse, modeChoisi);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le mouvement de la garantie n'a pas été enregistré."));
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("🏨 [Locataires] mouvement non enregistré : ") + QString::fromUtf8(e.what()));
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
@@ -676,6 +689,9 @@ QCoro::Task<> HotelLocataireDetailScreen::_regulariserMois()
     try {
         for (const QString& p : aEcrire)
             if (co_await service.enregistrerLoyer(dev, iu, p, loyer, loyer)) ++n;
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Les mois restants n'ont pas été marqués payés."));
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("🏨 [Locataires] régularisation interrompue : ") + QString::fromUtf8(e.what()));
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
@@ -748,6 +764,9 @@ QCoro::Task<> HotelLocataireDetailScreen::_annulerLigne(QString iu, bool loyer, 
     try {
         if (loyer) co_await service.annulerLoyer(iu);
         else co_await service.annulerGarantie(iu);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("L'opération n'a pas été annulée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

@@ -12,9 +12,11 @@
 #include "impression/options_rapport.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "components/feuille_bas.h"
+#include "services/sqlite_db.h"
 #include <optional>
 #include <QComboBox>
 #include <QDateEdit>
@@ -206,6 +208,11 @@ QCoro::Task<> HotelLocatairesScreen::_load()
     Lignes locs;
     try {
         locs = co_await service.getLocatairesSituation();
+    } catch (const SqliteErreur& e) {
+        if (!moi || generation != _generation) co_return;
+        _loading = false;
+        pages_chargement::afficherEchecChargement({_pages, _erreur}, messageEchecBase(e, QStringLiteral("Les locataires n'ont pas pu être chargés.")));
+        co_return;
     } catch (const std::exception& e) {
         if (!moi || generation != _generation) co_return;
         _loading = false;
@@ -305,6 +312,9 @@ QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(QVariantMap locataire)
     }
     try {
         co_await service.supprimerLocataire(iu, chambreIu);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le locataire n'a pas été supprimé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -323,6 +333,9 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
     try {
         chambres = co_await service.getChambres();
         tarifs = co_await service.getTarifs();
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Les chambres n'ont pas pu être chargées."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -530,6 +543,9 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
         co_await service.saveLocataire(record, depot);
         const QString occupee = QStringLiteral("occupee");
         if (!chambreIu.isEmpty()) co_await service.setChambreStatut(chambreIu, occupee);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le locataire n'a pas été enregistré."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -546,6 +562,9 @@ QCoro::Task<> HotelLocatairesScreen::_rapportSituation()
     try {
         // The rent rows are read again; the balances are those of the last load.
         locs = co_await service.getLocatairesSituation();
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La situation des locataires n'a pas pu être lue."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

@@ -8,9 +8,11 @@
 #include "components/registre_ecrans.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -205,6 +207,11 @@ QCoro::Task<> HotelReservationsScreen::_load()
         sejours = co_await service.getSejours(QStringLiteral("en_cours"));
         modes = co_await PaymentModeService::instance().getPaymentModes(
             prefs().getString(QStringLiteral("internet_only")).value_or(QStringLiteral("non")) == QLatin1String("oui"));
+    } catch (const SqliteErreur& e) {
+        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+        _loading = false;
+        hotel::afficherEchec(_cadre, messageEchecBase(e, QStringLiteral("Les réservations n'ont pas pu être chargées.")));
+        co_return;
     } catch (const std::exception& e) {
         if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
         _loading = false;
@@ -240,6 +247,9 @@ QCoro::Task<> HotelReservationsScreen::_annuler(QVariantMap reservation)
     if (!oui || !moi) co_return;
     try {
         co_await service.changerStatutReservation(reservation.value(QStringLiteral("iu")).toString(), QStringLiteral("annulee"), chambreIu);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La réservation n'a pas été annulée."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -272,6 +282,9 @@ QCoro::Task<> HotelReservationsScreen::_annulerAcompte(QVariantMap reservation)
     if (!oui || !moi) co_return;
     try {
         co_await service.annulerAcompteVente(reservation.value(QStringLiteral("iu")).toString());
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("L'acompte n'a pas été annulé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -303,6 +316,9 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(QVariantMap r)
         }
         if (!moi) co_return;
         recu = co_await service.recuAcompte(r.value(QStringLiteral("iu")).toString());
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le reçu n'a pas été retrouvé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -549,6 +565,10 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
             if (moi && ecranToujoursAffiche(this))
                 _ouvrirRecuAcompte(numero, client, telephone, dev, estimation, dep, cle.isEmpty() ? iu : cle, modePaiement);
         }
+    } catch (const SqliteErreur& e) {
+        // The service's refusal (the room taken meanwhile) is its own French text.
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("La réservation n'a pas été enregistrée."));
+        co_return;
     } catch (const std::exception& e) {
         // The service's refusal (the room taken meanwhile) is its own French text.
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));

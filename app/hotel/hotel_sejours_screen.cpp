@@ -9,9 +9,11 @@
 #include "components/registre_ecrans.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -375,6 +377,11 @@ QCoro::Task<> HotelSejoursScreen::_load()
         config = co_await service.getConfig();
         modes = co_await PaymentModeService::instance().getPaymentModes(
             prefs().getString(QStringLiteral("internet_only")).value_or(QStringLiteral("non")) == QLatin1String("oui"));
+    } catch (const SqliteErreur& e) {
+        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+        _loading = false;
+        hotel::afficherEchec(_cadre, messageEchecBase(e, QStringLiteral("Les séjours n'ont pas pu être chargés.")));
+        co_return;
     } catch (const std::exception& e) {
         if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
         _loading = false;
@@ -413,6 +420,9 @@ QCoro::Task<> HotelSejoursScreen::_annulerSejour(QVariantMap sejour)
     if (!confirme || !moi) co_return;
     try {
         co_await service.annulerSejour(champ(sejour, "iu"), chambreIuDe(sejour));
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le séjour n'a pas été annulé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -435,6 +445,9 @@ QCoro::Task<> HotelSejoursScreen::_bonSejour(QVariantMap sejour)
     QVariantMap est;
     try {
         est = co_await service.estimerSejour(entree, sortie, mode, reel(sejour.value(QStringLiteral("prix_unitaire"))));
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le bon de séjour n'a pas été fait."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -538,6 +551,9 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
             const int n = int(std::round(reel(est.value(QStringLiteral("unites")))));
             if (n > 0) quantite0 = n;
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le check-in n'a pas pu commencer."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -756,6 +772,10 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
                 _recuPaiementMulti(numero, client, telephone, modePaiement, montants, note.join(QLatin1Char('\n')),
                                    cle.isEmpty() ? sejourIu : cle);
         }
+    } catch (const SqliteErreur& e) {
+        // The refusal of the service (the room taken meanwhile) is its own French text; a stay
+        // written before a failed payment shows once reloaded.
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le check-in n'a pas été enregistré."));
     } catch (const std::exception& e) {
         // The refusal of the service (the room taken meanwhile) is its own French text; a stay
         // written before a failed payment shows once reloaded.
@@ -806,6 +826,9 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
     hotel::InfosCheckout info;
     try {
         info = co_await service.checkoutInfo(sejour);
+    } catch (const SqliteErreur& e) {
+        if (moi) hotel::signalerEchec(this, e, QStringLiteral("Le check-out n'a pas pu commencer."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -959,13 +982,15 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
         try {
             // The units billed are those the dialog showed.
             co_await service.checkoutSejour(sejour, chambreIu, r, info.unitesFacturees, lignes);
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("Le check-out n'a pas été enregistré."));
         } catch (const std::exception& e) {
-            erreur = QString::fromUtf8(e.what());
+            erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
         }
         if (!moi) co_return;
         if (erreur.isEmpty()) break;
         const QString titre = QStringLiteral("Check-out");
-        const QString texte = QStringLiteral("Erreur : ") + erreur;
+        const QString texte = erreur;
         const QString non = QStringLiteral("Fermer"), oui = QStringLiteral("Réessayer");
         const bool encore = co_await hotel::confirmerHotel(this, titre, texte, non, oui);
         if (!moi) co_return;

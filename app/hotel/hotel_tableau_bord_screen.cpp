@@ -4,6 +4,7 @@
 #include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "services/sqlite_db.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,6 +103,9 @@ QCoro::Task<> HotelTableauBordScreen::_load()
         const HotelService::Apercu a = co_await service.apercu();
         stats = a.statistiques;
         alertes = a.alertes;
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("Le tableau de bord n'a pas pu être chargé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -285,6 +289,9 @@ QCoro::Task<> HotelPlanningScreen::_load()
     hotel::PlanningHotel p;
     try {
         p = co_await service.planning(_debut.date());
+    } catch (const SqliteErreur& e) {
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e, QStringLiteral("Le planning n'a pas pu être chargé."));
+        co_return;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;

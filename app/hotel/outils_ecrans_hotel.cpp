@@ -8,6 +8,8 @@
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "hotel/locataires_mois.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -51,6 +53,12 @@ void ChargementEcran::echouer(const CadreEcranHotel& c, const std::exception& e)
 {
     enCours = false;
     afficherEchec(c, QString::fromUtf8(e.what()));
+}
+
+void ChargementEcran::echouer(const CadreEcranHotel& c, const SqliteErreur& e, const QString& quoi)
+{
+    enCours = false;
+    afficherEchec(c, messageEchecBase(e, quoi));
 }
 
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur)
@@ -166,6 +174,11 @@ CompteurQuantite compteurQuantite(QWidget* parent, QVBoxLayout* dans, const QStr
 void signalerEchec(QWidget* ecran, const QString& erreur)
 {
     BarreMessage::afficher(ecran, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge(), 6000);
+}
+
+void signalerEchec(QWidget* ecran, const SqliteErreur& e, const QString& quoi)
+{
+    BarreMessage::afficher(ecran, messageEchecBase(e, quoi), BarreMessage::rouge(), 6000);
 }
 
 BoutonFlottant::BoutonFlottant(const QString& texte, const QString& icone, const QString& nom, QWidget* ecran)

@@ -21,6 +21,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace zolt {
+class SqliteErreur;
 class BarreEcran;
 }
 
@@ -83,11 +84,16 @@ struct ChargementEcran {
     bool valable(const QWidget* ecran, int numero) const;
     // Ends the load on the failure page.
     void echouer(const CadreEcranHotel& c, const std::exception& e);
+    // The same for a database failure: `quoi` says what was not read, then why in French.
+    void echouer(const CadreEcranHotel& c, const SqliteErreur& e, const QString& quoi);
 };
 // A failed load: the failure page with "Erreur chargement: " and the error.
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur);
 // A failed action: a red message over the screen, which stays as it was.
 void signalerEchec(QWidget* ecran, const QString& erreur);
+// The same for a database failure: `quoi` says what was not done, then why in French (the
+// technical text goes to the log only).
+void signalerEchec(QWidget* ecran, const SqliteErreur& e, const QString& quoi);
 
 // The round button at the bottom right of a screen, above its content whatever it shows.
 class BoutonFlottant : public QPushButton {

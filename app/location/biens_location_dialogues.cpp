@@ -9,8 +9,10 @@
 #include "location/location_items.h"
 #include "location/ui_location.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -244,6 +246,9 @@ QCoro::Task<> BiensLocationScreen::_showDetailDialog(QVariantMap bien)
         bl::Location r;
         try {
             r = bl::louer(bien, s, _finCourante, contexte());
+        } catch (const SqliteErreur& e) {
+            BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La location n'a pas été enregistrée.")), BarreMessage::rouge());
+            return;
         } catch (const std::exception& e) {
             BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
             return;
@@ -318,6 +323,9 @@ QCoro::Task<> BiensLocationScreen::_showDetailPaieDialog(QVariantMap bien)
         std::optional<QString> refus;
         try {
             refus = bl::payerMois(bien, montant->text(), _mois, _annee, contexte(), &facture);
+        } catch (const SqliteErreur& e) {
+            BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré.")), BarreMessage::rouge());
+            return;
         } catch (const std::exception& e) {
             BarreMessage::afficher(this, QStringLiteral("Erreur lors de l'insertion : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
             return;
@@ -360,6 +368,9 @@ QCoro::Task<> BiensLocationScreen::_showDetailsDialog(QVariantMap bien)
     connect(cloturer, &QPushButton::clicked, d, [=, this] {
         try {
             bl::liberer(bien);
+        } catch (const SqliteErreur& e) {
+            BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La location n'a pas été clôturée.")), BarreMessage::rouge());
+            return;
         } catch (const std::exception& e) {
             BarreMessage::afficher(this, QStringLiteral("Erreur lors de la clôture : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
             return;
@@ -404,6 +415,10 @@ QCoro::Task<> BiensLocationScreen::_showExpiredDialog(QVariantMap bien, qint64 r
         QString facture;
         try {
             bl::reglerRetard(bien, retard, m, contexte(), &facture);
+        } catch (const SqliteErreur& e) {
+            BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le paiement du retard n'a pas été enregistré.")), BarreMessage::rouge());
+            d->accept();
+            return;
         } catch (const std::exception& e) {
             BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
             d->accept();

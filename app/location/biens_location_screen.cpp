@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QAction>
@@ -150,6 +151,9 @@ void BiensLocationScreen::_fetchTables()
     }
     try {
         _locations = bl::locations(ius);
+    } catch (const SqliteErreur& e) {
+        _locations.clear();
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les locations en cours n'ont pas pu être lues.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         _locations.clear();
         BarreMessage::afficher(this, QStringLiteral("Erreur récupération client : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
@@ -386,6 +390,8 @@ QCoro::Task<> BiensLocationScreen::ouvrirAjout()
     std::optional<QString> refus;
     try {
         refus = bl::ajouter(s, _idm, _suc);
+    } catch (const SqliteErreur& e) {
+        refus = messageEchecBase(e, QStringLiteral("Le bien n'a pas été ajouté."));
     } catch (const std::exception& e) {
         refus = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
@@ -414,6 +420,8 @@ QCoro::Task<> BiensLocationScreen::ouvrirModification(QVariantMap bien)
     std::optional<QString> refus;
     try {
         refus = bl::modifier(bien.value(QStringLiteral("id")).toLongLong(), s);
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le bien n'a pas été modifié.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }

@@ -391,13 +391,13 @@ QCoro::Task<> ContratForm::_saveContrat()
     try {
         fait = co_await lc::enregistrer(_item, _contrat, saisie(), _idm, _suc);
     } catch (...) {
-        erreur = ui_location::texteErreur(std::current_exception());
+        erreur = ui_location::texteErreur(std::current_exception(), QStringLiteral("Le contrat n'a pas été enregistré."), QStringLiteral("Erreur: "));
     }
     if (!moi) co_return;
     occuper(false);
     if (!fait) {
         journal(QStringLiteral("Erreur enregistrement contrat: ") + erreur);
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return;
     }
     if (!fait->recu) {
@@ -438,12 +438,12 @@ QCoro::Task<> ContratForm::_cloturerContrat()
         co_await lc::cloturer(_item, *_contrat);
         reussi = true;
     } catch (...) {
-        erreur = ui_location::texteErreur(std::current_exception());
+        erreur = ui_location::texteErreur(std::current_exception(), QStringLiteral("Le contrat n'a pas été clôturé."), QStringLiteral("Erreur lors de la clôture: "));
     }
     if (!moi) co_return;
     occuper(false);
     if (!reussi) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la clôture: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return;
     }
     QWidget* fenetre = window();

@@ -7,6 +7,8 @@
 #include "impression/ui_impression.h"
 #include "location/location_operation_page.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include "services/transport_api.h"
 #include <QComboBox>
@@ -171,14 +173,16 @@ QCoro::Task<> LocationItemPage::charger()
     QVariantList lignes;
     try {
         lignes = co_await location_items::charger();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les articles n'ont pas pu être chargés."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur de chargement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (erreur.isEmpty()) _lignes = lignes;
     else {
         journal(QStringLiteral("Erreur lors du chargement des articles: ") + erreur);
-        message(QStringLiteral("Erreur de chargement: ") + erreur, BarreMessage::rouge());
+        message(erreur, BarreMessage::rouge());
     }
     _affichees = location_items::filtrer(_lignes, _recherche->text());
     occuper(-1);
@@ -386,13 +390,15 @@ QCoro::Task<> LocationItemPage::enregistrer(location_items::SaisieItem saisie, s
     try {
         if (id) co_await location_items::modifier(*id, saisie);
         else co_await location_items::ajouter(saisie);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, id ? QStringLiteral("L'article n'a pas été modifié.") : QStringLiteral("L'article n'a pas été ajouté."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur lors de la sauvegarde: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         journal(QStringLiteral("Erreur lors de la sauvegarde: ") + erreur);
-        message(QStringLiteral("Erreur lors de la sauvegarde: ") + erreur, BarreMessage::rouge());
+        message(erreur, BarreMessage::rouge());
         occuper(-1);
         co_return;
     }
@@ -423,8 +429,10 @@ QCoro::Task<> LocationItemPage::supprimer(QVariantMap item)
     QString erreur;
     try {
         co_await location_items::supprimer(item.value(QStringLiteral("id")).toLongLong());
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'article n'a pas été supprimé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur lors de la suppression: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (erreur.isEmpty()) {
@@ -433,7 +441,7 @@ QCoro::Task<> LocationItemPage::supprimer(QVariantMap item)
         if (!moi) co_return;
     } else {
         journal(QStringLiteral("Erreur lors de la suppression: ") + erreur);
-        message(QStringLiteral("Erreur lors de la suppression: ") + erreur, BarreMessage::rouge());
+        message(erreur, BarreMessage::rouge());
     }
     occuper(-1);
 }
@@ -445,6 +453,8 @@ QCoro::Task<> LocationItemPage::echanger(QCoro::Task<location_items::Resultat> (
     location_items::Resultat r;
     try {
         r = co_await echange();
+    } catch (const SqliteErreur& e) {
+        r = {false, messageEchecBase(e, QStringLiteral("L'échange des articles n'a pas abouti."))};
     } catch (const std::exception& e) {
         r = {false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
     }

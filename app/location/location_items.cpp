@@ -3,6 +3,7 @@
 #include "services/api_http.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -200,6 +201,8 @@ QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QStrin
     co_await DatabaseService::instance().init();
     try {
         fusion(r.json.value(QStringLiteral("data")).toArray().toVariantList());
+    } catch (const SqliteErreur& e) {
+        co_return Resultat{false, messageEchecBase(e, QStringLiteral("Les articles reçus n'ont pas été enregistrés."))};
     } catch (const std::exception& e) {
         co_return Resultat{false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
     }

@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QCalendarWidget>
@@ -340,6 +341,8 @@ QCoro::Task<> LocationOperationPage::echanger(bool envoi)
     try {
         if (envoi) r = co_await lc::exporter(periode->first, periode->second);
         else r = co_await lc::importer(periode->first, periode->second);
+    } catch (const SqliteErreur& e) {
+        r = {false, messageEchecBase(e, envoi ? QStringLiteral("L'envoi des locations n'a pas abouti.") : QStringLiteral("La réception des locations n'a pas abouti."))};
     } catch (const std::exception& e) {
         r = {false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
     }

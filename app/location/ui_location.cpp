@@ -1,5 +1,7 @@
 #include "location/ui_location.h"
 #include "impression/ui_impression.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
@@ -47,14 +49,16 @@ QCoro::Task<std::optional<QString>> choisir(QWidget* parent, QString nom, QWidge
     co_return valeur;
 }
 
-QString texteErreur(std::exception_ptr e)
+QString texteErreur(std::exception_ptr e, const QString& quoi, const QString& prefixe)
 {
     try {
         std::rethrow_exception(e);
+    } catch (const SqliteErreur& x) {
+        return messageEchecBase(x, quoi);
     } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
+        return prefixe + QString::fromUtf8(x.what());
     } catch (...) {
-        return QStringLiteral("erreur inconnue");
+        return prefixe + QStringLiteral("erreur inconnue");
     }
 }
 }

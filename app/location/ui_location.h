@@ -20,7 +20,8 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString nom, QString titre, QString
 // it when confirmed, nothing when cancelled.
 QCoro::Task<std::optional<QString>> choisir(QWidget* parent, QString nom, QWidget* editeur, std::function<QString()> lire);
 
-// The text of a failure caught while saving.
-QString texteErreur(std::exception_ptr e);
+// The text of a failure caught while saving: a database failure as `quoi` (what was not saved)
+// then why in French, any other after `prefixe`.
+QString texteErreur(std::exception_ptr e, const QString& quoi, const QString& prefixe);
 }
 }

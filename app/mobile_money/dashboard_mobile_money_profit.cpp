@@ -11,6 +11,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/options_tenant.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/preferences_service.h"
@@ -286,8 +287,10 @@ QCoro::Task<> DashboardMobileMoney::_generateProfitReport(QDate debut, QDate fin
         if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
             throw std::runtime_error((QStringLiteral("fichier temporaire non écrit: ") + f.errorString()).toStdString());
         ecrit = chemin;
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le rapport des profits n'a pas pu être établi."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur génération rapport: ") + QString::fromUtf8(e.what());
     }
     if (progres) progres->deleteLater();
     if (!moi) co_return;
@@ -295,7 +298,7 @@ QCoro::Task<> DashboardMobileMoney::_generateProfitReport(QDate debut, QDate fin
     if (!ecrit.isEmpty()) _dernierRapport = ecrit;
     if (!erreur.isEmpty()) {
         journal(QStringLiteral("Erreur rapport profit: ") + erreur);
-        if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Erreur génération rapport: ") + erreur, BarreMessage::rouge());
+        if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return;
     }
     co_await _showPdf(pdf);

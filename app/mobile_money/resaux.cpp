@@ -14,6 +14,7 @@
 #include "services/auto_sync_service.h"
 #include "services/caisse_change_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
@@ -510,6 +511,12 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
             AutoSyncService::instance().notifyWrite(tableOperationsMM);
             AutoSyncService::instance().notifyWrite(QStringLiteral("caisse_change"));
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _occupe = false;
+        setChargement(false);
+        guichet::_showSnackbar(this, messageEchecBase(e, QStringLiteral("L'opération n'a pas été enregistrée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur enregistrement: ") + erreurReseaux(e));
         if (!moi) co_return;

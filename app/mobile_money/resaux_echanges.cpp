@@ -5,6 +5,7 @@
 #include "components/barre_message.h"
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QJsonArray>
@@ -118,6 +119,9 @@ QCoro::Task<> ReseauxPage::_importerOperations()
         });
         if (attente) attente->close();
         guichet::_showSnackbar(this, compteEchangeMM(QStringLiteral("Import terminé : "), ajouts, majs), BarreMessage::vert());
+    } catch (const SqliteErreur& e) {
+        if (attente) attente->close();
+        if (moi) guichet::_showSnackbar(this, messageEchecBase(e, QStringLiteral("L'import des opérations n'a pas abouti.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (moi) guichet::_showSnackbar(this, QStringLiteral("Erreur import: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
@@ -155,6 +159,9 @@ QCoro::Task<> ReseauxPage::_exporterOperations()
         }
         if (attente) attente->close();
         guichet::_showSnackbar(this, compteEchangeMM(QStringLiteral("Export terminé : "), inserees, majs), BarreMessage::vert());
+    } catch (const SqliteErreur& e) {
+        if (attente) attente->close();
+        if (moi) guichet::_showSnackbar(this, messageEchecBase(e, QStringLiteral("L'export des opérations n'a pas abouti.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (moi) guichet::_showSnackbar(this, QStringLiteral("Erreur export: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());

@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "synchronisation/choix_date.h"
 #include <QFrame>
@@ -266,6 +267,8 @@ private:
             co_await applyFilter();
             if (!moi || !page) co_return;
             guichet::_showSnackbar(page, QStringLiteral("Opération supprimée"), BarreMessage::vert());
+        } catch (const SqliteErreur& e) {
+            if (moi && page) guichet::_showSnackbar(page, messageEchecBase(e, QStringLiteral("L'opération n'a pas été supprimée.")), BarreMessage::rouge());
         } catch (const std::exception& e) {
             if (moi && page) guichet::_showSnackbar(page, QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         }

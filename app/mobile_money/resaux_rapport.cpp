@@ -12,6 +12,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
 #include "synchronisation/choix_date.h"
@@ -267,6 +268,9 @@ QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString re
             guichet::_showSnackbar(this, QStringLiteral("Rapport sauvegardé"), BarreMessage::vert());
             mobile_money::montrerRapport(this, temporaire);
         }
+    } catch (const SqliteErreur& e) {
+        if (attente) attente->close();
+        if (moi) guichet::_showSnackbar(this, messageEchecBase(e, QStringLiteral("Le rapport n'a pas pu être établi.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (moi) guichet::_showSnackbar(this, QStringLiteral("Erreur génération rapport: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());

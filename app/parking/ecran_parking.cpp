@@ -5,6 +5,7 @@
 #include "components/logo.h"
 #include "impression/ui_impression.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "utilisateurs/succursale_picker.h"
 #include <QFrame>
 #include <QHBoxLayout>
@@ -223,6 +224,9 @@ QCoro::Task<> EcranParking::_load()
         }
         if (!moi) co_return;
         _recevoir(lues);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _dire(messageEchecBase(e, QStringLiteral("La liste n'a pas pu être chargée.")), true);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         _dire(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
@@ -286,7 +290,7 @@ QWidget* EcranParking::_actionsLigne(QWidget* parent, const QString& ligne, std:
     return w;
 }
 
-QCoro::Task<> EcranParking::_supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur)
+QCoro::Task<> EcranParking::_supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur, QString echec)
 {
     QPointer<EcranParking> moi(this);
     const bool oui = co_await _confirmer(question);
@@ -299,6 +303,11 @@ QCoro::Task<> EcranParking::_supprimerLigne(GenreLigne genre, QString question, 
         case GenreLigne::Place: co_await s.deletePlace(id); break;
         case GenreLigne::Abonne: co_await s.deleteAbonne(id); break;
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        --_travaux;
+        _dire(messageEchecBase(e, echec), true);
+        co_return;
     } catch (const std::exception& e) {
         if (!moi) co_return;
         --_travaux;
@@ -323,14 +332,16 @@ QCoro::Task<> EcranParking::_enregistrerFeuille(QPointer<FeuilleBas> f, GenreLig
             co_await s.savePlace(valeurs, id);
         else
             co_await s.saveAbonne(valeurs, id);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, genre == GenreLigne::Tarif ? QStringLiteral("Le tarif n'a pas été enregistré.") : genre == GenreLigne::Place ? QStringLiteral("L'emplacement n'a pas été enregistré.") : QStringLiteral("L'abonné n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         --_travaux;
         if (f) reactiver(f);
-        _dire(QStringLiteral("Erreur : ") + erreur, true);
+        _dire(erreur, true);
         co_return;
     }
     if (f) f->fermer();

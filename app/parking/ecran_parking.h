@@ -63,8 +63,9 @@ protected:
     // A row's "Modifier" and "Supprimer" buttons, announced with the row they act on
     // ("Modifier Voiture"): a list of them read one after the other says which is which.
     QWidget* _actionsLigne(QWidget* parent, const QString& ligne, std::function<void()> modifier, std::function<void()> supprimer);
-    // Asks, withdraws the row, reloads; a failure is shown after its prefix.
-    QCoro::Task<> _supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur);
+    // Asks, withdraws the row, reloads; a failure is shown after its prefix, a database failure as
+    // `echec` (what was not removed) and why.
+    QCoro::Task<> _supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur, QString echec);
     // Saves the form's tariff or place; closes the sheet and reloads, or gives the button back.
     QCoro::Task<> _enregistrerFeuille(QPointer<FeuilleBas> f, GenreLigne genre, QVariantMap valeurs, QString id);
     // Writes what the operation still lacks; on failure gives the buttons of the sheet or dialog

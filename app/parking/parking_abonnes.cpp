@@ -340,6 +340,7 @@ QCoro::Task<> ParkingAbonnesScreen::_enregistrer(QPointer<FeuilleBas> f, std::sh
 QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(QVariantMap abonne)
 {
     return _supprimerLigne(GenreLigne::Abonne, QStringLiteral("Supprimer l'abonné « ") + texteParking(abonne.value(QStringLiteral("nom"))) + QStringLiteral(" » ?"),
-                           texteParking(abonne.value(QStringLiteral("id"))), QStringLiteral("Erreur suppression : "));
+                           texteParking(abonne.value(QStringLiteral("id"))), QStringLiteral("Erreur suppression : "),
+                           QStringLiteral("L'abonné n'a pas été supprimé."));
 }
 }

@@ -8,6 +8,8 @@
 #include "historique/scanner_screen.h"
 #include "parking/parking_pdf.h"
 #include "parking/sortie_mobile_parking.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include "ventes/paiement_mobile_screen.h"
 #include "components/navigateur.h"
 #include "plateforme/horloge.h"
@@ -504,6 +506,9 @@ QCoro::Task<> ParkingLiveScreen::_loadAll()
         _modele->charger(std::move(vehicules));
         _tarifs = tarifs;
         _comptes = comptes;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _dire(messageEchecBase(e, QStringLiteral("Les véhicules présents n'ont pas pu être chargés.")), true);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         _dire(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
@@ -952,6 +957,12 @@ QCoro::Task<> ParkingLiveScreen::_scannerSortie()
     std::optional<QVariantMap> ticket;
     try {
         ticket = co_await s.getTicketByCode(code);
+    } catch (const SqliteErreur& e) {
+        if (moi) {
+            --_travaux;
+            _dire(messageEchecBase(e, QStringLiteral("Le ticket n'a pas pu être lu.")), true);
+        }
+        co_return;
     } catch (const std::exception& e) {
         if (moi) {
             --_travaux;
@@ -1030,6 +1041,12 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d, QString
         const QString libelle = QStringLiteral("Pénalité ticket perdu ") + plaque;
         const QString type = QStringLiteral("penalite");
         co_await s.enregistrerEncaissement(libelle, mode, plaque, type, penalite);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        --_travaux;
+        if (d) reactiver(d);
+        _dire(messageEchecBase(e, QStringLiteral("La pénalité n'a pas été enregistrée.")), true);
+        co_return;
     } catch (const std::exception& e) {
         if (!moi) co_return;
         --_travaux;

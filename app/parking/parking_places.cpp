@@ -2,6 +2,8 @@
 #include "components/vider_disposition.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -214,6 +216,11 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(QVariantMap place, QString sta
         const QString id = texteParking(place.value(QStringLiteral("id")));
         const QString abonne = texteParking(place.value(QStringLiteral("abonne_id")));
         co_await s.setPlaceStatut(id, statut, abonne);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        --_travaux;
+        _dire(messageEchecBase(e, QStringLiteral("Le statut de l'emplacement n'a pas été changé.")), true);
+        co_return;
     } catch (const std::exception& e) {
         if (!moi) co_return;
         --_travaux;
@@ -277,6 +284,6 @@ QCoro::Task<> ParkingPlacesScreen::_confirmDelete(QVariantMap place)
 {
     return _supprimerLigne(GenreLigne::Place,
                            QStringLiteral("Supprimer l'emplacement « ") + texteParking(place.value(QStringLiteral("code_place"))) + QStringLiteral(" » ?"),
-                           texteParking(place.value(QStringLiteral("id"))), QStringLiteral("Erreur : "));
+                           texteParking(place.value(QStringLiteral("id"))), QStringLiteral("Erreur : "), QStringLiteral("L'emplacement n'a pas été supprimé."));
 }
 }

@@ -5,6 +5,7 @@
 #include "parking/parking_pdf.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
@@ -388,6 +389,8 @@ QCoro::Task<> ParkingRapportCaisseScreen::_generer()
         if (!moi) co_return;
         const QString prefixe = QStringLiteral("rapport_caisse_parking");
         co_await ParkingPdf::showOptions(this, pdf, prefixe);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le rapport de caisse n'a pas pu être établi.")), BarreMessage::rouge(), 5000);
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur lors de la génération : ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 5000);
     }

@@ -265,6 +265,7 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
 QCoro::Task<> ParkingTarifsScreen::_confirmDelete(QVariantMap tarif)
 {
     return _supprimerLigne(GenreLigne::Tarif, QStringLiteral("Supprimer le tarif « ") + texteParking(tarif.value(QStringLiteral("libelle"))) + QStringLiteral(" » ?"),
-                           texteParking(tarif.value(QStringLiteral("id"))), QStringLiteral("Erreur : "));
+                           texteParking(tarif.value(QStringLiteral("id"))), QStringLiteral("Erreur : "),
+                           QStringLiteral("Le tarif n'a pas été supprimé."));
 }
 }

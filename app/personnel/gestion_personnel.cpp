@@ -21,6 +21,7 @@
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "utilisateurs/succursale_picker.h"
 #include <qcoro/qcorosignal.h>
 #include <QCalendarWidget>
@@ -432,8 +433,10 @@ QCoro::Task<> GestionPersonnel::_loadTravailleurs()
     QVariantList lignes;
     try {
         lignes = co_await chargerTravailleurs(_c);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La liste des travailleurs n'a pas pu être chargée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur chargement: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     --_enCours;
@@ -442,7 +445,7 @@ QCoro::Task<> GestionPersonnel::_loadTravailleurs()
         _travailleurs = lignes;
         _filtres = lignes;
     } else {
-        dire(QStringLiteral("Erreur chargement: ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
     }
     afficher();
 }
@@ -599,15 +602,17 @@ QCoro::Task<> GestionPersonnel::_saveTravailleur(QPointer<FeuilleTravailleur> fe
             if (!moi) co_return;
             if (!e.message.isEmpty()) dire(e.message, BarreMessage::orange());
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, id == 0 ? QStringLiteral("Le travailleur n'a pas été ajouté.") : QStringLiteral("Le travailleur n'a pas été modifié."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _isSaving = false;
     if (!erreur.isEmpty()) {
         --_enCours;
         if (feuille) feuille->enregistrement(false);
-        dire(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     if (feuille) feuille->fermer();
@@ -631,14 +636,16 @@ QCoro::Task<> GestionPersonnel::_deleteTravailleur(qint64 id)
     QString erreur;
     try {
         co_await desactiverTravailleur(_c, id);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le travailleur n'a pas été désactivé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _isSaving = false;
     if (!erreur.isEmpty()) {
         --_enCours;
-        dire(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     co_await _loadTravailleurs();
@@ -679,6 +686,10 @@ QCoro::Task<> GestionPersonnel::echanger(Echange op)
         case Echange::ExportPhotos: message = co_await exporterPhotos(_c.idm); break;
         case Echange::ImportPhotos: message = co_await importerPhotos(_c.idm, _c.idSuc); break;
         }
+    } catch (const SqliteErreur& e) {
+        static const char* const quoi[] = {"L'envoi des travailleurs n'a pas abouti.", "La réception des travailleurs n'a pas abouti.", "L'export des photos n'a pas abouti.", "L'import des photos n'a pas abouti."};
+        message = messageEchecBase(e, QString::fromUtf8(quoi[int(op)]));
+        echec = true;
     } catch (const std::exception& e) {
         static const char* const prefixes[] = {"Erreur export: ", "Erreur import: ", "Erreur export photos : ", "Erreur import photos : "};
         message = QString::fromUtf8(prefixes[int(op)]) + QString::fromUtf8(e.what());
@@ -764,15 +775,17 @@ QCoro::Task<> GestionPersonnel::produireRapportPaie(bool historique, QDate debut
             pdf = historique ? pdfHistoriquePaie(historiquePaieLocal(_c.idm, _c.filtreSuc, debut, fin), debut)
                              : pdfEtatPaie(lignesPaieLocales(_c.idm, _c.filtreSuc, debut, fin), debut);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, historique ? QStringLiteral("L'historique de paie n'a pas pu être établi.") : QStringLiteral("L'état de paie n'a pas pu être établi."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = (historique ? QStringLiteral("Erreur historique: ") : QStringLiteral("Erreur rapport: ")) + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (erreur.isEmpty()) {
         co_await _showPdfOptions(pdf, historique ? QStringLiteral("historique_paie") : QStringLiteral("etat_paie"));
         if (!moi) co_return;
     } else {
-        dire((historique ? QStringLiteral("Erreur historique: ") : QStringLiteral("Erreur rapport: ")) + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
     }
     --_enCours;
     _isLoading = false;

@@ -4,6 +4,8 @@
 #include "components/icone.h"
 #include "components/interrupteur.h"
 #include "components/navigateur.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -238,14 +240,16 @@ QCoro::Task<> HorairesServiceScreen::_save()
     QString erreur;
     try {
         co_await enregistrerHoraires(_c, _semaine);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les horaires n'ont pas été enregistrés."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _enregistrement = false;
     rafraichir();
     if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
         co_return;
     }
     if (!ecranToujoursAffiche(this)) co_return;

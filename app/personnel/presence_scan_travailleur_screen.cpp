@@ -4,6 +4,7 @@
 #include "historique/scanner_screen.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,6 +180,9 @@ QCoro::Task<> PresenceScanTravailleurScreen::enregistrerCode(QString code)
                 succes = true;
             }
         }
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("Le pointage n'a pas été enregistré."));
+        succes = false;
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
         succes = false;

@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <qcoro/qcorosignal.h>
 #include <QButtonGroup>
@@ -261,11 +262,13 @@ QCoro::Task<> PresencesTravailleurScreen::_loadPresences()
                                                    {debut, fin}))
                 lignes << QVariant(l);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les présences n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur chargement présences : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    if (!erreur.isEmpty()) dire(QStringLiteral("Erreur chargement présences : ") + erreur, BarreMessage::rouge());
+    if (!erreur.isEmpty()) dire(erreur, BarreMessage::rouge());
     else _presences = lignes;
     afficher();
 }
@@ -416,6 +419,9 @@ QCoro::Task<> PresencesTravailleurScreen::_doPointer(QVariantMap travailleur, QS
             const PosteDePointage poste{_idm, _idSuc, false};
             message = co_await enregistrerOffline(poste, travailleur, type, date, heure);
         }
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("Le pointage n'a pas été enregistré."));
+        echec = true;
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
         echec = true;
@@ -455,8 +461,10 @@ QCoro::Task<> PresencesTravailleurScreen::_deletePresence(QVariantMap ligne)
                 bdd().update(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                              QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
             }
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("La présence n'a pas été supprimée."));
         } catch (const std::exception& e) {
-            erreur = QString::fromUtf8(e.what());
+            erreur = QStringLiteral("Erreur suppression : ") + QString::fromUtf8(e.what());
         }
         if (!moi) co_return;
         if (erreur.isEmpty()) {
@@ -464,7 +472,7 @@ QCoro::Task<> PresencesTravailleurScreen::_deletePresence(QVariantMap ligne)
             co_await _loadPresences();
             if (!moi) co_return;
         } else {
-            dire(QStringLiteral("Erreur suppression : ") + erreur, BarreMessage::rouge());
+            dire(erreur, BarreMessage::rouge());
         }
     }
     --_enCours;
@@ -506,6 +514,9 @@ QCoro::Task<> PresencesTravailleurScreen::_sync(QString mode)
             }
             message = QStringLiteral("Export terminé : %1 enregistrement(s)").arg(total);
         }
+    } catch (const SqliteErreur& e) {
+        message = messageEchecBase(e, QStringLiteral("La synchronisation des présences n'a pas abouti."));
+        echec = true;
     } catch (const std::exception& e) {
         message = QStringLiteral("Erreur sync : ") + QString::fromUtf8(e.what());
         echec = true;

@@ -11,6 +11,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
@@ -332,12 +333,14 @@ QCoro::Task<> SortiesTravailleurScreen::_load()
                                                    {debut, fin}))
                 l << QVariant(s);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les sorties n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (erreur.isEmpty()) _sorties = l;
-    else dire(QStringLiteral("Erreur de chargement : ") + erreur, BarreMessage::rouge());
+    else dire(erreur, BarreMessage::rouge());
     _loading = false;
     --_enCours;
     afficher();
@@ -490,13 +493,15 @@ QCoro::Task<> SortiesTravailleurScreen::_saveSortie(QPointer<FeuilleSortie> feui
                           {"status", "0"}, {"iu", iu}, {"etat", "no"}, {"date_creation", maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}},
                          Conflit::Remplacer);
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La sortie n'a pas été enregistrée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         if (feuille) feuille->enregistrement(false);
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         --_enCours;
         co_return;
     }
@@ -522,8 +527,10 @@ QCoro::Task<> SortiesTravailleurScreen::_cloturer(QVariantMap sortie, QString he
             bdd().rawUpdate(QStringLiteral("UPDATE sorties_travailleur SET heure_retour=?, statut='complet', etat='no' WHERE iu=? AND idm=?"),
                             {heure, champS(sortie, "iu"), _idm});
         }
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le retour n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (erreur.isEmpty()) {
@@ -531,7 +538,7 @@ QCoro::Task<> SortiesTravailleurScreen::_cloturer(QVariantMap sortie, QString he
         co_await _load();
         if (!moi) co_return;
     } else {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
     }
     --_enCours;
 }
@@ -563,8 +570,10 @@ QCoro::Task<> SortiesTravailleurScreen::_deleteSortie(QVariantMap sortie)
                 bdd().update(QStringLiteral("sorties_travailleur"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                              QStringLiteral("iu=? AND idm=?"), {champS(sortie, "iu"), _idm});
             }
+        } catch (const SqliteErreur& e) {
+            erreur = messageEchecBase(e, QStringLiteral("La sortie n'a pas été supprimée."));
         } catch (const std::exception& e) {
-            erreur = QString::fromUtf8(e.what());
+            erreur = QStringLiteral("Erreur suppression : ") + QString::fromUtf8(e.what());
         }
         if (!moi) co_return;
         if (erreur.isEmpty()) {
@@ -572,7 +581,7 @@ QCoro::Task<> SortiesTravailleurScreen::_deleteSortie(QVariantMap sortie)
             co_await _load();
             if (!moi) co_return;
         } else {
-            dire(QStringLiteral("Erreur suppression : ") + erreur, BarreMessage::rouge());
+            dire(erreur, BarreMessage::rouge());
         }
     }
     --_enCours;

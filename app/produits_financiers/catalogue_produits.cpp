@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/schema/tables_v1.h"
 #include "services/schema/version_v75.h"
@@ -433,6 +434,12 @@ void CatalogueProduitsScreen::enregistrerFormulaire(QDialog* d, QLineEdit* nom, 
         ok->setEnabled(false);   // a second press while the save runs does nothing
         try {
             db.update(_r.table, valeurs, QStringLiteral("id = ?"), {id});
+        } catch (const SqliteErreur& e) {
+            BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le produit n'a pas été modifié.")), BarreMessage::rouge());
+            if (_r.doublonSurTable) {
+                ok->setEnabled(true);   // what was typed stays, to try again
+                return;
+            }
         } catch (const std::exception& e) {
             BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
             if (_r.doublonSurTable) {
@@ -460,6 +467,11 @@ void CatalogueProduitsScreen::enregistrerFormulaire(QDialog* d, QLineEdit* nom, 
     for (auto it = _r.colonnesAjout.cbegin(); it != _r.colonnesAjout.cend(); ++it) valeurs.insert(it.key(), it.value());
     try {
         db.insert(_r.table, valeurs);
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le produit n'a pas été ajouté.")), BarreMessage::rouge());
+        if (_r.doublonSurTable) ok->setEnabled(true);
+        else d->accept();
+        return;
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         if (_r.doublonSurTable) ok->setEnabled(true);
@@ -495,6 +507,9 @@ void CatalogueProduitsScreen::deleteProduit(qint64 id)
     }
     try {
         DatabaseService::instance().update(_r.table, {{_r.colonneEtat, _r.etatSupprime}}, QStringLiteral("id = ?"), {id});
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le produit n'a pas été supprimé.")), BarreMessage::rouge());
+        return;
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         return;
@@ -559,6 +574,9 @@ QCoro::Task<> CatalogueProduitsScreen::envoyer(QString iu)
             if (!rep.jsonValide) throw ErreurEnvoi("Réponse invalide");
             if (rep.status() != QLatin1String("success")) throw ErreurEnvoi(rep.message().toStdString());
             if (moi) BarreMessage::afficher(moi, r.messageEnvoi, BarreMessage::vert(), 4000);
+        } catch (const SqliteErreur& e) {
+            // The rows to send could not be read: what to do, in French.
+            if (moi && r.afficherErreurEnvoi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Le catalogue n'a pas été envoyé.")), BarreMessage::rouge(), 4000);
         } catch (const std::exception& e) {
             // The catalogue stays as it is; the user may send it again from the menu. The
             // refusals of the steps above read as exceptions, the client's errors as they are.
@@ -634,6 +652,8 @@ QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
                     message = r.messageReception;
                 }
             }
+        } catch (const SqliteErreur& e) {
+            message = messageEchecBase(e, QStringLiteral("La réception du catalogue n'a pas abouti."));
         } catch (const std::exception& e) {
             message = QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
         }

@@ -15,8 +15,10 @@
 #include <QDialog>
 #include <QListWidget>
 #include "salle_sport/salle_sport_api.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -229,6 +231,13 @@ QCoro::Task<> AbonnesSalleScreen::_fetch()
     QList<AbonneSalle> lignes;
     try {
         lignes = co_await chargerRegistre(_ctx);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        _progres->hide();
+        dire(messageEchecBase(e, QStringLiteral("Les abonnés n'ont pas pu être chargés.")), BarreMessage::rouge());
+        afficher();
+        co_return;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         if (!moi) co_return;
@@ -449,6 +458,9 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(QVariantMap valeurs, QString iu)
     QPointer<AbonnesSalleScreen> moi(this);
     try {
         co_await enregistrerAbonne(_ctx, valeurs, iu);
+    } catch (const SqliteErreur& e) {
+        if (moi) dire(messageEchecBase(e, QStringLiteral("L'abonné n'a pas été enregistré.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
@@ -469,6 +481,9 @@ QCoro::Task<> AbonnesSalleScreen::_deleteAbonne(QVariantMap abonne)
     try {
         const QString iu = champAbonne(abonne, "iu");
         co_await supprimerAbonne(_ctx, iu);
+    } catch (const SqliteErreur& e) {
+        if (moi) dire(messageEchecBase(e, QStringLiteral("L'abonné n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
@@ -535,6 +550,9 @@ QCoro::Task<bool> AbonnesSalleScreen::_persistPaiement(Paiement p)
     QVariantMap recu;
     try {
         recu = co_await enregistrerPaiement(_ctx, p, actuelle);
+    } catch (const SqliteErreur& e) {
+        if (moi) dire(messageEchecBase(e, QStringLiteral("Le paiement n'a pas été enregistré.")), BarreMessage::rouge());
+        co_return false;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur d'encaissement : ") + m, BarreMessage::rouge());
@@ -577,6 +595,9 @@ QCoro::Task<> AbonnesSalleScreen::_deletePaiement(QVariantMap paiement, QPointer
     if (!oui || !moi) co_return;
     try {
         co_await annulerPaiement(_ctx, paiement);
+    } catch (const SqliteErreur& e) {
+        if (moi) dire(messageEchecBase(e, QStringLiteral("Le paiement n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());

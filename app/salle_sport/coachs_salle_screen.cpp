@@ -13,8 +13,10 @@
 #include "salle_sport/rapports_abonnes_salle.h"
 #include "salle_sport/rapports_coachs_salle.h"
 #include "salle_sport/ui_salle.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -275,13 +277,15 @@ QCoro::Task<> CoachsSalleScreen::_fetchCoachs()
     QVariantList lignes;
     try {
         lignes = co_await chargerCoachs(_c);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les coachs n'ont pas pu être chargés."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _chargement = false;
     if (erreur.isEmpty()) _charges = lignes;
-    else dire(QStringLiteral("Erreur de chargement : ") + erreur, BarreMessage::rouge());
+    else dire(erreur, BarreMessage::rouge());
     _applyFilter();
 }
 
@@ -384,12 +388,14 @@ QCoro::Task<> CoachsSalleScreen::_saveCoach(QVariantMap valeurs, QString iu)
     QString erreur;
     try {
         co_await enregistrerCoach(_c, valeurs, iu);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, iu.isEmpty() ? QStringLiteral("Le coach n'a pas été ajouté.") : QStringLiteral("Le coach n'a pas été modifié."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     dire(iu.isEmpty() ? QStringLiteral("Coach ajouté.") : QStringLiteral("Coach modifié."), BarreMessage::vert());
@@ -408,12 +414,14 @@ QCoro::Task<> CoachsSalleScreen::_deleteCoach(QVariantMap coach)
     try {
         const QString iu = champCoach(coach, "iu");
         co_await supprimerCoach(_c, iu);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le coach n'a pas été supprimé."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     dire(QStringLiteral("Coach supprimé."), BarreMessage::vert());
@@ -511,12 +519,14 @@ QCoro::Task<> CoachsSalleScreen::_reportPresencesCoach()
     QVariantList lignes;
     try {
         lignes = co_await _fetchPresencesRange(periode->first, periode->second);
+    } catch (const SqliteErreur& ex) {
+        erreur = messageEchecBase(ex, QStringLiteral("Les présences des coachs n'ont pas pu être chargées."));
     } catch (const std::exception& ex) {
-        erreur = QString::fromUtf8(ex.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(ex.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     const QList<ResumeCoach> resume = resumerPresencesCoachs(lignes);

@@ -6,6 +6,8 @@
 #include "components/liste_adaptative.h"
 #include "historique/scanner_screen.h"
 #include "plateforme/horloge.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include "synchronisation/choix_date.h"
 #include <QFrame>
 #include <QHBoxLayout>
@@ -111,13 +113,15 @@ QCoro::Task<> PanneauPresences::charger()
     QVariantList lignes;
     try {
         lignes = co_await salle::chargerPointages(c, t, jour, jour);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les présences n'ont pas pu être chargées."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _chargement = false;
     if (erreur.isEmpty()) _presences = lignes;
-    else dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    else dire(erreur, BarreMessage::rouge());
     afficher();
 }
 
@@ -132,12 +136,14 @@ QCoro::Task<> PanneauPresences::pointer(QVariantMap personne, QString source)
     bool nouveau = false;
     try {
         nouveau = co_await salle::pointer(c, t, personne, source);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("La présence n'a pas été enregistrée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     if (!nouveau) {

@@ -9,7 +9,9 @@
 #include "plateforme/horloge.h"
 #include "salle_sport/tests_niveau_salle.h"
 #include "salle_sport/ui_salle.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -175,13 +177,15 @@ QCoro::Task<> TestsNiveauSalleScreen::_loadCoachs()
     QVariantList lignes;
     try {
         lignes = co_await chargerAbonnesCoaching(c);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les abonnés suivis n'ont pas pu être chargés."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _chargement = false;
     if (erreur.isEmpty()) _abonnesCoaching = lignes;
-    else dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    else dire(erreur, BarreMessage::rouge());
     afficher();
 }
 
@@ -213,13 +217,15 @@ QCoro::Task<> TestsNiveauSalleScreen::_loadTests()
     QVariantList lignes;
     try {
         lignes = co_await chargerTests(c, iu);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Les tests n'ont pas pu être chargés."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     _chargement = false;
     if (erreur.isEmpty()) _tests = lignes;
-    else dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    else dire(erreur, BarreMessage::rouge());
     afficher();
 }
 
@@ -421,12 +427,14 @@ QCoro::Task<> TestsNiveauSalleScreen::_saveTest(QVariantMap test)
     QString erreur;
     try {
         co_await enregistrerTest(c, t);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le test n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     dire(QStringLiteral("Test enregistré ✔"), BarreMessage::vert());

@@ -126,7 +126,7 @@ QCoro::Task<> CoiffeursScreen::_addCoiffeur(QString nom, QString telephone)
                        Conflit::Remplacer);
             return std::nullopt;
         },
-        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur ajouté avec succès"));
+        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur ajouté avec succès"), QStringLiteral("Le coiffeur n'a pas été ajouté."));
     co_await std::move(ecriture);
 }
 
@@ -140,7 +140,7 @@ QCoro::Task<> CoiffeursScreen::_updateCoiffeur(qint64 id, QString nom, QString t
             _db.update(QStringLiteral("coiffeurs"), {{QStringLiteral("nom"), nom}, {QStringLiteral("telephone"), telephone}}, QStringLiteral("id=?"), {id});
             return std::nullopt;
         },
-        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur modifié avec succès"));
+        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur modifié avec succès"), QStringLiteral("Le coiffeur n'a pas été modifié."));
     co_await std::move(ecriture);
 }
 
@@ -153,7 +153,7 @@ QCoro::Task<> CoiffeursScreen::_deleteCoiffeur(qint64 id)
             _db.update(QStringLiteral("coiffeurs"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id=?"), {id});
             return std::nullopt;
         },
-        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur supprimé avec succès"));
+        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur supprimé avec succès"), QStringLiteral("Le coiffeur n'a pas été supprimé."));
     co_await std::move(ecriture);
 }
 
@@ -166,6 +166,7 @@ QCoro::Task<> CoiffeursScreen::_exporterCoiffeurs()
     t.aucun = QStringLiteral("Aucune donnée à synchroniser !");
     t.succes = QStringLiteral("Coiffeurs synchronisés en ligne avec succès !");
     t.sansMessage = QStringLiteral("Erreur inconnue");
+    t.echec = QStringLiteral("L'envoi des coiffeurs n'a pas abouti.");
     t.erreurHttp = QStringLiteral("Erreur serveur (code %1)");
     // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
     auto echange = exporterRegistre(_db, QStringLiteral("coiffeurs"), QStringLiteral("/zolt/mob/sync_coiffeurs.php"), QStringLiteral("coiffeurs"), t);
@@ -190,6 +191,7 @@ QCoro::Task<> CoiffeursScreen::_importerCoiffeurs()
         t.succes = QStringLiteral("Coiffeurs importés avec succès!");
         t.sansMessage = QStringLiteral("Aucune donnée reçue");
         t.prefixe = QStringLiteral("Erreur lors de la synchronisation : ");
+        t.echec = QStringLiteral("La réception des coiffeurs n'a pas abouti.");
         t.erreurHttp = QStringLiteral("Erreur serveur : %1.");
         const auto fusion = [this](const QVariantMap& el) {
             const QVariantMap valeurs{{QStringLiteral("telephone"), el.value(QStringLiteral("telephone"), QString())},

@@ -5,6 +5,7 @@
 #include "plateforme/horloge.h"
 #include "salon/cadre_salon.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QHBoxLayout>
@@ -88,6 +89,8 @@ QCoro::Task<ResultatEchange> exporterRegistre(DatabaseService& db, QString table
         if (r.statutHttp != 200) throw std::runtime_error(t.erreurHttp.arg(r.statutHttp).toStdString());
         resultat.reussi = r.succes();
         resultat.message = resultat.reussi ? t.succes : r.message().isEmpty() ? t.sansMessage : r.message();
+    } catch (const SqliteErreur& e) {
+        resultat.message = messageEchecBase(e, t.echec);
     } catch (const std::exception& e) {
         resultat.message = t.prefixe + QString::fromUtf8(e.what());
     }
@@ -110,6 +113,8 @@ QCoro::Task<ResultatEchange> importerRegistre(DatabaseService& db, QString chemi
         } else {
             resultat.message = r.message().isEmpty() ? t.sansMessage : r.message();
         }
+    } catch (const SqliteErreur& e) {
+        resultat.message = messageEchecBase(e, t.echec);
     } catch (const std::exception& e) {
         resultat.message = t.prefixe + QString::fromUtf8(e.what());
     }
@@ -117,7 +122,7 @@ QCoro::Task<ResultatEchange> importerRegistre(DatabaseService& db, QString chemi
 }
 
 QCoro::Task<> ecrireRegistre(QWidget* ecran, DatabaseService& db, std::function<std::optional<QString>()> ecriture,
-                             std::function<QCoro::Task<>()> recharger, QString succes)
+                             std::function<QCoro::Task<>()> recharger, QString succes, QString echec)
 {
     QPointer<QWidget> moi(ecran);
     const auto dire = [&moi](const QString& texte, const QColor& fond) {
@@ -128,12 +133,14 @@ QCoro::Task<> ecrireRegistre(QWidget* ecran, DatabaseService& db, std::function<
     try {
         co_await db.init();
         refus = ecriture();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, echec);
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        dire(erreur, BarreMessage::rouge());
         co_return;
     }
     if (refus) {

@@ -42,6 +42,7 @@ struct TextesEchange {
     QString succes;
     QString sansMessage;  // a refusal that carries no message
     QString prefixe;      // before a failure's text
+    QString echec;        // what was not done when the database fails, before why
     QString erreurHttp;   // an HTTP status other than 200 (%1: the status)
 };
 struct ResultatEchange {
@@ -56,10 +57,10 @@ QCoro::Task<ResultatEchange> importerRegistre(DatabaseService& db, QString chemi
                                            std::function<void(const QVariantMap&)> fusion, TextesEchange t);
 
 // A register's write: `ecriture` returns a refusal (shown in orange, nothing written) or writes;
-// then the list is reloaded and `succes` shown in green. A database failure shows "Erreur: " and
-// the error in red. Messages show only while the screen is shown.
+// then the list is reloaded and `succes` shown in green. A database failure shows `echec` (what
+// was not saved) and why, in red. Messages show only while the screen is shown.
 QCoro::Task<> ecrireRegistre(QWidget* ecran, DatabaseService& db, std::function<std::optional<QString>()> ecriture,
-                             std::function<QCoro::Task<>()> recharger, QString succes);
+                             std::function<QCoro::Task<>()> recharger, QString succes, QString echec);
 
 // The dialog titled "Confirmation" (or as given) with the text, "Annuler" and a red "Supprimer" that runs the action.
 void confirmerSuppressionSalon(QWidget* ecran, const QString& texte, std::function<void()> supprimer,

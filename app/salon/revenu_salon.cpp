@@ -6,6 +6,7 @@
 #include "plateforme/horloge.h"
 #include "salon/ui_salon.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include <QAction>
@@ -68,6 +69,8 @@ QCoro::Task<> RevenuSalonScreen::_loadData()
     const auto& p = prefs();
     try {
         _totaux = calculerRevenus(_db, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), _debut, _fin);
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les revenus n'ont pas pu être calculés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }

@@ -225,7 +225,8 @@ QCoro::Task<> ServicesSalonScreen::_ecrireService(qint64 id, QString categorie, 
             _db.insert(QStringLiteral("services_salon"), valeurs, Conflit::Remplacer);
             return std::nullopt;
         },
-        [this] { return _loadServices(); }, id >= 0 ? QStringLiteral("Service modifié avec succès") : QStringLiteral("Service ajouté avec succès"));
+        [this] { return _loadServices(); }, id >= 0 ? QStringLiteral("Service modifié avec succès") : QStringLiteral("Service ajouté avec succès"),
+        id >= 0 ? QStringLiteral("Le service n'a pas été modifié.") : QStringLiteral("Le service n'a pas été ajouté."));
     co_await std::move(ecriture);
 }
 
@@ -238,7 +239,7 @@ QCoro::Task<> ServicesSalonScreen::_deleteService(qint64 id)
             _db.update(QStringLiteral("services_salon"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id=?"), {id});
             return std::nullopt;
         },
-        [this] { return _loadServices(); }, QStringLiteral("Service supprimé avec succès"));
+        [this] { return _loadServices(); }, QStringLiteral("Service supprimé avec succès"), QStringLiteral("Le service n'a pas été supprimé."));
     co_await std::move(ecriture);
 }
 
@@ -252,6 +253,7 @@ QCoro::Task<> ServicesSalonScreen::_exporterServices()
     t.succes = QStringLiteral("Exportation réussie");
     t.sansMessage = QStringLiteral("Erreur");
     t.prefixe = QStringLiteral("Erreur export: ");
+    t.echec = QStringLiteral("L'export des services n'a pas abouti.");
     t.erreurHttp = QStringLiteral("Erreur serveur (code %1)");
     // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
     auto echange = exporterRegistre(_db, QStringLiteral("services_salon"), QStringLiteral("/zolt/mob/sync_services_salon.php"),
@@ -277,6 +279,7 @@ QCoro::Task<> ServicesSalonScreen::_importerServices()
         t.succes = QStringLiteral("Services importés avec succès");
         t.sansMessage = QStringLiteral("Aucune donnée");
         t.prefixe = QStringLiteral("Erreur import: ");
+        t.echec = QStringLiteral("L'import des services n'a pas abouti.");
         t.erreurHttp = QStringLiteral("Erreur import: Erreur serveur (code %1)");
         const auto fusion = [this](const QVariantMap& el) {
             QVariantMap valeurs;

@@ -11,6 +11,7 @@
 #include "salon/ui_salon.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -82,6 +83,8 @@ QCoro::Task<> SituationCoiffeursScreen::_loadData()
     try {
         _coiffeurs = _db.rawQuery(QStringLiteral("SELECT * FROM coiffeurs WHERE idm = ? AND id_suc = ? AND status = ?"), {idm, idSuc, QStringLiteral("0")});
         _situation = calculerSituations(_db, idm, idSuc, _debut, _fin, _coiffeurs);
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La situation des coiffeurs n'a pas pu être calculée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
@@ -232,6 +235,9 @@ std::optional<QString> SituationCoiffeursScreen::_enregistrerPaiement(const QVar
                                                  {QStringLiteral("id_suc"), idSuc}},
                      Conflit::Remplacer);
         });
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le paiement du coiffeur n'a pas été enregistré.")), BarreMessage::rouge());
+        return std::nullopt;
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         return std::nullopt;
@@ -254,6 +260,9 @@ bool SituationCoiffeursScreen::_supprimerPaiement(const QString& cle)
                                                   {QStringLiteral("etat"), QStringLiteral("no")}},
                      QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), filtre);
         });
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le paiement n'a pas été supprimé.")), BarreMessage::rouge());
+        return false;
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         return false;

@@ -13,6 +13,7 @@
 #include "salon/ui_salon.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -162,6 +163,8 @@ QCoro::Task<> VenteServiceSalonScreen::_loadData()
     try {
         _tous = _db.rawQuery(QStringLiteral("SELECT * FROM services_salon WHERE idm = ? AND id_suc = ? AND status = ?"), args);
         _coiffeurs = _db.rawQuery(QStringLiteral("SELECT * FROM coiffeurs WHERE idm = ? AND id_suc = ? AND status = ?"), args);
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les services n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
@@ -257,6 +260,9 @@ std::optional<QVariantMap> VenteServiceSalonScreen::_enregistrerVenteService(con
             }
             t.insert(QStringLiteral("ventes"), vente, Conflit::Remplacer);
         });
+    } catch (const SqliteErreur& e) {
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("La vente n'a pas été enregistrée.")), BarreMessage::rouge());
+        return std::nullopt;
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "components/navigateur.h"
 #include "historique/scanner_screen.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
 #include "taxes/imprimer_recu_taxes.h"
 #include "taxes/outils_taxes.h"
@@ -113,6 +114,9 @@ QCoro::Task<> ChercherRecuTaxesScreen::_searchRecu(QString code)
             operation.insert(QStringLiteral("nom_service"), operation.take(QStringLiteral("service_actuel")));
         }
         _showResult(operation);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _showError(messageEchecBase(e, QStringLiteral("Le reçu n'a pas pu être cherché.")));
     } catch (const std::exception& e) {
         if (!moi) co_return;
         _showError(QStringLiteral("Erreur: ") + taxes::messageDe(e));

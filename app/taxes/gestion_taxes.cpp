@@ -5,6 +5,7 @@
 #include "components/vue_liste.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
@@ -304,6 +305,9 @@ QCoro::Task<> GestionTaxes::_load()
             _cles.append(*c);
         }
         _affiches = lignes;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        if (!_mots.chargementEnConsole) taxes::toast(this, messageEchecBase(e, QStringLiteral("La liste n'a pas pu être chargée.")), true);
     } catch (const std::exception& e) {
         journal(_mots.erreurChargement + taxes::messageDe(e));
         if (!moi) co_return;
@@ -369,6 +373,9 @@ QCoro::Task<> GestionTaxes::enregistrer(const ChampsFormulaire& enLigne, const s
         co_await _load();
         if (!moi) co_return;
         taxes::toast(this, message);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        taxes::toast(this, messageEchecBase(e, QStringLiteral("L'enregistrement n'a pas été fait.")), true);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         taxes::toast(this, QStringLiteral("Erreur: ") + taxes::messageDe(e), true);
@@ -397,6 +404,9 @@ QCoro::Task<> GestionTaxes::_delete(QString iu)
         co_await _load();
         if (!moi) co_return;
         taxes::toast(this, mots.supprime);
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        taxes::toast(this, messageEchecBase(e, QStringLiteral("La suppression n'a pas été faite.")), true);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         taxes::toast(this, QStringLiteral("Erreur: ") + taxes::messageDe(e), true);
@@ -428,6 +438,9 @@ QCoro::Task<> GestionTaxes::echanger(bool import)
         }
         if (!moi) co_return;
         taxes::toast(this, QString::number(n) + (import ? famille.texteImport : famille.texteExport));
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        taxes::toast(this, messageEchecBase(e, taxes::selon(import, QStringLiteral("L'import n'a pas abouti."), QStringLiteral("L'export n'a pas abouti."))), true);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         taxes::toast(this, taxes::selon(import, QStringLiteral("Erreur import: "), QStringLiteral("Erreur export: ")) + taxes::messageDe(e), true);

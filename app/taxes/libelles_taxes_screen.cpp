@@ -5,6 +5,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/mode_paiement_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -659,8 +660,10 @@ QCoro::Task<> LibellesTaxesScreen::_processPayment()
     QString erreur;
     try {
         co_await stocker(record, s.enLigne);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, mobile ? QStringLiteral("Le paiement confirmé n'a pas été enregistré.") : QStringLiteral("Le paiement n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = taxes::messageDe(e);
+        erreur = QStringLiteral("Erreur: ") + taxes::messageDe(e);
     }
     if (erreur.isEmpty() && mobile) prefs().remove(QString::fromLatin1(clePaiementEnAttente));
     if (!moi) co_return;
@@ -669,7 +672,7 @@ QCoro::Task<> LibellesTaxesScreen::_processPayment()
     setOccupe(false);
     montrerEnAttente();
     if (!erreur.isEmpty()) {
-        taxes::toast(this, QStringLiteral("Erreur: ") + erreur, true);
+        taxes::toast(this, erreur, true);
         co_return;
     }
     if (_feuillePaiement) _feuillePaiement->fermer();
@@ -697,8 +700,10 @@ QCoro::Task<> LibellesTaxesScreen::_reessayer()
     QString erreur;
     try {
         co_await stocker(*record, enLigne);
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("Le paiement confirmé n'a pas été enregistré."));
     } catch (const std::exception& e) {
-        erreur = taxes::messageDe(e);
+        erreur = QStringLiteral("Erreur: ") + taxes::messageDe(e);
     }
     if (erreur.isEmpty()) prefs().remove(QString::fromLatin1(clePaiementEnAttente));
     if (!moi) co_return;
@@ -706,7 +711,7 @@ QCoro::Task<> LibellesTaxesScreen::_reessayer()
     setOccupe(false);
     montrerEnAttente();
     if (!erreur.isEmpty()) {
-        taxes::toast(this, QStringLiteral("Erreur: ") + erreur, true);
+        taxes::toast(this, erreur, true);
         co_return;
     }
     ouvrirRecu(*record);

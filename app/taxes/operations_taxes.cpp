@@ -2,6 +2,7 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "taxes/dashboard_taxes.h"
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -50,6 +51,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadOps()
 
 QCoro::Task<> DashboardTaxesScreen::_deleteOp(QString iu)
 {
+    QPointer<DashboardTaxesScreen> moi(this);
     const taxes::Session s = _session;
     try {
         if (s.enLigne) {
@@ -59,6 +61,9 @@ QCoro::Task<> DashboardTaxesScreen::_deleteOp(QString iu)
             co_await bdd().database();
             bdd().execute(QStringLiteral("UPDATE operations_paiement_taxes SET status = '1', etat = 'no' WHERE iu = ? AND idm = ?"), {iu, s.idm});
         }
+    } catch (const SqliteErreur& e) {
+        // A failed cancellation leaves the row in the list, and says why.
+        if (moi) taxes::toast(moi, messageEchecBase(e, QStringLiteral("L'opération n'a pas été supprimée.")), true);
     } catch (const std::exception&) {
         // A failed cancellation leaves the row in the list.
     }

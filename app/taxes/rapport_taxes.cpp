@@ -5,6 +5,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/sqlite_db.h"
@@ -223,6 +224,11 @@ QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString du, QString au, 
         if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(f.errorString().toStdString());
         rapportPdf(f, du, au, utilisateur, totaux, details, nombre, rapLogo());
         if (!f.commit()) throw std::runtime_error(f.errorString().toStdString());
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        setBusy(false);
+        taxes::toast(this, messageEchecBase(e, QStringLiteral("Le rapport n'a pas pu être établi.")), true);
+        co_return;
     } catch (const std::exception& e) {
         if (!moi) co_return;
         setBusy(false);

@@ -9,6 +9,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -184,6 +185,9 @@ QCoro::Task<> BusScreen::_loadBuses()
         }
         if (!moi) co_return;
         _bus = l;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les bus n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Chargement des bus impossible : ") + erreurDe(e), BarreMessage::rouge());
@@ -273,6 +277,9 @@ QCoro::Task<> BusScreen::_addBus(QString immatriculation, QString marque, QStrin
             co_await DatabaseService::instance().init();
             bdd().insert(QStringLiteral("bus"), ligne, Conflit::Remplacer);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Le bus n'a pas été ajouté.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Ajout impossible : ") + erreurDe(e), BarreMessage::rouge());
         co_return;
@@ -313,6 +320,9 @@ QCoro::Task<> BusScreen::_updateBus(QVariantMap bus, QString immatriculation, QS
             const auto [ou, args] = selectionBus(bus, idm);
             bdd().update(QStringLiteral("bus"), valeurs, ou, args);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Le bus n'a pas été modifié.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Modification impossible : ") + erreurDe(e), BarreMessage::rouge());
         co_return;
@@ -339,6 +349,9 @@ QCoro::Task<> BusScreen::_deleteBus(QVariantMap bus)
             // The gateway's update marks the row for upload, so the deletion reaches the server.
             bdd().update(QStringLiteral("bus"), statut, ou, args);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Le bus n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Suppression impossible : ") + erreurDe(e), BarreMessage::rouge());
         co_return;
@@ -368,6 +381,8 @@ QCoro::Task<> BusScreen::_exporterBus()
         if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp));
         if (r.status() == QLatin1String("success")) resultat = QStringLiteral("Bus synchronisés en ligne avec succès !");
         else resultat = r.message().isEmpty() ? QStringLiteral("Erreur inconnue") : r.message();
+    } catch (const SqliteErreur& e) {
+        resultat = messageEchecBase(e, QStringLiteral("Les bus n'ont pas été envoyés."));
     } catch (const std::exception& e) {
         resultat = erreurDe(e);
     }
@@ -421,6 +436,8 @@ QCoro::Task<> BusScreen::_importerBus()
         } else {
             resultat = r.message().isEmpty() ? QStringLiteral("Aucune donnée reçue") : r.message();
         }
+    } catch (const SqliteErreur& e) {
+        resultat = messageEchecBase(e, QStringLiteral("La réception des bus n'a pas abouti."));
     } catch (const std::exception& e) {
         resultat = QStringLiteral("Erreur lors de la synchronisation : ") + erreurDe(e);
     }

@@ -1,4 +1,6 @@
 #include "transport/courses.h"
+#include "services/echec_base.h"
+#include "services/sqlite_db.h"
 #include "transport/outils_ecrans_transport.h"
 #include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
@@ -329,6 +331,8 @@ QCoro::Task<> CoursesPage::_loadEngins()
         if (!moi) co_return;
         _tous = l;
         _affiches = l;
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les sièges n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur chargement sièges: ") + m);
@@ -458,6 +462,10 @@ QCoro::Task<> CoursesPage::vendre(QPointer<FeuilleVentePassager> feuille)
     Ticket t;
     try {
         t = co_await transport::vendre(_contexte, v);
+    } catch (const SqliteErreur& e) {
+        if (feuille) feuille->ajouter()->setEnabled(true);
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("La vente n'a pas été enregistrée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (feuille) feuille->ajouter()->setEnabled(true);
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
@@ -507,6 +515,12 @@ QCoro::Task<bool> CoursesPage::cloturerAvec(QString kilometre)
     _cloturer->setEnabled(false);
     try {
         co_await cloturer(_contexte, kilometre);
+    } catch (const SqliteErreur& e) {
+        if (moi) {
+            _cloturer->setEnabled(true);
+            BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("La course n'a pas été clôturée.")), BarreMessage::rouge());
+        }
+        co_return false;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur lors de la clôture de la course: ") + m);

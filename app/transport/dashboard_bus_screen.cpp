@@ -12,8 +12,10 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/transport_api.h"
 #include "stock/stock_ecarts_screen.h"
 #include "transport/factures_bus.h"
@@ -253,6 +255,9 @@ QCoro::Task<> EntreeFormBus::_showProductSelector()
     QVariantList lignes;
     try {
         lignes = co_await locationbus::courses(c);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les courses n'ont pas pu être chargées.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         co_return;
@@ -280,6 +285,9 @@ QCoro::Task<> EntreeFormBus::_showBusSelector()
     QVariantList lignes;
     try {
         lignes = co_await locationbus::busDisponibles(c);
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les bus disponibles n'ont pas pu être chargés.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur chargement bus: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         co_return;
@@ -385,16 +393,18 @@ QCoro::Task<> EntreeFormBus::_submit()
         co_await locationbus::enregistrerOperation(c, o);
         ok = true;
     } catch (const ErreurTransport& e) {
-        erreur = e.message();
+        erreur = QStringLiteral("Erreur: ") + e.message();
+    } catch (const SqliteErreur& e) {
+        erreur = messageEchecBase(e, QStringLiteral("L'opération n'a pas été enregistrée."));
     } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+        erreur = QStringLiteral("Erreur: ") + QString::fromUtf8(e.what());
     }
     QWidget* cible = moi ? moi->window() : Navigateur::racine();
     if (ok) {
         if (rappel) rappel();
         if (cible) BarreMessage::afficher(cible, QStringLiteral("Enregistrée avec succès"), BarreMessage::vert());
     } else if (cible) {
-        BarreMessage::afficher(cible, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        BarreMessage::afficher(cible, erreur, BarreMessage::rouge());
     }
     if (!moi) co_return;
     _enregistrement = false;

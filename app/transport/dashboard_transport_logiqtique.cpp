@@ -14,8 +14,10 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
+#include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/storage_permission.h"
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
@@ -376,6 +378,11 @@ QCoro::Task<> TransportLogistiqueDashboard::_loadDashboardData()
         _stats = s;
         _chargement = false;
         afficherStats();
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        afficherStats();
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Les chiffres du jour n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur lors du chargement des données: ") + m);
@@ -514,6 +521,10 @@ QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet()
         [](QPointer<TransportLogistiqueDashboard> moi, QPointer<FeuilleNouvelleCourse> garde, Contexte c, Ouverture o) -> QCoro::Task<> {
             try {
                 co_await ouvrirCourse(c, o);
+            } catch (const SqliteErreur& e) {
+                if (garde) garde->commencer()->setEnabled(true);
+                if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("La course n'a pas été ouverte.")), BarreMessage::rouge());
+                co_return;
             } catch (const std::exception& e) {
                 const QString m = QString::fromUtf8(e.what());
                 journal(QStringLiteral("journal de course (ouverture): ") + m);

@@ -4,7 +4,9 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/echec_base.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/transport_api.h"
 #include "transport/facture_service.h"
 #include "transport/location_bus_service.h"
@@ -57,6 +59,14 @@ void erreur(QWidget* ecran, const QString& m)
 {
     journal(QStringLiteral("❌ [location bus] ") + m);
     if (ecran) BarreMessage::afficher(ecran, QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
+}
+
+// A database failure of an action: `quoi` says what was not done, then why in French.
+void echec(QWidget* ecran, const SqliteErreur& e, const QString& quoi)
+{
+    const QString m = messageEchecBase(e, quoi);
+    journal(QStringLiteral("❌ [location bus] ") + m);
+    if (ecran) BarreMessage::afficher(ecran, m, BarreMessage::rouge());
 }
 
 QListWidget* listeNommee(QWidget* parent, const QString& nom)
@@ -210,6 +220,9 @@ QCoro::Task<> OngletImpayesBus::_deleteFacture(QString id)
     const transport::Contexte c = transport::Contexte::lire();
     try {
         co_await locationbus::supprimerImpaye(c, id);
+    } catch (const SqliteErreur& e) {
+        echec(moi ? moi->window() : nullptr, e, QStringLiteral("La facture n'a pas été supprimée."));
+        co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur suppression facture: ") + message(e));
         co_return;
@@ -348,6 +361,8 @@ QCoro::Task<> OngletClientsBus::_genererFactureClient(QVariantMap groupe)
         const QVariantList lignes = co_await locationbus::lignesClient(c, idp, client);
         if (lignes.isEmpty() || !garde) co_return;
         co_await locationbus::imprimerFacture(garde, c, idp, client, numero, lignes);
+    } catch (const SqliteErreur& e) {
+        echec(garde, e, QStringLiteral("La facture n'a pas été préparée."));
     } catch (const std::exception& e) {
         erreur(garde, message(e));
     }
@@ -363,13 +378,21 @@ QCoro::Task<> OngletClientsBus::_payerClient(QVariantMap groupe)
     QPointer<QWidget> ecran(window());
     const auto rafraichir = _rafraichir, fermer = _fermer;
     const transport::Contexte c = transport::Contexte::lire();
+    bool paye = false;
     try {
         const QString numero = co_await locationbus::payerClient(c, idp, client, Horloge::maintenant());
+        paye = true;
         if (rafraichir) rafraichir();
         if (fermer) fermer();
         const QVariantList lignes = co_await locationbus::lignesFacture(c, numero);
         if (!ecran) co_return;
         co_await locationbus::imprimerFacture(ecran, c, idp, client, numero, lignes);
+    } catch (const SqliteErreur& e) {
+        // Once paid, what failed is the invoice, not the payment.
+        if (paye)
+            echec(ecran, e, QStringLiteral("La facture n'a pas été imprimée."));
+        else
+            echec(ecran, e, QStringLiteral("Le paiement n'a pas été enregistré."));
     } catch (const std::exception& e) {
         erreur(ecran, message(e));
     }
@@ -572,6 +595,9 @@ QCoro::Task<> OngletPayeesBus::_deleteFacture(QString numero)
     const auto rafraichir = _rafraichir;
     try {
         co_await locationbus::supprimerFacturePayee(c, numero);
+    } catch (const SqliteErreur& e) {
+        echec(moi ? moi->window() : nullptr, e, QStringLiteral("La facture n'a pas été supprimée."));
+        co_return;
     } catch (const std::exception& e) {
         erreur(moi ? moi->window() : nullptr, message(e));
         co_return;
@@ -591,6 +617,8 @@ QCoro::Task<> OngletPayeesBus::_rePrint(QVariantMap facture)
         if (lignes.isEmpty() || !ecran) co_return;
         co_await locationbus::imprimerFacture(ecran, c, texte(facture.value(QStringLiteral("client_iu"))), texte(facture.value(QStringLiteral("client"))),
                                              numero, lignes);
+    } catch (const SqliteErreur& e) {
+        echec(ecran, e, QStringLiteral("La facture n'a pas été imprimée."));
     } catch (const std::exception& e) {
         erreur(ecran, message(e));
     }

@@ -1,5 +1,6 @@
 #include "transport/journal_course_screen.h"
 #include "components/vider_disposition.h"
+#include "services/echec_base.h"
 #include "transport/outils_ecrans_transport.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
@@ -376,9 +377,12 @@ QCoro::Task<> JournalCourseScreen::_charger()
         const QList<CourseJournal> l = co_await journalCourses(c, _debut, _fin);
         if (!moi) co_return;
         _courses = l;
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _erreur = messageEchecBase(e, QStringLiteral("Le journal des courses n'a pas pu être chargé."));
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        _erreur = QString::fromUtf8(e.what());
+        _erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
     }
     _chargement = false;
     afficher();
@@ -452,7 +456,7 @@ void JournalCourseScreen::afficher()
     }
     if (_chargement) return _pile->setCurrentIndex(0);
     if (!_erreur.isEmpty() || _courses.isEmpty()) {
-        _message->setText(!_erreur.isEmpty() ? QStringLiteral("Erreur : ") + _erreur : QStringLiteral("Aucune course sur cette période."));
+        _message->setText(!_erreur.isEmpty() ? _erreur : QStringLiteral("Aucune course sur cette période."));
         _message->setStyleSheet(!_erreur.isEmpty() ? QStringLiteral("color:#C62828;") : QString());
         return _pile->setCurrentIndex(1);
     }

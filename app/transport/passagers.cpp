@@ -1,4 +1,5 @@
 #include "transport/passagers.h"
+#include "services/echec_base.h"
 #include "transport/outils_ecrans_transport.h"
 #include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
@@ -331,6 +332,8 @@ QCoro::Task<> PassagersPage::_loadPassagers()
         }
         if (!moi) co_return;
         _lignes = l;
+    } catch (const SqliteErreur& e) {
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les passagers n'ont pas pu être chargés.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur lors du chargement des passagers: ") + m);
@@ -463,6 +466,12 @@ QCoro::Task<> PassagersPage::_savePassager()
             if (edition) bdd().update(QStringLiteral("passagers"), ligne, QStringLiteral("id = ?"), {_idEdite});
             else bdd().insert(QStringLiteral("passagers"), ligne);
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        _enregistrer->setEnabled(true);
+        BarreMessage::afficher(this, messageEchecBase(e, edition ? QStringLiteral("Le passager n'a pas été modifié.") : QStringLiteral("Le passager n'a pas été ajouté.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur lors de la sauvegarde: ") + m);
@@ -512,6 +521,11 @@ QCoro::Task<> PassagersPage::supprimer(QVariantMap passager)
             co_await DatabaseService::instance().init();
             bdd().rawUpdate(QStringLiteral("UPDATE passagers SET status = '1', etat = 'no' WHERE id = ?"), {passager.value(QStringLiteral("id"))});
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        BarreMessage::afficher(this, messageEchecBase(e, QStringLiteral("Le passager n'a pas été supprimé.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         journal(QStringLiteral("Erreur suppression: ") + m);
@@ -587,6 +601,9 @@ QCoro::Task<> PassagersPage::_envoyerPassagersAvecDates(QDate debut, QDate fin)
         if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
         if (!r.succes()) throw ErreurTransport(r.message());
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Passagers synchronisés avec succès !"));
+    } catch (const SqliteErreur& e) {
+        attente.reset();
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("Les passagers n'ont pas été envoyés.")));
     } catch (const std::exception& e) {
         attente.reset();
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
@@ -644,6 +661,9 @@ QCoro::Task<> PassagersPage::_recevoirPassagersAvecDates(QDate debut, QDate fin)
         if (!moi) co_return;
         BarreMessage::afficher(moi, QStringLiteral("Passagers importés avec succès !"));
         _loadPassagers();
+    } catch (const SqliteErreur& e) {
+        attente.reset();
+        if (moi) BarreMessage::afficher(moi, messageEchecBase(e, QStringLiteral("La réception des passagers n'a pas abouti.")));
     } catch (const std::exception& e) {
         attente.reset();
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));

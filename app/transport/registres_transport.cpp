@@ -11,6 +11,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -521,6 +522,11 @@ QCoro::Task<> RegistreTransport::charger()
         _lignes = l;
         _chargement = false;
         filtrer();
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        afficherListe();
+        message(messageEchecBase(e, QStringLiteral("La liste n'a pas pu être chargée.")), BarreMessage::rouge());
     } catch (const std::exception& e) {
         const QString m = erreurDe(e);
         journal(erreurChargement + m);
@@ -577,6 +583,12 @@ QCoro::Task<> RegistreTransport::enregistrer()
             if (ajout) bdd().insert(def.table, m, Conflit::Remplacer);
             else bdd().update(def.table, m, QStringLiteral("id = ?"), {id});
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        afficherListe();
+        message(messageEchecBase(e, ajout ? QStringLiteral("L'ajout n'a pas été enregistré.") : QStringLiteral("La modification n'a pas été enregistrée.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = erreurDe(e);
         journal(QStringLiteral("Erreur lors de la sauvegarde: ") + m);
@@ -621,6 +633,12 @@ QCoro::Task<> RegistreTransport::supprimer(QVariant id)
             // Marked for upload, so that the server learns of the deletion too.
             bdd().rawUpdate(QStringLiteral("UPDATE %1 SET status = '1', %2 = 'no' WHERE id = ?").arg(def.table, def.drapeauEnvoi), {id});
         }
+    } catch (const SqliteErreur& e) {
+        if (!moi) co_return;
+        _chargement = false;
+        afficherListe();
+        message(messageEchecBase(e, QStringLiteral("La suppression n'a pas été faite.")), BarreMessage::rouge());
+        co_return;
     } catch (const std::exception& e) {
         const QString m = erreurDe(e);
         journal(QStringLiteral("Erreur lors de la suppression: ") + m);
@@ -728,6 +746,9 @@ QCoro::Task<> RegistreTransport::envoyer()
         if (!r.jsonValide) throw ErreurTransport(QStringLiteral("Réponse illisible : ") + r.erreurJson);
         if (r.status() != QLatin1String("success")) throw ErreurTransport(r.message());
         resultat = def.envoiReussi;
+    } catch (const SqliteErreur& e) {
+        attente->fermer();
+        resultat = messageEchecBase(e, QStringLiteral("L'envoi n'a pas abouti."));
     } catch (const std::exception& e) {
         attente->fermer();
         resultat = QStringLiteral("Erreur : ") + erreurDe(e);
@@ -777,6 +798,9 @@ QCoro::Task<> RegistreTransport::recevoir()
                 resultat = r.message().isEmpty() ? QStringLiteral("Aucune donnée") : r.message();
             }
         }
+    } catch (const SqliteErreur& e) {
+        attente->fermer();
+        resultat = messageEchecBase(e, QStringLiteral("La réception n'a pas abouti."));
     } catch (const std::exception& e) {
         attente->fermer();
         resultat = QStringLiteral("Erreur : ") + erreurDe(e);

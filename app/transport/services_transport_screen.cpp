@@ -7,6 +7,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -95,6 +96,8 @@ QCoro::Task<> ServicesTransportScreen::_charger()
         const Contexte c = Contexte::lire();
         const QVariantList lignes = co_await servicesSupplementaires(c);
         for (const QVariant& v : lignes) l << v.toMap();
+    } catch (const SqliteErreur& e) {
+        if (moi) _dire(messageEchecBase(e, QStringLiteral("Les services n'ont pas pu être chargés.")), true);
     } catch (const std::exception& e) {
         if (moi) _dire(QStringLiteral("Chargement impossible : ") + QString::fromUtf8(e.what()), true);
     }
@@ -275,6 +278,9 @@ QCoro::Task<bool> ServicesTransportScreen::_enregistrer(QString libelle, QString
             else bdd().update(tableServices, ligne, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
             AutoSyncService::instance().notifyWrite(tableServices);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) _dire(messageEchecBase(e, QStringLiteral("Le service n'a pas été enregistré.")), true);
+        co_return false;
     } catch (const std::exception& e) {
         if (moi) _dire(QStringLiteral("Enregistrement impossible : ") + QString::fromUtf8(e.what()), true);
         co_return false;
@@ -323,6 +329,9 @@ QCoro::Task<> ServicesTransportScreen::retirer(QVariantMap service)
             bdd().update(tableServices, retrait, QStringLiteral("idm = ? AND iu = ?"), cle);
             AutoSyncService::instance().notifyWrite(tableServices);
         }
+    } catch (const SqliteErreur& e) {
+        if (moi) _dire(messageEchecBase(e, QStringLiteral("Le service n'a pas été supprimé.")), true);
+        co_return;
     } catch (const std::exception& e) {
         if (moi) _dire(QStringLiteral("Suppression impossible : ") + QString::fromUtf8(e.what()), true);
         co_return;

@@ -228,7 +228,8 @@ TEST_F(Registre, UneInscriptionEchoueeEmpecheLeMessageDeSuccesMaisPasLEnvoi)
     auto* e = ouvrir(f);
     bdd().execute(QStringLiteral("DROP TABLE inscriptions_ecole"));
     attendre(e->addOrUpdateApprenant({{"nom", "Kabila"}, {"prenom", "Jean"}, {"postnom", ""}}, false));
-    EXPECT_TRUE(messageInformation().startsWith(QStringLiteral("Erreur : "))) << messageInformation().toStdString();
+    EXPECT_EQ(messageInformation(), QStringLiteral("L'inscription de l'année n'a pas été enregistrée. Une erreur de la base de données l'en a empêché : "
+                                                   "réessayez ; si elle revient, redémarrez le programme."));
     calme(e);
     EXPECT_EQ(apprenantsLocaux().size(), 1);
     EXPECT_EQ(requetesVers("sync_apprenants.php").size(), 1);

@@ -190,7 +190,7 @@ TEST_F(PaiementMobileEcole, ARecordingFailureOffersRetry)
     cliquer(e, "confirmerPaiement");
     auto* reessayer = trouver<QPushButton>(e, "reessayerEnregistrement");
     ASSERT_TRUE(attendreQue([&] { return reessayer->isVisibleTo(e); }, 10000));
-    EXPECT_TRUE(statut(e).startsWith("Erreur lors de l'enregistrement: ")) << statut(e).toStdString();
+    EXPECT_EQ(statut(e), QStringLiteral("Le paiement confirmé n'a pas été enregistré. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez."));
     EXPECT_TRUE(ventes().isEmpty());
     EXPECT_EQ(f->route(), "PaiementMobileEcoleScreen");
     bdd().execute(QStringLiteral("DROP TRIGGER refus"));

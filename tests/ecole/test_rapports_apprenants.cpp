@@ -307,11 +307,13 @@ TEST_P(RapportsApprenants, UneLectureEnEchecDonneUnMessageSansDocument)
     e->_openListeReport(QString(), QString(), QString());
     EXPECT_TRUE(attendreQue([e] { return e->rapportsEnCours() == 0; }));
     EXPECT_TRUE(e->dernierPdf().isEmpty());
-    EXPECT_TRUE(attendreQue([&] {
-        for (const QString& m : f.messages())
-            if (m.startsWith("Erreur : ") && (!GetParam() || m == "Erreur : HTTP 500")) return true;
-        return false;
-    })) << f.messages().join("|").toStdString();
+    // Online the server's failure reads as before; locally the reason is SQLite's, and the user
+    // reads what to do, never its text.
+    const QString attendu = GetParam() ? QStringLiteral("Erreur : HTTP 500")
+                                       : QStringLiteral("La liste n'a pas pu être établie. Une erreur de la base de données l'en a empêché : "
+                                                        "réessayez ; si elle revient, redémarrez le programme.");
+    EXPECT_TRUE(attendreQue([&] { return f.aAffiche(attendu); })) << f.messages().join("|").toStdString();
+    EXPECT_TRUE(f.messages().filter("classes").isEmpty()) << f.messages().join("|").toStdString();
     EXPECT_EQ(dialogue<QDialog>("chargeurRapport"), nullptr);
 }
 

@@ -220,8 +220,8 @@ TEST_F(Historique, AFailingLedgerWriteLeavesTheOperationStanding)
     auto* e = ouvrir();
     FeuilleBas* h = historique(e);
     supprimer(h, "RETRAIT");
-    ASSERT_TRUE(attendreQue([&] { return f->messages().join('|').startsWith("Erreur suppression: "); }));
-    EXPECT_TRUE(f->messages().join('|').contains(QString::fromUtf8("caisse verrouillée"))) << f->messages().join('|').toStdString();
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("L'opération n'a pas été supprimée. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez."); })) << f->messages().join('|').toStdString();
+    EXPECT_FALSE(f->messages().join('|').contains(QString::fromUtf8("caisse verrouillée"))) << f->messages().join('|').toStdString();
     EXPECT_EQ(statutDe("operations_mobile_money", "W"), "0");
     EXPECT_EQ(statutDe("operations_mobile_money", "F"), "0");
     EXPECT_EQ(cartes(h).size(), 2);

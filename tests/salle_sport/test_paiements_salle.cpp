@@ -180,8 +180,8 @@ TEST_F(PaiementsSalle, UneEcritureRateeNeLaisseAucuneLigne)
     bdd().execute("CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     auto* e = ouvrir();
     encaisser(dialogue(e));
-    EXPECT_TRUE(attendreQue([&] { return f->messages().join("").startsWith("Erreur d'encaissement : "); })) << f->messages().join("|").toStdString();
-    EXPECT_TRUE(f->messages().join("").contains("disque plein")) << f->messages().join("|").toStdString();
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Le paiement n'a pas été enregistré. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez."); })) << f->messages().join("|").toStdString();
+    EXPECT_FALSE(f->messages().join("").contains("disque plein")) << f->messages().join("|").toStdString();
     EXPECT_TRUE(abonnements().isEmpty());
     EXPECT_NE(f->route(), "ImprimerAbonnementSalle");
 }

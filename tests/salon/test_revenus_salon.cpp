@@ -161,7 +161,8 @@ TEST_F(RevenusSalon, APaymentAndItsExpenseAreWrittenAndDeletedTogether)
     db.execute("CREATE TRIGGER refus BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     EXPECT_FALSE(e->_enregistrerPaiement(e->coiffeurs().first(), "USD", 2).has_value());
     EXPECT_EQ(db.rawQuery("SELECT 1 FROM paiementcoiffeurs").size(), 2);
-    EXPECT_TRUE(f->aAffiche("Erreur: disque plein") || !f->messages().filter("Erreur: ").isEmpty());
+    EXPECT_TRUE(f->aAffiche("Le paiement du coiffeur n'a pas été enregistré. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez.")) << f->messages().join("|").toStdString();
+    EXPECT_TRUE(f->messages().filter("disque plein").isEmpty());
     db.execute("DROP TRIGGER refus");
 
     // Deleted from the history: the payment and its expense, not the other payment.

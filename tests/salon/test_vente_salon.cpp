@@ -165,7 +165,8 @@ TEST_F(VenteSalon, AFailedWriteKeepsNothingAndTheSheetOpen)
     // The sale's table refuses the row: the client made in the same transaction goes too.
     db.execute("CREATE TRIGGER refus BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     cliquer(feuille, "boutonEnregistrer");
-    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Erreur: disque plein") || !f->messages().filter("Erreur: ").isEmpty(); }));
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("La vente n'a pas été enregistrée. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez."); })) << f->messages().join("|").toStdString();
+    EXPECT_TRUE(f->messages().filter("disque plein").isEmpty());
     EXPECT_TRUE(db.rawQuery("SELECT 1 FROM clients").isEmpty());
     EXPECT_FALSE(feuille->estFermee());
 }

@@ -193,7 +193,8 @@ TEST_F(Courses, UneVenteQuiEchoueAUneEcritureNEcritRien)
     ASSERT_NE(s, nullptr);
     s->champ("Nom complet")->setText("Amani");
     s->ajouter()->click();
-    ASSERT_TRUE(attendreQue([&] { return f->messages().join("|").contains("Erreur: disque plein"); })) << f->messages().join("|").toStdString();
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("La vente n'a pas été enregistrée. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez."); })) << f->messages().join("|").toStdString();
+    EXPECT_FALSE(f->messages().join("|").contains("disque plein"));
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(s->ajouter()->isEnabled());
     EXPECT_EQ(s->champ("Nom complet")->text(), "Amani");
@@ -319,7 +320,8 @@ TEST_F(Courses, UneClotureQuiEchoueLaisseLaCourseOuverte)
     bdd().execute("CREATE TRIGGER panne BEFORE UPDATE ON courses_transport BEGIN SELECT RAISE(ABORT, 'base verrouillée'); END");
     auto* p = ouvrir();
     EXPECT_FALSE(attendre(p->cloturerAvec("")));
-    EXPECT_TRUE(attendreQue([&] { return f->messages().join("|").contains("Erreur: base verrouillée"); })) << f->messages().join("|").toStdString();
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("La course n'a pas été clôturée. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez."); })) << f->messages().join("|").toStdString();
+    EXPECT_FALSE(f->messages().join("|").contains("base verrouillée"));
     EXPECT_EQ(siege(1).value("etat").toString(), "Occupé");
     EXPECT_EQ(prefs().texte("numero_course"), "20261218080000");
     EXPECT_EQ(f->route(), "CoursesPage");
