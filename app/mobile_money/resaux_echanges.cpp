@@ -113,6 +113,8 @@ QCoro::Task<> ReseauxPage::_importerOperations()
                 QVariantMap ligne;
                 for (const QString& c : colonnesImportMM())
                     if (o.contains(c)) ligne.insert(c, o.value(c));
+                // It comes from the server: the next upload pass leaves it there.
+                ligne.insert(QStringLiteral("etat"), QStringLiteral("ok"));
                 t.insert(QStringLiteral("operations_mobile_money"), ligne, Conflit::Remplacer);
                 ++ajouts;
             }

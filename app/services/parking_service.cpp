@@ -42,6 +42,13 @@ QString pkAujourdhui() { return Horloge::maintenant().date().toString(QStringLit
 
 // A failure as the screen shows it: the database's in French, with what to do, others as they are.
 QString pkErreurTexte(const std::exception& e) { return texteEchec(e, QStringLiteral("L'opération n'a pas été enregistrée.")); }
+// The same as a line of its own: the program's refusals after « Erreur : », the database's as
+// the sentence that already says what was not done.
+QString pkLigneErreur(const std::exception& e)
+{
+    const QString t = pkErreurTexte(e);
+    return t == QString::fromUtf8(e.what()) ? QStringLiteral("Erreur : ") + t : t;
+}
 
 bool pkExisteLocal(const QString& sql, const QVariantList& args)
 {
@@ -696,7 +703,7 @@ QCoro::Task<OperationParking> ParkingService::_executer(ParkingService moi, Oper
         try {
             pkRefuserMontantNegatif(v);
         } catch (const std::exception& e) {
-            op.erreur = QStringLiteral("Erreur : ") + pkErreurTexte(e);
+            op.erreur = pkLigneErreur(e);
             co_return op;
         }
         v.insert(QStringLiteral("idm"), moi._cfg.idm);
@@ -710,7 +717,7 @@ QCoro::Task<OperationParking> ParkingService::_executer(ParkingService moi, Oper
             co_await bdd().database();
             moi._ecrireLocal(op);
         } catch (const std::exception& e) {
-            op.erreur = QStringLiteral("Erreur : ") + pkErreurTexte(e);
+            op.erreur = pkLigneErreur(e);
         }
         co_return op;
     }
@@ -731,7 +738,7 @@ QCoro::Task<OperationParking> ParkingService::_executer(ParkingService moi, Oper
             }
             op.premierFait = true;
         } catch (const std::exception& e) {
-            op.erreur = QStringLiteral("Erreur : ") + pkErreurTexte(e);
+            op.erreur = pkLigneErreur(e);
             co_return op;
         }
     }

@@ -318,7 +318,8 @@ TEST_F(EchangeOperations, ImportAddsNewKeysUpdatesKnownOnesAndKeepsPendingLocalC
     EXPECT_EQ(r.champ("date_debut"), "2026-12-01");
     EXPECT_EQ(r.champ("date_fin"), "2026-12-31");
     EXPECT_EQ(requete("SELECT * FROM operations_mobile_money WHERE iu = 'A'").size(), 1);
-    EXPECT_EQ(requete("SELECT etat FROM operations_mobile_money WHERE iu = 'A'")[0].value("etat").toString(), "no");
+    // Received, it is not sent back by the next upload pass.
+    EXPECT_EQ(requete("SELECT etat FROM operations_mobile_money WHERE iu = 'A'")[0].value("etat").toString(), "ok");
     const Lignes b = requete("SELECT status, montant, etat FROM operations_mobile_money WHERE iu = 'B' AND id_suc = 'S1'");
     EXPECT_EQ(b[0].value("status").toString(), "1");
     EXPECT_DOUBLE_EQ(b[0].value("montant").toDouble(), 99);   // only the status follows the server

@@ -254,7 +254,9 @@ TEST_F(ServiceParking, ExitAndItsReceiptAreOneLocalTransaction)
     DatabaseService::instance().execute("CREATE TRIGGER refus BEFORE INSERT ON parking_encaissements BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     op = attendre(s.executer(op));
     EXPECT_FALSE(op.premierFait);
-    EXPECT_TRUE(op.erreur.startsWith("Erreur : ")) << op.erreur.toStdString();
+    // Said in French with what to do, never with SQLite's own text.
+    EXPECT_EQ(op.erreur, QStringLiteral("L'opération n'a pas été enregistrée. Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : "
+                                        "vérifiez la saisie, puis réessayez."));
     EXPECT_EQ(requete("SELECT etat FROM parking_tickets")[0]["etat"].toString(), "en_cours");
     DatabaseService::instance().execute("DROP TRIGGER refus");
     op = attendre(s.executer(op));
