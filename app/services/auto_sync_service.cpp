@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
 #include "services/ecriture_longue.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
@@ -203,7 +204,13 @@ QCoro::Task<> AutoSyncService::autoGuerison()
         const QString idm = p.texte(QStringLiteral("idm"));
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui") || idm.isEmpty()) co_return;
         SqliteDb& db = *co_await DatabaseService::instance().database();
-        const auto bilan = StockService::autoGuerison(db, p);
+        // Every product of every branch is read and rewritten: a long write, in a worker, so the
+        // window answers meanwhile and its own writes wait for the end.
+        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        auto ecriture = ecrireEnFond(DatabaseService::instance().chemin(), [idm, idsuc](Transaction& t, const RapportEcriture&) {
+            return StockService::autoGuerison(t.db(), idm, idsuc);
+        });
+        const StockService::BilanGuerison bilan = co_await std::move(ecriture);
         if (!bilan.execute) co_return;
         const QList<QVariantMap>& corriges = bilan.repares;
         QStringList succursales;

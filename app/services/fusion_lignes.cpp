@@ -1,4 +1,5 @@
 #include "services/fusion_lignes.h"
+#include <QSet>
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
 #include <QCryptographicHash>
@@ -59,6 +60,17 @@ void FusionLignes::indexer(const QStringList& colonnes)
     QStringList noms;
     for (const auto& c : indexees) noms << identifiant(c);
     try {
+        // An index of the schema that leads with the same columns, in whatever order, serves the
+        // look-up as well: making another would walk the whole table (over a second on millions
+        // of stock movements), on the thread that merges.
+        const QSet<QString> voulues(indexees.cbegin(), indexees.cend());
+        for (const auto& i : _db.query(QStringLiteral("PRAGMA index_list(%1)").arg(identifiant(_table)))) {
+            if (i.value(QStringLiteral("partial")).toInt() != 0) continue;
+            QSet<QString> tete;
+            for (const auto& c : _db.query(QStringLiteral("PRAGMA index_info(%1)").arg(identifiant(i.value(QStringLiteral("name")).toString()))))
+                if (c.value(QStringLiteral("seqno")).toInt() < indexees.size()) tete.insert(c.value(QStringLiteral("name")).toString());
+            if (tete == voulues) return;
+        }
         _db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(nom, identifiant(_table), noms.join(QLatin1Char(','))));
     } catch (const std::exception&) {
         // Without the index the look-up is slower, not wrong.

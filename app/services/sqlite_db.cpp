@@ -1,5 +1,7 @@
 #include "services/sqlite_db.h"
+#include <QCoreApplication>
 #include <QFuture>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 #include <algorithm>
@@ -200,8 +202,13 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     if (pages < s->_seuilCopie || s->copiesJournalSuspendues()) return SQLITE_OK;
     // Only a log that grew to the cap while a copy still runs is copied in the commit: one large
     // transaction over a log copied to its end starts a copy off the commit, as a small one does.
+    // Never in a commit of the window's thread: after a worker's long write the log is far past
+    // the cap, and the copy in its commit held the window for over a second; the copy running
+    // brings the log back, and the commits after it start the next.
     if (s->_copieEnCours.exchange(true)) {
-        if (pages >= s->_plafondCopie) sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        const QCoreApplication* app = QCoreApplication::instance();
+        const bool fenetre = app && QThread::currentThread() == app->thread();
+        if (pages >= s->_plafondCopie && !fenetre) sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
     QMutexLocker verrou(&s->_verrouCopie);

@@ -761,7 +761,10 @@ int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc
     db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
                               "AND EXISTS (SELECT 1 FROM entre_sorties a WHERE a.idm = ?1 AND a.id_suc = ?2 "
                               "AND a.barcode = entre_sorties.barcode AND a.operation <> 'Report initial' "
-                              "AND CAST(a.status AS TEXT) = '0' AND a.date_operation < entre_sorties.date_operation)"),
+                              // The product's movements are found by its code; its date only
+                              // sorts them out (by the index of the dates, each opening balance
+                              // walked every movement of the branch before it).
+                              "AND CAST(a.status AS TEXT) = '0' AND +a.date_operation < entre_sorties.date_operation)"),
                {idm, idSuc});
     int supprimes = 0;
     try {
@@ -987,16 +990,20 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
 
 StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)
 {
+    if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) return {};
+    return autoGuerison(db, prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")));
+}
+
+StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QString& idm, const QString& idsuc)
+{
     BilanGuerison bilan;
-    if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) return bilan;
-    const QString idm = prefs.texte(QStringLiteral("idm"));
     if (idm.isEmpty()) return bilan;
 
     QStringList succursales;
     auto ajouter = [&](const QString& s) {
         if (!s.isEmpty() && !succursales.contains(s)) succursales << s;
     };
-    ajouter(prefs.texte(QStringLiteral("idsuc")));
+    ajouter(idsuc);
     for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? "
                                                  "AND id_suc IS NOT NULL AND id_suc <> ''"),
                                   {idm}))

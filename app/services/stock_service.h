@@ -157,5 +157,8 @@ public:
         bool execute = false;
     };
     static BilanGuerison autoGuerison(SqliteDb& db, PreferencesStore& prefs);
+    // The same for the merchant `idm` from his signed-in branch `idsuc`, on any connection (the
+    // start's healing runs it in a worker: it touches every product of every branch).
+    static BilanGuerison autoGuerison(SqliteDb& db, const QString& idm, const QString& idsuc);
 };
 }

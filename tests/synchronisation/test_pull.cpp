@@ -155,3 +155,21 @@ TEST_F(PullTest, AnInterruptedImportResumesAtItsFirstStepThatFailed)
     for (const auto& r : serveur().requetesVers("/zolt/mob/api_dashboard_import.php")) EXPECT_NE(r.champ("action"), "get_produits");
     EXPECT_FALSE(prefs().contient(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))));
 }
+
+// A download's merge looks its rows up through the indexes the schema made for them: it makes no
+// index of its own, which would walk every sale and movement of the file on the thread that merges.
+TEST_F(PullTest, TheMergeFindsItsRowsThroughTheSchemasIndexesAndMakesNone)
+{
+    const auto indexDeFusion = [] { return bdd().rawQuery("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_fusion_%'").size(); };
+    const qsizetype avant = indexDeFusion();
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "P1"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"pv", 50}, {"status", "0"}, {"id_suc", "S1"}}});
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V1", "123", 2)});
+    demo::stockerLignes(serveur(), "entre_sorties", "M1",
+                        {QJsonObject{{"iu", "E1"}, {"barcode", "123"}, {"qte", 3}, {"operation", "Entrée"}, {"status", "0"}, {"id_suc", "S1"},
+                                     {"date_operation", "2026-12-01"}}});
+    attendre(JournalPullService::instance().pullDelta(true));
+    ASSERT_EQ(lignes("ventes"), 1);
+    ASSERT_EQ(lignes("entre_sorties"), 1);
+    EXPECT_EQ(indexDeFusion(), avant);
+}
