@@ -14,6 +14,7 @@
 // delay the answer names. A side writer that waits inside a local event loop (a write of the
 // interface thread) lets those fired after it run in loops of their own, as the window would.
 #include "mesures.h"
+#include "session_comptee.h"
 #include "serveur_enfant.h"
 #include "catalogue/import_produits_service.h"
 #include "inventaire/inventaire_service.h"
@@ -974,17 +975,9 @@ QString compte(int tour, int k)
 QString preparerSession(int tour)
 {
     InventaireService inventaire;
-    const QString session = bench::executer(inventaire.creer(QStringLiteral("2026-12-15"), idSuc, QStringLiteral("Bench")));
-    QList<QPair<QString, double>> stocks;
-    bdd().transaction([&](Transaction& t) {
-        for (int k = 0; k < nbComptes; ++k) {
-            const QString bc = compte(tour, k);
-            StockService::ensureReportInitial(t, bc, idSuc, idm);
-            stocks << qMakePair(bc, StockService::recomputeProduit(t, bc, idSuc, idm).value_or(0));
-        }
-    });
-    for (const auto& [bc, stock] : stocks) bench::executer(inventaire.sauverLigne(session, bc, idSuc, QStringLiteral("P"), stock + 1, 1.0, stock));
-    return session;
+    QStringList codes;
+    for (int k = 0; k < nbComptes; ++k) codes << compte(tour, k);
+    return bench::sessionComptee(inventaire, codes, idSuc, idm);
 }
 
 QCoro::Task<> validerSuivi(QString session, Mesure* m, PremierRapport premier)

@@ -7,6 +7,7 @@
 // products validated beside the same rows written on sqlite3 (BENCH_STOCK_MOUVEMENTS sets the
 // size of the journal, 200,000 by default).
 #include "mesures.h"
+#include "session_comptee.h"
 #include "demarrage/reinitialisation.h"
 #include "inventaire/inventaire_service.h"
 #include "plateforme/horloge.h"
@@ -440,16 +441,9 @@ void ValidationInventaire(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auRepos();
-        const QString session = bench::executer(inventaire.creer(QStringLiteral("2026-12-15"), idSuc, QStringLiteral("Bench")));
-        QList<QPair<QString, double>> stocks;
-        bdd().transaction([&](Transaction& t) {
-            for (int k = 0; k < produitsComptes; ++k) {
-                const QString bc = compte(tour, k);
-                StockService::ensureReportInitial(t, bc, idSuc, idm);
-                stocks << qMakePair(bc, StockService::recomputeProduit(t, bc, idSuc, idm).value_or(0));
-            }
-        });
-        for (const auto& [bc, stock] : stocks) bench::executer(inventaire.sauverLigne(session, bc, idSuc, QStringLiteral("P"), stock + 1, 1.0, stock));
+        QStringList codes;
+        for (int k = 0; k < produitsComptes; ++k) codes << compte(tour, k);
+        const QString session = bench::sessionComptee(inventaire, codes, idSuc, idm);
         ++tour;
         auRepos();
         state.ResumeTiming();
