@@ -27,8 +27,9 @@ void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase);
 // file, inside one transaction that holds the write lock until it commits: a failure anywhere,
 // or the process stopped before the commit, leaves the tables as they were, and the window goes
 // on answering meanwhile (its own reads see the file as it was until the commit). The write is a
-// long one (EcritureLongue) from this call until its transaction ends: the other writers of the
-// process wait for that end without holding the window, or are told the database is busy.
+// long one (EcritureLongue) from this call until this task resumes after its transaction ended:
+// the other writers of the process wait for that end without holding the window, or are told
+// the database is busy.
 // rapporter(fait, total) reaches `progres` on the caller's thread, every report delivered before
 // this task resumes. Throws SqliteErreur when SQLite refused the write (its code kept, so the
 // screen can say why in French), std::runtime_error with the failure's text otherwise, and
@@ -72,7 +73,8 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
                 }
                 throw;
             }
-            // The lock is free: the writers that waited go on while the log is copied.
+            // The lock is free; the end is told once the caller has resumed (below), unless it is
+            // gone, in which case this copy was the last and tells it here.
             jeton.reset();
             // Nobody waits for the copy: the future is dropped at once.
             [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(cheminBase);
@@ -90,8 +92,11 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
         jeton.reset();
         return r;
     });
-    jeton.reset();
     Issue r = co_await travail;
+    // The long write's own caller goes on first: the writers that waited for its end are woken
+    // by a queued call, after what the caller does before its next wait (its message, its own
+    // writes), instead of their work coming between its commit and its return.
+    jeton.reset();
     if (!r.valeur && r.codeSqlite != 0) throw SqliteErreur(r.codeSqlite, r.erreur);
     if (!r.valeur) throw std::runtime_error(r.erreur.toStdString());
     co_return std::move(*r.valeur);
