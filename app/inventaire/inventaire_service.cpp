@@ -53,14 +53,16 @@ InventaireService::EtatSession InventaireService::etatDe(const QVariantMap& sess
 QCoro::Task<InventaireService::EtatSession> InventaireService::etat(QString code, QString idSuc)
 {
     const Contexte c = _ctx(idSuc);
-    if (enValidation(code, c.idSuc)) co_return EtatSession::EnValidation;
-    if (c.online == QLatin1String("oui")) co_return EtatSession::EnCours;
+    const bool marquee = enValidation(code, c.idSuc);
+    if (c.online == QLatin1String("oui")) co_return marquee ? EtatSession::EnValidation : EtatSession::EnCours;
     co_await bdd().init();
     const Lignes s = bdd().rawQuery(QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"),
                                     {c.idm, c.idSuc, code});
-    // A session this device does not hold (yet) is counted as the server takes it.
-    if (s.isEmpty() || texteLigne(s.first().value(QStringLiteral("statut"))) == statutEnCours) co_return EtatSession::EnCours;
-    co_return EtatSession::Validee;
+    // Read as the sessions list reads it: a validation's commit makes the session validated, even
+    // in the moment before its caller has taken its mark away. A session this device does not
+    // hold (yet) is counted as the server takes it.
+    if (!s.isEmpty() && texteLigne(s.first().value(QStringLiteral("statut"))) != statutEnCours) co_return EtatSession::Validee;
+    co_return marquee ? EtatSession::EnValidation : EtatSession::EnCours;
 }
 
 QString InventaireService::refusComptage(EtatSession e)
@@ -258,7 +260,10 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
 {
     const Contexte c = _ctx(idSuc);
     // A session under validation refuses it at once: its lines are being read.
-    if (enValidation(code, c.idSuc)) throw ErreurInventaire(refusComptage(EtatSession::EnValidation));
+    if (enValidation(code, c.idSuc)) {
+        const EtatSession e = co_await etat(code, idSuc);
+        throw ErreurInventaire(refusComptage(e));
+    }
     if (c.online == QLatin1String("oui")) {
         const QJsonArray data{QJsonObject{{"barcode", barcode}, {"produit", produit}, {"stock_theorique", theorique},
                                           {"stock_compte", compte}, {"pa", pa}}};
