@@ -1069,40 +1069,15 @@ void ValidationInventaireUnParUn(benchmark::State& state)
 void ValidationInventaireBrute(benchmark::State& state)
 {
     environnementValidation();
-    sqlite3* h = bdd().db().handle();
-    sqlite3_stmt *mouvement = nullptr, *stock = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, pv, status, idm, id_suc, date_operation, num, iu, new_qte, etat, motif, "
-                       "user, id_user, id_produit, provenance, destination, type_entree, numero_facture, fournisseur, devise, numero_lot, "
-                       "date_expiration, qte_gros, qte_detail, qte_par_gros) "
-                       "VALUES ('P', ?, 'Inventaire', 1, 1, 0, '0', 'M1', 'S1', '2026-12-15', ?, ?, 0, 'no', 'Inventaire', "
-                       "'Agent', 'Agent', '', '', '', '', '', '', '', '', '', 0, 0, 0)",
-                       -1, &mouvement, nullptr);
-    sqlite3_prepare_v2(h, "UPDATE produits SET qte = qte + 1, tot_pa = pa * (qte + 1), tot_pv = pv * (qte + 1) WHERE barcode = ? AND idm = 'M1' AND id_suc = 'S1'",
-                       -1, &stock, nullptr);
+    bench::ValidationBrute validation(bdd().db().handle(), "M1", "S1");
     for (auto _ : state) {
         attendreCalme();
         const int tour = 1'000 + tourInventaire++;
         QElapsedTimer t;
         t.start();
-        brut("BEGIN IMMEDIATE");
-        for (int k = 0; k < nbComptes; ++k) {
-            const QByteArray bc = compte(tour, k).toLatin1(), num = "INVB" + QByteArray::number(tour) + "_" + bc;
-            bench::lierTexte(mouvement, 1, bc);
-            bench::lierTexte(mouvement, 2, num);
-            bench::lierTexte(mouvement, 3, num);
-            bench::lierTexte(stock, 1, bc);
-            for (sqlite3_stmt* st : {mouvement, stock}) {
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-        }
-        brut("UPDATE inventaires SET statut = 'valide', etat = 'no' WHERE code = 'INVB'");
-        brut("COMMIT");
+        validation.valider("BEGIN IMMEDIATE", tour, nbComptes, compte);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
-    sqlite3_finalize(mouvement);
-    sqlite3_finalize(stock);
     state.counters["mouvements"] = nbMouvements;
 }
 

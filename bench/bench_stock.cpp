@@ -464,19 +464,7 @@ void ValidationInventaire(benchmark::State& state)
 void ValidationInventaireBrute(benchmark::State& state)
 {
     base();
-    sqlite3* h = DatabaseService::instance().db().handle();
-    sqlite3_stmt *mouvement = nullptr, *stock = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, pv, status, idm, id_suc, date_operation, num, iu, new_qte, etat, motif, "
-                       "user, id_user, id_produit, provenance, destination, type_entree, numero_facture, fournisseur, devise, numero_lot, "
-                       "date_expiration, qte_gros, qte_detail, qte_par_gros) "
-                       "VALUES ('P', ?, 'Inventaire', 1, 1, 0, '0', '804215367', '12', '2026-12-15', ?, ?, 0, 'no', 'Inventaire', "
-                       "'Agent', 'Agent', '', '', '', '', '', '', '', '', '', 0, 0, 0)",
-                       -1, &mouvement, nullptr);
-    sqlite3_prepare_v2(h,
-                       "UPDATE produits SET qte = qte + 1, tot_pa = pa * (qte + 1), tot_pv = pv * (qte + 1) "
-                       "WHERE barcode = ? AND idm = '804215367' AND id_suc = '12'",
-                       -1, &stock, nullptr);
+    bench::ValidationBrute validation(DatabaseService::instance().db().handle(), "804215367", "12");
     std::vector<double> durees;
     int tour = 10'000;
     for (auto _ : state) {
@@ -485,25 +473,10 @@ void ValidationInventaireBrute(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        for (int k = 0; k < produitsComptes; ++k) {
-            const QByteArray bc = compte(tour, k).toLatin1(), num = "INVB" + QByteArray::number(tour) + "_" + bc;
-            bench::lierTexte(mouvement, 1, bc);
-            bench::lierTexte(mouvement, 2, num);
-            bench::lierTexte(mouvement, 3, num);
-            bench::lierTexte(stock, 1, bc);
-            for (sqlite3_stmt* st : {mouvement, stock}) {
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-        }
-        sqlite3_exec(h, "UPDATE inventaires SET statut = 'valide', etat = 'no' WHERE code = 'INVB'", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        validation.valider("BEGIN", tour, produitsComptes, compte);
         durees.push_back(double(t.nsecsElapsed()) / 1e6);
         ++tour;
     }
-    sqlite3_finalize(mouvement);
-    sqlite3_finalize(stock);
     state.counters["mouvements"] = nbMouvements;
     centiles(state, durees);
 }
