@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <atomic>
 #include <memory>
@@ -22,14 +23,25 @@ public:
     // or rolled back). Read from any thread.
     static bool enCours() { return _ouvertes.load() > 0; }
 
-    // Resumes at once when no long write is open, else once the last one open has ended.
+    // Resumes at once when no long write is open, else once the last one open has ended and
+    // every writer that met it before this one has gone: the writers of the interface thread
+    // that wait, here or in place, go in the order they asked.
     static QCoro::Task<> attendreFin();
 
-    // For a synchronous write of the interface thread: runs the event loop until the last long
-    // write has ended, so the window keeps answering meanwhile. Throws SqliteErreur (busy) when
-    // the program is closing before that end, since the write could not be made, and at once
-    // while a SansAttente is held.
+    // For a synchronous write of the interface thread: waits until the last long write has ended,
+    // with the window painting and the accessibility bus answered meanwhile, but nothing let in
+    // that could write before this one or start the same action again: the user's clicks and
+    // keys are dropped, timers and sockets wait, and a network answer's continuation waits for
+    // the end of this wait (`apresLesAttentesSurPlace`). Throws SqliteErreur (busy) when the
+    // program is closing before that end, since the write could not be made, and at once while
+    // a SansAttente is held.
     static void attendreFinSurPlace();
+    // True while a write of the interface thread waits in place.
+    static bool attenteSurPlace() { return !_surPlace.isEmpty(); }
+    // Resumes at once when no write waits in place, else once none does: for work that resumes
+    // on an event the wait lets in (a network answer) and may write, so that it comes after the
+    // write that was asked before it.
+    static QCoro::Task<> apresLesAttentesSurPlace();
 
     // While one is held on the interface thread, a write that meets a long write is refused at
     // once (SqliteErreur, busy) instead of waiting for its end: for work that must answer now and
@@ -61,7 +73,12 @@ signals:
 
 private:
     EcritureLongue() = default;
+    static void liberer();
     static inline std::atomic<int> _ouvertes{0};
+    // Interface thread only: the turns taken by the writers that met a long write, and the
+    // turns of the writes waiting in place, innermost last.
+    static inline quint64 _dernierTour = 0;
+    static inline QList<quint64> _surPlace;
     static inline thread_local int _sansAttente = 0;
 };
 }

@@ -87,12 +87,15 @@ TEST_F(EnfantEcritureLongue, DISABLED_LongueAvecEcrivainsEnAttente)
     executerEnBoucle(AutoSyncService::instance().syncNow(true, true), [](std::exception_ptr) {});
     bool coteFait = false;
     QTimer::singleShot(0, [&] {
+        // Posted from here, it runs inside this write's wait, where timers wait too.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {
+                std::printf("ECRIVAINS_EN_ATTENTE %d\n", EcrituresVentes::enAttente());
+                std::fflush(stdout);
+            },
+            Qt::QueuedConnection);
         ecrireUneFois("clients", {{"iu", "K-COTE"}, {"client", "Mado"}, {"idm", "M1"}, {"id_suc", "S1"}});
         coteFait = true;
-    });
-    QTimer::singleShot(20, [&] {
-        std::printf("ECRIVAINS_EN_ATTENTE %d\n", EcrituresVentes::enAttente());
-        std::fflush(stdout);
     });
     if (tenir) {
         // Killed here.

@@ -6,6 +6,8 @@
 #include "services/ecriture_longue.h"
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <sqlite3.h>
@@ -43,10 +45,36 @@ struct EcrivainCote {
     std::function<void()> ecrire;
 };
 
+// Turns of the event loop, counted by a call that posts itself again: a write waiting in place
+// lets posted calls through (painting, the accessibility bus) but no timer, so a timer that fires
+// proves nothing about the loop. `auTour` runs at each turn, with its number.
+class Battement {
+public:
+    explicit Battement(std::function<void(int)> auTour) : _auTour(std::move(auTour)) { battre(); }
+    ~Battement() { *_vivant = false; }
+    int tours() const { return _tours; }
+
+private:
+    void battre()
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, vivant = _vivant] {
+                if (!*vivant) return;
+                _auTour(++_tours);
+                battre();
+            },
+            Qt::QueuedConnection);
+    }
+    std::function<void(int)> _auTour;
+    int _tours = 0;
+    std::shared_ptr<bool> _vivant = std::make_shared<bool>(true);
+};
+
 // Each way the window's thread writes (the gateway's insert, a transaction, a batch, a statement
 // of its own) meets a long write: it waits for the commit with the event loop running (the long
-// write is let go from a timer of that loop, which never fires if the thread is held on the lock),
-// then writes once; the long write is whole.
+// write is let go from a turn of that loop, which never comes if the thread is held on the lock)
+// and no timer firing meanwhile, then writes once; the long write is whole.
 TEST_F(EcritureLongueTest, UnEcrivainDeLaFenetreAttendLaFinSansTenirLaBoucleEtEcritUneFois)
 {
     auto& d = DatabaseService::instance();
@@ -68,21 +96,107 @@ TEST_F(EcritureLongueTest, UnEcrivainDeLaFenetreAttendLaFinSansTenirLaBoucleEtEc
         bool fini = false;
         test::executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { fini = true; });
         ASSERT_TRUE(EcritureLongue::enCours());
-        int tours = 0;
-        QTimer battement;
-        battement.setInterval(5);
-        QObject::connect(&battement, &QTimer::timeout, [&] {
-            if (++tours == 3) feu.release();
+        int minuteries = 0;
+        QTimer minuteur;
+        minuteur.setInterval(1);
+        QObject::connect(&minuteur, &QTimer::timeout, [&] { ++minuteries; });
+        minuteur.start();
+        Battement battement([&](int tour) {
+            if (tour == 3) feu.release();
         });
-        battement.start();
         e.ecrire();
-        battement.stop();
-        EXPECT_GE(tours, 3) << "l'écriture a tenu la boucle d'évènements";
+        EXPECT_GE(battement.tours(), 3) << "l'écriture a tenu la boucle d'évènements";
+        EXPECT_EQ(minuteries, 0) << "une minuterie est entrée dans l'attente";
+        minuteur.stop();
         ASSERT_TRUE(attendreQue([&] { return fini; }));
         EXPECT_EQ(lignes("cote"), 1);
         EXPECT_EQ(lignes("longue"), 50);
         EXPECT_FALSE(EcritureLongue::enCours());
     }
+}
+
+// A writer that waits in a coroutine, then writes its row.
+QCoro::Task<> ecrireApresLaFin(QString v)
+{
+    co_await EcritureLongue::attendreFin();
+    DatabaseService::instance().insert("essai_longue", {{"v", v}});
+}
+// A network answer's continuation that writes: it goes on after the writes waiting in place.
+QCoro::Task<> ecrireApresLesAttentes(QString v)
+{
+    co_await EcritureLongue::apresLesAttentesSurPlace();
+    DatabaseService::instance().insert("essai_longue", {{"v", v}});
+}
+
+// The writes of the window's thread that meet a long write reach the database in the order they
+// were asked, whoever asks: a writer in line before the screen's save goes before it, one that
+// asks during its wait (in line, a network answer, a timer) after it.
+TEST_F(EcritureLongueTest, LesEcrituresQuiAttendentSontFaitesDansLOrdreDemande)
+{
+    auto& d = DatabaseService::instance();
+    QSemaphore feu;
+    bool fini = false;
+    test::executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { fini = true; });
+    ASSERT_TRUE(EcritureLongue::enCours());
+    int coroutines = 0;
+    const auto compter = [&](std::exception_ptr ex) {
+        EXPECT_FALSE(ex);
+        ++coroutines;
+    };
+    test::executerEnBoucle(ecrireApresLaFin("avant"), compter);
+    QTimer minuteur;
+    minuteur.setSingleShot(true);
+    QObject::connect(&minuteur, &QTimer::timeout, [&] { d.insert("essai_longue", {{"v", "minuteur"}}); });
+    Battement battement([&](int tour) {
+        if (tour == 1) test::executerEnBoucle(ecrireApresLaFin("apres"), compter);
+        if (tour == 2) test::executerEnBoucle(ecrireApresLesAttentes("reseau"), compter);
+        if (tour == 3) minuteur.start(0);
+        if (tour == 5) feu.release();
+    });
+    // The screen's save, in place.
+    d.insert("essai_longue", {{"v", "ecran"}});
+    ASSERT_TRUE(attendreQue([&] { return fini && coroutines == 3 && lignes("minuteur") == 1; }));
+    const Lignes ordre = d.db().query("SELECT v FROM essai_longue WHERE v <> 'longue' ORDER BY id");
+    QStringList vus;
+    for (const Ligne& l : ordre) vus << l.value("v").toString();
+    // The timer asks when it fires, once the wait is over: anywhere after the save.
+    EXPECT_GT(vus.indexOf("minuteur"), vus.indexOf("ecran")) << vus.join(' ').toStdString();
+    vus.removeAll("minuteur");
+    EXPECT_EQ(vus, (QStringList{"avant", "ecran", "apres", "reseau"}));
+}
+
+// A second click or key on the button whose write waits for a long write starts nothing: the
+// action is made once, and the button answers again once it is made.
+TEST_F(EcritureLongueTest, UnSecondClicPendantLAttenteNEcritRienDePlus)
+{
+    auto& d = DatabaseService::instance();
+    QWidget fenetre;
+    auto* bouton = new QPushButton(QStringLiteral("Enregistrer"), &fenetre);
+    int actions = 0;
+    QObject::connect(bouton, &QPushButton::clicked, [&] {
+        ++actions;
+        d.insert("essai_longue", {{"v", "clic"}});
+    });
+    fenetre.show();
+    QSemaphore feu;
+    bool fini = false;
+    test::executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { fini = true; });
+    ASSERT_TRUE(EcritureLongue::enCours());
+    Battement battement([&](int tour) {
+        if (tour == 1) QTest::mouseClick(bouton, Qt::LeftButton);
+        if (tour == 2) {
+            bouton->setFocus();
+            QTest::keyClick(bouton, Qt::Key_Space);
+        }
+        if (tour == 4) feu.release();
+    });
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(lignes("clic"), 1);
+    // Once the write is made, a click is heard again.
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    EXPECT_EQ(lignes("clic"), 2);
 }
 
 // Where the connection cannot let other work run on it meanwhile (a transaction of its own opened
