@@ -4,6 +4,7 @@
 // reaches it. Qt's network access then sends the request again by itself, on a new connection;
 // when every sending of a request lost its answer, the device is told the connection failed.
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -24,11 +25,15 @@ public:
     }
     QString adresse() const { return QStringLiteral("http://127.0.0.1:%1").arg(_ecoute.serverPort()); }
 
-    // How many of the next answers are lost; negative: every one.
+    // How many of the next answers are lost; negative: every one. With `seulement`, only the
+    // answers to requests of that method are lost (a form's checks pass, its write is lost).
     int aPerdre = 0;
+    QByteArray seulement;
     // Requests handed to the serving device, and answers it wrote that were lost.
     int transmises = 0;
     int perdues = 0;
+    // Requests of that method handed to the serving device.
+    int transmisesDe(const QByteArray& methode) const { return _parMethode.value(methode); }
 
 private:
     // The length of the whole message at the start of `tampon` (headers and body), 0 while incomplete.
@@ -59,11 +64,13 @@ private:
     void transmettre(QTcpSocket* client, const QByteArray& requete)
     {
         ++transmises;
+        ++_parMethode[requete.left(requete.indexOf(' '))];
         auto* amont = new QTcpSocket(this);
         auto reponse = std::make_shared<QByteArray>();
         QPointer<QTcpSocket> c(client);
         connect(amont, &QTcpSocket::connected, amont, [amont, requete] { amont->write(requete); });
-        connect(amont, &QTcpSocket::readyRead, this, [this, amont, reponse, c] {
+        const bool perdable = seulement.isEmpty() || requete.startsWith(seulement + ' ');
+        connect(amont, &QTcpSocket::readyRead, this, [this, amont, reponse, c, perdable] {
             *reponse += amont->readAll();
             const qsizetype n = messageComplet(*reponse);
             if (n == 0) return;
@@ -71,7 +78,7 @@ private:
             amont->deleteLater();
             if (!c) return;
             // The serving device wrote its whole answer: it acted on the request.
-            if (aPerdre != 0) {
+            if (perdable && aPerdre != 0) {
                 if (aPerdre > 0) --aPerdre;
                 ++perdues;
                 c->abort();
@@ -84,5 +91,6 @@ private:
     }
     QTcpServer _ecoute;
     quint16 _port;
+    QHash<QByteArray, int> _parMethode;
 };
 }
