@@ -32,7 +32,8 @@ ServeurLocal::Reponse uneFois(const ServeurLocal::Requete& r, const QByteArray& 
     const QString table = QString::fromLatin1(demandes_recues::table);
     const QString methode = QString::fromLatin1(r.methode);
     // Read without the write lock: a repeat is answered even while a long write holds it.
-    if (db.tableExiste(table)) {
+    const bool tablePresente = db.tableExiste(table);
+    if (tablePresente) {
         const Lignes vue = db.query(QStringLiteral("SELECT methode, chemin, statut, type, corps FROM demandes_reseau_recues WHERE cle = ?"),
                                     {QString::fromLatin1(cle)});
         if (!vue.isEmpty()) {
@@ -52,7 +53,7 @@ ServeurLocal::Reponse uneFois(const ServeurLocal::Requete& r, const QByteArray& 
             if (rep.statut < 200 || rep.statut >= 300) throw ReponseAnnulee{rep};
             // A file whose schema steps stopped before the table's (a later step missing) still
             // answers once.
-            demandes_recues::creer(t.db());
+            if (!tablePresente) demandes_recues::creer(t.db());
             const QDateTime maintenant = Horloge::maintenant();
             // The keys past their time go, each once, through the index on `recue`.
             t.execute(QStringLiteral("DELETE FROM demandes_reseau_recues WHERE recue < ?"), {maintenant.addDays(-joursGardes).toString(Qt::ISODateWithMs)});
