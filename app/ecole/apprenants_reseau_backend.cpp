@@ -37,7 +37,7 @@ public:
                                                      r.value(QStringLiteral("id")).toLongLong())
                        .isEmpty();
     }
-    QCoro::Task<> inserer(QVariantMap r) override
+    QCoro::Task<> inserer(QVariantMap r, QByteArray) override
     {
         apprenants_reseau::inserer(r);
         co_return;
@@ -53,7 +53,7 @@ public:
         co_return;
     }
     QCoro::Task<Lignes> historique(QString code, QString idm, QString idsuc) override { co_return apprenants_reseau::historique(code, idm, idsuc); }
-    QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne) override { co_return apprenants_reseau::enregistrerPaiement(ligne); }
+    QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne, QByteArray) override { co_return apprenants_reseau::enregistrerPaiement(ligne); }
 };
 
 class BackendReseau final : public LearnerBackend {
@@ -93,11 +93,11 @@ public:
         journal(QString::fromUtf8(rep.corps));
         co_return !tableau(rep).isEmpty();
     }
-    QCoro::Task<> inserer(QVariantMap r) override
+    QCoro::Task<> inserer(QVariantMap r, QByteArray cleDemande) override
     {
         const QString chemin = QStringLiteral("/insertApprenant");
         const QByteArray corps = json(r);
-        const ReponseServeurLocal rep = co_await appel("POST", chemin, corps);
+        const ReponseServeurLocal rep = co_await appel("POST", chemin, corps, cleDemande);
         journal(QStringLiteral("Insert Job ") + QString::number(rep.statut) + QLatin1Char(' ') + QString::fromUtf8(rep.corps));
     }
     QCoro::Task<> modifier(qint64 id, QVariantMap r) override
@@ -120,11 +120,11 @@ public:
         const ReponseServeurLocal rep = co_await appel("GET", chemin, aucunCorps());
         co_return lignesDe(tableau(rep));
     }
-    QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne) override
+    QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne, QByteArray cleDemande) override
     {
         const QString chemin = QStringLiteral("/ventes");
         const QByteArray corps = json(ligne);
-        const ReponseServeurLocal rep = co_await appel("POST", chemin, corps);
+        const ReponseServeurLocal rep = co_await appel("POST", chemin, corps, cleDemande);
         journal(QStringLiteral("✅ Vente insérée: ") + QString::fromUtf8(rep.corps));
         const QJsonObject o = QJsonDocument::fromJson(rep.corps).object();
         // The serving device may have moved the invoice number to a free second: the copy kept
@@ -142,11 +142,12 @@ private:
         static const QByteArray v;
         return v;
     }
-    QCoro::Task<ReponseServeurLocal> appel(const char* nomMethode, QString chemin, QByteArray corps)
+    QCoro::Task<ReponseServeurLocal> appel(const char* nomMethode, QString chemin, QByteArray corps, QByteArray cleDemande = {})
     {
         const QByteArray methode(nomMethode);
         const QString adresse = _adresse, cle = _cle;
-        const ReponseServeurLocal r = co_await client_serveur_local::appeler(adresse, cle, methode, chemin, corps);
+        const ReponseServeurLocal r =
+            co_await client_serveur_local::appeler(adresse, cle, methode, chemin, corps, client_serveur_local::delaiParDefautMs, cleDemande);
         if (!r.ok()) {
             journal(QStringLiteral("❌ ") + QString::fromLatin1(methode) + QLatin1Char(' ') + chemin + QStringLiteral(" : ") + r.texteEchec());
             throw ErreurEcole(r.texteEchec());

@@ -52,15 +52,18 @@ public:
     virtual QCoro::Task<bool> nomsPris(QVariantMap record) = 0;
     // Whether another live learner of the record's branch holds its matricule.
     virtual QCoro::Task<bool> codePris(QVariantMap record) = 0;
-    // Adds the learner under a matricule the serving device makes free.
-    virtual QCoro::Task<> inserer(QVariantMap record) = 0;
+    // Adds the learner under a matricule the serving device makes free. `cleDemande` is the
+    // user's action's key (client_serveur_local::nouvelleCleDemande): the serving device adds
+    // the learner once for it, however often the request reaches it.
+    virtual QCoro::Task<> inserer(QVariantMap record, QByteArray cleDemande = {}) = 0;
     virtual QCoro::Task<> modifier(qint64 id, QVariantMap record) = 0;
     virtual QCoro::Task<> supprimer(qint64 id) = 0;
     // The learner's live payments of the branch.
     virtual QCoro::Task<Lignes> historique(QString code, QString idm, QString idsuc) = 0;
     // Records the payment where the register lives (and, on a client, keeps a copy here that
     // the serving device uploads, not this one); the row as recorded, invoice number included.
-    virtual QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne) = 0;
+    // Once for its action's key, as a learner added.
+    virtual QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne, QByteArray cleDemande = {}) = 0;
 };
 
 std::unique_ptr<LearnerBackend> backendLocalEcole();

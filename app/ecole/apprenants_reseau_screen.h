@@ -4,6 +4,7 @@
 #include "ecole/detail_frais.h"
 #include "services/sqlite_db.h"
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -89,7 +90,7 @@ private:
     QVariantMap ligneChoisie() const;
     void commencerTravail();
     void finirTravail();
-    QCoro::Task<> enregistrerPaiementReseau(QPointer<QDialog> dialogue, QVariantMap ligne);
+    QCoro::Task<> enregistrerPaiementReseau(QPointer<QDialog> dialogue, QVariantMap ligne, QByteArray cleDemande);
     std::shared_ptr<LearnerBackend> backend();
 
     const bool _client;
@@ -104,6 +105,9 @@ private:
     int _chargements = 0, _travaux = 0, _paiements = 0;
     bool _telechargement = false, _relancerTelechargement = false;
     quint64 _generation = 0;
+    // The learners a client device sent whose answer it never got, by what was typed: the same
+    // learner sent again goes under the same key, and the serving device adds it once.
+    QHash<QByteArray, QByteArray> _ajoutsSansReponse;
     QPointer<QDialog> _dialogueServeur;
     QLineEdit* _champRecherche;
     QToolButton* _menu;

@@ -11,9 +11,12 @@
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/client_serveur_local.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -194,15 +197,27 @@ QCoro::Task<> ApprenantsReseauScreen::addOrUpdateApprenant(QVariantMap record, b
             if (!moi) co_return;
             BarreMessage::afficher(this, QStringLiteral("Apprenant modifié avec succès!"));
         } else {
-            const bool pris = co_await source->nomsPris(record);
-            if (!moi) co_return;
-            if (pris) {
-                --_travaux;
-                BarreMessage::afficher(this, QStringLiteral("Un apprenant avec ces informations existe déjà."));
-                co_return;
+            // What was typed, without the matricule made now (the serving device makes its own).
+            QVariantMap saisie = record;
+            saisie.remove(QStringLiteral("code"));
+            const QByteArray empreinte = QJsonDocument(QJsonObject::fromVariantMap(saisie)).toJson(QJsonDocument::Compact);
+            // The same learner sent again after an answer that never came: its first sending may
+            // have added him, which the names' test would now find; under the same key the
+            // serving device answers what it answered then, or adds him now.
+            QByteArray cleDemande = source->distant() ? _ajoutsSansReponse.value(empreinte) : QByteArray();
+            if (cleDemande.isEmpty()) {
+                const bool pris = co_await source->nomsPris(record);
+                if (!moi) co_return;
+                if (pris) {
+                    --_travaux;
+                    BarreMessage::afficher(this, QStringLiteral("Un apprenant avec ces informations existe déjà."));
+                    co_return;
+                }
+                if (source->distant()) _ajoutsSansReponse.insert(empreinte, cleDemande = client_serveur_local::nouvelleCleDemande());
             }
-            co_await source->inserer(record);
+            co_await source->inserer(record, cleDemande);
             if (!moi) co_return;
+            _ajoutsSansReponse.remove(empreinte);
             BarreMessage::afficher(this, QStringLiteral("Apprenant enregistré avec succès!"));
         }
     } catch (const SqliteErreur& e) {

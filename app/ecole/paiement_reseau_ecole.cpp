@@ -17,17 +17,21 @@
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/client_serveur_local.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <memory>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -239,6 +243,11 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
         refreshData();
         d->reject();
     });
+    // The key of the payment the dialog sends, with what was typed for it: kept until an answer
+    // closes the dialog, so that "Enregistrer" pressed again after a lost answer sends the same
+    // payment under the same key, and the serving device records it once; what was typed
+    // changed, it is another payment.
+    auto demande = std::make_shared<QPair<QByteArray, QByteArray>>();
     connect(enregistrer, &QPushButton::clicked, this, [=, this] {
         // The merchant's currency and its cents under the bound; a sign is read, so that a
         // negative amount meets the check of amounts above 0 and its message.
@@ -288,20 +297,25 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
         ligne.insert(QStringLiteral("tel_client"), tel->text());
         ligne.insert(QStringLiteral("mode_paiement"), mode->currentText());
         ligne.insert(QStringLiteral("user"), pr.texte(QStringLiteral("nom")));
+        QVariantMap saisie = ligne;
+        // Made from the clock at each press: the serving device gives the row its own.
+        for (const char* c : {"mois", "annee", "iu", "facture"}) saisie.remove(QString::fromLatin1(c));
+        const QByteArray empreinte = QJsonDocument(QJsonObject::fromVariantMap(saisie)).toJson(QJsonDocument::Compact);
+        if (demande->second.isEmpty() || demande->first != empreinte) *demande = qMakePair(empreinte, client_serveur_local::nouvelleCleDemande());
         enregistrer->setEnabled(false);
-        enregistrerPaiementReseau(dialogue, ligne);
+        enregistrerPaiementReseau(dialogue, ligne, demande->second);
     });
     d->open();
 }
 
-QCoro::Task<> ApprenantsReseauScreen::enregistrerPaiementReseau(QPointer<QDialog> dialogue, QVariantMap ligne)
+QCoro::Task<> ApprenantsReseauScreen::enregistrerPaiementReseau(QPointer<QDialog> dialogue, QVariantMap ligne, QByteArray cleDemande)
 {
     QPointer<ApprenantsReseauScreen> moi(this);
     const std::shared_ptr<LearnerBackend> source = backend();
     ++_travaux;
     QVariantMap enregistree;
     try {
-        enregistree = co_await source->enregistrerPaiement(ligne);
+        enregistree = co_await source->enregistrerPaiement(ligne, cleDemande);
     } catch (const SqliteErreur& e) {
         if (!moi) co_return;
         --_travaux;

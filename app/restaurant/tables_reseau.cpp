@@ -11,6 +11,7 @@
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/client_serveur_local.h"
 #include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include <QJsonDocument>
@@ -142,6 +143,9 @@ QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, 
     QNetworkRequest q(QUrl(adresse + chemin));
     q.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     q.setRawHeader(ServeurLocal::nomEnteteCle, cle.toUtf8());
+    // Each call is one action of the cashier: Qt's own sending again after a dropped connection
+    // is answered with the first answer.
+    q.setRawHeader(ServeurLocal::nomEnteteDemande, client_serveur_local::nouvelleCleDemande());
     q.setTransferTimeout(15000);
     QNetworkReply* reponse = ApiHttp::instance().reseau().post(q, QJsonDocument(corps).toJson(QJsonDocument::Compact));
     QPointer<QNetworkReply> garde(reponse);

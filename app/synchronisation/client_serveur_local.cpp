@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -44,7 +45,16 @@ bool journaliserVerification(const ReponseServeurLocal& r)
 
 QString segment(const QString& valeur) { return QString::fromLatin1(QUrl::toPercentEncoding(valeur)); }
 
-QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArray methode, QString chemin, QByteArray corps, int delaiMs)
+QByteArray nouvelleCleDemande()
+{
+    // 128 bits of the system's random source: two actions of any devices never share one.
+    quint32 mots[4];
+    QRandomGenerator::system()->fillRange(mots);
+    return QByteArray(reinterpret_cast<const char*>(mots), sizeof(mots)).toHex();
+}
+
+QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArray methode, QString chemin, QByteArray corps, int delaiMs,
+                                         QByteArray cleDemande)
 {
     ReponseServeurLocal r;
     if (!adresse.startsWith(QLatin1String("http://")) && !adresse.startsWith(QLatin1String("https://"))) {
@@ -60,6 +70,7 @@ QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArra
     QNetworkRequest q(url);
     q.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     q.setRawHeader(ServeurLocal::nomEnteteCle, cle.toUtf8());
+    if (!cleDemande.isEmpty()) q.setRawHeader(ServeurLocal::nomEnteteDemande, cleDemande);
     q.setTransferTimeout(delaiMs);
     QNetworkReply* reponse = nullptr;
     auto& reseau = ApiHttp::instance().reseau();

@@ -38,7 +38,15 @@ QString segment(const QString& valeur);
 // serving device answered 200.
 bool journaliserVerification(const ReponseServeurLocal& r);
 
+// A key for one action that creates rows on the serving device (a payment, a learner): made when
+// the user acts, and sent again with the same action, when the user sends it again after a lost
+// answer, so that the serving device makes its rows once.
+QByteArray nouvelleCleDemande();
+
+// With `cleDemande`, the request carries it in X-Zolt-Demande: however often it reaches the
+// serving device (Qt's network access sends it again by itself when the connection drops before
+// the answer), it is acted on once and every copy is answered with the first answer.
 QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArray methode, QString chemin, QByteArray corps = {},
-                                         int delaiMs = delaiParDefautMs);
+                                         int delaiMs = delaiParDefautMs, QByteArray cleDemande = {});
 }
 }

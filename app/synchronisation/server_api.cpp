@@ -1,4 +1,5 @@
 #include "synchronisation/server_api.h"
+#include "synchronisation/demandes_uniques.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -42,6 +43,13 @@ ServeurLocal::Reponse texteLocal(const QString& t, int statut = 200) { return {s
 
 // The database is held by a long write: the device is asked to send its request again shortly.
 ServeurLocal::Reponse occupe() { return texteLocal(QStringLiteral("Occupé : réessayez dans un instant"), 503); }
+// A database failure, logged: busy while a long write holds the lock, else a server error.
+ServeurLocal::Reponse reponseEchec(const std::exception& e)
+{
+    journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
+    if (causeEchecBase(e) == CauseEchecBase::Occupee) return occupe();
+    return texteLocal(QStringLiteral("Erreur serveur"), 500);
+}
 ServeurLocal::Reponse jsonLocal(const QJsonDocument& d) { return {200, d.toJson(QJsonDocument::Compact), "application/json"}; }
 
 // Compares in time that does not depend on where the texts differ.
@@ -159,6 +167,26 @@ void ServeurLocal::ajouterRoutesEnFond(RouteEnFond routes) { routesEnFondAjoutee
 ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 {
     if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) return {401, {}, "text/plain"};
+    // The window's thread answers every device: a write that meets a long write (an import, an
+    // inventory's validation) is refused at once rather than awaited, and the device, told the
+    // shop's server is busy, sends it again by itself.
+    const EcritureLongue::SansAttente sansAttente;
+    const QByteArray demande = r.entetes.value(QByteArray(nomEnteteDemande).toLower());
+    // A read makes nothing: it is answered afresh each time, key or not. A request without the
+    // key (an older client device) is acted on each time it comes, as it always was.
+    if (demande.isEmpty() || r.methode == "GET" || r.methode == "HEAD") return router(r);
+    if (!demandes_uniques::cleValide(demande)) return texteLocal(QStringLiteral("Clé de demande invalide"), 400);
+    try {
+        return demandes_uniques::uneFois(r, demande, [&] { return router(r); });
+    } catch (const std::exception& e) {
+        // The key's own reads and writes, or the transaction around the route (its start while a
+        // long write holds the lock, its commit): nothing of it was kept.
+        return reponseEchec(e);
+    }
+}
+
+ServeurLocal::Reponse ServeurLocal::router(const Requete& r) const
+{
     const QStringList s = r.chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const auto est = [&](const char* m, std::initializer_list<const char*> litteraux, int n) {
         if (r.methode != m || s.size() != n) return false;
@@ -172,10 +200,6 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
         return true;
     };
     auto& d = DatabaseService::instance();
-    // The window's thread answers every device: a write that meets a long write (an import, an
-    // inventory's validation) is refused at once rather than awaited, and the device, told the
-    // shop's server is busy, sends it again by itself.
-    const EcritureLongue::SansAttente sansAttente;
     try {
         if (est("GET", {"utilisateurs"}, 1)) return texteLocal(QStringLiteral("ok"));
         if (est("GET", {"produits", "nombreVente"}, 3)) {
@@ -233,13 +257,8 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
         if (est("DELETE", {"utilisateur"}, 2)) return texteLocal(QStringLiteral("Supprimé"));
         for (const RouteLocale& route : routesAjoutees())
             if (auto rep = route(r, s)) return *rep;
-    } catch (const SqliteErreur& e) {
-        journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
-        if (causeEchecBase(e) == CauseEchecBase::Occupee) return occupe();
-        return texteLocal(QStringLiteral("Erreur serveur"), 500);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
-        return texteLocal(QStringLiteral("Erreur serveur"), 500);
+        return reponseEchec(e);
     }
     return texteLocal(QStringLiteral("Introuvable"), 404);
 }

@@ -21,7 +21,9 @@ class SqliteDb;
 // The shop's local-network HTTP server: the client devices check that it is there, read the
 // branch's products and a product's open cart totals, and have the stock of what they sold
 // rebuilt from this device's own journal. Every request carries the shop's key in the header
-// X-Zolt-Cle, checked before anything else.
+// X-Zolt-Cle, checked before anything else. A request that creates rows may carry its sender's
+// key for that one action in X-Zolt-Demande: it is then acted on once, however often it comes
+// (synchronisation/demandes_uniques.h).
 class ServeurLocal : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     static constexpr quint16 portParDefaut = 8080;
     static constexpr qsizetype corpsMaximal = 1024 * 1024;
     static constexpr const char* nomEnteteCle = "X-Zolt-Cle";
+    static constexpr const char* nomEnteteDemande = "X-Zolt-Demande";
     static constexpr const char* cleSecrete = "cle_reseau_local";
     // No peer can hold the process's descriptors, nor shut out the devices that know the key. A
     // connection counts as without the key from the moment it is taken until the key's header line
@@ -113,6 +116,8 @@ public:
         // The peer's address as this server sees it: what a device holds is bound to it.
         QString adresseDistante;
     };
+    // Checks the key, then answers through the routes; a request other than a read that carries
+    // its action's key is answered once for that key, whichever route takes it.
     Reponse traiter(const Requete& r) const;
     // An area's routes, asked after the key check and the server's own routes, in the order they
     // were added: the first answer wins; none answers 404. Each runs parameterised SQL only.
@@ -130,6 +135,8 @@ public:
 private:
     ServeurLocal();
     ~ServeurLocal() override;
+    // The server's own routes, then the areas': the first that takes the request answers.
+    Reponse router(const Requete& r) const;
     void lire(QTcpSocket* s);
     void repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs);
     // Takes the connection waiting, from the event loop: the next one comes on the next pass.

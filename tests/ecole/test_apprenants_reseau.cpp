@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/secrets.h"
 #include "processus_enfant.h"
+#include "relais_perdant.h"
 #include "saisies_montants.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -1096,5 +1097,118 @@ TEST_F(ClientEcoleReseau, TwoPaymentsOfOneSecondKeepTheServingDevicesInvoicesInT
     EXPECT_EQ(ici[1].value("facture").toString(), "FS20260305140710");
     for (const auto& l : ici) EXPECT_EQ(l.value("etat").toString(), "ok");
     EXPECT_EQ(prefs().texte("facture"), "FS20260305140710");
+}
+
+// Between this device and the serving device, a relay that loses answers once the serving device
+// has written them: Qt sends the request again by itself, and the user presses again after an
+// answer that never came. The serving device records the payment, or adds the learner, once, and
+// this device says it was saved.
+class ClientEcoleRelais : public ClientEcoleReseau {
+protected:
+    void demarrerAvecRelais()
+    {
+        demarrerServeur();
+        relais = std::make_unique<RelaisPerdant>(port);
+        prefs().setString("server_url", relais->adresse());
+    }
+    void TearDown() override
+    {
+        relais.reset();
+        ClientEcoleReseau::TearDown();
+    }
+    // The payment dialog of the first learner, filled in.
+    QDialog* dialoguePaiement(ApprenantsClientScreen* e, const QString& montant)
+    {
+        e->showPaymentDialog(e->listeApprenants().value(0));
+        QDialog* d = attendreDialogue("dialoguePaiement");
+        if (!d) return nullptr;
+        choisirDans(d, "fraisAPayer", "choixFrais", "Frais Scolaire");
+        choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
+        saisir(d, "montant", montant);
+        saisir(d, "payePar", "Mama Tshala");
+        saisir(d, "telephone", "0991234567");
+        return d;
+    }
+    // The window's messages so far are put away: what shows next is the next step's.
+    void effacerMessages()
+    {
+        for (BarreMessage* b : BarreMessage::visibles(fen->fenetre.get())) b->hide();
+    }
+    std::unique_ptr<RelaisPerdant> relais;
+};
+
+TEST_F(ClientEcoleRelais, APaymentWhoseAnswerIsLostIsRecordedOnceAndSaidSaved)
+{
+    demarrerAvecRelais();
+    auto* e = ouvrirClient();
+    // Qt sends it again by itself after the first answer was lost.
+    QPointer<QDialog> d = dialoguePaiement(e, "100");
+    ASSERT_TRUE(d);
+    relais->seulement = "POST";
+    relais->aPerdre = 1;
+    cliquer(d, "enregistrerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return e->paiementsEnregistres() == 1; }, 15000));
+    EXPECT_EQ(relais->transmisesDe("POST"), 2);
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM ventes WHERE barcode = 'SRV1'"), 1);
+    ASSERT_TRUE(attendreQue([&] { return fen->route() == "ImprimerScreen"; }));
+    fen->nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return fen->route() == "ApprenantsClientScreen"; }));
+
+    // Every answer lost: the dialog says so and stays; pressed again, the serving device answers
+    // what it answered the first time, without a second row.
+    d = dialoguePaiement(e, "25.5");
+    ASSERT_TRUE(d);
+    relais->aPerdre = -1;
+    cliquer(d, "enregistrerPaiement");
+    auto* bouton = trouver<QPushButton>(d, "enregistrerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return bouton->isEnabled(); }, 30000));
+    EXPECT_TRUE(BarreMessage::textesVisibles(d).contains("Pas de connexion au serveur")) << BarreMessage::textesVisibles(d).join(" | ").toStdString();
+    EXPECT_EQ(e->paiementsEnregistres(), 1);
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM ventes WHERE barcode = 'SRV1'"), 2);
+    relais->aPerdre = 0;
+    cliquer(d, "enregistrerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return e->paiementsEnregistres() == 2; }, 15000));
+    ASSERT_TRUE(attendreQue([&] { return fen->route() == "ImprimerScreen"; }));
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM ventes WHERE barcode = 'SRV1'"), 2);
+    EXPECT_EQ(sqlServeur("SELECT paye FROM apprenants WHERE code = 'SRV1'"), 125.5);
+    // The copy kept here is the serving device's row, once each.
+    const Lignes ici = bdd().rawQuery("SELECT facture, tot_pv FROM ventes ORDER BY id");
+    ASSERT_EQ(ici.size(), 2);
+    EXPECT_EQ(ici[1].value("facture").toString(), "FS20260305140710");
+    EXPECT_DOUBLE_EQ(ici[1].value("tot_pv").toDouble(), 25.5);
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM ventes WHERE facture = 'FS20260305140710' AND tot_pv = 25.5"), 1);
+}
+
+TEST_F(ClientEcoleRelais, ALearnerWhoseAnswerIsLostIsAddedOnceAndSentAgainIsSaidSaved)
+{
+    demarrerAvecRelais();
+    auto* e = ouvrirClient();
+    relais->seulement = "POST";
+    // The form's check passes; the addition's answer is lost once, and Qt sends it again.
+    const QVariantMap luc{{"nom", "Mwamba"}, {"postnom", "no"}, {"prenom", "Luc"}, {"sexe", "M"}, {"tot_frais", 0.0}, {"paye", 0.0}};
+    relais->aPerdre = 1;
+    attendre(e->addOrUpdateApprenant(luc, false));
+    EXPECT_EQ(fen->messages(), QStringList{"Apprenant enregistré avec succès!"});
+    EXPECT_EQ(relais->transmisesDe("POST"), 2);
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE nom = 'Mwamba'"), 1);
+
+    // Every answer lost: the user reads the failure, and sends the same learner again.
+    const QVariantMap rose{{"nom", "Kabila"}, {"postnom", "no"}, {"prenom", "Rose"}, {"sexe", "F"}, {"tot_frais", 0.0}, {"paye", 0.0}};
+    relais->aPerdre = -1;
+    effacerMessages();
+    attendre(e->addOrUpdateApprenant(rose, false));
+    EXPECT_EQ(fen->messages(), QStringList{"Pas de connexion au serveur"});
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE nom = 'Kabila'"), 1);
+    relais->aPerdre = 0;
+    effacerMessages();
+    attendre(e->addOrUpdateApprenant(rose, false));
+    EXPECT_EQ(fen->messages(), QStringList{"Apprenant enregistré avec succès!"});
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE nom = 'Kabila'"), 1);
+    // Answered, it is a new learner again: the same names are refused by the check.
+    effacerMessages();
+    attendre(e->addOrUpdateApprenant(rose, false));
+    EXPECT_TRUE(fen->aAffiche("Un apprenant avec ces informations existe déjà."));
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE nom = 'Kabila'"), 1);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE nom IN ('Mwamba', 'Kabila')").toInt(), 0);
 }
 }

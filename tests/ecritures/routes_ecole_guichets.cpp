@@ -1,5 +1,6 @@
 // The write roads of the school, the exchange desk, mobile money, taxes and parking.
 #include "route_ecriture.h"
+#include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_screen.h"
 #include "ecole/inscription_ecole_service.h"
 #include "ecole/paiement_mobile_ecole.h"
@@ -18,6 +19,11 @@
 #include "taxes/libelles_taxes_screen.h"
 #include "ventes/paiement_mobile_screen.h"
 #include "services/passerelle_mobile_money.h"
+#include "services/schema/version_v80.h"
+#include "plateforme/horloge.h"
+#include "synchronisation/demandes_uniques.h"
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDialog>
 #include <memory>
 
@@ -157,6 +163,41 @@ std::vector<Route> routesEcole()
                          fermerFenetre(e);
                      }});
     }
+
+    // A client device's school fee recorded by the serving device under its action's key: the
+    // key looked up, the payment and the learner's paid total, the keys past their time taken
+    // away and this one kept, among many keys of earlier requests.
+    r.push_back({"ecole_paiement_reseau_une_fois",
+                 [](Banc& b) {
+                     preparerEcole(b);
+                     demandes_recues::creer(b.db);
+                     for (int k = 0; k < 3; ++k) semerCibleEcole(b, k);
+                 },
+                 [](Banc& b, int debut, int n) {
+                     semerEcole(b, debut, n);
+                     b.semer("demandes_reseau_recues", debut, n,
+                             {{"methode", "POST"}, {"chemin", "/ventes"}, {"statut", 200}, {"type", "application/json"}, {"corps", QByteArray("{}")},
+                              {"recue", Horloge::maintenant().toString(Qt::ISODateWithMs)}},
+                             {{"cle", "'CLEAUTRE' || i"}});
+                 },
+                 {},
+                 [](Banc& b, int k) {
+                     ServeurLocal::Requete requete;
+                     requete.methode = "POST";
+                     requete.chemin = QStringLiteral("/ventes");
+                     const QVariantMap ligne{{"produit", "Frais scolaire"}, {"id_produit", "FRSC"}, {"id_categorie", "FRSC"}, {"qte", 1}, {"pv", 200.0},
+                                             {"tot_pv", 200.0}, {"status", 0}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"barcode", cibleEcole(k)},
+                                             {"operation", anneeEcole}, {"nature", "PAIEMENT FRAIS"}, {"date_operation", "2026-12-18"}};
+                     const QByteArray cle = QByteArrayLiteral("CLEROUTE0000000") + QByteArray::number(k);
+                     const ServeurLocal::Reponse rep = demandes_uniques::uneFois(requete, cle, [&] {
+                         return ServeurLocal::Reponse{200, QJsonDocument(QJsonObject::fromVariantMap(apprenants_reseau::enregistrerPaiement(ligne)))
+                                                               .toJson(QJsonDocument::Compact),
+                                                      "application/json"};
+                     });
+                     EXPECT_EQ(rep.statut, 200);
+                     EXPECT_DOUBLE_EQ(ligneApprenant(b, cibleEcole(k)).value("paye").toDouble(), 200);
+                     EXPECT_EQ(b.db.scalaire(QStringLiteral("SELECT COUNT(*) FROM demandes_reseau_recues WHERE cle = ?"), {QString::fromLatin1(cle)}).toInt(), 1);
+                 }});
 
     // A learner registered by the form: his row and his enrolment of the current year.
     {
