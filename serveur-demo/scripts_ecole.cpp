@@ -344,7 +344,8 @@ Gestionnaire envoiStructure(const QString& table, const QString& cle)
             o.insert(QStringLiteral("status"), texte(o.value(QStringLiteral("status"))));
             lignes << o;
         }
-        stockerLignes(s, table, idm, lignes);
+        // Another device's older copy never makes live again a row deleted since.
+        stockerSansRanimer(s, table, idm, lignes);
         return succes({{"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
     };
 }

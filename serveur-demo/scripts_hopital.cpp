@@ -63,7 +63,7 @@ Reponse recevoir(const ScriptHopital& sh, const Requete& r, ServeurDemo& s)
         o.insert(QStringLiteral("iu_ligne"), iu);
         gardees << o;
     }
-    stockerLignes(s, tableEnvoi(QString::fromLatin1(sh.table)), idm, gardees);
+    stockerSansRanimer(s, tableEnvoi(QString::fromLatin1(sh.table)), idm, gardees);
     return Reponse::json(QJsonObject{{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(gardees.size())}});
 }
 

@@ -18,11 +18,13 @@ struct Registre {
     const char* table;
     const char* champEnvoi;
     const char* champReception;
+    // A row deleted here is never made live again by a push (another device's older copy).
+    bool suppressionDefinitive;
 };
-const Registre registresDemo[] = {{"bus", "bus", "bus"},
-                                  {"destination_libelle", "destinations", "data"},
-                                  {"sieges_engins", "sieges_engins", "data"},
-                                  {"chauffeurs", "chauffeurs", "data"}};
+const Registre registresDemo[] = {{"bus", "bus", "bus", false},
+                                  {"destination_libelle", "destinations", "data", true},
+                                  {"sieges_engins", "sieges_engins", "data", true},
+                                  {"chauffeurs", "chauffeurs", "data", true}};
 
 zolt::SqliteDb& base(ServeurDemo& s, const QString& table)
 {
@@ -45,8 +47,9 @@ QJsonArray tableau(const Lignes& l)
     return a;
 }
 
-// Inserts the row, or updates the merchant's row of the same key.
-void ecrire(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne, const QString& idm)
+// Inserts the row, or updates the merchant's row of the same key; with `suppressionDefinitive`,
+// a stored deleted row stays as it is when the row sent is live.
+void ecrire(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne, const QString& idm, bool suppressionDefinitive)
 {
     const QSet<QString> cols = colonnesDe(db, table);
     QVariantMap m;
@@ -63,7 +66,9 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne, 
     if (!iu.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND iu = ?").arg(table), {idm, iu}).isEmpty()) {
         QStringList affectations;
         for (const QString& n : noms) affectations << n + QStringLiteral(" = ?");
-        db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE idm = ? AND iu = ?").arg(table, affectations.join(QLatin1Char(','))), args + QVariantList{idm, iu});
+        const bool vivante = m.value(QStringLiteral("status")).toString() != QLatin1String("1");
+        const QString garde = suppressionDefinitive && vivante ? QStringLiteral(" AND status IS NOT '1'") : QString();
+        db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE idm = ? AND iu = ?%3").arg(table, affectations.join(QLatin1Char(',')), garde), args + QVariantList{idm, iu});
         return;
     }
     QStringList marques(noms.size(), QStringLiteral("?"));
@@ -77,7 +82,7 @@ Reponse envoi(const Registre& reg, const Requete& r, ServeurDemo& s)
     const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(reg.champEnvoi)).toUtf8());
     if (!d.isArray()) return Reponse::erreur(QStringLiteral("Données illisibles"));
     auto& db = base(s, table);
-    for (const QJsonValue& v : d.array()) ecrire(db, table, v.toObject().toVariantMap(), idm);
+    for (const QJsonValue& v : d.array()) ecrire(db, table, v.toObject().toVariantMap(), idm, reg.suppressionDefinitive);
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(d.array().size())}});
 }
 
@@ -104,7 +109,7 @@ Reponse chauffeurs(const Requete& r, ServeurDemo& s)
         ecrire(db, QStringLiteral("chauffeurs"),
                {{"nom", r.champ(QStringLiteral("nom"))}, {"id_suc", r.champ(QStringLiteral("id_suc"))}, {"status", r.champ(QStringLiteral("status"), "0")},
                 {"iu", r.champ(QStringLiteral("iu"))}},
-               idm);
+               idm, true);
         return Reponse::json({{"status", "success"}, {"message", QStringLiteral("Chauffeur ajouté")}});
     }
     if (action == QLatin1String("update_chauffeur")) {

@@ -546,4 +546,22 @@ void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, con
     zolt::SqliteDb& db = magasin(s);
     ecrire(db, table, idm, lignes);
 }
+
+void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    zolt::SqliteDb& db = magasin(s);
+    const auto supprimee = [](const QJsonValue& v) { return texte(v) == QLatin1String("1"); };
+    QList<QJsonObject> gardees;
+    for (const QJsonObject& o : lignes) {
+        if (!supprimee(o.value(QStringLiteral("status")))) {
+            const zolt::Lignes l = db.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
+                                            {table, idm, texte(o.value(QStringLiteral("iu")))});
+            if (!l.isEmpty() &&
+                supprimee(QJsonDocument::fromJson(l.first().value(QStringLiteral("donnees")).toByteArray()).object().value(QStringLiteral("status"))))
+                continue;
+        }
+        gardees << o;
+    }
+    ecrire(db, table, idm, gardees);
+}
 }

@@ -41,4 +41,7 @@ QList<QJsonObject> lignesStockees(ServeurDemo& s, const QString& table, const QS
 int nombreEnregistrements(ServeurDemo& s, const QString& table, const QString& idm);
 // Stores rows as another device of the merchant would have sent them.
 void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+// The same for a whole table sent again by a device: a stored row that is deleted (`status` "1")
+// stays as it is when the row sent is live, since a deletion is final and the live copy older.
+void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
 }

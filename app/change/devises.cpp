@@ -260,7 +260,10 @@ int DevisesPage::fusionnerImport(Transaction& t, const QString& idm, const QJson
             connues.insert(code.toLower());
             ++ajouts;
         } else {
-            t.execute(QStringLiteral("UPDATE devises SET status = ? WHERE idm = ? AND devise = ?"), {status, idm, code});
+            // A change made here and not yet sent (a deletion above all) is newer than the
+            // server's copy: it keeps its values and goes up with the next pass.
+            t.execute(QStringLiteral("UPDATE devises SET status = ? WHERE idm = ? AND devise = ? AND (etat IS NULL OR etat <> 'no')"),
+                      {status, idm, code});
             ++majs;
         }
     }

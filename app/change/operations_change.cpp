@@ -474,7 +474,10 @@ int ChangeServicesPage::fusionnerImport(Transaction& t, const QString& idm, cons
         }
         if (connues.contains(cle)) {
             const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
-            t.execute(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), {status, cle, idm});
+            // A change made here and not yet sent (a deletion above all) is newer than the
+            // server's copy: it keeps its values and goes up with the next pass.
+            t.execute(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ? AND (etat IS NULL OR etat <> 'no')"),
+                      {status, cle, idm});
             ++majs;
             continue;
         }

@@ -581,7 +581,8 @@ QCoro::Task<> RegistreTransport::enregistrer()
             QVariantMap m;
             for (const auto& [c, v] : *valeurs) m.insert(c, v);
             if (ajout) bdd().insert(def.table, m, Conflit::Remplacer);
-            else bdd().update(def.table, m, QStringLiteral("id = ?"), {id});
+            // A row deleted meanwhile (by an import while the form was open) stays deleted.
+            else bdd().update(def.table, m, QStringLiteral("id = ? AND status IS NOT '1'"), {id});
         }
     } catch (const SqliteErreur& e) {
         if (!moi) co_return;
@@ -787,7 +788,10 @@ QCoro::Task<> RegistreTransport::recevoir()
                     if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(def.table, ou), {iu, rIdm, rSuc}).isEmpty()) {
                         QVariantMap m;
                         for (const QString& c : def.champsRafraichis) m.insert(c, recu.value(c));
-                        bdd().update(def.table, m, ou, {iu, rIdm, rSuc});
+                        // A deletion is final: a live copy received (older than the deletion, which
+                        // the next export still carries) leaves a row deleted here as it is.
+                        const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
+                        bdd().update(def.table, m, recueSupprimee ? ou : ou + QStringLiteral(" AND status IS NOT '1'"), {iu, rIdm, rSuc});
                     } else {
                         recu.remove(QStringLiteral("id"));
                         bdd().insert(def.table, recu);

@@ -236,6 +236,8 @@ TEST_F(Devises, ExportSendsEveryRowAndImportUpsertsByCode)
     ASSERT_EQ(envoyees.size(), 2);
     EXPECT_EQ(envoyees[1].toObject().value("status").toString(), "1");   // deleted rows go too
 
+    // The rows sent, the background pass marks them so: the server's copy may now change them.
+    DatabaseService::instance().rawUpdate("UPDATE devises SET etat = 'ok'");
     // The server knows "usd" in lower case, a new "FC", and "EURO" live again.
     demo::stockerLignes(serveur(), "devises", "M1",
                         {QJsonObject{{"iu", "X1"}, {"devise", "usd"}, {"idm", "M1"}, {"status", "0"}},

@@ -144,6 +144,8 @@ TEST_F(HistoriqueChange, CashierReportHasNoProfit)
 TEST_F(HistoriqueChange, ImportUpsertsByKeySkipsKeylessRowsAndDropsUnknownColumns)
 {
     operation("K1", "2026-12-10 08:00:00", "USD", "FC", 10, 28000, 500);
+    // Already sent: the server's copy, deleted since, now wins.
+    DatabaseService::instance().rawUpdate("UPDATE operations_changes SET etat = 'ok' WHERE iu = 'K1'");
     demo::stockerLignes(serveur(), "operations_changes", "M1",
                         {QJsonObject{{"iu", "K1"}, {"date_operation", "2026-12-10 08:00:00"}, {"status", "1"}, {"id_suc", "S1"}},
                          QJsonObject{{"iu", "K2"}, {"date_operation", "2026-12-12 10:00:00"}, {"provenance", "EURO"}, {"restituer", "FC"},

@@ -157,4 +157,115 @@ TEST_F(FusionsRecues, ARowReceivedIsNotFlaggedForUploadAndTheNextPassLeavesItThe
         EXPECT_EQ(flag(recue), "ok");
     }
 }
+
+
+// A row changed here and not yet sent is newer than any copy the server holds: the exchange
+// desk's imports (ledger, operations, currencies) leave it as it is, flagged, and the next pass
+// sends it; a row not changed here takes the received status and stays out of the pass. The
+// day's exchange totals never count again an operation deleted here.
+TEST_F(FusionsRecues, UnChangementEnAttenteSurvitAUneCopieRecuePlusAncienne)
+{
+    struct Import {
+        const char* quoi;
+        const char* table;
+        const char* cle;
+        std::function<void(const QString& cle, const char* status)> recevoir;
+    };
+    const QList<Import> imports{
+        {"the exchange desk's ledger", "caisse_change", "iu",
+         [](const QString& cle, const char* status) {
+             JournalCaisse::fusionner("M1", QJsonArray{QJsonObject{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"caissier_iu", "kasa@change.cd"},
+                                                                   {"caissier_nom", "Kasa"}, {"devise", "FC"}, {"sens", "entree"}, {"montant", 10},
+                                                                   {"type", "APPRO"}, {"date_operation", "2026-12-10"}, {"status", status}}});
+         }},
+        {"the exchange operations", "operations_changes", "iu",
+         [](const QString& cle, const char* status) {
+             int majs = 0;
+             bdd().transaction([&](Transaction& t) {
+                 ChangeServicesPage::fusionnerImport(t, "M1",
+                                                     QJsonArray{QJsonObject{{"iu", cle}, {"idm", "M1"}, {"id_suc", "S1"}, {"provenance", "USD"},
+                                                                            {"restituer", "FC"}, {"devise_profit", "FC"}, {"montant_recu", QString::number(cle.mid(1).toInt())},
+                                                                            {"montant_remis", "25000"}, {"profit", "300"},
+                                                                            {"date_operation", "2026-12-10 08:00:00"}, {"status", status}}},
+                                                     majs);
+             });
+         }},
+        {"the exchange desk's currencies", "devises", "devise",
+         [](const QString& cle, const char* status) {
+             int majs = 0;
+             bdd().transaction([&](Transaction& t) {
+                 DevisesPage::fusionnerImport(t, "M1", QJsonArray{QJsonObject{{"devise", cle}, {"idm", "M1"}, {"status", status}}}, majs);
+             });
+         }},
+    };
+    // Each case: the status the row first arrives with, the status changed here (none: not
+    // changed), the status received again, and what the row holds then.
+    struct Cas {
+        const char* quoi;
+        const char* arrivee;
+        const char* ici;   // nullptr: no local change
+        const char* recue;
+        const char* statut;
+        const char* drapeau;
+        bool envoyee;
+    };
+    const Cas cas[] = {
+        {"deleted here, an older live copy received", "0", "1", "0", "1", "no", true},
+        {"restored here, the older deleted copy received", "1", "0", "1", "0", "no", true},
+        {"not changed here, deleted on the server", "0", nullptr, "1", "1", "ok", false},
+        {"not changed here, restored on the server", "1", nullptr, "0", "0", "ok", false},
+    };
+    serveur().garderRequetes(1000);
+    prefs().setString("secteur", "CHANGE ET MOBILE MONEY");
+    int n = 0;
+    for (const Import& imp : imports) {
+        SCOPED_TRACE(imp.quoi);
+        const QString table = QString::fromLatin1(imp.table), colonne = QString::fromLatin1(imp.cle);
+        const QString drapeau = SyncRegistry::etatColDe(table).value_or(QString());
+        QString action;
+        for (const SyncSpec& s : SyncRegistry::specs())
+            if (table == QLatin1String(s.table)) action = QString::fromLatin1(s.action);
+        QMap<QString, const Cas*> cles;
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.quoi);
+            const QString cle = QStringLiteral("K%1").arg(++n, 4, 10, QLatin1Char('0'));
+            cles.insert(cle, &c);
+            imp.recevoir(cle, c.arrivee);
+            if (c.ici) bdd().update(table, {{"status", c.ici}}, colonne + " = ? AND idm = 'M1'", {cle});
+            imp.recevoir(cle, c.recue);
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT status, %1 AS f FROM %2 WHERE %3 = ?").arg(drapeau, table, colonne), {cle});
+            ASSERT_EQ(l.size(), 1);
+            EXPECT_EQ(l.first().value("status").toString(), c.statut);
+            EXPECT_EQ(l.first().value("f").toString(), c.drapeau);
+        }
+        if (table == "operations_changes") {
+            // Kept per day: only the live rows, whatever came back from the server.
+            const double garde = bdd().rawQuery("SELECT IFNULL(SUM(montant_recu), 0) AS s FROM operations_changes_jours WHERE idm = 'M1'").first().value("s").toDouble();
+            const double lignes =
+                    bdd().rawQuery("SELECT IFNULL(SUM(montant_recu), 0) AS s FROM operations_changes WHERE idm = 'M1' AND status = '0'").first().value("s").toDouble();
+            EXPECT_EQ(garde, lignes);
+            // Each row's amount is its key's number: the live ones are the row restored here and
+            // the one restored on the server.
+            double vivantes = 0;
+            for (auto it = cles.cbegin(); it != cles.cend(); ++it)
+                if (QString(it.value()->statut) == "0") vivantes += it.key().mid(1).toInt();
+            EXPECT_EQ(garde, vivantes);
+        }
+        serveur().oublierRequetes();
+        passe();
+        QString envoye;
+        for (const auto& r : serveur().requetesVers("/zolt/mob/api_auto_sync.php"))
+            if (r.champ("action") == action) envoye += r.champ("data");
+        for (auto it = cles.cbegin(); it != cles.cend(); ++it) {
+            SCOPED_TRACE(it.value()->quoi);
+            EXPECT_EQ(envoye.contains(it.key()), it.value()->envoyee) << envoye.toStdString();
+        }
+        // What went up is the local status.
+        const QString supprimeeIci = cles.key(&cas[0]);
+        const int i = envoye.indexOf(supprimeeIci);
+        ASSERT_GE(i, 0);
+        const int debut = envoye.lastIndexOf('{', i), fin = envoye.indexOf('}', i);
+        EXPECT_TRUE(envoye.mid(debut, fin - debut).contains(QStringLiteral("\"status\":\"1\""))) << envoye.mid(debut, fin - debut).toStdString();
+    }
+}
 }
