@@ -270,7 +270,9 @@ protected:
         // The serving device answered: nothing waits to be sent any more.
         EXPECT_EQ(compte(db, "SELECT COUNT(*) FROM envois_reseau"), 0);
         // Everything promised was made: the side file is empty and the made keys forgotten.
-        EXPECT_EQ(compte(db, "SELECT COUNT(*) FROM ecritures_attente_faites"), 0);
+        // (A run that never waited may not have the made keys' table yet.)
+        if (compte(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ecritures_attente_faites'") > 0)
+            EXPECT_EQ(compte(db, "SELECT COUNT(*) FROM ecritures_attente_faites"), 0);
         sqlite3_close(db);
         if (sqlite3* f = ouvrirAttente(sortie)) {
             EXPECT_EQ(compte(f, "SELECT COUNT(*) FROM attente"), 0);
