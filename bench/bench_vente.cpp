@@ -13,6 +13,8 @@
 #include "ventes/appercu_ventes.h"
 #include "ventes/caisse_service.h"
 #include "ventes/ecrans_ventes.h"
+#include "ventes/ecritures_ventes.h"
+#include <QJsonObject>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -227,6 +229,30 @@ void AjoutParCode(benchmark::State& state)
         const QString bc = QString::fromLatin1(code(produitNumero(i++)));
         c.mesurer([&] { ajouterParCode(bc); });
         // A cart of a sale's size, as a till sees it.
+        if (i % lignesParVente == 0) viderPanier();
+    }
+    viderPanier();
+    c.rapporter(state, 10);
+}
+
+// The same scan as the till asks it: its add through the sales' line, as a kind and its values,
+// with no long write open (made at once, nothing kept beside the base).
+void AjoutParCodeFile(benchmark::State& state)
+{
+    magasin();
+    Chrono c;
+    int i = 0;
+    for (auto _ : state) {
+        const QString bc = QString::fromLatin1(code(produitNumero(i++)));
+        c.mesurer([&] {
+            const auto produit = CaisseService::produitParCode(bc, QStringLiteral("M1"), QStringLiteral("S1"));
+            if (!produit) std::abort();
+            CaisseService::verifierStockAjout(*produit, 1);
+            bench::executer([](QVariantMap p) -> QCoro::Task<bool> {
+                co_await EcrituresVentes::ecrire(QStringLiteral("caisse.ajout"), {{"produit", QJsonObject::fromVariantMap(p)}, {"q", 1}});
+                co_return true;
+            }(*produit));
+        });
         if (i % lignesParVente == 0) viderPanier();
     }
     viderPanier();
@@ -516,6 +542,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(fois);
     };
     enregistrer("caisse, code scanné : recherche et ajout (cible p95 < 10 ms)", AjoutParCode, 400);
+    enregistrer("caisse, code scanné, ajout par la file des ventes (cible p95 < 10 ms)", AjoutParCodeFile, 400);
     enregistrer("caisse, code scanné, sqlite3 brut", AjoutParCodeBrut, 400);
     enregistrer("encaissement de 20 lignes à crédit, remise et points (cible p95 < 20 ms)", ValidationCredit, 40);
     enregistrer("caisse, validation de 20 lignes à crédit, remise et points (cible p95 < 20 ms)", ValidationCaisse, 40);

@@ -14,6 +14,7 @@
 #include "services/texte_valeur.h"
 #include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
+#include "ventes/ecritures_ventes.h"
 #include "ventes/ventes_serveur_barre.h"
 
 #include <QDialog>
@@ -295,9 +296,9 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireAjout(TableCom
 {
     QPointer<VentesRestoClientScreen> moi(this);
     if (texteOuVide(produit.value(QStringLiteral("nature"))) == QLatin1String("Produit")) {
-        signalerStock(QStringLiteral("/produits/updateStock"), commande::pid(produit.value(QStringLiteral("id"))),
-                      commande::nombre(produit.value(QStringLiteral("qte"))) - 1, commande::nombre(produit.value(QStringLiteral("pa"))),
-                      commande::nombre(produit.value(QStringLiteral("pv"))));
+        co_await signalerStock(QStringLiteral("/produits/updateStock"), commande::pid(produit.value(QStringLiteral("id"))),
+                               commande::nombre(produit.value(QStringLiteral("qte"))) - 1, commande::nombre(produit.value(QStringLiteral("pa"))),
+                               commande::nombre(produit.value(QStringLiteral("pv"))));
     }
     co_await commande::ajouter(t, produit);
     if (!moi) co_return std::nullopt;
@@ -335,18 +336,18 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireModification(T
     const double stockAffiche = commande::nombre(produit.value(QStringLiteral("qte")));
     const Panier::ResultatModification res = Panier::modifier(fiche, id, nature, m, stockAffiche, c, DroitsVente::depuis(prefs()));
     if (nature == QLatin1String("Produit")) {
-        signalerStock(QStringLiteral("/actualiserStock"), id, stockAffiche + auPanier - res.pieces, commande::nombre(fiche.value(QStringLiteral("pa"))),
-                      commande::nombre(fiche.value(QStringLiteral("pv"))));
+        co_await signalerStock(QStringLiteral("/actualiserStock"), id, stockAffiche + auPanier - res.pieces, commande::nombre(fiche.value(QStringLiteral("pa"))),
+                               commande::nombre(fiche.value(QStringLiteral("pv"))));
     }
     if (moi) envoyer();
     co_return std::nullopt;
 }
 
-void VentesRestoClientScreen::signalerStock(const QString& route, qint64 id, double stock, double pa, double pv)
+QCoro::Task<> VentesRestoClientScreen::signalerStock(QString route, qint64 id, double stock, double pa, double pv)
 {
     // Static: the report is queued even when the screen closed during the wait before it.
-    EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"),
-                            route + QStringLiteral("/%1/%2/%3/%4").arg(id).arg(nombreChemin(stock), nombreChemin(pa * stock), nombreChemin(pv * stock)));
+    const QString chemin = route + QStringLiteral("/%1/%2/%3/%4").arg(id).arg(nombreChemin(stock), nombreChemin(pa * stock), nombreChemin(pv * stock));
+    co_await EcrituresVentes::ecrire(EnvoisServeurLocal::genreEnAttente(), EnvoisServeurLocal::donneesEnAttente(QStringLiteral("GET"), chemin));
 }
 
 // A line taken off the table gives its pieces back to the product's stock on the serving device.
@@ -360,10 +361,10 @@ QCoro::Task<> VentesRestoClientScreen::ecrireSuppression(TableCommande t, QVaria
         double stock = 0;
         for (const auto& p : tousLesProduits())
             if (commande::pid(p.value(QStringLiteral("id"))) == id) stock = commande::nombre(p.value(QStringLiteral("qte")));
-        signalerStock(QStringLiteral("/actualiserStock"), id, stock + commande::nombre(ligne.value(QStringLiteral("qte"))),
-                      commande::nombre(ligne.value(QStringLiteral("pa"))), commande::nombre(ligne.value(QStringLiteral("pv"))));
+        co_await signalerStock(QStringLiteral("/actualiserStock"), id, stock + commande::nombre(ligne.value(QStringLiteral("qte"))),
+                               commande::nombre(ligne.value(QStringLiteral("pa"))), commande::nombre(ligne.value(QStringLiteral("pv"))));
     }
-    envoyer();
+    if (moi) envoyer();
 }
 
 void VentesRestoClientScreen::envoyer()

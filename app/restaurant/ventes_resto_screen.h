@@ -176,8 +176,9 @@ protected:
     QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit) override;
     QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m) override;
     QCoro::Task<> ecrireSuppression(restaurant::TableCommande t, QVariantMap ligne) override;
-    // A stock report to the serving device, through the outbox.
-    static void signalerStock(const QString& route, qint64 id, double stock, double pa, double pv);
+    // A stock report to the serving device, through the outbox: in the sales' line, so that while
+    // a long write holds the database it is kept on disk until it can be queued.
+    static QCoro::Task<> signalerStock(QString route, qint64 id, double stock, double pa, double pv);
     void avantValidation() override;
     void apresComptes() override;
 

@@ -1,6 +1,7 @@
 #include "services/service_locator.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/journal_attente.h"
 #include "services/preferences_service.h"
 #include <QElapsedTimer>
 
@@ -20,6 +21,12 @@ QCoro::Task<> ServiceLocator::init()
         chrono.restart();
         co_await databaseService().init();
         journal(QStringLiteral("✅ Base de données initialisée (%1 ms)").arg(chrono.elapsed()));
+        // What a run killed or closed during a long write had promised to save, before any screen writes.
+        try {
+            JournalAttente::rejouer();
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("⚠️ Écritures en attente non reprises : ") + QString::fromUtf8(e.what()));
+        }
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Erreur initialisation services: ") + QString::fromUtf8(e.what()));
         journal(QStringLiteral("Stack trace: (non disponible)"));

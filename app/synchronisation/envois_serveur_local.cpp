@@ -4,6 +4,7 @@
 #include "plateforme/secrets.h"
 #include "services/database_service.h"
 #include "services/ecriture_longue.h"
+#include "services/journal_attente.h"
 #include "services/preferences_service.h"
 #include "synchronisation/server_api.h"
 #include <QCoreApplication>
@@ -27,6 +28,19 @@ SqliteDb& boiteEnvois()
 // The answers after which a request stays queued: none came (a device away, an address that
 // does not read), the key was refused (it will be typed again), the serving device is busy.
 bool resteEnAttente(const ReponseServeurLocal& r) { return r.statut == 0 || r.statut == 401 || r.statut == 503; }
+
+// A request queued after a long write it waited for, or at the start after a run killed during one.
+const InscriptionEcriture mettreEnAttenteApres{"envoi_serveur_local", [](const QJsonObject& d) {
+    return QJsonValue(EnvoisServeurLocal::mettreEnAttente(d.value(QStringLiteral("methode")).toString(), d.value(QStringLiteral("chemin")).toString(),
+                                                          d.value(QStringLiteral("corps")).toObject()));
+}};
+}
+
+QJsonObject EnvoisServeurLocal::donneesEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps)
+{
+    QJsonObject d{{QStringLiteral("methode"), methode}, {QStringLiteral("chemin"), chemin}};
+    if (!corps.isEmpty()) d.insert(QStringLiteral("corps"), corps);
+    return d;
 }
 
 std::optional<ReponseServeurLocal> EnvoisServeurLocal::Issue::pour(qint64 id) const

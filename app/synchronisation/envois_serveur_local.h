@@ -44,6 +44,10 @@ public:
     // Queues one request (the path already encoded), on the program's connection: inside the
     // caller's transaction when one is open. Returns its row in the outbox.
     static qint64 mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps = {});
+    // The same request as a write of the sales' line (EcrituresVentes::ecrire): its kind, and its
+    // values. Made, it gives its row in the outbox (a number).
+    static QString genreEnAttente() { return QStringLiteral("envoi_serveur_local"); }
+    static QJsonObject donneesEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps = {});
     static int nombreEnAttente();
     bool envoiEnCours() const { return _enCours; }
 

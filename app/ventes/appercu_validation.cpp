@@ -9,6 +9,7 @@
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/iu_util.h"
+#include "services/journal_attente.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -93,6 +94,189 @@ bool valExiste(Transaction& t, const QString& table, const QString& idm, const Q
 }
 
 QString valJson(const QVariantMap& m) { return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(m)).toJson(QJsonDocument::Compact)); }
+}
+
+namespace {
+// The checkout's sale recorded locally from its values as data, in one transaction: the discount
+// line and the points it spends, the health sectors' consultation, the customer's record, the
+// cart's lines closed, the points it earns. Gives the tables it wrote.
+QJsonValue enregistrerVenteLocale(const QJsonObject& d)
+{
+    const auto round2 = [](double x) { return std::round(x * 100) / 100; };
+    const QString idm = d.value("idm").toString(), suc = d.value("suc").toString(), idUser = d.value("idUser").toString();
+    const QString facture = d.value("facture").toString(), jour = d.value("jour").toString(), heure = d.value("heure").toString();
+    const QString client = d.value("client").toString(), telephone = d.value("telephone").toString();
+    const QString modePaiement = d.value("modePaiement").toString(), detail = d.value("detail").toString();
+    const QString dateRetrait = d.value("dateRetrait").toString(), nom = d.value("nom").toString(), clePatient = d.value("clePatient").toString();
+    const double remise = d.value("remise").toDouble();
+    const bool sante = d.value("sante").toBool(), fiche = d.value("fiche").toBool(), parTable = d.value("parTable").toBool();
+    const bool partiel = d.value("partiel").toBool();
+    const QString iuTable = d.value("iuTable").toString();
+    auto& db = DatabaseService::instance();
+    const Lignes trouves = db.rawQuery(QStringLiteral("SELECT id, montant, montant_paye FROM clients WHERE status = 0 AND client = ? AND idm = ? "
+                                                      "ORDER BY id LIMIT 1"),
+                                       {client, idm});
+    if (fiche && d.value("clientExige").toBool() && trouves.isEmpty()) throw ValRefus("Le client n'existe pas");
+    QSet<QString> tables;
+    db.transaction([&](Transaction& t) {
+        if (remise > 0 && !valExiste(t, QStringLiteral("ventes"), idm, d.value("cleRemise").toString())) {
+            t.insert(QStringLiteral("ventes"), d.value("ligneRemise").toObject().toVariantMap(), Conflit::Remplacer);
+            tables << QStringLiteral("ventes");
+            if (d.value("pointsDepenses").toBool()) {
+                qInfo().noquote() << QStringLiteral("[FIDELITE] utilisation points: Sortie de %1 pts pour client=\"%2\" -> solde reviendra à 0")
+                                             .arg(d.value("soldeAvant").toDouble()).arg(client);
+                t.insert(QStringLiteral("gestion_fidelite"), d.value("ligneSortie").toObject().toVariantMap(), Conflit::Remplacer);
+                t.update(QStringLiteral("gestion_fidelite"), {{"status", 5}}, QStringLiteral("client = ? AND status = '0'"), {client});
+                if (d.value("avecReste").toBool()) {
+                    const Lignes der = t.rawQuery(QStringLiteral("SELECT date_operation FROM gestion_fidelite WHERE client = ? AND type = 'Entree' "
+                                                                 "ORDER BY date(date_operation) DESC LIMIT 1"),
+                                                  {client});
+                    QVariantMap ligneReste = d.value("ligneReste").toObject().toVariantMap();
+                    if (!der.isEmpty()) ligneReste.insert(QStringLiteral("date_operation"), der.first().value(QStringLiteral("date_operation")).toString());
+                    t.insert(QStringLiteral("gestion_fidelite"), ligneReste, Conflit::Remplacer);
+                }
+                tables << QStringLiteral("gestion_fidelite");
+            }
+        }
+        if (sante) {
+            const Lignes panier = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"),
+                                             {idm, suc, idUser});
+            QStringList noms, codes;
+            for (const auto& l : panier) {
+                noms << l.value(QStringLiteral("produit")).toString();
+                const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+                const double q = toDouble(l.value(QStringLiteral("qte")));
+                if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() || !(q > 0)) continue;
+                StockService::ensureReportInitial(t, bc, suc, idm);
+                // One movement per line: the row key names the line, `num` the invoice and product.
+                const QString num = QStringLiteral("CONS_") + facture + QLatin1Char('_') + bc;
+                const QString iuMvt = num + QLatin1Char('_') + l.value(QStringLiteral("id")).toString();
+                auto texte = [&](const char* c) { return l.value(QString::fromLatin1(c)).isNull() ? QString() : l.value(QString::fromLatin1(c)).toString(); };
+                t.insert(QStringLiteral("entre_sorties"),
+                         {{"produit", texte("produit")}, {"pa", toDouble(l.value("pa"))}, {"pv", toDouble(l.value("pv"))}, {"qte", q},
+                          {"status", "0"}, {"barcode", bc}, {"date_operation", jour}, {"num", num}, {"iu", iuMvt},
+                          {"id_produit", l.value("id_produit").isNull() ? QVariant(0) : l.value("id_produit")}, {"user", nom},
+                          {"id_user", nom}, {"operation", "Sortie"}, {"provenance", ""}, {"destination", ""}, {"idm", idm},
+                          {"id_suc", suc}, {"new_qte", 0}, {"etat", "no"}, {"motif", QStringLiteral("Consommation consultation ") + facture},
+                          {"type_entree", ""}, {"numero_facture", facture}, {"fournisseur", ""}, {"devise", texte("devise")},
+                          {"numero_lot", texte("numero_lot")}, {"date_expiration", texte("date_expiration")}, {"qte_gros", 0},
+                          {"qte_detail", 0}, {"qte_par_gros", 0}},
+                         Conflit::Remplacer);
+                if (!codes.contains(bc)) codes << bc;
+            }
+            t.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"), {idm, suc, idUser});
+            for (const QString& bc : std::as_const(codes)) StockService::recomputeProduit(t, bc, suc, idm);
+            if (!valExiste(t, QStringLiteral("ventes"), idm, clePatient)) {
+                QVariantMap consultation = d.value("consultation").toObject().toVariantMap();
+                consultation.insert(QStringLiteral("produit"), noms.join(QLatin1Char(',')));
+                t.insert(QStringLiteral("ventes"), consultation);
+            }
+            if (!valExiste(t, QStringLiteral("patients"), idm, clePatient)) t.insert(QStringLiteral("patients"), d.value("patient").toObject().toVariantMap());
+            tables << QStringLiteral("entre_sorties") << QStringLiteral("ventes") << QStringLiteral("patients");
+        }
+        if (fiche) {
+            if (trouves.isEmpty()) {
+                t.insert(QStringLiteral("clients"), d.value("clientNouveau").toObject().toVariantMap(), Conflit::Remplacer);
+            } else {
+                const QVariantMap& c = trouves.first();
+                const double montant = round2(d.value("netDette").toDouble() + toDouble(c.value(QStringLiteral("montant"))));
+                const double paye = round2(d.value("recuDette").toDouble() + toDouble(c.value(QStringLiteral("montant_paye"))));
+                double restant = round2(montant - paye);
+                if (std::abs(restant) < 0.01) restant = 0;
+                t.update(QStringLiteral("clients"),
+                         {{"date_depot", jour}, {"montant", montant}, {"montant_paye", paye}, {"montant_restant", restant},
+                          {"status_commande", "encours"}, {"numero_ticket", facture}, {"date_retrait", dateRetrait},
+                          {"description", detail}, {"status", 0}, {"idm", idm}, {"id_suc", suc}, {"etat", "no"}},
+                         QStringLiteral("id = ?"), {c.value(QStringLiteral("id"))});
+            }
+            tables << QStringLiteral("clients");
+        }
+        if (!sante) {
+            const QString cible = parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
+            const QString cle = parTable ? iuTable : idUser;
+            if (parTable) {
+                t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, iuTable});
+                tables << QStringLiteral("tbl");
+            }
+            // The cart's lines are closed OR FAIL: mode_paiement is NOT NULL, and a
+            // statement that may stop on a constraint half-way through its rows otherwise
+            // first copies every page it changes, to undo itself alone (it doubled this
+            // update's time). Any failure here undoes the whole sale's transaction anyway.
+            if (partiel) {
+                t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 5, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, etat = 'no' "
+                                         "WHERE idm = ? AND id_suc = ? AND status = ? AND ")
+                                  + cible + QStringLiteral(" = ?"),
+                          {modePaiement, client, detail, facture, idm, suc, 3, cle});
+                const QString cleJournal = d.value("cleJournal").toString();
+                if (!valExiste(t, QStringLiteral("journaliers"), idm, cleJournal)) {
+                    t.insert(QStringLiteral("journaliers"),
+                             {{"client", client}, {"date_operation", jour}, {"montant", d.value("recu").toDouble()}, {"facture", facture}, {"status", "0"},
+                              {"iu", cleJournal}, {"idm", idm}, {"devise", d.value("affichage").toString()}, {"iduser", d.value("email").toString()},
+                              {"user", nom}, {"mode_paiement", modePaiement}, {"id_suc", suc}});
+                    tables << QStringLiteral("journaliers");
+                }
+            } else {
+                t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 0, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, "
+                                         "etat = 'no' WHERE idm = ? AND id_suc = ? AND status = ? AND ")
+                                  + cible + QStringLiteral(" = ?"),
+                          {modePaiement, client, detail, facture, heure, idm, suc, 3, cle});
+            }
+            tables << QStringLiteral("ventes");
+        }
+        const QString clePoints = d.value("clePoints").toString();
+        if (d.value("gagnePoints").toBool() && !valExiste(t, QStringLiteral("gestion_fidelite"), idm, clePoints)) {
+            FideliteService::insererEntreeLocale(t, client, jour, facture, clePoints, nom, telephone, d.value("pointsAchat").toDouble());
+            tables << QStringLiteral("gestion_fidelite");
+        }
+    });
+    QJsonArray r;
+    for (const QString& table : std::as_const(tables)) r.append(table);
+    return r;
+}
+
+// The sale recorded as a plain paid sale, without the payment sheet's details. Gives whether a
+// customer's record was made.
+QJsonValue enregistrerVenteSimple(const QJsonObject& d)
+{
+    const QString idm = d.value("idm").toString(), suc = d.value("suc").toString(), facture = d.value("facture").toString();
+    const QString heure = d.value("heure").toString(), client = d.value("client").toString(), iuTable = d.value("iuTable").toString();
+    const QString jour = d.value("jour").toString();
+    const bool parTable = d.value("parTable").toBool();
+    bool nouveauClient = false;
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        if (parTable) {
+            t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, iuTable});
+            t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
+                                     "AND status = ? AND tableid = ?"),
+                      {facture, heure, client, idm, suc, 3, iuTable});
+        } else {
+            t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
+                                     "AND status = ? AND facture = ?"),
+                      {facture, heure, client, idm, suc, 3, d.value("idUser").toString()});
+        }
+        const Lignes n = t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status = 0 AND client = ? AND idm = ?"), {client, idm});
+        if (!client.isEmpty() && (n.isEmpty() || n.first().value(QStringLiteral("n")).toInt() == 0)) {
+            t.insert(QStringLiteral("clients"),
+                     {{"client", client}, {"tel", d.value("tel").toString()}, {"email", ""}, {"adresse", ""}, {"date_depot", jour}, {"montant", 0},
+                      {"montant_paye", 0}, {"montant_restant", 0}, {"status_commande", "clos"}, {"numero_ticket", facture},
+                      {"date_retrait", ""}, {"description", d.value("detail").toString()}, {"status", 0}, {"idm", idm},
+                      {"iu", d.value("cleClient").toString()}, {"id_suc", suc}},
+                     Conflit::Remplacer);
+            nouveauClient = true;
+        }
+    });
+    // Told here, so that a start's replay tells them too.
+    AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+    if (parTable) AutoSyncService::instance().notifyWrite(QStringLiteral("tbl"));
+    if (nouveauClient) AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
+    return QJsonValue(nouveauClient);
+}
+
+const InscriptionEcriture validationApercu{"apercu.validation", [](const QJsonObject& d) {
+    const QJsonValue tables = enregistrerVenteLocale(d);
+    return tables;
+}};
+const InscriptionEcriture validationSimpleApercu{"apercu.validationSimple", enregistrerVenteSimple};
 }
 
 QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
@@ -300,128 +484,34 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                                                               "ORDER BY id LIMIT 1"),
                                                {client, idm});
             if (fiche && clientsPre == QLatin1String("oui") && trouves.isEmpty()) throw ValRefus("Le client n'existe pas");
-            QSet<QString> tables;
             // While a long write holds the database the sale waits for its end, after the lines
-            // tapped before it, and is recorded once; the screen stays busy meanwhile.
-            const std::function<void()> enregistrer = [&] {
-                // The checkout closed while the sale waited: its cart stays open, nothing is written.
-                if (!moi) throw ValRefus("La vente n'a pas été enregistrée : l'aperçu a été fermé.");
-                db.transaction([&](Transaction& t) {
-                    if (remise > 0 && !valExiste(t, QStringLiteral("ventes"), idm, vente.cle("remise"))) {
-                        t.insert(QStringLiteral("ventes"), ligneRemise, Conflit::Remplacer);
-                        tables << QStringLiteral("ventes");
-                        if (pointsDepenses) {
-                            qInfo().noquote() << QStringLiteral("[FIDELITE] utilisation points: Sortie de %1 pts pour client=\"%2\" -> solde reviendra à 0")
-                                                         .arg(soldeAvant).arg(client);
-                            t.insert(QStringLiteral("gestion_fidelite"), ligneFidelite(QStringLiteral("Sortie"), soldeAvant, vente.cle("sortie"), jour),
-                                     Conflit::Remplacer);
-                            t.update(QStringLiteral("gestion_fidelite"), {{"status", 5}}, QStringLiteral("client = ? AND status = '0'"), {client});
-                            if (avecReste) {
-                                const Lignes der = t.rawQuery(QStringLiteral("SELECT date_operation FROM gestion_fidelite WHERE client = ? AND type = 'Entree' "
-                                                                             "ORDER BY date(date_operation) DESC LIMIT 1"),
-                                                              {client});
-                                const QString date = der.isEmpty() ? jour : der.first().value(QStringLiteral("date_operation")).toString();
-                                t.insert(QStringLiteral("gestion_fidelite"), ligneFidelite(QStringLiteral("Entree"), reste, vente.cle("reste"), date),
-                                         Conflit::Remplacer);
-                            }
-                            tables << QStringLiteral("gestion_fidelite");
-                        }
-                    }
-                    if (sante) {
-                        const Lignes panier = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"),
-                                                         {idm, suc, idUser});
-                        QStringList noms, codes;
-                        for (const auto& l : panier) {
-                            noms << l.value(QStringLiteral("produit")).toString();
-                            const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-                            const double q = toDouble(l.value(QStringLiteral("qte")));
-                            if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() || !(q > 0)) continue;
-                            StockService::ensureReportInitial(t, bc, suc, idm);
-                            // One movement per line: the row key names the line, `num` the invoice and product.
-                            const QString num = QStringLiteral("CONS_") + facture + QLatin1Char('_') + bc;
-                            const QString iuMvt = num + QLatin1Char('_') + l.value(QStringLiteral("id")).toString();
-                            auto texte = [&](const char* c) { return l.value(QString::fromLatin1(c)).isNull() ? QString() : l.value(QString::fromLatin1(c)).toString(); };
-                            t.insert(QStringLiteral("entre_sorties"),
-                                     {{"produit", texte("produit")}, {"pa", toDouble(l.value("pa"))}, {"pv", toDouble(l.value("pv"))}, {"qte", q},
-                                      {"status", "0"}, {"barcode", bc}, {"date_operation", jour}, {"num", num}, {"iu", iuMvt},
-                                      {"id_produit", l.value("id_produit").isNull() ? QVariant(0) : l.value("id_produit")}, {"user", nom},
-                                      {"id_user", nom}, {"operation", "Sortie"}, {"provenance", ""}, {"destination", ""}, {"idm", idm},
-                                      {"id_suc", suc}, {"new_qte", 0}, {"etat", "no"}, {"motif", QStringLiteral("Consommation consultation ") + facture},
-                                      {"type_entree", ""}, {"numero_facture", facture}, {"fournisseur", ""}, {"devise", texte("devise")},
-                                      {"numero_lot", texte("numero_lot")}, {"date_expiration", texte("date_expiration")}, {"qte_gros", 0},
-                                      {"qte_detail", 0}, {"qte_par_gros", 0}},
-                                     Conflit::Remplacer);
-                            if (!codes.contains(bc)) codes << bc;
-                        }
-                        t.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"), {idm, suc, idUser});
-                        for (const QString& bc : std::as_const(codes)) StockService::recomputeProduit(t, bc, suc, idm);
-                        if (!valExiste(t, QStringLiteral("ventes"), idm, clePatient)) t.insert(QStringLiteral("ventes"), consultation(noms.join(QLatin1Char(','))));
-                        if (!valExiste(t, QStringLiteral("patients"), idm, clePatient)) t.insert(QStringLiteral("patients"), patient(recu));
-                        tables << QStringLiteral("entre_sorties") << QStringLiteral("ventes") << QStringLiteral("patients");
-                    }
-                    if (fiche) {
-                        if (trouves.isEmpty()) {
-                            const bool solde = std::abs(recu - net) < 0.01;
-                            t.insert(QStringLiteral("clients"),
-                                     {{"client", client}, {"tel", telephone}, {"email", ""}, {"adresse", ""}, {"date_depot", jour},
-                                      {"montant", enDette(solde ? 0 : net)}, {"montant_paye", enDette(solde ? 0 : recu)},
-                                      {"montant_restant", enDette(dette)}, {"status_commande", "encours"}, {"numero_ticket", facture},
-                                      {"date_retrait", _saisie.date}, {"description", _saisie.detail}, {"status", 0}, {"idm", idm},
-                                      {"iu", cleClient}, {"id_suc", suc}},
-                                     Conflit::Remplacer);
-                        } else {
-                            const QVariantMap& c = trouves.first();
-                            const double montant = round2(enDette(net) + toDouble(c.value(QStringLiteral("montant"))));
-                            const double paye = round2(enDette(recu) + toDouble(c.value(QStringLiteral("montant_paye"))));
-                            double restant = round2(montant - paye);
-                            if (std::abs(restant) < 0.01) restant = 0;
-                            t.update(QStringLiteral("clients"),
-                                     {{"date_depot", jour}, {"montant", montant}, {"montant_paye", paye}, {"montant_restant", restant},
-                                      {"status_commande", "encours"}, {"numero_ticket", facture}, {"date_retrait", _saisie.date},
-                                      {"description", _saisie.detail}, {"status", 0}, {"idm", idm}, {"id_suc", suc}, {"etat", "no"}},
-                                     QStringLiteral("id = ?"), {c.value(QStringLiteral("id"))});
-                        }
-                        tables << QStringLiteral("clients");
-                    }
-                    if (!sante) {
-                        const QString cible = parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
-                        const QString cle = parTable ? _iuTable : idUser;
-                        if (parTable) {
-                            t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
-                            tables << QStringLiteral("tbl");
-                        }
-                        // The cart's lines are closed OR FAIL: mode_paiement is NOT NULL, and a
-                        // statement that may stop on a constraint half-way through its rows otherwise
-                        // first copies every page it changes, to undo itself alone (it doubled this
-                        // update's time). Any failure here undoes the whole sale's transaction anyway.
-                        if (partiel) {
-                            t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 5, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, etat = 'no' "
-                                                     "WHERE idm = ? AND id_suc = ? AND status = ? AND ")
-                                              + cible + QStringLiteral(" = ?"),
-                                      {_saisie.modePaiement, client, _saisie.detail, facture, idm, suc, 3, cle});
-                            if (!valExiste(t, QStringLiteral("journaliers"), idm, vente.cle("journal"))) {
-                                t.insert(QStringLiteral("journaliers"),
-                                         {{"client", client}, {"date_operation", jour}, {"montant", recu}, {"facture", facture}, {"status", "0"},
-                                          {"iu", vente.cle("journal")}, {"idm", idm}, {"devise", affichage}, {"iduser", email}, {"user", nom},
-                                          {"mode_paiement", _saisie.modePaiement}, {"id_suc", suc}});
-                                tables << QStringLiteral("journaliers");
-                            }
-                        } else {
-                            t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 0, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, "
-                                                     "etat = 'no' WHERE idm = ? AND id_suc = ? AND status = ? AND ")
-                                              + cible + QStringLiteral(" = ?"),
-                                      {_saisie.modePaiement, client, _saisie.detail, facture, heure, idm, suc, 3, cle});
-                        }
-                        tables << QStringLiteral("ventes");
-                    }
-                    if (gagnePoints && !valExiste(t, QStringLiteral("gestion_fidelite"), idm, vente.cle("points"))) {
-                        FideliteService::insererEntreeLocale(t, client, jour, facture, vente.cle("points"), nom, telephone, _pointsAchat);
-                        tables << QStringLiteral("gestion_fidelite");
-                    }
-                });
-            };
-            co_await EcrituresVentes::ecrire(enregistrer);
-            for (const QString& table : std::as_const(tables)) AutoSyncService::instance().notifyWrite(table);
+            // tapped before it, and is recorded once; the screen stays busy meanwhile. It waits as
+            // data (kept on disk), so that it is recorded at the next start if the program is
+            // killed meanwhile: the rows it writes are made here, what depends on the rows (the
+            // customer's balance, the cart's products) is read again when it is made.
+            const bool solde = std::abs(recu - net) < 0.01;
+            QJsonObject d{{"idm", idm}, {"suc", suc}, {"idUser", idUser}, {"facture", facture}, {"jour", jour}, {"heure", heure}, {"client", client},
+                          {"telephone", telephone}, {"modePaiement", _saisie.modePaiement}, {"detail", _saisie.detail}, {"dateRetrait", _saisie.date},
+                          {"remise", remise}, {"recu", recu}, {"pointsDepenses", pointsDepenses}, {"soldeAvant", soldeAvant}, {"avecReste", avecReste},
+                          {"sante", sante}, {"fiche", fiche}, {"clientExige", clientsPre == QLatin1String("oui")}, {"parTable", parTable},
+                          {"iuTable", _iuTable}, {"partiel", partiel}, {"gagnePoints", gagnePoints}, {"pointsAchat", _pointsAchat},
+                          {"nom", nom}, {"affichage", affichage}, {"email", email}, {"clePatient", clePatient},
+                          {"cleRemise", vente.cle("remise")}, {"cleJournal", vente.cle("journal")}, {"clePoints", vente.cle("points")},
+                          {"ligneRemise", QJsonObject::fromVariantMap(ligneRemise)},
+                          {"ligneSortie", QJsonObject::fromVariantMap(ligneFidelite(QStringLiteral("Sortie"), soldeAvant, vente.cle("sortie"), jour))},
+                          {"ligneReste", QJsonObject::fromVariantMap(ligneFidelite(QStringLiteral("Entree"), reste, vente.cle("reste"), jour))},
+                          {"consultation", QJsonObject::fromVariantMap(consultation(QString()))},
+                          {"patient", QJsonObject::fromVariantMap(patient(recu))},
+                          {"clientNouveau", QJsonObject::fromVariantMap(QVariantMap{
+                                                {"client", client}, {"tel", telephone}, {"email", ""}, {"adresse", ""}, {"date_depot", jour},
+                                                {"montant", enDette(solde ? 0 : net)}, {"montant_paye", enDette(solde ? 0 : recu)},
+                                                {"montant_restant", enDette(dette)}, {"status_commande", "encours"}, {"numero_ticket", facture},
+                                                {"date_retrait", _saisie.date}, {"description", _saisie.detail}, {"status", 0}, {"idm", idm},
+                                                {"iu", cleClient}, {"id_suc", suc}})},
+                          {"netDette", enDette(net)}, {"recuDette", enDette(recu)}};
+            const QJsonValue faites = co_await EcrituresVentes::ecrire(QStringLiteral("apercu.validation"), d);
+            // Nothing back: a start's replay recorded it first, and told the synchronisation.
+            for (const auto& table : faites.toArray()) AutoSyncService::instance().notifyWrite(table.toString());
         }
         // The print screen's hand-over, once the sale is recorded; the pending keys go with it.
         // The customer's balance is read first, so that the whole hand-over is one write.
@@ -435,7 +525,9 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
         const bool utiliserPoints = _saisie.utiliserPoints;
         if (!client.isEmpty() && p.texte(QStringLiteral("fidelite_client")) == QLatin1String("oui")) {
             try {
-                co_await calculerSoldeClient(client);
+                // The checkout may have closed while the sale waited for a long write: the sale is
+                // recorded all the same, its balance is then read by the next screen.
+                if (moi) co_await moi->calculerSoldeClient(client);
                 if (moi) {
                     remiseEcran.append({QStringLiteral("soldePointsRestant"), QString::number(_soldePoints, 'f', 2)});
                     if (utiliserPoints) remiseEcran.append({QStringLiteral("pointFacture"), QStringLiteral("0")});
@@ -509,38 +601,11 @@ QCoro::Task<> AppercuVentes::_handleIgnore()
                                            QStringLiteral("numero_ticket"), facture, QStringLiteral("date_retrait"), QString(),
                                            QStringLiteral("description"), detail, QStringLiteral("tel"), tel, QStringLiteral("iu"), vente.cle("client")));
         } else {
-            auto& db = DatabaseService::instance();
-            bool nouveauClient = false;
-            const std::function<void()> enregistrer = [&] {
-                // The checkout closed while the sale waited: its cart stays open, nothing is written.
-                if (!moi) throw ValRefus("La vente n'a pas été enregistrée : l'aperçu a été fermé.");
-                db.transaction([&](Transaction& t) {
-                    if (parTable) {
-                        t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
-                        t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
-                                                 "AND status = ? AND tableid = ?"),
-                                  {facture, heure, client, idm, suc, 3, _iuTable});
-                    } else {
-                        t.execute(QStringLiteral("UPDATE ventes SET status = 0, facture = ?, heure = ?, client = ?, etat = 'no' WHERE idm = ? AND id_suc = ? "
-                                                 "AND status = ? AND facture = ?"),
-                                  {facture, heure, client, idm, suc, 3, idUser});
-                    }
-                    const Lignes n = t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status = 0 AND client = ? AND idm = ?"), {client, idm});
-                    if (!client.isEmpty() && (n.isEmpty() || n.first().value(QStringLiteral("n")).toInt() == 0)) {
-                        t.insert(QStringLiteral("clients"),
-                                 {{"client", client}, {"tel", tel}, {"email", ""}, {"adresse", ""}, {"date_depot", jour}, {"montant", 0},
-                                  {"montant_paye", 0}, {"montant_restant", 0}, {"status_commande", "clos"}, {"numero_ticket", facture},
-                                  {"date_retrait", ""}, {"description", detail}, {"status", 0}, {"idm", idm}, {"iu", vente.cle("client")},
-                                  {"id_suc", suc}},
-                                 Conflit::Remplacer);
-                        nouveauClient = true;
-                    }
-                });
-            };
-            co_await EcrituresVentes::ecrire(enregistrer);
-            AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
-            if (parTable) AutoSyncService::instance().notifyWrite(QStringLiteral("tbl"));
-            if (nouveauClient) AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
+            // Kept as data while it waits for a long write, made once after it (or at the next start).
+            co_await EcrituresVentes::ecrire(QStringLiteral("apercu.validationSimple"),
+                                             {{"idm", idm}, {"suc", suc}, {"idUser", idUser}, {"facture", facture}, {"heure", heure},
+                                              {"client", client}, {"tel", tel}, {"detail", detail}, {"jour", jour}, {"parTable", parTable},
+                                              {"iuTable", _iuTable}, {"cleClient", vente.cle("client")}});
         }
         p.setStrings({{QStringLiteral("facture"), facture},
                       {QStringLiteral("client"), client},

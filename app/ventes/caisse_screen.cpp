@@ -15,6 +15,7 @@
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/iu_util.h"
+#include "services/journal_attente.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -49,6 +50,53 @@
 #include <QToolButton>
 
 namespace zolt {
+
+namespace {
+// The till's writes as data, made by these appliers in their turn of the sales' line (after a
+// long write, or at the next start when the program was killed during it).
+QJsonObject venteEnDonnees(const VenteCaisse& v)
+{
+    QJsonObject o{{"client", v.client}, {"telephone", v.telephone}, {"modePaiement", v.modePaiement}, {"montantRecu", v.montantRecu},
+                  {"montantRecuFc", v.montantRecuFc}, {"remise", v.remise}, {"payeEnUsd", v.payeEnUsd}, {"tauxUsd", v.tauxUsd},
+                  {"convertirEnFc", v.convertirEnFc}, {"totalTtc", v.totalTtc}, {"devise", v.devise}, {"gagnerPoints", v.gagnerPoints},
+                  {"points", v.points}};
+    if (v.soldeApresPoints) o.insert(QStringLiteral("soldeApresPoints"), *v.soldeApresPoints);
+    return o;
+}
+
+VenteCaisse venteDesDonnees(const QJsonObject& o)
+{
+    VenteCaisse v;
+    v.client = o.value("client").toString();
+    v.telephone = o.value("telephone").toString();
+    v.modePaiement = o.value("modePaiement").toString();
+    v.montantRecu = o.value("montantRecu").toString();
+    v.montantRecuFc = o.value("montantRecuFc").toString();
+    v.remise = o.value("remise").toString();
+    v.payeEnUsd = o.value("payeEnUsd").toBool();
+    v.tauxUsd = o.value("tauxUsd").toDouble();
+    v.convertirEnFc = o.value("convertirEnFc").toBool();
+    v.totalTtc = o.value("totalTtc").toDouble();
+    v.devise = o.value("devise").toString();
+    v.gagnerPoints = o.value("gagnerPoints").toBool();
+    v.points = o.value("points").toDouble();
+    if (o.contains("soldeApresPoints")) v.soldeApresPoints = o.value("soldeApresPoints").toDouble();
+    return v;
+}
+
+const InscriptionEcriture ajoutCaisse{"caisse.ajout", [](const QJsonObject& d) {
+    CaisseService::ajouterLocal(d.value("produit").toObject().toVariantMap(), d.value("q").toDouble());
+    return QJsonValue();
+}};
+const InscriptionEcriture modificationCaisse{"caisse.modification", [](const QJsonObject& d) {
+    CaisseService::modifierLocal(d.value("idProduit").toString(), d.value("gros").toBool(), d.value("k").toDouble(), d.value("remise").toDouble(),
+                                 d.value("prix").toDouble(), d.value("stock").toDouble(), d.value("qtePrecedente").toDouble());
+    return QJsonValue();
+}};
+const InscriptionEcriture validationCaisse{"caisse.validation", [](const QJsonObject& d) {
+    return QJsonValue(CaisseService::validerLocal(venteDesDonnees(d)));
+}};
+}
 
 namespace {
 const QString caisseScript = QStringLiteral("/zolt/mob/api_caisse.php");
@@ -699,8 +747,7 @@ QCoro::Task<> CaisseScreen::ajouterLocal(QVariantMap produit, double q)
         }
         // While a long write holds the database the line waits for its end; the scans that come
         // meanwhile wait behind it, in their order.
-        const std::function<void()> ecrire = [produit, q] { CaisseService::ajouterLocal(produit, q); };
-        co_await EcrituresVentes::ecrire(ecrire);
+        co_await EcrituresVentes::ecrire(QStringLiteral("caisse.ajout"), {{"produit", QJsonObject::fromVariantMap(produit)}, {"q", q}});
         if (!moi) co_return;
         _quantiteController->setText(QStringLiteral("1"));
         co_await _loadVentes();
@@ -845,8 +892,9 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(QString idProduit, bool gros, d
         if (r.ok && r.statutHttp == 200 && r.succes()) co_await _loadVentes();
     } else {
         try {
-            const std::function<void()> ecrire = [=] { CaisseService::modifierLocal(idProduit, gros, k, remise, prix, stock, qtePrecedente); };
-            co_await EcrituresVentes::ecrire(ecrire);
+            co_await EcrituresVentes::ecrire(QStringLiteral("caisse.modification"),
+                                             {{"idProduit", idProduit}, {"gros", gros}, {"k", k}, {"remise", remise}, {"prix", prix}, {"stock", stock},
+                                              {"qtePrecedente", qtePrecedente}});
             if (!moi) co_return;
             co_await _loadVentes();
         } catch (const RefusCaisse& r) {
@@ -1088,8 +1136,8 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
         try {
             // While a long write holds the database the sale waits for its end and is recorded
             // once (the button stays off meanwhile).
-            const std::function<void()> valider = [&facture, v] { facture = CaisseService::validerLocal(v); };
-            co_await EcrituresVentes::ecrire(valider);
+            const QJsonValue r = co_await EcrituresVentes::ecrire(QStringLiteral("caisse.validation"), venteEnDonnees(v));
+            facture = r.toString();
             enregistree = true;
         } catch (const RefusCaisse& r) {
             if (moi) message(r.message());

@@ -21,6 +21,7 @@
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/journal_attente.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
@@ -138,6 +139,75 @@ ChiffresProduit ventesChiffres(double n, double r, double m)
     c.totalMontant = m;
     return c;
 }
+
+// The cart's writes as data, made by these appliers in their turn of the sales' line (after a
+// long write, or at the next start when the program was killed during it). The cart and the
+// rights are those of the moment the cashier asked.
+QJsonObject contexteEnDonnees(const ContextePanier& c)
+{
+    return {{"idm", c.idm}, {"idSuc", c.idSuc}, {"facture", c.facture}, {"nom", c.nom}, {"email", c.email}, {"tableid", c.tableid}, {"serveur", c.serveur}};
+}
+
+ContextePanier contexteDesDonnees(const QJsonObject& o)
+{
+    ContextePanier c;
+    c.idm = o.value("idm").toString();
+    c.idSuc = o.value("idSuc").toString();
+    c.facture = o.value("facture").toString();
+    c.nom = o.value("nom").toString();
+    c.email = o.value("email").toString();
+    c.tableid = o.value("tableid").toString();
+    c.serveur = o.value("serveur").toString();
+    return c;
+}
+
+QJsonObject droitsEnDonnees(const DroitsVente& d)
+{
+    return {{"sansStock", d.sansStock}, {"stockInsuffisant", d.stockInsuffisant}, {"expiration", d.expiration}, {"modifierPrix", d.modifierPrix},
+            {"ordreLots", d.ordreLots}};
+}
+
+DroitsVente droitsDesDonnees(const QJsonObject& o)
+{
+    DroitsVente d;
+    d.sansStock = o.value("sansStock").toBool();
+    d.stockInsuffisant = o.value("stockInsuffisant").toBool();
+    d.expiration = o.value("expiration").toBool();
+    d.modifierPrix = o.value("modifierPrix").toBool();
+    d.ordreLots = o.value("ordreLots").toString();
+    return d;
+}
+
+QJsonValue stockEnDonnees(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+std::optional<double> stockDesDonnees(const QJsonValue& v) { return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt; }
+
+const InscriptionEcriture ajoutPanier{"panier.ajout", [](const QJsonObject& d) {
+    Panier::Options o;
+    o.lots = ventesTirageLocal();
+    return stockEnDonnees(Panier::ajouter(d.value("produit").toObject().toVariantMap(), d.value("q").toDouble(), contexteDesDonnees(d.value("contexte").toObject()),
+                                          droitsDesDonnees(d.value("droits").toObject()), o)
+                              .nouveauStock);
+}};
+
+const InscriptionEcriture modificationPanier{"panier.modification", [](const QJsonObject& d) {
+    Panier::Options o;
+    o.lots = ventesTirageLocal();
+    Panier::Modification m;
+    m.quantite = d.value("quantite").toDouble();
+    m.remise = d.value("remise").toDouble();
+    m.prix = d.value("prix").toDouble();
+    m.gros = d.value("gros").toBool();
+    if (d.contains("lot")) m.lot = d.value("lot").toString();
+    m.dateLot = d.value("dateLot").toString();
+    const Panier::ResultatModification r = Panier::modifier(qint64(d.value("id").toDouble()), d.value("nature").toString(), m, d.value("stock").toDouble(),
+                                                            contexteDesDonnees(d.value("contexte").toObject()), droitsDesDonnees(d.value("droits").toObject()), o);
+    return QJsonValue(QJsonObject{{"nouveauStock", stockEnDonnees(r.nouveauStock)}, {"devise", r.devise}, {"montant", r.montant}, {"remise", r.remise},
+                                  {"pieces", r.pieces}});
+}};
+
+const InscriptionEcriture suppressionPanier{"panier.suppression", [](const QJsonObject& d) {
+    return stockEnDonnees(Panier::supprimerLigne(d.value("ligne").toObject().toVariantMap(), contexteDesDonnees(d.value("contexte").toObject())));
+}};
 }
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -956,13 +1026,13 @@ QCoro::Task<> VentesScreen::_enregistrerVente(QVariantMap produit, std::optional
                 if (derniere.contains(QStringLiteral("new_stock")) && nature == QLatin1String("Produit"))
                     mettreStock(id, Panier::nombre(derniere.value(QStringLiteral("new_stock")).toVariant()));
             } else {
-                Panier::Options o;
-                o.lots = ventesTirageLocal();
                 // While a long write holds the database the line waits for its end (the screen
                 // stays busy meanwhile, so a second tap is not taken).
-                std::optional<double> nouveau;
-                const std::function<void()> ecrire = [&] { nouveau = Panier::ajouter(produit, q, c, d, o).nouveauStock; };
-                co_await EcrituresVentes::ecrire(ecrire);
+                const QJsonValue r = co_await EcrituresVentes::ecrire(QStringLiteral("panier.ajout"), {{"produit", QJsonObject::fromVariantMap(produit)},
+                                                                                                    {"q", q},
+                                                                                                    {"contexte", contexteEnDonnees(c)},
+                                                                                                    {"droits", droitsEnDonnees(d)}});
+                const std::optional<double> nouveau = stockDesDonnees(r);
                 if (!self) co_return;
                 mettreStock(id, nouveau.value_or(Panier::nombre(produit.value("qte"))));
             }
@@ -1094,18 +1164,20 @@ QCoro::Task<> VentesScreen::_saveModifiedProduct(qint64 id, QString nature, Pani
             remise = Panier::nombre(o.value(QStringLiteral("new_total_remise")).toVariant());
             if (o.contains(QStringLiteral("new_stock"))) nouveau = Panier::nombre(o.value(QStringLiteral("new_stock")).toVariant());
         } else {
-            Panier::Options o;
-            o.lots = ventesTirageLocal();
-            std::optional<Panier::ResultatModification> resultat;
-            const std::function<void()> ecrire = [&] { resultat = Panier::modifier(id, nature, m, stock, c, d, o); };
-            co_await EcrituresVentes::ecrire(ecrire);
+            QJsonObject donnees{{"id", double(id)}, {"nature", nature}, {"quantite", m.quantite}, {"remise", m.remise}, {"prix", m.prix},
+                                {"gros", m.gros}, {"dateLot", m.dateLot}, {"stock", stock}, {"contexte", contexteEnDonnees(c)},
+                                {"droits", droitsEnDonnees(d)}};
+            if (m.lot) donnees.insert(QStringLiteral("lot"), *m.lot);
+            const QJsonObject r = (co_await EcrituresVentes::ecrire(QStringLiteral("panier.modification"), donnees)).toObject();
             if (!self) co_return;
-            const Panier::ResultatModification& r = *resultat;
-            devise = r.devise;
-            montant = r.montant;
-            remise = r.remise;
-            pieces = r.pieces;
-            nouveau = r.nouveauStock;
+            // Nothing back: a start's replay made it first; the figures are read again.
+            if (!r.isEmpty()) {
+                devise = r.value("devise").toString();
+                montant = r.value("montant").toDouble();
+                remise = r.value("remise").toDouble();
+                pieces = r.value("pieces").toDouble();
+                nouveau = stockDesDonnees(r.value("nouveauStock"));
+            }
         }
         if (nature == QLatin1String("Produit") && nouveau) mettreStock(id, *nouveau);
         _chiffres.insert(id, ventesChiffres(reste ? pieces : 0, reste ? remise : 0, reste ? montant : 0));
@@ -1181,8 +1253,8 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(QVariantMap ligne)
             const QJsonObject o = r.toObject();
             if (o.contains(QStringLiteral("new_stock"))) nouveau = Panier::nombre(o.value(QStringLiteral("new_stock")).toVariant());
         } else {
-            const std::function<void()> ecrire = [&] { nouveau = Panier::supprimerLigne(ligne, c); };
-            co_await EcrituresVentes::ecrire(ecrire);
+            nouveau = stockDesDonnees(co_await EcrituresVentes::ecrire(QStringLiteral("panier.suppression"),
+                                                                       {{"ligne", QJsonObject::fromVariantMap(ligne)}, {"contexte", contexteEnDonnees(c)}}));
             if (!self) co_return false;
         }
         if (nouveau) mettreStock(id, *nouveau);

@@ -1,6 +1,7 @@
 #include "ventes/ecritures_ventes.h"
 #include "components/annonce.h"
 #include "services/ecriture_longue.h"
+#include "services/journal_attente.h"
 #include <QCoreApplication>
 
 namespace zolt {
@@ -17,13 +18,14 @@ EcrituresVentes::EcrituresVentes()
     connect(&EcritureLongue::instance(), &EcritureLongue::terminee, this, [this] { _reveils.reveiller(); });
 }
 
-QCoro::Task<> EcrituresVentes::ecrire(std::function<void()> ecrire)
+QCoro::Task<QJsonValue> EcrituresVentes::ecrire(QString genre, QJsonObject donnees)
 {
     EcrituresVentes& s = instance();
-    if (s._attente.isEmpty() && !EcritureLongue::enCours()) {
-        ecrire();
-        co_return;
-    }
+    // The till's usual case: nothing kept, no disk flush of its own.
+    if (s._attente.isEmpty() && !EcritureLongue::enCours()) co_return JournalAttente::appliquer(genre, donnees);
+    // On disk before the status line says it will be made; a write that could not be kept is
+    // refused now, while the cashier still sees it.
+    const JournalAttente::Entree entree = JournalAttente::garder(genre, donnees);
     const quint64 ticket = ++s._dernier;
     s._attente.append(ticket);
     emit s.attenteChangee(int(s._attente.size()));
@@ -39,7 +41,7 @@ QCoro::Task<> EcrituresVentes::ecrire(std::function<void()> ecrire)
             s._reveils.reveiller();
         }
     } suivante{s};
-    ecrire();
+    co_return JournalAttente::appliquer(entree);
 }
 
 QCoro::Task<> EcrituresVentes::attendreLesPrecedentes()

@@ -1,8 +1,9 @@
 #pragma once
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLabel>
 #include <QObject>
 #include "services/reveils.h"
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -12,14 +13,18 @@ namespace zolt {
 // without holding the event loop, then is made once, in the order it was asked, whichever screen
 // asked it, so that a validation never comes before the lines tapped ahead of it. With no long
 // write open and nothing waiting, a write is made at once, before the caller goes on.
+// A write is data (a kind and its values), made by the applier its area registered with
+// JournalAttente: one that waits is kept on disk, beside the database, before the screens say it
+// will be made, so that a program killed meanwhile makes it, once, at its next start.
 class EcrituresVentes : public QObject {
     Q_OBJECT
 public:
     static EcrituresVentes& instance();
 
-    // Makes `ecrire` in its turn; its failure comes back to the caller. It must not touch a
-    // screen: the screen may have closed while it waited, the write is made all the same.
-    static QCoro::Task<> ecrire(std::function<void()> ecrire);
+    // Makes the write of kind `genre` with `donnees` in its turn and gives what its applier gave
+    // (nothing when a start's replay had already made it); its failure comes back to the caller.
+    // The write is made even if the screen that asked it has closed meanwhile.
+    static QCoro::Task<QJsonValue> ecrire(QString genre, QJsonObject donnees = {});
     // Resumes once every write asked before has been made (at once when none waits): for a
     // screen that reads the cart those writes change.
     static QCoro::Task<> attendreLesPrecedentes();

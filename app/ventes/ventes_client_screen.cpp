@@ -16,6 +16,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/journal_attente.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/envois_serveur_local.h"
@@ -44,6 +45,23 @@
 #include <QVBoxLayout>
 
 namespace zolt {
+
+namespace {
+// The till's writes as data, made by these appliers in their turn of the sales' line (after a
+// long write, or at the next start when the program was killed during it).
+const InscriptionEcriture viderClient{"client.vider", [](const QJsonObject&) { return QJsonValue(VentesClientDonnees::supprimerLignesVides()); }};
+const InscriptionEcriture pasClient{"client.pas", [](const QJsonObject& d) {
+    VentesClientDonnees::ajouterPas(d.value("produit").toObject().toVariantMap(), d.value("pas").toDouble(), d.value("sansStock").toBool());
+    return QJsonValue();
+}};
+// The line and its report to the serving device in one turn: gives the report's row in the outbox.
+const InscriptionEcriture ligneClient{"client.ligne", [](const QJsonObject& d) {
+    VentesClientDonnees::enregistrer(d.value("produit").toObject().toVariantMap(), d.value("quantite").toDouble(), d.value("remise").toDouble(),
+                                     d.value("prix").toDouble(), d.value("gros").toBool(), d.value("sansStock").toBool());
+    const QString chemin = d.value("chemin").toString();
+    return chemin.isEmpty() ? QJsonValue() : QJsonValue(EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"), chemin));
+}};
+}
 
 namespace {
 QString clientTitre(const QString& secteur)
@@ -155,8 +173,7 @@ void VentesClientScreen::construire()
     _valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;font-size:20px;border-radius:8px;}"));
     connect(_valider, &QPushButton::clicked, this, [this] {
         // Started, not awaited: the checkout reads the cart once the writes asked before it are made.
-        const std::function<void()> vider = [] { VentesClientDonnees::supprimerLignesVides(); };
-        EcrituresVentes::ecrire(vider);
+        EcrituresVentes::ecrire(QStringLiteral("client.vider"));
         if (!barreTill::ouvrirApercu(this)) message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), true);
     });
     corps()->addWidget(_valider);
@@ -490,9 +507,9 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)
                                            .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
                                                 clientReel(CaisseService::nnum(produit.value("pv")) * nouveau));
                 // The report waits in this device's outbox until the serving device has answered it.
-                qint64 envoi = 0;
-                const std::function<void()> mettre = [&envoi, chemin] { envoi = EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"), chemin); };
-                co_await EcrituresVentes::ecrire(mettre);
+                const qint64 envoi = (co_await EcrituresVentes::ecrire(EnvoisServeurLocal::genreEnAttente(),
+                                                                       EnvoisServeurLocal::donneesEnAttente(QStringLiteral("GET"), chemin)))
+                                         .toInteger();
                 const QString adresse = _adresse, cle = _cle;
                 const EnvoisServeurLocal::Issue issue = co_await EnvoisServeurLocal::instance().envoyer(adresse, cle);
                 if (!moi) co_return;
@@ -502,8 +519,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)
                     fetchProduitsFromServer();
                 }
             }
-            const std::function<void()> ecrire = [produit, pas, sansStock] { VentesClientDonnees::ajouterPas(produit, pas, sansStock); };
-            co_await EcrituresVentes::ecrire(ecrire);
+            co_await EcrituresVentes::ecrire(QStringLiteral("client.pas"), {{"produit", QJsonObject::fromVariantMap(produit)}, {"pas", pas}, {"sansStock", sansStock}});
             if (!moi) co_return;
         }
         _getSalesCount();
@@ -544,12 +560,11 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
                 }
                 // The line and its report in one turn: the report waits in this device's outbox
                 // until the serving device has answered it.
-                qint64 envoi = 0;
-                const std::function<void()> ecrire = [&envoi, produit, quantite, remise, prix, gros, sansStock, chemin] {
-                    VentesClientDonnees::enregistrer(produit, quantite, remise, prix, gros, sansStock);
-                    if (!chemin.isEmpty()) envoi = EnvoisServeurLocal::mettreEnAttente(QStringLiteral("GET"), chemin);
-                };
-                co_await EcrituresVentes::ecrire(ecrire);
+                const qint64 envoi = (co_await EcrituresVentes::ecrire(QStringLiteral("client.ligne"),
+                                                                       {{"produit", QJsonObject::fromVariantMap(produit)}, {"quantite", quantite},
+                                                                        {"remise", remise}, {"prix", prix}, {"gros", gros}, {"sansStock", sansStock},
+                                                                        {"chemin", chemin}}))
+                                         .toInteger();
                 if (!moi) co_return;
                 bool recharger = true;
                 if (signaler) {

@@ -9,6 +9,7 @@
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/iu_util.h"
+#include "services/journal_attente.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "ventes/ecrans_ventes.h"
@@ -375,6 +376,62 @@ void VentesParTotalScreen::_getSalesCount()
     }
 }
 
+namespace {
+// The screen's writes as data, made by these appliers in their turn of the sales' line (after a
+// long write, or at the next start when the program was killed during it).
+QJsonObject entreesEnDonnees(const VentesParTotalScreen::Entrees& e)
+{
+    return {{"nature", e.nature},   {"idCategorie", e.idCategorie}, {"barcode", e.barcode}, {"idProduit", double(e.idProduit)},
+            {"produit", e.produit}, {"pa", e.pa},                   {"pv", e.pv},           {"stock", e.stock},
+            {"tva", e.tva},         {"quantitePanier", e.quantitePanier}};
+}
+
+VentesParTotalScreen::Entrees entreesDesDonnees(const QJsonObject& o)
+{
+    VentesParTotalScreen::Entrees e;
+    e.nature = o.value("nature").toString();
+    e.idCategorie = o.value("idCategorie").toString();
+    e.barcode = o.value("barcode").toString();
+    e.idProduit = qint64(o.value("idProduit").toDouble());
+    e.produit = o.value("produit").toString();
+    e.pa = o.value("pa").toDouble();
+    e.pv = o.value("pv").toDouble();
+    e.stock = o.value("stock").toDouble();
+    e.tva = o.value("tva").toDouble();
+    e.quantitePanier = o.value("quantitePanier").toDouble();
+    return e;
+}
+
+// The line taken off the cart, its product's stock given back.
+void supprimerLigneParTotal(const QVariantMap& ligne)
+{
+    bdd().transaction([&](Transaction& t) {
+        const Lignes fiche = t.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc FROM produits WHERE id = ? LIMIT 1"), {ligne.value("id_produit")});
+        QString bc, idm, suc;
+        if (!fiche.isEmpty()) {
+            bc = StockService::bcStr(fiche.first().value("barcode"));
+            idm = fiche.first().value("idm").toString();
+            suc = fiche.first().value("id_suc").toString();
+        }
+        const bool etapes = ligne.value("nature").toString() != QLatin1String("Service") && !bc.isEmpty() && !idm.isEmpty() && !suc.isEmpty();
+        if (etapes) StockService::ensureReportInitial(t, bc, suc, idm);
+        t.remove(QStringLiteral("ventes"), QStringLiteral("id = ?"), {ligne.value("id")});
+        if (etapes) StockService::recomputeProduit(t, bc, suc, idm);
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+}
+
+const InscriptionEcriture suppressionParTotal{"parTotal.suppression", [](const QJsonObject& d) {
+    supprimerLigneParTotal(d.value("ligne").toObject().toVariantMap());
+    return QJsonValue();
+}};
+}
+
+const InscriptionEcriture VentesParTotalScreen::ligneParTotal{"parTotal.ligne", [](const QJsonObject& d) {
+    ecrire(entreesDesDonnees(d.value("entrees").toObject()), d.value("quantite").toDouble());
+    return QJsonValue();
+}};
+
 void VentesParTotalScreen::ecrire(const Entrees& e, double quantite)
 {
     const auto& p = prefs();
@@ -455,8 +512,7 @@ QCoro::Task<> VentesParTotalScreen::_onAddPressed()
         }
         _ajoutEnCours = true;
         _ajouter->setEnabled(false);
-        const std::function<void()> ecrireLigne = [e = _e, q] { ecrire(e, q); };
-        co_await EcrituresVentes::ecrire(ecrireLigne);
+        co_await EcrituresVentes::ecrire(QStringLiteral("parTotal.ligne"), {{"entrees", entreesEnDonnees(_e)}, {"quantite", q}});
         if (!self) co_return;
         if (Navigateur* n = navigateurDe(this)) n->replaceScreen(this, new VentesScreen);
     } catch (const std::exception& e) {
@@ -500,23 +556,7 @@ QCoro::Task<> VentesParTotalScreen::supprimer(QVariantMap ligne, QPointer<Feuill
     const bool oui = co_await confirmerSuppressionLigne(this, ligne.value("produit").toString());
     if (!oui || !self) co_return;
     try {
-        const std::function<void()> supprimerLigne = [ligne] {
-            bdd().transaction([&](Transaction& t) {
-                const Lignes fiche = t.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc FROM produits WHERE id = ? LIMIT 1"), {ligne.value("id_produit")});
-                QString bc, idm, suc;
-                if (!fiche.isEmpty()) {
-                    bc = StockService::bcStr(fiche.first().value("barcode"));
-                    idm = fiche.first().value("idm").toString();
-                    suc = fiche.first().value("id_suc").toString();
-                }
-                const bool etapes = ligne.value("nature").toString() != QLatin1String("Service") && !bc.isEmpty() && !idm.isEmpty() && !suc.isEmpty();
-                if (etapes) StockService::ensureReportInitial(t, bc, suc, idm);
-                t.remove(QStringLiteral("ventes"), QStringLiteral("id = ?"), {ligne.value("id")});
-                if (etapes) StockService::recomputeProduit(t, bc, suc, idm);
-            });
-            AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
-        };
-        co_await EcrituresVentes::ecrire(supprimerLigne);
+        co_await EcrituresVentes::ecrire(QStringLiteral("parTotal.suppression"), {{"ligne", QJsonObject::fromVariantMap(ligne)}});
         if (!self) co_return;
         BarreMessage::afficher(self, QStringLiteral("Article supprimé avec succès"), BarreMessage::vert(), 4000);
         if (feuille && !feuille->estFermee()) {

@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace zolt {
 
+struct InscriptionEcriture;
+
 // The amount typed on a keypad: "0" at first; a digit replaces a lone "0"; a second point is
 // ignored; erasing the last character of a one-character text gives "0".
 struct SaisieMontant {
@@ -116,6 +118,8 @@ private:
     // The product's line of the user's open cart set to that quantity; static, as it may be
     // made once this screen has gone (after a long write it waited for).
     static void ecrire(const Entrees& e, double quantite);
+    // Its applier, the write kept as data while it waits.
+    static const InscriptionEcriture ligneParTotal;
     QCoro::Task<> supprimer(QVariantMap ligne, QPointer<FeuilleBas> feuille);
 
     Entrees _e;

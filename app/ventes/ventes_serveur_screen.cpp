@@ -12,6 +12,7 @@
 #include "historique/historique_ventes.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/journal_attente.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/nombres.h"
@@ -43,6 +44,24 @@
 #include <QVBoxLayout>
 
 namespace zolt {
+
+namespace {
+// The till's writes as data, made by these appliers in their turn of the sales' line (after a
+// long write, or at the next start when the program was killed during it).
+const InscriptionEcriture ajoutServeur{"serveur.ajout", [](const QJsonObject& d) {
+    VentesServeurDonnees::ajouterRapide(d.value("produit").toObject().toVariantMap());
+    return QJsonValue();
+}};
+const InscriptionEcriture ligneServeur{"serveur.ligne", [](const QJsonObject& d) {
+    VentesServeurDonnees::remplacerLigne(qint64(d.value("idProduit").toDouble()), d.value("gros").toBool(), d.value("quantite").toDouble(),
+                                         d.value("remise").toDouble(), d.value("prix").toDouble(), d.value("qtePanier").toDouble());
+    return QJsonValue();
+}};
+const InscriptionEcriture suppressionServeur{"serveur.suppression", [](const QJsonObject& d) {
+    VentesServeurDonnees::supprimerLigne(d.value("ligne").toObject().toVariantMap());
+    return QJsonValue();
+}};
+}
 
 namespace {
 QString serveurTitre(const QString& secteur)
@@ -362,8 +381,7 @@ QCoro::Task<> VentesServeurScreen::_enregistrerVente(QVariantMap produit)
     try {
         // While a long write holds the database the line waits for its end, behind the taps
         // before it; the product's tile shows it is being written meanwhile.
-        const std::function<void()> ecrire = [produit] { VentesServeurDonnees::ajouterRapide(produit); };
-        co_await EcrituresVentes::ecrire(ecrire);
+        co_await EcrituresVentes::ecrire(QStringLiteral("serveur.ajout"), {{"produit", QJsonObject::fromVariantMap(produit)}});
         VentesServeurDonnees::cache().remove(id);
         if (moi) _refreshStatsSilently();
     } catch (const RefusCaisse& r) {
@@ -389,8 +407,8 @@ QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros
     majBoutons();
     QPointer<VentesServeurScreen> moi(this);
     try {
-        const std::function<void()> ecrire = [=] { VentesServeurDonnees::remplacerLigne(idProduit, gros, quantite, remise, prix, qtePanier); };
-        co_await EcrituresVentes::ecrire(ecrire);
+        co_await EcrituresVentes::ecrire(QStringLiteral("serveur.ligne"), {{"idProduit", double(idProduit)}, {"gros", gros}, {"quantite", quantite},
+                                                                          {"remise", remise}, {"prix", prix}, {"qtePanier", qtePanier}});
         VentesServeurDonnees::cache().remove(idProduit);
         if (moi) {
             _refreshStatsSilently();
@@ -439,8 +457,7 @@ QCoro::Task<> VentesServeurScreen::_supprimerArticle(QVariantMap ligne)
     q.exec();
     if (!moi || q.clickedButton() != oui) co_return;
     try {
-        const std::function<void()> ecrire = [ligne] { VentesServeurDonnees::supprimerLigne(ligne); };
-        co_await EcrituresVentes::ecrire(ecrire);
+        co_await EcrituresVentes::ecrire(QStringLiteral("serveur.suppression"), {{"ligne", QJsonObject::fromVariantMap(ligne)}});
         if (!moi) co_return;
         message(QStringLiteral("Article supprimé"), BarreMessage::neutre(), 4000);
         for (auto* f : window()->findChildren<FeuilleBas*>(QStringLiteral("feuillePanierTill"))) f->fermer();
