@@ -1,5 +1,7 @@
 #include "components/navigateur.h"
 #include "components/annonce.h"
+#include "components/barre_message.h"
+#include "services/ecriture_longue.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,6 +84,16 @@ Navigateur::Navigateur(QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("Navigateur"));
     installerAnnonces();
+    // While a save waits for a long write the window drops the user's clicks and keys: it says
+    // why, and a screen reader speaks it. The bar stays until that wait is over (its own timer
+    // waits with the others).
+    connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceCommencee, this, [this] {
+        if (!isVisible()) return;
+        // Over the dialog the save came from, when it is this window's.
+        QWidget* cible = QApplication::activeWindow();
+        if (!cible || (cible != window() && (!cible->parentWidget() || cible->parentWidget()->window() != window()))) cible = window();
+        BarreMessage::afficher(cible, EcritureLongue::texteAttenteSurPlace(), BarreMessage::orange(), 4000);
+    });
 }
 
 QString Navigateur::nomCourant() const { return courant() ? courant()->objectName() : QString(); }

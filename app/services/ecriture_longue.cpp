@@ -174,7 +174,10 @@ void EcritureLongue::attendreFinSurPlace()
     QEventLoop boucle;
     _surPlace.append(++_dernierTour);
     boucles().append(&boucle);
-    if (_surPlace.size() == 1) QCoreApplication::instance()->installEventFilter(&filtreSaisie());
+    if (_surPlace.size() == 1) {
+        QCoreApplication::instance()->installEventFilter(&filtreSaisie());
+        emit instance().attenteSurPlaceCommencee();
+    }
     struct Sortie {
         ~Sortie()
         {

@@ -36,6 +36,11 @@ public:
     // program is closing before that end, since the write could not be made, and at once while
     // a SansAttente is held.
     static void attendreFinSurPlace();
+    // What the window says while a write of its own waits in place.
+    static QString texteAttenteSurPlace()
+    {
+        return QStringLiteral("Un autre enregistrement est en cours : patientez jusqu'à sa fin.");
+    }
     // True while a write of the interface thread waits in place.
     static bool attenteSurPlace() { return !_surPlace.isEmpty(); }
     // Resumes at once when no write waits in place, else once none does: for work that resumes
@@ -70,6 +75,9 @@ signals:
     // On the interface thread: the first long write opened, and the last one ended.
     void commencee();
     void terminee();
+    // A write of the interface thread began to wait in place (none was waiting): the window says
+    // why it does not answer the user meanwhile.
+    void attenteSurPlaceCommencee();
 
 private:
     EcritureLongue() = default;

@@ -15,7 +15,6 @@ EcrituresVentes& EcrituresVentes::instance()
 EcrituresVentes::EcrituresVentes()
 {
     if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
-    connect(&EcritureLongue::instance(), &EcritureLongue::terminee, this, [this] { _reveils.reveiller(); });
 }
 
 QCoro::Task<QJsonValue> EcrituresVentes::ecrire(QString genre, QJsonObject donnees)
@@ -29,8 +28,10 @@ QCoro::Task<QJsonValue> EcrituresVentes::ecrire(QString genre, QJsonObject donne
     const quint64 ticket = ++s._dernier;
     s._attente.append(ticket);
     emit s.attenteChangee(int(s._attente.size()));
-    // The check and the wait happen in one turn of the event loop: no end is missed between them.
-    while (s._attente.first() != ticket || EcritureLongue::enCours()) co_await s._reveils.attendre();
+    while (s._attente.first() != ticket) co_await s._reveils.attendre();
+    // First in line: it waits for the long write's end among the program's other writers, in the
+    // order they asked (a screen's save asked after it goes after it).
+    co_await EcritureLongue::attendreFin();
     // This write's turn: the next one goes after it, whether it was made or failed.
     struct Suivante {
         EcrituresVentes& s;

@@ -40,7 +40,7 @@ private:
     EcrituresVentes();
     QList<quint64> _attente;
     quint64 _dernier = 0;
-    // Woken when a write was made or the long write ended: the next in line may go.
+    // Woken when a write was made: the next in line may go.
     Reveils _reveils{this};
 };
 

@@ -2,11 +2,13 @@
 // end; a second click or key on the same button meanwhile starts nothing: one row is written,
 // once the long write has ended.
 #include "ecrans_qui_ecrivent.h"
+#include "components/barre_message.h"
 #include "marchand_de_test.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
 #include "services/ecriture_longue.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
@@ -91,6 +93,7 @@ TEST_F(ClicsPendantAttente, UnSecondClicPendantQueLEnregistrementAttendNEcritRie
         ASSERT_TRUE(EcritureLongue::enCours());
         DernierBouton dernier;
         int secondes = 0;
+        bool dit = false;
         Battement battement([&](int tour) {
             // The screen's save waits: its button, clicked again, then pressed from the keyboard.
             if (tour == 2 && dernier.bouton) {
@@ -102,11 +105,15 @@ TEST_F(ClicsPendantAttente, UnSecondClicPendantQueLEnregistrementAttendNEcritRie
                 QTest::keyClick(dernier.bouton, Qt::Key_Return);
                 QTest::keyClick(dernier.bouton, Qt::Key_Space);
             }
+            // The window says why it does not answer.
+            if (tour == 4) dit = BarreMessage::textesVisibles(f.nav).contains(EcritureLongue::texteAttenteSurPlace())
+                                 || (QApplication::activeWindow() && BarreMessage::textesVisibles(QApplication::activeWindow()).contains(EcritureLongue::texteAttenteSurPlace()));
             if (tour == 5) feu.release();
         });
         c.ecrire(f, e);
         ASSERT_TRUE(attendreQue([&] { return fini; }));
         EXPECT_EQ(secondes, 1) << "l'enregistrement n'a pas attendu la fin de l'écriture longue";
+        EXPECT_TRUE(dit);
         ASSERT_TRUE(attendreQue([&] { return etat(c.table) != etatAvant; }));
         patienter(50);
         // One row added, or the one changed; none more.
