@@ -88,11 +88,9 @@ Navigateur::Navigateur(QWidget* parent) : QStackedWidget(parent)
     // why, and a screen reader speaks it. The bar stays until that wait is over (its own timer
     // waits with the others).
     connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceCommencee, this, [this] {
-        if (!isVisible()) return;
-        // Over the dialog the save came from, when it is this window's.
-        QWidget* cible = QApplication::activeWindow();
-        if (!cible || (cible != window() && (!cible->parentWidget() || cible->parentWidget()->window() != window()))) cible = window();
-        BarreMessage::afficher(cible, EcritureLongue::texteAttenteSurPlace(), BarreMessage::orange(), 4000);
+        // Over the main window, even when the save came from a dialog: a dialog may be too small
+        // to hold it, and the window shows around it.
+        if (isVisible()) BarreMessage::afficher(this, EcritureLongue::texteAttenteSurPlace(), BarreMessage::orange(), 4000);
     });
 }
 

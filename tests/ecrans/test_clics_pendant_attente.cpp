@@ -8,7 +8,6 @@
 #include "services/ecriture_en_fond.h"
 #include "services/ecriture_longue.h"
 #include <QAbstractButton>
-#include <QApplication>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
@@ -106,8 +105,7 @@ TEST_F(ClicsPendantAttente, UnSecondClicPendantQueLEnregistrementAttendNEcritRie
                 QTest::keyClick(dernier.bouton, Qt::Key_Space);
             }
             // The window says why it does not answer.
-            if (tour == 4) dit = BarreMessage::textesVisibles(f.nav).contains(EcritureLongue::texteAttenteSurPlace())
-                                 || (QApplication::activeWindow() && BarreMessage::textesVisibles(QApplication::activeWindow()).contains(EcritureLongue::texteAttenteSurPlace()));
+            if (tour == 4) dit = BarreMessage::textesVisibles(f.nav).contains(EcritureLongue::texteAttenteSurPlace());
             if (tour == 5) feu.release();
         });
         c.ecrire(f, e);
