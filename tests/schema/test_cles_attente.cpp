@@ -2,7 +2,7 @@
 // again without harm, one row per key.
 #include "fixture.h"
 #include "services/preferences_service.h"
-#include "services/schema/version_v82.h"
+#include "services/schema/version_v81.h"
 #include "services/sqlite_db.h"
 
 using namespace zolt;
@@ -13,13 +13,13 @@ class ClesAttente : public test::ZoltTest {};
 TEST_F(ClesAttente, LaTableDesClesFaitesSeFaitUneFoisEtGardeChaqueCleUneFois)
 {
     SqliteDb db;
-    db.ouvrir(dossier() + "/v82.db");
-    MigrationV82 v82;
-    EXPECT_EQ(v82.version(), 82);
-    v82.upgrade(db, PreferencesService::instance().init());
+    db.ouvrir(dossier() + "/v81.db");
+    MigrationV81 v81;
+    EXPECT_EQ(v81.version(), 81);
+    v81.upgrade(db, PreferencesService::instance().init());
     db.execute(QStringLiteral("INSERT INTO ecritures_attente_faites (cle) VALUES ('K1')"));
     // Run again (a start cut short after the step, before its version was written): nothing lost.
-    v82.upgrade(db, PreferencesService::instance().init());
+    v81.upgrade(db, PreferencesService::instance().init());
     EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM ecritures_attente_faites")).toInt(), 1);
     EXPECT_EQ(db.execute(QStringLiteral("INSERT OR IGNORE INTO ecritures_attente_faites (cle) VALUES ('K1')")), 0);
     EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO ecritures_attente_faites (cle) VALUES ('K1')")), SqliteErreur);
