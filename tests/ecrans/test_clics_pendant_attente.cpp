@@ -2,6 +2,7 @@
 // end; a second click or key on the same button meanwhile starts nothing: one row is written,
 // once the long write has ended.
 #include "ecrans_qui_ecrivent.h"
+#include "battement.h"
 #include "components/barre_message.h"
 #include "marchand_de_test.h"
 #include "services/database_service.h"
@@ -52,30 +53,6 @@ public:
             if (auto* b = qobject_cast<QAbstractButton*>(o)) bouton = b;
         return false;
     }
-};
-
-// Turns of the event loop, by a call that posts itself again (timers wait with the user during
-// the wait).
-class Battement {
-public:
-    explicit Battement(std::function<void(int)> auTour) : _auTour(std::move(auTour)) { battre(); }
-    ~Battement() { *_vivant = false; }
-
-private:
-    void battre()
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, vivant = _vivant] {
-                if (!*vivant) return;
-                _auTour(++_tours);
-                battre();
-            },
-            Qt::QueuedConnection);
-    }
-    std::function<void(int)> _auTour;
-    int _tours = 0;
-    std::shared_ptr<bool> _vivant = std::make_shared<bool>(true);
 };
 
 TEST_F(ClicsPendantAttente, UnSecondClicPendantQueLEnregistrementAttendNEcritRienDePlus)

@@ -1,3 +1,4 @@
+#include "battement.h"
 #include "fixture.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -45,32 +46,6 @@ struct EcrivainCote {
     std::function<void()> ecrire;
 };
 
-// Turns of the event loop, counted by a call that posts itself again: a write waiting in place
-// lets posted calls through (painting, the accessibility bus) but no timer, so a timer that fires
-// proves nothing about the loop. `auTour` runs at each turn, with its number.
-class Battement {
-public:
-    explicit Battement(std::function<void(int)> auTour) : _auTour(std::move(auTour)) { battre(); }
-    ~Battement() { *_vivant = false; }
-    int tours() const { return _tours; }
-
-private:
-    void battre()
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, vivant = _vivant] {
-                if (!*vivant) return;
-                _auTour(++_tours);
-                battre();
-            },
-            Qt::QueuedConnection);
-    }
-    std::function<void(int)> _auTour;
-    int _tours = 0;
-    std::shared_ptr<bool> _vivant = std::make_shared<bool>(true);
-};
-
 // Each way the window's thread writes (the gateway's insert, a transaction, a batch, a statement
 // of its own) meets a long write: it waits for the commit with the event loop running (the long
 // write is let go from a turn of that loop, which never comes if the thread is held on the lock)
@@ -101,7 +76,7 @@ TEST_F(EcritureLongueTest, UnEcrivainDeLaFenetreAttendLaFinSansTenirLaBoucleEtEc
         minuteur.setInterval(1);
         QObject::connect(&minuteur, &QTimer::timeout, [&] { ++minuteries; });
         minuteur.start();
-        Battement battement([&](int tour) {
+        test::Battement battement([&](int tour) {
             if (tour == 3) feu.release();
         });
         e.ecrire();
@@ -147,7 +122,7 @@ TEST_F(EcritureLongueTest, LesEcrituresQuiAttendentSontFaitesDansLOrdreDemande)
     QTimer minuteur;
     minuteur.setSingleShot(true);
     QObject::connect(&minuteur, &QTimer::timeout, [&] { d.insert("essai_longue", {{"v", "minuteur"}}); });
-    Battement battement([&](int tour) {
+    test::Battement battement([&](int tour) {
         if (tour == 1) test::executerEnBoucle(ecrireApresLaFin("apres"), compter);
         if (tour == 2) test::executerEnBoucle(ecrireApresLesAttentes("reseau"), compter);
         if (tour == 3) minuteur.start(0);
@@ -182,7 +157,7 @@ TEST_F(EcritureLongueTest, UnSecondClicPendantLAttenteNEcritRienDePlus)
     bool fini = false;
     test::executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { fini = true; });
     ASSERT_TRUE(EcritureLongue::enCours());
-    Battement battement([&](int tour) {
+    test::Battement battement([&](int tour) {
         if (tour == 1) QTest::mouseClick(bouton, Qt::LeftButton);
         if (tour == 2) {
             bouton->setFocus();
