@@ -2,6 +2,7 @@
 // device never sees it) or on its way back (the serving device acted, the device heard nothing).
 // A loopback relay loses either; whatever was lost, asking again ends with one effect.
 #include "outils_restaurant.h"
+#include "relais_perdant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
 #include "synchronisation/envois_serveur_local.h"
@@ -33,25 +34,13 @@ public:
     int perdus = 0;
 
 private:
-    // The length of the whole message at the start of `tampon` (headers and body), 0 while incomplete.
-    static qsizetype messageComplet(const QByteArray& tampon)
-    {
-        const qsizetype fin = tampon.indexOf("\r\n\r\n");
-        if (fin < 0) return 0;
-        qsizetype corps = 0;
-        for (const QByteArray& ligne : tampon.left(fin).split('\n')) {
-            const QByteArray l = ligne.trimmed().toLower();
-            if (l.startsWith("content-length:")) corps = l.mid(15).trimmed().toLongLong();
-        }
-        return tampon.size() >= fin + 4 + corps ? fin + 4 + corps : 0;
-    }
     void accueillir(QTcpSocket* client)
     {
         client->setParent(this);
         auto tampon = std::make_shared<QByteArray>();
         connect(client, &QTcpSocket::readyRead, this, [this, client, tampon] {
             *tampon += client->readAll();
-            const qsizetype n = messageComplet(*tampon);
+            const qsizetype n = longueurMessageHttp(*tampon);
             if (n == 0) return;
             const QByteArray requete = tampon->left(n);
             tampon->remove(0, n);
@@ -71,7 +60,7 @@ private:
         connect(amont, &QTcpSocket::connected, amont, [amont, requete] { amont->write(requete); });
         connect(amont, &QTcpSocket::readyRead, this, [this, amont, reponse, c] {
             *reponse += amont->readAll();
-            const qsizetype n = messageComplet(*reponse);
+            const qsizetype n = longueurMessageHttp(*reponse);
             if (n == 0) return;
             amont->disconnectFromHost();
             amont->deleteLater();

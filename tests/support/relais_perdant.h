@@ -14,6 +14,20 @@
 
 namespace zolt::test {
 
+// The length of the whole HTTP message at the start of `tampon` (headers and body), 0 while
+// incomplete.
+inline qsizetype longueurMessageHttp(const QByteArray& tampon)
+{
+    const qsizetype fin = tampon.indexOf("\r\n\r\n");
+    if (fin < 0) return 0;
+    qsizetype corps = 0;
+    for (const QByteArray& ligne : tampon.left(fin).split('\n')) {
+        const QByteArray l = ligne.trimmed().toLower();
+        if (l.startsWith("content-length:")) corps = l.mid(15).trimmed().toLongLong();
+    }
+    return tampon.size() >= fin + 4 + corps ? fin + 4 + corps : 0;
+}
+
 class RelaisPerdant : public QObject {
 public:
     explicit RelaisPerdant(quint16 portServeur) : _port(portServeur)
@@ -36,25 +50,13 @@ public:
     int transmisesDe(const QByteArray& methode) const { return _parMethode.value(methode); }
 
 private:
-    // The length of the whole message at the start of `tampon` (headers and body), 0 while incomplete.
-    static qsizetype messageComplet(const QByteArray& tampon)
-    {
-        const qsizetype fin = tampon.indexOf("\r\n\r\n");
-        if (fin < 0) return 0;
-        qsizetype corps = 0;
-        for (const QByteArray& ligne : tampon.left(fin).split('\n')) {
-            const QByteArray l = ligne.trimmed().toLower();
-            if (l.startsWith("content-length:")) corps = l.mid(15).trimmed().toLongLong();
-        }
-        return tampon.size() >= fin + 4 + corps ? fin + 4 + corps : 0;
-    }
     void accueillir(QTcpSocket* client)
     {
         client->setParent(this);
         auto tampon = std::make_shared<QByteArray>();
         connect(client, &QTcpSocket::readyRead, this, [this, client, tampon] {
             *tampon += client->readAll();
-            const qsizetype n = messageComplet(*tampon);
+            const qsizetype n = longueurMessageHttp(*tampon);
             if (n == 0) return;
             const QByteArray requete = tampon->left(n);
             tampon->remove(0, n);
@@ -72,7 +74,7 @@ private:
         const bool perdable = seulement.isEmpty() || requete.startsWith(seulement + ' ');
         connect(amont, &QTcpSocket::readyRead, this, [this, amont, reponse, c, perdable] {
             *reponse += amont->readAll();
-            const qsizetype n = messageComplet(*reponse);
+            const qsizetype n = longueurMessageHttp(*reponse);
             if (n == 0) return;
             amont->disconnectFromHost();
             amont->deleteLater();
