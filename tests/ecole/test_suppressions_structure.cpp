@@ -112,12 +112,7 @@ protected:
     QMap<QString, QString> statuts(const QString& appareil, const MembreStructure& m, const QStringList& cles)
     {
         sur(appareil);
-        QMap<QString, QString> r;
-        for (const QString& c : cles) {
-            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT status FROM %1 WHERE iu = ?").arg(m.table), {c});
-            r.insert(c, l.isEmpty() ? QStringLiteral("absent") : l.size() > 1 ? QStringLiteral("double") : l.first().value("status").toString());
-        }
-        return r;
+        return statutsParCle(m.table, cles);
     }
     QMap<QString, QString> statutsServeur(const MembreStructure& m, const QStringList& cles)
     {

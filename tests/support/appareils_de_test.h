@@ -1,7 +1,10 @@
 #pragma once
 #include "demarrage/reinitialisation.h"
+#include "services/database_service.h"
 #include <QDir>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace zolt::test {
 
@@ -34,4 +37,16 @@ private:
     QString _racine;
     QString _courant;
 };
+
+// Key → status of the current device's rows of `table` with those keys: "absent" when missing,
+// "double" when the key is held twice.
+inline QMap<QString, QString> statutsParCle(const QString& table, const QStringList& cles)
+{
+    QMap<QString, QString> r;
+    for (const QString& c : cles) {
+        const Lignes l = DatabaseService::instance().rawQuery(QStringLiteral("SELECT status FROM %1 WHERE iu = ?").arg(table), {c});
+        r.insert(c, l.isEmpty() ? QStringLiteral("absent") : l.size() > 1 ? QStringLiteral("double") : l.first().value("status").toString());
+    }
+    return r;
+}
 }
