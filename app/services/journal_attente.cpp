@@ -74,6 +74,22 @@ bool faireUneFois(const JournalAttente::Entree& e, QJsonValue& resultat)
     const JournalAttente::Appliqueur a = appliqueur(e.genre);
     SqliteDb& db = bdd().db();
     assurerTableFaites(db);
+    // Its commit is flushed to the disk before the entry leaves its own (flushed) file: with the
+    // database's usual setting, a power cut could undo the commit after the removal was kept.
+    const bool seule = !db.dansTransaction();
+    if (seule) db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    struct Remettre {
+        SqliteDb& db;
+        bool seule;
+        ~Remettre()
+        {
+            if (!seule) return;
+            try {
+                db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            } catch (const std::exception&) {
+            }
+        }
+    } remettre{db, seule};
     bool faite = false;
     bdd().transaction([&](Transaction&) {
         if (db.execute(QStringLiteral("INSERT OR IGNORE INTO ecritures_attente_faites (cle) VALUES (?)"), {e.cle}) == 0) return;
