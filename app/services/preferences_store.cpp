@@ -1,4 +1,5 @@
 #include "services/preferences_store.h"
+#include "services/sqlite_db.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,9 @@ bool PreferencesStore::remplacer(const QJsonObject& valeurs)
 bool PreferencesStore::enregistrer(const QJsonObject& nouveau)
 {
     QDir().mkpath(QFileInfo(_chemin).absolutePath());
+    // The replacement's flush is often what a user's action waits for last (a checkout's): the
+    // copies of the database's log hold their own flushes meanwhile.
+    const SqliteDb::EcritureDurable durable;
     QSaveFile f(_chemin);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QJsonDocument(nouveau).toJson(QJsonDocument::Compact));

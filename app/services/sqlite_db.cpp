@@ -1,11 +1,19 @@
 #include "services/sqlite_db.h"
-#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFuture>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <list>
+#include <memory>
+#include <qplatformdefs.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace zolt {
@@ -30,50 +38,239 @@ struct Remise {
     }
 };
 
-// The copiers of the connections that copy their log in the background. A connection's copies
-// never overlap, so its copier is used by one thread at a time.
+// Durable writes in flight (EcritureDurable), and the copies that wait for their end.
+QMutex verrouDurables;
+QWaitCondition finDurables;
+int durablesEnCours = 0;
+
+// A copy about to start its disk work lets the durable writes in flight finish first. The wait is
+// bounded: a write that hangs must not keep the log from being copied for good.
+void laisserPasserDurables()
+{
+    QMutexLocker l(&verrouDurables);
+    QDeadlineTimer limite(500);
+    while (durablesEnCours > 0 && !limite.hasExpired()) finDurables.wait(&verrouDurables, limite);
+}
+
+// The copiers' files: those of the system's own VFS, whose flushes first let the durable writes in
+// flight finish. A copy's flushes are large (the log's pages, then the database's), and one that
+// starts beside a small durable write makes that write wait for the disk to take all of its own.
+// Every other call goes to the system's file as it is.
+namespace vfs {
+struct Fichier {
+    sqlite3_file base;
+    sqlite3_file* reel;   // the system's file, allocated right after this one
+    int lecture;          // the same file opened again, to have its pages written out by slices
+};
+
+sqlite3_file* reel(sqlite3_file* f) { return reinterpret_cast<Fichier*>(f)->reel; }
+
+int fermer(sqlite3_file* f)
+{
+    auto* fichier = reinterpret_cast<Fichier*>(f);
+    if (fichier->lecture >= 0) ::close(fichier->lecture);
+    fichier->lecture = -1;
+    const int rc = reel(f)->pMethods->xClose(reel(f));
+    f->pMethods = nullptr;
+    return rc;
+}
+int lire(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return reel(f)->pMethods->xRead(reel(f), b, n, o); }
+int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return reel(f)->pMethods->xWrite(reel(f), b, n, o); }
+int tronquer(sqlite3_file* f, sqlite3_int64 n) { return reel(f)->pMethods->xTruncate(reel(f), n); }
+// A copy flushes tens of megabytes at once (the log a long write left, then the pages it copied):
+// a durable write that came meanwhile waited for all of them. So the pages are first written out
+// a slice at a time, each slice after the durable writes in flight, and the flush that follows
+// has little left to wait for.
+constexpr off_t tranche = off_t(1) << 20;
+int synchroniser(sqlite3_file* f, int drapeaux)
+{
+    const int lecture = reinterpret_cast<Fichier*>(f)->lecture;
+    QT_STATBUF etat;
+    if (lecture >= 0 && QT_FSTAT(lecture, &etat) == 0)
+        for (off_t debut = 0; debut < etat.st_size; debut += tranche) {
+            laisserPasserDurables();
+            ::sync_file_range(lecture, debut, tranche, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+    laisserPasserDurables();
+    return reel(f)->pMethods->xSync(reel(f), drapeaux);
+}
+int taille(sqlite3_file* f, sqlite3_int64* n) { return reel(f)->pMethods->xFileSize(reel(f), n); }
+int verrouiller(sqlite3_file* f, int n) { return reel(f)->pMethods->xLock(reel(f), n); }
+int deverrouiller(sqlite3_file* f, int n) { return reel(f)->pMethods->xUnlock(reel(f), n); }
+int reserve(sqlite3_file* f, int* r) { return reel(f)->pMethods->xCheckReservedLock(reel(f), r); }
+int controler(sqlite3_file* f, int op, void* a) { return reel(f)->pMethods->xFileControl(reel(f), op, a); }
+int secteur(sqlite3_file* f) { return reel(f)->pMethods->xSectorSize(reel(f)); }
+int caracteristiques(sqlite3_file* f) { return reel(f)->pMethods->xDeviceCharacteristics(reel(f)); }
+int shmOuvrir(sqlite3_file* f, int i, int n, int e, void volatile** p) { return reel(f)->pMethods->xShmMap(reel(f), i, n, e, p); }
+int shmVerrouiller(sqlite3_file* f, int o, int n, int d) { return reel(f)->pMethods->xShmLock(reel(f), o, n, d); }
+void shmBarriere(sqlite3_file* f) { reel(f)->pMethods->xShmBarrier(reel(f)); }
+int shmFermer(sqlite3_file* f, int e) { return reel(f)->pMethods->xShmUnmap(reel(f), e); }
+int prendre(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return reel(f)->pMethods->xFetch(reel(f), o, n, p); }
+int rendre(sqlite3_file* f, sqlite3_int64 o, void* p) { return reel(f)->pMethods->xUnfetch(reel(f), o, p); }
+
+// One table per version of the system's methods, so that SQLite asks only for what it has.
+const sqlite3_io_methods* methodes(int version)
+{
+    static const sqlite3_io_methods v[3] = {
+        {1, fermer, lire, ecrire, tronquer, synchroniser, taille, verrouiller, deverrouiller, reserve, controler, secteur, caracteristiques,
+         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {2, fermer, lire, ecrire, tronquer, synchroniser, taille, verrouiller, deverrouiller, reserve, controler, secteur, caracteristiques,
+         shmOuvrir, shmVerrouiller, shmBarriere, shmFermer, nullptr, nullptr},
+        {3, fermer, lire, ecrire, tronquer, synchroniser, taille, verrouiller, deverrouiller, reserve, controler, secteur, caracteristiques,
+         shmOuvrir, shmVerrouiller, shmBarriere, shmFermer, prendre, rendre},
+    };
+    return &v[std::clamp(version, 1, 3) - 1];
+}
+
+sqlite3_vfs* systeme() { return sqlite3_vfs_find(nullptr); }
+
+int ouvrir(sqlite3_vfs*, sqlite3_filename nom, sqlite3_file* f, int drapeaux, int* sortie)
+{
+    auto* fichier = reinterpret_cast<Fichier*>(f);
+    fichier->reel = reinterpret_cast<sqlite3_file*>(fichier + 1);
+    fichier->lecture = -1;
+    f->pMethods = nullptr;
+    const int rc = systeme()->xOpen(systeme(), nom, fichier->reel, drapeaux, sortie);
+    if (!fichier->reel->pMethods) return rc;
+    f->pMethods = methodes(fichier->reel->pMethods->iVersion);
+    if (rc == SQLITE_OK && nom && (drapeaux & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)))
+        fichier->lecture = ::open(nom, O_RDONLY | O_CLOEXEC);
+    return rc;
+}
+
+// Registered once, never as the default: only the copiers open their files through it.
+const char* nom()
+{
+    static const char* const n = [] {
+        static sqlite3_vfs v = *systeme();
+        v.zName = "zolt-copieur";
+        v.szOsFile = int(sizeof(Fichier)) + systeme()->szOsFile;
+        v.xOpen = &ouvrir;
+        v.pNext = nullptr;
+        sqlite3_vfs_register(&v, 0);
+        return v.zName;
+    }();
+    return n;
+}
+}
+
+// A connection that only copies, through the copiers' files: no CREATE (a file removed
+// meanwhile stays removed), and the log known once the file has been read (a fresh connection
+// learns that the file keeps a log only then: a copy asked before does nothing, silently). No
+// busy handler: a copy never waits for the write lock.
+sqlite3* ouvrirCopieur(const QString& chemin)
+{
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(chemin.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, vfs::nom()) != SQLITE_OK ||
+        sqlite3_exec(c, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(c);
+        return nullptr;
+    }
+    return c;
+}
+
+qint64 tailleFichierJournal(const QString& chemin)
+{
+    QT_STATBUF s;
+    return QT_STAT(QFile::encodeName(chemin + QStringLiteral("-wal")).constData(), &s) == 0 ? qint64(s.st_size) : 0;
+}
+
+// One passive copy: whether it ran (another copy may hold the file), the pages in the log when it
+// began, how many of them are now copied, and how long it took.
+struct Tour {
+    bool fait = false;
+    int journal = 0;
+    int copiees = 0;
+    qint64 ns = 0;
+};
+
+Tour copierUnTour(sqlite3* c)
+{
+    laisserPasserDurables();
+    Tour t;
+    QElapsedTimer chrono;
+    chrono.start();
+    t.fait = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &t.journal, &t.copiees) == SQLITE_OK;
+    t.ns = chrono.nsecsElapsed();
+    return t;
+}
+
+enum class Issue { Copie, Retenue, AFinir };
+// A round this short copied its pages and flushed them with the disk at rest: the next commit
+// will copy about as many as quickly.
+constexpr qint64 dureeTourCourt = 8'000'000;
+struct Copie {
+    Issue issue = Issue::Retenue;
+    int copiees = 0;   // pages of the log copied, from its beginning
+};
+
+// Copies the log with passive copies, which never wait for the writers nor they for them. SQLite
+// starts the log again from its beginning only when a writer begins with all of it copied, but
+// the commits that come while a copy runs are beyond its reach. Below half of `plafond` pages one
+// round is enough: the commits after it start the next copy once they have added a few pages,
+// and a pause in the commits leaves the log copied to its end. Past it the commits come faster
+// than the copies: the copier goes round again, each round copying what came during the one
+// before, until a round finds nothing new (Copie); or, once the log holds `plafond` pages, when
+// the last round came in with no more than `seuil` pages and was quick (the next commit will
+// copy about as few as quickly), or at once past four times the cap, it leaves the last pages to
+// the next commit, which copies them itself with no writer beside it (AFinir). A reader's
+// snapshot keeps the pages after it in the log until it lets go, and another copy may hold the
+// file (Retenue). With no cap (0), the rounds go on while they gain on the commits.
+Copie copierJusquAuBout(sqlite3* c, int seuil, int plafond)
+{
+    Tour t = copierUnTour(c);
+    if (!t.fait) return {};
+    if (t.copiees < t.journal || t.journal == 0) return {t.copiees < t.journal ? Issue::Retenue : Issue::Copie, t.copiees};
+    if (t.journal < plafond / 2) return {Issue::Copie, t.copiees};
+    int venues = std::numeric_limits<int>::max();   // pages committed during the round before
+    for (int tours = 0; tours < 64; ++tours) {
+        const Tour suivant = copierUnTour(c);
+        if (!suivant.fait) return {Issue::Retenue, t.copiees};
+        // No more pages than the round before copied: nothing came, or the log started again.
+        if (suivant.journal <= t.copiees) return {Issue::Copie, t.copiees};
+        if (suivant.copiees < suivant.journal) return {Issue::Retenue, suivant.copiees};
+        const int nouvelles = suivant.journal - t.copiees;
+        const bool peu = nouvelles <= seuil && suivant.ns <= dureeTourCourt;
+        const bool auDela = plafond > 0 ? suivant.journal >= 4 * plafond : nouvelles >= venues;
+        if (suivant.journal >= plafond && (peu || auDela)) {
+            return {Issue::AFinir, suivant.copiees};
+        }
+        venues = nouvelles;
+        t = suivant;
+    }
+    return {Issue::Retenue, t.copiees};
+}
+
+// The copiers of the connections that copy their log in the background, each opened by its first
+// copy and kept open from one copy to the next: a connection opened for each copy read the whole
+// schema and flushed the folder again each time, on the same disk (and often the same core) as
+// the sale being written. A connection's copies never overlap, so its copier is used by one
+// thread at a time. The copier only copies: a second writer would end the snapshot of a
+// transaction of the program's connection that read before it writes, and one that took the
+// write lock, even for a moment, would make such a transaction fail when it comes to write.
 QMutex verrouCopieurs;
 QHash<const SqliteDb*, sqlite3*> copieurs;
 
-sqlite3* copieurDe(const SqliteDb* pour)
+Copie copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin, int seuil, int plafond)
 {
-    QMutexLocker l(&verrouCopieurs);
-    return copieurs.value(pour);
-}
-
-void garderCopieur(const SqliteDb* pour, sqlite3* c)
-{
-    QMutexLocker l(&verrouCopieurs);
-    copieurs.insert(pour, c);
+    sqlite3* copieur = nullptr;
+    {
+        QMutexLocker l(&verrouCopieurs);
+        copieur = copieurs.value(pour);
+    }
+    if (!copieur) {
+        copieur = ouvrirCopieur(chemin);
+        if (!copieur) return {};
+        QMutexLocker l(&verrouCopieurs);
+        copieurs.insert(pour, copieur);
+    }
+    return copierJusquAuBout(copieur, seuil, plafond);
 }
 
 void fermerCopieur(const SqliteDb* pour)
 {
     QMutexLocker l(&verrouCopieurs);
     if (sqlite3* c = copieurs.take(pour)) sqlite3_close(c);
-}
-
-// Copies the log from the connection's own copier, opened by its first copy and kept open from
-// one copy to the next: a connection opened for each copy read the whole schema and flushed the
-// folder again each time, on the same disk (and often the same core) as the sale being written.
-// The copier only copies: a second writer would end the snapshot of a transaction of the
-// program's connection that read before it writes.
-void copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin)
-{
-    sqlite3* copieur = copieurDe(pour);
-    if (!copieur) {
-        sqlite3* c = nullptr;
-        // As `copierJournal`: no CREATE, and the log known once the file has been read.
-        if (sqlite3_open_v2(chemin.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_exec(c, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_close(c);
-            return;
-        }
-        garderCopieur(pour, c);
-        copieur = c;
-    }
-    // A passive copy never waits for the writers, nor they for it.
-    sqlite3_wal_checkpoint_v2(copieur, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 // The step observer and the connections it watches. Off, no connection carries a trace: the
@@ -150,6 +347,9 @@ void SqliteDb::ouvrir(const QString& chemin)
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // A log grown by a long write or a burst keeps its file's size until it is cut: each
+    // connection cuts it back at the first commit after the log starts again.
+    sqlite3_exec(db, ("PRAGMA journal_size_limit = " + QByteArray::number(limiteJournal)).constData(), nullptr, nullptr, nullptr);
     _db = db;
     _chemin = chemin;
     QMutexLocker l(&verrouPas);
@@ -177,15 +377,30 @@ void SqliteDb::fermer()
 QFuture<void> SqliteDb::copierJournal(const QString& chemin)
 {
     return QtConcurrent::run([chemin] {
-        sqlite3* c = nullptr;
-        // No CREATE: a file removed meanwhile stays removed. A fresh connection learns that the
-        // file keeps a log only once it has read it: a copy asked before does nothing, silently.
-        if (sqlite3_open_v2(chemin.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            sqlite3_exec(c, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
-            // A passive copy never waits for the writers, nor they for it.
-            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3* c = ouvrirCopieur(chemin);
+        if (!c) return;
+        // After a long write, or between the paced groups of one: nothing else is meant to be
+        // writing, so the copy goes round until the log is copied to its end (while the rounds
+        // gain on any commits that come), and the file the write grew is then emptied, if the
+        // write lock is free at that moment (never waited for).
+        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && tailleFichierJournal(chemin) > limiteJournal) {
+            laisserPasserDurables();
+            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
         sqlite3_close(c);
     });
+}
+
+SqliteDb::EcritureDurable::EcritureDurable()
+{
+    QMutexLocker l(&verrouDurables);
+    ++durablesEnCours;
+}
+
+SqliteDb::EcritureDurable::~EcritureDurable()
+{
+    QMutexLocker l(&verrouDurables);
+    if (--durablesEnCours == 0) finDurables.wakeAll();
 }
 
 void SqliteDb::copierJournalEnArrierePlan(int pages, int plafond)
@@ -200,17 +415,19 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
 {
     auto* s = static_cast<SqliteDb*>(moi);
     if (pages < s->_seuilCopie || s->copiesJournalSuspendues()) return SQLITE_OK;
-    // Only a log that grew to the cap while a copy still runs is copied in the commit: one large
-    // transaction over a log copied to its end starts a copy off the commit, as a small one does.
-    // Never in a commit of the window's thread: after a worker's long write the log is far past
-    // the cap, and the copy in its commit held the window for over a second; the copy running
-    // brings the log back, and the commits after it start the next.
-    if (s->_copieEnCours.exchange(true)) {
-        const QCoreApplication* app = QCoreApplication::instance();
-        const bool fenetre = app && QThread::currentThread() == app->thread();
-        if (pages >= s->_plafondCopie && !fenetre) sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // The copier left the last pages of a stream of commits to this one: copied here, with no
+    // other writer beside it, they leave the log copied to its end, and the next commit starts it
+    // again. Few pages, since the copier's rounds copied the rest.
+    if (s->_finirCopie.exchange(false)) {
+        sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
+    // The log started again since the last copy: all of it is new.
+    int jusqua = s->_copieJusqua.load();
+    if (pages < jusqua) s->_copieJusqua.store(jusqua = 0);
+    // One copy at a time, each for a few pages more than the last one copied: a copy of every
+    // commit's pages flushed the disk twice a commit beside the till's own writes.
+    if (pages < jusqua + std::max(1, s->_seuilCopie / 4) || s->_copieEnCours.exchange(true)) return SQLITE_OK;
     QMutexLocker verrou(&s->_verrouCopie);
     const QString chemin = QString::fromUtf8(sqlite3_db_filename(db, base));
     if (chemin.isEmpty()) {   // a database in memory has no file to copy into
@@ -218,9 +435,13 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
         return SQLITE_OK;
     }
     std::atomic<bool>* enCours = &s->_copieEnCours;
+    const int seuil = s->_seuilCopie, plafond = s->_plafondCopie;
     // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
-    s->_copie = std::make_unique<QFuture<void>>(
-        QtConcurrent::run([s, chemin] { copierAvecSaConnexion(s, chemin); }).then([enCours] { enCours->store(false); }));
+    s->_copie = std::make_unique<QFuture<void>>(QtConcurrent::run([s, chemin, seuil, plafond] {
+                                                    const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
+                                                    s->_copieJusqua.store(c.copiees);
+                                                    if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
+                                                }).then([enCours] { enCours->store(false); }));
     return SQLITE_OK;
 }
 

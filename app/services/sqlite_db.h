@@ -84,10 +84,18 @@ public:
     // Copies the write-ahead log back into the database file from a connection of its own on a
     // worker thread once the log holds `pages` pages, instead of inside the commit that crossed
     // the mark: that copy and its disk flushes held a sale's validation for 20 ms and more. Only
-    // one copy runs at a time; a log that still grows to `plafond` pages (a copy lagging behind a
-    // long run of writes) is copied in the commit, as SQLite would, so it never grows unbounded.
+    // one copy runs at a time, and it never takes the write lock. SQLite starts the log again
+    // from its beginning only when a writer begins with the whole log copied: a copy beside a
+    // stream of commits never reaches the end of a log that grows while it runs, so the copier
+    // goes round again until it does. A stream faster than that which takes the log to
+    // `plafond` pages has its last few pages copied by its next commit, with no other writer
+    // beside it (the copier's rounds copied the rest): the log comes back to its beginning
+    // whatever the rate of commits, at most a few rounds' pages past the cap. After a long write or a
+    // burst, every connection opened here cuts the file back to `limiteJournal` at the first
+    // commit of the log started again (`copierJournal` empties it at once if nobody writes).
     // Replaces SQLite's own automatic copy on this connection.
-    void copierJournalEnArrierePlan(int pages = 1000, int plafond = 10000);
+    void copierJournalEnArrierePlan(int pages = 1000, int plafond = 4000);
+    static constexpr qint64 limiteJournal = qint64(32) << 20;
     // While held, this connection starts no copy of its own (a long update that paces its copies).
     class SansCopieJournal {
     public:
@@ -103,6 +111,19 @@ public:
     void attendreCopieJournal();
     // The same copy, on a worker thread, for any caller that wants one now.
     static QFuture<void> copierJournal(const QString& chemin);
+
+    // Held for the length of a durable write of a small file that a user's action waits for (the
+    // preferences' replacement at a checkout): no copy of the log starts a round or a flush
+    // meanwhile (its flushes go out by slices, each after the durable writes in flight), since
+    // its large flushes, beside that one, made it wait for theirs. The copier waits for the
+    // write, never the writer for a copy. Any thread; several may be held at once.
+    class EcritureDurable {
+    public:
+        EcritureDurable();
+        ~EcritureDurable();
+        EcritureDurable(const EcritureDurable&) = delete;
+        EcritureDurable& operator=(const EcritureDurable&) = delete;
+    };
 
     // While set, every statement that ends on any connection of this process (those opened later
     // and those of workers included) is handed to `f`, from the thread that ran it; an empty
@@ -133,6 +154,8 @@ private:
     int _plafondCopie = 0;
     std::atomic<int> _copiesSuspendues{0};
     std::atomic<bool> _copieEnCours{false};
+    std::atomic<bool> _finirCopie{false};   // the copier left the log's last pages to the next commit
+    std::atomic<int> _copieJusqua{0};       // pages of the log the last copy copied
     QMutex _verrouCopie;
     std::unique_ptr<QFuture<void>> _copie;   // the copy in flight, once one started
     std::function<void(bool)> _avantEcriture;

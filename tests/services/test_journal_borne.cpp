@@ -1,0 +1,146 @@
+// The write-ahead log stays within bounds under a stream of commits, comes back down after a long
+// write, and loses nothing on the way. Sizes are read from the log file and its pages, never
+// from the time things took.
+#include "fixture.h"
+#include "services/sqlite_db.h"
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <sqlite3.h>
+
+using namespace zolt;
+
+namespace {
+class JournalBorneTest : public test::ZoltTest {
+protected:
+    QString chemin;
+    qint64 page = 0;
+
+    void SetUp() override
+    {
+        test::ZoltTest::SetUp();
+        chemin = _temp.filePath(QStringLiteral("journal.db"));
+    }
+
+    // The program's way: WAL, NORMAL flushes, the log copied by a worker past `seuil` pages.
+    void ouvrir(SqliteDb& db, int seuil, int plafond)
+    {
+        db.ouvrir(chemin);
+        db.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS lignes (id INTEGER PRIMARY KEY, charge BLOB)"));
+        db.copierJournalEnArrierePlan(seuil, plafond);
+        page = db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+
+    qint64 journalPages() const { return QFileInfo(chemin + QStringLiteral("-wal")).size() / page; }
+
+    // One commit of `lignes` rows of about a page each.
+    static void valider(SqliteDb& db, int lignes)
+    {
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (int i = 0; i < lignes; ++i) db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(3500))"));
+        db.exec(QStringLiteral("COMMIT"));
+    }
+
+    // What a fresh connection finds in the file: every row, and a sound file.
+    qint64 lignesApresReouverture()
+    {
+        SqliteDb relue;
+        relue.ouvrir(chemin);
+        EXPECT_EQ(relue.scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        return relue.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong();
+    }
+
+    QTemporaryDir _temp;
+};
+}
+
+// A reader's snapshot keeps the log from starting again, whatever the copier does: it grows for
+// as long as the reader holds it. Once the reader lets go, a stream of commits many times longer
+// than the cap, faster than the copier copies, finds the log rewound again and again: its file
+// holds a small part of the stream at most (how much depends on the disk's pauses, never on the
+// stream's length), where without the rewinding it would hold all of it.
+TEST_F(JournalBorneTest, TheLogStaysBoundedUnderAStreamOfCommitsOnceAReaderLetsGo)
+{
+    constexpr int seuil = 100, plafond = 400, lignesParValidation = 10;
+    qint64 total = 0;
+    {
+        SqliteDb db;
+        ouvrir(db, seuil, plafond);
+        sqlite3* lecteur = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(chemin.toUtf8().constData(), &lecteur, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto compter = [lecteur] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(lecteur, "SELECT COUNT(*) FROM lignes", -1, &st, nullptr);
+            sqlite3_step(st);
+            const qint64 n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            return n;
+        };
+        ASSERT_EQ(sqlite3_exec(lecteur, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(compter(), 0);
+        for (int i = 0; i < 250; ++i) valider(db, lignesParValidation);
+        total += 250 * lignesParValidation;
+        db.attendreCopieJournal();
+        // The snapshot still reads the file as it was, so nothing of the log could be let go.
+        EXPECT_EQ(compter(), 0);
+        const qint64 tenu = journalPages();
+        EXPECT_GE(tenu, total);
+        sqlite3_exec(lecteur, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(lecteur);
+
+        qint64 pic = 0;
+        constexpr int validations = 8000;
+        for (int i = 0; i < validations; ++i) {
+            valider(db, lignesParValidation);
+            pic = std::max(pic, journalPages());
+        }
+        total += validations * lignesParValidation;
+        EXPECT_GT(pic, plafond);
+        EXPECT_LE(pic, tenu + validations * lignesParValidation / 2);
+        EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), total);
+    }
+    EXPECT_EQ(lignesApresReouverture(), total);
+}
+
+// A long write in a worker leaves a log larger than the limit. Copied to its end with nobody
+// writing, the file is emptied at once; after a second one, the program's next commits (the
+// first one after the log started again) cut it back to the limit. Every row is still there.
+TEST_F(JournalBorneTest, TheLogFileComesBackDownAfterALongWrite)
+{
+    SqliteDb db;
+    ouvrir(db, 1000, 4000);
+    const qint64 limite = SqliteDb::limiteJournal;
+    const auto ecritureLongue = [this, limite] {
+        QtConcurrent::run([this, limite] {
+            SqliteDb travail;
+            travail.ouvrir(chemin);
+            travail.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            travail.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            for (qint64 octets = 0; octets < limite + (8 << 20); octets += 400'000)
+                travail.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(400000))"));
+            travail.exec(QStringLiteral("COMMIT"));
+        }).waitForFinished();
+    };
+    ecritureLongue();
+    const qint64 apresLongue = QFileInfo(chemin + QStringLiteral("-wal")).size();
+    EXPECT_GT(apresLongue, limite);
+    SqliteDb::copierJournal(chemin).waitForFinished();
+    EXPECT_LT(QFileInfo(chemin + QStringLiteral("-wal")).size(), apresLongue);
+    EXPECT_LE(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
+
+    ecritureLongue();
+    EXPECT_GT(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
+    // The program's commits: the first starts the copy of the long write's log, the next ones
+    // find it copied, start the log again and cut the file.
+    for (int i = 0; i < 3; ++i) {
+        valider(db, 1);
+        db.attendreCopieJournal();
+    }
+    EXPECT_LE(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
+    const qint64 lignes = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong();
+    EXPECT_EQ(lignes, 2 * ((limite + (8 << 20) + 399'999) / 400'000) + 3);
+    db.fermer();
+    EXPECT_EQ(lignesApresReouverture(), lignes);
+}
