@@ -115,13 +115,13 @@ QStringList paroles()
     return r;
 }
 
-bool attendreParole(const QString& texte, int depuis, int maxMs)
+bool attendreParole(const QString& texte, int depuis, int maxMs, QEventLoop::ProcessEventsFlags drapeaux)
 {
     QElapsedTimer t;
     t.start();
     do {
         if (dit(texte, depuis)) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(drapeaux, 20);
     } while (t.elapsed() < maxMs);
     return false;
 }

@@ -3,6 +3,7 @@
 // silent, orca_pont.sh): the "SPEECH OUTPUT" lines of its debug file, the words it would have
 // spoken, in order. Orca reads what the program sends it at its own pace, seconds late on a busy
 // machine: the waits here follow how far it has read (orca_lanceur.py says it), never a fixed time.
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,10 @@ bool actif();
 // Everything Orca said since it started, one entry per utterance.
 QStringList paroles();
 // Lets the event loop run until Orca has said, among the utterances after the first `depuis`,
-// one that contains `texte`; false after `maxMs`.
-bool attendreParole(const QString& texte, int depuis, int maxMs = plafondMs);
+// one that contains `texte`; false after `maxMs`. `drapeaux` are those of each turn of the loop:
+// from inside a wait that holds timers back, the same, so that the wait stays as it is.
+bool attendreParole(const QString& texte, int depuis, int maxMs = plafondMs,
+                    QEventLoop::ProcessEventsFlags drapeaux = QEventLoop::AllEvents);
 // Lets the event loop run until Orca has read everything the program sent it so far (it has
 // caught up with what it was shown, and said what it had to say of it); false after the cap.
 bool attendreSilence();
