@@ -43,13 +43,18 @@ BarreMessage* BarreMessage::afficher(QWidget* ecran, const QString& texte, const
     placer(fenetre);
     QPointer<BarreMessage> garde(barre);
     QTimer::singleShot(dureeMs, barre, [garde] {
-        if (!garde) return;
-        QWidget* f = garde->parentWidget();
-        garde->hide();
-        garde->deleteLater();
-        if (f) QTimer::singleShot(0, f, [f] { placer(f); });
+        if (garde) retirer(garde);
     });
     return barre;
+}
+
+void BarreMessage::retirer(BarreMessage* barre)
+{
+    if (!barre || barre->isHidden()) return;
+    QWidget* f = barre->parentWidget();
+    barre->hide();
+    barre->deleteLater();
+    if (f) QTimer::singleShot(0, f, [f] { placer(f); });
 }
 
 QList<BarreMessage*> BarreMessage::visibles(const QWidget* dansFenetre)

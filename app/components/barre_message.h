@@ -18,6 +18,8 @@ public:
 
     // Shows the message over the screen's window for the given time; nothing without a screen.
     static BarreMessage* afficher(QWidget* ecran, const QString& texte, const QColor& fond = neutre(), int dureeMs = 4000);
+    // Takes a message away before its time, the others placed again.
+    static void retirer(BarreMessage* barre);
     // The messages shown now over the window of the widget, oldest first.
     static QList<BarreMessage*> visibles(const QWidget* dansFenetre);
     static QStringList textesVisibles(const QWidget* dansFenetre);

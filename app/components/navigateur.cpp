@@ -85,12 +85,14 @@ Navigateur::Navigateur(QWidget* parent) : QStackedWidget(parent)
     setObjectName(QStringLiteral("Navigateur"));
     installerAnnonces();
     // While a save waits for a long write the window drops the user's clicks and keys: it says
-    // why, and a screen reader speaks it. The bar stays until that wait is over (its own timer
-    // waits with the others).
+    // why, and a screen reader speaks it, until that wait is over.
     connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceCommencee, this, [this] {
         // Over the main window, even when the save came from a dialog: a dialog may be too small
         // to hold it, and the window shows around it.
-        if (isVisible()) BarreMessage::afficher(this, EcritureLongue::texteAttenteSurPlace(), BarreMessage::orange(), 4000);
+        if (isVisible()) _barreAttente = BarreMessage::afficher(this, EcritureLongue::texteAttenteSurPlace(), BarreMessage::orange(), 24 * 3600 * 1000);
+    });
+    connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceTerminee, this, [this] {
+        if (_barreAttente) BarreMessage::retirer(_barreAttente);
     });
 }
 

@@ -4,29 +4,31 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <coroutine>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <ucontext.h>
 
 namespace zolt {
 
 namespace {
-// A coroutine waiting for the end of the long writes, with the turn it took when it asked.
+struct Fibre;
+// A writer waiting for the end of the long writes, with the turn it took when it asked: a
+// coroutine, or a timer's work held on a stack of its own (`Fibre`).
 struct EnFile {
     quint64 tour;
     std::coroutine_handle<> h;
+    Fibre* fibre = nullptr;
 };
-// Interface thread only: the coroutines waiting for the end, by turn; those waiting for the
-// writes in place to be made; the loops of those writes, innermost last.
+// Interface thread only: the writers waiting for the end, by turn; the loops of the writes
+// waiting in place, innermost last.
 QList<EnFile>& enFile()
 {
     static QList<EnFile> l;
-    return l;
-}
-QList<std::coroutine_handle<>>& apresSurPlace()
-{
-    static QList<std::coroutine_handle<>> l;
     return l;
 }
 QList<QEventLoop*>& boucles()
@@ -35,11 +37,109 @@ QList<QEventLoop*>& boucles()
     return l;
 }
 
+// A timer that fires while a write waits in place keeps its pace (the window's clocks, its
+// animations, a watcher of its liveliness), but its work runs on a stack of its own: if it comes
+// to write, it is held there, the wait goes on, and it is resumed once the write that waited
+// before it is made, in its turn. On the same stack, its write would have waited inside the
+// first one's wait and been made before it.
+struct Fibre {
+    ucontext_t contexte{};
+    ucontext_t* retour = nullptr;   // where it goes when it ends or is held
+    void* pile = nullptr;
+    QPointer<QObject> cible;
+    int minuterie = 0;
+    bool finie = false;
+    bool tenue = false;    // held, its write waiting
+    bool reprise = false;  // resumed once: a wait of its own is an ordinary one
+};
+constexpr std::size_t taillePile = std::size_t(1) << 20;
+thread_local Fibre* fibreCourante = nullptr;
+thread_local Fibre* fibreADemarrer = nullptr;
+// The stacks of the fibres that ended, kept for the next ones (a timer every few milliseconds
+// during a wait of seconds).
+QList<void*>& pilesLibres()
+{
+    static QList<void*> l;
+    return l;
+}
+QList<Fibre*>& fibresTenues()
+{
+    static QList<Fibre*> l;
+    return l;
+}
+
+void entreeFibre()
+{
+    Fibre* f = fibreADemarrer;
+    try {
+        if (f->cible) {
+            QTimerEvent e(f->minuterie);
+            QCoreApplication::sendEvent(f->cible, &e);
+        }
+    } catch (const std::exception& x) {
+        qWarning("minuterie pendant une attente : %s", x.what());
+    } catch (...) {
+        qWarning("minuterie pendant une attente : exception");
+    }
+    f->finie = true;
+    swapcontext(&f->contexte, f->retour);
+}
+
+// Runs or resumes the fibre until it ends or is held; frees it once it has ended.
+void avancer(Fibre* f)
+{
+    ucontext_t ici;
+    f->retour = &ici;
+    Fibre* avant = std::exchange(fibreCourante, f);
+    swapcontext(&ici, &f->contexte);
+    fibreCourante = avant;
+    if (!f->finie) return;
+    if (pilesLibres().size() < 4) pilesLibres().append(f->pile);
+    else munmap(f->pile, taillePile);
+    delete f;
+}
+
+// Delivers a timer's tick on a fibre of its own; false when no stack could be had (delivered
+// as it is then).
+bool livrerSurFibre(QObject* cible, int minuterie)
+{
+    void* pile = pilesLibres().isEmpty() ? nullptr : pilesLibres().takeLast();
+    if (!pile) {
+        pile = mmap(nullptr, taillePile, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (pile == MAP_FAILED) return false;
+    }
+    auto* f = new Fibre;
+    f->pile = pile;
+    f->cible = cible;
+    f->minuterie = minuterie;
+    getcontext(&f->contexte);
+    f->contexte.uc_stack.ss_sp = pile;
+    f->contexte.uc_stack.ss_size = taillePile;
+    f->contexte.uc_link = nullptr;
+    makecontext(&f->contexte, &entreeFibre, 0);
+    fibreADemarrer = f;
+    avancer(f);
+    return true;
+}
+
 // Each on a later turn of the event loop, in the order given: a coroutine resumed from inside
 // the delivery of the end would run before the code that delivered it has finished.
 void reprendre(std::coroutine_handle<> h)
 {
     QMetaObject::invokeMethod(&EcritureLongue::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+}
+void reprendre(const EnFile& e)
+{
+    if (!e.fibre) return reprendre(e.h);
+    Fibre* f = e.fibre;
+    QMetaObject::invokeMethod(
+        &EcritureLongue::instance(), [f] {
+            fibresTenues().removeOne(f);
+            f->tenue = false;
+            f->reprise = true;
+            avancer(f);
+        },
+        Qt::QueuedConnection);
 }
 
 // While a write waits in place, what the user does never reaches the window: a second click on
@@ -48,9 +148,18 @@ void reprendre(std::coroutine_handle<> h)
 // after the wait, the second click would still save twice.
 class FiltreSaisie : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::Timer: {
+            // Already on a fibre (its own delivery, or work resumed later): as it comes.
+            if (fibreCourante) return false;
+            const int id = static_cast<QTimerEvent*>(e)->timerId();
+            // A timer whose last tick is held waiting to write: its ticks meanwhile make one.
+            for (const Fibre* f : std::as_const(fibresTenues()))
+                if (f->cible == o && f->minuterie == id) return true;
+            return livrerSurFibre(o, id);
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -93,11 +202,6 @@ struct AttenteFin {
     void await_resume() const noexcept {}
 };
 
-struct AttenteApres {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { apresSurPlace().append(h); }
-    void await_resume() const noexcept {}
-};
 }
 
 EcritureLongue& EcritureLongue::instance()
@@ -141,13 +245,12 @@ void EcritureLongue::liberer()
     if (enCours()) return;
     QList<EnFile>& f = enFile();
     const quint64 borne = _surPlace.isEmpty() ? std::numeric_limits<quint64>::max() : _surPlace.last();
-    while (!f.isEmpty() && f.first().tour < borne) reprendre(f.takeFirst().h);
+    while (!f.isEmpty() && f.first().tour < borne) reprendre(f.takeFirst());
     if (!boucles().isEmpty()) {
         QEventLoop* b = boucles().last();
         QMetaObject::invokeMethod(b, [b] { b->quit(); }, Qt::QueuedConnection);
         return;
     }
-    for (const std::coroutine_handle<>& h : std::exchange(apresSurPlace(), {})) reprendre(h);
 }
 
 QCoro::Task<> EcritureLongue::attendreFin()
@@ -164,13 +267,26 @@ QCoro::Task<> EcritureLongue::attendreFin()
 
 QCoro::Task<> EcritureLongue::apresLesAttentesSurPlace()
 {
-    while (attenteSurPlace()) co_await AttenteApres{};
+    if (!attenteSurPlace()) co_return;
+    // In line with the others: the writes in place end with the long write.
+    const quint64 tour = ++_dernierTour;
+    while (attenteSurPlace()) co_await AttenteFin{tour};
 }
 
 void EcritureLongue::attendreFinSurPlace()
 {
     if (!enCours()) return;
     if (_sansAttente > 0) throw SqliteErreur(SQLITE_BUSY, QStringLiteral("écriture refusée pendant une écriture longue"));
+    // A timer's tick that came inside another write's wait: held on its stack, behind that write.
+    if (Fibre* f = fibreCourante; f && !f->reprise && !_surPlace.isEmpty()) {
+        f->tenue = true;
+        fibresTenues().append(f);
+        QList<EnFile>& file = enFile();
+        file.append(EnFile{++_dernierTour, {}, f});
+        swapcontext(&f->contexte, f->retour);
+        // Resumed in its turn: the long write has ended, unless another one began meanwhile.
+        if (!enCours()) return;
+    }
     QEventLoop boucle;
     _surPlace.append(++_dernierTour);
     boucles().append(&boucle);
@@ -183,16 +299,19 @@ void EcritureLongue::attendreFinSurPlace()
         {
             _surPlace.removeLast();
             boucles().removeLast();
-            if (_surPlace.isEmpty()) QCoreApplication::instance()->removeEventFilter(&filtreSaisie());
+            if (_surPlace.isEmpty()) {
+                QCoreApplication::instance()->removeEventFilter(&filtreSaisie());
+                emit instance().attenteSurPlaceTerminee();
+            }
             // The writers held behind this one go once it is made: resumed on later turns of
             // the loop, they run when its caller is back in one, its write done.
             liberer();
         }
     } sortie;
-    // Timers and sockets wait with the user: what they start may write. Painting, the windows'
-    // own events and the accessibility bus's questions come through. The loop also returns when
-    // the program is asked to quit: the write is then not made.
-    boucle.exec(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    // Painting, the windows' own events, the accessibility bus's questions, the timers (on
+    // fibres) and the local network's requests (answered busy) come through. The loop also
+    // returns when the program is asked to quit: the write is then not made.
+    boucle.exec();
     if (enCours()) throw SqliteErreur(SQLITE_BUSY, QStringLiteral("écriture longue en cours à la fermeture du programme"));
 }
 }

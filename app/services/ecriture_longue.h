@@ -78,6 +78,8 @@ signals:
     // A write of the interface thread began to wait in place (none was waiting): the window says
     // why it does not answer the user meanwhile.
     void attenteSurPlaceCommencee();
+    // The last write that waited in place went on (made, or refused at the program's closing).
+    void attenteSurPlaceTerminee();
 
 private:
     EcritureLongue() = default;

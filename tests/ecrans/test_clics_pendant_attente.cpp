@@ -89,6 +89,8 @@ TEST_F(ClicsPendantAttente, UnSecondClicPendantQueLEnregistrementAttendNEcritRie
         ASSERT_TRUE(attendreQue([&] { return fini; }));
         EXPECT_EQ(secondes, 1) << "l'enregistrement n'a pas attendu la fin de l'écriture longue";
         EXPECT_TRUE(dit);
+        // Once the save went on, the message goes.
+        EXPECT_TRUE(attendreQue([&] { return !BarreMessage::textesVisibles(f.nav).contains(EcritureLongue::texteAttenteSurPlace()); }));
         ASSERT_TRUE(attendreQue([&] { return etat(c.table) != etatAvant; }));
         patienter(50);
         // One row added, or the one changed; none more.

@@ -48,8 +48,8 @@ struct EcrivainCote {
 
 // Each way the window's thread writes (the gateway's insert, a transaction, a batch, a statement
 // of its own) meets a long write: it waits for the commit with the event loop running (the long
-// write is let go from a turn of that loop, which never comes if the thread is held on the lock)
-// and no timer firing meanwhile, then writes once; the long write is whole.
+// write is let go from a timer of that loop, which never fires if the thread is held on the lock),
+// then writes once; the long write is whole.
 TEST_F(EcritureLongueTest, UnEcrivainDeLaFenetreAttendLaFinSansTenirLaBoucleEtEcritUneFois)
 {
     auto& d = DatabaseService::instance();
@@ -71,18 +71,16 @@ TEST_F(EcritureLongueTest, UnEcrivainDeLaFenetreAttendLaFinSansTenirLaBoucleEtEc
         bool fini = false;
         test::executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { fini = true; });
         ASSERT_TRUE(EcritureLongue::enCours());
-        int minuteries = 0;
-        QTimer minuteur;
-        minuteur.setInterval(1);
-        QObject::connect(&minuteur, &QTimer::timeout, [&] { ++minuteries; });
-        minuteur.start();
-        test::Battement battement([&](int tour) {
-            if (tour == 3) feu.release();
+        int tours = 0;
+        QTimer battement;
+        battement.setInterval(5);
+        QObject::connect(&battement, &QTimer::timeout, [&] {
+            if (++tours == 3) feu.release();
         });
+        battement.start();
         e.ecrire();
-        EXPECT_GE(battement.tours(), 3) << "l'écriture a tenu la boucle d'évènements";
-        EXPECT_EQ(minuteries, 0) << "une minuterie est entrée dans l'attente";
-        minuteur.stop();
+        battement.stop();
+        EXPECT_GE(tours, 3) << "l'écriture a tenu la boucle d'évènements";
         ASSERT_TRUE(attendreQue([&] { return fini; }));
         EXPECT_EQ(lignes("cote"), 1);
         EXPECT_EQ(lignes("longue"), 50);
@@ -104,8 +102,9 @@ QCoro::Task<> ecrireApresLesAttentes(QString v)
 }
 
 // The writes of the window's thread that meet a long write reach the database in the order they
-// were asked, whoever asks: a writer in line before the screen's save goes before it, one that
-// asks during its wait (in line, a network answer, a timer) after it.
+// were asked, whoever asks: a writer in line before the screen's save goes before it; one that
+// asks during its wait (in line, a network answer, a timer, which keeps its pace meanwhile) goes
+// after it, in its turn.
 TEST_F(EcritureLongueTest, LesEcrituresQuiAttendentSontFaitesDansLOrdreDemande)
 {
     auto& d = DatabaseService::instance();
@@ -119,25 +118,39 @@ TEST_F(EcritureLongueTest, LesEcrituresQuiAttendentSontFaitesDansLOrdreDemande)
         ++coroutines;
     };
     test::executerEnBoucle(ecrireApresLaFin("avant"), compter);
+    int tics = 0;
+    bool minuteurParti = false;
     QTimer minuteur;
     minuteur.setSingleShot(true);
-    QObject::connect(&minuteur, &QTimer::timeout, [&] { d.insert("essai_longue", {{"v", "minuteur"}}); });
+    QObject::connect(&minuteur, &QTimer::timeout, [&] {
+        minuteurParti = true;
+        d.insert("essai_longue", {{"v", "minuteur"}});
+    });
+    QTimer horloge;
+    horloge.setInterval(1);
+    QObject::connect(&horloge, &QTimer::timeout, [&] { ++tics; });
+    bool lache = false;
     test::Battement battement([&](int tour) {
         if (tour == 1) test::executerEnBoucle(ecrireApresLaFin("apres"), compter);
         if (tour == 2) test::executerEnBoucle(ecrireApresLesAttentes("reseau"), compter);
-        if (tour == 3) minuteur.start(0);
-        if (tour == 5) feu.release();
+        if (tour == 3) {
+            minuteur.start(0);
+            horloge.start();
+        }
+        // Once the timer has asked, and the window's clock has ticked meanwhile.
+        if (tour > 3 && minuteurParti && tics >= 3 && !lache) {
+            lache = true;
+            feu.release();
+        }
     });
     // The screen's save, in place.
     d.insert("essai_longue", {{"v", "ecran"}});
+    horloge.stop();
     ASSERT_TRUE(attendreQue([&] { return fini && coroutines == 3 && lignes("minuteur") == 1; }));
     const Lignes ordre = d.db().query("SELECT v FROM essai_longue WHERE v <> 'longue' ORDER BY id");
     QStringList vus;
     for (const Ligne& l : ordre) vus << l.value("v").toString();
-    // The timer asks when it fires, once the wait is over: anywhere after the save.
-    EXPECT_GT(vus.indexOf("minuteur"), vus.indexOf("ecran")) << vus.join(' ').toStdString();
-    vus.removeAll("minuteur");
-    EXPECT_EQ(vus, (QStringList{"avant", "ecran", "apres", "reseau"}));
+    EXPECT_EQ(vus, (QStringList{"avant", "ecran", "apres", "reseau", "minuteur"})) << vus.join(' ').toStdString();
 }
 
 // A second click or key on the button whose write waits for a long write starts nothing: the
