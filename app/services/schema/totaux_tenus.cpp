@@ -1,5 +1,6 @@
 #include "services/schema/totaux_tenus.h"
 #include "plateforme/journal.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 
@@ -48,14 +49,69 @@ QString retrait(const Tenus& t)
            filtreCle(t) + QStringLiteral("; DELETE FROM ") + t.table + QStringLiteral(" WHERE lignes <= 0 AND ") + filtreCle(t) + QLatin1Char(';');
 }
 
+// ---- A table kept for writers of many rows ---------------------------------------------------
+
+// The row `r` is counted; as a WHEN or a WHERE, a condition that reads NULL counts it out.
+QString compte(const Tenus& t, const QString& r) { return QLatin1Char('(') + t.condition.arg(r) + QLatin1Char(')'); }
+
+// OLD and NEW stand under the same key.
+QString memeCle(const Tenus& t)
+{
+    QStringList r;
+    for (const auto& [c, e] : t.cles) r << e.arg(QStringLiteral("OLD")) + QStringLiteral(" IS ") + e.arg(QStringLiteral("NEW"));
+    return QLatin1Char('(') + r.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
-void tenir(SqliteDb& db, const Tenus& t, const QString& definitions)
+// NEW arrives under its key, in one upsert. With `dedans` (a condition), the row was counted
+// there already when it holds: the key then moves by the difference alone and keeps its count.
+// OR IGNORE is the insert's conflict rule for anything but the key (nothing else can conflict: the
+// sums and count take no NOT NULL), so that the statement cannot abort.
+QString arriveeUnique(const Tenus& t, const QString& dedans)
 {
-    if (!db.tableExiste(t.source)) return;
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + t.table + QStringLiteral(" (") + definitions +
-            (t.premier ? QStringLiteral(", premier INTEGER NOT NULL DEFAULT 0") : QString()) + QStringLiteral(", lignes INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (") +
-            colonnes(t.cles) + QStringLiteral(")) WITHOUT ROWID"));
+    QStringList valeurs, maj;
+    for (const auto& [c, e] : t.sommes) {
+        const QString neuf = QLatin1Char('(') + e.arg(QStringLiteral("NEW")) + QLatin1Char(')');
+        valeurs << (dedans.isEmpty() ? neuf
+                                     : neuf + QStringLiteral(" - CASE WHEN ") + dedans + QStringLiteral(" THEN (") + e.arg(QStringLiteral("OLD")) +
+                                           QStringLiteral(") ELSE 0 END"));
+        maj << QStringLiteral("%1 = %1 + excluded.%1").arg(c);
+    }
+    if (t.premier) {
+        valeurs << QStringLiteral("NEW.rowid");
+        maj << QStringLiteral("premier = MIN(IFNULL(premier, excluded.premier), excluded.premier)");
+    }
+    valeurs << (dedans.isEmpty() ? QStringLiteral("1") : QStringLiteral("CASE WHEN ") + dedans + QStringLiteral(" THEN 0 ELSE 1 END"));
+    maj << QStringLiteral("lignes = lignes + excluded.lignes");
+    return QStringLiteral("INSERT OR IGNORE INTO ") + t.table + QStringLiteral(" (") + colonnes(t.cles) + QStringLiteral(", ") + colonnes(t.sommes) +
+           (t.premier ? QStringLiteral(", premier") : QString()) + QStringLiteral(", lignes) VALUES (") + expressions(t.cles, QStringLiteral("NEW")) +
+           QStringLiteral(", ") + valeurs.join(QStringLiteral(", ")) + QStringLiteral(") ON CONFLICT (") + colonnes(t.cles) + QStringLiteral(") DO UPDATE SET ") +
+           maj.join(QStringLiteral(", ")) + QLatin1Char(';');
+}
+
+void triggersAEcart(SqliteDb& db, const Tenus& t)
+{
+    totaux_ecriture::preparer(db);
+    const QString garde = totaux_ecriture::horsEcriture();
+    const QString nom = t.table + QLatin1Char('_');
+    const QString neuf = compte(t, QStringLiteral("NEW")), vieux = compte(t, QStringLiteral("OLD"));
+    // The row was counted under the key it keeps.
+    const QString reste = QLatin1Char('(') + vieux + QStringLiteral(" AND ") + memeCle(t) + QLatin1Char(')');
+    const auto trigger = [&](const char* suffixe, const QString& quand, const QString& corps) {
+        db.exec(QStringLiteral("CREATE TRIGGER ") + nom + QLatin1String(suffixe) + QLatin1Char(' ') + quand + QStringLiteral(" AND ") + garde +
+                QStringLiteral(" BEGIN ") + corps + QStringLiteral(" END"));
+    };
+    trigger("ajout", QStringLiteral("AFTER INSERT ON ") + t.source + QStringLiteral(" WHEN ") + neuf, arriveeUnique(t, {}));
+    trigger("retrait", QStringLiteral("AFTER DELETE ON ") + t.source + QStringLiteral(" WHEN ") + vieux, retrait(t));
+    // A row changed leaves its key unless it stays counted under it; one counted after the change
+    // joins its key, or moves it by its difference where it stays.
+    const QString miseAJour = QStringLiteral("AFTER UPDATE OF ") + t.colonnesLues + QStringLiteral(" ON ") + t.source + QStringLiteral(" WHEN ");
+    trigger("avant", miseAJour + vieux + QStringLiteral(" AND NOT (IFNULL(") + neuf + QStringLiteral(", 0) AND ") + memeCle(t) + QLatin1Char(')'), retrait(t));
+    trigger("apres", miseAJour + neuf, arriveeUnique(t, reste));
+}
+
+// Each row written moves its key by its own statements.
+void triggersParLigne(SqliteDb& db, const Tenus& t)
+{
     const QString quandNew = t.condition.arg(QStringLiteral("NEW")), quandOld = t.condition.arg(QStringLiteral("OLD"));
     const QString nom = t.table + QLatin1Char('_');
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + nom + QStringLiteral("ai AFTER INSERT ON ") + t.source + QStringLiteral(" WHEN ") + quandNew +
@@ -67,6 +123,46 @@ void tenir(SqliteDb& db, const Tenus& t, const QString& definitions)
             QStringLiteral(" WHEN ") + quandOld + QStringLiteral(" BEGIN ") + retrait(t) + QStringLiteral(" END"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + nom + QStringLiteral("au_apres AFTER UPDATE OF ") + t.colonnesLues + QStringLiteral(" ON ") + t.source +
             QStringLiteral(" WHEN ") + quandNew + QStringLiteral(" BEGIN ") + ajout(t) + QStringLiteral(" END"));
+}
+
+// The source's rows that `ou` selects, read once by what selects them (grouped first, they would
+// be read in the order of an index of the keys: every row of the source), with the row number.
+QString lues(const Tenus& t, const QString& ou)
+{
+    return QStringLiteral("s AS MATERIALIZED (SELECT rowid AS rang_, ") + t.colonnesLues + QStringLiteral(" FROM ") + t.source + QStringLiteral(" WHERE ") + ou +
+           QLatin1Char(')');
+}
+
+QString numerosCles(const Tenus& t)
+{
+    QStringList r;
+    for (int i = 1; i <= t.cles.size(); ++i) r << QString::number(i);
+    return r.join(QStringLiteral(", "));
+}
+
+QString sommesTotales(const Tenus& t, const QString& ligne, bool nommes)
+{
+    QStringList r;
+    for (const auto& [c, e] : t.sommes) r << QStringLiteral("TOTAL(") + e.arg(ligne) + QLatin1Char(')') + (nommes ? QStringLiteral(" AS ") + c : QString());
+    return r.join(QStringLiteral(", "));
+}
+}
+
+void tenir(SqliteDb& db, const Tenus& t, const QString& definitions)
+{
+    if (!db.tableExiste(t.source)) return;
+    if (t.aEcart) {
+        // Another form of the table (its sums declared NOT NULL) or of its triggers would abort, or
+        // count twice: both are made anew, and the rows counted again below.
+        totaux_ecriture::retirerTriggers(db, t.table + QLatin1Char('_'));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + t.table);
+    }
+    const QString nonNul = t.aEcart ? QString() : QStringLiteral(" NOT NULL");
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + t.table + QStringLiteral(" (") + definitions +
+            (t.premier ? QStringLiteral(", premier INTEGER") + nonNul + QStringLiteral(" DEFAULT 0") : QString()) + QStringLiteral(", lignes INTEGER") + nonNul +
+            QStringLiteral(" DEFAULT 0, PRIMARY KEY (") + colonnes(t.cles) + QStringLiteral(")) WITHOUT ROWID"));
+    if (t.aEcart) triggersAEcart(db, t);
+    else triggersParLigne(db, t);
     // The totals of the rows already there; a step run again starts them afresh.
     db.exec(QStringLiteral("DELETE FROM ") + t.table);
     QStringList totaux;
@@ -78,6 +174,47 @@ void tenir(SqliteDb& db, const Tenus& t, const QString& definitions)
             (t.premier ? QStringLiteral(", premier") : QString()) + QStringLiteral(", lignes) SELECT ") + expressions(t.cles, t.source) + QStringLiteral(", ") +
             totaux.join(QStringLiteral(", ")) + QStringLiteral(", COUNT(*) FROM ") + t.source +
             QStringLiteral(" WHERE ") + t.condition.arg(t.source) + QStringLiteral(" GROUP BY ") + rangs.join(QStringLiteral(", ")));
+}
+
+bool aLEcart(SqliteDb& db, const Tenus& t)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {t.table + QStringLiteral("_ajout")}).isEmpty();
+}
+
+void ajouterLignes(SqliteDb& db, const Tenus& t, const QString& ou, const QVariantList& arguments)
+{
+    QStringList maj;
+    for (const auto& [c, e] : t.sommes) maj << QStringLiteral("%1 = IFNULL(%1, 0) + excluded.%1").arg(c);
+    if (t.premier) maj << QStringLiteral("premier = MIN(IFNULL(premier, excluded.premier), excluded.premier)");
+    maj << QStringLiteral("lignes = IFNULL(lignes, 0) + excluded.lignes");
+    const QString s = QStringLiteral("s");
+    db.execute(QStringLiteral("WITH ") + lues(t, ou) + QStringLiteral(" INSERT INTO ") + t.table + QStringLiteral(" (") + colonnes(t.cles) + QStringLiteral(", ") +
+                   colonnes(t.sommes) + (t.premier ? QStringLiteral(", premier") : QString()) + QStringLiteral(", lignes) SELECT ") + expressions(t.cles, s) +
+                   QStringLiteral(", ") + sommesTotales(t, s, false) + (t.premier ? QStringLiteral(", MIN(s.rang_)") : QString()) +
+                   QStringLiteral(", COUNT(*) FROM s WHERE ") + t.condition.arg(s) + QStringLiteral(" GROUP BY ") + numerosCles(t) + QStringLiteral(" ON CONFLICT (") +
+                   colonnes(t.cles) + QStringLiteral(") DO UPDATE SET ") + maj.join(QStringLiteral(", ")),
+               arguments);
+}
+
+void retirerLignes(SqliteDb& db, const Tenus& t, const QString& ou, const QVariantList& arguments)
+{
+    const QString s = QStringLiteral("s");
+    QStringList cles, maj, egal;
+    for (const auto& [c, e] : t.cles) {
+        cles << e.arg(s) + QStringLiteral(" AS ") + c;
+        egal << QStringLiteral("%1.%2 = d.%2").arg(t.table, c);
+    }
+    for (const auto& [c, e] : t.sommes) maj << QStringLiteral("%2 = IFNULL(%1.%2, 0) - d.%2").arg(t.table, c);
+    maj << QStringLiteral("lignes = IFNULL(%1.lignes, 0) - d.n_").arg(t.table);
+    db.execute(QStringLiteral("WITH ") + lues(t, ou) + QStringLiteral(", d AS (SELECT ") + cles.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                   sommesTotales(t, s, true) + QStringLiteral(", COUNT(*) AS n_ FROM s WHERE ") + t.condition.arg(s) + QStringLiteral(" GROUP BY ") + numerosCles(t) +
+                   QStringLiteral(") UPDATE ") + t.table + QStringLiteral(" SET ") + maj.join(QStringLiteral(", ")) + QStringLiteral(" FROM d WHERE ") +
+                   egal.join(QStringLiteral(" AND ")),
+               arguments);
+    // The keys emptied, found by theirs among the same rows.
+    db.execute(QStringLiteral("DELETE FROM ") + t.table + QStringLiteral(" WHERE lignes <= 0 AND (") + colonnes(t.cles) + QStringLiteral(") IN (SELECT ") +
+                   expressions(t.cles, s) + QStringLiteral(" FROM ") + t.source + QStringLiteral(" s WHERE ") + ou + QLatin1Char(')'),
+               arguments);
 }
 
 bool tenirOuNoter(SqliteDb& db, const Tenus& t, const QString& definitions, const QString& quoi)
