@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/cache_agrandi.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -881,6 +882,10 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
 FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, const QString& idm, const QString& suc)
 {
     FusionOperations f;
+    // Thousands of rows spread over the whole table and its indexes: with the connection's usual
+    // page cache each leaf would be read again from the file at each row that comes back to it,
+    // and the merge would slow down as the file grows.
+    const CacheAgrandi cache(db.db(), 128 * 1024);
     db.transaction([&](Transaction& t) {
         // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
         QHash<QString, QString> locaux;
@@ -908,7 +913,14 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
         const qint64 avant = t.rawQuery(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) AS r FROM operations")).value(0).value(QStringLiteral("r")).toLongLong();
         // Thousands of rows at once: the rows added move their accounts in one statement at the
         // end, and the statuses change in one statement that moves theirs by their difference.
+        // The columns a new row takes, in this order: one statement for every row.
+        static const QStringList colonnesAjout{"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                                               "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status",
+                                               "etat"};
+        static const InsertionEnOrdre ajout(QStringLiteral("operations"), colonnesAjout);
+        constexpr int recopiees = 13;   // the received row's own values, the others worked out
         totaux_comptes::enBloc(t.db(), [&] {
+            QList<std::pair<QString, QVariantList>> ajouts;
             for (const auto& l : recues) {
                 const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
                 const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
@@ -929,22 +941,25 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
                     locaux.insert(iu, statut);
                     ++f.modifiees;
                 } else {
-                    QVariantMap ligne;
-                    for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
-                                          "date_operation", "telephone", "depose_par", "mode_paiement"})
-                        ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
+                    QVariantList valeurs;
+                    valeurs.reserve(colonnesAjout.size());
+                    for (int i = 0; i < recopiees; ++i) valeurs << l.value(colonnesAjout[i]);
                     const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
                     // The server has it as it comes: nothing of it waits to be sent.
-                    ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut},
-                                  {"etat", "ok"}});
-                    // Never the server's id: the row takes a local one. The table has no other
-                    // unique column, so a plain insert always adds it (a replacing one would make
-                    // each row's statement keep an undo journal for a conflict that cannot occur).
-                    t.insert(QStringLiteral("operations"), ligne);
+                    valeurs << (devise.isEmpty() ? QStringLiteral("USD") : devise) << m << s << iu << statut << QStringLiteral("ok");
+                    ajouts.push_back({texteOuVide(valeurs.first()), valeurs});
                     locaux.insert(iu, statut);
                     ++f.nouvelles;
                 }
             }
+            // Member by member, each member's rows in the order received (his history shows them
+            // so): the indexes that lead with the member then take them in their order, rather
+            // than one leaf per row of a download that spans a branch's members.
+            std::stable_sort(ajouts.begin(), ajouts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            // Never the server's id: the row takes a local one. The table has no other unique
+            // column, so a plain insert always adds it (a replacing one would make each row's
+            // statement keep an undo journal for a conflict that cannot occur).
+            for (const auto& a : ajouts) ajout.inserer(t.db(), a.second);
         });
         totaux_comptes::changerStatuts(t.db(), idm, statuts);
         if (!aRenvoyer.isEmpty())

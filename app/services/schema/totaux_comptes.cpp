@@ -323,15 +323,9 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
             // deleted: whatever status a copy of it brings, the deletion is final.
             const QString changees = QStringLiteral("json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value "
                                                     "AND o.status IS NOT '1'");
-            // The members' figures lose the rows as they are, and count them again once changed.
+            // The members' figures moved by the difference the new statuses make.
             const totaux::Tenus& membres = totaux::operationsMembres().tenus;
-            const bool figures = totaux::aLEcart(db, membres);
-            const QString parRang = QStringLiteral("rowid IN (SELECT value FROM json_each(?1))");
-            QString rangs;
-            if (figures) {
-                rangs = db.scalaire(QStringLiteral("SELECT json_group_array(o.rowid) FROM ") + changees, {liste, idm}).toString();
-                totaux::retirerLignes(db, membres, parRang, {rangs});
-            }
+            if (totaux::aLEcart(db, membres)) totaux::changerLignes(db, membres, QStringLiteral("status"), QStringLiteral("j.value"), changees, {liste, idm});
             // Each account first moved by the difference its rows make, as the row triggers would have.
             for (const Compte& c : comptes()) {
                 QStringList sommes, set, bouge;
@@ -350,11 +344,10 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
             }
             // The rows found first, the keys leading (the planner would otherwise walk the table's index
             // for each key).
-            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1) UPDATE operations SET status = x.v FROM x "
-                                      "WHERE operations.rowid = x.r")
+            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1 ORDER BY o.rowid) UPDATE operations SET status = x.v "
+                                      "FROM x WHERE operations.rowid = x.r")
                            .arg(changees),
                        {liste, idm});
-            if (figures) totaux::ajouterLignes(db, membres, parRang, {rangs});
         });
     });
 }

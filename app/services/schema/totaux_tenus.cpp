@@ -2,7 +2,10 @@
 #include "plateforme/journal.h"
 #include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
+#include <sqlite3.h>
 
 namespace zolt::totaux {
 
@@ -140,10 +143,10 @@ QString numerosCles(const Tenus& t)
     return r.join(QStringLiteral(", "));
 }
 
-QString sommesTotales(const Tenus& t, const QString& ligne, bool nommes)
+QString sommesTotales(const Tenus& t, const QString& ligne)
 {
     QStringList r;
-    for (const auto& [c, e] : t.sommes) r << QStringLiteral("TOTAL(") + e.arg(ligne) + QLatin1Char(')') + (nommes ? QStringLiteral(" AS ") + c : QString());
+    for (const auto& [c, e] : t.sommes) r << QStringLiteral("TOTAL(") + e.arg(ligne) + QLatin1Char(')');
     return r.join(QStringLiteral(", "));
 }
 }
@@ -190,31 +193,55 @@ void ajouterLignes(SqliteDb& db, const Tenus& t, const QString& ou, const QVaria
     const QString s = QStringLiteral("s");
     db.execute(QStringLiteral("WITH ") + lues(t, ou) + QStringLiteral(" INSERT INTO ") + t.table + QStringLiteral(" (") + colonnes(t.cles) + QStringLiteral(", ") +
                    colonnes(t.sommes) + (t.premier ? QStringLiteral(", premier") : QString()) + QStringLiteral(", lignes) SELECT ") + expressions(t.cles, s) +
-                   QStringLiteral(", ") + sommesTotales(t, s, false) + (t.premier ? QStringLiteral(", MIN(s.rang_)") : QString()) +
+                   QStringLiteral(", ") + sommesTotales(t, s) + (t.premier ? QStringLiteral(", MIN(s.rang_)") : QString()) +
                    QStringLiteral(", COUNT(*) FROM s WHERE ") + t.condition.arg(s) + QStringLiteral(" GROUP BY ") + numerosCles(t) + QStringLiteral(" ON CONFLICT (") +
                    colonnes(t.cles) + QStringLiteral(") DO UPDATE SET ") + maj.join(QStringLiteral(", ")),
                arguments);
 }
 
-void retirerLignes(SqliteDb& db, const Tenus& t, const QString& ou, const QVariantList& arguments)
+void changerLignes(SqliteDb& db, const Tenus& t, const QString& colonne, const QString& valeur, const QString& depuis, const QVariantList& arguments)
 {
-    const QString s = QStringLiteral("s");
-    QStringList cles, maj, egal;
-    for (const auto& [c, e] : t.cles) {
-        cles << e.arg(s) + QStringLiteral(" AS ") + c;
-        egal << QStringLiteral("%1.%2 = d.%2").arg(t.table, c);
+    // Each row twice: as it is, counted out, and with its new value, counted in.
+    QStringList lus, avant, apres;
+    for (const QString& c : t.colonnesLues.split(QLatin1Char(','))) {
+        const QString nom = c.trimmed();
+        lus << QStringLiteral("o.") + nom;
+        avant << nom;
+        apres << (nom == colonne ? QStringLiteral("nouveau_ AS ") + nom : nom);
     }
-    for (const auto& [c, e] : t.sommes) maj << QStringLiteral("%2 = IFNULL(%1.%2, 0) - d.%2").arg(t.table, c);
-    maj << QStringLiteral("lignes = IFNULL(%1.lignes, 0) - d.n_").arg(t.table);
-    db.execute(QStringLiteral("WITH ") + lues(t, ou) + QStringLiteral(", d AS (SELECT ") + cles.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-                   sommesTotales(t, s, true) + QStringLiteral(", COUNT(*) AS n_ FROM s WHERE ") + t.condition.arg(s) + QStringLiteral(" GROUP BY ") + numerosCles(t) +
-                   QStringLiteral(") UPDATE ") + t.table + QStringLiteral(" SET ") + maj.join(QStringLiteral(", ")) + QStringLiteral(" FROM d WHERE ") +
-                   egal.join(QStringLiteral(" AND ")),
-               arguments);
-    // The keys emptied, found by theirs among the same rows.
-    db.execute(QStringLiteral("DELETE FROM ") + t.table + QStringLiteral(" WHERE lignes <= 0 AND (") + colonnes(t.cles) + QStringLiteral(") IN (SELECT ") +
-                   expressions(t.cles, s) + QStringLiteral(" FROM ") + t.source + QStringLiteral(" s WHERE ") + ou + QLatin1Char(')'),
-               arguments);
+    const QString v = QStringLiteral("v");
+    QStringList sommes, maj;
+    for (const auto& [c, e] : t.sommes) {
+        sommes << QStringLiteral("TOTAL(v.signe_ * (%1))").arg(e.arg(v));
+        maj << QStringLiteral("%1 = IFNULL(%1, 0) + excluded.%1").arg(c);
+    }
+    if (t.premier) {
+        sommes << QStringLiteral("MIN(CASE WHEN v.signe_ > 0 THEN v.rang_ END)");
+        maj << QStringLiteral("premier = CASE WHEN excluded.premier IS NULL THEN premier ELSE MIN(IFNULL(premier, excluded.premier), excluded.premier) END");
+    }
+    maj << QStringLiteral("lignes = IFNULL(lignes, 0) + excluded.lignes");
+    const QString sql = QStringLiteral("WITH c AS MATERIALIZED (SELECT o.rowid AS rang_, %1, (%2) AS nouveau_ FROM %3), "
+                                       "v AS (SELECT -1 AS signe_, rang_, %4 FROM c UNION ALL SELECT 1, rang_, %5 FROM c) "
+                                       "INSERT INTO %6 (%7, %8%9, lignes) SELECT %10, %11, SUM(v.signe_) FROM v WHERE %12 GROUP BY %13 "
+                                       "ON CONFLICT (%7) DO UPDATE SET %14 RETURNING %7, lignes")
+                            .arg(lus.join(QStringLiteral(", ")), valeur, depuis, avant.join(QStringLiteral(", ")), apres.join(QStringLiteral(", ")), t.table,
+                                 colonnes(t.cles), colonnes(t.sommes), t.premier ? QStringLiteral(", premier") : QString(), expressions(t.cles, v))
+                            .arg(sommes.join(QStringLiteral(", ")), t.condition.arg(v), numerosCles(t), maj.join(QStringLiteral(", ")));
+    // The keys it empties, read from what the statement wrote.
+    QJsonArray vides;
+    const int n = int(t.cles.size());
+    db.parcourir(sql, arguments, [&](sqlite3_stmt* st) {
+        if (sqlite3_column_double(st, n) > 0) return;
+        QJsonArray cle;
+        for (int i = 0; i < n; ++i) cle.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+        vides.append(cle);
+    });
+    if (vides.isEmpty()) return;
+    QStringList egal;
+    for (int i = 0; i < n; ++i) egal << QStringLiteral("json_extract(j.value, '$[%1]')").arg(i);
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE lignes <= 0 AND (%2) IN (SELECT %3 FROM json_each(?1) j)")
+                   .arg(t.table, colonnes(t.cles), egal.join(QStringLiteral(", "))),
+               {QString::fromUtf8(QJsonDocument(vides).toJson(QJsonDocument::Compact))});
 }
 
 bool tenirOuNoter(SqliteDb& db, const Tenus& t, const QString& definitions, const QString& quoi)

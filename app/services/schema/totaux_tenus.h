@@ -22,7 +22,7 @@ struct Tenus {
     bool premier = false;
     // Kept for writers of many rows at once. Its triggers stand aside while the triggers' mark is
     // set (totaux_ecriture), and the writer that set it moves the table itself, one statement per
-    // step (ajouterLignes, retirerLignes). None of their statements can abort, so that a row
+    // step (ajouterLignes, changerLignes). None of their statements can abort, so that a row
     // written carries no statement journal: inside a long transaction's savepoint, the release of
     // each row's journal walks everything the transaction changed before it. Its sums and count
     // are therefore declared without NOT NULL (an upsert's update aborts on one). A row that stays
@@ -45,11 +45,14 @@ bool tenirOuNoter(SqliteDb& db, const Tenus& t, const QString& definitions, cons
 // may such a writer, under the mark, move it itself (older triggers would move it a second time).
 bool aLEcart(SqliteDb& db, const Tenus& t);
 
-// For a writer that holds the triggers' mark: the table moved by the source rows `ou` selects (a
+// For a writer that holds the triggers' mark. The table moved by the source rows `ou` selects (a
 // condition on the source's own columns, unqualified, with its arguments), as they are now, each
-// key by the sum of its rows in one statement; a key whose last row leaves is taken away.
+// key by the sum of its rows, in one statement.
 void ajouterLignes(SqliteDb& db, const Tenus& t, const QString& ou, const QVariantList& arguments);
-void retirerLignes(SqliteDb& db, const Tenus& t, const QString& ou, const QVariantList& arguments);
+// The table moved, in one statement, by the difference that giving the source rows of `depuis`
+// (a FROM clause naming them `o`) the value `valeur` of their `colonne` makes, before the change
+// is written; a key whose last row leaves is taken away.
+void changerLignes(SqliteDb& db, const Tenus& t, const QString& colonne, const QString& valeur, const QString& depuis, const QVariantList& arguments);
 
 // A key column read as it is stored; NULL is kept as the empty text, so that one key has one row.
 QPair<QString, QString> cle(const char* colonne);
