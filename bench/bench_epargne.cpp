@@ -473,11 +473,14 @@ QByteArray membresStatutsBruts()
 }
 
 // The program's merge on sqlite3: the keys' statuses read in chunks of 500, one prepared insert
-// run per new row under the mark that sets the totals' triggers aside, then the program's account
-// and members' statements and its one status update. The rows that took part.
+// run per new row (member by member) under the mark that sets the totals' triggers aside, then the
+// program's account and members' statements and its one status update, with the page cache the
+// program takes for it. The rows that took part.
 qint64 fusionBrute(const Lignes& recues)
 {
     sqlite3* h = bdd().db().handle();
+    // The page cache the program's merge takes, given back after.
+    sqlite3_exec(h, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     // The accounts' triggers set aside while the rows go in, as the program's merge does.
     sqlite3_exec(h, "INSERT OR IGNORE INTO totaux_ecriture (id) VALUES (1)", nullptr, nullptr, nullptr);
@@ -508,22 +511,27 @@ qint64 fusionBrute(const Lignes& recues)
                        -1, &ajout, nullptr);
     QJsonObject statuts;
     qint64 n = 0;
+    QList<const QVariantMap*> nouvelles;
     for (const auto& l : recues) {
         const QString iu = l.value(QStringLiteral("iu")).toString(), statut = l.value(QStringLiteral("status")).toString();
         const auto local = locaux.constFind(iu);
         if (local != locaux.constEnd() && *local == statut) continue;
-        if (local != locaux.constEnd()) {
-            statuts.insert(iu, statut);
-        } else {
-            int col = 1;
-            for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
-                                  "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status"})
-                bench::lierTexte(ajout, col++, l.value(QString::fromLatin1(k)).toString().toUtf8());
-            sqlite3_step(ajout);
-            sqlite3_reset(ajout);
-        }
+        if (local != locaux.constEnd()) statuts.insert(iu, statut);
+        else nouvelles << &l;
         locaux.insert(iu, statut);
         ++n;
+    }
+    // The new rows member by member, in the order received within each, as the program adds them.
+    std::stable_sort(nouvelles.begin(), nouvelles.end(), [](const QVariantMap* a, const QVariantMap* b) {
+        return a->value(QStringLiteral("iu_membre")).toString() < b->value(QStringLiteral("iu_membre")).toString();
+    });
+    for (const QVariantMap* l : nouvelles) {
+        int col = 1;
+        for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                              "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status"})
+            bench::lierTexte(ajout, col++, l->value(QString::fromLatin1(k)).toString().toUtf8());
+        sqlite3_step(ajout);
+        sqlite3_reset(ajout);
     }
     sqlite3_finalize(ajout);
     for (const CompteBrut& compte : comptesBruts) executerBrut(h, ajoutsBruts(compte), {}, avant);
@@ -555,6 +563,7 @@ qint64 fusionBrute(const Lignes& recues)
                  {liste, "M1"});
     sqlite3_exec(h, "DELETE FROM totaux_ecriture", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
     return n;
 }
 
