@@ -1,15 +1,20 @@
 // The savings office over 1,000,000 operations, one member holding 20,000 of them: that member's
 // accounts and statistics as the operations page reads them (target p95 under 50 ms) beside the
 // same reads straight on sqlite3; the opening of his page and one deposit on it, each beside its
-// raw twin and named with his history's size, so that runs at two sizes read side by side; one tick of the home's reload with 5,000 operations today
-// (target p95 under 10 ms) beside its raw reads; and the merge of 20,000 downloaded rows, half of
-// them known keys whose status changes, half new, beside a raw merge of the same rows.
+// raw twin and named with his history's size, so that runs at two sizes read side by side; one
+// tick of the home's reload with 5,000 operations today (target p95 under 10 ms) beside its raw
+// reads; and the merge of 20,000 downloaded rows, half of them known keys the server deleted,
+// half new, beside a raw merge of the same rows: the followed member's, and a shop's spread over
+// 5,000 members, their accounts and two currencies, into 200,000 and into 1,000,000 operations
+// (the same merge at two sizes: its time must not grow with the file).
 #include "mesures.h"
 #include "epargne_credit/dashboard_controller.h"
 #include "epargne_credit/operations_screen_state.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/schema/totaux_liste.h"
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -17,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <map>
 #include <string>
 
 using namespace zolt;
@@ -31,6 +37,8 @@ const int lignesRecues = bench::taille("ZOLT_BENCH_OPERATIONS_RECUES", 20'000);
 constexpr int membres = 5'000;
 const QString jour = QStringLiteral("2026-12-17");
 const QString membreSuivi = QStringLiteral("MB");
+
+void totauxDepuisOperations();
 
 struct Caisse {
     QTemporaryDir dossier;
@@ -97,32 +105,42 @@ struct Caisse {
                     });
         bench::insererBrut("INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status, categorie) VALUES (25, 'USD', ?, 'M1', 'S1', '0', 'Divers')",
                     2'000, [](sqlite3_stmt* st, int i) { bench::lierTexte(st, 1, i < 40 ? jour.toUtf8() : QByteArray("2026-06-01")); });
-        // Each account's totals, the sums of its live operations of its four values.
-        const auto somme = [](const char* compte, const char* types, const char* codes) {
-            return QByteArray("(SELECT TOTAL(o.montant) FROM operations o WHERE o.iu_membre = ") + compte + ".iu_membre AND o.numero_compte = " + compte +
-                   ".numero_compte AND o.iu_produit = " + compte + ".iu_produit AND o.devise = " + compte + ".devise AND o.status = '0' AND o.type IN (" +
-                   types + ") AND o.operation IN (" + codes + "))";
-        };
-        sqlite3* h = bdd().db().handle();
-        const char* ep = "'Epargne', 'Cotisation'";
-        sqlite3_exec(h, ("UPDATE comptes_epargne SET entree = " + somme("comptes_epargne", ep, "'depot', 'interet'") + ", sortie = " +
-                         somme("comptes_epargne", ep, "'retrait', 'frais'") + ", interet = " + somme("comptes_epargne", ep, "'interet'"))
-                            .constData(),
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(h, ("UPDATE comptes_credit SET octroi = " + somme("comptes_credit", "'Credit'", "'octroi'") + ", rembours = " +
-                         somme("comptes_credit", "'Credit'", "'rembours', 'remboursement'") + ", penalite = " + somme("comptes_credit", "'Credit'", "'penalite'"))
-                            .constData(),
-                     nullptr, nullptr, nullptr);
-        // Each member's live operations per currency, counted.
-        const auto code = [](const char* codes) { return QByteArray("TOTAL(CASE WHEN operation IN (") + codes + ") THEN montant END)"; };
-        sqlite3_exec(h, ("DELETE FROM operations_membres; INSERT INTO operations_membres (iu_membre, devise, depots, retraits, octrois, rembours, penalites, "
-                         "lignes) SELECT IFNULL(iu_membre, ''), IFNULL(devise, ''), " +
-                         code("'depot', 'interet'") + ", " + code("'retrait', 'frais'") + ", " + code("'octroi', 'Taux interet'") + ", " + code("'rembours'") +
-                         ", " + code("'penalite'") + ", COUNT(*) FROM operations WHERE status = '0' GROUP BY 1, 2")
-                            .constData(),
-                     nullptr, nullptr, nullptr);
+        totauxDepuisOperations();
     }
 };
+
+// Each account's totals, the sums of its live operations of its four values, and each member's
+// live operations per currency, counted, as the database keeps them.
+void totauxDepuisOperations()
+{
+    // Each account's totals, the sums of its live operations of its four values.
+    const auto somme = [](const char* compte, const char* types, const char* codes) {
+        return QByteArray("(SELECT TOTAL(o.montant) FROM operations o WHERE o.iu_membre = ") + compte + ".iu_membre AND o.numero_compte = " + compte +
+               ".numero_compte AND o.iu_produit = " + compte + ".iu_produit AND o.devise = " + compte + ".devise AND o.status = '0' AND o.type IN (" +
+               types + ") AND o.operation IN (" + codes + "))";
+    };
+    sqlite3* h = bdd().db().handle();
+    const char* ep = "'Epargne', 'Cotisation'";
+    sqlite3_exec(h, ("UPDATE comptes_epargne SET entree = " + somme("comptes_epargne", ep, "'depot', 'interet'") + ", sortie = " +
+                     somme("comptes_epargne", ep, "'retrait', 'frais'") + ", interet = " + somme("comptes_epargne", ep, "'interet'"))
+                        .constData(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(h, ("UPDATE comptes_credit SET octroi = " + somme("comptes_credit", "'Credit'", "'octroi'") + ", rembours = " +
+                     somme("comptes_credit", "'Credit'", "'rembours', 'remboursement'") + ", penalite = " + somme("comptes_credit", "'Credit'", "'penalite'") +
+                     ", taux = " + somme("comptes_credit", "'Credit'", "'Taux interet'"))
+                        .constData(),
+                 nullptr, nullptr, nullptr);
+    // Each member's live operations per currency, counted (a release without these figures
+    // has not the table).
+    if (!bdd().db().tableExiste(QStringLiteral("operations_membres"))) return;
+    const auto code = [](const char* codes) { return QByteArray("TOTAL(CASE WHEN operation IN (") + codes + ") THEN montant END)"; };
+    sqlite3_exec(h, ("DELETE FROM operations_membres; INSERT INTO operations_membres (iu_membre, devise, depots, retraits, octrois, rembours, penalites, "
+                     "lignes) SELECT IFNULL(iu_membre, ''), IFNULL(devise, ''), " +
+                     code("'depot', 'interet'") + ", " + code("'retrait', 'frais'") + ", " + code("'octroi', 'Taux interet'") + ", " + code("'rembours'") +
+                     ", " + code("'penalite'") + ", COUNT(*) FROM operations WHERE status = '0' GROUP BY 1, 2")
+                        .constData(),
+                 nullptr, nullptr, nullptr);
+}
 
 Caisse& caisse()
 {
@@ -308,21 +326,21 @@ void OperationEpargneBrute(benchmark::State& state)
                                  });
 }
 
-// The rows of one download: half the keys already held (their status flipped at each run, so
-// that each run updates them), half new keys of this run.
+// The rows of one download: half the keys already held, live here and deleted on the server
+// (other rows at each run, so that each run deletes as many: a deletion is final, a key deleted
+// by one run would stay so), half new keys of this run.
 Lignes telechargement(int tour)
 {
     Lignes l;
     l.reserve(lignesRecues);
-    const QString statut = tour % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0");
     for (int i = 0; i < lignesRecues; ++i) {
         const bool connue = i % 2 == 0;
-        l << QVariantMap{{"iu", connue ? QStringLiteral("C%1").arg(operationsMembre + operationsDuJour + i, 8, 10, QLatin1Char('0'))
-                                       : QStringLiteral("N%1-%2").arg(tour).arg(i)},
+        const int rang = operationsMembre + operationsDuJour + (tour % 40) * lignesRecues + i;
+        l << QVariantMap{{"iu", connue ? QStringLiteral("C%1").arg(rang, 8, 10, QLatin1Char('0')) : QStringLiteral("N%1-%2").arg(tour).arg(i)},
                          {"iu_membre", membreSuivi}, {"iu_produit", "PE1"}, {"nom_produit", "Produit"}, {"numero_compte", "EP0"}, {"type", "Epargne"},
                          {"montant", 15}, {"devise", "USD"}, {"operation", "depot"}, {"sys", "2026-12-17 09:00:00"}, {"id_user", "c@x.cd"},
                          {"date_operation", jour}, {"telephone", "0810000000"}, {"depose_par", "Lui-meme"}, {"mode_paiement", "Cash"},
-                         {"idm", "M1"}, {"id_suc", "S2"}, {"status", connue ? statut : QStringLiteral("0")}};
+                         {"idm", "M1"}, {"id_suc", "S2"}, {"status", connue ? QStringLiteral("1") : QStringLiteral("0")}};
     }
     return l;
 }
@@ -383,7 +401,7 @@ QByteArray ajoutsBruts(const CompteBrut& c)
            bouge + ") ELSE (" + differe + ") END";
 }
 
-const char* const changeesBrutes = "json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value";
+const char* const changeesBrutes = "json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value AND o.status IS NOT '1'";
 
 QByteArray statutsBruts(const CompteBrut& c)
 {
@@ -411,77 +429,306 @@ void executerBrut(sqlite3* h, const QByteArray& sql, const QList<QByteArray>& te
     sqlite3_finalize(st);
 }
 
-// The same merge on sqlite3: the keys' statuses read in chunks of 500, one prepared insert run
-// per new row, then the program's account statements and its one status update.
+const QList<std::pair<const char*, const char*>>& colonnesMembres()
+{
+    static const QList<std::pair<const char*, const char*>> c{{"depots", "'depot', 'interet'"}, {"retraits", "'retrait', 'frais'"},
+                                                              {"octrois", "'octroi', 'Taux interet'"}, {"rembours", "'rembours'"}, {"penalites", "'penalite'"}};
+    return c;
+}
+
+// The members' figures moved by the operations past row ?1, each member's currency by their sums
+// and count.
+QByteArray membresBruts()
+{
+    QByteArray noms, sommes, maj;
+    for (const auto& [col, codes] : colonnesMembres()) {
+        const QByteArray k = col;
+        noms += k + ", ";
+        sommes += "TOTAL(CASE WHEN s.operation IN (" + QByteArray(codes) + ") THEN IFNULL(s.montant, 0) ELSE 0 END), ";
+        maj += k + " = IFNULL(" + k + ", 0) + excluded." + k + ", ";
+    }
+    return "WITH s AS MATERIALIZED (SELECT rowid AS rang_, status, iu_membre, devise, operation, montant FROM operations WHERE rowid > ?1) "
+           "INSERT INTO operations_membres (iu_membre, devise, " + noms + "lignes) SELECT IFNULL(s.iu_membre, ''), IFNULL(s.devise, ''), " + sommes +
+           "COUNT(*) FROM s WHERE s.status = '0' GROUP BY 1, 2 ON CONFLICT (iu_membre, devise) DO UPDATE SET " + maj +
+           "lignes = IFNULL(lignes, 0) + excluded.lignes";
+}
+
+// The members' figures moved by the difference the statuses of the JSON object ?1 (merchant ?2)
+// make: each row counted out as it is and in with its new status; the keys it wrote returned.
+QByteArray membresStatutsBruts()
+{
+    QByteArray noms, sommes, maj;
+    for (const auto& [col, codes] : colonnesMembres()) {
+        const QByteArray k = col;
+        noms += k + ", ";
+        sommes += "TOTAL(v.signe_ * (CASE WHEN v.operation IN (" + QByteArray(codes) + ") THEN IFNULL(v.montant, 0) ELSE 0 END)), ";
+        maj += k + " = IFNULL(" + k + ", 0) + excluded." + k + ", ";
+    }
+    return QByteArray("WITH c AS MATERIALIZED (SELECT o.rowid AS rang_, o.status, o.iu_membre, o.devise, o.operation, o.montant, (j.value) AS nouveau_ FROM ") +
+           changeesBrutes + "), v AS (SELECT -1 AS signe_, rang_, status, iu_membre, devise, operation, montant FROM c UNION ALL "
+           "SELECT 1, rang_, nouveau_ AS status, iu_membre, devise, operation, montant FROM c) "
+           "INSERT INTO operations_membres (iu_membre, devise, " + noms + "lignes) SELECT IFNULL(v.iu_membre, ''), IFNULL(v.devise, ''), " + sommes +
+           "SUM(v.signe_) FROM v WHERE v.status = '0' GROUP BY 1, 2 ON CONFLICT (iu_membre, devise) DO UPDATE SET " + maj +
+           "lignes = IFNULL(lignes, 0) + excluded.lignes RETURNING iu_membre, devise, lignes";
+}
+
+// The program's merge on sqlite3: the keys' statuses read in chunks of 500, one prepared insert
+// run per new row (member by member) under the mark that sets the totals' triggers aside, then the
+// program's account and members' statements and its one status update, with the page cache the
+// program takes for it. The rows that took part.
+qint64 fusionBrute(const Lignes& recues)
+{
+    sqlite3* h = bdd().db().handle();
+    // The page cache the program's merge takes, given back after.
+    sqlite3_exec(h, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    // The accounts' triggers set aside while the rows go in, as the program's merge does.
+    sqlite3_exec(h, "INSERT OR IGNORE INTO totaux_ecriture (id) VALUES (1)", nullptr, nullptr, nullptr);
+    QHash<QString, QString> locaux;
+    for (int debut = 0; debut < recues.size(); debut += 500) {
+        const int fin = std::min<int>(int(recues.size()), debut + 500);
+        QByteArray sql = "SELECT iu, status FROM operations WHERE idm = 'M1' AND iu IN (";
+        for (int i = debut; i < fin; ++i) sql += i == debut ? "?" : ",?";
+        sql += ")";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        for (int i = debut; i < fin; ++i) bench::lierTexte(st, i - debut + 1, recues[i].value(QStringLiteral("iu")).toString().toUtf8());
+        while (sqlite3_step(st) == SQLITE_ROW)
+            locaux.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        sqlite3_finalize(st);
+    }
+    sqlite3_stmt* dernier = nullptr;
+    sqlite3_prepare_v2(h, "SELECT IFNULL(MAX(rowid), 0) FROM operations", -1, &dernier, nullptr);
+    sqlite3_step(dernier);
+    const qint64 avant = sqlite3_column_int64(dernier, 0);
+    sqlite3_finalize(dernier);
+    sqlite3_stmt* ajout = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, operation, sys, id_user, "
+                       "date_operation, telephone, depose_par, mode_paiement, devise, idm, id_suc, iu, status) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &ajout, nullptr);
+    QJsonObject statuts;
+    qint64 n = 0;
+    QList<const QVariantMap*> nouvelles;
+    for (const auto& l : recues) {
+        const QString iu = l.value(QStringLiteral("iu")).toString(), statut = l.value(QStringLiteral("status")).toString();
+        const auto local = locaux.constFind(iu);
+        if (local != locaux.constEnd() && *local == statut) continue;
+        if (local != locaux.constEnd()) statuts.insert(iu, statut);
+        else nouvelles << &l;
+        locaux.insert(iu, statut);
+        ++n;
+    }
+    // The new rows member by member, in the order received within each, as the program adds them.
+    std::stable_sort(nouvelles.begin(), nouvelles.end(), [](const QVariantMap* a, const QVariantMap* b) {
+        return a->value(QStringLiteral("iu_membre")).toString() < b->value(QStringLiteral("iu_membre")).toString();
+    });
+    for (const QVariantMap* l : nouvelles) {
+        int col = 1;
+        for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                              "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status"})
+            bench::lierTexte(ajout, col++, l->value(QString::fromLatin1(k)).toString().toUtf8());
+        sqlite3_step(ajout);
+        sqlite3_reset(ajout);
+    }
+    sqlite3_finalize(ajout);
+    for (const CompteBrut& compte : comptesBruts) executerBrut(h, ajoutsBruts(compte), {}, avant);
+    // The members' figures by the rows added (a release without them has not the table).
+    const bool membres = bdd().db().tableExiste(QStringLiteral("operations_membres"));
+    if (membres) executerBrut(h, membresBruts(), {}, avant);
+    const QByteArray liste = QJsonDocument(statuts).toJson(QJsonDocument::Compact);
+    // The members' figures moved by the difference the new statuses make, the keys emptied taken
+    // away.
+    if (membres) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, membresStatutsBruts().constData(), -1, &st, nullptr);
+        bench::lierTexte(st, 1, liste);
+        bench::lierTexte(st, 2, "M1");
+        QJsonArray vides;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_column_double(st, 2) <= 0)
+                vides.append(QJsonArray{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+        sqlite3_finalize(st);
+        if (!vides.isEmpty())
+            executerBrut(h, "DELETE FROM operations_membres WHERE lignes <= 0 AND (iu_membre, devise) IN (SELECT json_extract(j.value, '$[0]'), "
+                            "json_extract(j.value, '$[1]') FROM json_each(?1) j)",
+                         {QJsonDocument(vides).toJson(QJsonDocument::Compact)});
+    }
+    for (const CompteBrut& compte : comptesBruts) executerBrut(h, statutsBruts(compte), {liste, "M1"});
+    executerBrut(h, QByteArray("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM ") + changeesBrutes +
+                        ") UPDATE operations SET status = x.v FROM x WHERE operations.rowid = x.r",
+                 {liste, "M1"});
+    sqlite3_exec(h, "DELETE FROM totaux_ecriture", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+    return n;
+}
+
+// The same merge on sqlite3.
 void FusionBrute(benchmark::State& state)
 {
     page();
     Chrono c;
-    int tour = 1001;
+    int tour = 20;
     qint64 n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const Lignes recues = telechargement(tour++);
         state.ResumeTiming();
-        c.mesurer([&] {
-            sqlite3* h = bdd().db().handle();
-            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            // The accounts' triggers set aside while the rows go in, as the program's merge does.
-            sqlite3_exec(h, "INSERT OR IGNORE INTO totaux_ecriture (id) VALUES (1)", nullptr, nullptr, nullptr);
-            QHash<QString, QString> locaux;
-            for (int debut = 0; debut < recues.size(); debut += 500) {
-                const int fin = std::min<int>(int(recues.size()), debut + 500);
-                QByteArray sql = "SELECT iu, status FROM operations WHERE idm = 'M1' AND iu IN (";
-                for (int i = debut; i < fin; ++i) sql += i == debut ? "?" : ",?";
-                sql += ")";
-                sqlite3_stmt* st = nullptr;
-                sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
-                for (int i = debut; i < fin; ++i) bench::lierTexte(st, i - debut + 1, recues[i].value(QStringLiteral("iu")).toString().toUtf8());
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    locaux.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-                sqlite3_finalize(st);
-            }
-            sqlite3_stmt* dernier = nullptr;
-            sqlite3_prepare_v2(h, "SELECT IFNULL(MAX(rowid), 0) FROM operations", -1, &dernier, nullptr);
-            sqlite3_step(dernier);
-            const qint64 avant = sqlite3_column_int64(dernier, 0);
-            sqlite3_finalize(dernier);
-            sqlite3_stmt* ajout = nullptr;
-            sqlite3_prepare_v2(h,
-                               "INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, operation, sys, id_user, "
-                               "date_operation, telephone, depose_par, mode_paiement, devise, idm, id_suc, iu, status) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                               -1, &ajout, nullptr);
-            QJsonObject statuts;
-            n = 0;
-            for (const auto& l : recues) {
-                const QString iu = l.value(QStringLiteral("iu")).toString(), statut = l.value(QStringLiteral("status")).toString();
-                const auto local = locaux.constFind(iu);
-                if (local != locaux.constEnd() && *local == statut) continue;
-                if (local != locaux.constEnd()) {
-                    statuts.insert(iu, statut);
-                } else {
-                    int col = 1;
-                    for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
-                                          "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status"})
-                        bench::lierTexte(ajout, col++, l.value(QString::fromLatin1(k)).toString().toUtf8());
-                    sqlite3_step(ajout);
-                    sqlite3_reset(ajout);
-                }
-                locaux.insert(iu, statut);
-                ++n;
-            }
-            sqlite3_finalize(ajout);
-            for (const CompteBrut& compte : comptesBruts) executerBrut(h, ajoutsBruts(compte), {}, avant);
-            const QByteArray liste = QJsonDocument(statuts).toJson(QJsonDocument::Compact);
-            for (const CompteBrut& compte : comptesBruts) executerBrut(h, statutsBruts(compte), {liste, "M1"});
-            executerBrut(h, QByteArray("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM ") + changeesBrutes +
-                                ") UPDATE operations SET status = x.v FROM x WHERE operations.rowid = x.r",
-                         {liste, "M1"});
-            sqlite3_exec(h, "DELETE FROM totaux_ecriture", nullptr, nullptr, nullptr);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        });
+        c.mesurer([&] { n = fusionBrute(recues); });
+    }
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// ---- A download merged into a shop's file -----------------------------------------------------
+
+// A savings office as a shop holds it: `taille` operations spread over 5,000 members, each with a
+// savings and a credit account in each of two currencies, every kind of operation, a few
+// "Produit" ones on no account, one in fifty deleted.
+constexpr int membresRepartis = 5'000;
+
+struct OperationRepartie {
+    QByteArray membre, compte, produit, type, operation, devise;
+};
+
+OperationRepartie operationRepartie(int i)
+{
+    static const char* const epargne[] = {"depot", "retrait", "frais", "interet", "depot"};
+    static const char* const credit[] = {"octroi", "rembours", "Taux interet"};
+    const int m = i % membresRepartis;
+    const QByteArray devise = (i / membresRepartis) % 2 == 0 ? "USD" : "FC";
+    const int k = i % 9;
+    const QByteArray membre = "MR" + QByteArray::number(m), fin = QByteArray::number(m) + devise.left(1);
+    if (k < 5) return {membre, "ER" + fin, "PE1", "Epargne", epargne[k], devise};
+    if (k < 8) return {membre, "CR" + fin, "PC1", "Credit", credit[k - 5], devise};
+    return {membre, "", "PE1", "Produit", "depot", devise};
+}
+
+QString cleRepartie(int i) { return QStringLiteral("R%1").arg(i, 8, 10, QLatin1Char('0')); }
+
+struct Bureau {
+    QTemporaryDir dossier;
+    const int taille;
+    explicit Bureau(int n) : taille(n)
+    {
+        ouvrir();
+        bench::effacerEnSortant(dossier);
+        bench::sansDeclencheurs({"operations", "comptes_epargne", "comptes_credit"}, [this] { remplir(); });
+        // The seeding's log copied into the file now, not while the merges are timed.
+        sqlite3_exec(bdd().db().handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    void ouvrir()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"secteur", "EPARGNE ET CREDIT"}});
+        Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    }
+    void remplir() const
+    {
+        for (const char* table : {"comptes_epargne", "comptes_credit"}) {
+            const bool credit = QByteArray(table) == "comptes_credit";
+            const QByteArray sql = QByteArray("INSERT INTO ") + table + " (iu_membre, iu_produit, nom_produit, numero_compte, devise, sys, idm, id_suc, status) "
+                                   "VALUES (?, ?, 'Produit', ?, ?, '2026-01-01 08:00:00', 'M1', 'S1', '0')";
+            bench::insererBrut(sql.constData(), membresRepartis * 2, [credit](sqlite3_stmt* st, int i) {
+                const int m = i / 2;
+                const QByteArray devise = i % 2 == 0 ? "USD" : "FC";
+                bench::lierTexte(st, 1, "MR" + QByteArray::number(m));
+                bench::lierTexte(st, 2, credit ? "PC1" : "PE1");
+                bench::lierTexte(st, 3, (credit ? "CR" : "ER") + QByteArray::number(m) + devise.left(1));
+                bench::lierTexte(st, 4, devise);
+            });
+        }
+        bench::insererBrut("INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, "
+                           "date_operation, telephone, depose_par, idm, id_suc, iu, mode_paiement, status) VALUES (?, ?, 'Produit', ?, ?, ?, ?, ?, "
+                           "'2026-01-01 08:00:00', 'a@x.cd', ?, '0810000000', 'Lui-meme', 'M1', ?, ?, 'Cash', ?)",
+                           taille, [](sqlite3_stmt* st, int i) {
+                               const OperationRepartie o = operationRepartie(i);
+                               bench::lierTexte(st, 1, o.membre);
+                               bench::lierTexte(st, 2, o.produit);
+                               bench::lierTexte(st, 3, o.compte);
+                               bench::lierTexte(st, 4, o.type);
+                               sqlite3_bind_double(st, 5, 10 + i % 90);
+                               bench::lierTexte(st, 6, o.devise);
+                               bench::lierTexte(st, 7, o.operation);
+                               bench::lierTexte(st, 8, QDate(2024, 1, 1).addDays(i % 1080).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+                               bench::lierTexte(st, 9, i % 10 == 7 ? "S2" : "S1");
+                               bench::lierTexte(st, 10, cleRepartie(i).toUtf8());
+                               bench::lierTexte(st, 11, i % 50 == 49 ? "1" : "0");
+                           });
+        totauxDepuisOperations();
+    }
+};
+
+// One office per size, its home opened again when another size's was the last used.
+Bureau& bureau(int taille)
+{
+    static std::map<int, Bureau*> bureaux;
+    static int ouvert = 0;
+    Bureau*& b = bureaux[taille];
+    if (!b) b = new Bureau(taille);
+    else if (ouvert != taille) b->ouvrir();
+    if (ouvert != taille) bench::tracerRequetesSi("BENCH_EPARGNE_TRACE");
+    ouvert = taille;
+    return *b;
+}
+
+// What the server gives back for many members at once (a branch's day on other devices): half
+// new operations of every kind, spread over the members, accounts and currencies as the file is;
+// half keys held here, live, that the server has deleted (other keys at each run, spread over the
+// whole file, since a deleted key stays deleted).
+Lignes telechargementReparti(int taille, int tour)
+{
+    Lignes l;
+    l.reserve(lignesRecues);
+    const int pas = std::max(1, taille / (lignesRecues / 2));
+    for (int i = 0; i < lignesRecues; ++i) {
+        const bool connue = i % 2 == 0;
+        const int rang = connue ? (i / 2) * pas + tour % pas : 7 * i + tour;
+        const OperationRepartie o = operationRepartie(rang);
+        l << QVariantMap{{"iu", connue ? cleRepartie(rang) : QStringLiteral("T%1-%2").arg(tour).arg(i)},
+                         {"iu_membre", QString::fromUtf8(o.membre)}, {"iu_produit", QString::fromUtf8(o.produit)}, {"nom_produit", "Produit"},
+                         {"numero_compte", QString::fromUtf8(o.compte)}, {"type", QString::fromUtf8(o.type)}, {"montant", 10 + i % 70},
+                         {"devise", QString::fromUtf8(o.devise)}, {"operation", QString::fromUtf8(o.operation)}, {"sys", "2026-12-17 09:00:00"},
+                         {"id_user", "c@x.cd"}, {"date_operation", jour}, {"telephone", "0810000000"}, {"depose_par", "Lui-meme"},
+                         {"mode_paiement", "Cash"}, {"idm", "M1"}, {"id_suc", i % 3 == 0 ? "S2" : "S1"}, {"status", connue ? QStringLiteral("1") : QStringLiteral("0")}};
+    }
+    return l;
+}
+
+template <int Taille>
+void FusionRepartie(benchmark::State& state)
+{
+    bureau(Taille);
+    Chrono c;
+    int tour = 0;
+    FusionOperations f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Lignes recues = telechargementReparti(Taille, tour++);
+        state.ResumeTiming();
+        c.mesurer([&] { f = fusionnerOperations(DatabaseService::instance(), recues, QStringLiteral("M1"), QStringLiteral("S1")); });
+    }
+    bench::rapporterP95(state, c, 0, f.nouvelles + f.modifiees + f.inchangees);
+    state.counters["nouvelles"] = f.nouvelles;
+    state.counters["modifiees"] = f.modifiees;
+    // The merge is only worth its time with every figure right.
+    if (!totaux::ecarts(bdd().db()).isEmpty()) state.SkipWithError("un total ne vaut plus la somme de ses lignes");
+}
+
+template <int Taille>
+void FusionRepartieBrute(benchmark::State& state)
+{
+    bureau(Taille);
+    Chrono c;
+    int tour = 10;   // other keys than the program's runs
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Lignes recues = telechargementReparti(Taille, tour++);
+        state.ResumeTiming();
+        c.mesurer([&] { n = fusionBrute(recues); });
     }
     bench::rapporterP95(state, c, 0, n);
 }
@@ -507,6 +754,11 @@ int main(int argc, char** argv)
     enregistrer("dépôt d'épargne d'un membre, sqlite3 brut", OperationEpargneBrute, 200);
     enregistrer("fusion de 20 000 opérations téléchargées", Fusion, 5);
     enregistrer("fusion de 20 000 opérations téléchargées, sqlite3 brut", FusionBrute, 5);
+    // Last: each size opens its own file.
+    enregistrer("fusion de 20 000 opérations de 5 000 membres dans 200 000", FusionRepartie<200'000>, 5);
+    enregistrer("fusion de 20 000 opérations de 5 000 membres dans 200 000, sqlite3 brut", FusionRepartieBrute<200'000>, 5);
+    enregistrer("fusion de 20 000 opérations de 5 000 membres dans 1 000 000", FusionRepartie<1'000'000>, 5);
+    enregistrer("fusion de 20 000 opérations de 5 000 membres dans 1 000 000, sqlite3 brut", FusionRepartieBrute<1'000'000>, 5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -297,7 +297,9 @@ QVariantMap ligneRecue(const QJsonValue& v, const Requete& r)
     return l;
 }
 
-// Upload: each row is kept once per key, merchant and branch; a row sent again replaces it.
+// Upload: each row is kept once per key, merchant and branch; a row sent again replaces it, but
+// a deletion is final: a live copy sent later (another device's, which had not heard of it) keeps
+// the row deleted.
 Reponse envoi(const Requete& r, ServeurDemo& s)
 {
     auto& db = base(s);
@@ -306,10 +308,13 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
     int n = 0;
     for (const auto& v : doc.array()) {
-        const QVariantMap l = ligneRecue(v, r);
+        QVariantMap l = ligneRecue(v, r);
         const QString iu = l.value(QStringLiteral("iu")).toString();
         if (iu.isEmpty()) continue;
-        db.query(QStringLiteral("DELETE FROM operations WHERE iu = ? AND idm = ? AND id_suc = ?"), {iu, l.value("idm"), l.value("id_suc")});
+        const QVariantList cle{iu, l.value("idm"), l.value("id_suc")};
+        if (!db.query(QStringLiteral("SELECT 1 FROM operations WHERE iu = ? AND idm = ? AND id_suc = ? AND status = '1'"), cle).isEmpty())
+            l.insert(QStringLiteral("status"), QStringLiteral("1"));
+        db.query(QStringLiteral("DELETE FROM operations WHERE iu = ? AND idm = ? AND id_suc = ?"), cle);
         inserer(db, QStringLiteral("operations"), l);
         ++n;
     }

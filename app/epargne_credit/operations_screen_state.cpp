@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/cache_agrandi.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -85,10 +86,17 @@ struct Refus {
     QString message;
 };
 
+// The mark of an operation still to send ("no"; "ok" once the server has it as it is here): this
+// device's own, never sent.
+const QString marqueEnvoi = QStringLiteral("etat");
+
 QJsonArray tableauJson(const Lignes& lignes)
 {
     QJsonArray a;
-    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    for (QVariantMap l : lignes) {
+        l.remove(marqueEnvoi);
+        a.append(QJsonObject::fromVariantMap(l));
+    }
     return a;
 }
 }
@@ -828,8 +836,12 @@ QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
             emit f.liberee();
         }
     } liberation{f};
-    const Lignes lignes = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
+    DatabaseService& db = DatabaseService::instance();
+    const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
     if (lignes.isEmpty()) throw ErreurEpargne(QStringLiteral("Aucune donnée à synchroniser !"));
+    // What was sent, to mark it sent once the server has taken it.
+    QJsonArray envoyees;
+    for (const auto& l : lignes) envoyees.append(QJsonArray{l.value(QStringLiteral("id")).toLongLong(), QJsonValue::fromVariant(l.value(QStringLiteral("status")))});
     const ChampsFormulaire champs{{"operations", QString::fromUtf8(QJsonDocument(tableauJson(lignes)).toJson(QJsonDocument::Compact))},
                                   {"idm", pref(QStringLiteral("idm"))},
                                   {"idsuc", pref(QStringLiteral("idsuc"))}};
@@ -838,6 +850,11 @@ QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
     if (r.statutHttp != 200) throw ErreurEpargne(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
     if (!r.jsonValide) throw ErreurEpargne(r.erreurJson.isEmpty() ? QStringLiteral("Réponse invalide") : r.erreurJson);
     if (r.status() != QLatin1String("success")) throw ErreurEpargne(r.message());
+    // The rows sent are no longer waiting, unless they changed meanwhile (a deletion made while the
+    // upload ran): those are sent again by the next upload.
+    db.db().execute(QStringLiteral("UPDATE operations SET etat = 'ok' FROM json_each(?1) e WHERE operations.id = json_extract(e.value, '$[0]') "
+                                   "AND operations.status IS json_extract(e.value, '$[1]') AND operations.etat IS NOT 'ok'"),
+                    {QString::fromUtf8(QJsonDocument(envoyees).toJson(QJsonDocument::Compact))});
     co_return int(lignes.size());
 }
 }
@@ -848,9 +865,11 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
     _chargement = true;
     emit redessiner();
     try {
-        // Every row of the member for this merchant, whatever branch recorded it.
+        // The member's rows for this merchant, whatever branch recorded them, that the server
+        // does not have as they are here: those recorded or deleted here and not sent yet, a
+        // failed upload's included.
         const QVariantList args = QVariantList() << pref(QStringLiteral("idm")) << membreIu;
-        co_await envoi_operations::envoyer(QStringLiteral("idm = ? AND iu_membre = ?"), args);
+        co_await envoi_operations::envoyer(QStringLiteral("+idm = ? AND iu_membre = ? AND etat IS NOT 'ok'"), args);
         if (moi) afficher(QStringLiteral("opérations synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur envoi opérations: ") + QString::fromUtf8(e.what()));
@@ -863,11 +882,17 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
 FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, const QString& idm, const QString& suc)
 {
     FusionOperations f;
+    // Thousands of rows spread over the whole table and its indexes: with the connection's usual
+    // page cache each leaf would be read again from the file at each row that comes back to it,
+    // and the merge would slow down as the file grows.
+    const CacheAgrandi cache(db.db(), 128 * 1024);
     db.transaction([&](Transaction& t) {
         // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
         QHash<QString, QString> locaux;
         // The statuses to give to known keys.
         QHash<QString, QString> statuts;
+        // Keys deleted here that the server still holds live: their deletion is sent again.
+        QJsonArray aRenvoyer;
         constexpr int parLot = 500;
         for (int debut = 0; debut < recues.size(); debut += parLot) {
             QStringList marques;
@@ -888,7 +913,14 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
         const qint64 avant = t.rawQuery(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) AS r FROM operations")).value(0).value(QStringLiteral("r")).toLongLong();
         // Thousands of rows at once: the rows added move their accounts in one statement at the
         // end, and the statuses change in one statement that moves theirs by their difference.
+        // The columns a new row takes, in this order: one statement for every row.
+        static const QStringList colonnesAjout{"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                                               "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status",
+                                               "etat"};
+        static const InsertionEnOrdre ajout(QStringLiteral("operations"), colonnesAjout);
+        constexpr int recopiees = 13;   // the received row's own values, the others worked out
         totaux_comptes::enBloc(t.db(), [&] {
+            QList<std::pair<QString, QVariantList>> ajouts;
             for (const auto& l : recues) {
                 const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
                 const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
@@ -899,25 +931,41 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
                 const auto local = locaux.constFind(iu);
                 if (local != locaux.constEnd() && *local == statut) {
                     ++f.inchangees;
+                } else if (local != locaux.constEnd() && *local == QLatin1String("1")) {
+                    // A deletion is final: no copy brings the operation back, here or, once the
+                    // deletion is sent, anywhere.
+                    aRenvoyer.append(iu);
+                    ++f.inchangees;
                 } else if (local != locaux.constEnd()) {
                     statuts.insert(iu, statut);
                     locaux.insert(iu, statut);
                     ++f.modifiees;
                 } else {
-                    QVariantMap ligne;
-                    for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
-                                          "date_operation", "telephone", "depose_par", "mode_paiement"})
-                        ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
+                    QVariantList valeurs;
+                    valeurs.reserve(colonnesAjout.size());
+                    for (int i = 0; i < recopiees; ++i) valeurs << l.value(colonnesAjout[i]);
                     const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
-                    ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut}});
-                    // Never the server's id: the row takes a local one.
-                    t.insert(QStringLiteral("operations"), ligne, Conflit::Remplacer);
+                    // The server has it as it comes: nothing of it waits to be sent.
+                    valeurs << (devise.isEmpty() ? QStringLiteral("USD") : devise) << m << s << iu << statut << QStringLiteral("ok");
+                    ajouts.push_back({texteOuVide(valeurs.first()), valeurs});
                     locaux.insert(iu, statut);
                     ++f.nouvelles;
                 }
             }
+            // Member by member, each member's rows in the order received (his history shows them
+            // so): the indexes that lead with the member then take them in their order, rather
+            // than one leaf per row of a download that spans a branch's members.
+            std::stable_sort(ajouts.begin(), ajouts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            // Never the server's id: the row takes a local one. The table has no other unique
+            // column, so a plain insert always adds it (a replacing one would make each row's
+            // statement keep an undo journal for a conflict that cannot occur).
+            for (const auto& a : ajouts) ajout.inserer(t.db(), a.second);
         });
         totaux_comptes::changerStatuts(t.db(), idm, statuts);
+        if (!aRenvoyer.isEmpty())
+            t.db().execute(QStringLiteral("UPDATE operations SET etat = 'no' FROM json_each(?1) j WHERE operations.iu = j.value AND operations.idm = ?2 "
+                                          "AND operations.status = '1' AND operations.etat IS NOT 'no'"),
+                           {QString::fromUtf8(QJsonDocument(aRenvoyer).toJson(QJsonDocument::Compact)), idm});
         // A member's accounts are not synchronised: those his received operations name and this
         // device has not opened are opened now, with those operations' sums, so that his page
         // shows them and a withdrawal finds their balance.
@@ -1009,7 +1057,8 @@ QCoro::Task<> OperationsScreenState::_supprimerOperationHybride(QVariantMap lign
         const QVariantMap r = co_await _apiEpargnePost(champsDe("action", QStringLiteral("delete_operation"), "idm", pref(QStringLiteral("idm")), "id", texteOuVide(ligne.value(QStringLiteral("id"))), "iu", texteOuVide(ligne.value(QStringLiteral("iu")))));
         Q_UNUSED(r);
     } else {
-        _db.update(QStringLiteral("operations"), {{"status", "1"}}, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+        // Kept to send until the server has it (an upload that fails leaves it waiting).
+        _db.update(QStringLiteral("operations"), {{"status", "1"}, {"etat", "no"}}, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
     }
     if (!moi) co_return;
     afficher(QStringLiteral("Opération supprimée avec succès"), BarreMessage::vert());

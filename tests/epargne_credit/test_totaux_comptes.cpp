@@ -3,6 +3,7 @@
 // list compared with a fresh sum.
 #include "outils_epargne.h"
 #include "demarrage/reinitialisation.h"
+#include "services/schema/totaux_comptes.h"
 #include "services/schema/totaux_liste.h"
 #include "services/schema/version_v75.h"
 #include <tuple>
@@ -248,6 +249,76 @@ TEST_F(TotauxComptesEpargne, ThePageShowsEveryLiveOperationOfTheMemberPerCurrenc
     EXPECT_EQ(mb1->_statsEpargne.keys(), (QStringList{"EURO", "FCFA", "USD"}));
     EXPECT_DOUBLE_EQ(mb1->_statsCredit.value("EURO").total_rembours, 0);
     EXPECT_EQ(mb2->_statsEpargne.keys(), QStringList{"USD"});
+}
+
+// One download's merge over the rows of several members, accounts, kinds and currencies: new rows
+// of every kind (one deleted, one without currency, one of another branch, one received twice),
+// and known keys received with another amount, member, currency or code, their status changed or
+// not (one deleted here, received live, stays deleted). The merge moves the figures in bulk; after
+// it every account and every member's figure equals a fresh sum of its rows.
+TEST_F(TotauxComptesEpargne, AMergeOfNewRowsAndKnownKeysLeavesEveryFigureEqualToItsRows)
+{
+    struct Ligne {
+        const char *iu, *membre, *numero, *produit, *type, *operation;
+        double montant;
+        const char *devise, *statut;
+    };
+    const auto carte = [](const Ligne& l) {
+        QVariantMap m{{"iu", l.iu},       {"iu_membre", l.membre}, {"numero_compte", l.numero}, {"iu_produit", l.produit}, {"type", l.type},
+                      {"operation", l.operation}, {"montant", l.montant}, {"status", l.statut},    {"idm", "M1"},           {"id_suc", "S1"}};
+        if (l.devise) m.insert("devise", l.devise);
+        return m;
+    };
+    const QList<Ligne> ici{
+        {"L1", "MB1", "E1", "PE1", "Epargne", "depot", 500, "FC", "0"},   {"L2", "MB1", "E1", "PE1", "Epargne", "retrait", 100, "FC", "0"},
+        {"L3", "MB1", "K1", "PC1", "Credit", "octroi", 800, "USD", "0"}, {"L4", "MB2", "E2", "PE1", "Epargne", "depot", 300, "USD", "0"},
+        {"L5", "MB2", "", "PE1", "Produit", "depot", 60, "FC", "0"},     {"L6", "MB3", "E3", "PE1", "Cotisation", "depot", 90, "FC", "1"},
+        {"L7", "MB3", "K3", "PC1", "Credit", "penalite", 15, "FC", "0"},
+    };
+    for (const Ligne& l : ici) bdd().insert("operations", carte(l));
+    // Their accounts, as a download of them would open them.
+    totaux_comptes::ouvrirManquants(bdd().db(), 0, "2026-12-18 10:00:00");
+    ASSERT_EQ(ecartsComptes(), "");
+    const QList<Ligne> recues{
+        // Known keys.
+        {"L1", "MB1", "E1", "PE1", "Epargne", "depot", 999, "FC", "0"},      // another amount, same status: unchanged
+        {"L2", "MB1", "E1", "PE1", "Epargne", "retrait", 100, "FC", "1"},    // deleted on the server
+        {"L3", "MB9", "K9", "PC1", "Credit", "rembours", 5, "EURO", "1"},    // another member, account, code and currency, deleted
+        {"L6", "MB3", "E3", "PE1", "Cotisation", "depot", 90, "FC", "0"},    // deleted here, live there: stays deleted
+        {"L7", "MB3", "K3", "PC1", "Credit", "penalite", 15, "USD", "2"},    // another currency, a status that is not live
+        // New keys.
+        {"N1", "MB1", "E1", "PE1", "Epargne", "interet", 12, "FC", "0"},     {"N2", "MB2", "K2", "PC1", "Credit", "octroi", 400, "USD", "0"},
+        {"N3", "MB2", "K2", "PC1", "Credit", "Taux interet", 20, "USD", "0"}, {"N4", "MB4", "E4", "PE1", "Epargne", "depot", 70, nullptr, "0"},
+        {"N5", "MB3", "", "PE1", "Service", "retrait", 8, "FC", "1"},        {"N6", "MB1", "K1", "PC1", "Credit", "rembours", 30, "USD", "0"},
+        {"N7", "MB2", "E2", "PE1", "Epargne", "frais", 3, "USD", "0"},       {"N7", "MB2", "E2", "PE1", "Epargne", "frais", 3, "USD", "1"},
+    };
+    Lignes lignes;
+    for (const Ligne& l : recues) lignes << carte(l);
+    lignes[6].insert("id_suc", "S2");
+    const FusionOperations f = fusionnerOperations(bdd(), lignes, "M1", "S1");
+    EXPECT_EQ(f.nouvelles, 7);
+    EXPECT_EQ(f.modifiees, 4);     // L2, L3, L7 and the second N7
+    EXPECT_EQ(f.inchangees, 2);    // L1, and L6 deleted here
+    EXPECT_EQ(ecartsComptes(), "");
+    EXPECT_EQ(bdd().db().scalaire("SELECT GROUP_CONCAT(iu || ':' || status, ' ') FROM (SELECT iu, status FROM operations ORDER BY iu)").toString().toStdString(),
+              "L1:0 L2:1 L3:1 L4:0 L5:0 L6:1 L7:2 N1:0 N2:0 N3:0 N4:0 N5:1 N6:0 N7:1");
+    // Known keys keep their own member, amount and currency; the figures follow the live rows.
+    EXPECT_EQ(bdd().db().scalaire("SELECT GROUP_CONCAT(iu_membre || ' ' || devise || ' ' || depots || '/' || retraits || '/' || octrois || '/' || rembours "
+                                  "|| '/' || penalites || ' #' || lignes, ' | ') FROM (SELECT * FROM operations_membres ORDER BY iu_membre, devise)")
+                  .toString()
+                  .toStdString(),
+              "MB1 FC 512.0/0.0/0.0/0.0/0.0 #2 | MB1 USD 0.0/0.0/0.0/30.0/0.0 #1 | MB2 FC 60.0/0.0/0.0/0.0/0.0 #1 | MB2 USD 300.0/0.0/420.0/0.0/0.0 #3 | "
+              "MB4 USD 70.0/0.0/0.0/0.0/0.0 #1");
+    EXPECT_EQ(bdd().db().scalaire("SELECT GROUP_CONCAT(numero_compte || ' ' || entree || '/' || sortie || '/' || interet, ' | ') FROM "
+                                  "(SELECT * FROM comptes_epargne WHERE status = '0' ORDER BY numero_compte)")
+                  .toString()
+                  .toStdString(),
+              "E1 512.0/0.0/12.0 | E2 300.0/0.0/0.0 | E3 0.0/0.0/0.0 | E4 70.0/0.0/0.0");
+    EXPECT_EQ(bdd().db().scalaire("SELECT GROUP_CONCAT(numero_compte || ' ' || octroi || '/' || rembours || '/' || penalite || '/' || taux, ' | ') FROM "
+                                  "(SELECT * FROM comptes_credit WHERE status = '0' ORDER BY numero_compte)")
+                  .toString()
+                  .toStdString(),
+              "K1 0.0/30.0/0.0/0.0 | K2 400.0/0.0/0.0/20.0 | K3 0.0/0.0/0.0/0.0");
 }
 
 // An account left by another device or an earlier program, none of its operations here: the

@@ -560,6 +560,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"iu", "TEXT", 0, nullptr},
             {"mode_paiement", "TEXT", 0, nullptr},
             {"status", "TEXT", 0, nullptr},
+            {"etat", "TEXT", 0, "'no'"},   // v79: what waits to be sent
         }},
         {"solde_caisse", {
             {"montant", "REAL", 0, nullptr},

@@ -1,6 +1,7 @@
 #include "services/schema/totaux_comptes.h"
 #include "plateforme/journal.h"
 #include "services/schema/totaux_ecriture.h"
+#include "services/schema/totaux_liste.h"
 #include "services/sqlite_db.h"
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -277,6 +278,9 @@ void enBloc(SqliteDb& db, const std::function<void()>& inserer)
             // The rows added are those past the last rowid before them.
             const qint64 avant = db.scalaire(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM operations")).toLongLong();
             inserer();
+            // The members' figures: each member's currency by the rows added, in one statement.
+            const totaux::Tenus& membres = totaux::operationsMembres().tenus;
+            if (totaux::aLEcart(db, membres)) totaux::ajouterLignes(db, membres, QStringLiteral("rowid > ?1"), {avant});
             for (const Compte& c : comptes()) {
                 QStringList sommes, set, bouge, differe;
                 for (const auto& [col, codes] : c.colonnes) {
@@ -315,8 +319,13 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
             QJsonObject j;
             for (auto i = statuts.constBegin(); i != statuts.constEnd(); ++i) j.insert(i.key(), i.value());
             const QString liste = QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Compact));
-            // The rows that change, each found by its key's index.
-            const QString changees = QStringLiteral("json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value");
+            // The rows that change, each found by its key's index. An operation deleted here stays
+            // deleted: whatever status a copy of it brings, the deletion is final.
+            const QString changees = QStringLiteral("json_each(?1) j CROSS JOIN operations o ON o.iu = j.key AND o.idm = ?2 AND o.status IS NOT j.value "
+                                                    "AND o.status IS NOT '1'");
+            // The members' figures moved by the difference the new statuses make.
+            const totaux::Tenus& membres = totaux::operationsMembres().tenus;
+            if (totaux::aLEcart(db, membres)) totaux::changerLignes(db, membres, QStringLiteral("status"), QStringLiteral("j.value"), changees, {liste, idm});
             // Each account first moved by the difference its rows make, as the row triggers would have.
             for (const Compte& c : comptes()) {
                 QStringList sommes, set, bouge;
@@ -335,8 +344,8 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
             }
             // The rows found first, the keys leading (the planner would otherwise walk the table's index
             // for each key).
-            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1) UPDATE operations SET status = x.v FROM x "
-                                      "WHERE operations.rowid = x.r")
+            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1 ORDER BY o.rowid) UPDATE operations SET status = x.v "
+                                      "FROM x WHERE operations.rowid = x.r")
                            .arg(changees),
                        {liste, idm});
         });

@@ -29,15 +29,17 @@ QString iciEpargne(const QString& ligne);
 QString iciCredit(const QString& ligne);
 
 // Runs `inserer`, which adds many operations at once (a download's merge) and writes nothing
-// else, with the accounts' triggers set aside, then moves each account by the rows added, in one
-// statement per table (an account none of whose operations was here before takes their sums):
-// thousands of rows cost one pass over them, not one account write each.
+// else, with the triggers of the operations' kept totals set aside (the accounts', the members'
+// figures'), then moves each account by the rows added, in one statement per table (an account
+// none of whose operations was here before takes their sums), and the members' figures in one
+// statement: thousands of rows cost one pass over them, not one write of each total each.
 void enBloc(SqliteDb& db, const std::function<void()>& inserer);
 
 // Gives the operations of `idm` whose key `statuts` names the status it holds for it, in one
 // statement, each account first moved by the difference its rows make (the rows are here, so
-// their account already sums them). A download flipping thousands of statuses costs one search
-// of the key's index per row.
+// their account already sums them), the members' figures moved around it. An operation deleted
+// here ("1") keeps its deletion, which is final. A download flipping thousands of statuses costs
+// one search of the key's index per row.
 void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QString>& statuts);
 
 // Gives each account that the operations past row `apresRowid` name (of the account kinds'

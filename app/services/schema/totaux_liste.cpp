@@ -162,9 +162,13 @@ const TableTenue& operationsMembres()
           somme(QStringLiteral("octrois"), code("'octroi', 'Taux interet'")), somme(QStringLiteral("rembours"), code("'rembours'")),
           somme(QStringLiteral("penalites"), code("'penalite'"))},
          QStringLiteral("%1.status = '0'"),
-         QStringLiteral("status, iu_membre, devise, operation, montant")},
-        QStringLiteral("iu_membre TEXT NOT NULL, devise TEXT NOT NULL, depots REAL NOT NULL DEFAULT 0, retraits REAL NOT NULL DEFAULT 0, "
-                       "octrois REAL NOT NULL DEFAULT 0, rembours REAL NOT NULL DEFAULT 0, penalites REAL NOT NULL DEFAULT 0")};
+         QStringLiteral("status, iu_membre, devise, operation, montant"),
+         false,
+         // A download merges thousands of operations in one transaction: it moves the figures
+         // itself, once per step.
+         true},
+        QStringLiteral("iu_membre TEXT NOT NULL, devise TEXT NOT NULL, depots REAL DEFAULT 0, retraits REAL DEFAULT 0, octrois REAL DEFAULT 0, "
+                       "rembours REAL DEFAULT 0, penalites REAL DEFAULT 0")};
     return d;
 }
 
