@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "79");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 79);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "81");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 81);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -101,6 +101,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     for (const QString t : {"apprenants_fragments", "apprenants_fragments_data", "apprenants_fragments_idx", "apprenants_fragments_content",
                             "apprenants_fragments_docsize", "apprenants_fragments_config", "apprenants_fragments_attente"})
         EXPECT_TRUE(presentes.remove(t)) << "index des fragments des apprenants absent : " << t.toStdString();
+    // What this device made once, by key: the local network's requests with their first answers,
+    // and the writes made after waiting for a long write.
+    for (const QString t : {"demandes_reseau_recues", "ecritures_attente_faites"})
+        EXPECT_TRUE(presentes.remove(t)) << "table des écritures faites une fois absente : " << t.toStdString();
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 
