@@ -52,7 +52,10 @@ struct Fibre {
     bool tenue = false;    // held, its write waiting
     bool reprise = false;  // resumed once: a wait of its own is an ordinary one
 };
-constexpr std::size_t taillePile = std::size_t(1) << 20;
+// As deep as the thread's own stack usually is; pages are taken only as they are used. A page
+// below it that nothing may touch turns an overflow into a plain crash, not a silent overwrite.
+constexpr std::size_t taillePile = std::size_t(8) << 20;
+constexpr std::size_t tailleGarde = 64 * 1024;
 thread_local Fibre* fibreCourante = nullptr;
 thread_local Fibre* fibreADemarrer = nullptr;
 // The stacks of the fibres that ended, kept for the next ones (a timer every few milliseconds
@@ -95,7 +98,7 @@ void avancer(Fibre* f)
     fibreCourante = avant;
     if (!f->finie) return;
     if (pilesLibres().size() < 4) pilesLibres().append(f->pile);
-    else munmap(f->pile, taillePile);
+    else munmap(f->pile, taillePile + tailleGarde);
     delete f;
 }
 
@@ -105,15 +108,16 @@ bool livrerSurFibre(QObject* cible, int minuterie)
 {
     void* pile = pilesLibres().isEmpty() ? nullptr : pilesLibres().takeLast();
     if (!pile) {
-        pile = mmap(nullptr, taillePile, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        pile = mmap(nullptr, taillePile + tailleGarde, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
         if (pile == MAP_FAILED) return false;
+        mprotect(pile, tailleGarde, PROT_NONE);
     }
     auto* f = new Fibre;
     f->pile = pile;
     f->cible = cible;
     f->minuterie = minuterie;
     getcontext(&f->contexte);
-    f->contexte.uc_stack.ss_sp = pile;
+    f->contexte.uc_stack.ss_sp = static_cast<char*>(pile) + tailleGarde;
     f->contexte.uc_stack.ss_size = taillePile;
     f->contexte.uc_link = nullptr;
     makecontext(&f->contexte, &entreeFibre, 0);
