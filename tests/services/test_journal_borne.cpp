@@ -58,12 +58,13 @@ protected:
 
 // A reader's snapshot keeps the log from starting again, whatever the copier does: it grows for
 // as long as the reader holds it. Once the reader lets go, a stream of commits many times longer
-// than the cap, faster than the copier copies, finds the log rewound again and again: its file
-// holds a small part of the stream at most (how much depends on the disk's pauses, never on the
-// stream's length), where without the rewinding it would hold all of it.
+// than the log the reader held finds the log started again and again: the file never grows past
+// what the reader left it plus a few of the copier's rounds, where without the restarts it would
+// hold the whole stream. The stream stops now and then until the copy in flight ends, so how far
+// the copier gets never hangs on the machine's pace; the commits between run beside the copy.
 TEST_F(JournalBorneTest, TheLogStaysBoundedUnderAStreamOfCommitsOnceAReaderLetsGo)
 {
-    constexpr int seuil = 100, plafond = 400, lignesParValidation = 10;
+    constexpr int seuil = 100, plafond = 400, lignesParValidation = 10, validationsParPalier = 20;
     qint64 total = 0;
     {
         SqliteDb db;
@@ -91,17 +92,17 @@ TEST_F(JournalBorneTest, TheLogStaysBoundedUnderAStreamOfCommitsOnceAReaderLetsG
         sqlite3_close(lecteur);
 
         qint64 pic = 0;
-        constexpr int validations = 8000;
+        constexpr int validations = 4000;
         for (int i = 0; i < validations; ++i) {
             valider(db, lignesParValidation);
             pic = std::max(pic, journalPages());
+            if (i % validationsParPalier == validationsParPalier - 1) db.attendreCopieJournal();
         }
         total += validations * lignesParValidation;
-        EXPECT_GT(pic, plafond);
-        // A disk that stalls its flushes on a loaded machine lets one copy's round take a good
-        // part of the stream: the bound only says the log was rewound, where without it the file
-        // would hold the whole stream.
-        EXPECT_LE(pic, tenu + validations * lignesParValidation * 9 / 10);
+        // Between two stops the log takes a stop's pages, a round the copier left to finish and
+        // the cap at most: far less than the stream, which is ten times the log the reader held.
+        EXPECT_LE(pic, tenu + plafond + 4 * validationsParPalier * (lignesParValidation + 2));
+        EXPECT_GT(qint64(validations) * lignesParValidation, 10 * tenu);
         EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), total);
     }
     EXPECT_EQ(lignesApresReouverture(), total);
