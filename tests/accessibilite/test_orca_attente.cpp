@@ -10,7 +10,10 @@
 #include "secteur_sous_orca.h"
 #include "services/ecriture_en_fond.h"
 #include "services/ecriture_longue.h"
+#include <QAccessible>
 #include <QDialog>
+#include <QFileInfo>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -60,6 +63,37 @@ bool attendreDansLAttente(const std::function<bool()>& condition)
         QCoreApplication::processEvents(commeLAttente, 20);
     }
     return true;
+}
+
+// The reader's « press » on `bouton`, asked over the accessibility bus by a client of its own
+// while the wait turns (presser_atspi.py). True when the program answered that nothing was done
+// (or offered no press) and the button never went down.
+bool rienParLeBus(QAbstractButton* bouton)
+{
+    QAccessibleInterface* a = bouton ? QAccessible::queryAccessibleInterface(bouton) : nullptr;
+    if (!a) return false;
+    int pressions = 0;
+    const QMetaObject::Connection c = QObject::connect(bouton, &QAbstractButton::pressed, [&] { ++pressions; });
+    QProcess client;
+    const QString script = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("presser_atspi.py"));
+    client.start(QStringLiteral("/usr/bin/python3"), {script, QString::number(QCoreApplication::applicationPid()), a->text(QAccessible::Name)});
+    bool fini = client.waitForStarted();
+    // Its questions are answered by this loop: it is never waited for without turning it.
+    if (fini) fini = attendreDansLAttente([&] { return client.waitForFinished(0) || client.state() == QProcess::NotRunning; });
+    if (!fini) client.kill();
+    client.waitForFinished();
+    QObject::disconnect(c);
+    return fini && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 2 && pressions == 0;
+}
+
+// The window's visible button of that accessible name (the navigator's « Retour »).
+QAbstractButton* boutonVisible(QWidget* dans, const QString& nom)
+{
+    for (auto* b : dans->findChildren<QAbstractButton*>()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        if (b->isVisible() && a && a->text(QAccessible::Name) == nom) return b;
+    }
+    return nullptr;
 }
 
 // A screen whose save is pressed: opened, filled in with `valeur`, up to its save button.
@@ -135,7 +169,7 @@ TEST_F(OrcaAttenteSurPlace, UnEnregistrementAuClavierQuiAttendDitPourquoiEtSeFai
             executerEnBoucle(ecritureRetenue(&feu), [&](std::exception_ptr) { fini = true; });
             ASSERT_TRUE(EcritureLongue::enCours());
 
-            bool attendait = false, barre = false, ditDansLAttente = false, toucheVue = false;
+            bool attendait = false, barre = false, ditDansLAttente = false, toucheVue = false, rienParLeBusVu = false;
             const int depuis = int(orca::paroles().size());
             QPointer<QAbstractButton> bouton(enregistrer);
             QMetaObject::Connection connexion = QObject::connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceCommencee, f->fenetre.get(), [&] {
@@ -158,6 +192,10 @@ TEST_F(OrcaAttenteSurPlace, UnEnregistrementAuClavierQuiAttendDitPourquoiEtSeFai
                         } else {
                             toucheVue = true;
                         }
+                        // The reader's own « press » over the bus, on the save and on the way
+                        // back to the last screen: neither is done.
+                        rienParLeBusVu = (!bouton || !bouton->isVisible() || rienParLeBus(bouton))
+                                         && rienParLeBus(boutonVisible(f->fenetre.get(), QStringLiteral("Retour")));
                         feu.release();
                     },
                     Qt::QueuedConnection);
@@ -173,6 +211,7 @@ TEST_F(OrcaAttenteSurPlace, UnEnregistrementAuClavierQuiAttendDitPourquoiEtSeFai
             EXPECT_TRUE(ditDansLAttente) << "Orca n'a pas dit « " << texte.toStdString() << " » pendant l'attente ; il a dit : "
                                          << orca::ditDepuis(depuis).toStdString();
             EXPECT_TRUE(toucheVue) << "la seconde pression n'est pas revenue à la fenêtre";
+            EXPECT_TRUE(rienParLeBusVu) << "une action « appuyer » du lecteur a été faite pendant l'attente";
             // The save, made once the long write ended: one row, not two.
             EXPECT_TRUE(attendreQue([&] { return lignes(c, valeur) > 0; }, orca::plafondMs));
             patienter(50);
