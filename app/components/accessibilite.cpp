@@ -292,10 +292,10 @@ public:
         if (attendue != QLatin1String("-") && attendue != m.signature())
             return erreur(c, m, QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
         // While a save waits in place for a long write, the user's keys and clicks never reach
-        // the window: a reader's action or edit over the bus is the same input. A press would
-        // start the action again inside the wait (a button presses by a timer of its own, whose
-        // click would land after it), an edit would change a form whose save waits. Refused at
-        // once: the reader hears that nothing was done.
+        // the window: a reader's action or edit over the bus is the same input. A press clicks
+        // its button a moment later, by the button's own timer, and would start the action again
+        // during the wait or just after it; an edit would change a form whose save waits.
+        // Refused at once: the reader hears that nothing was done.
         if (EcritureLongue::attenteSurPlace() && saisieParLeBus(court, fonction))
             return fonction == QLatin1String("SetCurrentValue") ? repondre(c, m, {}) : repondre(c, m, {false});
         QAccessibleInterface* a = interfaceDuChemin(m.path());

@@ -50,33 +50,11 @@ def vivant():
 
 
 def bus_accessibilite():
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    adresse = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                GLib.VariantType.new("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
-    return Gio.DBusConnection.new_for_address_sync(
-        adresse, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    return programme_lu.bus_accessibilite()
 
 
 def nom_du_programme(bus):
-    # The program's connection (or that of the one its launcher started): found by its process.
-    noms = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", None,
-                         None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
-    for n in noms:
-        if not n.startswith(":"):
-            continue
-        try:
-            p = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "GetConnectionUnixProcessID", GLib.Variant("(s)", (n,)), None, Gio.DBusCallFlags.NONE,
-                              5000, None).unpack()[0]
-        except GLib.Error:
-            continue
-        if pid in (p, programme_lu.parent(p)):
-            try:
-                bus.call_sync(n, RACINE, ATSPI + "Accessible", "GetRole", None, None, Gio.DBusCallFlags.NONE, 2000, None)
-                return n
-            except GLib.Error:
-                pass
-    return None
+    return programme_lu.nom_sur_le_bus(bus, pid)
 
 
 class Client:

@@ -24,35 +24,11 @@ BOUTON = 43    # a push button's role on the bus
 MONTRE = 25    # the "showing" state's bit
 
 
-def bus_accessibilite():
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    adresse = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                GLib.VariantType.new("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
-    return Gio.DBusConnection.new_for_address_sync(
-        adresse, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-
-
-bus = bus_accessibilite()
+bus = programme_lu.bus_accessibilite()
 
 
 def appel(dest, chemin, iface, methode, params=None):
     return bus.call_sync(dest, chemin, iface, methode, params, None, Gio.DBusCallFlags.NONE, 10000, None).unpack()
-
-
-def programme():
-    noms = appel("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames")[0]
-    for n in noms:
-        if not n.startswith(":"):
-            continue
-        try:
-            p = appel("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                      "GetConnectionUnixProcessID", GLib.Variant("(s)", (n,)))[0]
-            if pid in (p, programme_lu.parent(p)):
-                appel(n, RACINE, ATSPI + "Accessible", "GetRole")
-                return n
-        except GLib.Error:
-            pass
-    return None
 
 
 def chercher(dest, chemin, profondeur, trouves):
@@ -76,7 +52,7 @@ def chercher(dest, chemin, profondeur, trouves):
         pass
 
 
-dest = programme()
+dest = programme_lu.nom_sur_le_bus(bus, pid)
 trouves = []
 if dest is not None:
     chercher(dest, RACINE, 0, trouves)
