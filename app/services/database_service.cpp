@@ -4,6 +4,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/ecriture_longue.h"
+#include "services/ecriture_par_lots.h"
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "services/sync_registry.h"
@@ -493,6 +494,8 @@ void InsertionEnOrdre::inserer(SqliteDb& executeur, const QVariantList& valeurs)
 }
 
 Lignes Transaction::query(const QString& table, const RequeteOptions& o) { return requete(_db, table, o); }
+
+bool Transaction::pointDeLot() { return _lots && _lots->point(); }
 
 qint64 Transaction::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
 {

@@ -11,6 +11,7 @@
 namespace zolt {
 
 class MigrationService;
+class EcritureParLots;
 
 struct RequeteOptions {
     QStringList columns;
@@ -27,8 +28,14 @@ enum class Conflit { Aucun, Remplacer, Ignorer };
 // synchronisation nothing (the writer calls AutoSyncService::notifyWrite itself when needed).
 class Transaction {
 public:
-    explicit Transaction(SqliteDb& db) : _db(db) {}
+    explicit Transaction(SqliteDb& db, EcritureParLots* lots = nullptr) : _db(db), _lots(lots) {}
     SqliteDb& db() { return _db; }
+    // Between two whole units of a long work (a row and everything it moves, outside any
+    // savepoint of the writer's own): inside a write made by batches (ecrireEnFond), commits the
+    // batch once it has held the write lock for its share and lets the other writers in; does
+    // nothing in an ordinary transaction. True when a batch was committed.
+    bool pointDeLot();
+    bool parLots() const { return _lots != nullptr; }
     Lignes query(const QString& table, const RequeteOptions& o = {});
     Lignes rawQuery(const QString& sql, const QVariantList& args = {}) { return _db.query(sql, args); }
     int execute(const QString& sql, const QVariantList& args = {}) { return _db.execute(sql, args); }
@@ -41,6 +48,7 @@ public:
     int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
 private:
     SqliteDb& _db;
+    EcritureParLots* _lots = nullptr;
 };
 
 // One row whose values come in the order of `colonnes`, for writers that insert the same columns

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/database_service.h"
 #include "services/ecriture_longue.h"
+#include "services/ecriture_par_lots.h"
 #include "services/travail_en_fond.h"
 #include <QFuture>
 #include <QMetaObject>
@@ -24,12 +25,12 @@ using RapportEcriture = std::function<void(int fait, int total)>;
 void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase);
 
 // Runs `ecrire(transaction, rapporter)` in a worker on a connection of its own to the database
-// file, inside one transaction that holds the write lock until it commits: a failure anywhere,
-// or the process stopped before the commit, leaves the tables as they were, and the window goes
-// on answering meanwhile (its own reads see the file as it was until the commit). The write is a
-// long one (EcritureLongue) from this call until this task resumes after its transaction ended:
-// the other writers of the process wait for that end without holding the window, or are told
-// the database is busy.
+// file, in short batches (EcritureParLots): the work marks with `transaction.pointDeLot()` each
+// place between two whole units where a batch may end, and a batch ends there once it has held
+// the write lock for its share, so no other writer waits longer than one batch. A work that
+// marks no such place is one transaction. A failure, or the process stopped, undoes the batch in
+// progress; those committed before it stay, so the work must be one that a re-run completes
+// without writing anything twice. The window goes on answering meanwhile.
 // rapporter(fait, total) reaches `progres` on the caller's thread, every report delivered before
 // this task resumes. Throws SqliteErreur when SQLite refused the write (its code kept, so the
 // screen can say why in French), std::runtime_error with the failure's text otherwise, and
@@ -61,18 +62,12 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
         try {
             SqliteDb db;
             ouvrirConnexionDeTravail(db, cheminBase);
-            db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            try {
-                Transaction t(db);
-                r.valeur.emplace(ecrire(t, rapporter));
-                db.exec(QStringLiteral("COMMIT"));
-            } catch (...) {
-                try {
-                    db.exec(QStringLiteral("ROLLBACK"));
-                } catch (...) {
-                }
-                throw;
-            }
+            // The batch in progress is rolled back when the work throws.
+            EcritureParLots lots(db);
+            lots.commencer();
+            Transaction t(db, &lots);
+            r.valeur.emplace(ecrire(t, rapporter));
+            lots.valider();
             // The lock is free; the end is told once the caller has resumed (below), unless it is
             // gone, in which case this copy was the last and tells it here.
             jeton.reset();

@@ -12,7 +12,6 @@
 #include <list>
 #include <memory>
 #include <qplatformdefs.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <sqlite3.h>
 
@@ -53,23 +52,21 @@ void laisserPasserDurables()
 }
 
 // The copiers' files: those of the system's own VFS, whose flushes first let the durable writes in
-// flight finish. A copy's flushes are large (the log's pages, then the database's), and one that
+// flight finish. A copy's flush is large (the log's pages, then the database's), and one that
 // starts beside a small durable write makes that write wait for the disk to take all of its own.
-// Every other call goes to the system's file as it is.
+// Every other call goes to the system's file as it is. Nothing here opens the file again: on
+// Linux, closing any descriptor of a file drops every lock the process holds on it, and another
+// process would then take the live log for a leftover and delete it.
 namespace vfs {
 struct Fichier {
     sqlite3_file base;
     sqlite3_file* reel;   // the system's file, allocated right after this one
-    int lecture;          // the same file opened again, to have its pages written out by slices
 };
 
 sqlite3_file* reel(sqlite3_file* f) { return reinterpret_cast<Fichier*>(f)->reel; }
 
 int fermer(sqlite3_file* f)
 {
-    auto* fichier = reinterpret_cast<Fichier*>(f);
-    if (fichier->lecture >= 0) ::close(fichier->lecture);
-    fichier->lecture = -1;
     const int rc = reel(f)->pMethods->xClose(reel(f));
     f->pMethods = nullptr;
     return rc;
@@ -77,20 +74,8 @@ int fermer(sqlite3_file* f)
 int lire(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return reel(f)->pMethods->xRead(reel(f), b, n, o); }
 int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return reel(f)->pMethods->xWrite(reel(f), b, n, o); }
 int tronquer(sqlite3_file* f, sqlite3_int64 n) { return reel(f)->pMethods->xTruncate(reel(f), n); }
-// A copy flushes tens of megabytes at once (the log a long write left, then the pages it copied):
-// a durable write that came meanwhile waited for all of them. So the pages are first written out
-// a slice at a time, each slice after the durable writes in flight, and the flush that follows
-// has little left to wait for.
-constexpr off_t tranche = off_t(1) << 20;
 int synchroniser(sqlite3_file* f, int drapeaux)
 {
-    const int lecture = reinterpret_cast<Fichier*>(f)->lecture;
-    QT_STATBUF etat;
-    if (lecture >= 0 && QT_FSTAT(lecture, &etat) == 0)
-        for (off_t debut = 0; debut < etat.st_size; debut += tranche) {
-            laisserPasserDurables();
-            ::sync_file_range(lecture, debut, tranche, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        }
     laisserPasserDurables();
     return reel(f)->pMethods->xSync(reel(f), drapeaux);
 }
@@ -128,13 +113,10 @@ int ouvrir(sqlite3_vfs*, sqlite3_filename nom, sqlite3_file* f, int drapeaux, in
 {
     auto* fichier = reinterpret_cast<Fichier*>(f);
     fichier->reel = reinterpret_cast<sqlite3_file*>(fichier + 1);
-    fichier->lecture = -1;
     f->pMethods = nullptr;
     const int rc = systeme()->xOpen(systeme(), nom, fichier->reel, drapeaux, sortie);
     if (!fichier->reel->pMethods) return rc;
     f->pMethods = methodes(fichier->reel->pMethods->iVersion);
-    if (rc == SQLITE_OK && nom && (drapeaux & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)))
-        fichier->lecture = ::open(nom, O_RDONLY | O_CLOEXEC);
     return rc;
 }
 
@@ -322,6 +304,43 @@ void SqliteDb::observerPas(std::function<void(const PasInstruction&)> f)
     for (sqlite3* db : std::as_const(connexionsOuvertes)) suivrePas(db, observateurPas.load() != nullptr);
 }
 
+namespace {
+// When a connection of this process last asked SQLite again for a lock another one held
+// (monotonic nanoseconds), and since when this wait began. A long work's batches read it between
+// two batches: a writer that asked during a batch goes before the next one.
+QElapsedTimer& horlogeAttentes()
+{
+    static QElapsedTimer* h = [] {
+        auto* t = new QElapsedTimer;   // lives until the process ends
+        t->start();
+        return t;
+    }();
+    return *h;
+}
+std::atomic<qint64> derniereAttenteNs{std::numeric_limits<qint64>::min() / 2};
+thread_local qint64 debutAttenteNs = 0;
+// How long a writer waits for a lock before SQLite reports it busy. The long works commit every
+// few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
+constexpr qint64 attenteMaxNs = 5'000'000'000;
+
+// Tries again every fraction of a millisecond, where SQLite's own wait sleeps longer and longer
+// and so misses the short pause a long work leaves between two batches.
+int attendreLeVerrou(void*, int essais)
+{
+    const qint64 maintenant = horlogeAttentes().nsecsElapsed();
+    if (essais == 0) debutAttenteNs = maintenant;
+    if (maintenant - debutAttenteNs >= attenteMaxNs) return 0;
+    derniereAttenteNs.store(maintenant, std::memory_order_relaxed);
+    QThread::usleep(essais < 50 ? 100 : 500);
+    return 1;
+}
+}
+
+bool SqliteDb::unEcrivainAttend()
+{
+    return horlogeAttentes().nsecsElapsed() - derniereAttenteNs.load(std::memory_order_relaxed) < 2'000'000;
+}
+
 QString identifiant(const QString& nom)
 {
     if (!nom.contains('"')) return QLatin1Char('"') + nom + QLatin1Char('"');
@@ -346,7 +365,7 @@ void SqliteDb::ouvrir(const QString& chemin)
         throw SqliteErreur(rc, msg + " (" + chemin + ")");
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, &attendreLeVerrou, nullptr);
     // A log grown by a long write or a burst keeps its file's size until it is cut: each
     // connection cuts it back at the first commit after the log starts again.
     sqlite3_exec(db, ("PRAGMA journal_size_limit = " + QByteArray::number(limiteJournal)).constData(), nullptr, nullptr, nullptr);

@@ -114,8 +114,8 @@ public:
 
     // Held for the length of a durable write of a small file that a user's action waits for (the
     // preferences' replacement at a checkout): no copy of the log starts a round or a flush
-    // meanwhile (its flushes go out by slices, each after the durable writes in flight), since
-    // its large flushes, beside that one, made it wait for theirs. The copier waits for the
+    // meanwhile (each of its flushes waits for the durable writes in flight), since its large
+    // flushes, beside that one, made it wait for theirs. The copier waits for the
     // write, never the writer for a copy. Any thread; several may be held at once.
     class EcritureDurable {
     public:
@@ -129,6 +129,10 @@ public:
     // and those of workers included) is handed to `f`, from the thread that ran it; an empty
     // function stops it. For the checks that a write visits only the rows it touches.
     static void observerPas(std::function<void(const PasInstruction&)> f);
+
+    // True while a connection of this process waits for a lock another one holds (it asked again
+    // within the last two milliseconds): a long work lets it go before its next batch.
+    static bool unEcrivainAttend();
 
     // Called before a statement of this connection that takes the write lock runs, when the
     // connection does not hold that lock yet (no write transaction of its own is open); with the

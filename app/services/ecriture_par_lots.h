@@ -1,0 +1,50 @@
+#pragma once
+#include <QElapsedTimer>
+
+namespace zolt {
+
+class SqliteDb;
+
+// A long work's writes (an import, a repair, a recompute, a validation, a download's merge),
+// committed in short batches instead of one transaction: each batch holds the write lock for
+// about `dureeLotMs` at most, and between two of them the other writers get their turn. Those of
+// this process that wait for the lock go first (the window's own writes then wait for one batch
+// at most, in SQLite's busy wait); then the lock stays free a few milliseconds, so a writer of
+// another process that tries every few milliseconds gets in too.
+// A batch cut by a kill or a failure is whole or absent, and the batches before it stay: the work
+// must be one that a re-run completes without writing anything twice (rows found by their key).
+class EcritureParLots {
+public:
+    static constexpr int dureeLotMs = 40;
+    static constexpr int pauseEntreLotsUs = 4000;
+
+    explicit EcritureParLots(SqliteDb& db, int dureeMs = dureeLotMs);
+    // A batch still open (the work threw) is rolled back.
+    ~EcritureParLots();
+    EcritureParLots(const EcritureParLots&) = delete;
+    EcritureParLots& operator=(const EcritureParLots&) = delete;
+
+    // Opens the first batch (BEGIN IMMEDIATE).
+    void commencer();
+    // Between two whole units of the work (a row and everything it moves, outside any savepoint
+    // of the caller's): once this batch has held the lock for its share, commits it, lets the
+    // other writers in, and opens the next. True when it committed.
+    bool point();
+    // Commits the batch in progress; the work is over.
+    void valider();
+    // Rolls back the batch in progress; the batches already committed stay.
+    void annuler();
+    // Batches committed so far.
+    int lots() const { return _lots; }
+
+    // Lets the writers waiting for the lock in this process go, then leaves it free a moment.
+    static void laisserPasser();
+
+private:
+    SqliteDb& _db;
+    int _dureeMs;
+    bool _ouvert = false;
+    int _lots = 0;
+    QElapsedTimer _depuis;
+};
+}
