@@ -1,0 +1,70 @@
+// A long work written by batches: another process that asks for the write lock every few
+// milliseconds gets it between two batches, every batch is whole, and a work that throws keeps
+// the batches it committed and loses only the one in progress.
+#include "fixture.h"
+#include "sonde_verrou.h"
+#include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
+#include <stdexcept>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class EcritureParLotsTest : public ZoltTest {
+protected:
+    DatabaseService& base()
+    {
+        auto& service = DatabaseService::instance();
+        service.ouvrirSynchrone();
+        service.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_lots (iu TEXT PRIMARY KEY, valeur TEXT)"));
+        return service;
+    }
+    int lignesEcrites() { return base().rawQuery(QStringLiteral("SELECT count(*) AS n FROM essai_lots")).first().value("n").toInt(); }
+};
+
+// Rows by their key, so that a re-run adds only what is missing.
+int ecrireLignes(Transaction& t, int de, int a, int echecA = -1)
+{
+    for (int i = de; i < a; ++i) {
+        if (i == echecA) throw std::runtime_error("panne simulée");
+        t.execute(QStringLiteral("INSERT OR IGNORE INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(200)))"), {QStringLiteral("K%1").arg(i)});
+        t.pointDeLot();
+    }
+    return a - de;
+}
+
+TEST_F(EcritureParLotsTest, UnAutreProcessusObtientLeVerrouEntreDeuxLots)
+{
+    auto& service = base();
+    SondeVerrou sonde(service.chemin());
+    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
+    // Long enough to run through many batches on any machine.
+    constexpr int lignes = 150000;
+    auto longue = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes); });
+    EXPECT_EQ(attendre(std::move(longue)), lignes);
+    const SondeVerrou::Bilan b = sonde.arreter();
+    ASSERT_TRUE(b.lu);
+    EXPECT_GT(b.prises, 10);
+    EXPECT_LT(b.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << b.attenteMaxMs << " ms";
+    EXPECT_EQ(lignesEcrites(), lignes);
+}
+
+TEST_F(EcritureParLotsTest, UnePanneGardeLesLotsFaitsEtUneRepriseComplete)
+{
+    auto& service = base();
+    constexpr int lignes = 120000;
+    auto cassee = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes, 100000); });
+    EXPECT_THROW(attendre(std::move(cassee)), std::runtime_error);
+    const int faites = lignesEcrites();
+    // Whole batches only: what was committed is a prefix of the rows, short of the failure.
+    EXPECT_GT(faites, 0);
+    EXPECT_LT(faites, 100000);
+    EXPECT_EQ(service.rawQuery(QStringLiteral("SELECT max(CAST(substr(iu, 2) AS INTEGER)) AS m FROM essai_lots")).first().value("m").toInt(),
+              faites - 1);
+    auto reprise = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes); });
+    attendre(std::move(reprise));
+    EXPECT_EQ(lignesEcrites(), lignes);
+}
+}

@@ -1,0 +1,79 @@
+#include "sonde_verrou.h"
+#include "fixture.h"
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace zolt::test {
+
+namespace {
+// The other process: a plain SQLite client, on the same file, timed by its own monotonic clock.
+const char* const script = R"(
+import os, sqlite3, sys, time
+base, arret = sys.argv[1], sys.argv[2]
+c = sqlite3.connect(base, timeout=0, isolation_level=None)
+prises, attente_max, premiere = 0, 0.0, True
+while not os.path.exists(arret):
+    debut = time.monotonic()
+    while True:
+        try:
+            c.execute("BEGIN IMMEDIATE")
+            break
+        except sqlite3.OperationalError:
+            if os.path.exists(arret):
+                break
+            time.sleep(0.002)
+    else:
+        pass
+    if c.in_transaction:
+        attente_max = max(attente_max, time.monotonic() - debut)
+        prises += 1
+        time.sleep(0.0005)
+        c.execute("COMMIT")
+        if premiere:
+            print("PRETE", flush=True)
+            premiere = False
+    time.sleep(0.002)
+print("BILAN %d %.3f" % (prises, attente_max * 1000.0), flush=True)
+)";
+}
+
+SondeVerrou::SondeVerrou(const QString& base)
+{
+    static QTemporaryDir dossier;
+    static int n = 0;
+    _arret = dossier.filePath(QStringLiteral("arret-%1").arg(++n));
+    _p = std::make_unique<QProcess>();
+    _p->setProcessChannelMode(QProcess::MergedChannels);
+    _p->start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), base, _arret});
+    _p->waitForStarted(30000);
+}
+
+SondeVerrou::~SondeVerrou()
+{
+    if (_p && _p->state() != QProcess::NotRunning) arreter();
+}
+
+bool SondeVerrou::prete()
+{
+    _sortie += _p->readAll();
+    return _sortie.contains("PRETE");
+}
+
+SondeVerrou::Bilan SondeVerrou::arreter()
+{
+    QFile f(_arret);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    _p->waitForFinished(30000);
+    _sortie += _p->readAll();
+    Bilan b;
+    const int i = _sortie.lastIndexOf("BILAN ");
+    if (i < 0) return b;
+    const QList<QByteArray> champs = _sortie.mid(i + 6, _sortie.indexOf('\n', i) - i - 6).trimmed().split(' ');
+    if (champs.size() != 2) return b;
+    b.lu = true;
+    b.prises = champs.at(0).toInt();
+    b.attenteMaxMs = champs.at(1).toDouble();
+    return b;
+}
+}
