@@ -962,9 +962,11 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
             for (const auto& a : ajouts) ajout.inserer(t.db(), a.second);
         });
         totaux_comptes::changerStatuts(t.db(), idm, statuts);
+        // Each key's rows found from the list through the key's index: joined the other way, the
+        // planner may walk every operation of the merchant for each key.
         if (!aRenvoyer.isEmpty())
-            t.db().execute(QStringLiteral("UPDATE operations SET etat = 'no' FROM json_each(?1) j WHERE operations.iu = j.value AND operations.idm = ?2 "
-                                          "AND operations.status = '1' AND operations.etat IS NOT 'no'"),
+            t.db().execute(QStringLiteral("UPDATE operations SET etat = 'no' WHERE rowid IN (SELECT o.rowid FROM json_each(?1) j CROSS JOIN operations o "
+                                          "ON o.iu = j.value AND o.idm = ?2 WHERE o.status = '1' AND o.etat IS NOT 'no')"),
                            {QString::fromUtf8(QJsonDocument(aRenvoyer).toJson(QJsonDocument::Compact)), idm});
         // A member's accounts are not synchronised: those his received operations name and this
         // device has not opened are opened now, with those operations' sums, so that his page
