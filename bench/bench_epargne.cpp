@@ -761,7 +761,7 @@ struct OperationCoop {
     QByteArray membre, compte, produit, type, operation, devise;
 };
 
-// The seeded operation of rank s, on one of its member's four accounts.
+// The operation of rank s, on one of its member's four accounts.
 OperationCoop operationCoop(int s)
 {
     static const char* const codes[] = {"depot", "retrait", "frais", "interet", "octroi", "rembours", "penalite", "Taux interet"};
@@ -792,8 +792,10 @@ void lierOperationCoop(sqlite3_stmt* st, int s)
         bench::lierTexte(st, c++, v);
 }
 
-// The download merged at plateau `d` when `semees` seeded operations are here.
-Lignes telechargementCoop(int d, int semees)
+// The download merged at plateau `d`, its known keys picked from the file `h` holds now, spread
+// over the whole file (rows a former download brought included): a tenth deleted here, received
+// live; a tenth live here, received deleted.
+Lignes telechargementCoop(sqlite3* h, int d)
 {
     Lignes l;
     l.reserve(recuesCoop);
@@ -804,16 +806,28 @@ Lignes telechargementCoop(int d, int semees)
                          {"telephone", "0810000000"}, {"depose_par", "Lui-meme"}, {"mode_paiement", "Cash"}, {"idm", "M1"},
                          {"id_suc", j % 3 == 0 ? "S2" : "S1"}, {"status", statut}};
     };
-    const int supprimees = semees / 20;
+    const auto connues = [&](const char* statut) {
+        QList<std::pair<QString, OperationCoop>> c;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT iu, iu_membre, numero_compte, iu_produit, type, operation, devise FROM operations WHERE status = ?1 "
+                           "ORDER BY (rowid * 7919 + ?2) % 1000003 LIMIT ?3",
+                           -1, &st, nullptr);
+        bench::lierTexte(st, 1, statut);
+        sqlite3_bind_int(st, 2, d * 104729);
+        sqlite3_bind_int(st, 3, recuesCoop / 10);
+        const auto texte = [st](int i) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        while (sqlite3_step(st) == SQLITE_ROW) c.push_back({QString::fromUtf8(texte(0)), OperationCoop{texte(1), texte(2), texte(3), texte(4), texte(5), texte(6)}});
+        sqlite3_finalize(st);
+        return c;
+    };
+    const auto supprimees = connues("1"), vivantes = connues("0");
     for (int j = 0; j < recuesCoop; ++j) {
         const int g = j % 20, rang = (j / 20) * 2 + g % 2;
-        if (g < 2 && supprimees > 0) {
-            const int s = 20 * int((qint64(rang) * 7919 + d * 31) % supprimees) + 19;
-            ligne(QString::fromLatin1(cleCoop(s)), operationCoop(s), QString::fromUtf8(operationCoop(s).compte), "0", j);
-        } else if (g < 4 && semees > 0) {
-            int s = int((qint64(rang) * 7919 + qint64(d) * 104729) % semees);
-            if (supprimeeIci(s)) --s;
-            ligne(QString::fromLatin1(cleCoop(s)), operationCoop(s), QString::fromUtf8(operationCoop(s).compte), "1", j);
+        if (g < 2 && rang < supprimees.size()) {
+            ligne(supprimees[rang].first, supprimees[rang].second, QString::fromUtf8(supprimees[rang].second.compte), "0", j);
+        } else if (g >= 2 && g < 4 && rang < vivantes.size()) {
+            ligne(vivantes[rang].first, vivantes[rang].second, QString::fromUtf8(vivantes[rang].second.compte), "1", j);
         } else {
             const OperationCoop o = operationCoop(j * 13 + d);
             const QString iu = QStringLiteral("T%1-%2").arg(d).arg(j);
@@ -821,6 +835,17 @@ Lignes telechargementCoop(int d, int semees)
             else ligne(iu, o, QString::fromUtf8(o.compte), g < 6 ? "1" : "0", j);
         }
     }
+    return l;
+}
+
+// Each plateau's download, made once from the file the first of the two merges finds and given to
+// the other: the program and its twin merge the same rows.
+Lignes telechargementDuPalier(sqlite3* h, int d)
+{
+    static QMap<int, Lignes> faits;
+    if (faits.contains(d)) return faits.take(d);
+    const Lignes l = telechargementCoop(h, d);
+    faits.insert(d, l);
     return l;
 }
 
@@ -972,7 +997,7 @@ void FusionCooperative(benchmark::State& state, int palier, int d)
         state.PauseTiming();
         coop.remplirProgramme(palier);
         ici = Cooperative::compter(bdd().db().handle());
-        const Lignes recues = telechargementCoop(d, coop.semeesProgramme);
+        const Lignes recues = telechargementDuPalier(bdd().db().handle(), d);
         state.ResumeTiming();
         c.mesurer([&] { f = fusionnerOperations(DatabaseService::instance(), recues, QStringLiteral("M1"), QStringLiteral("S1")); });
     }
@@ -993,7 +1018,7 @@ void FusionCooperativeBrute(benchmark::State& state, int palier, int d)
         state.PauseTiming();
         coop.remplirBrut(palier);
         ici = Cooperative::compter(coop.brut);
-        const Lignes recues = telechargementCoop(d, coop.semeesBrut);
+        const Lignes recues = telechargementDuPalier(coop.brut, d);
         state.ResumeTiming();
         c.mesurer([&] { n = coop.fusionBrute(recues); });
     }
