@@ -6,7 +6,8 @@
 // reads; and the merge of 20,000 downloaded rows, half of them known keys the server deleted,
 // half new, beside a raw merge of the same rows: the followed member's, and a shop's spread over
 // 5,000 members, their accounts and two currencies, into 200,000 and into 1,000,000 operations
-// (the same merge at two sizes: its time must not grow with the file).
+// (the same merge at two sizes: its time must not grow with the file); and downloads merged one
+// after another into a cooperative's growing file, beside a raw twin on a plain copy of the table.
 #include "mesures.h"
 #include "epargne_credit/dashboard_controller.h"
 #include "epargne_credit/operations_screen_state.h"
@@ -732,6 +733,298 @@ void FusionRepartieBrute(benchmark::State& state)
     }
     bench::rapporterP95(state, c, 0, n);
 }
+
+// ---- Downloads merged one after another into a cooperative's growing file ------------------------
+
+// A savings cooperative of 100 members, each with a savings and a credit account in each of two
+// currencies (400 accounts), its operations spread over them and three years, one in twenty
+// deleted here. Downloads of `recuesCoop` operations are merged at each plateau of operations
+// already here: a tenth are keys deleted here that the server still holds live (their deletion is
+// sent again), a tenth known keys received with the other status (none into an empty file), a
+// tenth new and deleted, a quarter new on accounts never opened here, the rest new on the
+// accounts. The raw twin merges the same downloads into a plain copy of `operations` with the
+// program's own indexes and no trigger: each key looked up, then updated or inserted, in one
+// transaction. The merge's time must grow as its twin's does.
+const int recuesCoop = bench::taille("ZOLT_BENCH_COOP_RECUES", 50'000);
+constexpr int membresCoop = 100;
+
+QList<int> paliersCoop()
+{
+    QList<int> p;
+    const QByteArray v = qgetenv("ZOLT_BENCH_COOP_PALIERS");
+    for (const QByteArray& x : (v.isEmpty() ? QByteArray("0,50000,100000,150000,200000") : v).split(','))
+        if (!x.trimmed().isEmpty()) p << x.trimmed().toInt();
+    return p;
+}
+
+struct OperationCoop {
+    QByteArray membre, compte, produit, type, operation, devise;
+};
+
+// The operation of rank s, on one of its member's four accounts.
+OperationCoop operationCoop(int s)
+{
+    static const char* const codes[] = {"depot", "retrait", "frais", "interet", "octroi", "rembours", "penalite", "Taux interet"};
+    const int m = s % membresCoop, k = (s / membresCoop) % 8;
+    const QByteArray devise = (s / (membresCoop * 8)) % 2 == 0 ? "USD" : "FC";
+    const bool credit = k >= 4;
+    return {"MC" + QByteArray::number(m), (credit ? "CC" : "EC") + QByteArray::number(m) + devise.left(1), credit ? "PC1" : "PE1",
+            credit ? "Credit" : "Epargne", codes[k], devise};
+}
+
+QByteArray cleCoop(int s) { return "S" + QByteArray::number(s).rightJustified(9, '0'); }
+bool supprimeeIci(int s) { return s % 20 == 19; }
+
+const char* const colonnesCoop = "iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, date_operation, "
+                                 "telephone, depose_par, idm, id_suc, iu, mode_paiement, status, etat";
+const char* const marquesCoop = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+
+void lierOperationCoop(sqlite3_stmt* st, int s)
+{
+    const OperationCoop o = operationCoop(s);
+    int c = 1;
+    for (const QByteArray& v : {o.membre, o.produit, QByteArray("Produit"), o.compte, o.type}) bench::lierTexte(st, c++, v);
+    sqlite3_bind_double(st, c++, 10 + s % 90);
+    for (const QByteArray& v : {o.devise, o.operation, QByteArray("2026-01-01 08:00:00"), QByteArray("a@x.cd"),
+                                QDate(2024, 1, 1).addDays(s % 1080).toString(QStringLiteral("yyyy-MM-dd")).toUtf8(), QByteArray("0810000000"),
+                                QByteArray("Lui-meme"), QByteArray("M1"), QByteArray("S1"), cleCoop(s), QByteArray("Cash"),
+                                QByteArray(supprimeeIci(s) ? "1" : "0"), QByteArray("ok")})
+        bench::lierTexte(st, c++, v);
+}
+
+// The download merged at plateau `d`, its known keys picked from the file `h` holds now, spread
+// over the whole file (rows a former download brought included): a tenth deleted here, received
+// live; a tenth live here, received deleted.
+Lignes telechargementCoop(sqlite3* h, int d)
+{
+    Lignes l;
+    l.reserve(recuesCoop);
+    const auto ligne = [&](const QString& iu, const OperationCoop& o, const QString& compte, const char* statut, int j) {
+        l << QVariantMap{{"iu", iu}, {"iu_membre", QString::fromUtf8(o.membre)}, {"iu_produit", QString::fromUtf8(o.produit)}, {"nom_produit", "Produit"},
+                         {"numero_compte", compte}, {"type", QString::fromUtf8(o.type)}, {"montant", 10 + j % 70}, {"devise", QString::fromUtf8(o.devise)},
+                         {"operation", QString::fromUtf8(o.operation)}, {"sys", "2026-12-17 09:00:00"}, {"id_user", "c@x.cd"}, {"date_operation", jour},
+                         {"telephone", "0810000000"}, {"depose_par", "Lui-meme"}, {"mode_paiement", "Cash"}, {"idm", "M1"},
+                         {"id_suc", j % 3 == 0 ? "S2" : "S1"}, {"status", statut}};
+    };
+    const auto connues = [&](const char* statut) {
+        QList<std::pair<QString, OperationCoop>> c;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT iu, iu_membre, numero_compte, iu_produit, type, operation, devise FROM operations WHERE status = ?1 "
+                           "ORDER BY (rowid * 7919 + ?2) % 1000003 LIMIT ?3",
+                           -1, &st, nullptr);
+        bench::lierTexte(st, 1, statut);
+        sqlite3_bind_int(st, 2, d * 104729);
+        sqlite3_bind_int(st, 3, recuesCoop / 10);
+        const auto texte = [st](int i) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        while (sqlite3_step(st) == SQLITE_ROW) c.push_back({QString::fromUtf8(texte(0)), OperationCoop{texte(1), texte(2), texte(3), texte(4), texte(5), texte(6)}});
+        sqlite3_finalize(st);
+        return c;
+    };
+    const auto supprimees = connues("1"), vivantes = connues("0");
+    for (int j = 0; j < recuesCoop; ++j) {
+        const int g = j % 20, rang = (j / 20) * 2 + g % 2;
+        if (g < 2 && rang < supprimees.size()) {
+            ligne(supprimees[rang].first, supprimees[rang].second, QString::fromUtf8(supprimees[rang].second.compte), "0", j);
+        } else if (g >= 2 && g < 4 && rang < vivantes.size()) {
+            ligne(vivantes[rang].first, vivantes[rang].second, QString::fromUtf8(vivantes[rang].second.compte), "1", j);
+        } else {
+            const OperationCoop o = operationCoop(j * 13 + d);
+            const QString iu = QStringLiteral("T%1-%2").arg(d).arg(j);
+            if (g >= 6 && g < 11) ligne(iu, o, QStringLiteral("JN%1-%2").arg(d).arg(QString::fromUtf8(o.compte)), "0", j);
+            else ligne(iu, o, QString::fromUtf8(o.compte), g < 6 ? "1" : "0", j);
+        }
+    }
+    return l;
+}
+
+// Each plateau's download, made once from the file the first of the two merges finds and given to
+// the other: the program and its twin merge the same rows.
+Lignes telechargementDuPalier(sqlite3* h, int d)
+{
+    static QMap<int, Lignes> faits;
+    if (faits.contains(d)) return faits.take(d);
+    const Lignes l = telechargementCoop(h, d);
+    faits.insert(d, l);
+    return l;
+}
+
+struct Cooperative {
+    QTemporaryDir dossier;
+    sqlite3* brut = nullptr;
+    int semeesProgramme = 0, semeesBrut = 0;
+    Cooperative()
+    {
+        ouvrir();
+        bench::effacerEnSortant(dossier);
+        bench::sansDeclencheurs({"comptes_epargne", "comptes_credit"}, [] {
+            for (const char* table : {"comptes_epargne", "comptes_credit"}) {
+                const bool credit = QByteArray(table) == "comptes_credit";
+                const QByteArray sql = QByteArray("INSERT INTO ") + table +
+                                       " (iu_membre, iu_produit, nom_produit, numero_compte, devise, sys, idm, id_suc, status) "
+                                       "VALUES (?, ?, 'Produit', ?, ?, '2026-01-01 08:00:00', 'M1', 'S1', '0')";
+                bench::insererBrut(sql.constData(), membresCoop * 2, [credit](sqlite3_stmt* st, int i) {
+                    const QByteArray devise = i % 2 == 0 ? "USD" : "FC";
+                    bench::lierTexte(st, 1, "MC" + QByteArray::number(i / 2));
+                    bench::lierTexte(st, 2, credit ? "PC1" : "PE1");
+                    bench::lierTexte(st, 3, (credit ? "CC" : "EC") + QByteArray::number(i / 2) + devise.left(1));
+                    bench::lierTexte(st, 4, devise);
+                });
+            }
+        });
+        // The twin: the program's table and indexes as the program made them, without its triggers.
+        sqlite3_open((dossier.path() + "/brut.db").toUtf8().constData(), &brut);
+        sqlite3_exec(brut, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(bdd().db().handle(),
+                           "SELECT sql FROM sqlite_master WHERE tbl_name = 'operations' AND type IN ('table', 'index') AND sql IS NOT NULL "
+                           "ORDER BY type = 'index'",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) sqlite3_exec(brut, reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), nullptr, nullptr, nullptr);
+        sqlite3_finalize(st);
+    }
+    QString chemin() const { return dossier.path() + "/data"; }
+    void ouvrir()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"secteur", "EPARGNE ET CREDIT"}});
+        Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    }
+    static qint64 compter(sqlite3* h)
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM operations", -1, &st, nullptr);
+        sqlite3_step(st);
+        const qint64 n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+    // The program's file topped up to `palier` operations, its figures set to their sums.
+    void remplirProgramme(int palier)
+    {
+        if (!DatabaseService::instance().estOuverte() || !DatabaseService::instance().chemin().startsWith(chemin())) ouvrir();
+        const int n = int(palier - compter(bdd().db().handle()));
+        if (n <= 0) return;
+        const int debut = semeesProgramme;
+        bench::sansDeclencheurs({"operations", "comptes_epargne", "comptes_credit"}, [&] {
+            const QByteArray sql = QByteArray("INSERT INTO operations (") + colonnesCoop + ") VALUES (" + marquesCoop + ")";
+            bench::insererBrut(sql.constData(), n, [debut](sqlite3_stmt* st, int i) { lierOperationCoop(st, debut + i); });
+            totauxDepuisOperations();
+        });
+        semeesProgramme += n;
+        sqlite3_exec(bdd().db().handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    void remplirBrut(int palier)
+    {
+        const int n = int(palier - compter(brut));
+        if (n <= 0) return;
+        sqlite3_exec(brut, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(brut, (QByteArray("INSERT INTO operations (") + colonnesCoop + ") VALUES (" + marquesCoop + ")").constData(), -1, &st, nullptr);
+        for (int i = 0; i < n; ++i) {
+            lierOperationCoop(st, semeesBrut + i);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(brut, "COMMIT", nullptr, nullptr, nullptr);
+        semeesBrut += n;
+        sqlite3_exec(brut, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    // The twin's merge: each key looked up; a known key with another status takes it (one deleted
+    // here waits to be sent again instead), an unknown one is inserted. The rows that took part.
+    qint64 fusionBrute(const Lignes& recues) const
+    {
+        sqlite3_stmt *cherche = nullptr, *statut = nullptr, *renvoi = nullptr, *ajout = nullptr;
+        sqlite3_prepare_v2(brut, "SELECT status FROM operations WHERE iu = ?1 AND idm = ?2", -1, &cherche, nullptr);
+        sqlite3_prepare_v2(brut, "UPDATE operations SET status = ?1 WHERE iu = ?2 AND idm = ?3", -1, &statut, nullptr);
+        sqlite3_prepare_v2(brut, "UPDATE operations SET etat = 'no' WHERE iu = ?1 AND idm = ?2 AND etat IS NOT 'no'", -1, &renvoi, nullptr);
+        sqlite3_prepare_v2(brut, (QByteArray("INSERT INTO operations (") + colonnesCoop + ") VALUES (" + marquesCoop + ")").constData(), -1, &ajout, nullptr);
+        const auto executer = [](sqlite3_stmt* st) {
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        };
+        qint64 n = 0;
+        sqlite3_exec(brut, "BEGIN", nullptr, nullptr, nullptr);
+        for (const QVariantMap& l : recues) {
+            const QByteArray iu = l.value(QStringLiteral("iu")).toString().toUtf8(), recu = l.value(QStringLiteral("status")).toString().toUtf8();
+            bench::lierTexte(cherche, 1, iu);
+            bench::lierTexte(cherche, 2, "M1");
+            const bool connue = sqlite3_step(cherche) == SQLITE_ROW;
+            const QByteArray local = connue ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(cherche, 0))) : QByteArray();
+            sqlite3_reset(cherche);
+            if (connue && local == recu) continue;
+            ++n;
+            if (connue && local == "1") {
+                bench::lierTexte(renvoi, 1, iu);
+                bench::lierTexte(renvoi, 2, "M1");
+                executer(renvoi);
+            } else if (connue) {
+                bench::lierTexte(statut, 1, recu);
+                bench::lierTexte(statut, 2, iu);
+                bench::lierTexte(statut, 3, "M1");
+                executer(statut);
+            } else {
+                int c = 1;
+                for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type"})
+                    bench::lierTexte(ajout, c++, l.value(QString::fromLatin1(k)).toString().toUtf8());
+                sqlite3_bind_double(ajout, c++, l.value(QStringLiteral("montant")).toDouble());
+                for (const char* k : {"devise", "operation", "sys", "id_user", "date_operation", "telephone", "depose_par", "idm", "id_suc", "iu",
+                                      "mode_paiement", "status"})
+                    bench::lierTexte(ajout, c++, l.value(QString::fromLatin1(k)).toString().toUtf8());
+                bench::lierTexte(ajout, c, "ok");
+                executer(ajout);
+            }
+        }
+        sqlite3_exec(brut, "COMMIT", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* st : {cherche, statut, renvoi, ajout}) sqlite3_finalize(st);
+        return n;
+    }
+};
+
+Cooperative& cooperative()
+{
+    static Cooperative* c = new Cooperative;
+    return *c;
+}
+
+void FusionCooperative(benchmark::State& state, int palier, int d)
+{
+    Cooperative& coop = cooperative();
+    FusionOperations f;
+    Chrono c;
+    qint64 ici = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        coop.remplirProgramme(palier);
+        ici = Cooperative::compter(bdd().db().handle());
+        const Lignes recues = telechargementDuPalier(bdd().db().handle(), d);
+        state.ResumeTiming();
+        c.mesurer([&] { f = fusionnerOperations(DatabaseService::instance(), recues, QStringLiteral("M1"), QStringLiteral("S1")); });
+    }
+    bench::rapporterP95(state, c, 0, f.nouvelles + f.modifiees + f.inchangees);
+    state.counters["ici"] = double(ici);
+    state.counters["nouvelles"] = f.nouvelles;
+    state.counters["modifiees"] = f.modifiees;
+    state.counters["inchangees"] = f.inchangees;
+    if (!totaux::ecarts(bdd().db()).isEmpty()) state.SkipWithError("un total ne vaut plus la somme de ses lignes");
+}
+
+void FusionCooperativeBrute(benchmark::State& state, int palier, int d)
+{
+    Cooperative& coop = cooperative();
+    Chrono c;
+    qint64 n = 0, ici = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        coop.remplirBrut(palier);
+        ici = Cooperative::compter(coop.brut);
+        const Lignes recues = telechargementDuPalier(coop.brut, d);
+        state.ResumeTiming();
+        c.mesurer([&] { n = coop.fusionBrute(recues); });
+    }
+    bench::rapporterP95(state, c, 0, n);
+    state.counters["ici"] = double(ici);
+}
 }
 
 int main(int argc, char** argv)
@@ -759,6 +1052,21 @@ int main(int argc, char** argv)
     enregistrer("fusion de 20 000 opérations de 5 000 membres dans 200 000, sqlite3 brut", FusionRepartieBrute<200'000>, 5);
     enregistrer("fusion de 20 000 opérations de 5 000 membres dans 1 000 000", FusionRepartie<1'000'000>, 5);
     enregistrer("fusion de 20 000 opérations de 5 000 membres dans 1 000 000, sqlite3 brut", FusionRepartieBrute<1'000'000>, 5);
+    // After every other: the cooperative's file grows from one plateau to the next, each
+    // download merged by the program and then by its twin.
+    static std::vector<std::string> noms;
+    const QList<int> paliers = paliersCoop();
+    noms.reserve(paliers.size() * 2);
+    const std::string recues = QLocale(QLocale::French).toString(recuesCoop).toStdString();
+    for (int d = 0; d < paliers.size(); ++d) {
+        const std::string dans = " opérations téléchargées d'une coopérative dans " + QLocale(QLocale::French).toString(paliers[d]).toStdString();
+        noms.push_back("fusion de " + recues + dans);
+        benchmark::RegisterBenchmark(noms.back().c_str(), FusionCooperative, paliers[d], d)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+        noms.push_back("fusion de " + recues + dans + ", sqlite3 brut");
+        benchmark::RegisterBenchmark(noms.back().c_str(), FusionCooperativeBrute, paliers[d], d)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -299,7 +299,8 @@ QVariantMap ligneRecue(const QJsonValue& v, const Requete& r)
 
 // Upload: each row is kept once per key, merchant and branch; a row sent again replaces it, but
 // a deletion is final: a live copy sent later (another device's, which had not heard of it) keeps
-// the row deleted.
+// the row deleted. A row without a key is not kept, and the answer still says success: it names
+// the keys it took, so that the sender marks sent only those.
 Reponse envoi(const Requete& r, ServeurDemo& s)
 {
     auto& db = base(s);
@@ -307,10 +308,12 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (!doc.isArray()) return Reponse::erreur(QStringLiteral("Données invalides"));
     if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
     int n = 0;
+    QJsonArray prises;
     for (const auto& v : doc.array()) {
         QVariantMap l = ligneRecue(v, r);
         const QString iu = l.value(QStringLiteral("iu")).toString();
         if (iu.isEmpty()) continue;
+        prises.append(iu);
         const QVariantList cle{iu, l.value("idm"), l.value("id_suc")};
         if (!db.query(QStringLiteral("SELECT 1 FROM operations WHERE iu = ? AND idm = ? AND id_suc = ? AND status = '1'"), cle).isEmpty())
             l.insert(QStringLiteral("status"), QStringLiteral("1"));
@@ -318,7 +321,7 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
         inserer(db, QStringLiteral("operations"), l);
         ++n;
     }
-    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 opérations reçues").arg(n)}});
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 opérations reçues").arg(n)}, {"iu_recus", prises}});
 }
 
 // Member download: the member's rows of the merchant, deleted ones included, whatever branch

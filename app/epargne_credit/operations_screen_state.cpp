@@ -822,6 +822,42 @@ File& file()
 }
 }
 
+namespace {
+// The reference a row without one takes, as a recording makes it: its letter (a fee's "F", an
+// interest's "I", any other operation's "C"), the time it was recorded when it reads, else the
+// clock's, and a suffix of its own, so that two such rows of one second never share it.
+QString referenceDe(const QVariantMap& ligne)
+{
+    const QString operation = texteOuVide(ligne.value(QStringLiteral("operation")));
+    const QString lettre = operation == QLatin1String("frais")          ? QStringLiteral("F")
+                           : operation == QLatin1String("Taux interet") ? QStringLiteral("I")
+                                                                        : QStringLiteral("C");
+    const QDateTime enregistree = QDateTime::fromString(texteOuVide(ligne.value(QStringLiteral("sys"))), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const CleHorloge cle = enregistree.isValid() ? CleHorloge(enregistree, CleHorloge::maintenant().suffixe()) : CleHorloge::maintenant();
+    return cle.cle(lettre);
+}
+
+// Gives each row of `lignes` without a reference its own, here and in the table.
+void donnerCles(DatabaseService& db, Lignes& lignes)
+{
+    QList<qsizetype> sansCle;
+    for (qsizetype i = 0; i < lignes.size(); ++i)
+        if (texteOuVide(lignes[i].value(QStringLiteral("iu"))).isEmpty()) sansCle << i;
+    if (sansCle.isEmpty()) return;
+    // Written before the row leaves, in one transaction: a failed upload sends the same key again,
+    // and the server keeps the row once under it.
+    db.transaction([&](Transaction& t) {
+        for (const qsizetype i : sansCle) {
+            const QVariant id = lignes[i].value(QStringLiteral("id"));
+            QString iu = referenceDe(lignes[i]);
+            if (t.update(QStringLiteral("operations"), {{"iu", iu}}, QStringLiteral("id = ? AND IFNULL(iu, '') = ''"), {id}) == 0)
+                iu = texteOuVide(t.db().scalaire(QStringLiteral("SELECT iu FROM operations WHERE id = ?"), {id}));
+            lignes[i].insert(QStringLiteral("iu"), iu);
+        }
+    });
+}
+}
+
 QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
 {
     File& f = file();
@@ -837,11 +873,9 @@ QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
         }
     } liberation{f};
     DatabaseService& db = DatabaseService::instance();
-    const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
+    Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
     if (lignes.isEmpty()) throw ErreurEpargne(QStringLiteral("Aucune donnée à synchroniser !"));
-    // What was sent, to mark it sent once the server has taken it.
-    QJsonArray envoyees;
-    for (const auto& l : lignes) envoyees.append(QJsonArray{l.value(QStringLiteral("id")).toLongLong(), QJsonValue::fromVariant(l.value(QStringLiteral("status")))});
+    donnerCles(db, lignes);
     const ChampsFormulaire champs{{"operations", QString::fromUtf8(QJsonDocument(tableauJson(lignes)).toJson(QJsonDocument::Compact))},
                                   {"idm", pref(QStringLiteral("idm"))},
                                   {"idsuc", pref(QStringLiteral("idsuc"))}};
@@ -850,6 +884,18 @@ QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
     if (r.statutHttp != 200) throw ErreurEpargne(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
     if (!r.jsonValide) throw ErreurEpargne(r.erreurJson.isEmpty() ? QStringLiteral("Réponse invalide") : r.erreurJson);
     if (r.status() != QLatin1String("success")) throw ErreurEpargne(r.message());
+    // The rows the server took, each by its key: the server keeps no row without one, and an
+    // answer that names the keys it took leaves the others waiting. An answer that names none
+    // took every keyed row it was sent.
+    const QJsonValue prises = r.json.value(QStringLiteral("iu_recus"));
+    QSet<QString> cles;
+    for (const auto& v : prises.toArray()) cles.insert(v.toString());
+    QJsonArray envoyees;
+    for (const auto& l : lignes) {
+        const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+        if (iu.isEmpty() || (prises.isArray() && !cles.contains(iu))) continue;
+        envoyees.append(QJsonArray{l.value(QStringLiteral("id")).toLongLong(), QJsonValue::fromVariant(l.value(QStringLiteral("status")))});
+    }
     // The rows sent are no longer waiting, unless they changed meanwhile (a deletion made while the
     // upload ran): those are sent again by the next upload.
     db.db().execute(QStringLiteral("UPDATE operations SET etat = 'ok' FROM json_each(?1) e WHERE operations.id = json_extract(e.value, '$[0]') "
@@ -962,9 +1008,11 @@ FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, 
             for (const auto& a : ajouts) ajout.inserer(t.db(), a.second);
         });
         totaux_comptes::changerStatuts(t.db(), idm, statuts);
+        // Each key's rows found from the list through the key's index: joined the other way, the
+        // planner may walk every operation of the merchant for each key.
         if (!aRenvoyer.isEmpty())
-            t.db().execute(QStringLiteral("UPDATE operations SET etat = 'no' FROM json_each(?1) j WHERE operations.iu = j.value AND operations.idm = ?2 "
-                                          "AND operations.status = '1' AND operations.etat IS NOT 'no'"),
+            t.db().execute(QStringLiteral("UPDATE operations SET etat = 'no' WHERE rowid IN (SELECT o.rowid FROM json_each(?1) j CROSS JOIN operations o "
+                                          "ON o.iu = j.value AND o.idm = ?2 WHERE o.status = '1' AND o.etat IS NOT 'no')"),
                            {QString::fromUtf8(QJsonDocument(aRenvoyer).toJson(QJsonDocument::Compact)), idm});
         // A member's accounts are not synchronised: those his received operations name and this
         // device has not opened are opened now, with those operations' sums, so that his page

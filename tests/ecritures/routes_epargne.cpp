@@ -302,6 +302,53 @@ std::vector<Route> routesEpargne()
                      EXPECT_EQ(valeur(b, "SELECT entree FROM comptes_epargne WHERE iu_membre = ?", k), 1000 + 5 * 20);
                  }});
 
+    // A download that brings back live three keys deleted here (their deletion is sent again), gives
+    // three known keys the other status, and adds operations on the member's account and on an
+    // account this device never opened.
+    r.push_back({"epargne_fusion_cles_supprimees_ici", preparerEpargne, semerEpargne,
+                 [](Banc& b, int k) {
+                     ouvrirMembre(b, k, true);
+                     const QString sql = QStringLiteral("INSERT INTO operations (iu_membre, iu_produit, numero_compte, type, operation, montant, devise, iu, idm, "
+                                                        "id_suc, status, etat) VALUES (?, ?, ?, 'Epargne', 'depot', 10, 'FC', ?, ?, ?, ?, 'ok')");
+                     for (int j = 0; j < 3; ++j) {
+                         b.db.execute(sql, {membreDe(k), produitEpargneDe(k), compteEpargneDe(k), QStringLiteral("RS%1_%2").arg(k).arg(j), b.idm, b.idsuc, "1"});
+                         b.db.execute(sql, {membreDe(k), produitEpargneDe(k), compteEpargneDe(k), QStringLiteral("RC%1_%2").arg(k).arg(j), b.idm, b.idsuc, "0"});
+                     }
+                 },
+                 [](Banc& b, int k) {
+                     Lignes recues;
+                     const auto recue = [&](const QString& iu, const QString& compte, const QString& devise, const char* statut) {
+                         recues << QVariantMap{{"iu", iu}, {"iu_membre", membreDe(k)}, {"iu_produit", produitEpargneDe(k)}, {"nom_produit", "Epargne libre"},
+                                               {"numero_compte", compte}, {"type", "Epargne"}, {"montant", 20.0}, {"devise", devise},
+                                               {"operation", "depot"}, {"sys", "2026-12-18 09:00:00"}, {"id_user", "autre@coop.cd"},
+                                               {"date_operation", "2026-12-18"}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", statut}};
+                     };
+                     for (int j = 0; j < 3; ++j) {
+                         recue(QStringLiteral("RS%1_%2").arg(k).arg(j), compteEpargneDe(k), "FC", "0");
+                         recue(QStringLiteral("RC%1_%2").arg(k).arg(j), compteEpargneDe(k), "FC", "1");
+                     }
+                     for (int j = 0; j < 2; ++j) {
+                         recue(QStringLiteral("RN%1_%2").arg(k).arg(j), compteEpargneDe(k), "FC", "0");
+                         recue(QStringLiteral("RA%1_%2").arg(k).arg(j), QStringLiteral("JAMAIS%1").arg(k), "USD", "0");
+                     }
+                     const FusionOperations f = fusionnerOperations(DatabaseService::instance(), recues, b.idm, b.idsuc);
+                     EXPECT_EQ(f.nouvelles, 4);
+                     EXPECT_EQ(f.modifiees, 3);
+                     EXPECT_EQ(f.inchangees, 3);
+                     // The deletions made here stay, and wait to be sent again.
+                     EXPECT_EQ(valeur(b, "SELECT COUNT(*) FROM operations WHERE iu_membre = ? AND iu LIKE 'RS%' AND status = '1' AND etat = 'no'", k), 3);
+                     EXPECT_EQ(valeur(b, "SELECT COUNT(*) FROM operations WHERE iu_membre = ? AND iu LIKE 'RC%' AND status = '1'", k), 3);
+                     const auto entree = [&](const QString& compte, const char* devise) {
+                         return b.db.scalaire("SELECT entree FROM comptes_epargne WHERE iu_membre = ? AND numero_compte = ? AND devise = ? AND status = '0'",
+                                              {membreDe(k), compte, devise})
+                             .toDouble();
+                     };
+                     // The three received deleted leave the account; the account never opened here
+                     // is opened with its operations' sum.
+                     EXPECT_EQ(entree(compteEpargneDe(k), "FC"), 1000 + 2 * 20);
+                     EXPECT_EQ(entree(QStringLiteral("JAMAIS%1").arg(k), "USD"), 2 * 20);
+                 }});
+
     // The cooperative bank's deposit with its two ledger rows, and its deletion from the history.
     {
         auto membres = std::make_shared<QMap<int, QVariantMap>>();

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <optional>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -85,6 +87,92 @@ TEST_F(Echanges, TwoUploadsOfTheSameRowsNeverTravelTogether)
     ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size(), 2);
     // The later upload carries the later state of the row.
     EXPECT_EQ(envoye(1).first().toObject()["status"].toString(), "1");
+}
+
+// Rows an earlier release left without a key, waiting to be sent: the upload gives each its own
+// reference (its letter, its recording time when it reads, else the clock's, and a suffix), the
+// server keeps them, and once taken they are not sent again.
+TEST_F(Echanges, RowsLeftWithoutAKeyTakeOneReachTheServerAndAreNotSentAgain)
+{
+    serveur().garderRequetes(20);
+    const QString sql = QStringLiteral("INSERT INTO operations (iu_membre, iu_produit, numero_compte, type, montant, devise, operation, sys, iu, idm, id_suc, "
+                                       "status, etat) VALUES ('MB1', 'PE1', 'N1', 'Epargne', ?, 'FC', ?, ?, ?, 'M1', 'S1', '0', 'no')");
+    bdd().db().execute(sql, {100.0, "retrait", "2026-03-09 14:05:07", ""});
+    bdd().db().execute(sql, {2.0, "frais", "2026-03-09 14:05:07", QVariant()});
+    bdd().db().execute(sql, {30.0, "depot", "", ""});
+    ajouterOperation("C1", "S1");
+    auto s = etat();
+    attendre(s->envoiOperations());
+    ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size(), 1);
+    QStringList cles;
+    for (const auto& l : bdd().rawQuery("SELECT iu FROM operations ORDER BY id")) cles << l.value("iu").toString();
+    ASSERT_EQ(cles.size(), 4);
+    EXPECT_TRUE(QRegularExpression("^C20260309140507\\w{4}$").match(cles[0]).hasMatch()) << cles[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^F20260309140507\\w{4}$").match(cles[1]).hasMatch()) << cles[1].toStdString();
+    EXPECT_TRUE(QRegularExpression("^C20261218100000\\w{4}$").match(cles[2]).hasMatch()) << cles[2].toStdString();
+    EXPECT_NE(cles[0].right(4), cles[1].right(4));
+    // What was sent carries those keys, and the server holds every row under its own.
+    QStringList envoyees;
+    for (const auto& v : envoye()) envoyees << v.toObject()["iu"].toString();
+    envoyees.sort();
+    QStringList attendues = cles;
+    attendues.sort();
+    EXPECT_EQ(envoyees, attendues);
+    QStringList auServeur;
+    for (const auto& l : demo::epargne::lignesEpargne(serveur(), "operations", "M1")) auServeur << l.value("iu").toString();
+    auServeur.sort();
+    EXPECT_EQ(auServeur, attendues);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE etat = 'ok'"), 4);
+    // Nothing waits any more: the next upload sends nothing.
+    attendre(s->envoiOperations());
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size(), 1);
+}
+
+// The key a row takes is written before it leaves: an upload that fails sends the same key again.
+TEST_F(Echanges, ARowGivenItsKeyKeepsItWhenTheUploadFails)
+{
+    serveur().garderRequetes(20);
+    serveur().route("/zolt/mob/sync_operationsFinances.php", [](const demo::Requete&, demo::ServeurDemo&) {
+        return demo::Reponse::erreur(QStringLiteral("Serveur en maintenance"));
+    });
+    bdd().db().execute("INSERT INTO operations (iu_membre, iu_produit, numero_compte, type, montant, devise, operation, sys, iu, idm, id_suc, status, etat) "
+                       "VALUES ('MB1', 'PE1', 'N1', 'Epargne', 100, 'FC', 'depot', '2026-12-18 09:00:00', '', 'M1', 'S1', '0', 'no')");
+    auto s = etat();
+    attendre(s->envoiOperations());
+    attendre(s->envoiOperations());
+    ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size(), 2);
+    const QString cle = bdd().db().scalaire("SELECT iu FROM operations").toString();
+    EXPECT_FALSE(cle.isEmpty());
+    EXPECT_EQ(envoye(0).first().toObject()["iu"].toString(), cle);
+    EXPECT_EQ(envoye(1).first().toObject()["iu"].toString(), cle);
+    EXPECT_EQ(bdd().db().scalaire("SELECT etat FROM operations").toString(), "no");
+}
+
+// Only the rows the server says it took are marked sent; an answer that names no key took every
+// keyed row it was sent.
+TEST_F(Echanges, AnUploadMarksSentOnlyTheRowsTheServerTook)
+{
+    struct Cas {
+        const char* nom;
+        std::optional<QStringList> prises;
+        QStringList envoyees;
+    };
+    const QList<Cas> cas{{"names one", QStringList{"C1"}, {"C1"}}, {"names none", QStringList{}, {}}, {"no list", std::nullopt, {"C1", "C2"}}};
+    ajouterOperation("C1", "S1");
+    ajouterOperation("C2", "S1");
+    auto s = etat();
+    for (const Cas& c : cas) {
+        bdd().db().execute("UPDATE operations SET etat = 'no'");
+        serveur().route("/zolt/mob/sync_operationsFinances.php", [c](const demo::Requete&, demo::ServeurDemo&) {
+            QJsonObject r{{"status", "success"}, {"message", "reçues"}};
+            if (c.prises) r.insert("iu_recus", QJsonArray::fromStringList(*c.prises));
+            return demo::Reponse::json(r);
+        });
+        attendre(s->envoiOperations());
+        QStringList ok;
+        for (const auto& l : bdd().rawQuery("SELECT iu FROM operations WHERE etat = 'ok' ORDER BY iu")) ok << l.value("iu").toString();
+        EXPECT_EQ(ok, c.envoyees) << c.nom;
+    }
 }
 
 TEST_F(Echanges, TheDownloadMergesNewRowsAndStatusesAndLeavesTheRestAlone)
