@@ -1,7 +1,8 @@
-// The hospital's whole-table uploads: each script takes the JSON list of a branch's full rows in
-// its own form field, with `idm` and `idsuc`, and keeps every row by its key, its merchant and
-// its branch. They are kept apart from the rows of the background synchronisation (which the
-// pulls serve), so a copy sent both ways is never served twice.
+// The hospital's direct uploads: each script takes the JSON list of a branch's rows in its own
+// form field, with `idm` and `idsuc`, and keeps every row by its key and its merchant in the
+// same store as the background synchronisation, under the same rule (the later write of a key
+// wins, a deletion as an edit). So the server holds one copy of each row, whichever road
+// brought it, and a row sent both ways is the same row, never served twice.
 #include "scripts_hopital.h"
 #include "scripts_sync.h"
 #include <QJsonArray>
@@ -28,8 +29,6 @@ const ScriptHopital scriptsHopital[] = {
     {"/zolt/mob/sync_litiges_hopital.php", "litigeHopital", "litiges"},
 };
 
-QString tableEnvoi(const QString& table) { return QStringLiteral("envoi_hopital/") + table; }
-
 QString cleDe(const QJsonValue& v)
 {
     if (v.isString()) return v.toString().trimmed();
@@ -51,20 +50,12 @@ Reponse recevoir(const ScriptHopital& sh, const Requete& r, ServeurDemo& s)
         if (iu.isEmpty() || iu == QLatin1String("no")) return Reponse::erreur(QStringLiteral("Ligne sans clé iu"));
         // Rows of another merchant or branch are not this request's to keep.
         if (cleDe(o.value(QStringLiteral("idm"))) != idm || cleDe(o.value(QStringLiteral("id_suc"))) != idsuc) continue;
-        // The store is keyed by merchant and key: the branch goes into the key so that two
-        // branches' rows of one key stay apart.
+        // Kept under its key as text, as the background synchronisation keeps it.
         o.insert(QStringLiteral("iu"), iu);
         lignes << o;
     }
-    QList<QJsonObject> gardees;
-    for (auto o : lignes) {
-        const QString iu = o.value(QStringLiteral("iu")).toString();
-        o.insert(QStringLiteral("iu"), idsuc + QLatin1Char('|') + iu);
-        o.insert(QStringLiteral("iu_ligne"), iu);
-        gardees << o;
-    }
-    stockerSansRanimer(s, tableEnvoi(QString::fromLatin1(sh.table)), idm, gardees);
-    return Reponse::json(QJsonObject{{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(gardees.size())}});
+    stockerLignes(s, QString::fromLatin1(sh.table), idm, lignes);
+    return Reponse::json(QJsonObject{{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
 }
 
 Inscription inscription([](ServeurDemo& s) {
@@ -76,13 +67,8 @@ Inscription inscription([](ServeurDemo& s) {
 QList<QJsonObject> lignesHopital(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc)
 {
     QList<QJsonObject> r;
-    for (auto o : lignesStockees(s, tableEnvoi(table), idm)) {
-        const QString cle = o.value(QStringLiteral("iu")).toString();
-        if (!cle.startsWith(idsuc + QLatin1Char('|'))) continue;
-        o.insert(QStringLiteral("iu"), o.value(QStringLiteral("iu_ligne")));
-        o.remove(QStringLiteral("iu_ligne"));
-        r << o;
-    }
+    for (const auto& o : lignesStockees(s, table, idm))
+        if (cleDe(o.value(QStringLiteral("id_suc"))) == idsuc) r << o;
     return r;
 }
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 namespace demo::hopital {
-// The rows of a hospital table that a branch uploaded, as it sent them, in change order.
+// The rows of a hospital table the server holds for a branch, whichever road brought them, as
+// last sent, in change order.
 QList<QJsonObject> lignesHopital(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc);
 }

@@ -13,6 +13,7 @@
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QCheckBox>
 #include <QDialog>
@@ -586,10 +587,16 @@ QCoro::Task<> EcranReference::envoyerStructure()
     occupation(+1);
     ++_envois;
     try {
+        // Only what changed here and the server does not have yet: a row received, or sent and
+        // taken, is this device's older copy, which would undo another device's change.
+        const Lignes aEnvoyer = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + t.table + QStringLiteral(" WHERE idm=? AND id_suc=? AND etat = 'no'"), {idm, idsuc});
         QJsonArray lignes;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM ") + t.table + QStringLiteral(" WHERE idm=? AND id_suc=?"), {idm, idsuc}))
-            lignes.append(QJsonObject::fromVariantMap(l));
+        for (const auto& l : aEnvoyer) lignes.append(QJsonObject::fromVariantMap(l));
         co_await envoyerLignesEcole(t.script, t.cleEnvoi, lignes, idm, idsuc);
+        // The same mark as the background synchronisation's, which writes the same rows on the
+        // server: a row sent by either is not sent again, unless it changed during the request.
+        const QString table = t.table;
+        bdd().transaction([&](Transaction& tr) { marquerLotEnvoye(tr, table, aEnvoyer); });
         if (self) BarreMessage::afficher(this, t.succesEnvoi, BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ ") + t.script + QStringLiteral(" : ") + texteErreurEcole(e));

@@ -48,7 +48,8 @@ public:
     QCoro::Task<> modifier(qint64 id, QString nom, QString parent);
     // False when the role may not delete (the message is shown, nothing changes).
     QCoro::Task<bool> supprimer(qint64 id);
-    // Sends the branch's whole table to the server; shows its message on success only.
+    // Sends the branch's rows changed here that the server does not have yet, and marks them
+    // sent; shows its message on success only.
     QCoro::Task<> envoyerStructure();
 
     void ouvrirAjout();

@@ -3,7 +3,9 @@
 #include "components/etat_ecran.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -11,6 +13,9 @@
 #include "services/schema/version_v75.h"
 #include "services/schema/tables_v1.h"
 #include "services/schema/tables_v23.h"
+#include "services/sync_json.h"
+#include "services/sync_mark_util.h"
+#include "services/sync_registry.h"
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -178,11 +183,57 @@ void OccupationEnvois::finEnvoi()
     if (_envois > 0 && --_envois == 0) occupationChangee(false);
 }
 
+QCoro::Task<ResultatEnvoi> envoyerChangements(EnvoiTable envoi, std::chrono::milliseconds delai)
+{
+    const QString table = QString::fromUtf8(envoi.table);
+    const std::optional<QString> drapeau = SyncRegistry::etatColDe(table);
+    // A table the background synchronisation does not carry keeps no mark: it goes whole.
+    if (!drapeau) co_return co_await envoyerTableEntiere(envoi, delai);
+    ResultatEnvoi r;
+    try {
+        const QString m = idm(), s = idsuc();
+        co_await bdd().init();
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND %2 = 'no'").arg(identifiant(table), identifiant(*drapeau)),
+                                             {m, s});
+        if (lignes.isEmpty()) {
+            r.erreur = QStringLiteral("Aucune donnée à synchroniser !");
+            co_return r;
+        }
+        r.lignes = int(lignes.size());
+        const QString json = QString::fromUtf8(lignesEnJson(lignes));
+        const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromUtf8(envoi.script),
+                                                            champsDe(QString::fromUtf8(envoi.champ), json, QStringLiteral("idm"), m, QStringLiteral("idsuc"), s), delai);
+        if (!rep.ok) {
+            r.erreur = rep.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : rep.erreur;
+        } else if (rep.statutHttp != 200) {
+            r.erreur = QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
+        } else if (!rep.jsonValide) {
+            r.erreur = rep.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible du serveur") : rep.erreurJson;
+        } else if (rep.status() != QLatin1String("success")) {
+            r.erreur = rep.message().isEmpty() ? QStringLiteral("Refus du serveur") : rep.message();
+        } else {
+            r.ok = true;
+            // Each row by its number, and only while every column sent still holds what was sent.
+            const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), table).value_or(QSet<QString>{});
+            bdd().transaction([&](Transaction& t) {
+                for (const auto& l : lignes) {
+                    QVariantList args;
+                    const QString condition = conditionInchangee(l, colonnes, *drapeau, args);
+                    t.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(*drapeau)) + condition, args);
+                }
+            });
+        }
+    } catch (const std::exception& e) {
+        r.erreur = texteEchec(e, QStringLiteral("Envoi interrompu."));
+    }
+    co_return r;
+}
+
 namespace {
 QCoro::Task<> envoyer(QPointer<QWidget> ecran, OccupationEnvois* occupation, EnvoiTable envoi)
 {
     if (ecran) occupation->debutEnvoi();
-    const ResultatEnvoi r = co_await envoyerTableEntiere(envoi);
+    const ResultatEnvoi r = co_await envoyerChangements(envoi);
     if (!r.ok) journal(QStringLiteral("❌ [") + QString::fromUtf8(envoi.table) + QStringLiteral("] ") + r.erreur);
     if (!ecran) co_return;
     occupation->finEnvoi();

@@ -99,6 +99,14 @@ private:
     int _envois = 0;
 };
 
+// One of the hospital's uploads: the rows of the table for the signed-in merchant and branch
+// that changed here and the server does not have yet (waiting for the background
+// synchronisation, which writes the same rows on the server), posted as the whole-table upload
+// posts its rows; on success each is marked sent as that synchronisation marks it, unless it
+// changed during the request. A row received or already sent never goes again: it is this
+// device's older copy, which would undo another device's change. Never throws.
+QCoro::Task<ResultatEnvoi> envoyerChangements(EnvoiTable envoi, std::chrono::milliseconds delai = std::chrono::seconds(10));
+
 // Starts an upload beside the screen's work: the busy indicator while it runs, the success
 // message if the screen is still shown, the failure on the console only.
 void lancerEnvoi(QWidget* ecran, OccupationEnvois* occupation, const EnvoiTable& envoi);

@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/iu_util.h"
@@ -580,9 +581,17 @@ QCoro::Task<> RegistreTransport::enregistrer()
             co_await DatabaseService::instance().init();
             QVariantMap m;
             for (const auto& [c, v] : *valeurs) m.insert(c, v);
-            if (ajout) bdd().insert(def.table, m, Conflit::Remplacer);
-            // A row deleted meanwhile (by an import while the form was open) stays deleted.
-            else bdd().update(def.table, m, QStringLiteral("id = ? AND status IS NOT '1'"), {id});
+            // The row and its mark for the export together: a kill leaves both or neither.
+            bdd().transaction([&](Transaction& t) {
+                if (ajout) {
+                    registres::marquerAExporter(t, def.table, t.insert(def.table, m, Conflit::Remplacer));
+                    return;
+                }
+                m.insert(def.drapeauEnvoi, QStringLiteral("no"));
+                // A row deleted meanwhile (by an import while the form was open) stays deleted.
+                if (t.update(def.table, m, QStringLiteral("id = ? AND status IS NOT '1'"), {id}) > 0) registres::marquerAExporter(t, def.table, id);
+            });
+            AutoSyncService::instance().notifyWrite(def.table);
         }
     } catch (const SqliteErreur& e) {
         if (!moi) co_return;
@@ -631,8 +640,12 @@ QCoro::Task<> RegistreTransport::supprimer(QVariant id)
             co_await supprimerEnLigne(id);
         } else {
             co_await DatabaseService::instance().init();
-            // Marked for upload, so that the server learns of the deletion too.
-            bdd().rawUpdate(QStringLiteral("UPDATE %1 SET status = '1', %2 = 'no' WHERE id = ?").arg(def.table, def.drapeauEnvoi), {id});
+            // Marked for both uploads, so that the server learns of the deletion too.
+            bdd().transaction([&](Transaction& t) {
+                if (t.execute(QStringLiteral("UPDATE %1 SET status = '1', %2 = 'no' WHERE id = ?").arg(def.table, def.drapeauEnvoi), {id}) > 0)
+                    registres::marquerAExporter(t, def.table, id);
+            });
+            AutoSyncService::instance().notifyWrite(def.table);
         }
     } catch (const SqliteErreur& e) {
         if (!moi) co_return;
@@ -730,14 +743,19 @@ QCoro::Task<> RegistreTransport::envoyer()
     QString resultat;
     try {
         co_await DatabaseService::instance().init();
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ?").arg(def.table), {idm, idsuc});
+        // Only the rows changed here that no export has carried yet: a row received, or sent
+        // and taken, is this device's older copy, which would undo another device's change.
+        const Lignes l = registres::aExporter(def.table, idm, idsuc);
         if (l.isEmpty()) {
             attente->fermer();
             if (moi) message(def.rienAEnvoyer, BarreMessage::neutre());
             co_return;
         }
         QJsonArray a;
-        for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
+        for (QVariantMap r : l) {
+            r.remove(registres::colonneChangements);
+            a.append(QJsonObject::fromVariantMap(r));
+        }
         const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
         const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_%1.php").arg(def.table),
                                                           champsDe(def.champJson, json, "idm", idm, "idsuc", idsuc), std::chrono::seconds(10));
@@ -746,6 +764,7 @@ QCoro::Task<> RegistreTransport::envoyer()
         if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
         if (!r.jsonValide) throw ErreurTransport(QStringLiteral("Réponse illisible : ") + r.erreurJson);
         if (r.status() != QLatin1String("success")) throw ErreurTransport(r.message());
+        registres::marquerExportees(def.table, l);
         resultat = def.envoiReussi;
     } catch (const SqliteErreur& e) {
         attente->fermer();
@@ -784,18 +803,7 @@ QCoro::Task<> RegistreTransport::recevoir()
                     QVariantMap recu = v.toObject().toVariantMap();
                     const QString iu = texte(recu.value(QStringLiteral("iu"))), rIdm = texte(recu.value(QStringLiteral("idm"))),
                                   rSuc = texte(recu.value(QStringLiteral("id_suc")));
-                    const QString ou = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
-                    if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(def.table, ou), {iu, rIdm, rSuc}).isEmpty()) {
-                        QVariantMap m;
-                        for (const QString& c : def.champsRafraichis) m.insert(c, recu.value(c));
-                        // A deletion is final: a live copy received (older than the deletion, which
-                        // the next export still carries) leaves a row deleted here as it is.
-                        const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
-                        bdd().update(def.table, m, recueSupprimee ? ou : ou + QStringLiteral(" AND status IS NOT '1'"), {iu, rIdm, rSuc});
-                    } else {
-                        recu.remove(QStringLiteral("id"));
-                        bdd().insert(def.table, recu);
-                    }
+                    registres::fusionner(def, recu, iu, rIdm, rSuc);
                 }
                 resultat = def.receptionReussie;
             } else {
@@ -815,6 +823,71 @@ QCoro::Task<> RegistreTransport::recevoir()
 // ---------------------------------------------------------------------------------------------
 
 namespace registres {
+
+const QString colonneChangements = QStringLiteral("_changements_export");
+
+void marquerAExporter(Transaction& t, const QString& table, const QVariant& id)
+{
+    t.execute(QStringLiteral("INSERT INTO registres_a_exporter (tbl, id) VALUES (?, ?) ON CONFLICT (tbl, id) DO UPDATE SET n = n + 1"), {table, id});
+}
+
+void marquerSiegesLibresAExporter(Transaction& t, const QString& idm, const QString& idsuc)
+{
+    t.execute(QStringLiteral("INSERT INTO registres_a_exporter (tbl, id) SELECT 'sieges_engins', id FROM sieges_engins WHERE idm = ? AND id_suc = ? "
+                             "AND status = '0' AND (etat IS NOT 'Disponible' OR occupant IS NOT '') ON CONFLICT (tbl, id) DO UPDATE SET n = n + 1"),
+              {idm, idsuc});
+}
+
+Lignes aExporter(const QString& table, const QString& idm, const QString& idsuc)
+{
+    return bdd().rawQuery(QStringLiteral("SELECT t.*, e.n AS %2 FROM registres_a_exporter e JOIN %1 t ON t.id = e.id "
+                                         "WHERE e.tbl = ? AND t.idm = ? AND t.id_suc = ? ORDER BY e.id")
+                              .arg(identifiant(table), colonneChangements),
+                          {table, idm, idsuc});
+}
+
+void marquerExportees(const QString& table, const Lignes& lignes)
+{
+    // One short transaction of one statement per row, by the mark's key; a row changed while the
+    // request ran has a higher count and stays to export.
+    bdd().transaction([&](Transaction& t) {
+        for (const auto& l : lignes)
+            t.execute(QStringLiteral("DELETE FROM registres_a_exporter WHERE tbl = ? AND id = ? AND n = ?"),
+                      {table, l.value(QStringLiteral("id")), l.value(colonneChangements)});
+    });
+}
+
+void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc)
+{
+    // Each received row in its own short transaction: those merged before a failure stay merged.
+    bdd().transaction([&](Transaction& t) {
+        const Lignes locales = t.rawQuery(QStringLiteral("SELECT t.id, t.status, e.n AS attente FROM %1 t LEFT JOIN registres_a_exporter e "
+                                                         "ON e.tbl = ? AND e.id = t.id WHERE t.iu = ? AND t.idm = ? AND t.id_suc = ?")
+                                              .arg(identifiant(def.table)),
+                                          {def.table, iu, idm, idsuc});
+        if (locales.isEmpty()) {
+            // A row received is the server's: neither upload sends it back.
+            recu.remove(QStringLiteral("id"));
+            recu.insert(def.drapeauEnvoi, QStringLiteral("ok"));
+            t.insert(def.table, recu);
+            return;
+        }
+        QVariantMap m;
+        for (const QString& c : def.champsRafraichis) m.insert(c, recu.value(c));
+        const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
+        for (const auto& l : locales) {
+            // A row changed here and not exported yet keeps its values: the next export carries them.
+            if (!l.value(QStringLiteral("attente")).isNull()) continue;
+            // A deletion is final: a live copy received leaves a row deleted here as it is.
+            if (!recueSupprimee && texte(l.value(QStringLiteral("status"))) == QLatin1String("1")) continue;
+            // The server's copy, written as it is: the upload flags stay as they were, so the
+            // refresh is never sent back as a change of this device.
+            t.update(def.table, m, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+        }
+    });
+    AutoSyncService::instance().notifyWrite(def.table);
+}
+
 DefRegistre destinations()
 {
     DefRegistre d;

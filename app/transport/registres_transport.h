@@ -1,4 +1,5 @@
 #pragma once
+#include "services/sqlite_db.h"
 #include <QColor>
 #include <QStringList>
 #include <QVariantList>
@@ -17,6 +18,8 @@ class QPushButton;
 class QFrame;
 
 namespace zolt {
+
+class Transaction;
 
 // What tells one transport register from another: its table, texts, form and card.
 struct DefRegistre {
@@ -101,6 +104,22 @@ private:
 };
 
 namespace registres {
+// The export's marks: the rows of a register's table changed here that no export has carried
+// yet, each with the count of its changes (a local table, never synchronised).
+// Marks the row, in the transaction of its write.
+void marquerAExporter(Transaction& t, const QString& table, const QVariant& id);
+// Marks the branch's live seats that are not free yet, before a write frees them all.
+void marquerSiegesLibresAExporter(Transaction& t, const QString& idm, const QString& idsuc);
+// The marked rows of the branch, every column, with their count of changes in this column.
+extern const QString colonneChangements;
+Lignes aExporter(const QString& table, const QString& idm, const QString& idsuc);
+// Clears the marks of the rows sent, each only when it did not change since it was read.
+void marquerExportees(const QString& table, const Lignes& lignes);
+// Merges one row received by the import into the branch's rows of its key: the refreshed
+// columns of each local row that is not waiting to be exported and not deleted here (a received
+// deletion is taken); a new row when the key is not here. Never marks anything to send.
+void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc);
+
 // A failure's text as the registers show it: "Exception: " and the message for a refusal.
 QString erreurDe(const std::exception& e);
 // The deletion question with "Annuler" and a red "Supprimer"; true only for "Supprimer".

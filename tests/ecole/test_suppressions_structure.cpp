@@ -8,7 +8,9 @@
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
 #include "services/dashboard_import_service.h"
+#include <QRandomGenerator>
 #include <algorithm>
+#include <random>
 
 namespace zolt::test {
 namespace {
@@ -16,11 +18,12 @@ namespace {
 struct MembreStructure {
     const char* table;
     const char* script;
+    const char* parent;   // the column naming the row's parent, empty for none
 };
 const MembreStructure membresStructure[] = {
-    {"sections", "/zolt/mob/sync_sections.php"},
-    {"optionsEcole", "/zolt/mob/sync_options_ecole.php"},
-    {"classes", "/zolt/mob/sync_classes.php"},
+    {"sections", "/zolt/mob/sync_sections.php", ""},
+    {"optionsEcole", "/zolt/mob/sync_options_ecole.php", "section"},
+    {"classes", "/zolt/mob/sync_classes.php", "optiona"},
 };
 
 class SuppressionsStructure : public ZoltTest {
@@ -108,6 +111,49 @@ protected:
         ASSERT_EQ(l.size(), 1) << iu.toStdString();
         ASSERT_TRUE(attendre(e->supprimer(l.first().value("id").toLongLong())));
         calme(e);
+    }
+    // The screen's edit of the row of that key, under a new name (which sends the table at once).
+    void modifier(const QString& appareil, const MembreStructure& m, const QString& iu, const QString& nom)
+    {
+        sur(appareil);
+        auto* e = ouvrir(m);
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ?").arg(m.table), {iu});
+        ASSERT_EQ(l.size(), 1) << iu.toStdString();
+        attendre(e->modifier(l.first().value("id").toLongLong(), nom, QString(m.parent).isEmpty() ? QString() : l.first().value(m.parent).toString()));
+        calme(e);
+    }
+    // The screen's add (which sends the table at once); gives the new row's key.
+    QString ajouterParLEcran(const QString& appareil, const MembreStructure& m, const QString& nom)
+    {
+        sur(appareil);
+        auto* e = ouvrir(m);
+        attendre(e->ajouter(nom, nom, QString(m.parent).isEmpty() ? QString() : QStringLiteral("P")));
+        calme(e);
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT iu FROM %1 WHERE nom = ?").arg(m.table), {nom});
+        EXPECT_EQ(l.size(), 1) << nom.toStdString();
+        return l.isEmpty() ? QString() : l.first().value("iu").toString();
+    }
+    // Key → "status|name" on the device ("absent", "double") and on the server.
+    QMap<QString, QString> etats(const QString& appareil, const MembreStructure& m, const QStringList& cles)
+    {
+        sur(appareil);
+        QMap<QString, QString> r;
+        for (const QString& c : cles) {
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT status, nom FROM %1 WHERE iu = ?").arg(m.table), {c});
+            r.insert(c, l.isEmpty() ? QStringLiteral("absent")
+                        : l.size() > 1 ? QStringLiteral("double")
+                                       : l.first().value("status").toString() + '|' + l.first().value("nom").toString());
+        }
+        return r;
+    }
+    QMap<QString, QString> etatsServeur(const MembreStructure& m, const QStringList& cles)
+    {
+        QMap<QString, QString> r;
+        for (const QString& c : cles) r.insert(c, QStringLiteral("absent"));
+        for (const auto& o : demo::lignesStockees(serveur(), m.table, idm))
+            if (r.contains(o.value("iu").toString()))
+                r.insert(o.value("iu").toString(), o.value("status").toVariant().toString() + '|' + o.value("nom").toString());
+        return r;
     }
     QMap<QString, QString> statuts(const QString& appareil, const MembreStructure& m, const QStringList& cles)
     {
@@ -204,5 +250,83 @@ TEST_F(SuppressionsStructure, DeuxAppareilsConvergentQuelQueSoitLOrdre)
         EXPECT_EQ(statuts("B", m, cles), attendu);
         EXPECT_EQ(statutsServeur(m, cles), attendu);
     } while (std::next_permutation(ordre.begin(), ordre.end()));
+}
+
+// A edits X, and its upload sends it; B deletes another row on its screen, which sends what
+// changed on B: X keeps A's edit on the server, and on both devices after their downloads.
+TEST_F(SuppressionsStructure, UneModificationEnvoyeeNEstPasDefaiteParLEnvoiDeLAutreAppareil)
+{
+    for (const MembreStructure& m : membresStructure) {
+        SCOPED_TRACE(m.table);
+        const QString x = QStringLiteral("X") + m.table, z = QStringLiteral("Z") + m.table;
+        ajouter("A", m, x);
+        ajouter("A", m, z);
+        envoyer("A", m);
+        importer("B");
+        modifier("A", m, x, "Modifiée par A");
+        EXPECT_EQ(etatsServeur(m, {x}).value(x), "0|Modifiée par A");
+        serveur().oublierRequetes();
+        supprimer("B", m, z);
+        const auto envois = serveur().requetesVers(m.script);
+        ASSERT_EQ(envois.size(), 1);
+        EXPECT_FALSE(envois.first().corps.contains(x.toUtf8()));   // B's older copy stays home
+        EXPECT_EQ(etatsServeur(m, {x, z}), (QMap<QString, QString>{{x, "0|Modifiée par A"}, {z, "1|Nom " + z}}));
+        importer("A");
+        importer("B");
+        EXPECT_EQ(etats("A", m, {x, z}), etatsServeur(m, {x, z}));
+        EXPECT_EQ(etats("B", m, {x, z}), etatsServeur(m, {x, z}));
+    }
+}
+
+// Seeded rounds over three devices: additions, edits and deletions on the screens, some of their
+// uploads refused, passes of the background synchronisation cut after the server stored the
+// rows, downloads in between; after two quiet turns every key has the same status and name on
+// every device and on the server.
+TEST_F(SuppressionsStructure, ToursAleatoiresATroisAppareilsAvecCoupures)
+{
+    const QStringList appareilsDuCas{"A", "B", "C"};
+    for (quint32 graine = 1; graine <= 4; ++graine) {
+        QRandomGenerator alea(graine);
+        const MembreStructure& m = membresStructure[graine % 3];
+        SCOPED_TRACE(QStringLiteral("graine %1, %2").arg(graine).arg(m.table).toStdString());
+        QStringList cles;
+        for (int i = 0; i < 3; ++i) cles << ajouterParLEcran("A", m, QStringLiteral("G%1K%2").arg(graine).arg(i));
+        for (const QString& a : appareilsDuCas) importer(a);
+        for (int tour = 0; tour < 3; ++tour) {
+            for (const QString& a : appareilsDuCas) {
+                const bool refus = alea.bounded(3) == 0;
+                if (refus) serveur().forcer(m.script, demo::Reponse::brut("indisponible", "text/plain", 503));
+                const int quoi = alea.bounded(3);
+                const QString k = cles.at(alea.bounded(cles.size()));
+                if (quoi == 0) cles << ajouterParLEcran(a, m, QStringLiteral("G%1T%2%3").arg(graine).arg(tour).arg(a));
+                else if (statuts(a, m, {k}).value(k) != "0") {
+                } else if (quoi == 1) modifier(a, m, k, QStringLiteral("%1 au tour %2").arg(a).arg(tour));
+                else supprimer(a, m, k);
+                serveur().nePlusForcer(m.script);
+            }
+            for (const QString& a : appareilsDuCas) {
+                if (alea.bounded(3) == 0) {
+                    demo::Panne p;
+                    p.type = demo::Panne::Type::CouperApres;
+                    demo::ajouterPanne(serveur(), "api_auto_sync.php", "", p);
+                }
+                if (alea.bounded(2) == 0) passe(a);
+                demo::viderPannes(serveur());
+                if (alea.bounded(2) == 0) importer(a);
+            }
+        }
+        for (int calme = 0; calme < 2; ++calme)
+            for (const QString& a : appareilsDuCas) {
+                sur(a);
+                auto* e = ouvrir(m);
+                attendre(e->envoyerStructure());
+                passe(a);
+                importer(a);
+            }
+        for (const QString& a : appareilsDuCas) importer(a);
+        const QMap<QString, QString> serveurEtats = etatsServeur(m, cles);
+        for (const QString& v : serveurEtats) EXPECT_NE(v, "absent");
+        for (const QString& a : appareilsDuCas) EXPECT_EQ(etats(a, m, cles), serveurEtats) << a.toStdString();
+    }
 }
 }

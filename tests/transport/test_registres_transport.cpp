@@ -223,11 +223,22 @@ TEST_F(Registres, ExporterPuisImporterFusionneParCle)
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Aucun siège à synchroniser"));
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_sieges_engins.php").isEmpty());
-    bdd().insert("sieges_engins", {{"iu", "SG1"}, {"nom", "A1"}, {"etat", "Disponible"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    bdd().insert("sieges_engins", {{"iu", "SG2"}, {"nom", "A2"}, {"etat", "Occupé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+    // Rows that did not change here (received) are not this device's to send.
+    const qint64 sg1 = bdd().insert("sieges_engins", {{"iu", "SG1"}, {"nom", "A1"}, {"etat", "Disponible"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    const qint64 sg2 = bdd().insert("sieges_engins", {{"iu", "SG2"}, {"nom", "A2"}, {"etat", "Occupé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+    attendre(r->envoyer());
+    EXPECT_TRUE(f->aAffiche("Aucun siège à synchroniser"));
+    // Changed here: marked as the registers' writes mark them.
+    bdd().transaction([&](Transaction& t) {
+        registres::marquerAExporter(t, "sieges_engins", sg1);
+        registres::marquerAExporter(t, "sieges_engins", sg2);
+    });
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Sièges engins synchronisés avec succès !"));
     EXPECT_EQ(distant("sieges_engins").size(), 2);   // deleted rows go too
+    EXPECT_FALSE(QString::fromUtf8(serveur().requetesVers("/zolt/mob/sync_sieges_engins.php").last().corps).contains(registres::colonneChangements));
+    EXPECT_TRUE(registres::aExporter("sieges_engins", "M1", "S1").isEmpty());
+    bdd().rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok' WHERE iu = 'SG1'");
     // The server's copy changes; the pull refreshes the matching row and adds the new one.
     serveur().stockage().execute("UPDATE sieges_engins SET nom = 'A1 bis', status = '1' WHERE iu = 'SG1'");
     demo::transport::ajouterLigneTransport(serveur(), "sieges_engins", {{"iu", "SG9"}, {"nom", "B9"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"id", 999}});
@@ -237,9 +248,12 @@ TEST_F(Registres, ExporterPuisImporterFusionneParCle)
     ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(l.at(0).value("nom").toString(), "A1 bis");
     EXPECT_EQ(l.at(0).value("status").toString(), "1");
-    EXPECT_EQ(l.at(0).value("etat_sync").toString(), "no");
+    // The refresh is the server's copy: neither upload sends it back.
+    EXPECT_EQ(l.at(0).value("etat_sync").toString(), "ok");
     EXPECT_EQ(l.at(2).value("iu").toString(), "SG9");
     EXPECT_NE(l.at(2).value("id").toInt(), 999);
+    EXPECT_EQ(l.at(2).value("etat_sync").toString(), "ok");
+    EXPECT_TRUE(registres::aExporter("sieges_engins", "M1", "S1").isEmpty());
     // The list is not reloaded by the pull.
     EXPECT_TRUE(r->lignes().isEmpty());
     // Server failures, each with its own wording.
@@ -247,8 +261,11 @@ TEST_F(Registres, ExporterPuisImporterFusionneParCle)
     attendre(r->recevoir());
     EXPECT_TRUE(f->aAffiche("Erreur serveur : 500"));
     serveur().forcer("/zolt/mob/sync_sieges_engins.php", demo::Reponse::brut("x", "text/plain", 500));
+    bdd().transaction([&](Transaction& t) { registres::marquerAExporter(t, "sieges_engins", sg1); });
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Erreur : Exception: Erreur serveur : 500"));
+    // A failed export leaves its rows to export.
+    EXPECT_EQ(registres::aExporter("sieges_engins", "M1", "S1").size(), 1);
     serveur().forcer("/zolt/mob/recuperer_sieges_engins.php", demo::Reponse::json({{"status", "error"}}));
     attendre(r->recevoir());
     EXPECT_TRUE(f->aAffiche("Aucune donnée"));
