@@ -8,9 +8,9 @@ namespace zolt {
 // that an export marks sent only the rows that did not change while it ran. Local to this
 // device, never synchronised: the registers' tables are, and a mark among their columns would
 // travel with the rows to the other devices.
-class MigrationV84 : public Migration {
+class MigrationV82 : public Migration {
 public:
-    int version() const override { return 84; }
+    int version() const override { return 82; }
     QString description() const override { return QStringLiteral("Registres de transport : lignes à exporter"); }
     void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
 };
