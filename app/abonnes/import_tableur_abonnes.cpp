@@ -161,6 +161,36 @@ struct ImportEcrit {
     ResultatImportAbonnes r;
     QStringList abonnes, prestations;
 };
+
+// Who a subscriber is, for the import: his name, telephone and e-mail.
+QString identite(const QString& nom, const QString& telephone, const QString& email)
+{
+    return nom.trimmed().toLower() + QChar(0x1f) + telephone.trimmed() + QChar(0x1f) + email.trimmed().toLower();
+}
+
+// The rows of the sheet that the branch does not hold yet. A sheet imported again after a stop
+// finds the subscribers its first run wrote: the n-th row of a same name, telephone and e-mail is
+// written only when the branch holds fewer than n such live subscribers, so a sheet that names
+// two namesakes still makes both, and a re-run makes none of those already there.
+QList<QVariantMap> lignesNouvelles(Transaction& tr, QList<QVariantMap> lignes, const QString& idm, const QString& idSuc, int& dejaLa)
+{
+    QHash<QString, int> tenus;
+    for (const QVariantMap& a : tr.rawQuery(QStringLiteral("SELECT nom, telephone, email FROM abonnes_service WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                                            {idm, idSuc}))
+        ++tenus[identite(texteDe(a, "nom"), texteDe(a, "telephone"), texteDe(a, "email"))];
+    QList<QVariantMap> r;
+    QHash<QString, int> vus;
+    for (QVariantMap& l : lignes) {
+        if (texteDe(l, "nom").trimmed().isEmpty()) continue;
+        const QString qui = identite(texteDe(l, "nom"), texteDe(l, "telephone"), texteDe(l, "email"));
+        if (++vus[qui] <= tenus.value(qui)) {
+            ++dejaLa;
+            continue;
+        }
+        r.append(std::move(l));
+    }
+    return r;
+}
 }
 
 LimitesTableur AbonnesService::limitesLecture() { return abonnes::limitesTableur(); }
@@ -194,14 +224,17 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
     DatabaseService& db = _db();
     if (!enLigne) {
         co_await db.init();
-        // Prepared and written in a worker on a connection of its own, in one transaction; each
-        // subscriber and its prestations stand or fall together in a savepoint of their own, so a
-        // row the database refuses leaves nothing of itself and the rows around it are written.
+        // Prepared and written in a worker on a connection of its own, in short batches that let
+        // the other writers in; each subscriber and its prestations stand or fall together in a
+        // savepoint of their own, so a row the database refuses leaves nothing of itself and the
+        // rows around it are written. A stop keeps the batches written: the same sheet imported
+        // again leaves out the subscribers already there and writes the rest.
         auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idSuc, t, email, nomUser](
                                                                     Transaction& tr, const ImportTableur::Rapport&) mutable {
             ImportEcrit e;
-            const QList<AbonnePrepare> prets = preparerAbonnes(lignes, idm, idSuc, t);
+            const QList<QVariantMap> nouvelles = lignesNouvelles(tr, std::move(lignes), idm, idSuc, e.r.dejaPresents);
             lignes = {};
+            const QList<AbonnePrepare> prets = preparerAbonnes(nouvelles, idm, idSuc, t);
             for (const AbonnePrepare& a : prets) {
                 QStringList cles;
                 for (int i = 0; i < a.prestations; ++i) cles.append(abonnes::nouvelleCle());
@@ -228,6 +261,7 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
                 e.r.prestations += a.prestations;
                 e.abonnes.append(a.abonne.value(QStringLiteral("iu")).toString());
                 e.prestations.append(cles);
+                tr.pointDeLot();
             }
             return e;
         });
@@ -236,7 +270,8 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
             r = e.r;
             envoyerImportes(idSuc, idm, e.abonnes, e.prestations);
         } catch (const std::exception& x) {
-            // One transaction: nothing of the file was written. SQLite's text goes to the log.
+            // The batch in progress was undone; those before it stay, and the same sheet imported
+            // again completes the import. SQLite's text goes to the log.
             r = {};
             r.erreur = messageEchecBase(x, QStringLiteral("Aucun abonné n'a été importé."));
         }

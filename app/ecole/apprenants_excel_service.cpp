@@ -83,13 +83,16 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
         QList<QVariantMap> gardees;
     };
     const qint64 base = Horloge::msDepuisEpoque() * 1000;
-    // Each learner written is enrolled in the current year by the same worker, in the same
-    // transaction: thousands of enrolments never run on the interface thread.
+    // Each learner written is enrolled in the current year by the same worker, in the same batch
+    // as his row: thousands of enrolments never run on the interface thread, and a learner is
+    // never left without his enrolment by a stop between two batches.
     InscriptionEcoleService inscriptions;
     inscriptions.refresh();
     const InscriptionEcoleService::ContexteInscription contexte = co_await inscriptions.contexteInscription();
-    // Read, checked and written in a worker on a connection of its own, in one transaction: a
-    // class of thousands leaves the window free and the table whole or untouched.
+    // Read, checked and written in a worker on a connection of its own, in short batches: a class
+    // of thousands leaves the window free and lets the other writers in. A stop keeps the batches
+    // written; the same sheet imported again finds those learners by their names and counts them
+    // as ignored, so it completes the class without writing anyone twice.
     auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idsuc, classe, section, option, base, contexte](
                                                                  Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
         Ecrits e;
@@ -136,14 +139,18 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
                     row.insert(QStringLiteral("status"), QStringLiteral("0"));
                     row.insert(QStringLiteral("etat"), QStringLiteral("no"));
                     t.insert(QStringLiteral("apprenants"), row, Conflit::Remplacer);
+                    // The enrolments of one import keep their consecutive keys.
+                    InscriptionEcoleService::ContexteInscription suivant = contexte;
+                    suivant.baseCles += e.importes;
+                    InscriptionEcoleService::assurerInscriptionsCourantes(t, {row}, suivant);
                     ++e.importes;
                     e.gardees << row;
                 }
             }
             if ((i + 1) % 500 == 0 || i + 1 == n) rapporter(i + 1, n);
+            t.pointDeLot();
         }
         lignes = {};
-        InscriptionEcoleService::assurerInscriptionsCourantes(t, e.gardees, contexte);
         return e;
     }, progres);
     Ecrits ecrits = co_await ecriture;
