@@ -109,6 +109,7 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
         } catch (const std::exception&) {
         }
         qint64 decalage = 0;
+        int inscrits = 0;
         for (int i = 0; i < n; ++i) {
             const Ligne& l = lignes[i];
             if (l.value(QStringLiteral("nom")).trimmed().isEmpty() && l.value(QStringLiteral("prenom")).trimmed().isEmpty()) {
@@ -139,16 +140,20 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
                     row.insert(QStringLiteral("status"), QStringLiteral("0"));
                     row.insert(QStringLiteral("etat"), QStringLiteral("no"));
                     t.insert(QStringLiteral("apprenants"), row, Conflit::Remplacer);
-                    // The enrolments of one import keep their consecutive keys.
-                    InscriptionEcoleService::ContexteInscription suivant = contexte;
-                    suivant.baseCles += e.importes;
-                    InscriptionEcoleService::assurerInscriptionsCourantes(t, {row}, suivant);
                     ++e.importes;
                     e.gardees << row;
                 }
             }
+            // Every hundred rows, the learners written since are enrolled, then a batch may end:
+            // a learner and his enrolment stand or fall together.
+            if ((i + 1) % 100 == 0 || i + 1 == n) {
+                InscriptionEcoleService::ContexteInscription suivant = contexte;
+                suivant.baseCles += inscrits;   // the enrolments of one import keep consecutive keys
+                InscriptionEcoleService::assurerInscriptionsCourantes(t, e.gardees.mid(inscrits), suivant);
+                inscrits = int(e.gardees.size());
+                t.pointDeLot();
+            }
             if ((i + 1) % 500 == 0 || i + 1 == n) rapporter(i + 1, n);
-            t.pointDeLot();
         }
         lignes = {};
         return e;
