@@ -17,6 +17,7 @@ class DatabaseService;
 struct ResultatImportAbonnes {
     int abonnes = 0;
     int prestations = 0;
+    int dejaPresents = 0;   // rows a stopped import of the same sheet had written, not written again
     QString erreur;   // why nothing was written (too many prestations, a failed write)
 };
 

@@ -179,8 +179,9 @@ FeuilleBas* AbonnesServiceScreen::_showExcelPreview(QList<QVariantMap> lignes, Q
                 ecran->_snack(r.erreur, BarreMessage::rouge());
                 co_return;
             }
-            ecran->_snack(QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") + QString::number(r.prestations) + QStringLiteral(" prestation(s) importés."),
-                          BarreMessage::vert());
+            QString bilan = QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") + QString::number(r.prestations) + QStringLiteral(" prestation(s) importés.");
+            if (r.dejaPresents > 0) bilan += QStringLiteral(" ") + QString::number(r.dejaPresents) + QStringLiteral(" abonné(s) déjà présent(s).");
+            ecran->_snack(bilan, BarreMessage::vert());
             co_await ecran->_fetchData();
         }(moi, feuille, lignes, idSuc);
     });

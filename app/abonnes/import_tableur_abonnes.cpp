@@ -9,6 +9,7 @@
 #include "services/import_tableur.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QLocale>
 #include <algorithm>
@@ -31,6 +32,9 @@ QString texteDe(const QVariantMap& l, const char* champ)
     const QVariant v = l.value(QLatin1String(champ));
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
+
+// A key of the import: the last 12 digits of its base plus the row's place in the count.
+QString cleImport(qint64 base, qint64 rang) { return QString::number(base + rang).right(12); }
 
 // The code leaves the device, and lands in the table, only as its hash.
 QString codeProtege(const QString& code) { return code.isEmpty() || MotDePasse::estEmpreinte(code) ? code : MotDePasse::hacher(code); }
@@ -111,22 +115,29 @@ QCoro::Task<bool> envoyerImport(QString action, ChampsFormulaire champs)
 
 namespace {
 // A subscriber of the file ready to write: its row, its code already hashed, the keys of its
-// prestations.
+// prestations (those that follow his own in the import's count, when the import has a base).
 struct AbonnePrepare {
     QVariantMap abonne;
     int prestations = 0;
+    qint64 rang = 0;
 };
 
 // Every named row's subscriber. Hashing a code is meant to be slow: it runs here, in a worker,
 // over a few threads, never on the interface thread.
-QList<AbonnePrepare> preparerAbonnes(const QList<QVariantMap>& lignes, const QString& idm, const QString& idSuc, const InstantImport& t)
+// With a key base, each subscriber and then each of his prestations take the next number of the
+// import's count, in file order: the same sheet gives the same keys at every run.
+QList<AbonnePrepare> preparerAbonnes(const QList<QVariantMap>& lignes, const QString& idm, const QString& idSuc, const InstantImport& t,
+                                     qint64 base = 0)
 {
     QList<AbonnePrepare> r;
+    qint64 rang = 0;
     for (const QVariantMap& ligne : lignes) {
         if (texteDe(ligne, "nom").trimmed().isEmpty()) continue;
         QVariantMap sansCode = ligne;
         sansCode.remove(QStringLiteral("password"));
-        r.append({abonneImporte(sansCode, abonnes::nouvelleCle(), idm, idSuc, t), abonnes::nombrePrestations(ligne)});
+        const int n = abonnes::nombrePrestations(ligne);
+        r.append({abonneImporte(sansCode, base ? cleImport(base, rang) : abonnes::nouvelleCle(), idm, idSuc, t), n, rang});
+        rang += 1 + std::max(0, n);
     }
     QList<std::pair<qsizetype, QString>> codes;
     qsizetype k = 0;
@@ -161,6 +172,32 @@ struct ImportEcrit {
     ResultatImportAbonnes r;
     QStringList abonnes, prestations;
 };
+
+// What the sheet and its branch are, whatever the day: a sheet imported again after a stop is
+// known by it. The codes are left out: their hash need not be kept anywhere.
+QString empreinteFeuille(const QList<QVariantMap>& lignes, const QString& idSuc)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const auto ajouter = [&h](const QString& x) {
+        const QByteArray u = x.toUtf8();
+        h.addData(QByteArray::number(u.size()) + ':');
+        h.addData(u);
+    };
+    ajouter(idSuc);
+    for (const QVariantMap& l : lignes) {
+        ajouter(QString::number(l.size()));
+        for (auto it = l.constBegin(); it != l.constEnd(); ++it) {
+            if (it.key() == QLatin1String("password")) continue;
+            ajouter(it.key());
+            ajouter(it.value().toString());
+        }
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+// The import of a sheet that a stop left unfinished, kept in the preferences until it ends: its
+// sheet's fingerprint and its key base, from which its time and every key it wrote follow.
+constexpr const char* importEnCours = "import_abonnes_en_cours";
 }
 
 LimitesTableur AbonnesService::limitesLecture() { return abonnes::limitesTableur(); }
@@ -183,7 +220,7 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
     const bool enLigne = internet == QLatin1String("oui");
     const QString nomUser = p.texte(QStringLiteral("nom")), email = p.texte(QStringLiteral("email"));
     const QDateTime maintenant = Horloge::maintenant();
-    const InstantImport t{maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), maintenant.toString(QStringLiteral("yyyy-MM-dd")),
+    InstantImport t{maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), maintenant.toString(QStringLiteral("yyyy-MM-dd")),
                           maintenant.toString(QStringLiteral("HH:mm"))};
     ResultatImportAbonnes r;
     // Said before anything is written, whatever the caller checked.
@@ -194,17 +231,56 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
     DatabaseService& db = _db();
     if (!enLigne) {
         co_await db.init();
-        // Prepared and written in a worker on a connection of its own, in one transaction; each
-        // subscriber and its prestations stand or fall together in a savepoint of their own, so a
-        // row the database refuses leaves nothing of itself and the rows around it are written.
-        auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idSuc, t, email, nomUser](
+        // The keys and the time of the import follow from its base: the same sheet imported again
+        // after a stop takes up the base of the run that was cut, and finds what it wrote.
+        const QString empreinte = empreinteFeuille(lignes, idSuc);
+        const QStringList enCours = p.texte(QString::fromLatin1(importEnCours)).split(QLatin1Char(' '));
+        qint64 base = enCours.size() == 2 && enCours.at(0) == empreinte ? enCours.at(1).toLongLong() : 0;
+        if (base <= 0) {
+            base = Horloge::usDepuisEpoque();
+            p.setString(QString::fromLatin1(importEnCours), empreinte + QLatin1Char(' ') + QString::number(base));
+        }
+        const QDateTime debut = QDateTime::fromMSecsSinceEpoch(base / 1000);
+        t = {debut.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), debut.toString(QStringLiteral("yyyy-MM-dd")), debut.toString(QStringLiteral("HH:mm"))};
+        // The keys the import may take are kept from the other writers of this run.
+        qint64 compte = 0;
+        for (const QVariantMap& l : std::as_const(lignes))
+            if (!texteDe(l, "nom").trimmed().isEmpty()) compte += 1 + std::max(0, abonnes::nombrePrestations(l));
+        abonnes::cleDepuis(base + compte);
+        // Prepared and written in a worker on a connection of its own, in short batches that let
+        // the other writers in; each subscriber and its prestations stand or fall together in a
+        // savepoint of their own, so a row the database refuses leaves nothing of itself and the
+        // rows around it are written. A stop keeps the batches written: the same sheet imported
+        // again leaves out the subscribers already there and writes the rest.
+        // The rows are prepared (their codes hashed) in a worker before the write begins: the
+        // write lock is taken only for the writes.
+        auto preparation = calculerEnFond([lignes = std::move(lignes), idm, idSuc, t, base]() mutable {
+            std::optional<QList<AbonnePrepare>> prets;
+            try {
+                prets = preparerAbonnes(lignes, idm, idSuc, t, base);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, préparation : ") + QString::fromUtf8(e.what());
+            }
+            lignes = {};
+            return prets;
+        });
+        std::optional<QList<AbonnePrepare>> prepares = co_await preparation;
+        if (!prepares) {
+            r.erreur = QStringLiteral("Aucun abonné n'a été importé.");
+            co_return r;
+        }
+        auto ecriture = ImportTableur::ecrire(db.db().chemin(), [prets = std::move(*prepares), idm, idSuc, t, email, nomUser, base](
                                                                     Transaction& tr, const ImportTableur::Rapport&) mutable {
             ImportEcrit e;
-            const QList<AbonnePrepare> prets = preparerAbonnes(lignes, idm, idSuc, t);
-            lignes = {};
             for (const AbonnePrepare& a : prets) {
+                // Written by the run that was cut, with his prestations in the same batch.
+                if (!tr.rawQuery(QStringLiteral("SELECT 1 FROM abonnes_service WHERE idm = ? AND iu = ? LIMIT 1"), {idm, a.abonne.value(QStringLiteral("iu"))})
+                         .isEmpty()) {
+                    ++e.r.dejaPresents;
+                    continue;
+                }
                 QStringList cles;
-                for (int i = 0; i < a.prestations; ++i) cles.append(abonnes::nouvelleCle());
+                for (int i = 0; i < a.prestations; ++i) cles.append(cleImport(base, a.rang + 1 + i));
                 tr.db().exec(QStringLiteral("SAVEPOINT ligne_abonne"));
                 try {
                     tr.insert(QStringLiteral("abonnes_service"), a.abonne, Conflit::Remplacer);
@@ -228,15 +304,19 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
                 e.r.prestations += a.prestations;
                 e.abonnes.append(a.abonne.value(QStringLiteral("iu")).toString());
                 e.prestations.append(cles);
+                tr.pointDeLot();
             }
             return e;
         });
         try {
             const ImportEcrit e = co_await ecriture;
             r = e.r;
+            // Done: the same sheet imported again is a new import, with keys of its own.
+            p.setString(QString::fromLatin1(importEnCours), QString());
             envoyerImportes(idSuc, idm, e.abonnes, e.prestations);
         } catch (const std::exception& x) {
-            // One transaction: nothing of the file was written. SQLite's text goes to the log.
+            // The batch in progress was undone; those before it stay, and the same sheet imported
+            // again completes the import. SQLite's text goes to the log.
             r = {};
             r.erreur = messageEchecBase(x, QStringLiteral("Aucun abonné n'a été importé."));
         }

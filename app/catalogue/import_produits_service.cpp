@@ -514,10 +514,9 @@ struct ImportLocal {
     bool categorieCreee = false;
 };
 
-// The local import, inside the shared import path's worker and transaction: the rows without a
-// currency given the default one, the existing names, barcodes and categories read once, then
-// every row prepared and written, the transaction holding the database's write lock until it
-// commits or rolls back. The rows are freed here too: nothing of their size is left to the
+// The local import, inside the shared import path's worker: the rows without a currency given the
+// default one, the existing names, barcodes and categories read once, then every row prepared and
+// written, in batches that each hold the database's write lock a few tens of milliseconds. The rows are freed here too: nothing of their size is left to the
 // interface.
 ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Contexte& c, QList<LigneImport>& rows, const QString& devise,
                                const ImportTableur::Rapport& rapporter)
@@ -575,8 +574,11 @@ ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Conte
         t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
         issue.categorieCreee = true;
     };
-    // A failure anywhere rolls the one transaction back and leaves the tables as they were, so a
-    // slice needs no savepoint of its own; each slice of rows is followed by a progress report.
+    // The rows are written in short batches (a row, its category and its opening movement stand or
+    // fall together): a failure or a kill undoes the batch in progress only. The same sheet
+    // imported again then completes the import: a product already written is found by its name
+    // and counted as ignored, and its movement, written in the same batch, is never written twice.
+    // Each slice of rows is followed by a progress report.
     ImportColonnesFixes produits(db, QStringLiteral("produits")), mouvements(db, QStringLiteral("entre_sorties"));
     for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
         const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
@@ -592,6 +594,7 @@ ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Conte
                 ++r.ignored;
             }
             decisions.rendre(i);
+            t.pointDeLot();
         }
         rapporter(fin, total);
     }
@@ -623,8 +626,8 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
     const QDateTime maintenant = Horloge::maintenant();
     c.debutUs = maintenant.toMSecsSinceEpoch() * 1000;
     c.jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
-    // Read, prepared and written in the shared import path's worker, in one transaction; the
-    // rows are freed there.
+    // Read, prepared and written in the shared import path's worker, in short batches; the rows
+    // are freed there.
     auto ecriture = ImportTableur::ecrire(_base.db().chemin(),
                                           [c, rows = std::move(rows), devise](Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
                                               ImportLocal fait = importerLocalement(t, c, rows, devise, rapporter);

@@ -171,8 +171,10 @@ public:
     static SpreadsheetReader::Table modeleRows();
 
     // Imports the rows; onProgress(rows done, total), called on the caller's thread. Local mode
-    // prepares and writes everything in one transaction (or nothing, the error then reaching
-    // the caller) in a worker thread, on a connection of its own: the interface stays free.
+    // prepares and writes them in a worker thread, on a connection of its own, in short batches
+    // that let the other writers in: the interface stays free. A failure (its error reaching the
+    // caller) or a kill keeps the batches written before it, and the same rows imported again
+    // complete the import without doubling a product or a movement.
     QCoro::Task<ResultatImport> importer(QList<LigneImport> rows, std::function<void(int, int)> onProgress);
 
 private:

@@ -83,13 +83,16 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
         QList<QVariantMap> gardees;
     };
     const qint64 base = Horloge::msDepuisEpoque() * 1000;
-    // Each learner written is enrolled in the current year by the same worker, in the same
-    // transaction: thousands of enrolments never run on the interface thread.
+    // Each learner written is enrolled in the current year by the same worker, in the same batch
+    // as his row: thousands of enrolments never run on the interface thread, and a learner is
+    // never left without his enrolment by a stop between two batches.
     InscriptionEcoleService inscriptions;
     inscriptions.refresh();
     const InscriptionEcoleService::ContexteInscription contexte = co_await inscriptions.contexteInscription();
-    // Read, checked and written in a worker on a connection of its own, in one transaction: a
-    // class of thousands leaves the window free and the table whole or untouched.
+    // Read, checked and written in a worker on a connection of its own, in short batches: a class
+    // of thousands leaves the window free and lets the other writers in. A stop keeps the batches
+    // written; the same sheet imported again finds those learners by their names and counts them
+    // as ignored, so it completes the class without writing anyone twice.
     auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idsuc, classe, section, option, base, contexte](
                                                                  Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
         Ecrits e;
@@ -106,6 +109,7 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
         } catch (const std::exception&) {
         }
         qint64 decalage = 0;
+        int inscrits = 0;
         for (int i = 0; i < n; ++i) {
             const Ligne& l = lignes[i];
             if (l.value(QStringLiteral("nom")).trimmed().isEmpty() && l.value(QStringLiteral("prenom")).trimmed().isEmpty()) {
@@ -140,10 +144,18 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
                     e.gardees << row;
                 }
             }
+            // Every hundred rows, the learners written since are enrolled, then a batch may end:
+            // a learner and his enrolment stand or fall together.
+            if ((i + 1) % 100 == 0 || i + 1 == n) {
+                InscriptionEcoleService::ContexteInscription suivant = contexte;
+                suivant.baseCles += inscrits;   // the enrolments of one import keep consecutive keys
+                InscriptionEcoleService::assurerInscriptionsCourantes(t, e.gardees.mid(inscrits), suivant);
+                inscrits = int(e.gardees.size());
+                t.pointDeLot();
+            }
             if ((i + 1) % 500 == 0 || i + 1 == n) rapporter(i + 1, n);
         }
         lignes = {};
-        InscriptionEcoleService::assurerInscriptionsCourantes(t, e.gardees, contexte);
         return e;
     }, progres);
     Ecrits ecrits = co_await ecriture;

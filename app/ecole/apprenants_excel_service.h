@@ -33,8 +33,9 @@ public:
     static SpreadsheetReader::Table modeleRows();
 
     // Writes the records in the chosen class: `imported`, `ignored` and `online` (1 or 0). Local
-    // writes go in one transaction in a worker, all or nothing, and fail to the caller; online
-    // batches of 100 that fail count nothing.
+    // writes go in a worker, in short batches, and fail to the caller; a learner already in the
+    // merchant's register (by his names) is ignored, so the same sheet imported again after a
+    // stop completes it. Online batches of 100 that fail count nothing.
     QCoro::Task<QHash<QString, int>> importer(QList<Ligne> lignes, QString classe, Progres progres, QString option, QString section);
 
     // The matricule of the record at a position: base + position on 12 digits.

@@ -108,6 +108,8 @@ private:
     // The learners a client device sent whose answer it never got, by what was typed: the same
     // learner sent again goes under the same key, and the serving device adds it once.
     QHash<QByteArray, QByteArray> _ajoutsSansReponse;
+    // The matricule each of those first went with.
+    QHash<QByteArray, QVariant> _codesSansReponse;
     QPointer<QDialog> _dialogueServeur;
     QLineEdit* _champRecherche;
     QToolButton* _menu;

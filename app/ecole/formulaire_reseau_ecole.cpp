@@ -213,11 +213,19 @@ QCoro::Task<> ApprenantsReseauScreen::addOrUpdateApprenant(QVariantMap record, b
                     BarreMessage::afficher(this, QStringLiteral("Un apprenant avec ces informations existe déjà."));
                     co_return;
                 }
-                if (source->distant()) _ajoutsSansReponse.insert(empreinte, cleDemande = client_serveur_local::nouvelleCleDemande());
+                if (source->distant()) {
+                    _ajoutsSansReponse.insert(empreinte, cleDemande = client_serveur_local::nouvelleCleDemande());
+                    _codesSansReponse.insert(empreinte, record.value(QStringLiteral("code")));
+                }
+            } else {
+                // Sent again as it went the first time: the serving device answers a key sent
+                // again only with the request it came with.
+                record.insert(QStringLiteral("code"), _codesSansReponse.value(empreinte));
             }
             co_await source->inserer(record, cleDemande);
             if (!moi) co_return;
             _ajoutsSansReponse.remove(empreinte);
+            _codesSansReponse.remove(empreinte);
             BarreMessage::afficher(this, QStringLiteral("Apprenant enregistré avec succès!"));
         }
     } catch (const SqliteErreur& e) {

@@ -248,6 +248,7 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
     // payment under the same key, and the serving device records it once; what was typed
     // changed, it is another payment.
     auto demande = std::make_shared<QPair<QByteArray, QByteArray>>();
+    auto envoyee = std::make_shared<QVariantMap>();
     connect(enregistrer, &QPushButton::clicked, this, [=, this] {
         // The merchant's currency and its cents under the bound; a sign is read, so that a
         // negative amount meets the check of amounts above 0 and its message.
@@ -301,9 +302,14 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
         // Made from the clock at each press: the serving device gives the row its own.
         for (const char* c : {"mois", "annee", "iu", "facture"}) saisie.remove(QString::fromLatin1(c));
         const QByteArray empreinte = QJsonDocument(QJsonObject::fromVariantMap(saisie)).toJson(QJsonDocument::Compact);
-        if (demande->second.isEmpty() || demande->first != empreinte) *demande = qMakePair(empreinte, client_serveur_local::nouvelleCleDemande());
+        if (demande->second.isEmpty() || demande->first != empreinte) {
+            *demande = qMakePair(empreinte, client_serveur_local::nouvelleCleDemande());
+            *envoyee = ligne;
+        }
         enregistrer->setEnabled(false);
-        enregistrerPaiementReseau(dialogue, ligne, demande->second);
+        // The same payment pressed again goes as it went the first time, its keys and times
+        // included: the serving device answers a key sent again only with the request it came with.
+        enregistrerPaiementReseau(dialogue, *envoyee, demande->second);
     });
     d->open();
 }

@@ -309,10 +309,15 @@ struct IssueValidation {
 // but comes out a hair below it included.
 bool ecartAjuste(double e) { return std::abs(e) + 1e-9 >= InventaireService::seuilEcart; }
 
-// The validation on the local tables, inside the one transaction `t`: each counted product is
-// brought to its count. Its opening balance is laid first, so that the stock held before the
-// inventory is anchored in the journal; then the movement is the count less the journal as it
-// stands now, whatever the theoretical stock saved with the line or the cached quantity held.
+// The validation on the local tables: each counted product is brought to its count. Its opening
+// balance is laid first, so that the stock held before the inventory is anchored in the journal;
+// then the movement is the count less the journal as it stands now, whatever the theoretical
+// stock saved with the line or the cached quantity held.
+// A line and all it writes is one unit: a session of a few lines is one transaction, a large one
+// goes in short batches between two lines, so that no other writer waits long. A stop keeps the
+// batches written and leaves the session open; validated again, each line's movement is found by
+// its `num` and not written twice, and the figures of the session still count the movements of
+// the run that was cut, since it never ended.
 IssueValidation validerLocalement(Transaction& t, const InventaireService::Contexte& c, const QString& code, const QString& jour,
                                   const RapportEcriture& rapporter)
 {
@@ -323,6 +328,9 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
         issue.sansLigne = true;
         return issue;
     }
+    const Lignes etat = t.rawQuery(QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"),
+                                   {c.idm, c.idSuc, code});
+    const bool reprise = !etat.isEmpty() && texteLigne(etat.first().value(QStringLiteral("statut"))) == statutEnCours;
     const int total = int(lignesSession.size());
     // About a hundred reports whatever the session's size.
     const int pas = std::max(1, total / 100);
@@ -336,11 +344,16 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
         StockService::ensureReportInitial(t, bc, c.idSuc, c.idm, &fiche);
         const QString num = code + QLatin1Char('_') + bc;
         // A product adjusted by an earlier validation of this session is not adjusted twice.
-        const bool dejaAjuste =
-            !bc.isEmpty() && !t.rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
-                                                         "AND operation = 'Inventaire' LIMIT 1"),
-                                         {c.idm, c.idSuc, num})
-                                  .isEmpty();
+        const Lignes deja = bc.isEmpty() ? Lignes{}
+                                         : t.rawQuery(QStringLiteral("SELECT qte, pa FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
+                                                                     "AND operation = 'Inventaire' LIMIT 1"),
+                                                      {c.idm, c.idSuc, num});
+        const bool dejaAjuste = !deja.isEmpty();
+        if (dejaAjuste && reprise) {
+            // Written by this validation's run that was cut: it counts in the session's figures.
+            ++nbEcarts;
+            valeur += InventaireService::nombre(deja.first().value(QStringLiteral("qte"))) * InventaireService::nombre(deja.first().value(QStringLiteral("pa")));
+        }
         if (!bc.isEmpty() && !dejaAjuste) {
             const double compte = InventaireService::nombre(l.value(QStringLiteral("stock_compte")));
             const double e = compte - StockService::sommeJournal(t, bc, c.idSuc, c.idm, false);
@@ -374,6 +387,7 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
             }
         }
         if ((i + 1) % pas == 0 || i + 1 == total) rapporter(i + 1, total);
+        t.pointDeLot();
     }
     issue.resultat = {{"nb_produits", total}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}};
     t.update(QStringLiteral("inventaires"),

@@ -16,8 +16,14 @@ inline constexpr int joursGardes = 30;
 // Whether a text can be a request key: 16 to 128 letters, digits, '-' or '_'.
 bool cleValide(const QByteArray& cle);
 
-// Answers the request once for its key. A key already answered for that method and path gets the
-// first answer as it was given; under another request it is refused (409) and nothing is done.
+// What identifies a request beside its key: its method, path, sender (the peer's address) and
+// body, which holds the merchant and branch it is for.
+QString empreinte(const ServeurLocal::Requete& r);
+
+// Answers the request once for its key. A key already answered for that same request (method,
+// path, sender and body: its fingerprint) gets the first answer as it was given; with any other
+// request it is refused (409) and nothing is done. A key kept before requests were fingerprinted
+// is compared by its method and path only.
 // A new key runs `route` inside one transaction that also records the key with its answer, when
 // that answer is a success (2xx): the rows and the key land together or not at all. Any other
 // answer undoes what the route wrote and keeps nothing, so that the request sent again (after a

@@ -173,8 +173,9 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
     const EcritureLongue::SansAttente sansAttente;
     const QByteArray demande = r.entetes.value(QByteArray(nomEnteteDemande).toLower());
     // A read makes nothing: it is answered afresh each time, key or not. A request without the
-    // key (an older client device) is acted on each time it comes, as it always was.
-    if (demande.isEmpty() || r.methode == "GET" || r.methode == "HEAD") return router(r);
+    // key's header (an older client device) is acted on each time it comes, as it always was; the
+    // header sent empty or blank is a malformed key.
+    if (!r.entetes.contains(QByteArray(nomEnteteDemande).toLower()) || r.methode == "GET" || r.methode == "HEAD") return router(r);
     if (!demandes_uniques::cleValide(demande)) return texteLocal(QStringLiteral("Clé de demande invalide"), 400);
     try {
         return demandes_uniques::uneFois(r, demande, [&] { return router(r); });

@@ -93,9 +93,10 @@ TEST_F(Registres, ADoctorNeedsNamesAndGenderAndIsWrittenWithItsSpecialtyAndSalar
     EXPECT_EQ(m.value("specialisation").toString(), "Pédiatrie");
     EXPECT_DOUBLE_EQ(m.value("salaire").toDouble(), 1250.5);
     EXPECT_EQ(m.value("status").toString(), "0");
-    EXPECT_EQ(m.value("etat").toString(), "no");
     EXPECT_TRUE(m.value("iu").toString().startsWith("20261218110203"));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Médecins synchronisés en ligne avec succès !"); }));
+    // Sent by the screen's own upload, so the background synchronisation does not send it again.
+    EXPECT_EQ(ligne("SELECT * FROM medecins").value("etat").toString(), "ok");
     // The chosen specialty stands in the next add dialog; a listed telephone is not written twice.
     cliquer(e, "ajouter");
     d = dialogueOuvert("DialogueAjoutPersonne");

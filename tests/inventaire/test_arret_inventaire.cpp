@@ -1,6 +1,7 @@
 // An inventory's validation killed half-way through its lines in a child process, then run again
-// on the same profile: the killed run left nothing, and the second one brings every counted
-// product to its count with one movement each.
+// on the same profile: the killed run kept the whole batches it committed and left the session
+// open, and the second one brings every other counted product to its count, writes no movement
+// twice, counts the whole session in its figures and leaves it validated once.
 #include "fixture.h"
 #include "inventaire/inventaire_service.h"
 #include "plateforme/horloge.h"
@@ -60,10 +61,13 @@ TEST_F(EnfantInventaire, DISABLED_Valide)
                 qPrintable(db.db().scalaire("SELECT statut FROM inventaires").toString()));
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_INVENTAIRE")) {
-        // Half of the lines written in the worker's transaction: it stops there for good.
+        // Half of the lines written: it stops there for good, inside a batch. Each line before it
+        // takes a millisecond at least, so that batches were committed before the stop.
         static std::atomic<int> vues{0};
         SqliteDb::observerPas([](const PasInstruction& m) {
-            if (!m.sql.contains(QLatin1String("AND num = ?")) || ++vues != nbProduits / 2) return;
+            if (!m.sql.contains(QLatin1String("AND num = ?"))) return;
+            ::usleep(1000);
+            if (++vues != nbProduits / 2) return;
             std::printf("DANS_LA_TRANSACTION\n");
             std::fflush(stdout);
             for (;;) ::pause();
@@ -80,10 +84,16 @@ TEST_F(ArretInventaire, UneValidationTueeEnCoursAjusteChaqueProduitUneFoisALaRep
     ASSERT_NO_FATAL_FAILURE(arreterPuisRelancer({"EnfantInventaire.DISABLED_Valide", "ZOLT_TEST_ENFANT_INVENTAIRE", "ZOLT_TEST_ARRET_INVENTAIRE"},
                                                 sortie, code));
     ASSERT_EQ(code, 0) << sortie.toStdString();
-    // The killed run left no movement and the session open.
-    EXPECT_TRUE(sortie.contains("AVANT=0 STATUT=en_cours")) << sortie.toStdString();
+    // The killed run kept its committed batches, short of the line it stopped in, and left the
+    // session open.
+    const int debut = sortie.indexOf("AVANT=");
+    ASSERT_GE(debut, 0) << sortie.toStdString();
+    const int avant = sortie.mid(debut + 6, sortie.indexOf(' ', debut) - debut - 6).toInt();
+    EXPECT_GT(avant, 0) << sortie.toStdString();
+    EXPECT_LT(avant, nbProduits / 2) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("STATUT=en_cours")) << sortie.toStdString();
     // Each product is adjusted: its journal (its cache 10 laid as its opening balance, or 20)
-    // never equals its count.
+    // never equals its count. The figures count the movements of the cut run too.
     const int ajustables = nbProduits;
     EXPECT_TRUE(sortie.contains(QByteArray("ECARTS=") + QByteArray::number(ajustables))) << sortie.toStdString();
 
@@ -93,6 +103,11 @@ TEST_F(ArretInventaire, UneValidationTueeEnCoursAjusteChaqueProduitUneFoisALaRep
     EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE operation = 'Inventaire' GROUP BY barcode HAVING COUNT(*) > 1)"), 0);
     EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM produits p JOIN inventaire_lignes l ON l.barcode = p.barcode WHERE ABS(p.qte - l.stock_compte) > 0.0001"), 0);
     EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM inventaires WHERE statut = 'valide'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT nb_ecarts FROM inventaires"), ajustables);
+    EXPECT_NEAR(valeurSql(db, "SELECT valeur_ecart FROM inventaires"),
+                valeurSql(db, "SELECT SUM(qte * pa) FROM entre_sorties WHERE operation = 'Inventaire'"), 1e-6);
+    // Each product's opening balance is laid once too.
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE operation = 'Report initial' GROUP BY barcode HAVING COUNT(*) > 1)"), 0);
     sqlite3_close(db);
 }
 }

@@ -8,13 +8,18 @@
 #include "relais_perdant.h"
 #include "services/ecriture_en_fond.h"
 #include "services/schema/version_v80.h"
+#include "services/schema/version_v83.h"
 #include "synchronisation/client_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <memory>
+#include <optional>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -175,6 +180,131 @@ TEST_F(DemandesUniques, AKeyIsKeptOnlyWithASuccessAndServesOneRequestOnly)
     Horloge::fixer(Horloge::maintenant().addDays(31));
     EXPECT_TRUE(envoyer(apprenant.chemin, apprenant.corps, client_serveur_local::nouvelleCleDemande(), direct()).ok());
     EXPECT_EQ(cles(), 1);
+}
+
+// A request written by hand on a socket of its own, bound to a loopback address of its choice (a
+// second device) and carrying the key's header exactly as given, even empty or blank.
+struct ReponseBrute {
+    int statut = 0;
+    QByteArray corps;
+};
+
+// The server answers on this thread: its events run while the socket waits.
+bool attendreSocket(const std::function<bool()>& condition)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > 10000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+ReponseBrute envoyerBrut(quint16 port, const QString& cleReseau, const QByteArray& chemin, const QByteArray& corps,
+                         const std::optional<QByteArray>& cleDemande, const QString& depuis = QStringLiteral("127.0.0.1"))
+{
+    QTcpSocket s;
+    EXPECT_TRUE(s.bind(QHostAddress(depuis))) << depuis.toStdString();
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!attendreSocket([&] { return s.state() == QAbstractSocket::ConnectedState; })) return {};
+    QByteArray q = "POST " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n";
+    q += QByteArray(ServeurLocal::nomEnteteCle) + ": " + cleReseau.toUtf8() + "\r\n";
+    if (cleDemande) q += QByteArray(ServeurLocal::nomEnteteDemande) + ":" + *cleDemande + "\r\n";
+    q += "Content-Length: " + QByteArray::number(corps.size()) + "\r\n\r\n" + corps;
+    s.write(q);
+    QByteArray lu;
+    // Whole once the body its header announces is there, or the server closed.
+    const auto entier = [&] {
+        const qsizetype fin = lu.indexOf("\r\n\r\n");
+        if (fin < 0) return false;
+        const qsizetype debut = lu.toLower().indexOf("content-length:");
+        if (debut < 0 || debut > fin) return false;
+        const qsizetype eol = lu.indexOf("\r\n", debut);
+        return lu.size() - (fin + 4) >= lu.mid(debut + 15, eol - debut - 15).trimmed().toLongLong();
+    };
+    attendreSocket([&] {
+        lu += s.readAll();
+        return entier() || s.state() == QAbstractSocket::UnconnectedState;
+    });
+    lu += s.readAll();
+    ReponseBrute r;
+    r.statut = lu.mid(9, 3).toInt();
+    r.corps = lu.mid(lu.indexOf("\r\n\r\n") + 4);
+    return r;
+}
+
+// A key already used is refused with any other request than its own: another payment, another
+// pupil, another branch, another device. Nothing is written, and the first request sent again
+// is still answered as the first time. A key header sent empty or blank is a malformed key.
+TEST_F(DemandesUniques, AKeySentAgainWithAnotherRequestIsRefusedAndWritesNothing)
+{
+    const RouteCreatrice& paiement = routesCreatrices().at(0);
+    const RouteCreatrice& apprenant = routesCreatrices().at(1);
+    const QByteArray clePaiement = client_serveur_local::nouvelleCleDemande();
+    const ReponseBrute premier = envoyerBrut(port, cle, paiement.chemin, paiement.corps, clePaiement);
+    ASSERT_EQ(premier.statut, 200) << premier.corps.toStdString();
+    const QByteArray cleApprenant = client_serveur_local::nouvelleCleDemande();
+    ASSERT_EQ(envoyerBrut(port, cle, apprenant.chemin, apprenant.corps, cleApprenant).statut, 200);
+    const auto remplacer = [](QByteArray corps, const char* de, const char* par) { return corps.replace(de, par); };
+    struct Cas {
+        const char* quoi;
+        const RouteCreatrice& route;
+        QByteArray cle;
+        QByteArray corps;
+        QString depuis;
+    };
+    const QList<Cas> cas{
+        {"un autre paiement", paiement, clePaiement, remplacer(paiement.corps, "\"tot_pv\":50", "\"tot_pv\":70"), "127.0.0.1"},
+        {"un autre élève", paiement, clePaiement, remplacer(paiement.corps, "APR1", "APR2"), "127.0.0.1"},
+        {"une autre succursale", paiement, clePaiement, remplacer(paiement.corps, "\"id_suc\":\"S1\"", "\"id_suc\":\"S2\""), "127.0.0.1"},
+        {"le même paiement d'un autre appareil", paiement, clePaiement, paiement.corps, "127.0.0.2"},
+        {"un autre apprenant", apprenant, cleApprenant, remplacer(apprenant.corps, "Luc", "Marc"), "127.0.0.1"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const ReponseBrute r = envoyerBrut(port, cle, c.route.chemin, c.corps, c.cle, c.depuis);
+        EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
+        EXPECT_NE(r.corps, premier.corps);
+    }
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 1);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants").toInt(), 1);
+    EXPECT_EQ(cles(), 2);
+    // The first request sent again still gets its first answer.
+    const ReponseBrute encore = envoyerBrut(port, cle, paiement.chemin, paiement.corps, clePaiement);
+    EXPECT_EQ(encore.statut, 200);
+    EXPECT_EQ(encore.corps, premier.corps);
+
+    // A key header without a key: refused before anything is done, as a malformed key.
+    for (const QByteArray& vide : {QByteArray(), QByteArray("   "), QByteArray("\t")}) {
+        SCOPED_TRACE(vide.toStdString());
+        EXPECT_EQ(envoyerBrut(port, cle, paiement.chemin, paiement.corps, vide).statut, 400);
+    }
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 1);
+    // No header at all: an older client, acted on as it always was.
+    EXPECT_EQ(envoyerBrut(port, cle, paiement.chemin, paiement.corps, std::nullopt).statut, 200);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 2);
+}
+
+// A key kept by the previous release has no fingerprint: sent again on its route it gets its first
+// answer whatever the body, as it did then, and nothing is written; on another route it is refused.
+TEST_F(DemandesUniques, AKeyKeptWithoutItsRequestIsAnsweredAsBeforeOnItsRoute)
+{
+    const RouteCreatrice& paiement = routesCreatrices().at(0);
+    const RouteCreatrice& apprenant = routesCreatrices().at(1);
+    demandes_recues::ajouterEmpreinte(bdd().db());
+    const QByteArray ancienne = client_serveur_local::nouvelleCleDemande();
+    bdd().db().execute("INSERT INTO demandes_reseau_recues (cle, methode, chemin, statut, type, corps, recue) VALUES (?, 'POST', '/ventes', 200, "
+                       "'application/json', CAST(? AS BLOB), ?)",
+                       {QString::fromLatin1(ancienne), QStringLiteral("{\"facture\":\"FS1\"}"), Horloge::maintenant().toString(Qt::ISODateWithMs)});
+    for (const QByteArray& corps : {paiement.corps, QByteArray(paiement.corps).replace("APR1", "APR9")}) {
+        const ReponseBrute r = envoyerBrut(port, cle, paiement.chemin, corps, ancienne);
+        EXPECT_EQ(r.statut, 200);
+        EXPECT_EQ(r.corps, "{\"facture\":\"FS1\"}");
+    }
+    EXPECT_EQ(envoyerBrut(port, cle, apprenant.chemin, apprenant.corps, ancienne).statut, 409);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 0);
+    EXPECT_EQ(lignes(apprenant.compte), 0);
 }
 
 // The rows and the key land together: a key that cannot be written takes the payment back with it,
