@@ -1,5 +1,4 @@
 #include "components/accessibilite.h"
-#include "services/ecriture_longue.h"
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -291,13 +290,6 @@ public:
         const QString attendue = signaturesAttendues().value(court + QLatin1Char('.') + fonction, QStringLiteral("-"));
         if (attendue != QLatin1String("-") && attendue != m.signature())
             return erreur(c, m, QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-        // While a save waits in place for a long write, the user's keys and clicks never reach
-        // the window: a reader's action or edit over the bus is the same input. A press clicks
-        // its button a moment later, by the button's own timer, and would start the action again
-        // during the wait or just after it; an edit would change a form whose save waits.
-        // Refused at once: the reader hears that nothing was done.
-        if (EcritureLongue::attenteSurPlace() && saisieParLeBus(court, fonction))
-            return fonction == QLatin1String("SetCurrentValue") ? repondre(c, m, {}) : repondre(c, m, {false});
         QAccessibleInterface* a = interfaceDuChemin(m.path());
         if (!a) return _qt->handleMessage(m, c);
         if (court == QLatin1String("Table")) return table(a, fonction, m, c);
@@ -309,15 +301,6 @@ public:
     }
 
 private:
-    // What changes the window, as a key or a click would: an action, a text's edit, a value set.
-    static bool saisieParLeBus(const QString& iface, const QString& f)
-    {
-        if (iface == QLatin1String("Action")) return f == QLatin1String("DoAction");
-        if (iface == QLatin1String("EditableText")) return f != QLatin1String("CopyText");
-        if (iface == QLatin1String("Value")) return f == QLatin1String("SetCurrentValue");
-        return false;
-    }
-
     static QAccessibleInterface* interfaceDuChemin(const QString& chemin)
     {
         if (!chemin.startsWith(prefixeChemins())) return nullptr;

@@ -1,7 +1,5 @@
 #include "components/navigateur.h"
 #include "components/annonce.h"
-#include "components/barre_message.h"
-#include "services/ecriture_longue.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -84,16 +82,6 @@ Navigateur::Navigateur(QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("Navigateur"));
     installerAnnonces();
-    // While a save waits for a long write the window drops the user's clicks and keys: it says
-    // why, and a screen reader speaks it, until that wait is over.
-    connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceCommencee, this, [this] {
-        // Over the main window, even when the save came from a dialog: a dialog may be too small
-        // to hold it, and the window shows around it.
-        if (isVisible()) _barreAttente = BarreMessage::afficher(this, EcritureLongue::texteAttenteSurPlace(), BarreMessage::orange(), 24 * 3600 * 1000);
-    });
-    connect(&EcritureLongue::instance(), &EcritureLongue::attenteSurPlaceTerminee, this, [this] {
-        if (_barreAttente) BarreMessage::retirer(_barreAttente);
-    });
 }
 
 QString Navigateur::nomCourant() const { return courant() ? courant()->objectName() : QString(); }

@@ -3,7 +3,6 @@
 #include <QStackedWidget>
 
 namespace zolt {
-class BarreMessage;
 
 // The root navigator: a stack of screens. Screens removed from the stack are deleted later,
 // so a screen awaiting work checks its QPointer before touching itself. A screen that comes
@@ -43,8 +42,6 @@ signals:
 
 private:
     void retirer(QWidget* ecran);
-    // The message shown while a save waits for a long write.
-    QPointer<BarreMessage> _barreAttente;
     // Gives the keyboard to a screen that comes, so that a screen reader says which screen it is.
     void presenter(QWidget* ecran);
     // Keeps where the keyboard is on the current screen before another covers it.

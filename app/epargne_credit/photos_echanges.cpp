@@ -1,5 +1,4 @@
 #include "epargne_credit/photos_echanges.h"
-#include "services/ecriture_longue.h"
 #include "services/lecture_bornee.h"
 #include "epargne_credit/membres_echanges.h"
 #include "epargne_credit/photos_membres.h"
@@ -62,8 +61,6 @@ QCoro::Task<QByteArray> envoyerLot(ChampsFormulaire champs, QString fichier)
     multi->setParent(reponse);
     auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse.data()).waitForFinished();
-    // An answer that came while a write waits in place goes on after that write.
-    co_await EcritureLongue::apresLesAttentesSurPlace();
     if (!reponse) throw std::runtime_error("La requête a échoué.");
     if (lecture->depassee()) {
         reponse->deleteLater();

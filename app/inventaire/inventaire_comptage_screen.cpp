@@ -9,7 +9,6 @@
 #include "impression/ui_impression.h"
 #include "inventaire/carte_inventaire.h"
 #include "services/echec_base.h"
-#include "services/ecriture_longue.h"
 #include "services/nombres.h"
 #include <algorithm>
 #include <QDialog>
@@ -235,14 +234,8 @@ QCoro::Task<> InventaireComptageScreen::ancrer(Lignes page)
 {
     QPointer<InventaireComptageScreen> moi(this);
     InventaireService service = _service;
-    const bool attend = EcritureLongue::enCours();
-    if (attend) {
-        ++_ancragesEnAttente;
-        majEtat();
-    }
     const QHash<QString, double> stocks = co_await service.poserReports(page, _idSuc);
     if (!moi) co_return;
-    if (attend) --_ancragesEnAttente;
     for (auto& p : _produits) {
         const QString bc = texteComptage(p.value(QStringLiteral("barcode")));
         const auto it = stocks.constFind(bc);
@@ -476,14 +469,6 @@ QCoro::Task<> InventaireComptageScreen::_sauver(QVariantMap produit, QString tex
     // The stock on screen now: its page may have been anchored since the card was made.
     const QVariantMap courant = produitDe(bc);
     const double theorique = _toD((courant.isEmpty() ? produit : courant).value(QStringLiteral("qte")));
-    // Another long write (an import) holds the database: the service saves the count once, after
-    // its commit, and the screen says meanwhile that it waits. A session under validation refuses
-    // it at once.
-    const bool attend = EcritureLongue::enCours() && !InventaireService::enValidation(code, idSuc);
-    if (attend) {
-        ++_comptagesEnAttente;
-        majEtat();
-    }
     try {
         InventaireService service;
         co_await service.sauverLigne(code, bc, idSuc, nom, compte, pa, theorique);
@@ -494,10 +479,6 @@ QCoro::Task<> InventaireComptageScreen::_sauver(QVariantMap produit, QString tex
         }
     } catch (const std::exception& e) {
         if (moi && ecranToujoursAffiche(moi)) ligneNonEnregistree(moi, e);
-    }
-    if (moi && attend) {
-        --moi->_comptagesEnAttente;
-        moi->majEtat();
     }
 }
 
@@ -567,8 +548,6 @@ QCoro::Task<> InventaireComptageScreen::_valider()
         co_await t;
         if (!moi) co_return;
     }
-    // Another long write (an import) holds the database: the validation starts after it.
-    _validationEnAttente = EcritureLongue::enCours();
     majEtat();
     try {
         const QVariantMap res = co_await service.valider(_code, _idSuc, [moi](int fait, int total) {

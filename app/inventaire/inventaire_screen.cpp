@@ -13,7 +13,6 @@
 #include "inventaire/stock_lots_screen.h"
 #include "plateforme/horloge.h"
 #include "services/echec_base.h"
-#include "services/ecriture_longue.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
@@ -342,9 +341,6 @@ QCoro::Task<> InventaireScreen::_nouvelInventaire()
     if (r != QDialog::Accepted || _occupe) co_return;
 
     setOccupe(true);
-    // Another long write (an import) holds the database: the session is opened after its commit.
-    if (EcritureLongue::enCours())
-        BarreMessage::afficher(this, QStringLiteral("Un autre enregistrement est en cours : l'inventaire sera ouvert dès sa fin."));
     try {
         const QString code = co_await service.creer(jour, choisie, texteNote);
         if (moi && ecranToujoursAffiche(moi)) moi->ouvrir({{"code", code}, {"id_suc", choisie}, {"statut", "en_cours"}});

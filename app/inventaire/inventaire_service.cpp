@@ -4,7 +4,6 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
-#include "services/ecriture_longue.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include <QJsonArray>
@@ -146,8 +145,6 @@ QCoro::Task<QString> InventaireService::creer(QString date, QString idSuc, QStri
         co_return code;
     }
     co_await bdd().init();
-    // A long write (an import) holds the database: the session is opened once it has ended.
-    co_await EcritureLongue::attendreFin();
     bdd().insert(QStringLiteral("inventaires"),
                  {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"user", c.user}, {"date_operation", date},
                   {"statut", "en_cours"}, {"note", note}, {"iu", code}, {"etat", "no"}, {"status", "0"}});
@@ -194,9 +191,6 @@ QCoro::Task<QHash<QString, double>> InventaireService::poserReports(Lignes page,
     QHash<QString, double> stocks;
     if (c.online == QLatin1String("oui") || page.isEmpty()) co_return stocks;
     co_await bdd().init();
-    // Nothing is written while a long write holds the database: the page was shown from what is
-    // stored, its stock is anchored after the commit.
-    co_await EcritureLongue::attendreFin();
     try {
         // A product whose journal has not started keeps its stock: its opening balance is laid
         // before the recompute, in the transaction that moves it.
@@ -278,10 +272,6 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
         co_return;
     }
     co_await bdd().init();
-    // A long write (an import, a validation) holds the database: the count is written once, after
-    // its commit. A validation that committed meanwhile left the session validated; one asked for
-    // meanwhile that has not begun to write takes this count with the others.
-    co_await EcritureLongue::attendreFin();
     const Lignes session = bdd().rawQuery(
         QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"), {c.idm, c.idSuc, code});
     if (!session.isEmpty() && texteLigne(session.first().value(QStringLiteral("statut"))) != statutEnCours)
@@ -425,9 +415,6 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc,
     // would wait there for the worker's commit.
     co_await AutoSyncService::pauserEnvoi();
     const auto reprendre = qScopeGuard([] { AutoSyncService::reprendreEnvoi(); });
-    // Another long write (an import) holds the database: this one starts after its commit, rather
-    // than fail on the lock.
-    co_await EcritureLongue::attendreFin();
     // Every counted product is read and written: a worker's transaction, so that the window is
     // never held while the journal is walked, and nothing is left half-done when it fails or the
     // program is stopped.

@@ -1,5 +1,4 @@
 #include "restaurant/tables_reseau.h"
-#include "services/ecriture_longue.h"
 #include "services/lecture_bornee.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -151,8 +150,6 @@ QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, 
     QPointer<QNetworkReply> garde(reponse);
     auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
-    // An answer that came while a write waits in place goes on after that write.
-    co_await EcritureLongue::apresLesAttentesSurPlace();
     if (!garde) co_return r;
     r.statut = lecture->depassee() ? 0 : reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.json = QJsonDocument::fromJson(lecture->prendre()).object();
@@ -190,8 +187,6 @@ QCoro::Task<ReponseReseau> lire(QString adresse, QString cle, QString chemin)
     QPointer<QNetworkReply> garde(reponse);
     auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
-    // An answer that came while a write waits in place goes on after that write.
-    co_await EcritureLongue::apresLesAttentesSurPlace();
     if (!garde) co_return r;
     r.statut = lecture->depassee() ? 0 : reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.corps = lecture->prendre();

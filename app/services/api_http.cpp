@@ -1,5 +1,4 @@
 #include "services/api_http.h"
-#include "services/ecriture_longue.h"
 #include "services/lecture_bornee.h"
 #include <QHostAddress>
 #include "plateforme/journal.h"
@@ -282,8 +281,6 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         echeance.start(std::chrono::milliseconds(resteMs));
         auto* lecture = new LectureBornee(reponse, tailleMax);
         co_await qCoro(reponse).waitForFinished();
-        // An answer that came while a write waits in place goes on after that write.
-        co_await EcritureLongue::apresLesAttentesSurPlace();
         echeance.stop();
         const auto erreur = reponse->error();
         r = ReponseApi{};

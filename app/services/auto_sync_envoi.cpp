@@ -5,7 +5,6 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/reponse_lot.h"
@@ -88,8 +87,7 @@ void AutoSyncService::echec()
 
 QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
 {
-    // A long write holds the lock: the pass comes after it (asked again at its end).
-    if (_passeEnCours || _pausesEnvoi > 0 || EcritureLongue::enCours()) {
+    if (_passeEnCours || _pausesEnvoi > 0) {
         _passeDemandee = true;
         co_return;
     }
@@ -175,8 +173,6 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
         publier(s);
         const QString table = QString::fromLatin1(spec.table);
         try {
-            // A long write that began during the pass: the next table waits for its end.
-            co_await EcritureLongue::attendreFin();
             verifierGeneration(generation);
             const Compte c = co_await syncTable(spec, idm, idsuc);
             verifierGeneration(generation);
@@ -326,9 +322,6 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         QVariantList argsModele;
         const QString sqlAck = QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(drapeau)) +
                                conditionInchangee(lot.first(), colonnes, drapeau, argsModele);
-        // The marks wait for a long write begun during the request, as its rows are checked
-        // unchanged when marked.
-        co_await EcritureLongue::attendreFin();
         verifierGeneration(generation);
         DatabaseService::instance().transaction([&](Transaction& t) {
             for (const qint64 id : std::as_const(acquittes)) {

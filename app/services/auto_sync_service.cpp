@@ -3,7 +3,6 @@
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
-#include "services/ecriture_longue.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
@@ -46,10 +45,6 @@ AutoSyncService::AutoSyncService()
     connect(&_debounce, &QTimer::timeout, this, [this] { syncNow(); });
     connect(&_encore, &QTimer::timeout, this, [this] { syncNow(); });
     connect(&_kick, &QTimer::timeout, this, [this] { tick(); });
-    // A pass asked for while a long write held the lock runs once it has ended.
-    connect(&EcritureLongue::instance(), &EcritureLongue::terminee, this, [this] {
-        if (_demarre && _passeDemandee && _pausesEnvoi == 0 && !_passeEnCours) kick();
-    });
     connect(&_effacerImport, &QTimer::timeout, this, [this] {
         definirProgression(std::nullopt);
         if (_reevaluerApresEffacement) evaluerImportInitial();
@@ -101,8 +96,6 @@ void AutoSyncService::kick()
 QCoro::Task<> AutoSyncService::etapeDePasse(QString prefixe, std::function<QCoro::Task<>()> etape)
 {
     try {
-        // Each step that writes what it received waits for a long write to end first.
-        co_await EcritureLongue::attendreFin();
         co_await etape();
     } catch (const std::exception& e) {
         logAuto(prefixe + QString::fromUtf8(e.what()));
@@ -204,11 +197,12 @@ QCoro::Task<> AutoSyncService::autoGuerison()
         const QString idm = p.texte(QStringLiteral("idm"));
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui") || idm.isEmpty()) co_return;
         SqliteDb& db = *co_await DatabaseService::instance().database();
-        // Every product of every branch is read and rewritten: a long write, in a worker, so the
-        // window answers meanwhile and its own writes wait for the end.
+        // Every product of every branch is read and rewritten: a long write, in a worker, by
+        // steps and slices of products committed in short batches, so that the window's own
+        // writes and those of other programs go between two of them.
         const QString idsuc = p.texte(QStringLiteral("idsuc"));
         auto ecriture = ecrireEnFond(DatabaseService::instance().chemin(), [idm, idsuc](Transaction& t, const RapportEcriture&) {
-            return StockService::autoGuerison(t.db(), idm, idsuc);
+            return StockService::autoGuerison(t.db(), idm, idsuc, [&t] { t.pointDeLot(); });
         });
         const StockService::BilanGuerison bilan = co_await std::move(ecriture);
         if (!bilan.execute) co_return;

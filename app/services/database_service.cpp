@@ -3,12 +3,10 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
-#include "services/ecriture_longue.h"
 #include "services/ecriture_par_lots.h"
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "services/sync_registry.h"
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFuture>
@@ -18,7 +16,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
-#include <QThread>
 #include <optional>
 #include <sqlite3.h>
 #include <vector>
@@ -143,22 +140,6 @@ void garderBaseNeuve(SqliteDb& db, const QJsonObject& avant, const QJsonObject& 
     else QFile::remove(fichier);
 }
 
-// The program's connection never waits on the interface thread for the write lock a worker's long
-// write holds: a statement that would ask for it waits for the end of that write with the event
-// loop running, then runs; inside a transaction of its own that has not written yet, or while
-// another statement of the connection is half-way through, nothing else may run on it in the
-// meantime, so the statement is refused at once as SQLite refuses a busy one.
-void garderDesEcrituresLongues(SqliteDb& db)
-{
-    db.setAvantEcriture([](bool auRepos) {
-        if (!EcritureLongue::enCours()) return;
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread()) return;
-        if (!auRepos) throw SqliteErreur(SQLITE_BUSY, QStringLiteral("écriture refusée pendant une écriture longue (transaction ouverte)"));
-        EcritureLongue::attendreFinSurPlace();
-    });
-}
-
 DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore& prefs,
                                          const std::function<std::unique_ptr<MigrationService>()>& fabrique)
 {
@@ -252,10 +233,7 @@ QCoro::Task<SqliteDb*> DatabaseService::init()
     // The first waiter to resume settles the shared state; the others only read it.
     if (_ouverture && generation == _generation) {
         _ouverture.reset();
-        if (r.db) {
-            _database = r.db;
-            garderDesEcrituresLongues(*_database);
-        }
+        if (r.db) _database = r.db;
         if (!r.erreur.isEmpty())
             journal(QStringLiteral("❌ Erreur initialisation base de données: ") + r.erreur);
         else
@@ -269,10 +247,7 @@ SqliteDb* DatabaseService::ouvrirSynchrone()
 {
     if (_database) return _database.get();
     const Resultat r = ouvrirEtMigrer(chemin(), PreferencesService::instance().init(), _fabrique);
-    if (r.db) {
-        _database = r.db;
-        garderDesEcrituresLongues(*_database);
-    }
+    if (r.db) _database = r.db;
     if (!r.erreur.isEmpty()) {
         journal(QStringLiteral("❌ Erreur initialisation base de données: ") + r.erreur);
         echecOuverture(r);

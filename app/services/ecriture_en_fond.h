@@ -1,6 +1,5 @@
 #pragma once
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/ecriture_par_lots.h"
 #include "services/travail_en_fond.h"
 #include <QFuture>
@@ -54,10 +53,7 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
         if (progres) QMetaObject::invokeMethod(cible, [progres, fait, total] { progres(fait, total); }, Qt::QueuedConnection);
     };
     if (messageMemoire.isEmpty()) messageMemoire = QStringLiteral("Mémoire insuffisante pour terminer l'enregistrement.");
-    // Announced before the worker starts: a writer that comes before its BEGIN would otherwise
-    // take the lock and hold the worker, or be held by it a moment later.
-    auto jeton = EcritureLongue::ouvrir();
-    auto travail = calculerEnFond([cheminBase, rapporter, messageMemoire, jeton, ecrire = std::move(ecrire)]() mutable {
+    auto travail = calculerEnFond([cheminBase, rapporter, messageMemoire, ecrire = std::move(ecrire)]() mutable {
         Issue r;
         try {
             SqliteDb db;
@@ -68,9 +64,6 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
             Transaction t(db, &lots);
             r.valeur.emplace(ecrire(t, rapporter));
             lots.valider();
-            // The lock is free; the end is told once the caller has resumed (below), unless it is
-            // gone, in which case this copy was the last and tells it here.
-            jeton.reset();
             // Nobody waits for the copy: the future is dropped at once.
             [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(cheminBase);
         } catch (const std::bad_alloc&) {
@@ -84,14 +77,9 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
             r.valeur.reset();
             r.erreur = QString::fromUtf8(e.what());
         }
-        jeton.reset();
         return r;
     });
     Issue r = co_await travail;
-    // The long write's own caller goes on first: the writers that waited for its end are woken
-    // by a queued call, after what the caller does before its next wait (its message, its own
-    // writes), instead of their work coming between its commit and its return.
-    jeton.reset();
     if (!r.valeur && r.codeSqlite != 0) throw SqliteErreur(r.codeSqlite, r.erreur);
     if (!r.valeur) throw std::runtime_error(r.erreur.toStdString());
     co_return std::move(*r.valeur);

@@ -1,6 +1,9 @@
 #include "services/ecriture_par_lots.h"
+#include "services/database_service.h"
 #include "services/sqlite_db.h"
 #include <QThread>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 
 namespace zolt {
 
@@ -57,5 +60,22 @@ void EcritureParLots::laisserPasser()
     attente.start();
     while (SqliteDb::unEcrivainAttend() && attente.elapsed() < 200) QThread::usleep(300);
     QThread::usleep(pauseEntreLotsUs);
+}
+
+QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        QElapsedTimer lot;
+        lot.start();
+        DatabaseService::instance().transaction([&](Transaction&) {
+            while (i < n) {
+                unite(i);
+                ++i;
+                if (lot.elapsed() >= dureeLotMs) break;
+            }
+        });
+        if (i < n) co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
+    }
 }
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace zolt {
 
@@ -39,6 +41,14 @@ public:
 
     // Lets the writers waiting for the lock in this process go, then leaves it free a moment.
     static void laisserPasser();
+
+    // On the window's thread, with the program's connection: runs `unite(i)` for i from 0 to n - 1
+    // (each a whole unit: a row and what it moves), in transactions of about `dureeLotMs` each;
+    // between two of them the event loop turns (the window paints, answers, runs its timers and
+    // its queued calls) and the lock stays free a few milliseconds for the other writers. Never
+    // inside a transaction of the caller's. A failure undoes the batch in progress and reaches
+    // the caller; the batches before it stay, so the units must be ones a re-run finds done.
+    static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
 
 private:
     SqliteDb& _db;

@@ -1,5 +1,4 @@
 #include "services/envoi_multipart.h"
-#include "services/ecriture_longue.h"
 #include "services/lecture_bornee.h"
 #include <QHttpMultiPart>
 #include <QNetworkReply>
@@ -30,8 +29,6 @@ QCoro::Task<QByteArray> envoyerMultipart(QString chemin, ChampsFormulaire champs
     multi->setParent(reponse);
     auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse.data()).waitForFinished();
-    // An answer that came while a write waits in place goes on after that write.
-    co_await EcritureLongue::apresLesAttentesSurPlace();
     if (!reponse) throw ErreurEnvoiMultipart("la requête a été interrompue");
     if (lecture->depassee()) {
         reponse->deleteLater();

@@ -3,7 +3,6 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -273,8 +272,6 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             np += int(produits.size());
             tronque = o->value(QStringLiteral("tronque")).toBool();
             if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
-                // What arrived is written once a long write has let go of the lock.
-                co_await EcritureLongue::attendreFin();
                 QSet<QString> page;
                 QStringList nouveauxPage;
                 DatabaseService::instance().transaction([&](Transaction& t) {

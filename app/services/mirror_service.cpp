@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -201,15 +202,7 @@ QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString 
                   : f.aColonne(QStringLiteral("iu"))                ? QStringLiteral("iu")
                   : f.aColonne(QStringLiteral("code"))              ? QStringLiteral("code")
                                                                     : QString();
-    DatabaseService::instance().transaction([&](Transaction&) {
-        if (cle.isEmpty()) {
-            // A refill keeps the rows that still wait for their own upload.
-            if (aSuc)
-                f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND id_suc = ?"), {idm, idsuc});
-            else
-                f.supprimerSaufEnAttente(QStringLiteral("idm = ?"), {idm});
-        }
-        for (const auto& l : lignes) {
+    const auto ligne = [&](const QVariantMap& l) {
             QVariantMap imposer{{"idm", idm}};
             if (aSuc) imposer.insert(QStringLiteral("id_suc"), idsuc);
             if (f.drapeau()) imposer.insert(*f.drapeau(), QStringLiteral("ok"));
@@ -220,15 +213,28 @@ QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString 
             const QVariantMap v = f.valeurs(l, {"id", "id_local"}, imposer);
             if (cle.isEmpty()) {
                 f.inserer(v);
-                continue;
+                return;
             }
             const QString k = texteOuVide(l.value(cle));
-            if (cleMiroirVide(k)) continue;
+            if (cleMiroirVide(k)) return;
             QList<QPair<QString, QVariant>> conditions{{cle, k}, {"idm", idm}};
             if (aSuc) conditions.append({QStringLiteral("id_suc"), idsuc});
             f.fusionner(conditions, v);
-        }
-    });
+    };
+    if (cle.isEmpty()) {
+        // A refill without keys is one transaction (emptied and refilled together); it keeps the
+        // rows that still wait for their own upload.
+        DatabaseService::instance().transaction([&](Transaction&) {
+            if (aSuc)
+                f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND id_suc = ?"), {idm, idsuc});
+            else
+                f.supprimerSaufEnAttente(QStringLiteral("idm = ?"), {idm});
+            for (const auto& l : lignes) ligne(l);
+        });
+        co_return;
+    }
+    // Rows by their key, so that a merge cut between two batches is completed by the next one.
+    co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { ligne(lignes.at(i)); });
 }
 
 // Rows keyed by `iu`. The journals are matched on the branch and the canonical barcode too,
@@ -240,22 +246,23 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
     FusionLignes f(DatabaseService::instance().db(), table);
     if (!f.existe()) co_return;
     const QStringList& colonnes = table == QLatin1String("ventes") ? colonnesVentesMiroir : colonnesMouvementsMiroir;
-    DatabaseService::instance().transaction([&](Transaction&) {
-        for (const auto& l : lignes) {
+    // Rows by their key, in batches with the event loop turning between two: a merge cut between
+    // two batches is completed by the next one.
+    co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) {
+            const QVariantMap& l = lignes.at(i);
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));
-            if (cleMiroirVide(k)) continue;
+            if (cleMiroirVide(k)) return;
             if (!journal) {
                 f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
-                continue;
+                return;
             }
-            if (texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) continue;
+            if (texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) return;
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
             QVariantMap connues;
             for (const auto& c : colonnes)
                 if (l.contains(c)) connues.insert(c, l.value(c));
             const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
             f.fusionner({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
-        }
     });
 }
 

@@ -3,7 +3,6 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/fusion_lignes.h"
 #include "services/journal_pull_service.h"
 #include "services/preferences_service.h"
@@ -115,8 +114,6 @@ QCoro::Task<int> RefsPullService::pull()
             }
             tronque = o->value(QStringLiteral("tronque")).toBool();
             const QJsonObject tables = o->value(QStringLiteral("tables")).toObject();
-            // What arrived is written once a long write has let go of the lock.
-            co_await EcritureLongue::attendreFin();
             DatabaseService::instance().transaction([&](Transaction& t) {
                 for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
                     if (!parCle.contains(it.key()) || !it.value().isObject()) continue;

@@ -21,7 +21,8 @@ QCoro::Task<> ServiceLocator::init()
         chrono.restart();
         co_await databaseService().init();
         journal(QStringLiteral("✅ Base de données initialisée (%1 ms)").arg(chrono.elapsed()));
-        // What a run killed or closed during a long write had promised to save, before any screen writes.
+        // What a run of an earlier release, killed or closed during a long write, had promised to
+        // save, before any screen writes.
         try {
             JournalAttente::rejouer();
         } catch (const std::exception& e) {

@@ -481,50 +481,9 @@ void SqliteDb::echouer(int code, const QString& contexte)
     throw SqliteErreur(code, msg);
 }
 
-namespace {
-// Whether a text run by exec() may ask for the write lock: a transaction or a savepoint opened,
-// or a statement that writes (exec() runs the program's own texts: transactions and schema).
-bool texteEcrit(const QString& sql)
-{
-    static const QStringList lecteurs{QStringLiteral("SELECT"), QStringLiteral("PRAGMA"), QStringLiteral("COMMIT"), QStringLiteral("END"),
-                                      QStringLiteral("ROLLBACK"), QStringLiteral("RELEASE"), QStringLiteral("EXPLAIN")};
-    const QString texte = sql.trimmed();
-    qsizetype n = 0;
-    while (n < texte.size() && texte.at(n).isLetter()) ++n;
-    return !lecteurs.contains(texte.left(n).toUpper());
-}
-
-// A prepared statement that will ask for the write lock. BEGIN and SAVEPOINT say they write
-// nothing, but the transaction they open is the writer's own.
-bool instructionEcrit(sqlite3_stmt* st)
-{
-    if (!sqlite3_stmt_readonly(st)) return true;
-    const char* sql = sqlite3_sql(st);
-    if (!sql) return false;
-    while (*sql == ' ' || *sql == '\n' || *sql == '\t') ++sql;
-    return sqlite3_strnicmp(sql, "BEGIN", 5) == 0 || sqlite3_strnicmp(sql, "SAVEPOINT", 9) == 0;
-}
-
-// Idle: no transaction open and no statement of the connection half-way through its rows.
-bool auRepos(sqlite3* db)
-{
-    if (!sqlite3_get_autocommit(db) || sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) return false;
-    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
-        if (sqlite3_stmt_busy(st)) return false;
-    return true;
-}
-}
-
-void SqliteDb::avantEcriture()
-{
-    if (!_avantEcriture || sqlite3_txn_state(_db, nullptr) == SQLITE_TXN_WRITE) return;
-    _avantEcriture(auRepos(_db));
-}
-
 void SqliteDb::exec(const QString& sql)
 {
     if (!_db) echouer(SQLITE_MISUSE);
-    if (_avantEcriture && texteEcrit(sql)) avantEcriture();
     char* err = nullptr;
     const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -548,15 +507,6 @@ sqlite3_stmt* SqliteDb::preparer(const QString& sql)
     }
     _cache.insert(sql, st);
     return st;
-}
-
-sqlite3_stmt* SqliteDb::preparerPourExecuter(const QString& sql)
-{
-    sqlite3_stmt* st = preparer(sql);
-    if (!_avantEcriture || !instructionEcrit(st)) return st;
-    avantEcriture();
-    // Other statements may have run meanwhile, and the cache been emptied.
-    return preparer(sql);
 }
 
 void SqliteDb::lier(sqlite3_stmt* st, const QVariantList& args)
@@ -610,7 +560,7 @@ void SqliteDb::lier(sqlite3_stmt* st, const QVariantList& args)
 
 Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
 {
-    sqlite3_stmt* st = preparerPourExecuter(sql);
+    sqlite3_stmt* st = preparer(sql);
     Remise remise{st};
     lier(st, args);
     Lignes lignes;
@@ -645,7 +595,7 @@ Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
 
 void SqliteDb::parcourir(const QString& sql, const QVariantList& args, const std::function<void(sqlite3_stmt*)>& f)
 {
-    sqlite3_stmt* st = preparerPourExecuter(sql);
+    sqlite3_stmt* st = preparer(sql);
     Remise remise{st};
     lier(st, args);
     for (;;) {

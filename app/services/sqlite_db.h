@@ -134,20 +134,9 @@ public:
     // within the last two milliseconds): a long work lets it go before its next batch.
     static bool unEcrivainAttend();
 
-    // Called before a statement of this connection that takes the write lock runs, when the
-    // connection does not hold that lock yet (no write transaction of its own is open); with the
-    // connection idle (no transaction, no statement under way) when `auRepos` is true. It may
-    // throw to refuse the statement, or run the event loop until the lock is free: the
-    // statement is then prepared again, as other statements of this connection may run
-    // meanwhile. For the program's own connection, which a worker's long write must not hold.
-    void setAvantEcriture(std::function<void(bool auRepos)> f) { _avantEcriture = std::move(f); }
-
 private:
     static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);
     sqlite3_stmt* preparer(const QString& sql);
-    // The statement prepared, once `_avantEcriture` had its say when it writes.
-    sqlite3_stmt* preparerPourExecuter(const QString& sql);
-    void avantEcriture();
     void lier(sqlite3_stmt* st, const QVariantList& args);
     [[noreturn]] void echouer(int code, const QString& contexte = {});
 
@@ -162,7 +151,6 @@ private:
     std::atomic<int> _copieJusqua{0};       // pages of the log the last copy copied
     QMutex _verrouCopie;
     std::unique_ptr<QFuture<void>> _copie;   // the copy in flight, once one started
-    std::function<void(bool)> _avantEcriture;
 };
 
 // Quotes an identifier for SQL text (table and column names that come from the program).

@@ -3,7 +3,6 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/journal_pull_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -155,13 +154,11 @@ QCoro::Task<bool> StockReconciliationService::reconcilier()
         const std::optional<int> ajoutees = co_await JournalPullService::instance().completerJournalLocal();
         if (!ajoutees) co_return false;
 
-        co_await EcritureLongue::attendreFin();
         reparerJournal(p);
 
         const auto fiches = co_await JournalPullService::instance().fichesServeur();
         if (!fiches || fiches->isEmpty()) co_return false;
 
-        co_await EcritureLongue::attendreFin();
         const int n = enregistrerEcarts(p, *fiches);
         self.definirEcarts(n);
         self._resume = QStringLiteral("réconciliation : %1 ligne(s) de journal ajoutée(s), %2 écart(s) à décider").arg(*ajoutees).arg(n);

@@ -756,44 +756,97 @@ int StockService::purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, cons
                       {idm, idSuc, limite});
 }
 
-int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm)
-{
-    db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
-                              "AND EXISTS (SELECT 1 FROM entre_sorties a WHERE a.idm = ?1 AND a.id_suc = ?2 "
-                              "AND a.barcode = entre_sorties.barcode AND a.operation <> 'Report initial' "
-                              // The product's movements are found by its code; its date only
-                              // sorts them out (by the index of the dates, each opening balance
-                              // walked every movement of the branch before it).
-                              "AND CAST(a.status AS TEXT) = '0' AND +a.date_operation < entre_sorties.date_operation)"),
-               {idm, idSuc});
-    int supprimes = 0;
-    try {
-        supprimes = db.changements();
-    } catch (...) {
-        supprimes = 0;
+namespace {
+// A slice of a branch's barcodes: those after `apres` (from the first when null) up to `jusqua`
+// included (to the last when null). As conditions on the barcode column `colonne`, with the
+// bounds as ?3 and ?4, served by the indexes that lead with the merchant, the branch and the
+// barcode.
+struct TrancheCodes {
+    QVariant apres, jusqua;
+    QString condition(const QString& colonne) const
+    {
+        QString c;
+        if (!apres.isNull()) c += QStringLiteral(" AND %1 > ?3").arg(colonne);
+        if (!jusqua.isNull()) c += QStringLiteral(" AND %1 <= ?4").arg(colonne);
+        return c;
     }
+    // The merchant and the branch as ?1 and ?2, then the bounds the condition names.
+    QVariantList args(const QString& idm, const QString& idSuc) const
+    {
+        if (!jusqua.isNull()) return {idm, idSuc, apres, jusqua};
+        if (!apres.isNull()) return {idm, idSuc, apres};
+        return {idm, idSuc};
+    }
+};
 
-    const Lignes reports = db.query(QStringLiteral("SELECT id, barcode, new_qte, date_operation FROM entre_sorties "
-                                                   "WHERE idm = ? AND id_suc = ? AND operation = 'Report initial' "
-                                                   "AND CAST(status AS TEXT) = '0'"),
-                                    {idm, idSuc});
-    for (const auto& r : reports) {
-        const QString bc = bcStr(r.value("barcode"));
-        const QString date = texteOuVide(r.value("date_operation"));
-        if (bc.isEmpty() || date.isEmpty()) continue;
-        const double j = sommeJournal(db, bc, idSuc, idm, true, date);
-        if (j + 0.0001 >= _toDouble(r.value("new_qte"))) {
-            db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id = ?"), {r.value("id")});
-            ++supprimes;
-        }
+// Runs `f` on each slice of `taille` products of the branch, in the order of their codes; the
+// last slice runs to the end (so that rows of a code no product holds any more are in one), and
+// `entreDeux` between two. The bound of each slice is read when it starts, from the products'
+// index: a product added meanwhile falls in the slice of its code.
+void parTranches(SqliteDb& db, const QString& idSuc, const QString& idm, int taille, const std::function<void(const TrancheCodes&)>& f,
+                 const std::function<void()>& entreDeux)
+{
+    TrancheCodes t;
+    for (;;) {
+        const QString apres = t.apres.isNull() ? QString() : QStringLiteral(" AND barcode > ?3");
+        const Lignes borne = db.query(QStringLiteral("SELECT barcode FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode IS NOT NULL%1 "
+                                                     "ORDER BY barcode LIMIT 1 OFFSET ?4")
+                                          .arg(apres),
+                                      {idm, idSuc, t.apres, taille - 1});
+        t.jusqua = borne.isEmpty() ? QVariant() : borne.first().value(QStringLiteral("barcode"));
+        f(t);
+        if (t.jusqua.isNull()) return;
+        t.apres = t.jusqua;
+        if (entreDeux) entreDeux();
     }
+}
+}
+
+int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm, const std::function<void()>& entreDeux)
+{
+    int supprimes = 0;
+    parTranches(db, idSuc, idm, tailleTranche, [&](const TrancheCodes& tranche) {
+        const QVariantList args = tranche.args(idm, idSuc);
+        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
+                                  "AND EXISTS (SELECT 1 FROM entre_sorties a WHERE a.idm = ?1 AND a.id_suc = ?2 "
+                                  "AND a.barcode = entre_sorties.barcode AND a.operation <> 'Report initial' "
+                                  // The product's movements are found by its code; its date only
+                                  // sorts them out (by the index of the dates, each opening balance
+                                  // walked every movement of the branch before it).
+                                  "AND CAST(a.status AS TEXT) = '0' AND +a.date_operation < entre_sorties.date_operation)")
+                       .arg(tranche.condition(QStringLiteral("barcode"))),
+                   args);
+        try {
+            supprimes += db.changements();
+        } catch (...) {
+        }
+
+        const Lignes reports = db.query(QStringLiteral("SELECT id, barcode, new_qte, date_operation FROM entre_sorties "
+                                                       "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
+                                                       "AND CAST(status AS TEXT) = '0'")
+                                            .arg(tranche.condition(QStringLiteral("barcode"))),
+                                        args);
+        for (const auto& r : reports) {
+            const QString bc = bcStr(r.value("barcode"));
+            const QString date = texteOuVide(r.value("date_operation"));
+            if (bc.isEmpty() || date.isEmpty()) continue;
+            const double j = sommeJournal(db, bc, idSuc, idm, true, date);
+            if (j + 0.0001 >= _toDouble(r.value("new_qte"))) {
+                db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id = ?"), {r.value("id")});
+                ++supprimes;
+            }
+        }
+    }, entreDeux);
     return supprimes;
 }
 
-void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm)
+void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm, const std::function<void()>& entreDeux)
 {
-    {
-        const JournalParCode journal(db, {}, {}, {idm, idSuc}, false);
+    parTranches(db, idSuc, idm, tailleTranche, [&](const TrancheCodes& tranche) {
+        const QVariantList args = tranche.args(idm, idSuc);
+        // The slice's journal is summed in the transaction that writes it: a sale written between
+        // two slices is counted by the slice of its product.
+        const JournalParCode journal(db, tranche.condition(QStringLiteral("e.barcode")), tranche.condition(QStringLiteral("v.barcode")), args, false);
         // A barcode in the movements' sums is one with a live movement. The quantity and the
         // totals are written together: each row written twice doubled what the write-ahead log
         // carried.
@@ -804,10 +857,15 @@ void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSu
                                   "AND produits.nature <> 'Service' AND produits.barcode <> '' AND ") + sqlChangeQuantite(QStringLiteral("j.q")),
                    {idm, idSuc});
         db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '' "
-                                  "OR barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements)) AND ") + sqlChangeTotaux(),
-                   {idm, idSuc});
-    }
+                                  "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''%1 "
+                                  "AND barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements) AND ")
+                           .arg(tranche.condition(QStringLiteral("barcode"))) + sqlChangeTotaux(),
+                   args);
+    }, entreDeux);
+    // The products without a code are in no slice.
+    db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+                              "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '') AND ") + sqlChangeTotaux(),
+               {idm, idSuc});
 }
 
 QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite)
@@ -994,8 +1052,12 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, Preferences
     return autoGuerison(db, prefs.texte(QStringLiteral("idm")), prefs.texte(QStringLiteral("idsuc")));
 }
 
-StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QString& idm, const QString& idsuc)
+StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QString& idm, const QString& idsuc,
+                                                       const std::function<void()>& entreDeux)
 {
+    const auto ensuite = [&] {
+        if (entreDeux) entreDeux();
+    };
     BilanGuerison bilan;
     if (idm.isEmpty()) return bilan;
 
@@ -1011,11 +1073,16 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
 
     bilan.execute = true;
     bilan.succursales = int(succursales.size());
+    // Each step, and each slice of the steps that walk the whole branch, is whole in itself: cut
+    // between two of them, the next start runs it all again and finds the done part done.
     bilan.repares = reparerReportsNegatifs(db, idm);
     for (const auto& suc : std::as_const(succursales)) {
+        ensuite();
         bilan.paniers += purgerPaniersFantomes(db, suc, idm);
-        bilan.reports += supprimerReportsPosterieurs(db, suc, idm);
-        recalculerToutDepuisJournal(db, suc, idm);
+        ensuite();
+        bilan.reports += supprimerReportsPosterieurs(db, suc, idm, entreDeux);
+        ensuite();
+        recalculerToutDepuisJournal(db, suc, idm, entreDeux);
     }
     return bilan;
 }

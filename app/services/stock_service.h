@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "services/sqlite_db.h"
 #include <QList>
 #include <QPair>
@@ -121,10 +122,17 @@ public:
     static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm);
     // Deletes the opening balances laid after the journal had started, and those that the
     // journal up to their own date already covers; returns how many.
-    static int supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm);
-    // One statement rewrites the cache of every stocked product of the branch that has a live
-    // movement; a second one its totals.
-    static void recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // Both walk the branch by slices of its barcodes (`tailleTranche` products each, in the order
+    // of their codes), each slice whole in itself; `entreDeux`, when given, runs between two
+    // slices: a long work written by batches ends a batch there (Transaction::pointDeLot).
+    static int supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm,
+                                           const std::function<void()>& entreDeux = {});
+    // One statement per slice rewrites the cache of every stocked product of the slice that has a
+    // live movement, from the slice's journal summed in the same transaction; a second one its
+    // totals.
+    static void recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm,
+                                            const std::function<void()>& entreDeux = {});
+    static constexpr int tailleTranche = 2000;
 
     // Sets to zero the negative opening balances of a merchant that contradict the product's
     // stock, then drops the merchant's zero opening balances and recomputes the products it
@@ -159,6 +167,9 @@ public:
     static BilanGuerison autoGuerison(SqliteDb& db, PreferencesStore& prefs);
     // The same for the merchant `idm` from his signed-in branch `idsuc`, on any connection (the
     // start's healing runs it in a worker: it touches every product of every branch).
-    static BilanGuerison autoGuerison(SqliteDb& db, const QString& idm, const QString& idsuc);
+    // `entreDeux` runs between two whole units (a step, a slice of a step): the start's healing
+    // commits there, so that the other writers' transactions run between them.
+    static BilanGuerison autoGuerison(SqliteDb& db, const QString& idm, const QString& idsuc,
+                                      const std::function<void()>& entreDeux = {});
 };
 }

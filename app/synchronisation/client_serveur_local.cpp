@@ -1,5 +1,4 @@
 #include "synchronisation/client_serveur_local.h"
-#include "services/ecriture_longue.h"
 #include "services/lecture_bornee.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -82,8 +81,6 @@ QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArra
     QPointer<QNetworkReply> garde(reponse);
     auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
-    // An answer that came while a write waits in place goes on after that write.
-    co_await EcritureLongue::apresLesAttentesSurPlace();
     if (!garde) {
         r.etat = ReponseServeurLocal::Etat::Connexion;
         co_return r;

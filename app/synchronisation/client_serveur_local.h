@@ -7,8 +7,9 @@ namespace zolt {
 
 // What a request to the branch's serving device gave.
 struct ReponseServeurLocal {
-    // Occupe: the serving device's database is held by a long write of its own (503); the
-    // request was not acted on there and is to be sent again after `reessayerApresS` seconds.
+    // Occupe: the serving device could not have its database's lock (503; a serving device of an
+    // older release also answers so during a long write of its own); the request was not acted
+    // on there and is to be sent again after `reessayerApresS` seconds.
     enum class Etat { Ok, Connexion, Delai, Occupe, Autre };
     Etat etat = Etat::Autre;
     int statut = 0;

@@ -3,7 +3,6 @@
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/journal_attente.h"
 #include "services/preferences_service.h"
 #include "synchronisation/server_api.h"
@@ -67,7 +66,6 @@ EnvoisServeurLocal::EnvoisServeurLocal()
     // A database opened anew (another account's, a test's) starts with no timer and no failures:
     // what waits is read from it.
     connect(&DatabaseService::instance(), &DatabaseService::ouverte, this, &EnvoisServeurLocal::reinitialiser);
-    connect(&EcritureLongue::instance(), &EcritureLongue::terminee, this, [this] { _finEcriture.reveiller(); });
 }
 
 qint64 EnvoisServeurLocal::mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps)
@@ -108,9 +106,6 @@ QCoro::Task<EnvoisServeurLocal::Issue> EnvoisServeurLocal::envoyer(QString adres
             }
             // Any other answer would come back the same: it settles the request.
             if (!r.ok()) journal(QStringLiteral("Envoi au serveur local refusé (%1) : %2").arg(r.statut).arg(chemin));
-            // A long write of this device begun meanwhile: the request leaves the outbox after it.
-            while (EcritureLongue::enCours()) co_await _finEcriture.attendre();
-            if (generation != _generation) co_return issue;
             boiteEnvois().execute(QStringLiteral("DELETE FROM envois_reseau WHERE id = ?"), {id});
             emit changement();
         }

@@ -16,7 +16,7 @@ namespace zolt {
 // those routes is idempotent there (the serving device rebuilds the stock from its own journal,
 // gives back a table only its holder holds), so a request sent again after a lost answer changes
 // nothing more. A request stays on no answer, on a refused key (401) and while the serving device
-// is busy with a long write (503); any other answer settles it. While something waits and the
+// is busy (503); any other answer settles it. While something waits and the
 // serving device's address is known, a timer sends it again: after the delay the serving device
 // asked for (Retry-After), doubled at each failure in a row up to `delaiMaxMs`. What waits
 // outlives the program: a run stopped with requests queued sends them on the next.
@@ -44,8 +44,8 @@ public:
     // Queues one request (the path already encoded), on the program's connection: inside the
     // caller's transaction when one is open. Returns its row in the outbox.
     static qint64 mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps = {});
-    // The same request as a write of the sales' line (EcrituresVentes::ecrire): its kind, and its
-    // values. Made, it gives its row in the outbox (a number).
+    // The same request as a write of the sales screens (EcrituresVentes::ecrire): its kind, and
+    // its values. Made, it gives its row in the outbox (a number).
     static QString genreEnAttente() { return QStringLiteral("envoi_serveur_local"); }
     static QJsonObject donneesEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps = {});
     static int nombreEnAttente();
@@ -79,6 +79,5 @@ private:
     int _generation = 0;
     QString _adresse, _cle;   // what a screen last sent with
     Reveils _finEnvoi{this};       // a sending ended: the next caller goes
-    Reveils _finEcriture{this};    // this device's long write ended
 };
 }

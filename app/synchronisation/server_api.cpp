@@ -6,7 +6,6 @@
 #include "services/sync_json.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
-#include "services/ecriture_longue.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include <algorithm>
@@ -41,9 +40,10 @@ QByteArray texteStatutLocal(int statut)
 
 ServeurLocal::Reponse texteLocal(const QString& t, int statut = 200) { return {statut, t.toUtf8(), "text/plain; charset=utf-8"}; }
 
-// The database is held by a long write: the device is asked to send its request again shortly.
+// SQLite's own busy wait ran out (another program held the database's lock for seconds): nothing
+// was kept, and the device is asked to send its request again shortly.
 ServeurLocal::Reponse occupe() { return texteLocal(QStringLiteral("Occupé : réessayez dans un instant"), 503); }
-// A database failure, logged: busy while a long write holds the lock, else a server error.
+// A database failure, logged: busy when the lock could not be had, else a server error.
 ServeurLocal::Reponse reponseEchec(const std::exception& e)
 {
     journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
@@ -167,10 +167,6 @@ void ServeurLocal::ajouterRoutesEnFond(RouteEnFond routes) { routesEnFondAjoutee
 ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 {
     if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) return {401, {}, "text/plain"};
-    // The window's thread answers every device: a write that meets a long write (an import, an
-    // inventory's validation) is refused at once rather than awaited, and the device, told the
-    // shop's server is busy, sends it again by itself.
-    const EcritureLongue::SansAttente sansAttente;
     const QByteArray demande = r.entetes.value(QByteArray(nomEnteteDemande).toLower());
     // A read makes nothing: it is answered afresh each time, key or not. A request without the
     // key's header (an older client device) is acted on each time it comes, as it always was; the
@@ -180,8 +176,8 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
     try {
         return demandes_uniques::uneFois(r, demande, [&] { return router(r); });
     } catch (const std::exception& e) {
-        // The key's own reads and writes, or the transaction around the route (its start while a
-        // long write holds the lock, its commit): nothing of it was kept.
+        // The key's own reads and writes, or the transaction around the route (its start, its
+        // commit): nothing of it was kept.
         return reponseEchec(e);
     }
 }

@@ -129,11 +129,6 @@ void AppercuVentes::construire()
     auto* barre = new BarreEcran(QStringLiteral("Aperçu de la vente"), this);
     barre->ajouterRetour(this);
     racine->addWidget(barre);
-    // Shown only while the sale's writes wait for a long write to end.
-    auto* attente = new QHBoxLayout;
-    attente->setContentsMargins(12, 8, 12, 0);
-    attente->addWidget(new EtatEcrituresVentes(this));
-    racine->addLayout(attente);
     _pages = new QStackedWidget(this);
     racine->addWidget(_pages, 1);
 
@@ -337,10 +332,6 @@ QCoro::Task<> AppercuVentes::_initDatabaseAndData()
             if (_internetOnly != QLatin1String("oui")) {
                 co_await DatabaseService::instance().database();
             }
-            if (!moi) co_return;
-            // The cart is read once the lines tapped before it (waiting for a long write to end)
-            // are written.
-            co_await EcrituresVentes::attendreLesPrecedentes();
             if (!moi) co_return;
             // The cart and its totals are fetched side by side.
             auto ventes = _fetchVentes();

@@ -237,7 +237,6 @@ QWidget* CaisseScreen::construireGauche()
     _barreChargement->setFixedHeight(3);
     _barreChargement->setVisible(false);
     l->addWidget(_barreChargement);
-    l->addWidget(new EtatEcrituresVentes(w));
     // The last column holds each row's edit button and has no title.
     _table = new QTableWidget(0, 5);
     _table->setObjectName(QStringLiteral("tablePanier"));

@@ -278,7 +278,6 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
     connect(scanner, &QToolButton::clicked, this, [this] { ouvrirNomme(QStringLiteral("CaisseScreen"), true); });
     barre->addWidget(scanner);
     c->addLayout(barre);
-    c->addWidget(new EtatEcrituresVentes(this));
 
     auto* zone = new QWidget;
     auto* lz = new QVBoxLayout(zone);

@@ -149,7 +149,6 @@ void VentesClientScreen::construire()
     connect(_liste, &QListView::doubleClicked, this, [this](const QModelIndex& i) { _handleTap(_modele->produit(i.row())); });
     connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { majBoutons(); });
     _pages->addWidget(_liste);
-    corps()->addWidget(new EtatEcrituresVentes(this));
     corps()->addWidget(_pages, 1);
 
     const barreTill::BoutonsProduit boutons = barreTill::boutonsProduit(this, _liste);

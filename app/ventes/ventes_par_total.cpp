@@ -298,7 +298,6 @@ VentesParTotalScreen::VentesParTotalScreen(Entrees e, QWidget* parent)
     _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;border-radius:8px;}"
                                            "QPushButton:disabled{background:#B0BEC5;}"));
     connect(_ajouter, &QPushButton::clicked, this, [this] { _onAddPressed(); });
-    colonne->addWidget(new EtatEcrituresVentes(this));
     colonne->addWidget(_ajouter);
     colonne->addStretch();
     auto* centre = new QHBoxLayout;

@@ -104,7 +104,6 @@ void VentesServeurScreen::construire()
         const QScrollBar* b = _liste->verticalScrollBar();
         if (!_loadingMore && _plusDePages && b->value() >= b->maximum() - 200) _loadMoreProduits();
     });
-    corps()->addWidget(new EtatEcrituresVentes(this));
     corps()->addWidget(_liste, 1);
     _vide = new QLabel(QStringLiteral("Aucun produit trouvé."));
     _vide->setObjectName(QStringLiteral("aucunProduit"));

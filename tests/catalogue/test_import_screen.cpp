@@ -8,7 +8,6 @@
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "services/database_service.h"
-#include "services/ecriture_longue.h"
 #include "services/sqlite_db.h"
 #include "verif_icones.h"
 #include <QCborMap>
@@ -346,7 +345,6 @@ TEST_F(EcranImport, TheScreenAnswersWhileItsImportHoldsTheDatabase)
 
     cliquer(e, "importer");
     ASSERT_TRUE(attendreQue([&] { return tenu.load(); }));
-    EXPECT_TRUE(EcritureLongue::enCours());
     EXPECT_TRUE(e->importEnCours());
     EXPECT_FALSE(trouver<QPushButton>(e, "choisirFichier")->isEnabled());
     EXPECT_FALSE(trouver<QPushButton>(e, "importer")->isVisible());
@@ -358,7 +356,6 @@ TEST_F(EcranImport, TheScreenAnswersWhileItsImportHoldsTheDatabase)
     lacher.release();
     const QStringList textes = resume();
     EXPECT_EQ(textes.value(1), "45 produit(s) importé(s) sur 45");
-    EXPECT_FALSE(EcritureLongue::enCours());
     QMutexLocker l(&verrou);
     EXPECT_EQ(ecrituresFenetre, QStringList());
 }

@@ -8,7 +8,6 @@
 #include "scripts_sync.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
-#include "services/ecriture_longue.h"
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryFile>
@@ -20,49 +19,6 @@ namespace zolt::test {
 
 class AvecInventaire : public ZoltTest {
 protected:
-    // A long write held open by the test (an import's, say): its worker's transaction makes its
-    // writes, then holds the lock until `liberer`. A watch on the event loop tells whether a write of
-    // the window's thread waited for it on the spot, in a loop run inside the one the test turns (the
-    // stall a screen must not make): it then lets the write go at once, so the test fails rather than
-    // hangs.
-    struct EcritureRetenue {
-        QSemaphore feu;
-        bool finie = false;
-        bool attenteSurPlace = false;
-        bool liberee = false;
-        QTimer guet;
-
-        explicit EcritureRetenue(std::function<void(Transaction&)> ecrire = {})
-        {
-            QSemaphore* f = &feu;
-            auto e = ecrireEnFond(DatabaseService::instance().chemin(), [f, ecrire](Transaction& t, const RapportEcriture&) {
-                if (ecrire) ecrire(t);
-                f->acquire();
-                return 0;
-            });
-            executerEnBoucle([](QCoro::Task<int> t) -> QCoro::Task<> { co_await t; }(std::move(e)), [this](std::exception_ptr) { finie = true; });
-            const int niveau = QThread::currentThread()->loopLevel();
-            guet.setInterval(5);
-            QObject::connect(&guet, &QTimer::timeout, [this, niveau] {
-                if (liberee || QThread::currentThread()->loopLevel() <= niveau) return;
-                attenteSurPlace = true;
-                liberer();
-            });
-            guet.start();
-        }
-        ~EcritureRetenue()
-        {
-            liberer();
-            ZoltTest::attendreQue([this] { return finie; });
-        }
-        void liberer()
-        {
-            if (liberee) return;
-            liberee = true;
-            feu.release();
-        }
-    };
-
     void SetUp() override
     {
         ZoltTest::SetUp();

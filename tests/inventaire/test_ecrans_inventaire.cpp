@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include "import_par_lots.h"
 #include <QSemaphore>
 #include <QTimer>
 #include <atomic>
@@ -562,11 +563,10 @@ TEST_F(EcransInventaire, UneSessionEnValidationOuValideeNePrendAucunComptage)
     EXPECT_DOUBLE_EQ(stockLocal("222"), 12);
 }
 
-// While another long write holds the database (an import), a count screen shows its page at once
-// from what is stored and says what waits; after the commit it lays each product's opening
-// balance once, in one transaction, and shows the stock that moved; a count typed meanwhile is
-// written once, after the commit, without the user's help. Nothing waits on the spot.
-TEST_F(EcransInventaire, PendantUneEcritureLongueLaPageSeMontreEtLeComptageAttendSaFin)
+// During an import (a long write of a worker, committed in short batches), a count screen shows
+// its page, lays each product's opening balance once and writes a count at once, as with no
+// import: nothing waits for the import's end and no line says that something does.
+TEST_F(EcransInventaire, PendantUnImportLaPageSAncreEtLeComptageSEcritAussitot)
 {
     for (int i = 1; i <= 5; ++i) produit(QStringLiteral("Article %1").arg(i), QStringLiteral("900%1").arg(i), 10);
     const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
@@ -574,53 +574,33 @@ TEST_F(EcransInventaire, PendantUneEcritureLongueLaPageSeMontreEtLeComptageAtten
         return bdd().rawQuery("SELECT barcode, COUNT(*) AS n FROM entre_sorties WHERE operation = 'Report initial' GROUP BY barcode");
     };
     EcrituresDeLignes ecritures;
-    // The import raises the cached stock of one product.
-    EcritureRetenue longue([](Transaction& t) { t.execute("UPDATE produits SET qte = 30 WHERE barcode = '9001'"); });
-    ASSERT_TRUE(EcritureLongue::enCours());
+    test::ImportParLots import;
+    ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));
 
     auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
-    ASSERT_TRUE(attendreQue([&] { return (c->nombreProduits() == 5 && !c->chargementEnCours()) || longue.liberee; }));
-    ASSERT_FALSE(longue.liberee) << "la page a attendu la fin de l'écriture longue";
+    ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 5 && !c->chargementEnCours() && reports().size() == 5; }));
+    for (const auto& r : reports()) EXPECT_EQ(r.value("n").toInt(), 1) << r.value("barcode").toString().toStdString();
     auto* etat = test::trouver<QLabel>(c, "etatComptage");
     const auto detail = [&](const char* bc) { return test::trouver<QLabel>(test::trouver(c, QStringLiteral("produit_") + bc), "detail")->text(); };
     EXPECT_EQ(detail("9001"), "Théorique: 10");
-    EXPECT_TRUE(reports().isEmpty());
-    EXPECT_TRUE(etat->isVisible());
-    EXPECT_EQ(etat->text(), "Un autre enregistrement est en cours : les stocks théoriques seront actualisés dès sa fin.");
 
     test::saisir(c, "compte_9002", "7");
-    ASSERT_TRUE(attendreQue([&] { return etat->text().contains("comptage(s) en attente") || longue.liberee; }));
-    ASSERT_FALSE(longue.liberee) << "le comptage a attendu sur place";
-    EXPECT_EQ(etat->text(), "Un autre enregistrement est en cours : 1 comptage(s) en attente, enregistré(s) dès sa fin.");
-    EXPECT_EQ(test::nomEntendu(etat), etat->text());
-    EXPECT_EQ(ecritures(), 0);
-    EXPECT_TRUE(c->comptes().isEmpty());
-    photo(f->fenetre.get(), "comptage_ecriture_longue_1366");
-    f->fenetre->resize(420, 800);
-    f->nav->resize(420, 800);
-    photo(f->fenetre.get(), "comptage_ecriture_longue_420");
-
-    longue.liberer();
-    ASSERT_TRUE(attendreQue([&] { return longue.finie && c->comptes().contains("9002") && etat->isHidden(); }));
-    EXPECT_FALSE(longue.attenteSurPlace) << "une écriture a attendu sur place la fin de l'écriture longue";
-    // Each product's opening balance laid once; the stock the import moved shown.
-    const Lignes poses = reports();
-    EXPECT_EQ(poses.size(), 5);
-    for (const auto& r : poses) EXPECT_EQ(r.value("n").toInt(), 1) << r.value("barcode").toString().toStdString();
-    ASSERT_TRUE(attendreQue([&] { return detail("9001") == "Théorique: 30"; })) << detail("9001").toStdString();
+    ASSERT_TRUE(attendreQue([&] { return c->comptes().contains("9002"); }));
+    EXPECT_TRUE(import.enCours()) << "le comptage a attendu la fin de l'import";
+    EXPECT_TRUE(etat->isHidden()) << etat->text().toStdString();
     EXPECT_EQ(detail("9002"), "Théorique: 10   Écart: -3");
-    // The count written once, after the commit.
     EXPECT_EQ(ecritures(), 1);
+    import.terminer();
+    EXPECT_FALSE(import.erreur());
     const Lignes lignes = bdd().rawQuery("SELECT stock_compte, stock_theorique FROM inventaire_lignes WHERE code = ?", {code});
     ASSERT_EQ(lignes.size(), 1);
     EXPECT_DOUBLE_EQ(lignes[0].value("stock_compte").toDouble(), 7);
     EXPECT_DOUBLE_EQ(lignes[0].value("stock_theorique").toDouble(), 10);
 }
 
-// A validation asked for while another long write holds the database starts after its commit, the
-// screen saying so, with no upload pass meanwhile; a count that was waiting for the same commit is
-// written first and validated with the others, never refused.
-TEST_F(EcransInventaire, UneValidationDemandeePendantUneEcritureLongueAttendSaFinEtCompteCeQuiAttendait)
+// A validation asked for during an import runs at once, beside it, with its counts, and the
+// upload passes it paused resume after it.
+TEST_F(EcransInventaire, UneValidationDemandeePendantUnImportSeFaitAussitot)
 {
     produit("Eau", "111", 10);
     produit("Riz", "222", 10);
@@ -628,28 +608,23 @@ TEST_F(EcransInventaire, UneValidationDemandeePendantUneEcritureLongueAttendSaFi
     attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
     auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
     ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); }));
-    auto* etat = test::trouver<QLabel>(c, "etatComptage");
 
-    EcritureRetenue longue;
+    test::ImportParLots import;
+    ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));
     test::saisir(c, "compte_222", "7");
-    ASSERT_TRUE(attendreQue([&] { return etat->text().contains("comptage(s) en attente") || longue.liberee; }));
     test::cliquer(c, "valider");
     QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
     ASSERT_NE(confirmation, nullptr);
     test::cliquer(confirmation, "confirmer");
-    ASSERT_TRUE(attendreQue([&] { return etat->text() == "Un autre enregistrement est en cours : la validation commencera dès sa fin." || longue.liberee; }))
-        << etat->text().toStdString();
-    ASSERT_FALSE(longue.liberee);
-    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 1);
-
     QPointer<InventaireComptageScreen> garde(c);
-    longue.liberer();
     ASSERT_TRUE(attendreQue([&] { return !garde || garde->valide(); })) << f->messages().join("|").toStdString();
-    EXPECT_FALSE(longue.attenteSurPlace);
+    EXPECT_TRUE(import.enCours()) << "la validation a attendu la fin de l'import";
     EXPECT_TRUE(f->aAffiche("Inventaire validé : 2 écart(s) ajusté(s).")) << f->messages().join("|").toStdString();
     EXPECT_DOUBLE_EQ(stockLocal("111"), 8);
     EXPECT_DOUBLE_EQ(stockLocal("222"), 7);
     EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
+    import.terminer();
+    EXPECT_FALSE(import.erreur());
 }
 
 // A database failure on an inventory screen reads as what was not done and why, in French: never

@@ -2,6 +2,7 @@
 // network access sends it again by itself when the connection drops after the serving device
 // wrote its answer, and the user sends again after an answer that never came. Under its key it
 // makes its rows once and every copy is told the first answer, on every creating route.
+#include "import_par_lots.h"
 #include "outils_impression.h"
 #include "outils_sync.h"
 #include "plateforme/secrets.h"
@@ -326,36 +327,26 @@ TEST_F(DemandesUniques, ThePaymentAndItsKeyAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(lignes(paiement.compte), 1);
 }
 
-// While a long write holds the lock, a new request is answered busy and keeps nothing; one already
-// answered gets its first answer at once, read without the lock. After the long write the busy
-// one is recorded once.
-TEST_F(DemandesUniques, DuringALongWriteANewRequestIsBusyAndARepeatIsAnsweredAtOnce)
+// During an import (a worker's long write, committed in short batches), a new request is recorded
+// at once, between two batches, and a repeat of it gets its first answer: one row each.
+TEST_F(DemandesUniques, DuringAnImportANewRequestIsDoneAtOnceAndARepeatGetsItsFirstAnswer)
 {
     const RouteCreatrice& paiement = routesCreatrices().at(0);
     const QByteArray premiere = client_serveur_local::nouvelleCleDemande();
     const ReponseServeurLocal faite = envoyer(paiement.chemin, paiement.corps, premiere, direct());
     ASSERT_TRUE(faite.ok());
-    QSemaphore feu;
-    bool fini = false;
-    executerEnBoucle(
-        [](QSemaphore* f) -> QCoro::Task<> {
-            auto e = ecrireEnFond(DatabaseService::instance().chemin(), [f](Transaction&, const RapportEcriture&) {
-                f->acquire();
-                return 0;
-            });
-            co_await std::move(e);
-        }(&feu),
-        [&](std::exception_ptr) { fini = true; });
+    ImportParLots import;
+    ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));
     const QByteArray seconde = client_serveur_local::nouvelleCleDemande();
-    const ReponseServeurLocal occupee = envoyer(paiement.chemin, paiement.corps, seconde, direct());
-    EXPECT_EQ(occupee.etat, ReponseServeurLocal::Etat::Occupe);
+    const ReponseServeurLocal nouvelle = envoyer(paiement.chemin, paiement.corps, seconde, direct());
+    EXPECT_TRUE(nouvelle.ok());
     const ReponseServeurLocal repetee = envoyer(paiement.chemin, paiement.corps, premiere, direct());
     EXPECT_TRUE(repetee.ok());
     EXPECT_EQ(repetee.corps, faite.corps);
-    feu.release();
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    EXPECT_EQ(lignes(paiement.compte), 1);
     EXPECT_TRUE(envoyer(paiement.chemin, paiement.corps, seconde, direct()).ok());
-    EXPECT_TRUE(envoyer(paiement.chemin, paiement.corps, seconde, direct()).ok());
+    EXPECT_EQ(lignes(paiement.compte), 2);
+    EXPECT_TRUE(import.enCours()) << "les demandes ont attendu la fin de l'import";
+    import.terminer();
+    EXPECT_FALSE(import.erreur());
     EXPECT_EQ(lignes(paiement.compte), 2);
 }

@@ -6,10 +6,10 @@
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"
 #include "services/ecriture_en_fond.h"
-#include "services/ecriture_longue.h"
 #include "synchronisation/envois_serveur_local.h"
 #include "synchronisation/server_api.h"
-#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -43,22 +43,34 @@ protected:
     qint64 savon = 0;
 };
 
-// A long write of the serving device, held until `feu` is released.
-QCoro::Task<> longueRetenue(QSemaphore* feu)
-{
-    auto e = ecrireEnFond(DatabaseService::instance().chemin(), [feu](Transaction&, const RapportEcriture&) {
-        feu->acquire();
-        return 0;
-    });
-    co_await std::move(e);
-}
+// A serving device of an older release, busy with a long write of its own: it answers every
+// request 503 with when to send it again, on the port of the real one (stopped meanwhile).
+struct AncienServeurOccupe {
+    QTcpServer serveur;
+    explicit AncienServeurOccupe(quint16 port)
+    {
+        ServeurLocal::instance().stopServer();
+        EXPECT_TRUE(serveur.listen(QHostAddress::LocalHost, port));
+        QObject::connect(&serveur, &QTcpServer::newConnection, &serveur, [this] {
+            while (QTcpSocket* s = serveur.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    s->write("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
+                             "Connection: close\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+};
 
 struct CasReponse {
     const char* nom;
     QString chemin;          // %1: the product's row
     bool cleFausse;
     bool serveurArrete;
-    bool ecritureLongue;
+    bool occupe;   // an older serving device busy with a long write
     bool reste;                        // the request stays queued
     ReponseServeurLocal::Etat etat;    // as the outbox read the answer
 };
@@ -80,12 +92,8 @@ TEST_F(BoiteEnvois, ARequestStaysOnNoAnswerARefusedKeyOrABusyServerAndAnyOtherAn
         bdd().db().exec("DELETE FROM entre_sorties");
         if (c.serveurArrete) ServeurLocal::instance().stopServer();
         const qint64 id = EnvoisServeurLocal::mettreEnAttente("GET", c.chemin.arg(savon));
-        QSemaphore feu;
-        bool fini = true;
-        if (c.ecritureLongue) {
-            fini = false;
-            executerEnBoucle(longueRetenue(&feu), [&](std::exception_ptr) { fini = true; });
-        }
+        std::optional<AncienServeurOccupe> tenue;
+        if (c.occupe) tenue.emplace(port);
         const EnvoisServeurLocal::Issue issue = attendre(boite.envoyer(adresse, c.cleFausse ? cle + "X" : cle));
         EXPECT_EQ(issue.restants, c.reste ? 1 : 0);
         EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), c.reste ? 1 : 0);
@@ -96,22 +104,23 @@ TEST_F(BoiteEnvois, ARequestStaysOnNoAnswerARefusedKeyOrABusyServerAndAnyOtherAn
         EXPECT_EQ(boite.delaiPlanifieMs() > 0, c.reste);
         EXPECT_EQ(reportsInitiaux(), c.etat == ReponseServeurLocal::Etat::Ok ? 1 : 0);
         boite.reinitialiser();
-        feu.release();
-        ASSERT_TRUE(attendreQue([&] { return fini; }));
+        if (tenue) {
+            tenue.reset();
+            attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        }
         if (c.serveurArrete) attendre(ServeurLocal::instance().startServer("127.0.0.1"));
         bdd().db().exec("DELETE FROM envois_reseau");
     }
 }
 
 // Busy, the serving device says when to send again; the outbox waits that long, twice as long at
-// each failure in a row, and the request leaves by itself once the long write has ended.
+// each failure in a row, and the request leaves by itself once it is free again.
 TEST_F(BoiteEnvois, TheTimerHonoursRetryAfterBacksOffAndSendsTheRequestOnceTheServerIsFree)
 {
     auto& boite = EnvoisServeurLocal::instance();
     const qint64 id = EnvoisServeurLocal::mettreEnAttente("GET", QStringLiteral("/produits/updateStock/%1/9/9/18").arg(savon));
-    QSemaphore feu;
-    bool fini = false;
-    executerEnBoucle(longueRetenue(&feu), [&](std::exception_ptr) { fini = true; });
+    std::optional<AncienServeurOccupe> tenue;
+    tenue.emplace(port);
     EnvoisServeurLocal::Issue issue = attendre(boite.envoyer(adresse, cle));
     ASSERT_EQ(issue.pour(id)->etat, ReponseServeurLocal::Etat::Occupe);
     EXPECT_EQ(issue.pour(id)->reessayerApresS, 1);
@@ -119,14 +128,12 @@ TEST_F(BoiteEnvois, TheTimerHonoursRetryAfterBacksOffAndSendsTheRequestOnceTheSe
     issue = attendre(boite.envoyer(adresse, cle));
     EXPECT_EQ(boite.delaiPlanifieMs(), 2000);
     // The serving device away: no answer, still the same line of failures.
-    ServeurLocal::instance().stopServer();
+    tenue.reset();
     issue = attendre(boite.envoyer(adresse, cle));
     EXPECT_EQ(issue.pour(id)->etat, ReponseServeurLocal::Etat::Connexion);
     EXPECT_EQ(boite.delaiPlanifieMs(), 4000);
     attendre(ServeurLocal::instance().startServer("127.0.0.1"));
     EXPECT_EQ(reportsInitiaux(), 0);
-    feu.release();
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
     // Asked to go again (a screen's start): sent by itself, with the key kept on this device.
     boite.relancer();
     ASSERT_TRUE(attendreQue([&] { return EnvoisServeurLocal::nombreEnAttente() == 0 && !boite.envoiEnCours(); }, 15000));

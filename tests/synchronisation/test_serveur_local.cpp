@@ -1,3 +1,4 @@
+#include "import_par_lots.h"
 #include "outils_sync.h"
 #include "outils_impression.h"
 #include "components/barre_message.h"
@@ -109,37 +110,27 @@ protected:
 };
 }
 
-// A device's stock update that meets a long write (an import, an inventory's validation) is
-// answered at once as busy, with when to send it again, and done once the long write is over;
+// A device's stock update that reaches the serving device during an import (a worker's long
+// write, committed in short batches) is done at once, between two batches, as with no import;
 // the products list, a read, is answered meanwhile.
-TEST_F(ServeurLocalTest, AStockUpdateMeetingALongWriteIsAnsweredBusyThenDoneAfterIt)
+TEST_F(ServeurLocalTest, AStockUpdateDuringAnImportIsDoneAtOnce)
 {
     demarrer();
     const qint64 savon = produit("111", 10);
     EXPECT_EQ(get("/actualiserStock/" + QByteArray::number(savon) + "/10/1/1").corps, "Mise à jour : 1 ligne(s)");
     bdd().insert("ventes", {{"id_produit", QString::number(savon)}, {"barcode", "111"}, {"qte", 3}, {"status", "0"}, {"nature", "Produit"},
                             {"idm", "M1"}, {"id_suc", "S1"}, {"iu", newIu()}});
-    QSemaphore feu;
-    bool fini = false;
-    executerEnBoucle(
-        [](QSemaphore* f) -> QCoro::Task<> {
-            auto e = ecrireEnFond(DatabaseService::instance().chemin(), [f](Transaction&, const RapportEcriture&) {
-                f->acquire();
-                return 0;
-            });
-            co_await std::move(e);
-        }(&feu),
-        [&](std::exception_ptr) { fini = true; });
+    ImportParLots import;
+    ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));
     const QByteArray chemin = "/produits/updateStock/" + QByteArray::number(savon) + "/0/0/0";
-    const Reponse occupee = get(chemin);
-    EXPECT_EQ(occupee.statut, 503);
-    EXPECT_TRUE(occupee.entetes.contains("Retry-After: 1")) << occupee.entetes.toStdString();
+    const Reponse faite = get(chemin);
+    EXPECT_EQ(faite.statut, 200);
+    EXPECT_EQ(faite.corps, "Fait");
     EXPECT_EQ(QJsonDocument::fromJson(get("/produits/M1/S1").corps).object().value("produits").toArray().size(), 1);
-    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 10);
-    feu.release();
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    EXPECT_EQ(get(chemin).corps, "Fait");
     EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 7);
+    EXPECT_TRUE(import.enCours()) << "la mise à jour a attendu la fin de l'import";
+    import.terminer();
+    EXPECT_FALSE(import.erreur());
 }
 
 TEST_F(ServeurLocalTest, EveryRouteAnswersWithTheKeyAndNothingWithoutIt)

@@ -2,11 +2,10 @@
 // products fetched over loopback from the real local-network server, the cart lines written here
 // with the server's stock rebuilt, and what the cashier sees when the server is away.
 #include "test_caisse_fixture.h"
-#include "ecriture_retenue.h"
+#include "import_par_lots.h"
 #include "outils_impression.h"
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
-#include "rendu_attente.h"
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"
 #include "services/database_service.h"
@@ -260,39 +259,30 @@ TEST_F(TillClient, TheSellButtonEditsTheLineHereAndTheAmountModeOpensTheKeypadWi
     EXPECT_EQ(lignes(riz).size(), 1);
 }
 
-// The serving device is busy with a long write (an import) when this device's stock report
-// reaches it: the report stays in this device's outbox, the cashier is told it will be sent
-// again, and it leaves again by itself, after the delay the serving device asked for, done once
-// the long write has ended. (Both devices share this test's database, so this device's own line
-// waits for the end too.)
-TEST_F(TillClient, AReportTheBusyServerRefusesStaysQueuedIsToldAndIsDoneOnceItsLongWriteEnds)
+// The serving device is in the middle of an import when this device's stock report reaches it:
+// the import commits in short batches, so the report is acted on at once, between two of them,
+// and leaves the outbox; the line written here meanwhile is written at once too. (Both devices
+// share this test's database.)
+TEST_F(TillClient, AReportReachingTheServerDuringItsImportIsDoneAtOnce)
 {
     const qint64 riz = produit("Riz", 10, 100);
     serveurEnMarche();
     auto* e = ouvrir();
     ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 8000));
+    ImportParLots import;
+    ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));
     choisir(e, "Riz");
     cliquer(e, "ajouterProduit");
-    // The report has left; the serving device starts its long write before it arrives.
-    QSemaphore feu;
-    bool fini = false;
-    executerEnBoucle(importRetenu(&feu), [&](std::exception_ptr) { fini = true; });
-    ASSERT_TRUE(attendreQue([&] { return fen->aAffiche(EnvoisServeurLocal::texteRenvoi()); }, 8000));
-    EXPECT_EQ(EnvoisServeurLocal::texteRenvoi(), QStringLiteral("Le serveur de la boutique est occupé : la mise à jour sera renvoyée."));
-    EXPECT_EQ(EnvoisServeurLocal::nombreEnAttente(), 1);
-    EXPECT_EQ(EnvoisServeurLocal::instance().delaiPlanifieMs(), 1000);
-    EXPECT_EQ(reportsInitiaux("BCRiz"), 0);
+    ASSERT_TRUE(attendreQue([&] { return EnvoisServeurLocal::nombreEnAttente() == 0 && reportsInitiaux("BCRiz") == 1 && !e->occupe(); }, 20000));
+    EXPECT_TRUE(import.enCours()) << "le rapport a attendu la fin de l'import";
+    EXPECT_FALSE(fen->aAffiche(EnvoisServeurLocal::texteRenvoi()));
     for (const QString& m : fen->messages()) EXPECT_FALSE(m.contains(QStringLiteral("Erreur"))) << m.toStdString();
-    // The line written here waits for the long write too: the till says so.
-    auto* etat = trouver<QLabel>(e, "attenteEnregistrement");
-    ASSERT_TRUE(attendreQue([&] { return etat->isVisibleTo(e); }));
-    EXPECT_EQ(defautsEnAttente(*fen, QStringLiteral("attente_client")), QStringList());
-    feu.release();
-    ASSERT_TRUE(attendreQue([&] { return fini && EnvoisServeurLocal::nombreEnAttente() == 0 && !e->occupe(); }, 20000));
-    EXPECT_EQ(reportsInitiaux("BCRiz"), 1);
     ASSERT_EQ(lignes(riz).size(), 1);
     EXPECT_DOUBLE_EQ(lignes(riz).first().value("qte").toDouble(), 1);
-    EXPECT_EQ(produitsImportes(), 1);
+    import.terminer();
+    EXPECT_FALSE(import.erreur());
+    EXPECT_EQ(reportsInitiaux("BCRiz"), 1);
+    EXPECT_EQ(lignes(riz).size(), 1);
 }
 
 // A report still queued when the program stopped leaves on its next run, once the till opens.

@@ -1,0 +1,67 @@
+// The start's stock repair over a large catalogue: it commits step by step and slice by slice, so
+// that a writer of another process that asks for the lock every few milliseconds never waits long,
+// and it leaves each product's stock as its journal gives it, a second run changing nothing.
+#include "fixture.h"
+#include "sonde_verrou.h"
+#include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
+#include "services/stock_service.h"
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class GuerisonParLots : public ZoltTest {
+protected:
+    // `n` products of branch S1, each with an entry of 5 and a sale of 2 in its journal, and a cached
+    // quantity the journal contradicts.
+    void catalogue(int n)
+    {
+        SqliteDb& db = ouvrirBase();
+        db.exec(QStringLiteral("BEGIN"));
+        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?1) "
+                                  "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status) "
+                                  "SELECT 'Article ' || i, printf('BC%07d', i), 99, 1, 2, 'Produit', 'M1', 'S1', '0' FROM k"),
+                   {n});
+        db.execute(QStringLiteral("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+                                  "SELECT produit, barcode, 5, 'Entree', '0', idm, id_suc, 'E' || barcode, 'E' || barcode, '2026-01-02', 'ok' "
+                                  "FROM produits WHERE idm = 'M1' AND id_suc = 'S1'"));
+        db.execute(QStringLiteral("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, nature, idm, id_suc, iu, date_operation, etat) "
+                                  "SELECT produit, barcode, 2, 2, 4, '0', 'Produit', idm, id_suc, 'V' || barcode, '2026-01-03', 'ok' "
+                                  "FROM produits WHERE idm = 'M1' AND id_suc = 'S1'"));
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    StockService::BilanGuerison guerir()
+    {
+        // As the synchronisation's start runs it.
+        return attendre(ecrireEnFond(DatabaseService::instance().chemin(), [](Transaction& t, const RapportEcriture&) {
+            return StockService::autoGuerison(t.db(), QStringLiteral("M1"), QStringLiteral("S1"), [&t] { t.pointDeLot(); });
+        }));
+    }
+    int faux() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND (qte <> 3 OR tot_pa <> pa * qte OR tot_pv <> pv * qte)")).toInt(); }
+};
+
+TEST_F(GuerisonParLots, UnAutreProcessusObtientLeVerrouPendantLaReparationEtChaqueStockSuitSonJournal)
+{
+    catalogue(200000);
+    SondeVerrou sonde(DatabaseService::instance().chemin());
+    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
+    const StockService::BilanGuerison b = guerir();
+    const SondeVerrou::Bilan s = sonde.arreter();
+    EXPECT_TRUE(b.execute);
+    ASSERT_TRUE(s.lu);
+    EXPECT_GT(s.prises, 5);
+    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+    EXPECT_EQ(faux(), 0);
+    // Run again (the next start): nothing changes.
+    const auto etat = [] {
+        return bdd().db().scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM entre_sorties) || ':' || (SELECT COUNT(*) FROM ventes) || ':' || "
+                                                  "(SELECT TOTAL(qte) FROM produits)")).toString();
+    };
+    const QString avant = etat();
+    guerir();
+    EXPECT_EQ(faux(), 0);
+    EXPECT_EQ(etat(), avant);
+}
+}
