@@ -72,7 +72,7 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
             while (i < n) {
                 unite(i);
                 ++i;
-                if (lot.elapsed() >= dureeLotMs) break;
+                if (lot.elapsed() >= dureeLotFenetreMs) break;
             }
         });
         if (i < n) co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));

@@ -17,8 +17,10 @@ class SqliteDb;
 // must be one that a re-run completes without writing anything twice (rows found by their key).
 class EcritureParLots {
 public:
-    static constexpr int dureeLotMs = 40;
-    static constexpr int pauseEntreLotsUs = 4000;
+    static constexpr int dureeLotMs = 60;
+    static constexpr int pauseEntreLotsUs = 3000;
+    // On the window's thread a batch is also a moment the window does not answer: shorter.
+    static constexpr int dureeLotFenetreMs = 40;
 
     explicit EcritureParLots(SqliteDb& db, int dureeMs = dureeLotMs);
     // A batch still open (the work threw) is rolled back.
@@ -43,7 +45,7 @@ public:
     static void laisserPasser();
 
     // On the window's thread, with the program's connection: runs `unite(i)` for i from 0 to n - 1
-    // (each a whole unit: a row and what it moves), in transactions of about `dureeLotMs` each;
+    // (each a whole unit: a row and what it moves), in transactions of about `dureeLotFenetreMs` each;
     // between two of them the event loop turns (the window paints, answers, runs its timers and
     // its queued calls) and the lock stays free a few milliseconds for the other writers. Never
     // inside a transaction of the caller's. A failure undoes the batch in progress and reaches

@@ -398,13 +398,18 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin)
     return QtConcurrent::run([chemin] {
         sqlite3* c = ouvrirCopieur(chemin);
         if (!c) return;
-        // After a long write, or between the paced groups of one: nothing else is meant to be
-        // writing, so the copy goes round until the log is copied to its end (while the rounds
-        // gain on any commits that come), and the file the write grew is then emptied, if the
-        // write lock is free at that moment (never waited for).
+        // After a long write, or between the paced groups of one: the copy goes round until the
+        // log is copied to its end (while the rounds gain on any commits that come), and the
+        // file the write grew is then emptied, if the write lock is free at that moment (never
+        // waited for). The emptying holds the write lock while it copies what came since the last
+        // round, with two flushes of the disk: so it is tried only right after a round that found
+        // nothing left to copy, and a commit that comes in between costs it at most those few
+        // pages, never the other writers a long wait.
         if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && tailleFichierJournal(chemin) > limiteJournal) {
             laisserPasserDurables();
-            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            int journal = -1, copiees = -2;
+            if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) == SQLITE_OK && journal == copiees)
+                sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         sqlite3_close(c);
     });

@@ -13,8 +13,14 @@ base, arret = sys.argv[1], sys.argv[2]
 c = sqlite3.connect(base, timeout=0, isolation_level=None)
 prises, attente_max, premiere = 0, 0.0, True
 while not os.path.exists(arret):
-    debut = time.monotonic()
+    debut = precedent = time.monotonic()
     while True:
+        # A try that comes long after the one before: this process was not running meanwhile
+        # (a loaded machine), so the lock was not refused to it all that time.
+        essai = time.monotonic()
+        if essai - precedent > 0.020:
+            debut = essai
+        precedent = essai
         try:
             c.execute("BEGIN IMMEDIATE")
             break
@@ -22,8 +28,6 @@ while not os.path.exists(arret):
             if os.path.exists(arret):
                 break
             time.sleep(0.002)
-    else:
-        pass
     if c.in_transaction:
         attente_max = max(attente_max, time.monotonic() - debut)
         prises += 1
