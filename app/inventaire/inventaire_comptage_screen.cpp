@@ -35,7 +35,6 @@ const QColor vertEcart(0x2e, 0x7d, 0x32);
 const QColor bleuEcart(0x15, 0x65, 0xc0);
 const QColor rougeEcart(0xd3, 0x2f, 0x2f);
 
-const QString autreEcriture = QStringLiteral("Un autre enregistrement est en cours : ");
 
 void ligneNonEnregistree(QWidget* ecran, const std::exception& e)
 {
@@ -207,14 +206,7 @@ void InventaireComptageScreen::appliquerEtat()
 void InventaireComptageScreen::majEtat()
 {
     QString texte;
-    if (_validationEnAttente)
-        texte = autreEcriture + QStringLiteral("la validation commencera dès sa fin.");
-    else if (_etatSession != InventaireService::EtatSession::EnCours)
-        texte = InventaireService::refusComptage(_etatSession);
-    else if (_comptagesEnAttente > 0)
-        texte = autreEcriture + QString::number(_comptagesEnAttente) + QStringLiteral(" comptage(s) en attente, enregistré(s) dès sa fin.");
-    else if (_ancragesEnAttente > 0)
-        texte = autreEcriture + QStringLiteral("les stocks théoriques seront actualisés dès sa fin.");
+    if (_etatSession != InventaireService::EtatSession::EnCours) texte = InventaireService::refusComptage(_etatSession);
     const bool montre = !_etat->isHidden();
     const bool change = texte != _etat->text();
     _etat->setText(texte);
@@ -552,10 +544,6 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     try {
         const QVariantMap res = co_await service.valider(_code, _idSuc, [moi](int fait, int total) {
             if (!moi || total <= 0) return;
-            if (moi->_validationEnAttente) {
-                moi->_validationEnAttente = false;
-                moi->majEtat();
-            }
             moi->_patience->setRange(0, total);
             moi->_patience->setValue(fait);
         });
@@ -575,7 +563,6 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
     _validation = false;
-    _validationEnAttente = false;
     _patience->hide();
     _recherche->setEnabled(true);
     _zone->setEnabled(true);

@@ -104,9 +104,6 @@ private:
     QProgressBar* _patience;
     QLabel* _etat;
     InventaireService::EtatSession _etatSession = InventaireService::EtatSession::EnCours;
-    int _comptagesEnAttente = 0;
-    int _ancragesEnAttente = 0;
-    bool _validationEnAttente = false;
     int _page = 0;
     bool _chargement = false;
     bool _fin = false;
