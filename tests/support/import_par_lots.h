@@ -49,6 +49,8 @@ public:
 
     // True once the worker has committed `n` batches: it is well under way.
     bool aCommence(int n = 2) const { return _etat->lots.load() >= n; }
+    // Batches committed so far: the worker goes on while the window's thread does something else.
+    int lots() const { return _etat->lots.load(); }
     // True while the worker still writes.
     bool enCours() const { return !_etat->fini; }
     // Stops the worker after the unit in progress and waits for its last commit.

@@ -1,0 +1,148 @@
+// A large download merged while the device works online only (100,000 sale lines of the week):
+// the merge commits in short batches on the window's thread, so a writer of another process that
+// asks for the lock every few milliseconds never waits long, the window turns meanwhile (a call
+// queued to it during the merge runs, and writes, before the merge ends), every line lands once,
+// the totals the database keeps equal their rows, and the same download merged again doubles
+// nothing.
+#include "outils_sync.h"
+#include "plateforme/horloge.h"
+#include "services/mirror_service.h"
+#include "services/schema/totaux_liste.h"
+#include "sonde_verrou.h"
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QTimer>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class FusionMiroirParLots : public SyncTest {
+protected:
+    static constexpr int lignesRecues = 100000;
+    static constexpr int produitsSuivis = 50;
+
+    // The server holds the week's sale lines of another device: each its own key, some sold on a
+    // table (their takings are kept per table) and some of products whose stock this device follows.
+    void venduAilleurs()
+    {
+        const QString jour = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+        QList<QJsonObject> lignes;
+        lignes.reserve(lignesRecues);
+        for (int i = 0; i < lignesRecues; ++i) {
+            QJsonObject o{{"iu", QStringLiteral("VR%1").arg(i, 6, 10, QLatin1Char('0'))},
+                          {"produit", QStringLiteral("Article %1").arg(i % 500)},
+                          {"barcode", QStringLiteral("BC%1").arg(i % 500, 4, 10, QLatin1Char('0'))},
+                          {"qte", 1},
+                          {"pv", 2},
+                          {"tot_pv", 2},
+                          {"devise", "USD"},
+                          {"status", "0"},
+                          {"nature", "Produit"},
+                          {"operation", "Sortie"},
+                          {"facture", QStringLiteral("F%1").arg(i / 4)},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"date_operation", jour}};
+            if (i % 10 == 0) o.insert(QStringLiteral("tableid"), QStringLiteral("T%1").arg(i % 7));
+            lignes << o;
+        }
+        demo::stockerLignes(serveur(), "ventes", "M1", lignes);
+    }
+    // Products of this branch whose stock the database keeps from their journal: an entry of 1,000 each.
+    void produitsSuivisIci()
+    {
+        SqliteDb& db = bdd().db();
+        db.exec(QStringLiteral("BEGIN"));
+        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
+                                  "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat) "
+                                  "SELECT 'Article ' || i, printf('BC%04d', i), 1000, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok' FROM k"),
+                   {produitsSuivis});
+        db.execute(QStringLiteral("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+                                  "SELECT produit, barcode, 1000, 'Entree', '0', idm, id_suc, 'E' || barcode, 'E' || barcode, '2026-01-02', 'ok' "
+                                  "FROM produits WHERE idm = 'M1' AND id_suc = 'S1'"));
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    // One whole copy of the server's data, now, as the online mode makes it.
+    void copier()
+    {
+        prefs().setString("internet_only", "oui");
+        prefs().remove("mirror_last_ms");
+        attendre(MirrorService::instance().importSilencieux());
+        prefs().setString("internet_only", "non");
+    }
+    int recues() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'")).toInt(); }
+    QString ecarts()
+    {
+        QStringList r;
+        for (const auto& e : totaux::ecarts(bdd().db()))
+            r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+        return r.join(QStringLiteral(" | "));
+    }
+};
+
+TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFenetreTourne)
+{
+    venduAilleurs();
+    produitsSuivisIci();
+    bdd().db().exec(QStringLiteral("CREATE TABLE essai_fenetre (id INTEGER PRIMARY KEY, vues INTEGER)"));
+
+    // The window during the merge: a timer that sees it half-way queues a call to the window, which
+    // writes what it sees when it runs.
+    int vuesAuTic = -1, vuesALAppel = -1;
+    bool appelFait = false;
+    QTimer guet;
+    guet.setInterval(1);
+    QObject::connect(&guet, &QTimer::timeout, [&] {
+        if (vuesAuTic >= 0) return;
+        const int n = recues();
+        if (n == 0 || n == lignesRecues) return;
+        vuesAuTic = n;
+        QMetaObject::invokeMethod(
+            &guet,
+            [&] {
+                vuesALAppel = recues();
+                bdd().insert("essai_fenetre", {{"vues", vuesALAppel}});
+                appelFait = true;
+            },
+            Qt::QueuedConnection);
+    });
+
+    SondeVerrou sonde(DatabaseService::instance().chemin());
+    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
+    guet.start();
+    copier();
+    guet.stop();
+    const SondeVerrou::Bilan s = sonde.arreter();
+    ASSERT_TRUE(s.lu);
+    EXPECT_GT(s.prises, 5);
+    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+
+    EXPECT_GT(vuesAuTic, 0) << "la fenêtre n'a pas tourné pendant la fusion";
+    EXPECT_TRUE(appelFait);
+    EXPECT_GT(vuesALAppel, 0);
+    EXPECT_LT(vuesALAppel, lignesRecues) << "l'appel mis en file a attendu la fin de la fusion";
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_fenetre WHERE vues < ?"), {lignesRecues}).toInt(), 1);
+
+    // Every line once, as received, not to be sent back.
+    EXPECT_EQ(recues(), lignesRecues);
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(DISTINCT iu) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'")).toInt(), lignesRecues);
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu LIKE 'VR%' AND etat <> 'ok'")).toInt(), 0);
+    // The kept totals are there to compare (takings per table, the followed products' stock) and equal their rows.
+    EXPECT_GT(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM recettes_courses WHERE idm = 'M1'")).toInt(), 0);
+    // A line in ten was sold on a table, at 2 USD.
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT TOTAL(montant) FROM recettes_courses WHERE idm = 'M1' AND id_suc = 'S1' AND devise = 'USD'")).toDouble(),
+              2.0 * (lignesRecues / 10));
+    EXPECT_EQ(ecarts(), QString());
+
+    // The same download merged again (the next whole copy): nothing doubles, no total moves.
+    const QString avant = bdd().db().scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM ventes) || ':' || (SELECT TOTAL(qte) FROM produits) || ':' || "
+                                                             "(SELECT TOTAL(montant) FROM recettes_courses)")).toString();
+    copier();
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM ventes) || ':' || (SELECT TOTAL(qte) FROM produits) || ':' || "
+                                                 "(SELECT TOTAL(montant) FROM recettes_courses)")).toString(),
+              avant);
+    EXPECT_EQ(ecarts(), QString());
+}
+}
