@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <qplatformdefs.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sqlite3.h>
 
@@ -53,29 +54,90 @@ void laisserPasserDurables()
 
 // The copiers' files: those of the system's own VFS, whose flushes first let the durable writes in
 // flight finish. A copy's flush is large (the log's pages, then the database's), and one that
-// starts beside a small durable write makes that write wait for the disk to take all of its own.
-// Every other call goes to the system's file as it is. Nothing here opens the file again: on
-// Linux, closing any descriptor of a file drops every lock the process holds on it, and another
-// process would then take the live log for a leftover and delete it.
+// starts beside a small durable write makes that write wait for the disk to take all of its own:
+// so the pages are first written out a slice at a time, each slice after the durable writes in
+// flight, and the flush that follows has little left to wait for. The slices go out through the
+// system file's own descriptor. Nothing here opens, duplicates or closes one: on Linux, closing
+// any descriptor of a file drops every lock the process holds on it, and another process would
+// then take the live log for a leftover and delete it.
+// The frames the log held at the last commit of a connection of this process that copies its log
+// in the background: how far a copy's flush of the log has to reach.
+std::atomic<qint64> pagesJournalAtteintes{0};
+
 namespace vfs {
 struct Fichier {
     sqlite3_file base;
     sqlite3_file* reel;   // the system's file, allocated right after this one
+    int descripteur;      // the system file's own descriptor, -1 when it cannot be known
+    bool journal;         // the log: written by the other connections
+    // The slices of the database this copier wrote into since its last flush: only those are
+    // written out, since a copy's pages lie all over a large file.
+    QSet<qint64>* tranchesEcrites;
 };
 
 sqlite3_file* reel(sqlite3_file* f) { return reinterpret_cast<Fichier*>(f)->reel; }
 
+// The head of the system's file for files on Unix, which SQLite has kept as it is for years: its
+// methods, its VFS, its locks' record, then its descriptor. Taken only when that descriptor is
+// the named file's (same device and inode), else the copy's flushes are not sliced.
+struct TeteFichierUnix {
+    const sqlite3_io_methods* methodes;
+    sqlite3_vfs* vfs;
+    void* inode;
+    int h;
+};
+int descripteurDe(sqlite3_file* reel, const char* nom)
+{
+    if (!nom || qstrcmp(sqlite3_vfs_find(nullptr)->zName, "unix") != 0) return -1;
+    const int h = reinterpret_cast<const TeteFichierUnix*>(reel)->h;
+    QT_STATBUF parNom, parDescripteur;
+    if (h < 0 || QT_STAT(nom, &parNom) != 0 || QT_FSTAT(h, &parDescripteur) != 0) return -1;
+    return parNom.st_dev == parDescripteur.st_dev && parNom.st_ino == parDescripteur.st_ino ? h : -1;
+}
+
 int fermer(sqlite3_file* f)
 {
+    auto* fichier = reinterpret_cast<Fichier*>(f);
+    delete fichier->tranchesEcrites;
+    fichier->tranchesEcrites = nullptr;
     const int rc = reel(f)->pMethods->xClose(reel(f));
     f->pMethods = nullptr;
     return rc;
 }
 int lire(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return reel(f)->pMethods->xRead(reel(f), b, n, o); }
-int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return reel(f)->pMethods->xWrite(reel(f), b, n, o); }
+constexpr off_t tranche = off_t(1) << 20;
+int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
+{
+    auto* fichier = reinterpret_cast<Fichier*>(f);
+    if (fichier->tranchesEcrites && n > 0)
+        for (qint64 t = o / tranche; t <= (o + n - 1) / tranche; ++t) fichier->tranchesEcrites->insert(t);
+    return reel(f)->pMethods->xWrite(reel(f), b, n, o);
+}
 int tronquer(sqlite3_file* f, sqlite3_int64 n) { return reel(f)->pMethods->xTruncate(reel(f), n); }
+void ecrireTranche(int descripteur, off_t debut, off_t longueur)
+{
+    laisserPasserDurables();
+    ::sync_file_range(descripteur, debut, longueur, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
 int synchroniser(sqlite3_file* f, int drapeaux)
 {
+    auto* fichier = reinterpret_cast<Fichier*>(f);
+    if (fichier->descripteur >= 0 && fichier->journal) {
+        // The log's file stays at its size limit once a burst grew it: only the frames the
+        // commits have reached are sliced, not the whole file each time.
+        unsigned char entete[32];
+        QT_STATBUF etat;
+        if (reel(f)->pMethods->xRead(reel(f), entete, sizeof entete, 0) == SQLITE_OK && QT_FSTAT(fichier->descripteur, &etat) == 0) {
+            const qint64 page = (qint64(entete[8]) << 24) | (qint64(entete[9]) << 16) | (qint64(entete[10]) << 8) | qint64(entete[11]);
+            const off_t fin = std::min<off_t>(etat.st_size, off_t(32 + pagesJournalAtteintes.load() * (page + 24)));
+            for (off_t d = 0; d < fin; d += tranche) ecrireTranche(fichier->descripteur, d, std::min<off_t>(tranche, fin - d));
+        }
+    } else if (fichier->descripteur >= 0 && fichier->tranchesEcrites) {
+        QList<qint64> tranches = fichier->tranchesEcrites->values();
+        std::sort(tranches.begin(), tranches.end());
+        for (const qint64 t : std::as_const(tranches)) ecrireTranche(fichier->descripteur, off_t(t) * tranche, tranche);
+    }
+    if (fichier->tranchesEcrites) fichier->tranchesEcrites->clear();
     laisserPasserDurables();
     return reel(f)->pMethods->xSync(reel(f), drapeaux);
 }
@@ -114,9 +176,14 @@ int ouvrir(sqlite3_vfs*, sqlite3_filename nom, sqlite3_file* f, int drapeaux, in
     auto* fichier = reinterpret_cast<Fichier*>(f);
     fichier->reel = reinterpret_cast<sqlite3_file*>(fichier + 1);
     f->pMethods = nullptr;
+    fichier->descripteur = -1;
+    fichier->journal = (drapeaux & SQLITE_OPEN_WAL) != 0;
+    fichier->tranchesEcrites = nullptr;
     const int rc = systeme()->xOpen(systeme(), nom, fichier->reel, drapeaux, sortie);
     if (!fichier->reel->pMethods) return rc;
     f->pMethods = methodes(fichier->reel->pMethods->iVersion);
+    if (rc == SQLITE_OK && (drapeaux & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) fichier->descripteur = descripteurDe(fichier->reel, nom);
+    if (fichier->descripteur >= 0 && !fichier->journal) fichier->tranchesEcrites = new QSet<qint64>;
     return rc;
 }
 
@@ -438,6 +505,7 @@ void SqliteDb::copierJournalEnArrierePlan(int pages, int plafond)
 int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages)
 {
     auto* s = static_cast<SqliteDb*>(moi);
+    pagesJournalAtteintes.store(pages, std::memory_order_relaxed);
     if (pages < s->_seuilCopie || s->copiesJournalSuspendues()) return SQLITE_OK;
     // The copier left the last pages of a stream of commits to this one: copied here, with no
     // other writer beside it, they leave the log copied to its end, and the next commit starts it
