@@ -17,7 +17,7 @@ class SqliteDb;
 // must be one that a re-run completes without writing anything twice (rows found by their key).
 class EcritureParLots {
 public:
-    static constexpr int dureeLotMs = 60;
+    static constexpr int dureeLotMs = 50;
     static constexpr int pauseEntreLotsUs = 3000;
     // On the window's thread a batch is also a moment the window does not answer: shorter.
     static constexpr int dureeLotFenetreMs = 40;
