@@ -5,14 +5,14 @@
 // saved, two devices' stock updates through the local-network server over loopback, an upload pass
 // and a download pass against the demo server in a process of its own. For each pair of runs: the
 // long write's time alone and with them (bound 1.5x), the longest stall of the interface thread
-// while it runs (a 5 ms timer; bound 0.5 s), and what became of each side writer (written once
-// after the end, refused busy and sent again, or failed) with how long it waited from the moment
-// it came; beside them, the same rows written on sqlite3 directly.
+// while it runs (a 5 ms timer; bound 0.5 s), and what became of each side writer (written at
+// once, refused busy and sent again, or failed) with how long it waited from the moment it came;
+// beside them, the same rows written on sqlite3 directly.
 //
-// The side writers are fired once each, shortly after the long write's first progress report (its
-// transaction then holds the write lock); a device that is answered busy sends again after the
-// delay the answer names. A side writer that waits inside a local event loop (a write of the
-// interface thread) lets those fired after it run in loops of their own, as the window would.
+// The side writers are fired once each, shortly after the long write's first progress report; the
+// long write commits in short batches, so each of them waits for one batch at most, in SQLite's
+// busy wait. A device answered busy (only when that wait fails) sends again after the delay the
+// answer names.
 #include "mesures.h"
 #include "session_comptee.h"
 #include "serveur_enfant.h"
