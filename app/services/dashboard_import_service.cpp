@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/cache_agrandi.h"
 #include "services/database_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
@@ -138,7 +139,7 @@ EtapeImport produits()
         db.execute(QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? WHERE id = ?"),
                                                  {q, q, q, id});
     };
-    e.apres = [](SqliteDb& db, const ContexteImport& c) { StockService::reconstruireBaselineApresImport(db, c.idSuc, c.idm); };
+    e.recalerStock = true;
     return e;
 }
 
@@ -399,75 +400,110 @@ QVariantMap lectureGenerique(const QVariantMap& l, const ContexteImport& c, cons
     return v;
 }
 
-// Writes one page of rows in the caller's transaction.
-void ecrirePage(SqliteDb& db, const EtapeImport& e, const QJsonArray& page, const ContexteImport& c)
-{
-    if (e.directe) {
-        EcritureDirecte d(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
-        if (!d.existe()) return;
-        for (const auto& l : page)
-            if (l.isObject()) d.ecrire(l.toObject());
-        return;
+// One page of rows: read once, then written row by row, each row a whole unit (a row and what it
+// moves) found by its key, so that a page cut between two batches is completed by its next write.
+class PageImport {
+public:
+    PageImport(SqliteDb& db, const EtapeImport& e, const QJsonArray& page, const ContexteImport& c)
+        : _db(db), _e(e), _c(c), _f(db, e.table), _mode(e.mode), _cles(e.cles)
+    {
+        if (e.directe) {
+            _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
+            if (!_directe->existe()) return;
+            for (const auto& l : page)
+                if (l.isObject()) _objets << l.toObject();
+            return;
+        }
+        if (!_f.existe()) return;   // a table this device does not have
+        _lignes = FusionLignes::depuisJson(page);
+        if (_mode == Mode::Generique) {
+            const QString cle = _f.aColonne(QStringLiteral("iu")) ? QStringLiteral("iu") : _f.aColonne(QStringLiteral("code")) ? QStringLiteral("code") : QString();
+            if (cle.isEmpty()) {
+                _vider = true;
+            } else {
+                _cles = QStringList{cle, QStringLiteral("idm")};
+                if (_f.aColonne(QStringLiteral("id_suc"))) _cles << QStringLiteral("id_suc");
+            }
+            _mode = Mode::Fusionner;
+        }
+        _drapeau = _f.drapeau();
     }
-    const QList<QVariantMap> lignes = FusionLignes::depuisJson(page);
-    FusionLignes f(db, e.table);
-    if (!f.existe()) return;   // a table this device does not have
-    Mode mode = e.mode;
-    QStringList cles = e.cles;
-    if (mode == Mode::Generique) {
-        const QString cle = f.aColonne(QStringLiteral("iu")) ? QStringLiteral("iu") : f.aColonne(QStringLiteral("code")) ? QStringLiteral("code") : QString();
-        if (cle.isEmpty()) {
-            if (f.aColonne(QStringLiteral("id_suc")))
-                f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND COALESCE(id_suc, '') = ?"), {c.idm, c.idSuc});
+
+    qsizetype taille() const { return _directe ? _objets.size() : _lignes.size(); }
+    // Rows without a key: the merchant's rows are replaced, emptied and refilled together.
+    bool sansCle() const { return !_directe && _cles.isEmpty(); }
+
+    // The whole page in the caller's transaction (the rows without a key).
+    void toutEcrire()
+    {
+        if (_vider) {
+            if (_f.aColonne(QStringLiteral("id_suc")))
+                _f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND COALESCE(id_suc, '') = ?"), {_c.idm, _c.idSuc});
             else
-                f.supprimerSaufEnAttente(QStringLiteral("idm = ?"), {c.idm});
-        } else {
-            cles = QStringList{cle, QStringLiteral("idm")};
-            if (f.aColonne(QStringLiteral("id_suc"))) cles << QStringLiteral("id_suc");
+                _f.supprimerSaufEnAttente(QStringLiteral("idm = ?"), {_c.idm});
         }
-        mode = Mode::Fusionner;
+        for (qsizetype i = 0; i < taille(); ++i) ecrire(i);
     }
-    const std::optional<QString> drapeau = f.drapeau();
-    for (const auto& l : lignes) {
-        std::optional<QVariantMap> v = e.convertir ? e.convertir(l, c) : std::optional<QVariantMap>(lectureGenerique(l, c, f, e.table));
-        if (!v) continue;
-        // Rows copied from the server are its copy: "ok", unless the step keeps the flag it sent.
-        if (!e.drapeau.isEmpty() && drapeau && !(e.drapeauDuServeur && !texteDe(v->value(*drapeau)).isEmpty())) v->insert(*drapeau, e.drapeau);
-        const QVariantMap w = f.valeurs(*v, {QStringLiteral("id")}, {});
-        if (cles.isEmpty()) {
-            f.inserer(w);
-            continue;
+
+    void ecrire(qsizetype i)
+    {
+        if (_directe) {
+            _directe->ecrire(_objets.at(i));
+            return;
         }
-        if (cleAbsente(texteDe(w.value(cles.first())))) continue;
+        const QVariantMap& l = _lignes.at(i);
+        std::optional<QVariantMap> v = _e.convertir ? _e.convertir(l, _c) : std::optional<QVariantMap>(lectureGenerique(l, _c, _f, _e.table));
+        if (!v) return;
+        // Rows copied from the server are its copy: "ok", unless the step keeps the flag it sent.
+        if (!_e.drapeau.isEmpty() && _drapeau && !(_e.drapeauDuServeur && !texteDe(v->value(*_drapeau)).isEmpty())) v->insert(*_drapeau, _e.drapeau);
+        const QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
+        if (_cles.isEmpty()) {
+            _f.inserer(w);
+            return;
+        }
+        if (cleAbsente(texteDe(w.value(_cles.first())))) return;
         QList<QPair<QString, QVariant>> k;
         std::optional<QString> bc;
-        for (const auto& col : cles) {
+        for (const auto& col : _cles) {
             if (col == QLatin1String("barcode"))
                 bc = StockService::bcStr(w.value(col));
             else
                 k.append({col, texteDe(w.value(col))});
         }
-        const auto t = f.chercher(k, bc);
+        const auto t = _f.chercher(k, bc);
         if (!t) {
-            f.inserer(w);
+            _f.inserer(w);
         } else if (t->enAttente) {
-            if (e.enAttente) e.enAttente(db, t->id, w);
-        } else if (mode == Mode::Fusionner) {
-            if (e.miseAJour.isEmpty()) {
-                f.mettreAJour(t->id, w);
+            if (_e.enAttente) _e.enAttente(_db, t->id, w);
+        } else if (_mode == Mode::Fusionner) {
+            if (_e.miseAJour.isEmpty()) {
+                _f.mettreAJour(t->id, w);
             } else {
                 QVariantMap partiel;
-                for (const auto& col : e.miseAJour)
+                for (const auto& col : _e.miseAJour)
                     if (w.contains(col)) partiel.insert(col, w.value(col));
-                if (drapeau && w.contains(*drapeau)) partiel.insert(*drapeau, w.value(*drapeau));
-                f.mettreAJour(t->id, partiel);
+                if (_drapeau && w.contains(*_drapeau)) partiel.insert(*_drapeau, w.value(*_drapeau));
+                _f.mettreAJour(t->id, partiel);
             }
-        } else if (mode == Mode::Remplacer) {
-            f.supprimerSaufEnAttente(QStringLiteral("id = ?"), {t->id});
-            f.inserer(w);
+        } else if (_mode == Mode::Remplacer) {
+            _f.supprimerSaufEnAttente(QStringLiteral("id = ?"), {t->id});
+            _f.inserer(w);
         }
     }
-}
+
+private:
+    SqliteDb& _db;
+    const EtapeImport& _e;
+    const ContexteImport& _c;
+    FusionLignes _f;
+    Mode _mode;
+    QStringList _cles;
+    bool _vider = false;
+    std::optional<QString> _drapeau;
+    std::optional<EcritureDirecte> _directe;
+    QList<QJsonObject> _objets;
+    QList<QVariantMap> _lignes;
+};
 
 struct Delai {
     QElapsedTimer t;
@@ -502,16 +538,26 @@ QCoro::Task<QJsonArray> demander(const EtapeImport& e, ChampsFormulaire form, co
     co_return o.value(cleDonnees).toArray();
 }
 
-void ecrireEnTransaction(const EtapeImport& e, const QJsonArray& lignes, const ContexteImport& c, bool dernier)
+// Writes a page of the step and, after its last one, what follows the step. Rows found by their
+// key go in short transactions with the window turning between two (never inside one), and the
+// stock's rebuild slice by slice: cut by a kill, the step written again finds the done part done.
+QCoro::Task<> ecrireParLots(const EtapeImport& e, const QJsonArray& lignes, const ContexteImport& c, bool dernier)
 {
+    if (nombreDeLignes(lignes) > 0) {
+        const JournauxEnMemoire journaux(true);
+        PageImport page(DatabaseService::instance().db(), e, lignes, c);
+        if (page.sansCle()) {
+            // No rows writes nothing: a table without key is never emptied by an empty answer.
+            DatabaseService::instance().transaction([&](Transaction&) { page.toutEcrire(); });
+        } else {
+            co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); });
+        }
+    }
+    if (!dernier) co_return;
     // The work after a step (the stock's rebuild) changes many pages in one statement and uses
     // temporary tables of its own: it keeps the usual storage.
-    const JournauxEnMemoire journaux(nombreDeLignes(lignes) > 0 && !(dernier && e.apres));
-    DatabaseService::instance().transaction([&](Transaction& t) {
-        // No rows writes nothing: a table without key is never emptied by an empty answer.
-        if (nombreDeLignes(lignes) > 0) ecrirePage(t.db(), e, lignes, c);
-        if (dernier && e.apres) e.apres(t.db(), c);
-    });
+    if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) { e.apres(t.db(), c); });
+    if (e.recalerStock) co_await StockService::reconstruireBaselineSurLaFenetre(c.idSuc, c.idm);
 }
 
 // The pages of a step write into the same indexes: with the connection's usual page cache, each
@@ -523,12 +569,12 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
     ChampsFormulaire form = champsDe("action", e.action, "idm", c.idm, "id_suc", e.sucVide ? QString() : c.idSuc);
     if (e.periode) form << qMakePair(QStringLiteral("start_date"), c.debut) << qMakePair(QStringLiteral("end_date"), c.fin);
     if (e.mode == Mode::Local) {
-        ecrireEnTransaction(e, {}, c, true);
+        co_await ecrireParLots(e, {}, c, true);
         co_return;
     }
     if (!e.pagine) {
         const QJsonArray lignes = co_await demander(e, form, e.cleDonnees, d);
-        ecrireEnTransaction(e, lignes, c, true);
+        co_await ecrireParLots(e, lignes, c, true);
         co_return;
     }
     auto& p = PreferencesService::instance().init();
@@ -543,12 +589,12 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         if (n == 0) break;
         // The offset moves only once the page is committed: a run killed in between writes
         // this page again, and its rows are then met by their keys.
-        ecrireEnTransaction(e, lignes, c, false);
+        co_await ecrireParLots(e, lignes, c, false);
         offset += n;
         p.setInt(cle, offset);
         if (n != DashboardImportService::taillePage) break;
     }
-    if (e.apres) ecrireEnTransaction(e, {}, c, true);
+    if (e.apres || e.recalerStock) co_await ecrireParLots(e, {}, c, true);
     p.remove(cle);
 }
 }
@@ -710,7 +756,7 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
         r.push_back(z);
     }
     EtapeImport recalage = etape(QStringLiteral("Recalage du stock"), QString(), QStringLiteral("produits"), Mode::Local);
-    recalage.apres = [](SqliteDb& db, const ContexteImport& c) { StockService::reconstruireBaselineApresImport(db, c.idSuc, c.idm); };
+    recalage.recalerStock = true;
     r.push_back(recalage);
     return r;
 }

@@ -35,7 +35,7 @@ struct EtapeImport {
         Remplacer,        // the row met by the key is deleted, then the built row inserted
         InsererSiAbsent,  // a row met by the key stays untouched
         Fusionner,        // the row met by the key is updated in place
-        Local,            // no server call: only `apres`
+        Local,            // no server call: only `apres` and `recalerStock`
     };
     // The built values of one server row; nullopt leaves the row out.
     using Conversion = std::function<std::optional<QVariantMap>(const QVariantMap& ligne, const ContexteImport& c)>;
@@ -59,8 +59,10 @@ struct EtapeImport {
     std::optional<LectureDirecte> directe;
     // A local row of the key that waits for upload (the products take the server quantity).
     std::function<void(SqliteDb& db, qint64 id, const QVariantMap& valeurs)> enAttente;
-    // Inside the step's last transaction, after its rows.
+    // In a transaction of its own after the step's rows (a short one).
     std::function<void(SqliteDb& db, const ContexteImport& c)> apres;
+    // Then the branch's opening balances rebuilt from the products' quantities, slice by slice.
+    bool recalerStock = false;
     // Further requests of the same step (the inventories' lines).
     std::vector<EtapeImport> ensuite;
 };

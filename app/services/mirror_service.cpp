@@ -138,16 +138,22 @@ QStringList MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>
     FusionLignes f(db, QStringLiteral("produits"));
     QStringList ecrits;
     for (const auto& l : lignes) {
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        if (bc.isEmpty()) continue;
-        QVariantMap connues;
-        for (const auto& c : colonnesProduitMiroir)
-            if (l.contains(c) && !l.value(c).isNull()) connues.insert(c, l.value(c));
-        const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-        f.fusionner({{"idm", idm}, {"id_suc", idsuc}}, v, bc);
-        ecrits << bc;
+        const QString bc = upsertProduit(f, l, idm, idsuc);
+        if (!bc.isEmpty()) ecrits << bc;
     }
     return ecrits;
+}
+
+QString MirrorService::upsertProduit(FusionLignes& f, const QVariantMap& l, const QString& idm, const QString& idsuc)
+{
+    const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+    if (bc.isEmpty()) return bc;
+    QVariantMap connues;
+    for (const auto& c : colonnesProduitMiroir)
+        if (l.contains(c) && !l.value(c).isNull()) connues.insert(c, l.value(c));
+    const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
+    f.fusionner({{"idm", idm}, {"id_suc", idsuc}}, v, bc);
+    return bc;
 }
 
 QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc)
@@ -164,8 +170,13 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         }
         const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
         if (!lignes.isEmpty()) {
-            DatabaseService::instance().transaction([&](Transaction& t) {
-                StockService::reconstruireBaselineApresImport(t.db(), idsuc, idm, upsertProduits(t.db(), lignes, idm, idsuc));
+            // By groups of products, each written with its opening balances in one short
+            // transaction: a change cut by a kill is whole or absent, and the next download of
+            // the same rows (the cursor only moves at the end) finds them by their barcode.
+            constexpr qsizetype groupe = 100;
+            co_await EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&](qsizetype g) {
+                SqliteDb& db = DatabaseService::instance().db();
+                StockService::reconstruireBaselineApresImport(db, idsuc, idm, upsertProduits(db, lignes.mid(g * groupe, groupe), idm, idsuc));
             });
             journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
         }
@@ -178,10 +189,11 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         co_return QList<QVariantMap>{};
     const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
     if (!lignes.isEmpty()) {
-        DatabaseService::instance().transaction([&](Transaction& t) {
-            upsertProduits(t.db(), lignes, idm, idsuc);
-            StockService::reconstruireBaselineApresImport(t.db(), idsuc, idm);
-        });
+        // The products by their barcode in short transactions, then the branch's opening
+        // balances slice by slice: cut by a kill, the next complete copy writes them again.
+        FusionLignes f(DatabaseService::instance().db(), QStringLiteral("produits"));
+        co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { upsertProduit(f, lignes.at(i), idm, idsuc); });
+        co_await StockService::reconstruireBaselineSurLaFenetre(idsuc, idm);
     }
     const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
     if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
@@ -284,7 +296,7 @@ QCoro::Task<> MirrorService::importSilencieux()
         if (maintenant - p.getInt(QStringLiteral("mirror_last_ms")).value_or(0) < 900'000) co_return;
         const QDate jour = Horloge::maintenant().date();
         const QPair<QString, QString> fenetre{jour.addDays(-7).toString(QStringLiteral("yyyy-MM-dd")), jour.toString(QStringLiteral("yyyy-MM-dd"))};
-        SqliteDb& db = *co_await DatabaseService::instance().database();
+        co_await DatabaseService::instance().database();
         try {
             const bool delta = !p.texte(cleMaj(idm, idsuc)).isEmpty() && maintenant - p.getInt(cleComplet(idm, idsuc)).value_or(0) <= 86'400'000;
             co_await importProduits(!delta, idm, idsuc);
@@ -302,7 +314,7 @@ QCoro::Task<> MirrorService::importSilencieux()
         co_await table(QStringLiteral("entre_sorties"),
                        [&]() { return fusionnerParIu(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre, true); });
         try {
-            StockService::reconstruireBaselineApresImport(db, idsuc, idm);
+            co_await StockService::reconstruireBaselineSurLaFenetre(idsuc, idm);
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror recalage stock: ") + QString::fromUtf8(e.what()));
         }

@@ -8,6 +8,7 @@
 namespace zolt {
 
 class SqliteDb;
+class FusionLignes;
 
 // While the device works online only, keeps a copy of the merchant's server data in the local
 // database (products, the last 7 days of the journals, customers, expenses and the sector's
@@ -35,6 +36,8 @@ private:
     QCoro::Task<> fusionnerParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
                                  bool journal);
     static QStringList upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc);
+    // One received product, updated in place by its canonical barcode; returns it (empty: none).
+    static QString upsertProduit(FusionLignes& f, const QVariantMap& ligne, const QString& idm, const QString& idsuc);
 
     bool _importEnCours = false;
     bool _deltaEnCours = false;

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 #include <QSet>
 #include <array>
 #include <algorithm>
@@ -923,48 +925,15 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     return corriges;
 }
 
-void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& idSuc, const QString& idm,
-                                                   const QStringList& barcodes)
+namespace {
+// The rebuild of the opening balances of the products that `filtreSur` keeps (the condition it
+// gives on a barcode column, its values in `args` after the merchant ?1 and the branch ?2), with
+// the journal summed in the same savepoint that writes them.
+void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, const std::function<QString(const QString&)>& filtreSur,
+                    const QVariantList& args)
 {
-    // The filter: the listed barcodes, as stored, one placeholder each (?3 on); none or too
-    // many means the whole branch.
-    QStringList liste;
-    if (!barcodes.isEmpty() && barcodes.size() <= 500) {
-        QSet<QString> vus;
-        for (const auto& b : barcodes)
-            if (!vus.contains(b)) {
-                vus.insert(b);
-                liste << b;
-            }
-    }
-    QVariantList args = {idm, idSuc};
-    QString filtre;
-    auto filtreSur = [&](const QString& colonne) {
-        if (liste.isEmpty()) return QString();
-        QStringList marques;
-        for (int i = 0; i < liste.size(); ++i) marques << QStringLiteral("?%1").arg(i + 3);
-        return QStringLiteral(" AND %1 IN (%2)").arg(colonne, marques.join(','));
-    };
-    for (const auto& b : std::as_const(liste)) args << b;
-    filtre = filtreSur(QStringLiteral("barcode"));
+    const QString filtre = filtreSur(QStringLiteral("barcode"));
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
-
-    // The whole branch's opening balances are deleted and written again across a journal of
-    // millions of rows: each touches a page of every index of the journal, and with the small
-    // default cache those pages are written out and read back many times before the commit.
-    // The cache is given room for those writes, then set back. Not before: the journal's passes
-    // read each page once, and through a large cache they only filled it with pages never read
-    // again, and ran no faster (slower in most of our measurements).
-    const qint64 cacheAvant = ex.scalaire(QStringLiteral("PRAGMA main.cache_size")).toLongLong();
-    const bool grandCache = liste.isEmpty() && cacheAvant > -65536 && cacheAvant < 65536 / 4;
-    bool cacheAgrandi = false;
-    const auto remettreCache = qScopeGuard([&] {
-        if (!cacheAgrandi) return;
-        try {
-            ex.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheAvant));
-        } catch (...) {
-        }
-    });
     // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
     // no statement needs to copy the pages it changes to undo itself alone first.
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
@@ -973,10 +942,6 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // The journal without its opening balances, which are all written anew below.
         const JournalParCode journal(ex, QStringLiteral(" AND e.operation IS NOT 'Report initial'") + filtreSur(QStringLiteral("e.barcode")),
                                      filtreSur(QStringLiteral("v.barcode")), args, true);
-        if (grandCache) {
-            ex.exec(QStringLiteral("PRAGMA main.cache_size = -65536"));
-            cacheAgrandi = true;
-        }
 
         // The opening balances the branch must hold, every column as an insert writes it: the
         // product's quantity less what the server already counts (the movements and sale lines
@@ -987,7 +952,7 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
                                               "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
         ReportsVoulus voulus(ex);
-        voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
+        voulus.inserer(valeursReports(StockService::prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
                                       QStringLiteral("p.qte"), QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
                        QStringLiteral("m.total"), QStringLiteral("v.total"), depuis, args);
         // A negative balance over a non-negative quantity would become zero, and so go: one pass
@@ -1021,10 +986,103 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
                             sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::stock(QStringLiteral("p.barcode"))),
                    args);
-        ex.execute(QStringLiteral("UPDATE OR FAIL produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre + QStringLiteral(" AND ") + sqlChangeTotaux(),
-                   args);
     });
+}
+
+// Rebuilds the slice of `taille` products whose codes come after `apres`, from the first of them
+// to the last (its bounds read from the products' index as it starts: a product added meanwhile
+// falls in the slice of its code); returns its last code, null once the branch is done. Only the
+// journal of the slice's codes is summed: the movements and sale lines of codes that no product
+// holds, past the last one, are not. The last slice also drops the opening balances of codes no
+// product holds any more past it, and those without a barcode, and writes the products without
+// a code.
+QVariant trancheDeReports(SqliteDb& db, const QString& idSuc, const QString& idm, const QVariant& apres, int taille)
+{
+    TrancheCodes t;
+    t.apres = apres;
+    const QString apresSql = t.apres.isNull() ? QString() : QStringLiteral(" AND barcode > ?3");
+    const Lignes borne = db.query(QStringLiteral("SELECT barcode FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode IS NOT NULL%1 "
+                                                 "ORDER BY barcode LIMIT 1 OFFSET ?4")
+                                      .arg(apresSql),
+                                  {idm, idSuc, t.apres, taille - 1});
+    const bool derniere = borne.isEmpty();
+    t.jusqua = derniere ? db.scalaire(QStringLiteral("SELECT MAX(barcode) FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode IS NOT NULL%1")
+                                          .arg(apresSql),
+                                      t.apres.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, t.apres})
+                        : borne.first().value(QStringLiteral("barcode"));
+    if (!t.jusqua.isNull())
+        rebatirReports(db, idSuc, idm, [&](const QString& c) { return t.condition(c); }, t.args(idm, idSuc));
+    if (!derniere) return t.jusqua;
+    // Past the last product (or after `apres` when no product is left): the opening balances of
+    // codes without a product go, as the whole branch's rebuild made them go.
+    const QVariant depuis = t.jusqua.isNull() ? t.apres : t.jusqua;
+    toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
+        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
+                                  "AND (barcode IS NULL%1)")
+                       .arg(depuis.isNull() ? QStringLiteral(" OR barcode IS NOT NULL") : QStringLiteral(" OR barcode > ?3")),
+                   depuis.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, depuis});
+        db.execute(QStringLiteral("UPDATE OR FAIL produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '') AND ") + sqlChangeTotaux(),
+                   {idm, idSuc});
+    });
+    return QVariant();
+}
+}
+
+void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& idSuc, const QString& idm,
+                                                   const QStringList& barcodes)
+{
+    // The filter: the listed barcodes, as stored, one placeholder each (?3 on); none or too
+    // many means the whole branch.
+    QStringList liste;
+    if (!barcodes.isEmpty() && barcodes.size() <= 500) {
+        QSet<QString> vus;
+        for (const auto& b : barcodes)
+            if (!vus.contains(b)) {
+                vus.insert(b);
+                liste << b;
+            }
+    }
+    if (liste.isEmpty()) {
+        reconstruireBaselineParTranches(ex, idSuc, idm);
+        return;
+    }
+    QVariantList args = {idm, idSuc};
+    for (const auto& b : std::as_const(liste)) args << b;
+    const auto filtreSur = [&](const QString& colonne) {
+        QStringList marques;
+        for (int i = 0; i < liste.size(); ++i) marques << QStringLiteral("?%1").arg(i + 3);
+        return QStringLiteral(" AND %1 IN (%2)").arg(colonne, marques.join(','));
+    };
+    rebatirReports(ex, idSuc, idm, filtreSur, args);
+}
+
+QVariant StockService::reconstruireBaselineTranche(SqliteDb& db, const QString& idSuc, const QString& idm, const QVariant& apres)
+{
+    return trancheDeReports(db, idSuc, idm, apres, tailleTrancheReports);
+}
+
+void StockService::reconstruireBaselineParTranches(SqliteDb& db, const QString& idSuc, const QString& idm, const std::function<void()>& entreDeux)
+{
+    QVariant apres;
+    for (;;) {
+        apres = reconstruireBaselineTranche(db, idSuc, idm, apres);
+        if (apres.isNull()) return;
+        if (entreDeux) entreDeux();
+    }
+}
+
+QCoro::Task<> StockService::reconstruireBaselineSurLaFenetre(QString idSuc, QString idm)
+{
+    // One transaction per slice, each summing its slice's journal as it writes it: a sale
+    // written between two slices is counted by the slice of its product. The event loop turns
+    // between two slices only, and the lock stays free a few milliseconds for the other writers.
+    QVariant apres;
+    for (;;) {
+        apres = DatabaseService::instance().transaction([&](Transaction& t) { return reconstruireBaselineTranche(t.db(), idSuc, idm, apres); });
+        if (apres.isNull()) co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(3));
+    }
 }
 
 void StockService::reconstruireBaselineApresImport(Transaction& t, const QString& idSuc, const QString& idm,

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace zolt {
 
@@ -144,11 +146,25 @@ public:
     // After the cached quantities of a branch (or of some of its products) were set from the
     // server: the opening balances become the server's quantity less what the server already
     // holds of the journal, and the cache is recomputed. One transaction (or the caller's).
-    // An empty list, or one of more than 500 barcodes, means the whole branch.
+    // An empty list, or one of more than 500 barcodes, means the whole branch, slice by slice
+    // (below) in the caller's transaction: a long one outside a batched work.
     static void reconstruireBaselineApresImport(SqliteDb& ex, const QString& idSuc, const QString& idm,
                                                 const QStringList& barcodes = {});
     static void reconstruireBaselineApresImport(Transaction& t, const QString& idSuc, const QString& idm,
                                                 const QStringList& barcodes = {});
+    // The whole branch's rebuild, by slices of `tailleTrancheReports` codes in their order, each
+    // summing its own journal in the savepoint that writes it and whole in itself; `entreDeux`
+    // between two (a work written by batches ends a batch there). Cut between two slices, a
+    // re-run writes every slice again from the products' quantities, and doubles nothing.
+    static void reconstruireBaselineParTranches(SqliteDb& db, const QString& idSuc, const QString& idm,
+                                                const std::function<void()>& entreDeux = {});
+    // One slice: the products whose code comes after `apres` (from the first when null); returns
+    // the slice's last code, null when it ran to the end (the products without a code with it).
+    static QVariant reconstruireBaselineTranche(SqliteDb& db, const QString& idSuc, const QString& idm, const QVariant& apres);
+    // The same on the window's thread with the program's connection: one short transaction per
+    // slice, the event loop turning between two, never inside one.
+    static QCoro::Task<> reconstruireBaselineSurLaFenetre(QString idSuc, QString idm);
+    static constexpr int tailleTrancheReports = 1000;
     // After the journal was purged: opening balances that keep each product at its cached
     // quantity.
     static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);

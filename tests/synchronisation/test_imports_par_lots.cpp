@@ -1,0 +1,186 @@
+// The long copies from the server, each at 100,000 received rows: the online mode's whole copy of
+// the products (with the branch's opening balances rebuilt after it), and the server import's
+// products step (unpaged) and sales step (pages of 2,000 rows). Each commits in short batches on
+// the window's thread, so a writer of another process that asks for the lock every few
+// milliseconds never waits long; every row lands once, each product's stock is the server's,
+// the totals the database keeps equal their rows, and the same download written again doubles
+// nothing.
+#include "outils_sync.h"
+#include "services/dashboard_import_service.h"
+#include "services/mirror_service.h"
+#include "services/schema/totaux_liste.h"
+#include "sonde_verrou.h"
+#include <QJsonObject>
+#include <functional>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+constexpr int lignesRecues = 100000;
+
+struct CasImport {
+    const char* nom;
+    // What the server holds for the copy.
+    void (*serveurTient)(demo::ServeurDemo& s);
+    // The copy; false when it reported a failure.
+    QCoro::Task<bool> (*copier)();
+    // The rows the copy lands, and the key that tells them apart.
+    const char* table;
+    const char* condition;
+    const char* cle;
+};
+
+// Products of branch S1, each of its own barcode, with a stock the server counts (1 to 7).
+void produitsServeur(demo::ServeurDemo& s)
+{
+    QList<QJsonObject> l;
+    l.reserve(lignesRecues);
+    for (int i = 0; i < lignesRecues; ++i)
+        l << QJsonObject{{"iu", QStringLiteral("PR%1").arg(i, 6, 10, QLatin1Char('0'))},
+                         {"barcode", QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))},
+                         {"produit", QStringLiteral("Article %1").arg(i)},
+                         {"qte", i % 7 + 1},
+                         {"pa", 1},
+                         {"pv", 2},
+                         {"nature", "Produit"},
+                         {"status", "0"},
+                         {"idm", "M1"},
+                         {"id_suc", "S1"}};
+    demo::stockerLignes(s, "produits", "M1", l);
+}
+
+// Sale lines of another device, each its own key, a line in ten on a table.
+void ventesServeur(demo::ServeurDemo& s)
+{
+    QList<QJsonObject> l;
+    l.reserve(lignesRecues);
+    for (int i = 0; i < lignesRecues; ++i) {
+        QJsonObject o{{"iu", QStringLiteral("VR%1").arg(i, 6, 10, QLatin1Char('0'))},
+                      {"produit", QStringLiteral("Article %1").arg(i % 500)},
+                      {"barcode", QStringLiteral("BC%1").arg(i % 500, 4, 10, QLatin1Char('0'))},
+                      {"qte", 1},
+                      {"pv", 2},
+                      {"pa", 1},
+                      {"tot_pv", 2},
+                      {"devise", "USD"},
+                      {"status", "0"},
+                      {"facture", QStringLiteral("F%1").arg(i / 4)},
+                      {"idm", "M1"},
+                      {"id_suc", "S1"},
+                      {"date_operation", "2026-06-01"}};
+        if (i % 10 == 0) o.insert(QStringLiteral("tableid"), QStringLiteral("T%1").arg(i % 7));
+        l << o;
+    }
+    demo::stockerLignes(s, "ventes", "M1", l);
+}
+
+QCoro::Task<bool> copieEnLigne()
+{
+    auto& p = PreferencesService::instance().init();
+    p.setString("internet_only", "oui");
+    // A whole copy each time, as after a day without one.
+    p.remove(MirrorService::cleMaj("M1", "S1"));
+    MirrorService::instance().reinitialiser();
+    const auto recus = co_await MirrorService::instance().importProduitsDelta(true);
+    p.setString("internet_only", "non");
+    co_return recus.size() == lignesRecues;
+}
+
+QCoro::Task<bool> etapeImport(const char* libelle)
+{
+    for (const auto& e : DashboardImportService::_buildSteps({}))
+        if (e.libelle == QLatin1String(libelle))
+            co_return (co_await DashboardImportService::executer(e, DashboardImportService::contexte(QDate(2026, 1, 1), QDate(2026, 12, 31)))).ok;
+    co_return false;
+}
+
+const CasImport cas[] = {
+    {"copie_des_produits_en_ligne", produitsServeur, copieEnLigne, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode"},
+    {"etape_produits_de_l_import", produitsServeur, [] { return etapeImport("Produits"); }, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode"},
+    {"etape_ventes_de_l_import", ventesServeur, [] { return etapeImport("Ventes"); }, "ventes", "idm = 'M1' AND iu LIKE 'VR%'", "iu"},
+};
+
+void PrintTo(const CasImport& c, std::ostream* os) { *os << c.nom; }
+
+class ImportsParLots : public SyncTest, public ::testing::WithParamInterface<CasImport> {
+protected:
+    // The copy run to its end: at 100,000 rows, with the checks' build, longer than a usual wait.
+    bool copierJusquAuBout()
+    {
+        bool ok = false, fini = false;
+        std::exception_ptr erreur;
+        auto enveloppe = [](QCoro::Task<bool> t, bool& r) -> QCoro::Task<> { r = co_await t; };
+        executerEnBoucle(enveloppe(GetParam().copier(), ok), [&](std::exception_ptr e) {
+            erreur = e;
+            fini = true;
+        });
+        attendreQue([&] { return fini; }, 600000);
+        if (erreur) std::rethrow_exception(erreur);
+        return fini && ok;
+    }
+    double scalaire(const QString& sql) { return bdd().db().scalaire(sql).toDouble(); }
+    int recues()
+    {
+        const CasImport& c = GetParam();
+        return int(scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(c.table), QLatin1String(c.condition))));
+    }
+    QString ecarts()
+    {
+        QStringList r;
+        for (const auto& e : totaux::ecarts(bdd().db()))
+            r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+        return r.join(QStringLiteral(" | "));
+    }
+    // What a second copy must leave as it found: the rows, the stock, the opening balances and
+    // the takings per table.
+    QString empreinte()
+    {
+        return bdd().db().scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM ventes) || ':' || (SELECT COUNT(*) FROM produits) || ':' || "
+                                                  "(SELECT TOTAL(qte) FROM produits) || ':' || (SELECT COUNT(*) FROM entre_sorties) || ':' || "
+                                                  "(SELECT TOTAL(qte) FROM entre_sorties) || ':' || (SELECT TOTAL(montant) FROM recettes_courses)"))
+            .toString();
+    }
+};
+
+TEST_P(ImportsParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublentRien)
+{
+    const CasImport& c = GetParam();
+    c.serveurTient(serveur());
+
+    SondeVerrou sonde(DatabaseService::instance().chemin());
+    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
+    ASSERT_TRUE(copierJusquAuBout());
+    const SondeVerrou::Bilan s = sonde.arreter();
+    ASSERT_TRUE(s.lu);
+    EXPECT_GT(s.prises, 5);
+    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+
+    // Every row once.
+    EXPECT_EQ(recues(), lignesRecues);
+    EXPECT_EQ(int(scalaire(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %3")
+                               .arg(QLatin1String(c.cle), QLatin1String(c.table), QLatin1String(c.condition)))),
+              lignesRecues);
+    if (QLatin1String(c.table) == QLatin1String("produits")) {
+        // Each product holds the server's stock, and its journal (one opening balance) says so.
+        EXPECT_EQ(int(scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND qte <> CAST(substr(barcode, 2) AS INTEGER) % 7 + 1"))), 0);
+        EXPECT_EQ(int(scalaire(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE idm = 'M1' AND operation = 'Report initial'"))), lignesRecues);
+        EXPECT_EQ(scalaire(QStringLiteral("SELECT TOTAL(qte) FROM entre_sorties WHERE idm = 'M1' AND operation = 'Report initial'")),
+                  scalaire(QStringLiteral("SELECT TOTAL(qte) FROM produits WHERE idm = 'M1'")));
+    } else {
+        // A line in ten was sold on a table, at 2 USD.
+        EXPECT_EQ(scalaire(QStringLiteral("SELECT TOTAL(montant) FROM recettes_courses WHERE idm = 'M1' AND id_suc = 'S1' AND devise = 'USD'")),
+                  2.0 * (lignesRecues / 10));
+    }
+    EXPECT_EQ(ecarts(), QString());
+
+    // The same download written again: nothing doubles, no total moves.
+    const QString avant = empreinte();
+    ASSERT_TRUE(copierJusquAuBout());
+    EXPECT_EQ(empreinte(), avant);
+    EXPECT_EQ(ecarts(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ImportsParLots, ::testing::ValuesIn(cas), [](const auto& i) { return std::string(i.param.nom); });
+}
