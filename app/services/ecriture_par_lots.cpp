@@ -31,6 +31,7 @@ bool EcritureParLots::point()
     _db.exec(QStringLiteral("COMMIT"));
     _ouvert = false;
     ++_lots;
+    _db.copierJournalSiTropLong();
     laisserPasser();
     commencer();
     return true;
@@ -75,7 +76,10 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
                 if (lot.elapsed() >= dureeLotFenetreMs) break;
             }
         });
-        if (i < n) co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
+        if (i < n) {
+            DatabaseService::instance().db().copierJournalSiTropLong();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
+        }
     }
 }
 }

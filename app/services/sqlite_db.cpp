@@ -537,6 +537,14 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     return SQLITE_OK;
 }
 
+void SqliteDb::copierJournalSiTropLong()
+{
+    if (!_db || _chemin.isEmpty() || tailleFichierJournal(_chemin) <= limiteJournal) return;
+    // A copy of the log never takes the write lock; one already running leaves this one busy.
+    attendreCopieJournal();
+    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 void SqliteDb::attendreCopieJournal()
 {
     QFuture<void> copie;
