@@ -31,7 +31,6 @@ bool EcritureParLots::point()
     _db.exec(QStringLiteral("COMMIT"));
     _ouvert = false;
     ++_lots;
-    _db.copierJournalSiTropLong();
     laisserPasser();
     commencer();
     return true;

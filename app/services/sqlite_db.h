@@ -109,9 +109,9 @@ public:
     bool copiesJournalSuspendues() const { return _copiesSuspendues.load() > 0; }
     // Waits for the copy in flight, if any.
     void attendreCopieJournal();
-    // Between two batches of a long work (no transaction open on this connection): once the
-    // log's file has grown past its limit, copies the log here, so that the next batch starts it
-    // again from its beginning. Left to grow, the log is cut back only when it starts again, by
+    // Between two batches of a long work of the window's thread (no transaction open on this
+    // connection): once the log's file has grown past its limit, copies the log here, so that the
+    // next batch starts it again from its beginning. Left to grow, the log is cut back only when it starts again, by
     // a commit that then holds the write lock while the system frees hundreds of megabytes.
     void copierJournalSiTropLong();
     // The same copy, on a worker thread, for any caller that wants one now.

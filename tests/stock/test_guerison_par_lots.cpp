@@ -2,6 +2,7 @@
 // that a writer of another process that asks for the lock every few milliseconds never waits long,
 // and it leaves each product's stock as its journal gives it, a second run changing nothing.
 #include "fixture.h"
+#include <QFuture>
 #include "sonde_verrou.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
@@ -45,6 +46,10 @@ protected:
 TEST_F(GuerisonParLots, UnAutreProcessusObtientLeVerrouPendantLaReparationEtChaqueStockSuitSonJournal)
 {
     catalogue(200000);
+    // The seeding is one transaction of hundreds of megabytes, as the program never writes: its
+    // log is copied and emptied first, so that it is the repair's own hold on the lock that is
+    // measured, not the seeding's log cut back by the repair's first commit.
+    SqliteDb::copierJournal(DatabaseService::instance().chemin()).waitForFinished();
     SondeVerrou sonde(DatabaseService::instance().chemin());
     ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
     const StockService::BilanGuerison b = guerir();

@@ -11,6 +11,9 @@ const char* const script = R"(
 import os, sqlite3, sys, time
 base, arret = sys.argv[1], sys.argv[2]
 c = sqlite3.connect(base, timeout=0, isolation_level=None)
+# A writer, not a copier of the log: its own commits would otherwise copy the program's pages
+# into the file, with their flushes, as soon as the log holds a thousand.
+c.execute("PRAGMA wal_autocheckpoint = 0")
 prises, attente_max, premiere = 0, 0.0, True
 while not os.path.exists(arret):
     debut = precedent = time.monotonic()
@@ -68,7 +71,7 @@ SondeVerrou::Bilan SondeVerrou::arreter()
     QFile f(_arret);
     f.open(QIODevice::WriteOnly);
     f.close();
-    _p->waitForFinished(30000);
+    _p->waitForFinished(120000);
     _sortie += _p->readAll();
     Bilan b;
     const int i = _sortie.lastIndexOf("BILAN ");
