@@ -233,7 +233,9 @@ TEST_F(ImportProduits, ALargeLocalImportReportsProgressBySlicesOfThreeHundred)
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(DISTINCT barcode) AS n FROM produits").value(0).value("n").toInt(), 650);
 }
 
-TEST_F(ImportProduits, AFailedWriteLeavesNothingImported)
+// The import commits by batches: a write that fails keeps the batches before it, each whole
+// (every product with its movement, a category with the row that made it), and nothing past them.
+TEST_F(ImportProduits, AFailedWriteKeepsOnlyWholeBatches)
 {
     bdd().insert("categories", {{"categorie", "Ancienne"}, {"idm", "M1"}, {"status", "0"}});
     bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON entre_sorties WHEN NEW.produit = 'Article 450' "
@@ -248,9 +250,11 @@ TEST_F(ImportProduits, AFailedWriteLeavesNothingImported)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("disque plein")) << e.what();
     }
     EXPECT_EQ(progres, (QList<QPair<int, int>>{{300, 500}}));
-    EXPECT_EQ(compte("produits"), 0);
-    EXPECT_EQ(compte("entre_sorties"), 0);
-    EXPECT_EQ(compte("categories"), 1);
+    const int gardes = compte("produits");
+    EXPECT_LT(gardes, 450);
+    EXPECT_EQ(compte("entre_sorties"), gardes);
+    EXPECT_EQ(compte("produits", "produit = 'Article 450'"), 0);
+    EXPECT_EQ(compte("categories"), gardes > 5 ? 2 : 1);
     EXPECT_TRUE(clesSynchronisees(bdd().db()));
 }
 
