@@ -203,15 +203,8 @@ QCoro::Task<ResultatEnvoi> envoyerChangements(EnvoiTable envoi, std::chrono::mil
         const QString json = QString::fromUtf8(lignesEnJson(lignes));
         const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromUtf8(envoi.script),
                                                             champsDe(QString::fromUtf8(envoi.champ), json, QStringLiteral("idm"), m, QStringLiteral("idsuc"), s), delai);
-        if (!rep.ok) {
-            r.erreur = rep.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : rep.erreur;
-        } else if (rep.statutHttp != 200) {
-            r.erreur = QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
-        } else if (!rep.jsonValide) {
-            r.erreur = rep.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible du serveur") : rep.erreurJson;
-        } else if (rep.status() != QLatin1String("success")) {
-            r.erreur = rep.message().isEmpty() ? QStringLiteral("Refus du serveur") : rep.message();
-        } else {
+        r.erreur = refusEnvoi(rep);
+        if (r.erreur.isEmpty()) {
             r.ok = true;
             // Each row by its number, and only while every column sent still holds what was sent.
             const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), table).value_or(QSet<QString>{});

@@ -7,6 +7,15 @@
 
 namespace zolt {
 
+QString refusEnvoi(const ReponseApi& rep)
+{
+    if (!rep.ok) return rep.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : rep.erreur;
+    if (rep.statutHttp != 200) return QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
+    if (!rep.jsonValide) return rep.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible du serveur") : rep.erreurJson;
+    if (rep.status() != QLatin1String("success")) return rep.message().isEmpty() ? QStringLiteral("Refus du serveur") : rep.message();
+    return {};
+}
+
 QCoro::Task<ResultatEnvoi> envoyerTableEntiere(EnvoiTable envoi, std::chrono::milliseconds delai)
 {
     ResultatEnvoi r;
@@ -28,17 +37,8 @@ QCoro::Task<ResultatEnvoi> envoyerTableEntiere(EnvoiTable envoi, std::chrono::mi
         const ReponseApi rep = co_await ApiHttp::postUnique(
             QString::fromUtf8(envoi.script),
             champsDe(QString::fromUtf8(envoi.champ), json, QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idsuc), delai);
-        if (!rep.ok) {
-            r.erreur = rep.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : rep.erreur;
-        } else if (rep.statutHttp != 200) {
-            r.erreur = QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
-        } else if (!rep.jsonValide) {
-            r.erreur = rep.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible du serveur") : rep.erreurJson;
-        } else if (rep.status() != QLatin1String("success")) {
-            r.erreur = rep.message().isEmpty() ? QStringLiteral("Refus du serveur") : rep.message();
-        } else {
-            r.ok = true;
-        }
+        r.erreur = refusEnvoi(rep);
+        r.ok = r.erreur.isEmpty();
     } catch (const std::exception& e) {
         r.erreur = texteEchec(e, QStringLiteral("Envoi interrompu."));
     }

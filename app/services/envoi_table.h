@@ -20,6 +20,11 @@ struct ResultatEnvoi {
     QString erreur;   // why it failed, for the console
 };
 
+struct ReponseApi;
+// Why an upload's answer is not the server taking the rows, in French; empty when it took them
+// (a 200 carrying JSON whose status is "success").
+QString refusEnvoi(const ReponseApi& rep);
+
 // Reads the rows through the database gateway and posts them with `idm` and `idsuc` (the
 // preferences; empty when absent), once, giving up after the delay. The local rows are never
 // changed: the background synchronisation keeps its own flags. Never throws.
