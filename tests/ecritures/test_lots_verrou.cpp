@@ -132,7 +132,7 @@ TEST_F(LotsVerrou, UnAutreProcessusNAttendJamaisLeVerrouPlusDe150msPendantUnLong
         ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
         EXPECT_EQ(r.lancer(), r.attendu);
         const SondeVerrou::Bilan b = sonde.arreter();
-        ASSERT_TRUE(b.lu);
+        ASSERT_TRUE(b.lu) << b.sortie.constData();
         EXPECT_GT(b.prises, 5) << "l'autre processus n'a eu le verrou que " << b.prises << " fois";
         EXPECT_LT(b.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << b.attenteMaxMs << " ms";
         EXPECT_EQ(bdd().db().scalaire(QString::fromLatin1(r.compte)).toInt(), r.attendu);

@@ -45,7 +45,7 @@ TEST_F(EcritureParLotsTest, UnAutreProcessusObtientLeVerrouEntreDeuxLots)
     auto longue = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes); });
     EXPECT_EQ(attendre(std::move(longue)), lignes);
     const SondeVerrou::Bilan b = sonde.arreter();
-    ASSERT_TRUE(b.lu);
+    ASSERT_TRUE(b.lu) << b.sortie.constData();
     EXPECT_GT(b.prises, 10);
     EXPECT_LT(b.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << b.attenteMaxMs << " ms";
     EXPECT_EQ(lignesEcrites(), lignes);

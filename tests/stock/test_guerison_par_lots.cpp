@@ -55,7 +55,7 @@ TEST_F(GuerisonParLots, UnAutreProcessusObtientLeVerrouPendantLaReparationEtChaq
     const StockService::BilanGuerison b = guerir();
     const SondeVerrou::Bilan s = sonde.arreter();
     EXPECT_TRUE(b.execute);
-    ASSERT_TRUE(s.lu);
+    ASSERT_TRUE(s.lu) << s.sortie.constData();
     EXPECT_GT(s.prises, 5);
     EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
     EXPECT_EQ(faux(), 0);

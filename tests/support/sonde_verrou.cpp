@@ -46,9 +46,7 @@ print("BILAN %d %.3f" % (prises, attente_max * 1000.0), flush=True)
 
 SondeVerrou::SondeVerrou(const QString& base)
 {
-    static QTemporaryDir dossier;
-    static int n = 0;
-    _arret = dossier.filePath(QStringLiteral("arret-%1").arg(++n));
+    _arret = _dossier.filePath(QStringLiteral("arret"));
     _p = std::make_unique<QProcess>();
     _p->setProcessChannelMode(QProcess::MergedChannels);
     _p->start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), base, _arret});
@@ -69,11 +67,15 @@ bool SondeVerrou::prete()
 SondeVerrou::Bilan SondeVerrou::arreter()
 {
     QFile f(_arret);
-    f.open(QIODevice::WriteOnly);
+    // Without its stop file it would never end: it is stopped then, and gives no measure.
+    if (!f.open(QIODevice::WriteOnly) || !_p->waitForFinished(120000)) {
+        _p->kill();
+        _p->waitForFinished(5000);
+    }
     f.close();
-    _p->waitForFinished(120000);
     _sortie += _p->readAll();
     Bilan b;
+    b.sortie = _sortie.right(4000);
     const int i = _sortie.lastIndexOf("BILAN ");
     if (i < 0) return b;
     const QList<QByteArray> champs = _sortie.mid(i + 6, _sortie.indexOf('\n', i) - i - 6).trimmed().split(' ');

@@ -1,6 +1,7 @@
 #pragma once
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace zolt::test {
@@ -23,11 +24,14 @@ public:
         bool lu = false;         // the other process answered
         int prises = 0;          // times it got the lock
         double attenteMaxMs = 0; // its longest wait for it
+        QByteArray sortie;       // what it printed, to tell why when it did not answer
     };
     // Stops the other process and reads what it measured.
     Bilan arreter();
 
 private:
+    // Its own folder: a test's temporary folder goes with the test.
+    QTemporaryDir _dossier;
     std::unique_ptr<QProcess> _p;
     QString _arret;
     QByteArray _sortie;

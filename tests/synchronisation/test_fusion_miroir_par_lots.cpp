@@ -115,7 +115,7 @@ TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFe
     copier();
     guet.stop();
     const SondeVerrou::Bilan s = sonde.arreter();
-    ASSERT_TRUE(s.lu);
+    ASSERT_TRUE(s.lu) << s.sortie.constData();
     EXPECT_GT(s.prises, 5);
     EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
 

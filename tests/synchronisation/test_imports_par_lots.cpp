@@ -144,9 +144,7 @@ protected:
     }
 };
 
-// Off for now: during these copies the other process stops answering before the end, and its
-// measure is never read. Run by hand with --gtest_also_run_disabled_tests.
-TEST_P(ImportsParLots, DISABLED_CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublentRien)
+TEST_P(ImportsParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublentRien)
 {
     const CasImport& c = GetParam();
     c.serveurTient(serveur());
@@ -155,7 +153,7 @@ TEST_P(ImportsParLots, DISABLED_CentMilleLignesRecuesLaissentLeVerrouAuxAutresEt
     ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
     ASSERT_TRUE(copierJusquAuBout());
     const SondeVerrou::Bilan s = sonde.arreter();
-    ASSERT_TRUE(s.lu);
+    ASSERT_TRUE(s.lu) << s.sortie.constData();
     EXPECT_GT(s.prises, 5);
     EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
 
