@@ -406,13 +406,13 @@ bool tousConclus(Scene& s)
     return true;
 }
 
-// While the long write's transaction holds the lock no other connection can write: what a side
-// writer wrote, it wrote after the commit. It may still be before the long write's own caller
-// resumed (the "after its return" column then reads negative). One that came once the long write
-// was over met nothing.
+// The long write commits in short batches: a side writer is written between two of them, while
+// the long write goes on (its "after the return" column then reads negative), unless it waited
+// for something else. One that came once the long write was over met nothing.
 QString apres(const Scene& s, const Ecrivain& e)
 {
-    return e.prevuMs > s.finLongue ? QStringLiteral("(venu après la fin)") : QStringLiteral("après la fin");
+    if (e.prevuMs > s.finLongue) return QStringLiteral("(venu après la fin)");
+    return e.finMs >= 0 && e.finMs <= s.finLongue ? QStringLiteral("pendant l'écriture") : QStringLiteral("après la fin");
 }
 
 // What became of each side writer, read back from the tables it wrote.
@@ -432,17 +432,19 @@ void constater(Scene& s)
             else if (n == 1 && q == VentesServeurDonnees::pas()) e.issue = QStringLiteral("écrite une fois ") + quand;
             else e.issue = QStringLiteral("écrite, mais %1 ligne(s) pour %2 pièce(s)").arg(n).arg(q);
         } else if (e.nom.contains(QStringLiteral("page"))) {
+            // A product of the page is anchored once its journal holds a movement: the opening
+            // balance the page lays, or the entry a product imported meanwhile came with.
             int sansSolde = 0;
             for (const auto& r : std::as_const(s.pageLue))
                 if (bdd().db()
-                        .scalaire(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE barcode = ? AND idm = ? AND id_suc = ? AND operation = 'Report initial'"),
+                        .scalaire(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE barcode = ? AND idm = ? AND id_suc = ?"),
                                   {r.value(QStringLiteral("barcode")), idm, idSuc})
                         .toInt() == 0)
                     ++sansSolde;
             if (!e.erreur.isEmpty()) e.issue = QStringLiteral("échec : ") + e.erreur;
             else if (s.pageLue.isEmpty()) e.issue = QStringLiteral("page vide");
             else if (sansSolde == 0) e.issue = QStringLiteral("%1 stocks écrits une fois %2").arg(s.pageLue.size()).arg(quand);
-            else e.issue = QStringLiteral("échec pour %1 produit(s) sur %2 (stock montré sans son solde)").arg(sansSolde).arg(s.pageLue.size());
+            else e.issue = QStringLiteral("échec pour %1 produit(s) sur %2 (stock montré sans mouvement au journal)").arg(sansSolde).arg(s.pageLue.size());
         } else if (e.nom.contains(QStringLiteral("ligne"))) {
             const int n = bdd().db()
                               .scalaire(QStringLiteral("SELECT COUNT(*) FROM inventaire_lignes WHERE code = ? AND barcode = ?"), {s.sessionAutre, s.barcodeCompte})

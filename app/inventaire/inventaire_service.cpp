@@ -411,10 +411,8 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc,
     }
     co_await bdd().init();
     const QString jour = aujourdhui();
-    // No upload pass starts meanwhile: its marks and checks, written on the window's thread,
-    // would wait there for the worker's commit.
-    co_await AutoSyncService::pauserEnvoi();
-    const auto reprendre = qScopeGuard([] { AutoSyncService::reprendreEnvoi(); });
+    // An upload pass may run meanwhile: its marks wait for one batch at most, and what it sends
+    // of the movements is whole (a line and its movement are written in one batch).
     // Every counted product is read and written: a worker's transaction, so that the window is
     // never held while the journal is walked, and nothing is left half-done when it fails or the
     // program is stopped.

@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -42,6 +43,42 @@ QString texteJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument
 void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm, const QStringList& barcodes)
 {
     for (qsizetype i = 0; i < barcodes.size(); i += 400) StockService::reconstruireBaselineApresImport(db, idsuc, idm, barcodes.mid(i, 400));
+}
+
+// Rows of a page merged per group, in short transactions: a group is a few milliseconds of work,
+// whatever the journal's size.
+constexpr qsizetype ligneParGroupe = 50;
+
+qsizetype groupes(qsizetype n) { return (n + ligneParGroupe - 1) / ligneParGroupe; }
+
+// A page received, written in short transactions with the window turning between two: the sale
+// lines, the movements, the products (each group of new products with its opening balances), then
+// each touched product's stock recomputed from its journal, one product a unit. Cut between two
+// batches, the page is fetched again (its cursor moves once it is whole): its rows are found by
+// their key, touched again and recomputed, and a product already written keeps the balances
+// written with it.
+QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entrees, QList<QVariantMap> produits, QString idm, QString idsuc,
+                            QSet<QString>& touches, QStringList& nouveaux)
+{
+    SqliteDb& db = DatabaseService::instance().db();
+    const qsizetype gv = groupes(ventes.size()), ge = groupes(entrees.size()), gp = groupes(produits.size());
+    co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype g) {
+        if (g < gv) {
+            touches += JournalPullService::appliquerJournal(db, QStringLiteral("ventes"), ventes.mid(g * ligneParGroupe, ligneParGroupe), idm, idsuc);
+        } else if (g < gv + ge) {
+            touches += JournalPullService::appliquerJournal(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe),
+                                                            idm, idsuc);
+        } else {
+            const QStringList n = JournalPullService::appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc);
+            reconstruireParLots(db, idsuc, idm, n);
+            nouveaux += n;
+        }
+    });
+    // The new products' stock came with their opening balances.
+    QStringList aRecalculer;
+    for (const auto& bc : std::as_const(touches))
+        if (!nouveaux.contains(bc)) aRecalculer << bc;
+    co_await EcritureParLots::surLaFenetre(aRecalculer.size(), [&](qsizetype i) { StockService::recomputeProduit(db, aRecalculer.at(i), idsuc, idm); });
 }
 }
 
@@ -274,14 +311,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
                 QSet<QString> page;
                 QStringList nouveauxPage;
-                DatabaseService::instance().transaction([&](Transaction& t) {
-                    page = appliquerJournal(t.db(), QStringLiteral("ventes"), ventes, idm, idsuc);
-                    page += appliquerJournal(t.db(), QStringLiteral("entre_sorties"), entrees, idm, idsuc);
-                    nouveauxPage = appliquerProduits(t.db(), produits, idm, idsuc);
-                    reconstruireParLots(t.db(), idsuc, idm, nouveauxPage);
-                    for (const auto& bc : std::as_const(page))
-                        if (!nouveauxPage.contains(bc)) StockService::recomputeProduit(t.db(), bc, idsuc, idm);
-                });
+                co_await appliquerPage(ventes, entrees, produits, idm, idsuc, page, nouveauxPage);
                 for (const auto& bc : std::as_const(page))
                     if (!touches.contains(bc)) touches << bc;
                 nouveaux += nouveauxPage;
@@ -352,12 +382,19 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         tronque = o->value(QStringLiteral("tronque")).toBool();
         c = texteJson(o->value(QStringLiteral("curseur")).toObject());
         if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
-            DatabaseService::instance().transaction([&](Transaction& t) {
-                ajoutes += completerTable(t.db(), QStringLiteral("ventes"), ventes, idm, idsuc);
-                ajoutes += completerTable(t.db(), QStringLiteral("entre_sorties"), entrees, idm, idsuc);
-                const QStringList nouveaux = appliquerProduits(t.db(), produits, idm, idsuc, true);
-                ajoutes += int(nouveaux.size());
-                reconstruireParLots(t.db(), idsuc, idm, nouveaux);
+            // By groups in short transactions: a page cut between two is fetched again (its
+            // cursor is kept once it is whole), and the rows already added are found by their key.
+            const qsizetype gv = groupes(ventes.size()), ge = groupes(entrees.size()), gp = groupes(produits.size());
+            co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype g) {
+                if (g < gv) {
+                    ajoutes += completerTable(db, QStringLiteral("ventes"), ventes.mid(g * ligneParGroupe, ligneParGroupe), idm, idsuc);
+                } else if (g < gv + ge) {
+                    ajoutes += completerTable(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe), idm, idsuc);
+                } else {
+                    const QStringList nouveaux = appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, true);
+                    ajoutes += int(nouveaux.size());
+                    reconstruireParLots(db, idsuc, idm, nouveaux);
+                }
             });
         }
         p.setString(cle, c);
@@ -403,18 +440,23 @@ QCoro::Task<int> JournalPullService::alignerSurServeur(QStringList barcodes, QHa
     const QString idsuc = p.texte(QStringLiteral("idsuc"));
     if (idm.isEmpty() || idsuc.isEmpty() || barcodes.isEmpty()) co_return 0;
     co_await DatabaseService::instance().database();
+    // By groups of products, each product's quantity written with its opening balances in one
+    // short transaction.
     QStringList retenus;
-    DatabaseService::instance().transaction([&](Transaction& t) {
-        for (const auto& b : std::as_const(barcodes)) {
+    SqliteDb& db = DatabaseService::instance().db();
+    co_await EcritureParLots::surLaFenetre(groupes(barcodes.size()), [&](qsizetype g) {
+        QStringList groupe;
+        for (const auto& b : barcodes.mid(g * ligneParGroupe, ligneParGroupe)) {
             const QString bc = StockService::bcStr(b);
             if (!fiches.contains(bc)) continue;
             bool ok = false;
             const double qte = fiches.value(bc).value(QStringLiteral("qte")).toDouble(&ok);
-            if (t.execute(QStringLiteral("UPDATE produits SET qte = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"), {ok ? qte : 0.0, bc, idm, idsuc}) > 0 &&
-                !retenus.contains(bc))
-                retenus << bc;
+            if (db.execute(QStringLiteral("UPDATE produits SET qte = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"), {ok ? qte : 0.0, bc, idm, idsuc}) > 0 &&
+                !retenus.contains(bc) && !groupe.contains(bc))
+                groupe << bc;
         }
-        reconstruireParLots(t.db(), idsuc, idm, retenus);
+        reconstruireParLots(db, idsuc, idm, groupe);
+        retenus += groupe;
     });
     co_return int(retenus.size());
 }

@@ -405,8 +405,8 @@ TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
     EXPECT_FALSE(bouton->isEnabled());
     EXPECT_EQ(bouton->text(), "Veuillez patienter…");
     EXPECT_FALSE(test::trouver<QLineEdit>(comptage, "recherche")->isEnabled());
-    // No upload pass starts meanwhile: its writes would wait here for the worker's commit.
-    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 1);
+    // The uploads are not held back: their writes wait for one batch at most.
+    EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
     photo(f->fenetre.get(), "comptage_validation_1366");
     // Nothing of it is seen before its commit.
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), 0);

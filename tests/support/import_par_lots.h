@@ -39,11 +39,7 @@ public:
                 etat->fini = true;
             });
     }
-    ~ImportParLots()
-    {
-        _etat->arret.store(true);
-        QTest::qWaitFor([this] { return _etat->fini; }, 60000);
-    }
+    ~ImportParLots() { terminer(); }
     ImportParLots(const ImportParLots&) = delete;
     ImportParLots& operator=(const ImportParLots&) = delete;
 
@@ -54,10 +50,11 @@ public:
     // True while the worker still writes.
     bool enCours() const { return !_etat->fini; }
     // Stops the worker after the unit in progress and waits for its last commit.
-    void terminer()
+    // False when it has not ended within a minute.
+    bool terminer()
     {
         _etat->arret.store(true);
-        QTest::qWaitFor([this] { return _etat->fini; }, 60000);
+        return QTest::qWaitFor([this] { return _etat->fini; }, 60000);
     }
     std::exception_ptr erreur() const { return _etat->erreur; }
 

@@ -9,7 +9,9 @@
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
+#include "services/schema/totaux_liste.h"
 #include <QJsonObject>
+#include <QStringList>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -43,5 +45,42 @@ protected:
     // One pass that ignores the back-off and the mode, run to its end.
     void passe() { attendre(sync().syncNow(true, true)); }
     int stockees(const QString& table) { return demo::nombreEnregistrements(serveur(), table, "M1"); }
+    // The totals the database keeps that differ from their rows, one per gap; empty when all hold.
+    QString ecartsDesTotaux()
+    {
+        QStringList r;
+        for (const auto& e : totaux::ecarts(bdd().db()))
+            r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+        return r.join(QStringLiteral(" | "));
+    }
 };
+
+// `n` sale lines of another device of branch S1, sold on `jour` at 2 USD: each its own key
+// (VR000000 on), of 500 products (BC0000 to BC0499), four to an invoice, a line in ten on one of
+// seven tables (whose takings the database keeps per table).
+inline QList<QJsonObject> ventesDUnAutreAppareil(int n, const QString& jour)
+{
+    QList<QJsonObject> l;
+    l.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QJsonObject o{{"iu", QStringLiteral("VR%1").arg(i, 6, 10, QLatin1Char('0'))},
+                      {"produit", QStringLiteral("Article %1").arg(i % 500)},
+                      {"barcode", QStringLiteral("BC%1").arg(i % 500, 4, 10, QLatin1Char('0'))},
+                      {"qte", 1},
+                      {"pv", 2},
+                      {"pa", 1},
+                      {"tot_pv", 2},
+                      {"devise", "USD"},
+                      {"status", "0"},
+                      {"nature", "Produit"},
+                      {"operation", "Sortie"},
+                      {"facture", QStringLiteral("F%1").arg(i / 4)},
+                      {"idm", "M1"},
+                      {"id_suc", "S1"},
+                      {"date_operation", jour}};
+        if (i % 10 == 0) o.insert(QStringLiteral("tableid"), QStringLiteral("T%1").arg(i % 7));
+        l << o;
+    }
+    return l;
+}
 }

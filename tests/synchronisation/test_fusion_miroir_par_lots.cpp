@@ -7,7 +7,6 @@
 #include "outils_sync.h"
 #include "plateforme/horloge.h"
 #include "services/mirror_service.h"
-#include "services/schema/totaux_liste.h"
 #include "sonde_verrou.h"
 #include <QJsonObject>
 #include <QMetaObject>
@@ -23,32 +22,12 @@ protected:
     static constexpr int lignesRecues = 100000;
     static constexpr int produitsSuivis = 50;
 
-    // The server holds the week's sale lines of another device: each its own key, some sold on a
-    // table (their takings are kept per table) and some of products whose stock this device follows.
+    // The server holds the day's sale lines of another device, some of products whose stock this
+    // device follows.
     void venduAilleurs()
     {
-        const QString jour = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-        QList<QJsonObject> lignes;
-        lignes.reserve(lignesRecues);
-        for (int i = 0; i < lignesRecues; ++i) {
-            QJsonObject o{{"iu", QStringLiteral("VR%1").arg(i, 6, 10, QLatin1Char('0'))},
-                          {"produit", QStringLiteral("Article %1").arg(i % 500)},
-                          {"barcode", QStringLiteral("BC%1").arg(i % 500, 4, 10, QLatin1Char('0'))},
-                          {"qte", 1},
-                          {"pv", 2},
-                          {"tot_pv", 2},
-                          {"devise", "USD"},
-                          {"status", "0"},
-                          {"nature", "Produit"},
-                          {"operation", "Sortie"},
-                          {"facture", QStringLiteral("F%1").arg(i / 4)},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"date_operation", jour}};
-            if (i % 10 == 0) o.insert(QStringLiteral("tableid"), QStringLiteral("T%1").arg(i % 7));
-            lignes << o;
-        }
-        demo::stockerLignes(serveur(), "ventes", "M1", lignes);
+        demo::stockerLignes(serveur(), "ventes", "M1",
+                            ventesDUnAutreAppareil(lignesRecues, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
     }
     // Products of this branch whose stock the database keeps from their journal: an entry of 1,000 each.
     void produitsSuivisIci()
@@ -73,13 +52,6 @@ protected:
         prefs().setString("internet_only", "non");
     }
     int recues() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'")).toInt(); }
-    QString ecarts()
-    {
-        QStringList r;
-        for (const auto& e : totaux::ecarts(bdd().db()))
-            r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
-        return r.join(QStringLiteral(" | "));
-    }
 };
 
 TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFenetreTourne)
@@ -134,7 +106,7 @@ TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFe
     // A line in ten was sold on a table, at 2 USD.
     EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT TOTAL(montant) FROM recettes_courses WHERE idm = 'M1' AND id_suc = 'S1' AND devise = 'USD'")).toDouble(),
               2.0 * (lignesRecues / 10));
-    EXPECT_EQ(ecarts(), QString());
+    EXPECT_EQ(ecartsDesTotaux(), QString());
 
     // The same download merged again (the next whole copy): nothing doubles, no total moves.
     const QString avant = bdd().db().scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM ventes) || ':' || (SELECT TOTAL(qte) FROM produits) || ':' || "
@@ -143,6 +115,6 @@ TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFe
     EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM ventes) || ':' || (SELECT TOTAL(qte) FROM produits) || ':' || "
                                                  "(SELECT TOTAL(montant) FROM recettes_courses)")).toString(),
               avant);
-    EXPECT_EQ(ecarts(), QString());
+    EXPECT_EQ(ecartsDesTotaux(), QString());
 }
 }

@@ -8,7 +8,6 @@
 #include "outils_sync.h"
 #include "services/dashboard_import_service.h"
 #include "services/mirror_service.h"
-#include "services/schema/totaux_liste.h"
 #include "sonde_verrou.h"
 #include <QJsonObject>
 #include <functional>
@@ -51,30 +50,8 @@ void produitsServeur(demo::ServeurDemo& s)
     demo::stockerLignes(s, "produits", "M1", l);
 }
 
-// Sale lines of another device, each its own key, a line in ten on a table.
-void ventesServeur(demo::ServeurDemo& s)
-{
-    QList<QJsonObject> l;
-    l.reserve(lignesRecues);
-    for (int i = 0; i < lignesRecues; ++i) {
-        QJsonObject o{{"iu", QStringLiteral("VR%1").arg(i, 6, 10, QLatin1Char('0'))},
-                      {"produit", QStringLiteral("Article %1").arg(i % 500)},
-                      {"barcode", QStringLiteral("BC%1").arg(i % 500, 4, 10, QLatin1Char('0'))},
-                      {"qte", 1},
-                      {"pv", 2},
-                      {"pa", 1},
-                      {"tot_pv", 2},
-                      {"devise", "USD"},
-                      {"status", "0"},
-                      {"facture", QStringLiteral("F%1").arg(i / 4)},
-                      {"idm", "M1"},
-                      {"id_suc", "S1"},
-                      {"date_operation", "2026-06-01"}};
-        if (i % 10 == 0) o.insert(QStringLiteral("tableid"), QStringLiteral("T%1").arg(i % 7));
-        l << o;
-    }
-    demo::stockerLignes(s, "ventes", "M1", l);
-}
+// Sale lines of another device, of a day of the year the import covers.
+void ventesServeur(demo::ServeurDemo& s) { demo::stockerLignes(s, "ventes", "M1", ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); }
 
 QCoro::Task<bool> copieEnLigne()
 {
@@ -126,13 +103,6 @@ protected:
         const CasImport& c = GetParam();
         return int(scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(c.table), QLatin1String(c.condition))));
     }
-    QString ecarts()
-    {
-        QStringList r;
-        for (const auto& e : totaux::ecarts(bdd().db()))
-            r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
-        return r.join(QStringLiteral(" | "));
-    }
     // What a second copy must leave as it found: the rows, the stock, the opening balances and
     // the takings per table.
     QString empreinte()
@@ -173,13 +143,13 @@ TEST_P(ImportsParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublen
         EXPECT_EQ(scalaire(QStringLiteral("SELECT TOTAL(montant) FROM recettes_courses WHERE idm = 'M1' AND id_suc = 'S1' AND devise = 'USD'")),
                   2.0 * (lignesRecues / 10));
     }
-    EXPECT_EQ(ecarts(), QString());
+    EXPECT_EQ(ecartsDesTotaux(), QString());
 
     // The same download written again: nothing doubles, no total moves.
     const QString avant = empreinte();
     ASSERT_TRUE(copierJusquAuBout());
     EXPECT_EQ(empreinte(), avant);
-    EXPECT_EQ(ecarts(), QString());
+    EXPECT_EQ(ecartsDesTotaux(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ImportsParLots, ::testing::ValuesIn(cas), [](const auto& i) { return std::string(i.param.nom); });

@@ -1,0 +1,79 @@
+// The journal's delta received from the server, pages of 500 sale lines that each touch every
+// product of a branch whose journal is long: each page's lines, and then the stock of each product
+// they touch recomputed from its journal, are written in short transactions on the window's
+// thread, so a writer of another process that asks for the lock every few milliseconds never
+// waits long; every line lands once, each stock is its journal's, and the same pages received
+// again double nothing.
+#include "outils_sync.h"
+#include "services/journal_pull_service.h"
+#include "sonde_verrou.h"
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class ReceptionParLots : public SyncTest {
+protected:
+    static constexpr int produits = 500;
+    static constexpr int mouvementsParProduit = 1000;
+    static constexpr int lignesRecues = 3000;   // six pages, each touching every product
+
+    // Products BC0000 to BC0499, each with a thousand entries of one in its journal.
+    void produitsAuLongJournal()
+    {
+        SqliteDb& db = bdd().db();
+        db.exec(QStringLiteral("BEGIN"));
+        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
+                                  "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat) "
+                                  "SELECT 'Article ' || i, printf('BC%04d', i), ?2, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok' FROM k"),
+                   {produits, mouvementsParProduit});
+        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
+                                  "INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+                                  "SELECT 'Article ' || (i % ?2), printf('BC%04d', i % ?2), 1, 'Entree', '0', 'M1', 'S1', 'E' || i, 'E' || i, "
+                                  "'2026-01-02', 'ok' FROM k"),
+                   {produits * mouvementsParProduit, produits});
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    void recevoir()
+    {
+        prefs().remove(JournalPullService::cleDelta("M1", "S1"));
+        attendre(JournalPullService::instance().pullDelta(true));
+    }
+    double scalaire(const QString& sql) { return bdd().db().scalaire(sql).toDouble(); }
+};
+
+TEST_F(ReceptionParLots, DesPagesQuiTouchentChaqueProduitLaissentLeVerrouAuxAutresEtNeDoublentRien)
+{
+    produitsAuLongJournal();
+    demo::stockerLignes(serveur(), "ventes", "M1",
+                        ventesDUnAutreAppareil(lignesRecues, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
+
+    SondeVerrou sonde(DatabaseService::instance().chemin());
+    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
+    recevoir();
+    const SondeVerrou::Bilan s = sonde.arreter();
+    ASSERT_TRUE(s.lu) << s.sortie.constData();
+    EXPECT_GT(s.prises, 5);
+    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+    EXPECT_EQ(JournalPullService::instance().dernierResume(),
+              QStringLiteral("réception delta : %1 vente(s), 0 mouvement(s), 0 produit(s) (0 nouveau(x)) · %2 stock(s) recalculé(s) · 6 pages")
+                  .arg(lignesRecues)
+                  .arg(produits));
+
+    // Every line once; each product holds its thousand entries less its six lines sold.
+    const QString recues = QStringLiteral("SELECT COUNT(%1) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'");
+    EXPECT_EQ(int(scalaire(recues.arg(QStringLiteral("*")))), lignesRecues);
+    EXPECT_EQ(int(scalaire(recues.arg(QStringLiteral("DISTINCT iu")))), lignesRecues);
+    const QString stockFaux = QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND qte <> %1")
+                                  .arg(mouvementsParProduit - lignesRecues / produits);
+    EXPECT_EQ(int(scalaire(stockFaux)), 0);
+    EXPECT_EQ(ecartsDesTotaux(), QString());
+
+    // The same pages received again: nothing doubles, no stock moves.
+    recevoir();
+    EXPECT_EQ(int(scalaire(recues.arg(QStringLiteral("*")))), lignesRecues);
+    EXPECT_EQ(int(scalaire(stockFaux)), 0);
+    EXPECT_EQ(ecartsDesTotaux(), QString());
+}
+}
