@@ -55,6 +55,23 @@ protected:
     }
 };
 
+// Products BC0000 on of branch S1 (`n` of them), each with `entrees` entries of `qte` in its
+// journal and the stock they make.
+inline void produitsAvecJournal(SqliteDb& db, int n, int entrees, double qte)
+{
+    db.exec(QStringLiteral("BEGIN"));
+    db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
+                              "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat) "
+                              "SELECT 'Article ' || i, printf('BC%04d', i), ?2, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok' FROM k"),
+               {n, entrees * qte});
+    db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
+                              "INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+                              "SELECT 'Article ' || (i % ?2), printf('BC%04d', i % ?2), ?3, 'Entree', '0', 'M1', 'S1', 'E' || i, 'E' || i, "
+                              "'2026-01-02', 'ok' FROM k"),
+               {n * entrees, n, qte});
+    db.exec(QStringLiteral("COMMIT"));
+}
+
 // `n` sale lines of another device of branch S1, sold on `jour` at 2 USD: each its own key
 // (VR000000 on), of 500 products (BC0000 to BC0499), four to an invoice, a line in ten on one of
 // seven tables (whose takings the database keeps per table).

@@ -30,19 +30,7 @@ protected:
                             ventesDUnAutreAppareil(lignesRecues, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
     }
     // Products of this branch whose stock the database keeps from their journal: an entry of 1,000 each.
-    void produitsSuivisIci()
-    {
-        SqliteDb& db = bdd().db();
-        db.exec(QStringLiteral("BEGIN"));
-        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
-                                  "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat) "
-                                  "SELECT 'Article ' || i, printf('BC%04d', i), 1000, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok' FROM k"),
-                   {produitsSuivis});
-        db.execute(QStringLiteral("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
-                                  "SELECT produit, barcode, 1000, 'Entree', '0', idm, id_suc, 'E' || barcode, 'E' || barcode, '2026-01-02', 'ok' "
-                                  "FROM produits WHERE idm = 'M1' AND id_suc = 'S1'"));
-        db.exec(QStringLiteral("COMMIT"));
-    }
+    void produitsSuivisIci() { produitsAvecJournal(bdd().db(), produitsSuivis, 1, 1000); }
     // One whole copy of the server's data, now, as the online mode makes it.
     void copier()
     {

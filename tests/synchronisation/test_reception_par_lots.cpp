@@ -20,21 +20,7 @@ protected:
     static constexpr int lignesRecues = 3000;   // six pages, each touching every product
 
     // Products BC0000 to BC0499, each with a thousand entries of one in its journal.
-    void produitsAuLongJournal()
-    {
-        SqliteDb& db = bdd().db();
-        db.exec(QStringLiteral("BEGIN"));
-        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
-                                  "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat) "
-                                  "SELECT 'Article ' || i, printf('BC%04d', i), ?2, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok' FROM k"),
-                   {produits, mouvementsParProduit});
-        db.execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 - 1) "
-                                  "INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
-                                  "SELECT 'Article ' || (i % ?2), printf('BC%04d', i % ?2), 1, 'Entree', '0', 'M1', 'S1', 'E' || i, 'E' || i, "
-                                  "'2026-01-02', 'ok' FROM k"),
-                   {produits * mouvementsParProduit, produits});
-        db.exec(QStringLiteral("COMMIT"));
-    }
+    void produitsAuLongJournal() { produitsAvecJournal(bdd().db(), produits, mouvementsParProduit, 1); }
     void recevoir()
     {
         prefs().remove(JournalPullService::cleDelta("M1", "S1"));
