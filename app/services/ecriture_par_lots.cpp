@@ -2,12 +2,30 @@
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
 namespace zolt {
 
+namespace {
+// Read by the workers' threads as well as the window's.
+std::atomic<int> unitesParLotFixees{0};
+
+// Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
+// age.
+bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
+{
+    const int fixees = unitesParLotFixees.load(std::memory_order_relaxed);
+    if (fixees > 0) return unites >= fixees;
+    return depuis.elapsed() >= dureeMs;
+}
+}
+
 EcritureParLots::EcritureParLots(SqliteDb& db, int dureeMs) : _db(db), _dureeMs(dureeMs) {}
+
+void EcritureParLots::fixerUnitesParLot(int unites) { unitesParLotFixees.store(unites > 0 ? unites : 0); }
+int EcritureParLots::unitesParLot() { return unitesParLotFixees.load(); }
 
 EcritureParLots::~EcritureParLots()
 {
@@ -22,12 +40,15 @@ void EcritureParLots::commencer()
 {
     _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     _ouvert = true;
+    _unites = 0;
     _depuis.start();
 }
 
 bool EcritureParLots::point()
 {
-    if (!_ouvert || _depuis.elapsed() < _dureeMs) return false;
+    if (!_ouvert) return false;
+    ++_unites;
+    if (!lotPlein(_unites, _depuis, _dureeMs)) return false;
     _db.exec(QStringLiteral("COMMIT"));
     _ouvert = false;
     ++_lots;
@@ -68,11 +89,12 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
     while (i < n) {
         QElapsedTimer lot;
         lot.start();
+        int unites = 0;
         DatabaseService::instance().transaction([&](Transaction&) {
             while (i < n) {
                 unite(i);
                 ++i;
-                if (lot.elapsed() >= dureeLotFenetreMs) break;
+                if (lotPlein(++unites, lot, dureeLotFenetreMs)) break;
             }
         });
         if (i < n) {

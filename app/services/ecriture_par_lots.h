@@ -41,6 +41,14 @@ public:
     // Batches committed so far.
     int lots() const { return _lots; }
 
+    // How a batch ends. By default after its time, so how many units a batch holds depends on
+    // the machine's pace. A test that needs a work in one batch, or in many, sets a count of
+    // units instead (the `point()` calls of a worker's work, the units of `surLaFenetre`): a
+    // batch then ends after that many units whatever the machine, and no sooner. 0 goes back to
+    // the time; a count as large as the work keeps it in one batch.
+    static void fixerUnitesParLot(int unites);
+    static int unitesParLot();
+
     // Lets the writers waiting for the lock in this process go, then leaves it free a moment.
     static void laisserPasser();
 
@@ -57,6 +65,7 @@ private:
     int _dureeMs;
     bool _ouvert = false;
     int _lots = 0;
+    int _unites = 0;   // units of this batch so far, when batches are counted in units
     QElapsedTimer _depuis;
 };
 }

@@ -68,3 +68,32 @@ TEST_F(EcritureParLotsTest, UnePanneGardeLesLotsFaitsEtUneRepriseComplete)
     EXPECT_EQ(lignesEcrites(), lignes);
 }
 }
+
+namespace {
+// A batch counted in units ends after that many whatever the machine's pace: a failure in the
+// middle keeps exactly the whole batches before it, in a worker as on the window's thread.
+TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMachines)
+{
+    auto& service = base();
+    EcritureParLots::fixerUnitesParLot(1000);
+    auto cassee = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, 10000, 5500); });
+    EXPECT_THROW(attendre(std::move(cassee)), std::runtime_error);
+    EXPECT_EQ(lignesEcrites(), 5000);
+
+    service.db().exec(QStringLiteral("DELETE FROM essai_lots"));
+    EcritureParLots::fixerUnitesParLot(10);
+    auto fenetre = EcritureParLots::surLaFenetre(100, [&](qsizetype i) {
+        if (i == 25) throw std::runtime_error("panne simulée");
+        service.db().execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, 'f')"), {QStringLiteral("F%1").arg(i)});
+    });
+    EXPECT_THROW(attendre(std::move(fenetre)), std::runtime_error);
+    EXPECT_EQ(lignesEcrites(), 20);
+
+    // As large as the work: one batch, so nothing stays of a work that fails at its end.
+    service.db().exec(QStringLiteral("DELETE FROM essai_lots"));
+    EcritureParLots::fixerUnitesParLot(1'000'000);
+    auto entiere = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, 10000, 9999); });
+    EXPECT_THROW(attendre(std::move(entiere)), std::runtime_error);
+    EXPECT_EQ(lignesEcrites(), 0);
+}
+}

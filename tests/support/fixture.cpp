@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "services/database_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/preferences_service.h"
 #include "demarrage/reinitialisation.h"
 #include <QDir>
@@ -46,6 +47,8 @@ void ZoltTest::SetUp()
 
 void ZoltTest::TearDown()
 {
+    // A case that counted its batches in units leaves the next one to the program's own time.
+    EcritureParLots::fixerUnitesParLot(0);
     reinitialiserServices();
     Canaux::instance().toutRetirer();
     if (_serveur) _serveur->arreter();
