@@ -11,6 +11,7 @@
 #include "services/preferences_service.h"
 #include "services/reponse_lot.h"
 #include "services/reglages_installation.h"
+#include "services/reveils.h"
 #include "services/texte_valeur.h"
 #include <QHash>
 #include <cmath>
@@ -19,7 +20,6 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSet>
-#include <qcoro/qcorotimer.h>
 
 namespace zolt::coopec {
 
@@ -129,8 +129,12 @@ QStringList colonnesDe(const QString& table, const QStringList& sauf)
     return l;
 }
 
-// Only one upload of cooperative rows at a time.
-bool envoiEnCours = false;
+// Only one upload of cooperative rows at a time, in the order asked.
+FileTours& envois()
+{
+    static FileTours f;
+    return f;
+}
 
 struct Envoi {
     QString table, colonne, script, champ, introuvable;
@@ -139,11 +143,7 @@ struct Envoi {
 
 QCoro::Task<> envoyer(Envoi e, QString idtrans)
 {
-    while (envoiEnCours) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-    envoiEnCours = true;
-    struct Liberation {
-        ~Liberation() { envoiEnCours = false; }
-    } liberation;
+    const FileTours::Tour tour = co_await envois().prendre();
     journal(QString::fromUtf8(e.textes.debut));
     try {
         const QString idm = pref("idm"), idsuc = pref("idsuc");

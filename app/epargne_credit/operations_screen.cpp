@@ -859,11 +859,8 @@ void OperationsScreen::remplirHistorique(QWidget* liste, QLabel* pied, const Lig
     for (const auto& l : lignes) {
         if (!passe(l)) continue;
         ++n;
-        v->addWidget(_buildOperationCard(l, [this, recharger] {
-            // The sheet's list loads again, and the member's rows go to the server.
-            if (recharger) recharger();
-            _state->envoiOperations();
-        }));
+        // After a deletion the sheet's list loads again; the deletion itself sends the member's rows.
+        v->addWidget(_buildOperationCard(l, recharger));
     }
     if (n == 0) {
         v->addWidget(etiquetteIcone(recherche.isEmpty() ? QStringLiteral("inbox") : QStringLiteral("search_off"), 40, Qt::gray, liste), 0, Qt::AlignHCenter);

@@ -9,6 +9,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/reveils.h"
 #include "services/schema/totaux_comptes.h"
 #include "services/schema/version_v75.h"
 #include "services/texte_valeur.h"
@@ -18,7 +19,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <functional>
-#include <qcoro/qcorosignal.h>
 #include <sqlite3.h>
 
 namespace zolt {
@@ -808,16 +808,10 @@ QCoro::Task<bool> OperationsScreenState::creerCompte(QString type, QString numer
 
 namespace envoi_operations {
 namespace {
-class File : public QObject {
-    Q_OBJECT
-public:
-    bool occupe = false;
-signals:
-    void liberee();
-};
-File& file()
+// One upload of operations at a time, in the order asked.
+FileTours& file()
 {
-    static File f;
+    static FileTours f;
     return f;
 }
 }
@@ -860,18 +854,9 @@ void donnerCles(DatabaseService& db, Lignes& lignes)
 
 QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
 {
-    File& f = file();
-    while (f.occupe) co_await qCoro(&f, &File::liberee);
-    f.occupe = true;
     // The rows are read when this upload's turn comes, so the later upload sends the newer rows.
-    struct Liberation {
-        File& f;
-        ~Liberation()
-        {
-            f.occupe = false;
-            emit f.liberee();
-        }
-    } liberation{f};
+    // The turn goes to the next upload however this one ends.
+    const FileTours::Tour tour = co_await file().prendre();
     DatabaseService& db = DatabaseService::instance();
     Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
     if (lignes.isEmpty()) throw ErreurEpargne(QStringLiteral("Aucune donnée à synchroniser !"));
@@ -1155,5 +1140,3 @@ QVariantMap OperationsScreenState::donneesReimpression(const QVariantMap& l)
             {"produit_details", produit}};
 }
 }
-
-#include "operations_screen_state.moc"

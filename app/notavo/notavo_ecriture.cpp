@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <qcoro/qcorosignal.h>
 
 namespace zolt {
 
@@ -22,15 +21,13 @@ bool ecrireFichierEntier(const QString& chemin, const QByteArray& octets)
 QCoro::Task<bool> EcrivainNotavo::ecrire(QString chemin, QByteArray octets)
 {
     QPointer<EcrivainNotavo> moi(this);
-    while (_enCours) co_await qCoro(this, &EcrivainNotavo::termine);
-    _enCours = true;
+    // Held until this write is over, whatever way it ends; the next write asked goes then.
+    const FileTours::Tour tour = co_await _tours.prendre();
     auto travail = calculerEnFond([chemin, octets] { return ecrireFichierEntier(chemin, octets); });
     const bool ok = co_await std::move(travail);
     // The editor may have closed while the worker wrote: the file is written, nobody is told.
     if (!moi) co_return ok;
     if (ok) _ecrits.insert(QFileInfo(chemin).absoluteFilePath(), QFileInfo(chemin).lastModified());
-    _enCours = false;
-    emit termine();
     co_return ok;
 }
 

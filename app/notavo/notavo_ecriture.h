@@ -1,4 +1,5 @@
 #pragma once
+#include "services/reveils.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -8,8 +9,9 @@
 
 namespace zolt {
 
-// Writes the editor's PDF files, one at a time: a write that starts while another runs waits
-// for it, so an autosave and an export of the same file never mix their bytes. Each file is
+// Writes the editor's PDF files, one at a time and in the order asked: a write that starts while
+// another runs waits for it, so an autosave and an export of the same file never mix their bytes
+// and the file ends with the bytes asked last. Each file is
 // replaced whole (a temporary file renamed over it) or left as it was. It remembers the files
 // it wrote, so the editor can tell them from files it must not replace without asking.
 class EcrivainNotavo : public QObject {
@@ -24,13 +26,10 @@ public:
     bool libre(const QString& chemin) const;
     // The first "<name>_2.pdf", "<name>_3.pdf", … beside it that may be written without asking.
     QString cheminLibre(const QString& chemin) const;
-    bool occupe() const { return _enCours; }
-
-signals:
-    void termine();
+    bool occupe() const { return _tours.occupee(); }
 
 private:
-    bool _enCours = false;
+    FileTours _tours;
     QHash<QString, QDateTime> _ecrits;
 };
 

@@ -82,7 +82,8 @@ int EnvoisServeurLocal::nombreEnAttente() { return boiteEnvois().scalaire(QStrin
 
 QCoro::Task<EnvoisServeurLocal::Issue> EnvoisServeurLocal::envoyer(QString adresse, QString cle)
 {
-    while (_enCours) co_await _finEnvoi.attendre();
+    // The turn goes to the next caller however this sending ends.
+    const FileTours::Tour tour = co_await _tours->prendre();
     const int generation = _generation;
     _adresse = adresse;
     _cle = cle;
@@ -119,7 +120,6 @@ QCoro::Task<EnvoisServeurLocal::Issue> EnvoisServeurLocal::envoyer(QString adres
     }
     _enCours = false;
     planifier(issue);
-    _finEnvoi.reveiller();
     emit changement();
     co_return issue;
 }
@@ -174,6 +174,7 @@ void EnvoisServeurLocal::reinitialiser()
     _cle.clear();
     _echecs = 0;
     _enCours = false;
-    _finEnvoi.reveiller();
+    // A new run: the sending of the old one, still out, and those waiting behind it are forgotten.
+    _tours = std::make_unique<FileTours>();
 }
 }

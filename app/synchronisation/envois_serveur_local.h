@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -78,6 +79,6 @@ private:
     int _echecs = 0;
     int _generation = 0;
     QString _adresse, _cle;   // what a screen last sent with
-    Reveils _finEnvoi{this};       // a sending ended: the next caller goes
+    std::unique_ptr<FileTours> _tours = std::make_unique<FileTours>();   // one sending at a time, in the order asked
 };
 }

@@ -5,6 +5,7 @@
 #include "epargne_credit/impression_transaction.h"
 #include "epargne_credit/membres_epargne_screen.h"
 #include "epargne_credit/operations_screen.h"
+#include "capture_console.h"
 #include "outils_epargne.h"
 #include "outils_impression.h"
 #include <QAccessible>
@@ -204,6 +205,83 @@ TEST_F(EcranOperations, TheHistorySearchesReprintsAndDeletesForAnAdministrator)
     EXPECT_TRUE(f->aAffiche("Opération supprimée avec succès"));
     // The member's rows were sent again, the deleted one included.
     ASSERT_TRUE(attendreQue([&] { return !e->state()._chargement && serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size() >= 4; }));
+}
+
+// Uploads asked while another runs wait their turn, each resumed once. Against a server that
+// answers every upload late: two recordings (each receipt uploads its row), a deletion from the
+// history, and « Exporter » pressed twice while the deletion's upload is still on its way. Those
+// that come after it find nothing left to send and end at once; none of them may be woken again
+// once ended (it used to be, into freed memory, and the program died), and every upload asked
+// ends exactly once, with a request or with nothing to send.
+TEST_F(EcranOperations, UploadsAskedWhileTheServerIsSlowEachEndOnceAndThePageStands)
+{
+    const QString script = QStringLiteral("/zolt/mob/sync_operationsFinances.php");
+    serveur().garderRequetes(100);
+    serveur().route(script, [](const demo::Requete&, demo::ServeurDemo&) {
+        demo::Reponse r = demo::Reponse::json({{"status", "success"}});
+        r.delaiMs = 300;
+        return r;
+    });
+    CaptureConsole console;
+    auto* e = ouvrir();
+    const auto finies = [&] {
+        return serveur().requetesVers(script).size() + console.contenant(QStringLiteral("Aucune donnée à synchroniser !")).size();
+    };
+    constexpr int tours = 4, parTour = 5;   // two receipts, the deletion, « Exporter » twice
+    for (int tour = 1; tour <= tours; ++tour) {
+        SCOPED_TRACE(tour);
+        cliquer(e, "boutonNouvelleOperation");
+        ASSERT_TRUE(attendreQue([&] { return e->feuilleOperation() != nullptr; }));
+        auto* feuille = e->feuilleOperation();
+        choisirDans("champType", "dialogueType", "Epargne");
+        choisirDans("champProduit", "dialogueProduit", "Epargne libre");
+        choisirDans("champDevise", "dialogueDevise", "FC");
+        for (const QString montant : {"100", "7"}) {
+            auto* champ = trouver<QLineEdit>(feuille, "champMontant");
+            champ->clear();
+            saisir(feuille, "champMontant", montant);
+            const int avant = impression->ouvertures().size();
+            cliquer(feuille, "boutonEnregistrer");
+            // The receipt prints once shown; its upload runs on behind it.
+            ASSERT_TRUE(attendreQue([&] { return impression->ouvertures().size() > avant && f->route() == "ImpressionTransaction"; }));
+            ASSERT_TRUE(attendreQue([&] { return !qobject_cast<ImpressionTransaction*>(f->courant())->impressionEnCours(); }));
+            f->nav->pop();
+        }
+        feuille->fermer();
+        entreeMenu(e, "menuOperations", "Historique");
+        QWidget* liste = nullptr;
+        ASSERT_TRUE(attendreQue([&] {
+            return (liste = trouverPartout<QWidget>("listeHistorique")) && liste->findChildren<QFrame*>("carteOperation").size() == tour + 1;
+        }));
+        // The newest first: the 7 just recorded.
+        cliquer(liste->findChildren<QFrame*>("carteOperation").first(), "boutonSupprimer");
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueConfirmation")) != nullptr; }));
+        cliquer(d, "boutonConfirmerSuppression");
+        // The deletion and its upload ran in the click.
+        ASSERT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE status = '1'"), tour);
+        entreeMenu(e, "menuOperations", "Exporter");
+        entreeMenu(e, "menuOperations", "Exporter");
+        ASSERT_TRUE(attendreQue([&] { return finies() >= tour * parTour; })) << finies();
+        if (auto* h = trouverPartout<FeuilleBas>("feuilleHistorique")) h->fermer();
+    }
+    patienter(50);
+    EXPECT_EQ(finies(), tours * parTour);
+    // Everything reached the server: the deletions with their status, nothing left waiting.
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE etat IS NOT 'ok'"), 0);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE status = '1'"), tours);
+    QSet<QString> supprimees;
+    for (const auto& r : serveur().requetesVers(script))
+        for (const auto& v : QJsonDocument::fromJson(r.champ("operations").toUtf8()).array())
+            if (v.toObject()["status"].toString() == "1") supprimees.insert(v.toObject()["iu"].toString());
+    EXPECT_EQ(supprimees.size(), tours);
+    // The page is still usable.
+    ASSERT_TRUE(attendreQue([&] { return !e->state()._chargement; }));
+    entreeMenu(e, "menuOperations", "Historique");
+    ASSERT_TRUE(attendreQue([&] {
+        auto* liste = trouverPartout<QWidget>("listeHistorique");
+        return liste && liste->findChildren<QFrame*>("carteOperation").size() == tours;
+    }));
 }
 
 TEST_F(EcranOperations, AUserOtherThanAdminMayOnlyReprint)

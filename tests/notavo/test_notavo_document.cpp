@@ -387,5 +387,37 @@ TEST_F(NotavoEcriture, UneEcritureALaFoisEtNomsLibres)
     attendreQue([&] { return !echec; }, 2000);
     EXPECT_FALSE(echec);
 }
+
+// The writes of one file land in the order they were asked, a write asked just as the one before
+// it ends included (an autosave's tick that writes again as soon as its write is over, with an
+// export's write already waiting): the file ends with the bytes asked last, and each write ends
+// once.
+TEST_F(NotavoEcriture, WritesLandInTheOrderAskedEvenOneAskedAsTheWriteBeforeItEnds)
+{
+    QTemporaryDir dossier;
+    EcrivainNotavo e;
+    const QString chemin = dossier.filePath("doc_notavo.pdf");
+    const QByteArray gros(8 << 20, 'a');
+    QList<QByteArray> finies;
+    auto deuxDeSuite = [](EcrivainNotavo& e, QString c, QByteArray premier, QByteArray second, QList<QByteArray>& finies) -> QCoro::Task<> {
+        co_await e.ecrire(c, premier);
+        finies << premier.left(1);
+        co_await e.ecrire(c, second);
+        finies << second;
+    };
+    auto une = [](EcrivainNotavo& e, QString c, QByteArray o, QList<QByteArray>& finies) -> QCoro::Task<> {
+        co_await e.ecrire(c, o);
+        finies << o;
+    };
+    executerEnBoucle(deuxDeSuite(e, chemin, gros, "c", finies), [](std::exception_ptr) {});
+    executerEnBoucle(une(e, chemin, "b", finies), [](std::exception_ptr) {});
+    ASSERT_TRUE(attendreQue([&] { return finies.size() == 3 && !e.occupe(); }, 20000));
+    EXPECT_EQ(finies, (QList<QByteArray>{"a", "b", "c"}));
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "c");
+    patienter(20);
+    EXPECT_EQ(finies.size(), 3);
+}
 }
 }
