@@ -7,6 +7,7 @@
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "services/auto_sync_service.h"
+#include "services/stock_service.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -561,6 +562,53 @@ TEST_F(EcransInventaire, UneSessionEnValidationOuValideeNePrendAucunComptage)
     EXPECT_DOUBLE_EQ(attendre(service.lignes(code, "S1")).value("111").value("stock_compte").toDouble(), 202);
     EXPECT_DOUBLE_EQ(stockLocal("111"), 202);
     EXPECT_DOUBLE_EQ(stockLocal("222"), 12);
+}
+
+// A session validated elsewhere while its count screen stood open (by another process on the same
+// file, which this one is not told of): validated again from the screen, it is refused with a
+// French sentence and nothing is written; the screen stays open and usable, and shows the
+// session as it now stands, validated and read-only.
+TEST_F(EcransInventaire, UneSessionValideeAilleursEstRefuseeEtLEcranResteUtilisable)
+{
+    produit("Eau", "111", 10);
+    produit("Riz", "222", 10);
+    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+    attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
+    auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+    ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); }));
+    ASSERT_TRUE(c->prendComptes());
+
+    // The other process's validation: its movement, the stock it moved, the session closed.
+    mouvement("111", "Inventaire", -2, {{"num", code + "_111"}, {"iu", code + "_111"}, {"new_qte", 8}, {"pa", 2}});
+    StockService::recomputeProduit(bdd().db(), "111", "S1", "M1");
+    db->execute("UPDATE inventaires SET statut = 'valide', nb_produits = 1, nb_ecarts = 1, valeur_ecart = -4 WHERE code = ?", {code});
+    const auto session = [&] { return bdd().rawQuery("SELECT * FROM inventaires WHERE code = ?", {code}).value(0); };
+    const QVariantMap avant = session();
+
+    test::cliquer(c, "valider");
+    QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
+    ASSERT_NE(confirmation, nullptr);
+    test::cliquer(confirmation, "confirmer");
+    const QString refus = QStringLiteral("Erreur validation: Exception: ") + InventaireService::refusValidation();
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(refus); })) << f->messages().join("|").toStdString();
+    ASSERT_TRUE(attendreQue([&] { return !c->validationEnCours() && !c->prendComptes(); }));
+    EXPECT_EQ(f->courant(), c);
+    EXPECT_FALSE(c->valide());
+    EXPECT_EQ(session(), avant);
+    EXPECT_EQ(db->scalaire("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stockLocal("111"), 8);
+    EXPECT_DOUBLE_EQ(stockLocal("222"), 10);
+    // Usable: the list and the search answer again, the fields say the session takes no count.
+    auto* etat = test::trouver<QLabel>(c, "etatComptage");
+    EXPECT_TRUE(etat->isVisible());
+    EXPECT_EQ(etat->text(), InventaireService::refusComptage(InventaireService::EtatSession::Validee));
+    EXPECT_TRUE(test::trouver<QLineEdit>(c, "recherche")->isEnabled());
+    EXPECT_TRUE(c->zoneListe()->isEnabled());
+    EXPECT_TRUE(test::trouver<QLineEdit>(c, "compte_222")->isReadOnly());
+    EXPECT_FALSE(test::trouver<QPushButton>(c, "valider")->isEnabled());
+    EXPECT_EQ(test::trouver<QPushButton>(c, "valider")->text(), "Valider l'inventaire");
+    EXPECT_FALSE(test::trouver<QProgressBar>(c, "validationEnCours")->isVisible());
+    photo(f->fenetre.get(), "comptage_deja_valide_1366");
 }
 
 // During an import (a long write of a worker, committed in short batches), a count screen shows
