@@ -7,6 +7,7 @@
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "services/auto_sync_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/stock_service.h"
 #include <QComboBox>
 #include <QDialog>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 
 using namespace zolt;
 
@@ -90,7 +92,11 @@ TEST_F(EcransInventaire, ASessionIsOpenedCountedAndValidated)
     test::saisir(comptage, "compte_222", "4");
     test::saisir(comptage, "compte_333", "abc");
     ASSERT_TRUE(attendreQue([&] { return comptage->comptes().size() == 2; }));
-    patienter(InventaireComptageScreen::delaiSaisieMs + 200);
+    // The letters' own save has run, saying why it saved nothing.
+    ASSERT_TRUE(attendreQue([&] {
+        const QStringList m = f->messages();
+        return std::any_of(m.cbegin(), m.cend(), [](const QString& t) { return t.startsWith(QStringLiteral("Compté : ")); });
+    })) << f->messages().join("|").toStdString();
     EXPECT_EQ(comptage->comptes().size(), 2);
     EXPECT_DOUBLE_EQ(comptage->comptes().value("111").value("stock_compte").toDouble(), 7.5);
     EXPECT_EQ(test::trouver<QLabel>(test::trouver(comptage, "produit_111"), "detail")->text(), "Théorique: 10   Écart: -2.50");
@@ -346,11 +352,15 @@ public:
 
 // The validation of a long count runs in a worker: while it writes, the window goes on answering
 // (a timer ticks, the screen repaints) and its progress reaches the bar beside the waiting button;
-// the counts then hold as they would have on the window's own thread. The worker is held half-way
-// through its lines, so that nothing depends on how fast it goes.
+// what it wrote is seen batch by batch, a batch whole at its commit and not before; the counts
+// then hold as they would have on the window's own thread. Its batches are counted in lines and
+// the worker is held half-way through its lines, in its fourth batch, so that nothing depends on
+// how fast it goes.
 TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
 {
     constexpr int total = 400;
+    constexpr int lignesParLot = 50;
+    EcritureParLots::fixerUnitesParLot(lignesParLot);
     const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
     bdd().transaction([&](Transaction& t) {
         for (int i = 0; i < total; ++i)
@@ -409,8 +419,15 @@ TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
     // The uploads are not held back: their writes wait for one batch at most.
     EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
     photo(f->fenetre.get(), "comptage_validation_1366");
-    // Nothing of it is seen before its commit.
-    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), 0);
+    // The batches committed before the held line are seen whole; nothing of the batch in
+    // progress is, though its lines before the held one are written in it. Every line whose
+    // count differs from its theoretical 10 moves.
+    constexpr int lignesFaites = total / 2 - 1;
+    constexpr int lotsFaits = lignesFaites / lignesParLot;
+    static_assert(lotsFaits == 3 && lignesFaites % lignesParLot != 0, "held in its fourth batch, some of its lines written");
+    int vusCommis = 0;
+    for (int i = 0; i < lotsFaits * lignesParLot; ++i) vusCommis += i % 3 != 0;
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), vusCommis);
 
     QPointer<InventaireComptageScreen> garde(comptage);
     b->libre.release(1);
