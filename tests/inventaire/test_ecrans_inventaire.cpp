@@ -53,6 +53,18 @@ protected:
         EXPECT_TRUE(attendreQue([&] { return (d = test::dialogue<QDialog>(nom)) != nullptr; })) << nom.toStdString();
         return d;
     }
+    // A session of two products of 10, Eau (111) counted at 8 and Riz (222) not yet, on its count
+    // screen once its page and its count are loaded; nullptr when they did not load.
+    InventaireComptageScreen* comptageEauEtRiz(QString& code)
+    {
+        produit("Eau", "111", 10);
+        produit("Riz", "222", 10);
+        code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+        attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
+        auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+        if (!attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); })) return nullptr;
+        return c;
+    }
     std::unique_ptr<test::Fenetre> f;
 };
 
@@ -587,12 +599,9 @@ TEST_F(EcransInventaire, UneSessionEnValidationOuValideeNePrendAucunComptage)
 // session as it now stands, validated and read-only.
 TEST_F(EcransInventaire, UneSessionValideeAilleursEstRefuseeEtLEcranResteUtilisable)
 {
-    produit("Eau", "111", 10);
-    produit("Riz", "222", 10);
-    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
-    attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
-    auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
-    ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); }));
+    QString code;
+    auto* c = comptageEauEtRiz(code);
+    ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->prendComptes());
 
     // The other process's validation: its movement, the stock it moved, the session closed.
@@ -667,12 +676,9 @@ TEST_F(EcransInventaire, PendantUnImportLaPageSAncreEtLeComptageSEcritAussitot)
 // upload passes it paused resume after it.
 TEST_F(EcransInventaire, UneValidationDemandeePendantUnImportSeFaitAussitot)
 {
-    produit("Eau", "111", 10);
-    produit("Riz", "222", 10);
-    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
-    attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
-    auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
-    ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); }));
+    QString code;
+    auto* c = comptageEauEtRiz(code);
+    ASSERT_NE(c, nullptr);
 
     test::ImportParLots import;
     ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));

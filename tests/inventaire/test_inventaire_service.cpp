@@ -14,15 +14,6 @@ class InventaireServiceTest : public test::AvecInventaire {
 protected:
     InventaireService service;
 
-    QString erreurDe(QCoro::Task<QVariantMap>&& t)
-    {
-        try {
-            attendre(std::move(t));
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
     Lignes mouvementsInventaire()
     {
         return bdd().rawQuery("SELECT * FROM entre_sorties WHERE operation = 'Inventaire' ORDER BY id");

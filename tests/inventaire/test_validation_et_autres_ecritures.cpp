@@ -74,11 +74,10 @@ protected:
     void SetUp() override
     {
         AvecInventaire::SetUp();
-        auto& p = prefs();
-        p.setString("id", "U7");
-        p.setString("email", "kasa@boutique.cd");
-        p.setString("devise", "FC");
-        p.setString("secteur", "VENTE EN GROS ET DETAIL");
+        // The cashier of the till, user U7 of the branch; no upload pass marks rows meanwhile.
+        for (const auto& [cle, valeur] : {std::pair{"id", "U7"}, {"email", "kasa@boutique.cd"}, {"devise", "FC"},
+                                          {"secteur", "VENTE EN GROS ET DETAIL"}, {"auto_sync_active", "non"}})
+            prefs().setString(cle, valeur);
         CaisseService::oublierCles();
         // Named in the order of their barcodes: the page, and so the session's lines, list them so.
         for (int i = 0; i < nbProduits; ++i)
@@ -138,14 +137,19 @@ protected:
             r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
         return r.join(QStringLiteral(" | "));
     }
-    QString erreurDe(QCoro::Task<QVariantMap>&& t)
+    // The validation's result and the session stored: validated, with the figures of its gaps.
+    void verifierChiffres(const QVariantMap& r, const QString& code)
     {
-        try {
-            attendre(std::move(t));
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
+        const auto [nb, valeur] = chiffresAttendus();
+        EXPECT_EQ(r.value("nb_produits").toInt(), nbProduits);
+        EXPECT_EQ(r.value("nb_ecarts").toInt(), nb);
+        EXPECT_NEAR(r.value("valeur_ecart").toDouble(), valeur, 1e-9);
+        const QVariantMap s = sessionStockee(code);
+        EXPECT_EQ(s.value("statut").toString(), "valide");
+        EXPECT_EQ(s.value("nb_produits").toInt(), nbProduits);
+        EXPECT_EQ(s.value("nb_ecarts").toInt(), nb);
+        EXPECT_NEAR(s.value("valeur_ecart").toDouble(), valeur, 1e-9);
+        EXPECT_EQ(s.value("etat").toString(), "no");
     }
 
     InventaireService service;
@@ -178,15 +182,7 @@ TEST_F(ValidationEtAutresEcritures, UneVenteFaiteEntreDeuxLotsDeLaValidationRest
     const QVariantMap r = attendre(std::move(validation));
     EXPECT_GT(arret.commits(), lotsAvant) << "la validation s'est poursuivie en d'autres lots après la vente";
 
-    const auto [nbAttendus, valeurAttendue] = chiffresAttendus();
-    EXPECT_EQ(r.value("nb_produits").toInt(), nbProduits);
-    EXPECT_EQ(r.value("nb_ecarts").toInt(), nbAttendus);
-    EXPECT_NEAR(r.value("valeur_ecart").toDouble(), valeurAttendue, 1e-9);
-    const QVariantMap s = sessionStockee(code);
-    EXPECT_EQ(s.value("statut").toString(), "valide");
-    EXPECT_EQ(s.value("nb_ecarts").toInt(), nbAttendus);
-    EXPECT_NEAR(s.value("valeur_ecart").toDouble(), valeurAttendue, 1e-9);
-    EXPECT_EQ(s.value("etat").toString(), "no");
+    verifierChiffres(r, code);
     for (int i = 0; i < nbProduits; ++i) {
         const QString bc = codeBarre(i);
         SCOPED_TRACE(bc.toStdString());
@@ -222,16 +218,8 @@ TEST_F(ValidationEtAutresEcritures, UneValidationCoupeeReprendEtCompteToutLaSess
     EXPECT_EQ(sessionStockee(code).value("statut").toString(), "en_cours");
     db->exec("DROP TRIGGER coupure");
 
-    const QVariantMap r = attendre(service.valider(code, "S1"));
-    const auto [nbAttendus, valeurAttendue] = chiffresAttendus();
-    EXPECT_EQ(r.value("nb_produits").toInt(), nbProduits);
-    EXPECT_EQ(r.value("nb_ecarts").toInt(), nbAttendus);
-    EXPECT_NEAR(r.value("valeur_ecart").toDouble(), valeurAttendue, 1e-9);
-    const QVariantMap s = sessionStockee(code);
-    EXPECT_EQ(s.value("statut").toString(), "valide");
-    EXPECT_EQ(s.value("nb_ecarts").toInt(), nbAttendus);
-    EXPECT_NEAR(s.value("valeur_ecart").toDouble(), valeurAttendue, 1e-9);
-    EXPECT_EQ(mouvementsInventaire(), nbAttendus);
+    verifierChiffres(attendre(service.valider(code, "S1")), code);
+    EXPECT_EQ(mouvementsInventaire(), chiffresAttendus().first);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM (SELECT num FROM entre_sorties WHERE operation = 'Inventaire' GROUP BY num HAVING COUNT(*) > 1)").toInt(), 0);
     for (int i = 0; i < nbProduits; ++i) EXPECT_NEAR(stockLocal(codeBarre(i)), stockInitial + ecartDe(i), 1e-4) << codeBarre(i).toStdString();
     EXPECT_EQ(ecartsDesTotaux(), "");
@@ -245,8 +233,7 @@ TEST_F(ValidationEtAutresEcritures, UneSessionValideeDeuxFoisGardeSesChiffresEtN
     const QVariantMap premiere = attendre(service.valider(code, "S1"));
     const auto [nbAttendus, valeurAttendue] = chiffresAttendus();
     EXPECT_EQ(premiere.value("nb_ecarts").toInt(), nbAttendus);
-    // Sent since: the rows are marked as sent (an upload pass that runs meanwhile has none of
-    // them to send).
+    // Sent since: the rows are marked as sent.
     for (const char* table : {"inventaires", "inventaire_lignes", "entre_sorties", "produits"})
         db->exec(QStringLiteral("UPDATE %1 SET etat = 'ok'").arg(QLatin1String(table)));
     const QVariantMap avant = sessionStockee(code);
