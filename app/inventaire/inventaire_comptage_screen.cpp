@@ -568,5 +568,8 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     _zone->setEnabled(true);
     _validerBtn->setText(QStringLiteral("Valider l'inventaire"));
     appliquerEtat();
+    // A refusal may come from a validation made elsewhere meanwhile: the screen then shows the
+    // session as it stands, validated and read-only.
+    co_await lireEtat();
 }
 }

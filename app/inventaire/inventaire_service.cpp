@@ -70,6 +70,11 @@ QString InventaireService::refusComptage(EtatSession e)
                                           : QStringLiteral("Cet inventaire est validé : il ne prend plus de comptage.");
 }
 
+QString InventaireService::refusValidation()
+{
+    return QStringLiteral("Cet inventaire est déjà validé : ses écarts sont déjà dans le stock, il n'est pas validé une seconde fois.");
+}
+
 double InventaireService::nombre(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return 0;
@@ -289,8 +294,10 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
 }
 
 namespace {
-// What the local validation found: the session's lines were there or not, and its figures.
+// What the local validation found: the session already validated (nothing written), its lines
+// missing, or its figures.
 struct IssueValidation {
+    bool dejaValidee = false;
     bool sansLigne = false;
     QVariantMap resultat;
 };
@@ -299,55 +306,61 @@ struct IssueValidation {
 // but comes out a hair below it included.
 bool ecartAjuste(double e) { return std::abs(e) + 1e-9 >= InventaireService::seuilEcart; }
 
-// The validation on the local tables: each counted product is brought to its count. Its opening
-// balance is laid first, so that the stock held before the inventory is anchored in the journal;
-// then the movement is the count less the journal as it stands now, whatever the theoretical
-// stock saved with the line or the cached quantity held.
+// The validation on the local tables: each counted product moves by its gap, the count less the
+// theoretical stock saved with its line, never by what its journal holds now. A sale or an entry
+// made since the count (a till that sells while the validation runs, between two of its batches)
+// stays counted, whichever moment the validation reaches its line. Its opening balance is laid
+// first, whatever the gap, so that the stock held before the inventory is anchored in the journal.
 // A line and all it writes is one unit: a session of a few lines is one transaction, a large one
-// goes in short batches between two lines, so that no other writer waits long. A stop keeps the
-// batches written and leaves the session open; validated again, each line's movement is found by
-// its `num` and not written twice, and the figures of the session still count the movements of
-// the run that was cut, since it never ended.
+// goes in short batches between two lines, so that no other writer waits long; each unit reads
+// its line and its movement in the batch that writes them. A session already validated is left
+// as it stands. A stop keeps the batches written and leaves the session open; validated again,
+// each line's movement is found by its `num` and not written twice, and it counts in the figures,
+// so that they are the whole session's, not only the part run again.
 IssueValidation validerLocalement(Transaction& t, const InventaireService::Contexte& c, const QString& code, const QString& jour,
                                   const RapportEcriture& rapporter)
 {
     IssueValidation issue;
-    const Lignes lignesSession = t.rawQuery(
-        QStringLiteral("SELECT * FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"), {c.idm, c.idSuc, code});
-    if (lignesSession.isEmpty()) {
+    const Lignes session = t.rawQuery(QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"),
+                                      {c.idm, c.idSuc, code});
+    // A session this device does not hold (its lines received alone) is validated as the others.
+    if (!session.isEmpty() && texteLigne(session.first().value(QStringLiteral("statut"))) != statutEnCours) {
+        issue.dejaValidee = true;
+        return issue;
+    }
+    const Lignes ids = t.rawQuery(QStringLiteral("SELECT id FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"),
+                                  {c.idm, c.idSuc, code});
+    if (ids.isEmpty()) {
         issue.sansLigne = true;
         return issue;
     }
-    const Lignes etat = t.rawQuery(QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"),
-                                   {c.idm, c.idSuc, code});
-    const bool reprise = !etat.isEmpty() && texteLigne(etat.first().value(QStringLiteral("statut"))) == statutEnCours;
-    const int total = int(lignesSession.size());
+    const int total = int(ids.size());
     // About a hundred reports whatever the session's size.
     const int pas = std::max(1, total / 100);
     rapporter(0, total);
     int nbEcarts = 0;
     double valeur = 0;
+    // A barcode counted on two lines moves and counts once.
+    QSet<QString> vus;
     for (int i = 0; i < total; ++i) {
-        const QVariantMap& l = lignesSession.at(i);
+        const Lignes lue = t.rawQuery(QStringLiteral("SELECT * FROM inventaire_lignes WHERE id = ?"), {ids.at(i).value(QStringLiteral("id"))});
+        const QVariantMap l = lue.value(0);
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         StockService::FicheStock fiche;
         StockService::ensureReportInitial(t, bc, c.idSuc, c.idm, &fiche);
-        const QString num = code + QLatin1Char('_') + bc;
-        // A product adjusted by an earlier validation of this session is not adjusted twice.
-        const Lignes deja = bc.isEmpty() ? Lignes{}
-                                         : t.rawQuery(QStringLiteral("SELECT qte, pa FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
-                                                                     "AND operation = 'Inventaire' LIMIT 1"),
-                                                      {c.idm, c.idSuc, num});
-        const bool dejaAjuste = !deja.isEmpty();
-        if (dejaAjuste && reprise) {
-            // Written by this validation's run that was cut: it counts in the session's figures.
-            ++nbEcarts;
-            valeur += InventaireService::nombre(deja.first().value(QStringLiteral("qte"))) * InventaireService::nombre(deja.first().value(QStringLiteral("pa")));
-        }
-        if (!bc.isEmpty() && !dejaAjuste) {
-            const double compte = InventaireService::nombre(l.value(QStringLiteral("stock_compte")));
-            const double e = compte - StockService::sommeJournal(t, bc, c.idSuc, c.idm, false);
-            if (ecartAjuste(e)) {
+        if (!bc.isEmpty() && !vus.contains(bc)) {
+            vus.insert(bc);
+            const QString num = code + QLatin1Char('_') + bc;
+            const Lignes deja = t.rawQuery(QStringLiteral("SELECT qte, pa FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
+                                                          "AND operation = 'Inventaire' LIMIT 1"),
+                                           {c.idm, c.idSuc, num});
+            if (!deja.isEmpty()) {
+                // Written by this session's validation that was cut: not written twice, counted as written.
+                ++nbEcarts;
+                valeur += InventaireService::nombre(deja.first().value(QStringLiteral("qte"))) *
+                          InventaireService::nombre(deja.first().value(QStringLiteral("pa")));
+            } else if (const double e = InventaireService::ecart(l); ecartAjuste(e)) {
+                const double compte = InventaireService::nombre(l.value(QStringLiteral("stock_compte")));
                 const double pa = InventaireService::nombre(l.value(QStringLiteral("pa")));
                 ++nbEcarts;
                 valeur += e * pa;
@@ -380,9 +393,11 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
         t.pointDeLot();
     }
     issue.resultat = {{"nb_produits", total}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}};
+    // The session is closed once: a validation that another one ended meanwhile keeps its figures,
+    // which count the same movements.
     t.update(QStringLiteral("inventaires"),
              {{"statut", "valide"}, {"nb_produits", total}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}, {"etat", "no"}},
-             QStringLiteral("idm = ? AND id_suc = ? AND code = ?"), {c.idm, c.idSuc, code});
+             QStringLiteral("idm = ? AND id_suc = ? AND code = ? AND statut = ?"), {c.idm, c.idSuc, code, statutEnCours});
     return issue;
 }
 }
@@ -413,14 +428,14 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc,
     const QString jour = aujourdhui();
     // An upload pass may run meanwhile: its marks wait for one batch at most, and what it sends
     // of the movements is whole (a line and its movement are written in one batch).
-    // Every counted product is read and written: a worker's transaction, so that the window is
-    // never held while the journal is walked, and nothing is left half-done when it fails or the
-    // program is stopped.
+    // Every counted product is read and written in a worker, so that the window is never held
+    // meanwhile; a failure or a stop leaves whole batches, which a validation run again completes.
     auto ecriture = ecrireEnFond(
         bdd().chemin(),
         [c, code, jour](Transaction& t, const RapportEcriture& rapporter) { return validerLocalement(t, c, code, jour, rapporter); },
         std::move(progres));
     const IssueValidation issue = co_await ecriture;
+    if (issue.dejaValidee) throw ErreurInventaire(refusValidation());
     if (issue.sansLigne) throw ErreurInventaire(QStringLiteral("Aucune ligne comptée"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));

@@ -61,6 +61,8 @@ public:
     static bool enValidation(const QString& code, const QString& idSuc);
     // Why a session under validation or validated takes no count.
     static QString refusComptage(EtatSession e);
+    // Why a session already validated is not validated again.
+    static QString refusValidation();
 
     // The merchant's sessions of every branch, newest first (at most 200).
     QCoro::Task<Lignes> sessions();
@@ -86,12 +88,15 @@ public:
     // Refused (ErreurInventaire) for a session under validation or validated.
     QCoro::Task<> sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte, double pa,
                               double theorique);
-    // Brings every counted product to its count; returns nb_produits, nb_ecarts, valeur_ecart.
-    // On the local tables it runs in a worker, in one transaction of its own connection: the
-    // window goes on answering meanwhile, and `progres(fait, total)` tells it, on its own thread,
-    // how many count lines are done. It starts once another long write (an import) has ended.
-    // From the call to its end the session takes no new count; one already waiting for that
-    // import's end is written first, and validated with the others.
+    // Moves every counted product by its gap (counted less theoretical: a sale made since the
+    // count stays counted) as an "Inventaire" movement and closes the session; returns
+    // nb_produits, nb_ecarts, valeur_ecart, the sums over the session's gaps. On the local tables
+    // it runs in a worker, on its own connection, in short batches that other writers go between:
+    // the window goes on answering meanwhile, and `progres(fait, total)` tells it, on its own
+    // thread, how many count lines are done. A session already validated is refused
+    // (ErreurInventaire, refusValidation()) and nothing is written; one whose validation was cut
+    // is completed, each product moved once, its figures the whole session's. From the call to
+    // its end the session takes no new count.
     using Progres = std::function<void(int fait, int total)>;
     QCoro::Task<QVariantMap> valider(QString code, QString idSuc, Progres progres = {});
 

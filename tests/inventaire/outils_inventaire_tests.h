@@ -77,6 +77,16 @@ protected:
         }
         demo::stock::base(serveur()).execute(QString("INSERT INTO srv_produits (%1) VALUES (%2)").arg(cols.join(','), marques.join(',')), args);
     }
+    // The text of the error a call ends with, empty when it succeeds.
+    static QString erreurDe(QCoro::Task<QVariantMap>&& t)
+    {
+        try {
+            attendre(std::move(t));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
     double stockLocal(const QString& barcode)
     {
         return bdd().rawQuery("SELECT qte FROM produits WHERE barcode = ?", {barcode}).value(0).value("qte").toDouble();

@@ -7,6 +7,8 @@
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "services/auto_sync_service.h"
+#include "services/ecriture_par_lots.h"
+#include "services/stock_service.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 
 using namespace zolt;
 
@@ -49,6 +52,18 @@ protected:
         QDialog* d = nullptr;
         EXPECT_TRUE(attendreQue([&] { return (d = test::dialogue<QDialog>(nom)) != nullptr; })) << nom.toStdString();
         return d;
+    }
+    // A session of two products of 10, Eau (111) counted at 8 and Riz (222) not yet, on its count
+    // screen once its page and its count are loaded; nullptr when they did not load.
+    InventaireComptageScreen* comptageEauEtRiz(QString& code)
+    {
+        produit("Eau", "111", 10);
+        produit("Riz", "222", 10);
+        code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+        attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
+        auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+        if (!attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); })) return nullptr;
+        return c;
     }
     std::unique_ptr<test::Fenetre> f;
 };
@@ -89,7 +104,11 @@ TEST_F(EcransInventaire, ASessionIsOpenedCountedAndValidated)
     test::saisir(comptage, "compte_222", "4");
     test::saisir(comptage, "compte_333", "abc");
     ASSERT_TRUE(attendreQue([&] { return comptage->comptes().size() == 2; }));
-    patienter(InventaireComptageScreen::delaiSaisieMs + 200);
+    // The letters' own save has run, saying why it saved nothing.
+    ASSERT_TRUE(attendreQue([&] {
+        const QStringList m = f->messages();
+        return std::any_of(m.cbegin(), m.cend(), [](const QString& t) { return t.startsWith(QStringLiteral("Compté : ")); });
+    })) << f->messages().join("|").toStdString();
     EXPECT_EQ(comptage->comptes().size(), 2);
     EXPECT_DOUBLE_EQ(comptage->comptes().value("111").value("stock_compte").toDouble(), 7.5);
     EXPECT_EQ(test::trouver<QLabel>(test::trouver(comptage, "produit_111"), "detail")->text(), "Théorique: 10   Écart: -2.50");
@@ -345,11 +364,15 @@ public:
 
 // The validation of a long count runs in a worker: while it writes, the window goes on answering
 // (a timer ticks, the screen repaints) and its progress reaches the bar beside the waiting button;
-// the counts then hold as they would have on the window's own thread. The worker is held half-way
-// through its lines, so that nothing depends on how fast it goes.
+// what it wrote is seen batch by batch, a batch whole at its commit and not before; the counts
+// then hold as they would have on the window's own thread. Its batches are counted in lines and
+// the worker is held half-way through its lines, in its fourth batch, so that nothing depends on
+// how fast it goes.
 TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
 {
     constexpr int total = 400;
+    constexpr int lignesParLot = 50;
+    EcritureParLots::fixerUnitesParLot(lignesParLot);
     const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
     bdd().transaction([&](Transaction& t) {
         for (int i = 0; i < total; ++i)
@@ -408,8 +431,15 @@ TEST_F(EcransInventaire, LaValidationLaisseLaFenetreRepondreEtMontreOuElleEnEst)
     // The uploads are not held back: their writes wait for one batch at most.
     EXPECT_EQ(AutoSyncService::pausesOuvertes(), 0);
     photo(f->fenetre.get(), "comptage_validation_1366");
-    // Nothing of it is seen before its commit.
-    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), 0);
+    // The batches committed before the held line are seen whole; nothing of the batch in
+    // progress is, though its lines before the held one are written in it. Every line whose
+    // count differs from its theoretical 10 moves.
+    constexpr int lignesFaites = total / 2 - 1;
+    constexpr int lotsFaits = lignesFaites / lignesParLot;
+    static_assert(lotsFaits == 3 && lignesFaites % lignesParLot != 0, "held in its fourth batch, some of its lines written");
+    int vusCommis = 0;
+    for (int i = 0; i < lotsFaits * lignesParLot; ++i) vusCommis += i % 3 != 0;
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE operation = 'Inventaire'").value(0).value("n").toInt(), vusCommis);
 
     QPointer<InventaireComptageScreen> garde(comptage);
     b->libre.release(1);
@@ -563,6 +593,50 @@ TEST_F(EcransInventaire, UneSessionEnValidationOuValideeNePrendAucunComptage)
     EXPECT_DOUBLE_EQ(stockLocal("222"), 12);
 }
 
+// A session validated elsewhere while its count screen stood open (by another process on the same
+// file, which this one is not told of): validated again from the screen, it is refused with a
+// French sentence and nothing is written; the screen stays open and usable, and shows the
+// session as it now stands, validated and read-only.
+TEST_F(EcransInventaire, UneSessionValideeAilleursEstRefuseeEtLEcranResteUtilisable)
+{
+    QString code;
+    auto* c = comptageEauEtRiz(code);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->prendComptes());
+
+    // The other process's validation: its movement, the stock it moved, the session closed.
+    mouvement("111", "Inventaire", -2, {{"num", code + "_111"}, {"iu", code + "_111"}, {"new_qte", 8}, {"pa", 2}});
+    StockService::recomputeProduit(bdd().db(), "111", "S1", "M1");
+    db->execute("UPDATE inventaires SET statut = 'valide', nb_produits = 1, nb_ecarts = 1, valeur_ecart = -4 WHERE code = ?", {code});
+    const auto session = [&] { return bdd().rawQuery("SELECT * FROM inventaires WHERE code = ?", {code}).value(0); };
+    const QVariantMap avant = session();
+
+    test::cliquer(c, "valider");
+    QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
+    ASSERT_NE(confirmation, nullptr);
+    test::cliquer(confirmation, "confirmer");
+    const QString refus = QStringLiteral("Erreur validation: Exception: ") + InventaireService::refusValidation();
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(refus); })) << f->messages().join("|").toStdString();
+    ASSERT_TRUE(attendreQue([&] { return !c->validationEnCours() && !c->prendComptes(); }));
+    EXPECT_EQ(f->courant(), c);
+    EXPECT_FALSE(c->valide());
+    EXPECT_EQ(session(), avant);
+    EXPECT_EQ(db->scalaire("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stockLocal("111"), 8);
+    EXPECT_DOUBLE_EQ(stockLocal("222"), 10);
+    // Usable: the list and the search answer again, the fields say the session takes no count.
+    auto* etat = test::trouver<QLabel>(c, "etatComptage");
+    EXPECT_TRUE(etat->isVisible());
+    EXPECT_EQ(etat->text(), InventaireService::refusComptage(InventaireService::EtatSession::Validee));
+    EXPECT_TRUE(test::trouver<QLineEdit>(c, "recherche")->isEnabled());
+    EXPECT_TRUE(c->zoneListe()->isEnabled());
+    EXPECT_TRUE(test::trouver<QLineEdit>(c, "compte_222")->isReadOnly());
+    EXPECT_FALSE(test::trouver<QPushButton>(c, "valider")->isEnabled());
+    EXPECT_EQ(test::trouver<QPushButton>(c, "valider")->text(), "Valider l'inventaire");
+    EXPECT_FALSE(test::trouver<QProgressBar>(c, "validationEnCours")->isVisible());
+    photo(f->fenetre.get(), "comptage_deja_valide_1366");
+}
+
 // During an import (a long write of a worker, committed in short batches), a count screen shows
 // its page, lays each product's opening balance once and writes a count at once, as with no
 // import: nothing waits for the import's end and no line says that something does.
@@ -602,12 +676,9 @@ TEST_F(EcransInventaire, PendantUnImportLaPageSAncreEtLeComptageSEcritAussitot)
 // upload passes it paused resume after it.
 TEST_F(EcransInventaire, UneValidationDemandeePendantUnImportSeFaitAussitot)
 {
-    produit("Eau", "111", 10);
-    produit("Riz", "222", 10);
-    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
-    attendre(InventaireService().sauverLigne(code, "111", "S1", "Eau", 8, 2, 10));
-    auto* c = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
-    ASSERT_TRUE(attendreQue([&] { return c->nombreProduits() == 2 && c->comptes().size() == 1 && !c->chargementEnCours(); }));
+    QString code;
+    auto* c = comptageEauEtRiz(code);
+    ASSERT_NE(c, nullptr);
 
     test::ImportParLots import;
     ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));

@@ -14,15 +14,6 @@ class InventaireServiceTest : public test::AvecInventaire {
 protected:
     InventaireService service;
 
-    QString erreurDe(QCoro::Task<QVariantMap>&& t)
-    {
-        try {
-            attendre(std::move(t));
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return {};
-    }
     Lignes mouvementsInventaire()
     {
         return bdd().rawQuery("SELECT * FROM entre_sorties WHERE operation = 'Inventaire' ORDER BY id");
@@ -103,47 +94,50 @@ TEST_F(InventaireServiceTest, ValidationAdjustsCountedProductsOnly)
     EXPECT_EQ(session.value("statut").toString(), "valide");
     EXPECT_EQ(session.value("nb_ecarts").toInt(), 2);
 
-    // A second validation adjusts nothing again and records that.
-    const QVariantMap r2 = attendre(service.valider(code, "S1"));
-    EXPECT_EQ(r2.value("nb_ecarts").toInt(), 0);
+    // Validated again: refused, and the session keeps its figures.
+    EXPECT_EQ(erreurDe(service.valider(code, "S1")), "Exception: " + InventaireService::refusValidation());
     EXPECT_EQ(mouvementsInventaire().size(), 2);
     EXPECT_DOUBLE_EQ(stockLocal("222"), 7);
-    EXPECT_EQ(bdd().rawQuery("SELECT nb_ecarts FROM inventaires WHERE code = ?", {code}).value(0).value("nb_ecarts").toInt(), 0);
+    EXPECT_EQ(bdd().rawQuery("SELECT nb_ecarts FROM inventaires WHERE code = ?", {code}).value(0).value("nb_ecarts").toInt(), 2);
 }
 
-// Each counted product ends at its count whatever its cached quantity and its journal held: the
-// adjustment is the count less the journal at the validation, not less the theoretical stock
-// saved with the line.
-TEST_F(InventaireServiceTest, EachCountedProductEndsAtItsCountWhateverItsStockHeld)
+// Each counted product moves by its gap, the count less the theoretical stock saved with its
+// line, whatever its journal held since: what was sold or entered after the count stays counted.
+TEST_F(InventaireServiceTest, EachProductMovesByItsCountLessItsTheoreticalStock)
 {
     const struct Cas {
         const char* nom;
         const char* bc;
-        double cache, report, vendu, theorique, compte, mouvement;   // mouvement 0: none written
+        double cache, report, theorique, compte;
+        double entreApres, venduApres;   // written after the count was saved
+        double mouvement;                // 0: none written
     } cas[] = {
-        // The journal holds 60 where the product showed 30.
-        {"Hausse", "101", 30, 60, 0, 30, 32, -28},
-        // Sold after the count was saved: the journal holds less than the stock counted against.
-        {"Baisse", "102", 30, 30, 10, 30, 25, 5},
-        // The journal already holds the count, whatever the theoretical stock saved.
-        {"Egal", "103", 40, 40, 0, 35, 40, 0},
+        // Sold after the count: the sale stays, the gap comes on top of it.
+        {"Vendu", "101", 30, 30, 30, 25, 0, 10, -5},
+        // An entry after the count stays too.
+        {"Entre", "102", 30, 30, 30, 32, 6, 0, 2},
+        // Counted at its theoretical stock: nothing moves, whatever the journal holds now.
+        {"Egal", "103", 40, 40, 40, 40, 0, 4, 0},
         // A gap below 0.0001 moves nothing; 0.0001 itself does.
-        {"Infime", "104", 10, 10, 0, 9, 10.00005, 0},
-        {"Seuil", "105", 10, 10, 0, 10, 10.0001, 0.0001},
-        // No journal yet: the cached quantity becomes its opening balance, then the count rules.
-        {"Ouverture", "106", 12, 0, 0, 15, 10, -2},
+        {"Infime", "104", 10, 10, 10, 10.00005, 0, 0, 0},
+        {"Seuil", "105", 10, 10, 10, 10.0001, 0, 0, 0.0001},
+        // No journal yet: the cached quantity becomes its opening balance, then the gap moves it.
+        {"Ouverture", "106", 12, 0, 12, 10, 0, 0, -2},
     };
     const QString code = attendre(service.creer("2026-12-14", "S1", ""));
     int ajustes = 0;
     double valeur = 0;
     for (const Cas& c : cas) {
-        produit(c.nom, c.bc, c.cache);
+        produit(c.nom, c.bc, c.cache, {{"pa", 3.0}});
         if (c.report != 0) mouvement(c.bc, "Report initial", c.report);
-        if (c.vendu != 0) vente(c.bc, c.vendu);
-        attendre(service.sauverLigne(code, c.bc, "S1", c.nom, c.compte, 2, c.theorique));
+        attendre(service.sauverLigne(code, c.bc, "S1", c.nom, c.compte, 3, c.theorique));
+        if (c.entreApres != 0) mouvement(c.bc, "Entree", c.entreApres);
+        if (c.venduApres != 0) vente(c.bc, c.venduApres);
+        // As their writers do, the stock follows them.
+        if (c.entreApres != 0 || c.venduApres != 0) StockService::recomputeProduit(bdd().db(), c.bc, "S1", "M1");
         if (c.mouvement != 0) {
             ++ajustes;
-            valeur += c.mouvement * 2;
+            valeur += c.mouvement * 3;
         }
     }
 
@@ -151,22 +145,21 @@ TEST_F(InventaireServiceTest, EachCountedProductEndsAtItsCountWhateverItsStockHe
     EXPECT_EQ(r.value("nb_produits").toInt(), 6);
     EXPECT_EQ(r.value("nb_ecarts").toInt(), ajustes);
     EXPECT_NEAR(r.value("valeur_ecart").toDouble(), valeur, 1e-9);
+    const auto session = bdd().rawQuery("SELECT * FROM inventaires WHERE code = ?", {code}).value(0);
+    EXPECT_EQ(session.value("nb_ecarts").toInt(), ajustes);
+    EXPECT_NEAR(session.value("valeur_ecart").toDouble(), valeur, 1e-9);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        EXPECT_NEAR(stockLocal(c.bc), c.compte, 0.0001);
+        EXPECT_NEAR(stockLocal(c.bc), c.theorique + c.entreApres - c.venduApres + c.mouvement, 0.0001);
+        EXPECT_NEAR(StockService::sommeJournal(bdd().db(), c.bc, "S1", "M1", false), stockLocal(c.bc), 0.0001);
         const Lignes m = bdd().rawQuery("SELECT qte, new_qte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {c.bc});
         ASSERT_EQ(m.size(), c.mouvement != 0 ? 1 : 0);
         if (m.isEmpty()) continue;
         EXPECT_NEAR(m[0].value("qte").toDouble(), c.mouvement, 1e-9);
         EXPECT_DOUBLE_EQ(m[0].value("new_qte").toDouble(), c.compte);
     }
-
-    // Sold again after the validation: a second validation moves nothing a second time.
-    vente("101", 1);
-    const QVariantMap r2 = attendre(service.valider(code, "S1"));
-    EXPECT_EQ(r2.value("nb_ecarts").toInt(), 0);
-    EXPECT_EQ(mouvementsInventaire().size(), ajustes);
-    EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), "101", "S1", "M1", false), 31);
+    // Each product's opening balance once.
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Report initial' AND barcode = '106'").toInt(), 1);
 }
 
 // The validation tells how far it is, on the caller's thread, up to every line of the session.
