@@ -305,6 +305,9 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
         const auto lignes = db.query(QStringLiteral("SELECT * FROM srv_inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"),
                                      {idm, idSuc, code});
         if (lignes.isEmpty()) return Reponse::erreur(QStringLiteral("Aucune ligne comptée"));
+        // Closed once: closed again, its figures would be rewritten with the gaps of nothing.
+        if (session.first().value("statut").toString() != QLatin1String("en_cours"))
+            return Reponse::erreur(QStringLiteral("Cet inventaire est déjà validé : ses écarts sont déjà dans le stock, il n'est pas validé une seconde fois."));
         int nbEcarts = 0;
         double valeur = 0;
         for (const auto& l : lignes) {

@@ -217,9 +217,12 @@ TEST_F(InventaireServiceTest, OnlineSessionAdjustsTheServerStockOnce)
     EXPECT_EQ(r.value("nb_ecarts").toInt(), 1);
     EXPECT_DOUBLE_EQ(r.value("valeur_ecart").toDouble(), -6);
     EXPECT_DOUBLE_EQ(demo::stock::produit(serveur(), "M1", "S1", "111").value("qte").toDouble(), 7);
-    // Closed again: the movement is keyed by its number and counts once.
-    EXPECT_EQ(attendre(service.valider(code, "S1")).value("nb_ecarts").toInt(), 0);
+    // Closed again: refused, the server's stock and the session's figures as the first close left them.
+    EXPECT_EQ(erreurDe(service.valider(code, "S1")), "Exception: " + InventaireService::refusValidation());
     EXPECT_DOUBLE_EQ(demo::stock::produit(serveur(), "M1", "S1", "111").value("qte").toDouble(), 7);
+    const auto validees = attendre(service.sessions());
+    ASSERT_EQ(validees.size(), 1);
+    EXPECT_EQ(validees[0].value("nb_ecarts").toInt(), 1);
     EXPECT_TRUE(bdd().rawQuery("SELECT 1 FROM entre_sorties").isEmpty());
 }
 
