@@ -268,7 +268,7 @@ Reponse dansTransaction(ServeurDemo& s, const Traitement& f, const Requete& r)
     auto& db = baseAbonnes(s);
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        Transaction t(db);
+        Transaction t(db, nullptr, Transaction::Marques::Aucune);
         Reponse rep = f(r, t);
         db.exec(QStringLiteral("COMMIT"));
         return rep;

@@ -319,7 +319,7 @@ Reponse apiHotel(const Requete& r, ServeurDemo& serveur)
     auto& db = base(serveur);
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        Transaction t(db);
+        Transaction t(db, nullptr, Transaction::Marques::Aucune);
         Reponse rep = traiter(r, t);
         db.exec(QStringLiteral("COMMIT"));
         return rep;

@@ -29,7 +29,7 @@ Reponse recevoir(const Requete& r, ServeurDemo& s, const QString& table, const Q
     if (!doc.isArray()) return Reponse::erreur(QStringLiteral("Liste de lignes attendue."));
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        Transaction t(db);
+        Transaction t(db, nullptr, Transaction::Marques::Aucune);
         for (const QJsonValue& v : doc.array()) {
             QVariantMap l = v.toObject().toVariantMap();
             l.remove(QStringLiteral("id"));

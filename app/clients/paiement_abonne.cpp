@@ -42,10 +42,10 @@ namespace zolt {
 namespace {
 constexpr auto delaiEnvoiPrestations = std::chrono::seconds(30);
 constexpr auto delaiReceptionPrestations = std::chrono::seconds(10);
-// The fields of a received line that replace the local ones.
-const char* const champsPrestationRecus[] = {"description", "prix",    "qte",     "date_operation", "iu_formule", "formule",
-                                             "iu_client",   "client",  "mode",    "user",           "id_user",    "date_retrait",
-                                             "categorie",   "etat",    "status"};
+// The fields of a received line that replace the local ones. Its upload flag is not one of them:
+// the server's line is written as sent.
+const char* const champsPrestationRecus[] = {"description", "prix",   "qte",  "date_operation", "iu_formule", "formule", "iu_client",
+                                             "client",      "mode",   "user", "id_user",        "date_retrait", "categorie", "status"};
 
 // The row as the upload sends it: numbers as numbers, an empty (NULL) column as null.
 QJsonObject objetPrestation(const QVariantMap& l)
@@ -542,14 +542,14 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes()
                         recue.insert(QStringLiteral("idm"), idm);
                         recue.insert(QStringLiteral("id_suc"), idSuc);
                         recue.insert(QStringLiteral("iu"), iu);
-                        lot.insert(QStringLiteral("prestations_abonnes"), recue);
+                        lot.insertRecu(QStringLiteral("prestations_abonnes"), recue);
                         continue;
                     }
                     // A local change not yet sent wins over the server's older copy.
                     bool enAttente = false;
                     for (const auto& loc : locales) enAttente = enAttente || texteOuVide(loc.value(QStringLiteral("etat"))) == QLatin1String("no");
                     if (!enAttente)
-                        lot.update(QStringLiteral("prestations_abonnes"), recue, QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
+                        lot.updateRecu(QStringLiteral("prestations_abonnes"), recue, QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
                                    valeurs(idm, idSuc, iu));
                 }
                 lot.commit();

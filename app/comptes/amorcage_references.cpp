@@ -30,8 +30,9 @@ void charger(AmorcageReferences::Chargement c, const QPointer<QWidget>& ecran, b
 
 QString erreurReponse(const ReponseApi& r) { return r.ok ? r.erreurJson : r.erreur; }
 
-// One category of the server: updated when the merchant has it by that name, else added.
-// Values go in as the JSON gives them.
+// One category of the server: updated when the merchant has it by that name, else added, each
+// written as sent (the server's copy never goes back up over another device's change). Values go
+// in as the JSON gives them.
 void ecrireCategorie(const QJsonObject& o, AmorcageReferences::Variante variante)
 {
     const QVariant nom = o.value("categorie").toVariant();
@@ -41,14 +42,14 @@ void ecrireCategorie(const QJsonObject& o, AmorcageReferences::Variante variante
     if (variante == AmorcageReferences::Variante::Connexion) {
         const QVariant iu = o.value("iu").toVariant();
         const QVariant status = o.value("status").toVariant();
-        if (existe) bdd().update("categories", {{"id_enligne", iu}, {"status", status}}, ou, {nom, idm});
-        else bdd().insert("categories", {{"categorie", nom}, {"id_enligne", iu}, {"idm", idm}, {"status", status}}, Conflit::Remplacer);
+        if (existe) bdd().updateRecu("categories", {{"id_enligne", iu}, {"status", status}}, ou, {nom, idm});
+        else bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", iu}, {"idm", idm}, {"status", status}}, Conflit::Remplacer);
         return;
     }
     // The registration keeps the server's number and leaves the status alone.
     const QString idServeur = texteValeur(o.value("id"));
-    if (existe) bdd().update("categories", {{"id_enligne", idServeur}}, ou, {nom, idm});
-    else bdd().insert("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}}, Conflit::Remplacer);
+    if (existe) bdd().updateRecu("categories", {{"id_enligne", idServeur}}, ou, {nom, idm});
+    else bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}}, Conflit::Remplacer);
 }
 
 // One cash-desk label: only added when the merchant's branch lacks it (both variants alike).

@@ -540,6 +540,9 @@ QCoro::Task<> ApprenantsScreen::addOrUpdateApprenant(QVariantMap record, bool is
     QPointer<ApprenantsScreen> self(this);
     const QString idm = prefApprenants("idm", QStringLiteral("no")), idsuc = prefApprenants("idsuc", QStringLiteral("no"));
     QString message;
+    // A record may come whole from a row already sent (the local network's form sends one): the
+    // change made here goes up whatever flag it carries.
+    record.remove(QStringLiteral("etat"));
     try {
         if (isUpdate) {
             const qint64 id = record.value(QStringLiteral("id")).toLongLong();

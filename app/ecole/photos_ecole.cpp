@@ -156,9 +156,9 @@ QCoro::Task<EcoleDataService::Transfert> EcoleDataService::importImagesApprenant
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(r.corps) != r.corps.size()) throw ErreurEcole(f.errorString());
                 f.close();
                 co_await _db.database();
-                QVariantMap v;
-                v.insert(QStringLiteral("photo"), chemin);
-                _db.update(QStringLiteral("apprenants"), v, QStringLiteral("idm=? AND code=?"), {_idm, matricule});
+                // Where this device keeps the server's photo: its own, never sent, and the row's
+                // flag as it was.
+                _db.execute(QStringLiteral("UPDATE apprenants SET photo = ? WHERE idm = ? AND code = ?"), {chemin, _idm, matricule});
                 ++t.ok;
             }
         } catch (const std::exception&) {

@@ -648,10 +648,12 @@ int EpargneCarteService::ecrireRecus(const QString& table, const QList<QVariantM
     gw().transaction([&](Transaction& t) {
         for (QVariantMap l : lignes) {
             l.remove("id");
+            // The server's rows: written as sent, whatever flag they came with.
+            l.remove("etat");
             const QString iu = texteOuVide(l.value("iu")), idm = texteOuVide(l.value("idm"));
             const auto existe = t.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE iu = ? AND idm = ? ORDER BY id LIMIT 1").arg(table), {iu, idm});
-            if (!existe.isEmpty()) t.update(table, l, QStringLiteral("id = ?"), {existe.first().value("id")});
-            else t.insert(table, l);
+            if (!existe.isEmpty()) t.updateRecu(table, l, QStringLiteral("id = ?"), {existe.first().value("id")});
+            else t.insertRecu(table, l);
             ++n;
         }
     });

@@ -238,13 +238,15 @@ QCoro::Task<QString> recevoirTravailleurs()
     co_await DatabaseService::instance().init();
     for (const QJsonValue& v : liste.toArray()) {
         QVariantMap ligne = v.toObject().toVariantMap();
-        // The server's row number never replaces the local one.
+        // The server's row number never replaces the local one; its row is written as sent,
+        // whatever flag it came with.
         ligne.remove(QStringLiteral("id"));
+        ligne.remove(QStringLiteral("etat"));
         const Lignes existantes = bdd().rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
                                                  {ligne.value(QStringLiteral("iu")).toString(), ligne.value(QStringLiteral("idm")).toString(),
                                                   ligne.value(QStringLiteral("id_suc")).toString()});
-        if (existantes.isEmpty()) bdd().insert(QStringLiteral("travailleurs"), ligne, Conflit::Remplacer);
-        else bdd().update(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ?"), {existantes.first().value(QStringLiteral("id"))});
+        if (existantes.isEmpty()) bdd().insertRecu(QStringLiteral("travailleurs"), ligne, Conflit::Remplacer);
+        else bdd().updateRecu(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ?"), {existantes.first().value(QStringLiteral("id"))});
     }
     co_return QStringLiteral("Import réussi");
 }
@@ -330,7 +332,8 @@ QCoro::Task<QString> importerPhotos(QString idm, QString idSuc)
         const QString iu = t.value(QStringLiteral("iu")).toString(), cible = cheminPhotoServeur(iu);
         QSaveFile f(cible);
         if (!f.open(QIODevice::WriteOnly) || f.write(image.corps) != image.corps.size() || !f.commit()) throw ErreurPersonnel(f.errorString());
-        bdd().update(QStringLiteral("travailleurs"), {{QStringLiteral("photo"), cible}}, QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+        // Where this device keeps the server's photo: its own, never sent, and the row's flag as it was.
+        bdd().execute(QStringLiteral("UPDATE travailleurs SET photo = ? WHERE iu = ? AND idm = ?"), {cible, iu, idm});
         ++faites;
     }
     if (tentees == 0) co_return QStringLiteral("Aucune photo serveur à importer.");

@@ -218,15 +218,17 @@ QCoro::Task<ImportPresences> importerPresences(QString idm, QString idSuc, QStri
         for (const QVariant& v : recues) {
             QVariantMap ligne = v.toMap();
             ligne.remove(QStringLiteral("id"));
+            // The server's rows are written as sent, whatever flag they came with.
+            ligne.remove(QStringLiteral("etat"));
             const QString iu = ligne.value(QStringLiteral("iu")).toString();
             if (!iu.isEmpty() && locaux.contains(iu)) {
                 const QString statut = ligne.value(QStringLiteral("status")).toString();
-                t.update(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut}},
-                         QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+                t.updateRecu(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut}},
+                             QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
                 ++n.majs;
             } else {
                 // Only the table's columns are written: the server may add its own.
-                t.insert(QStringLiteral("presences_travailleur"), ligne, Conflit::Remplacer);
+                t.insertRecu(QStringLiteral("presences_travailleur"), ligne, Conflit::Remplacer);
                 ++n.ajouts;
             }
         }

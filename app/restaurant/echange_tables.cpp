@@ -80,7 +80,8 @@ QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ
     co_return messageOu(r, QStringLiteral("Exception: Réponse sans message"));
 }
 
-// Writes the received rows one by one; the failure's message, empty when all were written.
+// Writes the received rows one by one, each as sent (the server's copy never goes back up over
+// another device's newer change); the failure's message, empty when all were written.
 QString ecrireTables(const QJsonArray& lignes)
 {
     try {
@@ -89,11 +90,11 @@ QString ecrireTables(const QJsonArray& lignes)
             const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
             const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM tbl WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("iu"), t("idm"), t("id_suc")});
             if (!l.isEmpty()) {
-                bdd().db().execute(QStringLiteral("UPDATE tbl SET nom_tbl = ?, serveur = ?, status = ?, etat = ? WHERE id = ?"),
-                                   {t("nom_tbl"), t("serveur"), t("status"), t("etat"), l.first().value(QStringLiteral("id"))});
+                bdd().db().execute(QStringLiteral("UPDATE tbl SET nom_tbl = ?, serveur = ?, status = ?, etat = 'ok' WHERE id = ?"),
+                                   {t("nom_tbl"), t("serveur"), t("status"), l.first().value(QStringLiteral("id"))});
             } else {
-                bdd().db().execute(QStringLiteral("INSERT OR REPLACE INTO tbl (nom_tbl, iu, idm, id_suc, serveur, status, etat) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                   {t("nom_tbl"), t("iu"), t("idm"), t("id_suc"), t("serveur"), t("status"), t("etat")});
+                bdd().db().execute(QStringLiteral("INSERT OR REPLACE INTO tbl (nom_tbl, iu, idm, id_suc, serveur, status, etat) VALUES (?, ?, ?, ?, ?, ?, 'ok')"),
+                                   {t("nom_tbl"), t("iu"), t("idm"), t("id_suc"), t("serveur"), t("status")});
             }
         }
     } catch (const std::exception& e) {
@@ -102,7 +103,8 @@ QString ecrireTables(const QJsonArray& lignes)
     return QString();
 }
 
-// Writes the received rows one by one; the failure's message, empty when all were written.
+// Writes the received rows one by one, each as sent; the failure's message, empty when all were
+// written.
 QString ecrireServeurs(const QJsonArray& lignes)
 {
     try {
@@ -111,9 +113,9 @@ QString ecrireServeurs(const QJsonArray& lignes)
             const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
             const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM serveurs WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("nom"), t("idm"), t("id_suc")});
             if (!l.isEmpty())
-                bdd().update(QStringLiteral("serveurs"), {{QStringLiteral("status"), t("status")}}, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
+                bdd().updateRecu(QStringLiteral("serveurs"), {{QStringLiteral("status"), t("status")}}, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
             else
-                bdd().insert(QStringLiteral("serveurs"),
+                bdd().insertRecu(QStringLiteral("serveurs"),
                              {{QStringLiteral("nom"), t("nom")}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")}, {QStringLiteral("status"), t("status")}},
                              Conflit::Remplacer);
         }

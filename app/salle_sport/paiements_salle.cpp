@@ -114,8 +114,11 @@ QCoro::Task<> annulerPaiement(ContexteSalle c, QVariantMap paiement)
     }
     co_await DatabaseService::instance().init();
     const QVariantMap annule{{"status", "1"}, {"etat", "no"}};
+    // The payment as the history read it: found by its row number, its key checked.
+    const QVariant id = paiement.value(QStringLiteral("id"));
     DatabaseService::instance().transaction([&](Transaction& t) {
-        t.update(QStringLiteral("abonnements_salle"), annule, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
+        if (!id.isNull()) t.update(QStringLiteral("abonnements_salle"), annule, QStringLiteral("id = ? AND iu = ? AND idm = ?"), {id, iu, c.idm});
+        else t.update(QStringLiteral("abonnements_salle"), annule, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
         if (!iuVente.isEmpty()) t.update(QStringLiteral("ventes"), annule, QStringLiteral("iu = ? AND idm = ?"), {iuVente, c.idm});
     });
     AutoSyncService::instance().notifyWrite(QStringLiteral("abonnements_salle"));

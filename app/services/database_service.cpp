@@ -271,21 +271,43 @@ Lignes DatabaseService::query(const QString& table, const RequeteOptions& o) { r
 Lignes DatabaseService::rawQuery(const QString& sql, const QVariantList& args) { return db().query(sql, args); }
 void DatabaseService::execute(const QString& sql, const QVariantList& args) { db().execute(sql, args); }
 
+QVariantMap avecDrapeau(const QString& table, const QVariantMap& valeurs, bool recu)
+{
+    const auto drapeau = SyncRegistry::drapeauDe(table);
+    if (!drapeau || valeurs.contains(*drapeau)) return valeurs;
+    QVariantMap v = valeurs;
+    v.insert(*drapeau, recu ? QStringLiteral("ok") : QStringLiteral("no"));
+    return v;
+}
+
+void annoncerEcritures(const QSet<QString>& tables)
+{
+    for (const QString& t : tables) AutoSyncService::instance().notifyWrite(t);
+}
+
 qint64 DatabaseService::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
 {
     SqliteDb& d = db();
-    const auto [sql, args] = sqlInsert(table, filtrerColonnes(d, table, valeurs), c);
+    const auto [sql, args] = sqlInsert(table, filtrerColonnes(d, table, avecDrapeau(table, valeurs)), c);
     d.execute(sql, args);
     const qint64 id = d.dernierId();
     AutoSyncService::instance().notifyWrite(table);
     return id;
 }
 
+qint64 DatabaseService::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    SqliteDb& d = db();
+    const auto [sql, args] = sqlInsert(table, filtrerColonnes(d, table, avecDrapeau(table, valeurs, true)), c);
+    d.execute(sql, args);
+    return d.dernierId();
+}
+
 bool DatabaseService::insertSiAbsent(const QString& table, const QVariantMap& valeurs, const QString& existe,
                                      const QVariantList& existeArgs)
 {
     SqliteDb& d = db();
-    const QVariantMap v = filtrerColonnes(d, table, valeurs);
+    const QVariantMap v = filtrerColonnes(d, table, avecDrapeau(table, valeurs));
     QStringList cols, marques;
     for (auto it = v.keyBegin(); it != v.keyEnd(); ++it) {
         cols.append(identifiant(*it));
@@ -301,12 +323,17 @@ bool DatabaseService::insertSiAbsent(const QString& table, const QVariantMap& va
 int DatabaseService::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
 {
     SqliteDb& d = db();
-    QVariantMap v = valeurs;
-    if (const auto col = SyncRegistry::etatColDe(table); col && !v.contains(*col)) v.insert(*col, QStringLiteral("no"));
-    const auto [sql, args] = sqlUpdate(table, filtrerColonnes(d, table, v), where, whereArgs);
+    const auto [sql, args] = sqlUpdate(table, filtrerColonnes(d, table, avecDrapeau(table, valeurs)), where, whereArgs);
     const int n = d.execute(sql, args);
     AutoSyncService::instance().notifyWrite(table);
     return n;
+}
+
+int DatabaseService::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    SqliteDb& d = db();
+    const auto [sql, args] = sqlUpdate(table, filtrerColonnes(d, table, avecDrapeau(table, valeurs, true)), where, whereArgs);
+    return d.execute(sql, args);
 }
 
 int DatabaseService::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
@@ -332,11 +359,13 @@ void DatabaseService::debutTransaction(int& profondeur)
     ++_profondeurTransaction;
 }
 
-void DatabaseService::finTransaction(int profondeur, bool valider)
+void DatabaseService::finTransaction(int profondeur, bool valider, const QSet<QString>& marquees)
 {
     _profondeurTransaction = profondeur;
     SqliteDb& d = db();
     if (profondeur == 0) {
+        QSet<QString> annonces;
+        annonces.swap(_aAnnoncer);
         if (valider) {
             try {
                 d.exec(QStringLiteral("COMMIT"));
@@ -344,6 +373,9 @@ void DatabaseService::finTransaction(int profondeur, bool valider)
                 if (d.dansTransaction()) d.exec(QStringLiteral("ROLLBACK"));
                 throw;
             }
+            // Told once the rows are in the file, as the gateway tells its own writes.
+            annonces.unite(marquees);
+            annoncerEcritures(annonces);
         } else if (d.dansTransaction()) {
             d.exec(QStringLiteral("ROLLBACK"));
         }
@@ -351,6 +383,7 @@ void DatabaseService::finTransaction(int profondeur, bool valider)
         const QString nom = QStringLiteral("zolt_%1").arg(profondeur);
         if (!valider) d.exec(QStringLiteral("ROLLBACK TO ") + nom);
         d.exec(QStringLiteral("RELEASE ") + nom);
+        if (valider) _aAnnoncer.unite(marquees);
     }
 }
 
@@ -381,6 +414,7 @@ void DatabaseService::reinitialiser()
     _database.reset();
     _ouverture.reset();
     _profondeurTransaction = 0;
+    _aAnnoncer.clear();
     viderCacheColonnes();
 }
 
@@ -472,22 +506,45 @@ Lignes Transaction::query(const QString& table, const RequeteOptions& o) { retur
 
 bool Transaction::pointDeLot() { return _lots && _lots->point(); }
 
+QVariantMap Transaction::marquer(const QString& table, const QVariantMap& valeurs, bool recu)
+{
+    if (_marques == Marques::Aucune) return valeurs;
+    QVariantMap v = avecDrapeau(table, valeurs, recu);
+    // Announced when it marks a row to go up, whoever named the flag.
+    if (const auto drapeau = SyncRegistry::drapeauDe(table); drapeau && v.value(*drapeau).toString() == QLatin1String("no"))
+        _marquees.insert(table);
+    return v;
+}
+
 qint64 Transaction::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
 {
-    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, valeurs), c);
+    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, false)), c);
+    _db.execute(sql, args);
+    return _db.dernierId();
+}
+
+qint64 Transaction::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, true)), c);
     _db.execute(sql, args);
     return _db.dernierId();
 }
 
 int Transaction::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
 {
-    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs);
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, false)), where, whereArgs);
     return _db.execute(sql, args);
 }
 
 int Transaction::updateOuEchec(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
 {
-    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs, true);
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, false)), where, whereArgs, true);
+    return _db.execute(sql, args);
+}
+
+int Transaction::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, true)), where, whereArgs);
     return _db.execute(sql, args);
 }
 
@@ -496,15 +553,34 @@ int Transaction::remove(const QString& table, const QString& where, const QVaria
     return _db.execute(sqlDelete(table, where), whereArgs);
 }
 
+void Batch::noter(const QString& table, bool recu)
+{
+    if (!recu && SyncRegistry::drapeauDe(table)) _marquees.insert(table);
+}
+
 void Batch::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
 {
-    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, valeurs), c);
+    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, avecDrapeau(table, valeurs)), c);
+    noter(table, false);
+    execute(sql, args);
+}
+
+void Batch::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, avecDrapeau(table, valeurs, true)), c);
     execute(sql, args);
 }
 
 void Batch::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
 {
-    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs);
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, avecDrapeau(table, valeurs)), where, whereArgs);
+    noter(table, false);
+    execute(sql, args);
+}
+
+void Batch::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, avecDrapeau(table, valeurs, true)), where, whereArgs);
     execute(sql, args);
 }
 
@@ -531,6 +607,10 @@ QList<int> Batch::commit()
         throw;
     }
     _instructions.clear();
+    // Inside another transaction too: the pass the announcement asks for starts from the event
+    // loop, which runs only once that transaction is over.
+    annoncerEcritures(_marquees);
+    _marquees.clear();
     return resultats;
 }
 }

@@ -44,6 +44,9 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
         std::optional<T> valeur;
         QString erreur;
         int codeSqlite = 0;
+        // The tables whose rows the work marked to go up, batches committed before a failure
+        // included.
+        QSet<QString> marquees;
     };
     // Progress crosses to this thread as queued calls, all delivered before the worker's end
     // resumes this coroutine.
@@ -62,6 +65,11 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
             EcritureParLots lots(db);
             lots.commencer();
             Transaction t(db, &lots);
+            struct Releve {
+                Transaction& t;
+                QSet<QString>& marquees;
+                ~Releve() { marquees = t.tablesMarquees(); }
+            } releve{t, r.marquees};
             r.valeur.emplace(ecrire(t, rapporter));
             lots.valider();
             // Nobody waits for the copy: the future is dropped at once.
@@ -80,6 +88,7 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
         return r;
     });
     Issue r = co_await travail;
+    annoncerEcritures(r.marquees);
     if (!r.valeur && r.codeSqlite != 0) throw SqliteErreur(r.codeSqlite, r.erreur);
     if (!r.valeur) throw std::runtime_error(r.erreur.toStdString());
     co_return std::move(*r.valeur);

@@ -140,6 +140,17 @@ std::optional<QString> SyncRegistry::etatColDe(const QString& table)
     return *it;
 }
 
+std::optional<QString> SyncRegistry::drapeauDe(const QString& table)
+{
+    if (auto d = etatColDe(table)) return d;
+    // Sent by their screens' own scripts, pending while their flag reads "no".
+    static const QSet<QString> envoisPropres{QStringLiteral("operations"), QStringLiteral("prestation_abonnes"),
+                                             QStringLiteral("prestations_abonnes"), QStringLiteral("abonnes_service"),
+                                             QStringLiteral("zones_abonnes")};
+    if (envoisPropres.contains(table)) return QStringLiteral("etat");
+    return std::nullopt;
+}
+
 QList<SyncSpec> SyncRegistry::pourSecteur(const QString& secteur)
 {
     QList<SyncSpec> r;

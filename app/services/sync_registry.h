@@ -37,6 +37,11 @@ public:
     static const QList<SyncSpec>& specs();
     static bool contient(const QString& table);
     static std::optional<QString> etatColDe(const QString& table);
+    // The upload flag of every table whose rows go up by it: the tables above, and those their
+    // own screens send through a script of their own by the same flag (the savings members'
+    // operations, the subscribers' services and zones). Every write of such a row marks it to
+    // go up; none for a table that is not sent by a flag.
+    static std::optional<QString> drapeauDe(const QString& table);
     static QList<SyncSpec> pourSecteur(const QString& secteur);
 };
 

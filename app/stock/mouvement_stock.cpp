@@ -306,7 +306,10 @@ std::optional<double> ecrireLocalement(const QVariantMap& ligne, double pa, doub
     bdd().transaction([&](Transaction& t) {
         StockService::ensureReportInitial(t, barcode, suc, idm);
         t.insert(QStringLiteral("entre_sorties"), ligne, Conflit::Remplacer);
-        t.execute(QStringLiteral("UPDATE produits SET pa = ?, pv = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"),
+        // Prices typed with the movement are a change of the product, which goes up; the same
+        // prices again leave its flag as it was.
+        t.execute(QStringLiteral("UPDATE produits SET etat = CASE WHEN pa IS ?1 AND pv IS ?2 THEN etat ELSE 'no' END, pa = ?1, pv = ?2 "
+                                 "WHERE barcode = ?3 AND idm = ?4 AND id_suc = ?5"),
                   {pa, pv, barcode, idm, suc});
         nouvelle = StockService::recomputeProduit(t, barcode, suc, idm);
     });

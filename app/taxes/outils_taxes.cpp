@@ -209,13 +209,15 @@ QCoro::Task<int> importer(Famille f, QString idm)
     const QJsonObject r = co_await poster(champs, cadre);
     co_await bdd().database();
     const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
-    // Written as received, without the upload flag: the rows keep its default and go up again.
+    // Written as received, marked as sent: the server's copy never goes back up over another
+    // device's newer change.
     co_return bdd().transaction([&](Transaction& t) {
         int n = 0;
         for (const auto& v : recues) {
             const QVariantMap recue = v.toObject().toVariantMap();
             if (texte(recue.value(QStringLiteral("iu"))).trimmed().isEmpty()) continue;
-            const QVariantMap l = f.ligne(recue, idm);
+            QVariantMap l = f.ligne(recue, idm);
+            l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
             QStringList colonnes, marques;
             QVariantList valeurs;
             for (auto it = l.cbegin(); it != l.cend(); ++it) {

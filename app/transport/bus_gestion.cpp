@@ -422,13 +422,14 @@ QCoro::Task<> BusScreen::_importerBus()
                 m.insert(QStringLiteral("iu"), texte(b.value(QStringLiteral("iu"))));
                 const QVariantList cle{texte(b.value(QStringLiteral("immatriculation"))), texte(b.value(QStringLiteral("idm"))), texte(b.value(QStringLiteral("id_suc")))};
                 const QString ou = QStringLiteral("immatriculation = ? AND idm = ? AND id_suc = ?");
+                // The server's bus, written as sent: it never goes back up.
                 if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM bus WHERE ") + ou, cle).isEmpty()) {
-                    bdd().update(QStringLiteral("bus"), m, ou, cle);
+                    bdd().updateRecu(QStringLiteral("bus"), m, ou, cle);
                 } else {
                     m.insert(QStringLiteral("immatriculation"), cle.at(0));
                     m.insert(QStringLiteral("idm"), cle.at(1));
                     m.insert(QStringLiteral("id_suc"), cle.at(2));
-                    bdd().insert(QStringLiteral("bus"), m, Conflit::Remplacer);
+                    bdd().insertRecu(QStringLiteral("bus"), m, Conflit::Remplacer);
                 }
             }
             recharger = true;

@@ -651,11 +651,13 @@ QCoro::Task<> PassagersPage::_recevoirPassagersAvecDates(QDate debut, QDate fin)
                 QVariantMap maj;
                 for (const char* k : {"nom", "telephone", "adresse", "destination", "siege", "montant", "heure", "mode_paiement", "date_operation", "status"})
                     maj.insert(QString::fromLatin1(k), recu.value(QString::fromLatin1(k)));
-                bdd().update(QStringLiteral("passagers"), maj, QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, ligneIdm, ligneSuc});
+                // The server's passenger, written as sent: it never goes back up.
+                bdd().updateRecu(QStringLiteral("passagers"), maj, QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, ligneIdm, ligneSuc});
             } else {
                 QVariantMap nouvelle = recu;
                 nouvelle.remove(QStringLiteral("id"));
-                bdd().insert(QStringLiteral("passagers"), nouvelle);
+                nouvelle.remove(QStringLiteral("etat"));
+                bdd().insertRecu(QStringLiteral("passagers"), nouvelle);
             }
         }
         if (!moi) co_return;

@@ -861,9 +861,9 @@ void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, cons
 {
     // Each received row in its own short transaction: those merged before a failure stay merged.
     bdd().transaction([&](Transaction& t) {
-        const Lignes locales = t.rawQuery(QStringLiteral("SELECT t.id, t.status, e.n AS attente FROM %1 t LEFT JOIN registres_a_exporter e "
+        const Lignes locales = t.rawQuery(QStringLiteral("SELECT t.id, t.status, t.%2 AS drapeau, e.n AS attente FROM %1 t LEFT JOIN registres_a_exporter e "
                                                          "ON e.tbl = ? AND e.id = t.id WHERE t.iu = ? AND t.idm = ? AND t.id_suc = ?")
-                                              .arg(identifiant(def.table)),
+                                              .arg(identifiant(def.table), identifiant(def.drapeauEnvoi)),
                                           {def.table, iu, idm, idsuc});
         if (locales.isEmpty()) {
             // A row received is the server's: neither upload sends it back.
@@ -882,6 +882,7 @@ void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, cons
             if (!recueSupprimee && texte(l.value(QStringLiteral("status"))) == QLatin1String("1")) continue;
             // The server's copy, written as it is: the upload flags stay as they were, so the
             // refresh is never sent back as a change of this device.
+            m.insert(def.drapeauEnvoi, l.value(QStringLiteral("drapeau")));
             t.update(def.table, m, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
         }
     });

@@ -531,7 +531,9 @@ QCoro::Task<> cloturer(Contexte c, QString kilometre)
             const QString flagSiege = SyncRegistry::etatColDe(QStringLiteral("sieges_engins")).value_or(QString());
             // Freed seats and stamped receipts are sent again, with their new values.
             registres::marquerSiegesLibresAExporter(t, c.idm, c.idsuc);
-            t.execute(QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = ''%1 WHERE status = '0' AND idm = ? AND id_suc = ?")
+            // Only the seats that change: a seat already free is not sent again.
+            t.execute(QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = ''%1 WHERE status = '0' AND idm = ? AND id_suc = ? "
+                                     "AND (etat IS NOT 'Disponible' OR occupant IS NOT '')")
                           .arg(flagSiege.isEmpty() ? QString() : QStringLiteral(", %1 = 'no'").arg(flagSiege)),
                       {c.idm, c.idsuc});
             t.execute(QStringLiteral("UPDATE ventes SET numero_lot = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND tableid = ?"),

@@ -381,7 +381,7 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                                               "remise", "user", "idm", "id_suc", "mode_paiement", "tel_client", "operation", "id_user", "iu", "tableid",
                                               "serveur", "print_resto"})
                             if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
-                        t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+                        t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
                         // The same line twice in one answer is inserted once.
                         connues.insert(iu + QLatin1Char('|') + bc);
                     }
@@ -442,10 +442,11 @@ QCoro::Task<> SalesImportExportService::recevoirJournaliers(QPointer<QWidget> ec
                     if (iu.isEmpty() || connues.contains(iu)) continue;
                     connues.insert(iu);
                     QVariantMap ligne{{"iu", iu}};
-                    for (const char* c : {"client", "facture", "montant", "etat", "id_enligne", "status", "idm", "id_suc", "date_operation", "iduser",
+                    for (const char* c : {"client", "facture", "montant", "id_enligne", "status", "idm", "id_suc", "date_operation", "iduser",
                                           "user", "mode_paiement", "devise"})
                         if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
-                    t.insert(QStringLiteral("journaliers"), ligne);
+                    // The server's row: nothing of it goes back up, whatever flag it came with.
+                    t.insertRecu(QStringLiteral("journaliers"), ligne);
                 }
             });
             iemMessage(ecran, QStringLiteral("Données de paiement importés avec succès") + iemPourPeriode(debut, fin));

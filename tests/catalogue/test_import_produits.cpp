@@ -143,11 +143,11 @@ TEST_F(ImportProduits, TemplateRowsSaveAndReadBack)
 
 TEST_F(ImportProduits, LocalImportAppliesTheBranchRules)
 {
-    bdd().insert("categories", {{"categorie", "Boissons"}, {"idm", "M1"}, {"id_enligne", "12"}, {"status", "0"}});
-    bdd().insert("categories", {{"categorie", "Divers"}, {"idm", "M1"}, {"id_enligne", "0"}, {"status", "0"}});
-    bdd().insert("produits", {{"produit", "Éclair"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"barcode", "555"}});
-    bdd().insert("produits", {{"produit", "Autre branche"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"barcode", "111"}});
-    bdd().insert("produits", {{"produit", "Ancien"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"barcode", "222"}});
+    bdd().insert("categories", {{"categorie", "Boissons"}, {"idm", "M1"}, {"id_enligne", "12"}, {"status", "0"}, {"iu", "CAT1"}});
+    bdd().insert("categories", {{"categorie", "Divers"}, {"idm", "M1"}, {"id_enligne", "0"}, {"status", "0"}, {"iu", "CAT2"}});
+    bdd().insert("produits", {{"produit", "Éclair"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"barcode", "555"}, {"iu", "P555"}});
+    bdd().insert("produits", {{"produit", "Autre branche"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"barcode", "111"}, {"iu", "P111"}});
+    bdd().insert("produits", {{"produit", "Ancien"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"barcode", "222"}, {"iu", "P222"}});
     const qint64 avant = compte("produits");
     const QList<LigneImport> lignes = {
         ligneImport({"Seul"}),
@@ -237,7 +237,7 @@ TEST_F(ImportProduits, ALargeLocalImportReportsProgressBySlicesOfThreeHundred)
 // (every product with its movement, a category with the row that made it), and nothing past them.
 TEST_F(ImportProduits, AFailedWriteKeepsOnlyWholeBatches)
 {
-    bdd().insert("categories", {{"categorie", "Ancienne"}, {"idm", "M1"}, {"status", "0"}});
+    bdd().insert("categories", {{"categorie", "Ancienne"}, {"idm", "M1"}, {"status", "0"}, {"iu", "CAT0"}});
     bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON entre_sorties WHEN NEW.produit = 'Article 450' "
                   "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     auto lignes = lignesNumerotees(500);

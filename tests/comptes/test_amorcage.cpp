@@ -45,7 +45,9 @@ TEST_F(Amorcage, CategoriesParMarchand)
     const auto b = bdd().rawQuery("SELECT * FROM categories WHERE categorie = 'Boissons' AND idm = '111'").first();
     EXPECT_EQ(b.value("id_enligne").toString(), "CAT-B");
     EXPECT_EQ(b.value("status").toString(), "1");
-    EXPECT_EQ(b.value("etat").toString(), "no");   // waiting for upload again
+    // The server's category, written as sent: it never goes back up.
+    EXPECT_EQ(b.value("etat").toString(), "ok");
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM categories WHERE categorie = 'Savons'").first().value("etat").toString(), "ok");
     EXPECT_EQ(bdd().rawQuery("SELECT id_enligne FROM categories WHERE idm = '222'").first().value("id_enligne").toString(), "AUTRE");
     EXPECT_EQ(bdd().rawQuery("SELECT * FROM categories WHERE categorie = 'Savons'").size(), 1);
     EXPECT_TRUE(f.messages().contains("Synchronisation terminée avec succès !"));

@@ -54,8 +54,15 @@ struct Route {
     std::function<void(Banc&, int k)> parcourir;
     // The road is an upload pass itself, started as the user's « Synchroniser » starts it, which a
     // held synchronisation refuses: for it the merchant's automatic upload is switched off instead
-    // (`SynchronisationTenue`).
+    // (`SynchronisationTenue`). It marks what it sent: it receives, as below.
     bool passeDEnvoi = false;
+    // The road writes what the server sent (a download's merge, an import of the server's rows):
+    // every row it writes stays marked as sent, so that nothing received goes back up over
+    // another device's newer change. Every other road marks each synchronised row it changes to
+    // go up.
+    bool recoit = false;
+
+    bool ecritCeQuIlRecoit() const { return recoit || passeDEnvoi; }
 };
 
 // A failing road is named by its name, not by its bytes.
@@ -104,6 +111,14 @@ QMap<QString, PasInstruction> mesurerRoute(const Route& route, Banc& b, int k);
 // touch allow, each on a line with its two counts and its text; empty when none.
 QStringList instructionsQuiCroissent(const QMap<QString, PasInstruction>& petit, const QMap<QString, PasInstruction>& grand);
 
+// The program's database as the roads find it: the merchant and branch signed in, a fixed day.
+class BancDeRoutes : public ZoltTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Banc banc();
+};
+
 // The roads, by area.
 std::vector<Route> routesStock();
 std::vector<Route> routesVente();
@@ -111,4 +126,6 @@ std::vector<Route> routesHotelHopital();
 std::vector<Route> routesEpargne();
 std::vector<Route> routesEcoleGuichets();
 std::vector<Route> routesServices();
+// Every road of the table above.
+std::vector<Route> toutesLesRoutes();
 }

@@ -300,7 +300,8 @@ std::vector<Route> routesEpargne()
                      EXPECT_EQ(f.nouvelles, 5);
                      EXPECT_EQ(f.modifiees, 3);
                      EXPECT_EQ(valeur(b, "SELECT entree FROM comptes_epargne WHERE iu_membre = ?", k), 1000 + 5 * 20);
-                 }});
+                 },
+                 /* passeDEnvoi */ false, /* recoit */ true});
 
     // A download that brings back live three keys deleted here (their deletion is sent again), gives
     // three known keys the other status, and adds operations on the member's account and on an
@@ -347,7 +348,8 @@ std::vector<Route> routesEpargne()
                      // is opened with its operations' sum.
                      EXPECT_EQ(entree(compteEpargneDe(k), "FC"), 1000 + 2 * 20);
                      EXPECT_EQ(entree(QStringLiteral("JAMAIS%1").arg(k), "USD"), 2 * 20);
-                 }});
+                 },
+                 /* passeDEnvoi */ false, /* recoit */ true});
 
     // The cooperative bank's deposit with its two ledger rows, and its deletion from the history.
     {

@@ -360,6 +360,26 @@ std::vector<Route> routesServices()
                          EXPECT_EQ(recents(b, "ventes", "iu = ? AND id_produit = ?", {recu.value("iu"), m.value("iu")}), 1);
                      }});
     }
+    // The gym: a month's access paid, then cancelled from the member's history.
+    auto paiementsSalle = std::make_shared<QMap<int, QVariantMap>>();
+    r.push_back({"salle_sport_paiement_annule", membres, semerSalle,
+                 [paiementsSalle](Banc& b, int k) {
+                     horlogeDuTour(k);
+                     const QVariantMap m = ligne(b, "abonnes_salle", k + 1);
+                     const salle::Paiement p{m, QStringLiteral("ACCES"), QStringLiteral("USD"), QStringLiteral("Cash"), Horloge::maintenant(), 30.0, 1};
+                     const QVariantMap recu = Attente::attendre(salle::enregistrerPaiement(salle::ContexteSalle::lire(), p, QString()));
+                     // The payment as the member's history lists it.
+                     const QVariantList historique = Attente::attendre(salle::chargerPaiements(salle::ContexteSalle::lire(), m.value("iu").toString()));
+                     for (const QVariant& h : historique)
+                         if (h.toMap().value("iu_vente") == recu.value("iu")) paiementsSalle->insert(k, h.toMap());
+                     EXPECT_TRUE(paiementsSalle->contains(k));
+                 },
+                 [paiementsSalle](Banc& b, int k) {
+                     const QVariantMap p = paiementsSalle->value(k);
+                     Attente::attendre(salle::annulerPaiement(salle::ContexteSalle::lire(), p));
+                     EXPECT_EQ(recents(b, "abonnements_salle", "iu = ? AND status = '1'", {p.value("iu")}), 1);
+                     EXPECT_EQ(recents(b, "ventes", "iu = ? AND status = '1'", {p.value("iu_vente")}), 1);
+                 }});
     r.push_back({"salle_sport_pointage", membres, semerSalle, [](Banc&, int k) { horlogeDuTour(k); },
                  [](Banc& b, int k) {
                      const QVariantMap m = ligne(b, "abonnes_salle", k + 1);
@@ -433,6 +453,23 @@ std::vector<Route> routesServices()
                      Attente::attendre(personnel::enregistrerOffline(poste, travailleur(b), QStringLiteral("arrivee"), jour, QStringLiteral("08:05")));
                      Attente::attendre(personnel::enregistrerOffline(poste, travailleur(b), QStringLiteral("depart"), jour, QStringLiteral("17:10")));
                      EXPECT_EQ(recents(b, "presences_travailleur", "iu_travailleur = 'TRAV1' AND date_presence = ? AND heure_arrivee <> '' AND heure_retour = '17:10'",
+                                       {jour.toString(Qt::ISODate)}),
+                               1);
+                 }});
+
+    // Staff: a worker's departure recorded by hand, his arrival of the day recorded before.
+    r.push_back({"personnel_depart", [](Banc& b) { bdd().insert("travailleurs", travailleur(b)); }, semerPersonnel,
+                 [](Banc& b, int k) {
+                     horlogeDuTour(k);
+                     const personnel::PosteDePointage poste{b.idm, b.idsuc, false};
+                     Attente::attendre(personnel::enregistrerOffline(poste, travailleur(b), QStringLiteral("arrivee"), QDate(2026, 12, 19).addDays(k),
+                                                                     QStringLiteral("08:05")));
+                 },
+                 [](Banc& b, int k) {
+                     const personnel::PosteDePointage poste{b.idm, b.idsuc, false};
+                     const QDate jour = QDate(2026, 12, 19).addDays(k);
+                     Attente::attendre(personnel::enregistrerOffline(poste, travailleur(b), QStringLiteral("depart"), jour, QStringLiteral("17:10")));
+                     EXPECT_EQ(recents(b, "presences_travailleur", "iu_travailleur = 'TRAV1' AND date_presence = ? AND heure_retour = '17:10'",
                                        {jour.toString(Qt::ISODate)}),
                                1);
                  }});

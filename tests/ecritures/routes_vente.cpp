@@ -557,7 +557,8 @@ std::vector<Route> routesVente()
                                        {b.idm, b.idsuc, codeRecu(k)}),
                                3);
                      if (k == 2) autres->arreter();
-                 }});
+                 },
+                 /* passeDEnvoi */ false, /* recoit */ true});
     auto autresRefs = std::make_shared<ServeurDesAutres>();
     r.push_back({"sync_reception_references",
                  [autresRefs](Banc& b) {
@@ -586,7 +587,8 @@ std::vector<Route> routesVente()
                                    .toString(),
                                "0899");
                      if (k == 2) autresRefs->arreter();
-                 }});
+                 },
+                 /* passeDEnvoi */ false, /* recoit */ true});
     // The upload pass: run k's sale and its customer go up and are marked sent.
     r.push_back({"sync_envoi_marquage", produitsParRun, semerResto,
                  [](Banc& b, int k) {

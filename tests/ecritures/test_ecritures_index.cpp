@@ -117,8 +117,6 @@ QStringList instructionsQuiCroissent(const QMap<QString, PasInstruction>& petit,
     return fautes;
 }
 
-namespace {
-
 std::vector<Route> toutesLesRoutes()
 {
     std::vector<Route> r;
@@ -127,26 +125,27 @@ std::vector<Route> toutesLesRoutes()
     return r;
 }
 
-class BancDeRoutes : public ZoltTest {
-protected:
-    void SetUp() override
-    {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        prefs().setString("idm", "1001");
-        prefs().setString("idsuc", "2001");
-        prefs().setString("nom", "Kasa Mbuyi");
-        prefs().setString("role", "Admin");
-        prefs().setString("internet_only", "non");
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-    }
-    void TearDown() override
-    {
-        Horloge::liberer();
-        ZoltTest::TearDown();
-    }
-    Banc banc() { return Banc{DatabaseService::instance().db(), prefs(), QStringLiteral("1001"), QStringLiteral("2001")}; }
-};
+void BancDeRoutes::SetUp()
+{
+    ZoltTest::SetUp();
+    ouvrirBase();
+    prefs().setString("idm", "1001");
+    prefs().setString("idsuc", "2001");
+    prefs().setString("nom", "Kasa Mbuyi");
+    prefs().setString("role", "Admin");
+    prefs().setString("internet_only", "non");
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+}
+
+void BancDeRoutes::TearDown()
+{
+    Horloge::liberer();
+    ZoltTest::TearDown();
+}
+
+Banc BancDeRoutes::banc() { return Banc{DatabaseService::instance().db(), prefs(), QStringLiteral("1001"), QStringLiteral("2001")}; }
+
+namespace {
 
 class EcrituresAIndex : public BancDeRoutes, public ::testing::WithParamInterface<Route> {};
 

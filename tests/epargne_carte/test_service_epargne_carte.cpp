@@ -251,6 +251,9 @@ TEST_F(ServeurEpargneCarte, ImportingAPeriodTwiceNeverDoublesTheBooks)
     EXPECT_EQ(requete("SELECT COUNT(*) AS n FROM operations_epargne_carte").value(0).value("n").toInt(), 2);
     EXPECT_EQ(requete("SELECT COUNT(*) AS n FROM cartes_membres").value(0).value("n").toInt(), 1);
     EXPECT_EQ(solde(c), 1000);
+    // The server's rows are written as sent: none goes back up over another device's change.
+    for (const char* table : {"membres_epargnes_cartes", "cartes_membres", "operations_epargne_carte"})
+        EXPECT_EQ(requete(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE etat IS NOT 'ok'").arg(table)).value(0).value("n").toInt(), 0) << table;
 }
 
 TEST_F(ServeurEpargneCarte, ExportingSendsThePeriodsRowsAndReturnsTheServersCount)

@@ -1,6 +1,8 @@
 // Recording arrivals and departures on the device, rated against the weekday's service hours.
 #include "outils_personnel.h"
 #include "personnel/presences_service.h"
+#include "scripts_sync.h"
+#include <QJsonObject>
 
 using namespace zolt;
 using namespace zolt::personnel;
@@ -111,4 +113,27 @@ TEST_F(Presences, DeuxTravailleursDeLaMemeMillisecondeOntDeuxLignes)
     attendre(enregistrerOffline(p, amani, "arrivee", vendredi, "08:00"));
     attendre(enregistrerOffline(p, autre, "arrivee", vendredi, "08:00"));
     EXPECT_EQ(presences().size(), 2);
+}
+
+// The server's presences are written as sent: a row known here takes the server's status, a new
+// one is added, and neither goes back up over another device's change.
+TEST_F(Presences, LesPresencesImporteesRestentEnvoyees)
+{
+    pointer("arrivee", "08:00");
+    bdd().execute("UPDATE presences_travailleur SET etat = 'ok'");
+    QJsonObject connue = QJsonObject::fromVariantMap(presences().first());
+    connue.remove("id");
+    connue.insert("status", "1");
+    connue.insert("etat", "no");
+    QJsonObject nouvelle = connue;
+    nouvelle.insert("iu", "PTZ-AUTRE");
+    nouvelle.insert("status", "0");
+    demo::stockerLignes(serveur(), "presences_travailleur", "M1", {connue, nouvelle});
+    const ImportPresences n = attendre(importerPresences("M1", "S1", "2026-12-01", "2026-12-31"));
+    EXPECT_EQ(n.majs, 1);
+    EXPECT_EQ(n.ajouts, 1);
+    const Lignes l = bdd().rawQuery("SELECT iu, status, etat FROM presences_travailleur ORDER BY id");
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0]["status"], "1");
+    for (const auto& p : l) EXPECT_EQ(p["etat"], "ok") << p["iu"].toString().toStdString();
 }

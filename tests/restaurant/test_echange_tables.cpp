@@ -94,7 +94,9 @@ TEST_F(EchangeTables, TheDownloadUpdatesTablesByKeyAndAddsTheOthers)
                                             QJsonObject{{"nom", "Awa"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "W2"}}});
     EXPECT_EQ(attendre(restaurant::recevoirServeurs()), "Serveurs importés avec succès!");
     EXPECT_EQ(ligneLocale("SELECT status, etat FROM serveurs WHERE nom = 'Jean'", {}).value("status").toString(), "1");
-    EXPECT_EQ(ligneLocale("SELECT status, etat FROM serveurs WHERE nom = 'Jean'", {}).value("etat").toString(), "no");
+    // The rows received are written as sent: none goes back up over another device's change.
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM serveurs WHERE etat IS NOT 'ok'").toInt(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM tbl WHERE iu IN ('T1', 'T3') AND etat IS NOT 'ok'").toInt(), 0);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM serveurs").toInt(), 2);
 }
 

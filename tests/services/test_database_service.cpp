@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
 #include "services/migration_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <algorithm>
+#include <functional>
+#include <tuple>
 
 using namespace zolt;
 
@@ -53,6 +56,176 @@ TEST_F(DatabaseServiceTest, UpdateMarksSynchronisedRowsPendingUnlessTheFlagIsGiv
     // login is not synchronised: no flag is added (it has no etat column anyway, and no error).
     d.insert("login", {{"email", "a@b.cd"}});
     EXPECT_EQ(d.update("login", {{"nom", "X"}}, "email = ?", {"a@b.cd"}), 1);
+}
+
+// Every road that writes a synchronised row marks it to go up, a row already sent included; the
+// receiving calls write it as sent; a flag the values name is written as named. Each road on a
+// table whose flag is `etat`, and on one whose `etat` is a business state beside `etat_sync`.
+namespace {
+// The fixture's wait, for the roads' functions.
+struct Attente : test::ZoltTest {
+    using ZoltTest::attendre;
+};
+
+struct RouteDEcriture {
+    const char* nom;
+    bool recu;
+    // Writes the row keyed `iu` of `table` (it exists, marked sent, unless the road inserts it).
+    std::function<void(const QString& table, const QVariantMap& valeurs, const QString& iu)> ecrire;
+    bool insere = false;
+};
+
+const QString ouCle = QStringLiteral("iu = ?");
+
+const RouteDEcriture routesDEcriture[] = {
+    {"passerelle_update", false, [](const QString& t, const QVariantMap& v, const QString& iu) { bdd().update(t, v, ouCle, {iu}); }},
+    {"passerelle_insert", false, [](const QString& t, const QVariantMap& v, const QString&) { bdd().insert(t, v); }, true},
+    {"passerelle_insert_si_absent", false,
+     [](const QString& t, const QVariantMap& v, const QString& iu) { bdd().insertSiAbsent(t, v, ouCle, {iu}); }, true},
+    {"transaction_update", false, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         bdd().transaction([&](Transaction& tr) { tr.update(t, v, ouCle, {iu}); });
+     }},
+    {"transaction_update_ou_echec", false, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         bdd().transaction([&](Transaction& tr) { tr.updateOuEchec(t, v, ouCle, {iu}); });
+     }},
+    {"transaction_insert", false, [](const QString& t, const QVariantMap& v, const QString&) {
+         bdd().transaction([&](Transaction& tr) { tr.insert(t, v, Conflit::Remplacer); });
+     }, true},
+    {"transaction_imbriquee", false, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         bdd().transaction([&](Transaction&) { bdd().transaction([&](Transaction& tr) { tr.update(t, v, ouCle, {iu}); }); });
+     }},
+    {"lot", false, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         Batch b = bdd().batch();
+         b.update(t, v, ouCle, {iu});
+         b.commit();
+     }},
+    {"lot_insert", false, [](const QString& t, const QVariantMap& v, const QString&) {
+         Batch b = bdd().batch();
+         b.insert(t, v);
+         b.commit();
+     }, true},
+    {"ecriture_en_fond", false, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         Attente::attendre(ecrireEnFond(bdd().chemin(), [t, v, iu](Transaction& tr, const RapportEcriture&) { return tr.update(t, v, ouCle, {iu}); }));
+     }},
+    {"passerelle_recu", true, [](const QString& t, const QVariantMap& v, const QString& iu) { bdd().updateRecu(t, v, ouCle, {iu}); }},
+    {"passerelle_insert_recu", true, [](const QString& t, const QVariantMap& v, const QString&) { bdd().insertRecu(t, v); }, true},
+    {"transaction_recu", true, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         bdd().transaction([&](Transaction& tr) { tr.updateRecu(t, v, ouCle, {iu}); });
+     }},
+    {"transaction_insert_recu", true, [](const QString& t, const QVariantMap& v, const QString&) {
+         bdd().transaction([&](Transaction& tr) { tr.insertRecu(t, v); });
+     }, true},
+    {"lot_recu", true, [](const QString& t, const QVariantMap& v, const QString& iu) {
+         Batch b = bdd().batch();
+         b.updateRecu(t, v, ouCle, {iu});
+         b.commit();
+     }},
+    {"lot_insert_recu", true, [](const QString& t, const QVariantMap& v, const QString&) {
+         Batch b = bdd().batch();
+         b.insertRecu(t, v);
+         b.commit();
+     }, true},
+};
+
+class MarquesDesEcritures : public test::ZoltTest, public ::testing::WithParamInterface<RouteDEcriture> {};
+}
+
+TEST_P(MarquesDesEcritures, ChaqueRouteMarqueLaLigneSelonCeQuElleEcrit)
+{
+    ouvrirBase();
+    const RouteDEcriture& r = GetParam();
+    auto& sync = AutoSyncService::instance();
+    // `clients` carries its flag in `etat`; `loc_contrats` keeps a business state there, its flag
+    // in `etat_sync`.
+    for (const auto& [table, drapeau, etat] : {std::tuple<QString, QString, QString>{"clients", "etat", {}},
+                                               std::tuple<QString, QString, QString>{"loc_contrats", "etat_sync", "en_cours"}}) {
+        SCOPED_TRACE(table.toStdString());
+        const QString iu = table + QStringLiteral("-1");
+        QVariantMap valeurs{{"iu", iu}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}};
+        if (!etat.isEmpty()) valeurs.insert("etat", etat);
+        if (!r.insere) bdd().db().execute(QStringLiteral("INSERT INTO %1 (iu, idm, id_suc, status, %2) VALUES (?, 'M1', 'S1', '0', 'ok')").arg(table, drapeau), {iu});
+        sync.reinitialiser();
+        r.ecrire(table, valeurs, iu);
+        const QVariantMap l = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ?").arg(table), {iu}).value(0);
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_EQ(l.value(drapeau).toString(), r.recu ? "ok" : "no");
+        if (!etat.isEmpty()) EXPECT_EQ(l.value("etat").toString(), etat) << "l'état du contrat n'est pas le drapeau";
+        // A change made here tells the synchronisation once it is in the file; a row received asks
+        // for no upload.
+        EXPECT_EQ(sync.debounceArme(), !r.recu);
+        // A flag the values name is written as named, whichever road.
+        bdd().db().execute(QStringLiteral("DELETE FROM %1").arg(table));
+        if (!r.insere) bdd().db().execute(QStringLiteral("INSERT INTO %1 (iu, idm, id_suc, status, %2) VALUES (?, 'M1', 'S1', '0', 'no')").arg(table, drapeau), {iu});
+        QVariantMap nomme = valeurs;
+        nomme.insert(drapeau, r.recu ? "no" : "ok");
+        r.ecrire(table, nomme, iu);
+        EXPECT_EQ(bdd().rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE iu = ?").arg(drapeau, table), {iu}).value(0).value(drapeau).toString(),
+                  r.recu ? "no" : "ok");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, MarquesDesEcritures, ::testing::ValuesIn(routesDEcriture),
+                         [](const ::testing::TestParamInfo<RouteDEcriture>& i) { return std::string(i.param.nom); });
+
+// A transaction tells the synchronisation once committed, never before (nothing is in the file
+// yet) and never after a rollback; the tables of a savepoint undone are not told.
+TEST_F(DatabaseServiceTest, UneTransactionAnnonceSesLignesUneFoisValidee)
+{
+    ouvrirBase();
+    auto& sync = AutoSyncService::instance();
+    sync.reinitialiser();
+    bool armeDedans = true;
+    bdd().transaction([&](Transaction& t) {
+        t.insert("clients", {{"client", "A"}, {"iu", "C1"}});
+        armeDedans = sync.debounceArme();
+    });
+    EXPECT_FALSE(armeDedans);
+    EXPECT_TRUE(sync.debounceArme());
+    sync.reinitialiser();
+    EXPECT_THROW(bdd().transaction([](Transaction& t) {
+        t.update("clients", {{"tel", "1"}}, "iu = ?", {"C1"});
+        throw std::runtime_error("échec");
+    }), std::runtime_error);
+    EXPECT_FALSE(sync.debounceArme());
+    // A table outside the synchronisation is written as it is and told nothing.
+    bdd().transaction([](Transaction& t) { t.insert("login", {{"email", "a@b.cd"}}); });
+    EXPECT_FALSE(sync.debounceArme());
+    // The outer transaction commits, its savepoint was undone: only what stayed is told, and it is.
+    const QString tel = bdd().rawQuery("SELECT tel FROM clients WHERE iu = 'C1'").value(0).value("tel").toString();
+    bdd().transaction([](Transaction&) {
+        try {
+            bdd().transaction([](Transaction& t) {
+                t.update("clients", {{"tel", "2"}}, "iu = ?", {"C1"});
+                throw std::runtime_error("échec");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    });
+    EXPECT_FALSE(sync.debounceArme());
+    EXPECT_EQ(bdd().rawQuery("SELECT tel FROM clients WHERE iu = 'C1'").value(0).value("tel").toString(), tel);
+}
+
+// The demo server keeps the rows devices send as they come: its transactions add no flag, where
+// the program's mark the same writes (a product's flag has no default).
+TEST_F(DatabaseServiceTest, LesTransactionsDuServeurNeMarquentRien)
+{
+    SqliteDb& db = ouvrirBase();
+    for (const auto m : {Transaction::Marques::Aucune, Transaction::Marques::Programme}) {
+        const bool serveur = m == Transaction::Marques::Aucune;
+        SCOPED_TRACE(serveur ? "serveur" : "programme");
+        db.execute("DELETE FROM produits");
+        db.execute("INSERT INTO produits (produit, iu, etat) VALUES ('A', 'P1', 'ok')");
+        db.exec("BEGIN IMMEDIATE");
+        Transaction t(db, nullptr, m);
+        t.update("produits", {{"pv", 2}}, "iu = ?", {"P1"});
+        t.insert("produits", {{"produit", "B"}, {"iu", "P2"}});
+        db.exec("COMMIT");
+        EXPECT_EQ(t.tablesMarquees().isEmpty(), serveur);
+        EXPECT_EQ(db.scalaire("SELECT etat FROM produits WHERE iu = 'P1'").toString(), serveur ? "ok" : "no");
+        const QVariant neuve = db.scalaire("SELECT etat FROM produits WHERE iu = 'P2'");
+        if (serveur) EXPECT_TRUE(neuve.isNull()) << neuve.toString().toStdString();
+        else EXPECT_EQ(neuve.toString(), "no");
+    }
 }
 
 TEST_F(DatabaseServiceTest, WritesScheduleAnUploadOnlyForSynchronisedTables)

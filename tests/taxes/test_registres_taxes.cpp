@@ -204,7 +204,8 @@ TEST_F(Registres, ExportSendsEveryRowAndImportWritesKeyedRowsOnly)
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l.first().value("idm").toString(), "M1");
     EXPECT_EQ(l.first().value("status").toString(), "0");
-    EXPECT_EQ(l.first().value("etat").toString(), "no");
+    // The server's row is written as sent: it never goes back up over another device's change.
+    EXPECT_EQ(l.first().value("etat").toString(), "ok");
     EXPECT_TRUE(requete("SELECT * FROM contribuables WHERE iu = '' OR iu IS NULL").isEmpty());
     EXPECT_TRUE(noms(e->affiches(), "nom_contribuable").contains("Kabila"));
 

@@ -198,7 +198,8 @@ TEST_F(Passagers, EchangeManuelDUnePeriode)
     attendre(p->_envoyerPassagersAvecDates(QDate(2026, 12, 1), QDate(2026, 12, 18)));
     EXPECT_TRUE(f->aAffiche("Passagers synchronisés avec succès !"));
     EXPECT_EQ(distant("passagers").size(), 2);
-    // Received back: the known keys are updated and marked for upload, the new one is added.
+    // Received back: the known keys are updated, the new one is added, each written as sent so that
+    // none goes back up over another device's newer change.
     demo::transport::ajouterLigneTransport(serveur(), "passagers", {{"iu", "P7"}, {"nom", "Nouveau"}, {"idm", "M1"}, {"id_suc", "S1"},
                                                                     {"status", "0"}, {"date_operation", "2026-12-12"}});
     bdd().execute("UPDATE passagers SET etat = 'ok'");
@@ -206,7 +207,7 @@ TEST_F(Passagers, EchangeManuelDUnePeriode)
     EXPECT_TRUE(f->aAffiche("Passagers importés avec succès !"));
     const Lignes l = local("SELECT iu, nom, etat FROM passagers ORDER BY id");
     ASSERT_EQ(l.size(), 3);
-    EXPECT_EQ(l.at(0).value("etat").toString(), "no");
+    for (const auto& ligne : l) EXPECT_EQ(ligne.value("etat").toString(), "ok") << ligne.value("iu").toString().toStdString();
     EXPECT_EQ(l.at(2).value("nom").toString(), "Nouveau");
     serveur().forcer("/zolt/mob/sync_passagers.php", demo::Reponse::brut("x", "text/plain", 500));
     attendre(p->_envoyerPassagersAvecDates(QDate(2026, 12, 1), QDate(2026, 12, 18)));

@@ -91,6 +91,8 @@ TEST_F(ImportExportVentes, ExportSendsThePeriodThenImportAddsOnlyUnknownRows)
     EXPECT_DOUBLE_EQ(b.first().value("tot_pv").toDouble(), 10);
     EXPECT_EQ(b.first().value("etat").toString(), "ok");
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM journaliers").first().value("n").toInt(), 2);
+    // The payments received are written as sent, as the lines are: none goes back up.
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM journaliers WHERE etat IS NOT 'ok'").first().value("n").toInt(), 0);
     EXPECT_TRUE(attendreQue([&] { return BarreMessage::textesVisibles(ecran).join("|").contains("Données de paiement importés avec succès"); }));
 
     // Again: nothing new.

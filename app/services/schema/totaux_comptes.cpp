@@ -343,9 +343,9 @@ void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QStri
                            {liste, idm});
             }
             // The rows found first, the keys leading (the planner would otherwise walk the table's index
-            // for each key).
-            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1 ORDER BY o.rowid) UPDATE operations SET status = x.v "
-                                      "FROM x WHERE operations.rowid = x.r")
+            // for each key). The server holds each as it now stands here: nothing of it goes back up.
+            db.execute(QStringLiteral("WITH x AS MATERIALIZED (SELECT o.rowid AS r, j.value AS v FROM %1 ORDER BY o.rowid) UPDATE operations SET status = x.v, "
+                                      "etat = 'ok' FROM x WHERE operations.rowid = x.r")
                            .arg(changees),
                        {liste, idm});
         });

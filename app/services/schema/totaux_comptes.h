@@ -38,8 +38,9 @@ void enBloc(SqliteDb& db, const std::function<void()>& inserer);
 // Gives the operations of `idm` whose key `statuts` names the status it holds for it, in one
 // statement, each account first moved by the difference its rows make (the rows are here, so
 // their account already sums them), the members' figures moved around it. An operation deleted
-// here ("1") keeps its deletion, which is final. A download flipping thousands of statuses costs
-// one search of the key's index per row.
+// here ("1") keeps its deletion, which is final. The statuses are the server's: the rows are
+// written as sent. A download flipping thousands of statuses costs one search of the key's index
+// per row.
 void changerStatuts(SqliteDb& db, const QString& idm, const QHash<QString, QString>& statuts);
 
 // Gives each account that the operations past row `apresRowid` name (of the account kinds'

@@ -1,0 +1,276 @@
+// Every change a device makes goes up, whatever road wrote it: over the write roads of the table,
+// each synchronised row a road adds or changes is marked to be sent afterwards, and each row a
+// receiving road writes (a download's merge, an import of the server's rows, the marks of what was
+// sent) stays marked as sent. No road states what it writes: the synchronised tables are read
+// whole before and after it, every row first marked as sent, and each row that differs is checked.
+// A road listed in the table is covered.
+#include "route_ecriture.h"
+#include "services/api_http.h"
+#include "services/auto_sync_service.h"
+#include "services/sync_registry.h"
+#include <QHash>
+#include <functional>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <string>
+
+namespace zolt::test::ecritures {
+
+namespace {
+
+// Rows a road does not touch: enough that a road which writes every row of a table is seen.
+constexpr int rowsSemees = 12;
+
+// One synchronised table of the file: its upload flag, and the condition of its rows that are
+// never sent (a cart still open, an opening balance), whose flag says nothing.
+struct TableSuivie {
+    QString table;
+    QString drapeau;
+    QString jamaisEnvoyee;
+};
+
+QList<TableSuivie> tablesSuivies(SqliteDb& db)
+{
+    QHash<QString, QString> jamaisEnvoyees;
+    for (const SyncSpec& s : SyncRegistry::specs())
+        if (s.extraWhere) jamaisEnvoyees.insert(QString::fromUtf8(s.table), QStringLiteral("NOT (%1)").arg(QString::fromUtf8(s.extraWhere)));
+    QList<TableSuivie> r;
+    for (const QVariantMap& l : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString table = l.value(QStringLiteral("name")).toString();
+        const auto drapeau = SyncRegistry::drapeauDe(table);
+        const auto colonnes = DatabaseService::colonnesDe(db, table);
+        if (!drapeau || !colonnes || !colonnes->contains(*drapeau)) continue;
+        r.append({table, *drapeau, jamaisEnvoyees.value(table)});
+    }
+    return r;
+}
+
+// The product's stock figures, which every device works out from the journal it holds (the
+// movements and sales go up themselves, and the server keeps its own): a recompute is not a
+// change of the product.
+bool figureDeStock(const QString& table, const QString& colonne)
+{
+    static const QSet<QString> figures{QStringLiteral("qte"), QStringLiteral("tot_pa"), QStringLiteral("tot_pv")};
+    return table == QLatin1String("produits") && figures.contains(colonne);
+}
+
+// Every row of each table by its row id, and the ids of those never sent.
+struct Photo {
+    QHash<QString, QHash<qint64, QVariantMap>> lignes;
+    QHash<QString, QSet<qint64>> jamaisEnvoyees;
+};
+
+const QString colonneRowid = QStringLiteral("_rowid_photo");
+
+Photo photographier(SqliteDb& db, const QList<TableSuivie>& tables)
+{
+    Photo p;
+    for (const TableSuivie& t : tables) {
+        auto& lignes = p.lignes[t.table];
+        for (QVariantMap l : db.query(QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(colonneRowid, identifiant(t.table))))
+            lignes.insert(l.take(colonneRowid).toLongLong(), l);
+        if (!t.jamaisEnvoyee.isEmpty())
+            for (const QVariantMap& l : db.query(QStringLiteral("SELECT rowid AS r FROM %1 WHERE %2").arg(identifiant(t.table), t.jamaisEnvoyee)))
+                p.jamaisEnvoyees[t.table].insert(l.value(QStringLiteral("r")).toLongLong());
+    }
+    return p;
+}
+
+// The columns whose value differs, but the flag: "colonne: avant → après".
+QStringList differences(const QString& table, const QVariantMap& avant, const QVariantMap& apres, const QString& drapeau)
+{
+    QStringList d;
+    for (auto it = apres.cbegin(); it != apres.cend(); ++it) {
+        if (it.key() == drapeau || figureDeStock(table, it.key())) continue;
+        const QVariant v = avant.value(it.key());
+        if (v == it.value() && v.isNull() == it.value().isNull()) continue;
+        d << QStringLiteral("%1: %2 → %3").arg(it.key(), v.isNull() ? QStringLiteral("NULL") : v.toString(),
+                                               it.value().isNull() ? QStringLiteral("NULL") : it.value().toString());
+    }
+    return d;
+}
+
+QString nommer(const TableSuivie& t, qint64 rowid, const QVariantMap& l)
+{
+    const QString iu = l.value(QStringLiteral("iu")).toString();
+    return QStringLiteral("%1 #%2%3").arg(t.table).arg(rowid).arg(iu.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(iu));
+}
+
+struct Constat {
+    QStringList oublis;          // changed, and not marked as the road's kind requires
+    QStringList sansChangement;  // marked to go up, nothing of it changed
+    int ecrites = 0;             // rows added, changed or marked
+};
+
+// What the road did to each table: every row it added or changed carries the flag its kind
+// requires ("no" for a change made here, "ok" for a row received). A road that writes may also
+// send what it wrote through a script of its own and mark it sent: a row marked "ok" whose key
+// the server received during the road is such a row. `envoye(iu)` tells.
+Constat constater(const QList<TableSuivie>& tables, const Photo& avant, const Photo& apres, bool recoit,
+                  const std::function<bool(const QString&)>& envoye)
+{
+    Constat c;
+    const QString attendu = recoit ? QStringLiteral("ok") : QStringLiteral("no");
+    const auto conforme = [&](const QVariantMap& l, const QString& drapeau) {
+        if (drapeau == attendu) return true;
+        const QString iu = l.value(QStringLiteral("iu")).toString();
+        return !recoit && drapeau == QLatin1String("ok") && !iu.isEmpty() && envoye(iu);
+    };
+    for (const TableSuivie& t : tables) {
+        const auto& anciennes = avant.lignes.value(t.table);
+        const auto& nouvelles = apres.lignes.value(t.table);
+        for (auto it = nouvelles.cbegin(); it != nouvelles.cend(); ++it) {
+            if (apres.jamaisEnvoyees.value(t.table).contains(it.key())) continue;
+            const auto ancienne = anciennes.constFind(it.key());
+            const QString drapeau = it.value().value(t.drapeau).toString();
+            if (ancienne == anciennes.cend()) {
+                ++c.ecrites;
+                if (!conforme(it.value(), drapeau))
+                    c.oublis << QStringLiteral("%1 ajoutée, %2 = '%3'").arg(nommer(t, it.key(), it.value()), t.drapeau, drapeau);
+                continue;
+            }
+            const QStringList d = differences(t.table, *ancienne, it.value(), t.drapeau);
+            if (d.isEmpty()) {
+                if (drapeau != ancienne->value(t.drapeau).toString()) ++c.ecrites;
+                if (!recoit && drapeau == QLatin1String("no") && ancienne->value(t.drapeau).toString() != QLatin1String("no"))
+                    c.sansChangement << nommer(t, it.key(), it.value());
+                continue;
+            }
+            ++c.ecrites;
+            if (!conforme(it.value(), drapeau))
+                c.oublis << QStringLiteral("%1 changée (%2), %3 = '%4'").arg(nommer(t, it.key(), it.value()), d.mid(0, 4).join(QStringLiteral(", ")),
+                                                                             t.drapeau, drapeau);
+        }
+    }
+    return c;
+}
+
+// What the demo server received from the `depuis`-th request on, as one text to look keys up in.
+QString recuParLeServeur(const demo::ServeurDemo& s, qsizetype depuis)
+{
+    QString texte;
+    const QList<demo::Requete>& r = s.requetes();
+    for (qsizetype i = depuis; i < r.size(); ++i) {
+        for (const QString& v : r.at(i).champs) texte += v + QLatin1Char('\n');
+        texte += QString::fromUtf8(r.at(i).corps) + QLatin1Char('\n');
+    }
+    return texte;
+}
+
+// Every row marked as sent, as on a device whose every change has gone up.
+void toutMarquerEnvoye(SqliteDb& db, const QList<TableSuivie>& tables)
+{
+    for (const TableSuivie& t : tables)
+        db.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 IS NOT 'ok'").arg(identifiant(t.table), identifiant(t.drapeau)));
+}
+
+// What a road left wrong over its three runs, as the cost check runs it: before each run of a
+// road that writes, every row of the file is marked as sent, so that a change it forgets to mark
+// is seen; each fault on a line. The rows it marked with nothing changed go to the console.
+QStringList oublisDeLaRoute(const Route& route, Banc& b, const demo::ServeurDemo& serveur)
+{
+    const bool recoit = route.ecritCeQuIlRecoit();
+    if (route.preparer) route.preparer(b);
+    route.semer(b, 0, rowsSemees);
+    AutoSyncService::instance().preparerTables(b.db);
+    const QList<TableSuivie> tables = tablesSuivies(b.db);
+    EXPECT_FALSE(tables.isEmpty());
+    const SynchronisationTenue tenue(route.passeDEnvoi);
+    AutoSyncService& sync = AutoSyncService::instance();
+    QStringList oublis;
+    for (int k = 0; k < 3; ++k) {
+        if (route.avant) route.avant(b, k);
+        EXPECT_TRUE(Attente::attendreQue([&] { return !sync.passeEnCours(); }, 120000));
+        if (!recoit) toutMarquerEnvoye(b.db, tables);
+        const Photo avant = photographier(b.db, tables);
+        const qsizetype requetes = serveur.requetes().size();
+        route.parcourir(b, k);
+        EXPECT_TRUE(Attente::attendreQue([&] { return !sync.passeEnCours(); }, 120000));
+        const QString envois = recuParLeServeur(serveur, requetes);
+        const Constat c = constater(tables, avant, photographier(b.db, tables), recoit, [&](const QString& iu) { return envois.contains(iu); });
+        for (const QString& o : c.oublis) oublis << QStringLiteral("tour %1 : %2").arg(k).arg(o);
+        if (!c.sansChangement.isEmpty())
+            std::cout << "[ marques ] " << route.nom << " : " << c.sansChangement.size() << " ligne(s) marquée(s) sans changement : "
+                      << c.sansChangement.mid(0, 6).join(QStringLiteral(", ")).toStdString() << '\n';
+    }
+    return oublis;
+}
+
+class MarquesDEnvoi : public BancDeRoutes, public ::testing::WithParamInterface<Route> {};
+
+// The roads that write only what is never sent (a cart still open, a stock figure) or tables no
+// flag sends pass as well: they are covered for the day they write more.
+TEST_P(MarquesDEnvoi, ChaqueLigneChangeeEstMarqueeSelonSaRoute)
+{
+    const Route& route = GetParam();
+    Banc b = banc();
+    const QStringList oublis = oublisDeLaRoute(route, b, serveur());
+    EXPECT_TRUE(oublis.isEmpty()) << (route.ecritCeQuIlRecoit() ? "lignes reçues qui remonteraient :\n" : "changements qui ne remonteront pas :\n")
+                                  << oublis.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, MarquesDEnvoi, ::testing::ValuesIn(toutesLesRoutes()),
+                         [](const ::testing::TestParamInfo<Route>& i) { return i.param.nom; });
+
+// The check itself, on roads made for it: a change written by a statement of its own that forgets
+// the flag is named, the same change through a transaction is not; a receiving road that writes a
+// row received as a change is named, one that writes it as received is not; a row a road sent
+// through a script of its own and marked sent passes, one marked sent without being sent does not.
+struct RouteEssai {
+    const char* nom;
+    bool recoit;
+    bool fautive;
+    std::function<void(Banc&, int k)> parcourir;
+};
+
+class ConstatDesMarques : public BancDeRoutes, public ::testing::WithParamInterface<RouteEssai> {};
+
+// A customer of the branch, already sent.
+void semerClientsEnvoyes(Banc& b, int debut, int n)
+{
+    b.semer("clients", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}},
+            {{"client", "'Client ' || i"}, {"iu", "'CL' || i"}});
+}
+
+QString cleClientEssai(int k) { return QStringLiteral("CL%1").arg(k); }
+
+const RouteEssai routesEssai[] = {
+    {"instruction_sans_drapeau", false, true,
+     [](Banc& b, int k) { b.db.execute("UPDATE clients SET tel = '0899' WHERE iu = ?", {cleClientEssai(k)}); }},
+    {"instruction_avec_drapeau", false, false,
+     [](Banc& b, int k) { b.db.execute("UPDATE clients SET tel = '0899', etat = 'no' WHERE iu = ?", {cleClientEssai(k)}); }},
+    {"transaction", false, false,
+     [](Banc&, int k) { bdd().transaction([&](Transaction& t) { t.update("clients", {{"tel", "0899"}}, "iu = ?", {cleClientEssai(k)}); }); }},
+    {"ajout_marque_envoye", false, true,
+     [](Banc&, int k) { bdd().insert("clients", {{"client", "Neuf"}, {"iu", QStringLiteral("NEUF%1").arg(k)}, {"etat", "ok"}}); }},
+    {"envoye_pendant_la_route", false, false,
+     [](Banc& b, int k) {
+         const QString iu = QStringLiteral("ENVOI%1").arg(k);
+         bdd().insert("clients", {{"client", "Envoyé"}, {"iu", iu}, {"idm", b.idm}, {"id_suc", b.idsuc}});
+         Attente::attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/ping.php"), champsDe("iu", iu), std::chrono::seconds(10)));
+         b.db.execute("UPDATE clients SET etat = 'ok' WHERE iu = ?", {iu});
+     }},
+    {"reception_ecrite_comme_changement", true, true,
+     [](Banc&, int k) { bdd().transaction([&](Transaction& t) { t.update("clients", {{"tel", "0777"}}, "iu = ?", {cleClientEssai(k)}); }); }},
+    {"reception_ecrite_comme_recue", true, false,
+     [](Banc&, int k) { bdd().transaction([&](Transaction& t) { t.updateRecu("clients", {{"tel", "0777"}}, "iu = ?", {cleClientEssai(k)}); }); }},
+};
+
+TEST_P(ConstatDesMarques, NommeLaLigneOublieeEtElleSeule)
+{
+    const RouteEssai& e = GetParam();
+    Route r{e.nom, {}, semerClientsEnvoyes, {}, e.parcourir};
+    r.recoit = e.recoit;
+    Banc b = banc();
+    const QStringList oublis = oublisDeLaRoute(r, b, serveur());
+    if (e.fautive)
+        EXPECT_EQ(oublis.size(), 3) << oublis.join('\n').toStdString();
+    else
+        EXPECT_TRUE(oublis.isEmpty()) << oublis.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Essais, ConstatDesMarques, ::testing::ValuesIn(routesEssai),
+                         [](const ::testing::TestParamInfo<RouteEssai>& i) { return std::string(i.param.nom); });
+}
+}
