@@ -35,23 +35,7 @@ struct CasImport {
 };
 
 // Products of branch S1, each of its own barcode, with a stock the server counts (1 to 7).
-void produitsServeur(demo::ServeurDemo& s)
-{
-    QList<QJsonObject> l;
-    l.reserve(lignesRecues);
-    for (int i = 0; i < lignesRecues; ++i)
-        l << QJsonObject{{"iu", QStringLiteral("PR%1").arg(i, 6, 10, QLatin1Char('0'))},
-                         {"barcode", QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))},
-                         {"produit", QStringLiteral("Article %1").arg(i)},
-                         {"qte", i % 7 + 1},
-                         {"pa", 1},
-                         {"pv", 2},
-                         {"nature", "Produit"},
-                         {"status", "0"},
-                         {"idm", "M1"},
-                         {"id_suc", "S1"}};
-    demo::stockerLignes(s, "produits", "M1", l);
-}
+void produitsServeur(demo::ServeurDemo& s) { demo::stockerLignes(s, "produits", "M1", produitsDuServeur(lignesRecues)); }
 
 // Sale lines of another device, of a day of the year the import covers.
 void ventesServeur(demo::ServeurDemo& s) { demo::stockerLignes(s, "ventes", "M1", ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); }
