@@ -657,8 +657,8 @@ Echange demanderAvecCle(quint16 port, const QByteArray& cle, std::chrono::millis
 // (or sending a wrong key), reconnecting as soon as they are closed, never keep the shop's own
 // devices out: every keyed request is answered, while the server never holds more connections
 // without the key than its share. The peers are given a minute to show their key, so that they
-// leave only to make room: a server that kept them would leave a device waiting past its 30 s, where
-// one that makes room answers in milliseconds (how long it took is printed; the benchmarks time it).
+// leave only to make room: a server that kept them would leave a device waiting past its 30 s,
+// where one that makes room answers in milliseconds (the longest it took is printed).
 TEST_F(ServeurLocalTest, KeyedDevicesAreServedWhateverKeylessPeersDo)
 {
     // Some six hundred descriptors for the peers, as many again for the server's side: this
