@@ -150,37 +150,6 @@ void ecrire(const QString& ligne)
     std::fflush(stdout);
 }
 
-// ---- The interface thread's stalls
-
-// The longest time the interface thread went without running a timer due every 5 ms.
-class Veilleur {
-public:
-    Veilleur()
-    {
-        _t.setInterval(5);
-        QObject::connect(&_t, &QTimer::timeout, [this] {
-            _pire = std::max(_pire, _dernier.nsecsElapsed() / 1e6);
-            _dernier.restart();
-        });
-        _dernier.start();
-        _t.start();
-    }
-    // The longest gap since the last reading, the one still open included (work that never gave
-    // the loop back would otherwise not count); the next reading starts from now.
-    double relever()
-    {
-        const double r = std::max(_pire, _dernier.nsecsElapsed() / 1e6);
-        _pire = 0;
-        _dernier.restart();
-        return r;
-    }
-
-private:
-    QTimer _t;
-    QElapsedTimer _dernier;
-    double _pire = 0;
-};
-
 // ---- A device of the local network: plain sockets in a thread of its own
 
 struct ReponseLocale {
@@ -477,7 +446,7 @@ void constater(Scene& s)
 
 struct Mesure {
     QElapsedTimer depuis;
-    Veilleur* veilleur = nullptr;
+    bench::Veilleur* veilleur = nullptr;
     Scene* scene = nullptr;
     double ms = 0, arretPendantMs = 0, arretApresMs = 0;
     bool fini = false;
@@ -534,7 +503,7 @@ using Longue = std::function<QCoro::Task<>(Mesure*, PremierRapport)>;
 Mesure mesurer(const Longue& longue, Scene* scene)
 {
     Mesure m;
-    Veilleur v;
+    bench::Veilleur v;
     m.veilleur = &v;
     m.scene = scene;
     PremierRapport premier;

@@ -110,30 +110,6 @@ std::map<QString, int> remplirServeurImport(int n)
     return {{"Produits", produits}, {"Ventes", ventes}, {"Entrées stock", mouvements}, {"Clients", clients}, {"Journaliers", journaliers}};
 }
 
-// The longest time the event loop went without running a timer due every 5 ms.
-struct Veilleur {
-    QTimer t;
-    QElapsedTimer dernier;
-    double pire = 0;
-    Veilleur()
-    {
-        t.setInterval(5);
-        QObject::connect(&t, &QTimer::timeout, [this] {
-            pire = std::max(pire, dernier.nsecsElapsed() / 1e6);
-            dernier.restart();
-        });
-        dernier.start();
-        t.start();
-    }
-    // The longest gap, the one still running at the end included: work that ends in a long run
-    // without returning to the loop would otherwise never be counted.
-    double fin()
-    {
-        t.stop();
-        return std::max(pire, dernier.nsecsElapsed() / 1e6);
-    }
-};
-
 // One silent import timed step by step.
 struct MesureImport {
     double totalMs = 0, pireArretMs = 0;
@@ -149,7 +125,7 @@ MesureImport importer()
     auto finirEtape = [&] {
         if (!courante.isEmpty()) m.msParEtape[courante] += etape.nsecsElapsed() / 1e6;
     };
-    Veilleur v;
+    bench::Veilleur v;
     tout.start();
     m.ok = executer(DashboardImportService().importAllSilencieux(
         QDate(2026, 1, 1), QDate(2026, 12, 31),
@@ -165,7 +141,7 @@ MesureImport importer()
         {}));
     finirEtape();
     m.totalMs = tout.nsecsElapsed() / 1e6;
-    m.pireArretMs = v.fin();
+    m.pireArretMs = v.relever();
     return m;
 }
 
@@ -273,11 +249,11 @@ void EnvoiVentes(benchmark::State& state)
         auto serveur = std::make_unique<ServeurEnfant>();
         auto appareil = std::make_unique<Appareil>();
         ventesLocales(lignesVentes);
-        Veilleur v;
+        bench::Veilleur v;
         state.ResumeTiming();
         executer(SalesImportExportService::envoiVentes(nullptr, "2026-01-01", "2026-12-31"));
         state.PauseTiming();
-        state.counters["arret_max_ms"] = v.fin();
+        state.counters["arret_max_ms"] = v.relever();
         if (envoyees() != lignesVentes) erreur = QStringLiteral("%1 lignes marquées envoyées").arg(envoyees());
         // The marking alone, on the same rows again, as the upload marks them: slices of 400,
         // one transaction each.
@@ -310,11 +286,11 @@ void ReceptionVentes(benchmark::State& state)
         }
         auto cible = std::make_unique<Appareil>();
         if (plein) executer(SalesImportExportService::recevoirVentes(nullptr, "2026-01-01", "2026-12-31"));
-        Veilleur v;
+        bench::Veilleur v;
         state.ResumeTiming();
         executer(SalesImportExportService::recevoirVentes(nullptr, "2026-01-01", "2026-12-31"));
         state.PauseTiming();
-        state.counters["arret_max_ms"] = v.fin();
+        state.counters["arret_max_ms"] = v.relever();
         const int n = bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt();
         if (n != lignesVentes) erreur = QStringLiteral("%1 lignes reçues").arg(n);
         cible.reset();
@@ -347,7 +323,7 @@ void PurgeVentes(benchmark::State& state)
         QDialog* d = nullptr;
         while (!(d = page->findChild<QDialog*>("confirmationPurge"))) bench::attendreEvenement();
         d->findChild<QLineEdit*>("motDePasseAdmin")->setText("secret1");
-        Veilleur v;
+        bench::Veilleur v;
         state.ResumeTiming();
         if (qEnvironmentVariableIsSet("ZOLT_BENCH_IMPORT_ETAPES")) {
             std::printf("-> purge\n");
@@ -356,7 +332,7 @@ void PurgeVentes(benchmark::State& state)
         d->findChild<QPushButton*>("confirmerPurge")->click();
         while (page->occupe()) bench::attendreEvenement();
         state.PauseTiming();
-        state.counters["arret_max_ms"] = v.fin();
+        state.counters["arret_max_ms"] = v.relever();
         if (bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt() != 0) erreur = QStringLiteral("les ventes locales sont restées");
         page.reset();
         appareil.reset();

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,35 @@ inline void repartirPointeMemoire()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
+
+// The longest time the interface thread went without running a timer due every 5 ms.
+class Veilleur {
+public:
+    Veilleur()
+    {
+        _t.setInterval(5);
+        QObject::connect(&_t, &QTimer::timeout, [this] {
+            _pire = std::max(_pire, _dernier.nsecsElapsed() / 1e6);
+            _dernier.restart();
+        });
+        _dernier.start();
+        _t.start();
+    }
+    // The longest gap since the last reading, the one still open included (work that never gave
+    // the loop back would otherwise not count); the next reading starts from now.
+    double relever()
+    {
+        const double r = std::max(_pire, _dernier.nsecsElapsed() / 1e6);
+        _pire = 0;
+        _dernier.restart();
+        return r;
+    }
+
+private:
+    QTimer _t;
+    QElapsedTimer _dernier;
+    double _pire = 0;
+};
 
 // The 95th percentile of timed runs, in milliseconds.
 class Chrono {

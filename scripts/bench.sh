@@ -5,6 +5,10 @@
 #   bash scripts/bench.sh [benchmark options]   every benchmark program
 #   bash scripts/bench.sh croissance            the paths that must stay linear or flat, at a small
 #                                               and a large data size, with the ratio of the two
+#   bash scripts/bench.sh verrou AUTRE_BUILD     the long works met by a writer of another process,
+#                                               here and with another build's (a previous release's
+#                                               build-bench), runs interleaved, with the ratio of
+#                                               each figure and a mark past 1.2 times
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 bash "$racine/scripts/install-dependencies.sh"
@@ -45,6 +49,43 @@ for nom, a in petit.items():
 PY
   rm -rf "$sortie"
 }
+
+# One benchmark program here and in another build, two runs each, interleaved, on the same two
+# cores: each figure's mean here, there, their ratio, marked when this build's is past 1.2 times.
+comparer() {
+  local programme=$1 autre=$2 sortie tour
+  sortie=$(mktemp -d)
+  for tour in 1 2; do
+    taskset -c 0,1 "$autre/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
+    taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
+  done
+  python3 - "$sortie" <<'PY'
+import collections, glob, json, sys
+mesures = collections.defaultdict(lambda: collections.defaultdict(list))
+for chemin in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    quoi = chemin.rsplit("/", 1)[1].split("-")[0]
+    for b in json.load(open(chemin))["benchmarks"]:
+        mesures[b["name"].split("/")[0]][quoi].append(b)
+def moyenne(l, cle):
+    v = [b.get(cle, 0) for b in l]
+    return sum(v) / len(v) if v else 0
+print(f"{'travail':88} {'mesure':18} {'avant':>10} {'ici':>10} {'rapport':>8}")
+for nom, q in mesures.items():
+    for cle in ("real_time", "attente_max_ms", "pauses_prises", "arret_fenetre_ms"):
+        a, b = moyenne(q["avant"], cle), moyenne(q["ici"], cle)
+        r = b / a if a else 0
+        # The pauses taken follow the work's length: told, not judged.
+        pire = cle != "pauses_prises" and r > 1.2
+        print(f"{nom[:88]:88} {cle:18} {a:10.1f} {b:10.1f} {r:8.2f}{'  — au-delà de 1,2' if pire else ''}")
+PY
+  rm -rf "$sortie"
+}
+
+if [ "${1:-}" = verrou ]; then
+  [ -x "${2:-}/bench/bench_verrou_autre_processus" ] || { echo "usage : bash scripts/bench.sh verrou AUTRE_BUILD (un build-bench qui a bench_verrou_autre_processus)" >&2; exit 2; }
+  comparer bench_verrou_autre_processus "$2"
+  exit 0
+fi
 
 if [ "${1:-}" = croissance ]; then
   # Ten times the data between the two runs.

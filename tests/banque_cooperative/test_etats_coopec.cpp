@@ -65,7 +65,9 @@ TEST_F(EtatsCoopec, TheDownloadWindowStaysUpUntilTheEndWhateverTheOutcome)
     auto* e = ouvrir<MembresCoopecScreen>();
     for (const bool panne : {false, true}) {
         demo::Reponse lente = panne ? demo::Reponse::erreur("panne", 500) : demo::Reponse::json({{"status", "success"}, {"data", QJsonArray()}});
-        lente.delaiMs = 300;
+        // Long beside the checks made while it is awaited, so that a loaded machine does not end
+        // it before them.
+        lente.delaiMs = 3000;
         serveur().forcer("/zolt/mob/recuperer_membresCoopec.php", lente);
         e->recevoirMembresEpargne();
         QDialog* d = nullptr;

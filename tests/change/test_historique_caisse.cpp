@@ -321,7 +321,7 @@ TEST_F(HistoriqueCaisse, TheLoadStartedLastIsShownWhenAnEarlierOneAnswersLater)
                                          postes(CaisseChangeService::script(), "get_history").last().champ("search") == "s"; }));
     serveur().nePlusForcer(CaisseChangeService::script());
     trouver<QLineEdit>(f, "rechercheHistorique")->setText("solde");
-    ASSERT_TRUE(attendreQue([&] { return !e->travailEnCours(); }, 5000));
+    ASSERT_TRUE(attendreQue([&] { return !e->travailEnCours(); }));
     EXPECT_EQ(cles(f->lignes()), QStringList({"NEUF"}));
 }
 }

@@ -205,7 +205,7 @@ TEST_F(DialogueCode, ComptesAReboursEtCollage)
 
     d = new CodeInscriptionDialog({{"ref", "R1"}, {"delai_renvoi", 0}}, f.fenetre.get());
     d->show();
-    ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(d, "renvoyerCode")->isEnabled(); }, 3000));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(d, "renvoyerCode")->isEnabled(); }));
     EXPECT_EQ(trouver<QPushButton>(d, "renvoyerCode")->text(), "Renvoyer le code");
 
     // Five digits in the clipboard: nothing to paste.

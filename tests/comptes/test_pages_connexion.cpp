@@ -165,8 +165,10 @@ TEST_F(PagesConnexion, EntreeSurLaPageDeBureau)
     cliquer(page, "creerCompte");
     ASSERT_EQ(f.route(), "RegisterWindows");
     serveur().forcer("/zolt/mob/signin.php", [] {
+        // Long beside the checks made while it is awaited, so that a loaded machine does not end
+        // it before them.
         auto r = demo::Reponse::json({{"status", "error"}, {"message", "lent"}});
-        r.delaiMs = 400;
+        r.delaiMs = 4000;
         return r;
     }());
     QTest::keyClick(trouver<QLineEdit>(page, "email"), Qt::Key_Return);

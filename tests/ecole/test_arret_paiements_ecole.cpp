@@ -145,10 +145,17 @@ TEST_F(ArretPaiementsEcole, UnArretBrutalNeLaissePasLeTotalPayeEnArriereDesPaiem
     SCOPED_TRACE("graine " + std::to_string(graine));
     QRandomGenerator alea(graine);
     QSet<QString> finis;
+    // The payments the child said it had finished: whole lines only, the last one may be cut.
+    const auto payes = [](const QByteArray& sortie) {
+        QStringList r;
+        for (const QByteArray& l : sortie.left(sortie.lastIndexOf('\n') + 1).split('\n'))
+            if (l.startsWith("PAYE ")) r << QString::fromUtf8(l.mid(5));
+        return r;
+    };
+    // Twenty stops, each after a few payments the child finished and a moment more, so that
+    // they fall anywhere in the run of payments whatever the machine's pace.
     int arrets = 0;
-    QElapsedTimer duree;
-    duree.start();
-    while (arrets < 20 && duree.elapsed() < 150000) {
+    while (arrets < 20) {
         auto enfant = lancer();
         QByteArray sortie;
         ASSERT_TRUE(attendreQue([&] {
@@ -156,17 +163,19 @@ TEST_F(ArretPaiementsEcole, UnArretBrutalNeLaissePasLeTotalPayeEnArriereDesPaiem
             return sortie.contains("PRET") || enfant->state() == QProcess::NotRunning;
         }, 60000));
         ASSERT_EQ(enfant->state(), QProcess::Running) << sortie.toStdString();
-        // A moment anywhere in the run of payments.
-        const int delai = int(alea.bounded(10, 400));
+        const int apres = int(alea.bounded(1, 5)), delai = int(alea.bounded(0, 50));
+        ASSERT_TRUE(attendreQue([&] {
+            sortie += enfant->readAll();
+            return payes(sortie).size() >= apres || enfant->state() == QProcess::NotRunning;
+        }, 60000));
+        ASSERT_EQ(enfant->state(), QProcess::Running) << sortie.toStdString();
         patienter(delai);
         ::kill(pid_t(enfant->processId()), SIGKILL);
         ASSERT_TRUE(attendreQue([&] { return enfant->state() == QProcess::NotRunning; }, 10000));
         sortie += enfant->readAll();
         ++arrets;
-        SCOPED_TRACE("arrêt " + std::to_string(arrets) + " après " + std::to_string(delai) + " ms");
-        // The payments the child had finished: whole lines only, the last one may be cut.
-        for (const QByteArray& l : sortie.left(sortie.lastIndexOf('\n') + 1).split('\n'))
-            if (l.startsWith("PAYE ")) finis.insert(QString::fromUtf8(l.mid(5)));
+        SCOPED_TRACE("arrêt " + std::to_string(arrets) + " après " + std::to_string(apres) + " paiement(s) et " + std::to_string(delai) + " ms");
+        for (const QString& f : payes(sortie)) finis.insert(f);
 
         // Opened again as the program opens it after the stop (its journal is replayed).
         const int debut = int(sortie.indexOf("BASE=")), fin = int(sortie.indexOf('\n', debut));
@@ -204,7 +213,7 @@ TEST_F(ArretPaiementsEcole, UnArretBrutalNeLaissePasLeTotalPayeEnArriereDesPaiem
         }
         if (HasFailure()) break;
     }
-    EXPECT_GE(arrets, 10) << "too few stops in the time given";
-    EXPECT_GT(finis.size(), arrets) << "the child recorded too little between stops";
+    // Each stop came after at least one payment the child finished, each kept under its own key.
+    EXPECT_GE(finis.size(), arrets) << "the payments finished before the stops";
 }
 }

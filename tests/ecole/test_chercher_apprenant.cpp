@@ -275,7 +275,7 @@ TEST_F(AvecEcole, OneSearchAtATimeAndAnAnswerAfterLeavingChangesNothing)
     EXPECT_FALSE(trouver<QPushButton>(e, "boutonScanner")->isEnabled());
     EXPECT_TRUE(trouverAffiche<QProgressBar>(e, QString()) != nullptr);
     EXPECT_EQ(trouverAffiche<QWidget>(e, "feuilleApprenant"), nullptr);
-    ASSERT_TRUE(attendreQue([&] { return !e->recherche(); }, 5000));
+    ASSERT_TRUE(attendreQue([&] { return !e->recherche(); }));
     EXPECT_TRUE(trouver<QPushButton>(e, "boutonScanner")->isEnabled());
     ASSERT_TRUE(e->apprenant());
 

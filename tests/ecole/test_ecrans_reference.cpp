@@ -336,8 +336,9 @@ TEST_F(AnneeCourante, LaModificationDeLAnneeCouranteNOffrePasLaCaseEtUnServeurMu
     d->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // Its answer kept for ten minutes: the check ends by its own 10 s time-out or not at all.
     demo::Reponse muet = demo::Reponse::brut("success", "text/plain");
-    muet.delaiMs = 15000;
+    muet.delaiMs = 600'000;
     serveur().forcer(QStringLiteral("/zolt/mob/checkanne.php"), muet);
     e->ouvrirModification(e->affiches()[0]);
     d = dialogue<QDialog>(QStringLiteral("dialogueModification"));
@@ -345,7 +346,7 @@ TEST_F(AnneeCourante, LaModificationDeLAnneeCouranteNOffrePasLaCaseEtUnServeurMu
     QElapsedTimer chrono;
     chrono.start();
     cocher(d);
-    ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Erreur : La requête a échoué.")); }, 14000));
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Erreur : La requête a échoué.")); }, 100'000));
     EXPECT_GE(chrono.elapsed(), 9000);
     EXPECT_EQ(annee(), QStringLiteral("2024-2025"));
     EXPECT_TRUE(d->isVisible());

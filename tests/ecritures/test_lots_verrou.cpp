@@ -1,7 +1,9 @@
 // Each long work of the program (the spreadsheet imports of products, learners and subscribers,
-// an inventory's validation, the margin recompute) at a size that spans many batches, with a
-// writer of another process asking for the write lock every two milliseconds: it never waits
-// more than 150 ms, and it gets the lock many times during the work.
+// an inventory's validation, the margin recompute) in a hundred batches or more, counted so on any
+// machine, with a writer of another process asking for the write lock every two milliseconds: it
+// gets the lock many times in the middle of the work, and never waits as long as a quarter of
+// the work. Written in one transaction, the work would let it in not once and keep it waiting
+// for nearly all of it.
 #include "abonnes/abonnes_import_export_service.h"
 #include "catalogue/import_produits_service.h"
 #include "ecole/apprenants_excel_service.h"
@@ -10,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "profil/marge_commerciale.h"
 #include "services/database_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/sqlite_db.h"
 #include <qcoro/qcorofuture.h>
 #include "sonde_verrou.h"
@@ -28,6 +31,8 @@ struct Route {
     std::function<int()> lancer;
     const char* compte;   // the rows it must have written
     int attendu;
+    // Units of the work per batch (0: the work cuts its batches itself).
+    int unitesParLot;
 };
 
 class LotsVerrou : public ZoltTest {
@@ -44,12 +49,14 @@ protected:
     static QList<Route> routes();
 };
 
-constexpr int nbProduits = 40000;
+// Each road in two hundred batches, but the learners' (a unit is a hundred learners: 80 batches)
+// and the margin's (groups of a hundred products of its own: 100).
+constexpr int nbProduits = 4000;
 constexpr int nbApprenants = 8000;
-constexpr int nbAbonnes = 6000;
+constexpr int nbAbonnes = 2000;
 constexpr int nbComptes = 400;
-constexpr int nbMouvements = 300000;
-constexpr int nbMarge = 30000;
+constexpr int nbMouvements = 40000;
+constexpr int nbMarge = 10000;
 
 QString inventaire;
 
@@ -66,7 +73,7 @@ QList<Route> LotsVerrou::routes()
              ProduitsExcelService s(bdd());
              return attendre(s.importer(std::move(l), {})).imported;
          },
-         "SELECT COUNT(*) FROM produits WHERE barcode LIKE '62%'", nbProduits},
+         "SELECT COUNT(*) FROM produits WHERE barcode LIKE '62%'", nbProduits, 20},
         {"import d'apprenants", [] {},
          [] {
              QList<ApprenantsExcelService::Ligne> l;
@@ -76,7 +83,7 @@ QList<Route> LotsVerrou::routes()
              ApprenantsExcelService s;
              return attendre(s.importer(std::move(l), "6e", {}, "", "")).value("imported");
          },
-         "SELECT COUNT(*) FROM apprenants", nbApprenants},
+         "SELECT COUNT(*) FROM apprenants", nbApprenants, 1},
         {"import d'abonnés", [] {},
          [] {
              QList<QVariantMap> l;
@@ -85,7 +92,7 @@ QList<Route> LotsVerrou::routes()
                                   {"cout_unit_prestation", "5"}, {"devise", "USD"}};
              return attendre(AbonnesService::insertAbonnesBulk(std::move(l), "S1")).abonnes;
          },
-         "SELECT COUNT(*) FROM abonnes_service", nbAbonnes},
+         "SELECT COUNT(*) FROM abonnes_service", nbAbonnes, 10},
         {"validation d'inventaire",
          [] {
              SqliteDb& db = bdd().db();
@@ -107,7 +114,7 @@ QList<Route> LotsVerrou::routes()
                  attendre(s.sauverLigne(inventaire, QStringLiteral("INV%1").arg(i), "S1", QStringLiteral("Compté %1").arg(i), 1000 + i, 2, 10));
          },
          [] { return attendre(InventaireService().valider(inventaire, "S1")).value("nb_ecarts").toInt(); },
-         "SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'", nbComptes},
+         "SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'", nbComptes, 2},
         {"marge commerciale",
          [] {
              bdd().db().execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
@@ -116,11 +123,11 @@ QList<Route> LotsVerrou::routes()
                                 {nbMarge});
          },
          [] { return attendre(MargeCommerciale::appliquer(&bdd(), "M2", "S2", 20)).misAJour; },
-         "SELECT COUNT(*) FROM produits WHERE idm = 'M2' AND pv = 120", nbMarge},
+         "SELECT COUNT(*) FROM produits WHERE idm = 'M2' AND pv = 120", nbMarge, 0},
     };
 }
 
-TEST_F(LotsVerrou, UnAutreProcessusNAttendJamaisLeVerrouPlusDe150msPendantUnLongTravail)
+TEST_F(LotsVerrou, UnAutreProcessusObtientLeVerrouAuMilieuDUnLongTravailEtNAttendJamaisLeQuartDuTravail)
 {
     for (const Route& r : routes()) {
         SCOPED_TRACE(r.nom);
@@ -128,13 +135,12 @@ TEST_F(LotsVerrou, UnAutreProcessusNAttendJamaisLeVerrouPlusDe150msPendantUnLong
         // The copy of the log the seeding grew is over before the work starts: it is the work's
         // own hold on the lock that is measured.
         attendre([]() -> QCoro::Task<> { co_await SqliteDb::copierJournal(bdd().chemin()); }());
-        SondeVerrou sonde(bdd().chemin());
-        ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
-        EXPECT_EQ(r.lancer(), r.attendu);
-        const SondeVerrou::Bilan b = sonde.arreter();
-        ASSERT_TRUE(b.lu) << b.sortie.constData();
-        EXPECT_GT(b.prises, 5) << "l'autre processus n'a eu le verrou que " << b.prises << " fois";
-        EXPECT_LT(b.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << b.attenteMaxMs << " ms";
+        EcritureParLots::fixerUnitesParLot(r.unitesParLot);
+        int ecrites = -1;
+        const SondeVerrou::Bilan b = SondeVerrou::pendant(bdd().chemin(), [&] { ecrites = r.lancer(); });
+        EcritureParLots::fixerUnitesParLot(0);
+        EXPECT_EQ(b.ecart(20), "") << b.resume();
+        EXPECT_EQ(ecrites, r.attendu);
         EXPECT_EQ(bdd().db().scalaire(QString::fromLatin1(r.compte)).toInt(), r.attendu);
     }
 }

@@ -97,7 +97,7 @@ TEST_F(Historique, ListsTheMonthNewestFirstAndFiltersBySearchCurrencyAndPeriod)
 
     QTest::keyClicks(h->findChild<QLineEdit*>("champRecherche"), "mwa");
     EXPECT_EQ(h->affichees().size(), 2);   // the search waits for a pause in typing
-    ASSERT_TRUE(attendreQue([&] { return h->affichees().size() == 1; }, 2000));
+    ASSERT_TRUE(attendreQue([&] { return h->affichees().size() == 1; }));
     h->findChild<QLineEdit*>("champRecherche")->clear();
     h->filtrerMaintenant();
     h->choisirDevise("FC");

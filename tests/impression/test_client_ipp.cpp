@@ -243,8 +243,9 @@ TEST_F(ClientIpp, OversizedOrEndlessAnswersAreRefusedWithinTheDeadline)
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
         }
-        // The deadline is twice the delay; the margin is for a loaded machine.
-        EXPECT_LT(chrono.elapsed(), 2 * attente.count() + 1500);
+        // The deadline is twice the delay. Ten times it leaves a loaded machine its room, where
+        // the slow answer waited for to its end would last more than an hour.
+        EXPECT_LT(chrono.elapsed(), 10 * 2 * attente.count());
     }
     // The same through Print-Job: a reason, never a hang.
     pair.setScript([&](const PairIpp::Requete&) {

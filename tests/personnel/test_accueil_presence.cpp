@@ -43,7 +43,7 @@ TEST_F(AccueilPresence, HorlogeCodeDuJourEtRenouvellement)
     EXPECT_EQ(e->texteQr(), serveur().url() + "/zolt/mob/presence_checkin.php?idm=M%201%26x&suc=S1&date=2026-12-18&jeton=" + jeton);
     EXPECT_EQ(trouver<QLabel>(e, "imageQr")->pixmap().width(), 300);
     Horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(0, 0, 0)));
-    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(e, "horloge")->text() == "00:00:00"; }, 3000));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(e, "horloge")->text() == "00:00:00"; }));
     EXPECT_TRUE(e->texteQr().contains("&date=2026-12-19"));
     EXPECT_EQ(trouver<QLabel>(e, "validiteQr")->text(), "QR valable pour le 19/12/2026 — il se met à jour automatiquement chaque jour.");
     auto* etroit = ouvrir(599);

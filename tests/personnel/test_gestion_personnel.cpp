@@ -258,7 +258,7 @@ TEST_F(Registre, QrDuJourAvecJetonEtPageDePointage)
     EXPECT_EQ(p[0].value("source").toString(), "qr_web");
     // The code follows the day at midnight.
     Horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(0, 0, 1)));
-    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(d, "validiteQr")->text() == "Valable pour le 19/12/2026"; }, 3000));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(d, "validiteQr")->text() == "Valable pour le 19/12/2026"; }));
     EXPECT_TRUE(qr->property("contenu").toString().contains("&date=2026-12-19"));
     d->close();
 }

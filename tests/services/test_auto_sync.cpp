@@ -24,7 +24,7 @@ TEST_F(AutoSyncTest, WritesToUnknownTablesAreIgnoredAndOthersRunOnePassAfterTheQ
     sync().notifyWrite(std::nullopt);
     EXPECT_TRUE(sync().debounceArme());
     EXPECT_EQ(sync().passesEffectuees(), 0);
-    ASSERT_TRUE(attendreQue([&] { return sync().passesEffectuees() == 1; }, 4000));
+    ASSERT_TRUE(attendreQue([&] { return sync().passesEffectuees() == 1; }, 10 * AutoSyncService::silenceEcritureMs));
     patienter(300);
     EXPECT_EQ(sync().passesEffectuees(), 1);
 }
@@ -48,7 +48,7 @@ TEST_F(AutoSyncTest, StartTakesEffectOnceAndKickStartsTheServiceFirst)
     EXPECT_TRUE(sync().kickArme());
     sync().start();
     sync().kick();   // cancels the pending kick and arms a single new one
-    ASSERT_TRUE(attendreQue([&] { return sync().passesEffectuees() >= 1; }, 4000));
+    ASSERT_TRUE(attendreQue([&] { return sync().passesEffectuees() >= 1; }, 10 * AutoSyncService::silenceEcritureMs));
     patienter(300);
     EXPECT_EQ(sync().passesEffectuees(), 1);
 }

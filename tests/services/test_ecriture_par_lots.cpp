@@ -38,31 +38,29 @@ int ecrireLignes(Transaction& t, int de, int a, int echecA = -1)
 TEST_F(EcritureParLotsTest, UnAutreProcessusObtientLeVerrouEntreDeuxLots)
 {
     auto& service = base();
-    SondeVerrou sonde(service.chemin());
-    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
-    // Long enough to run through many batches on any machine.
-    constexpr int lignes = 150000;
-    auto longue = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes); });
-    EXPECT_EQ(attendre(std::move(longue)), lignes);
-    const SondeVerrou::Bilan b = sonde.arreter();
-    ASSERT_TRUE(b.lu) << b.sortie.constData();
-    EXPECT_GT(b.prises, 10);
-    EXPECT_LT(b.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << b.attenteMaxMs << " ms";
+    // Two hundred batches whatever the machine's pace.
+    constexpr int lignes = 20000;
+    EcritureParLots::fixerUnitesParLot(100);
+    int ecrites = 0;
+    const SondeVerrou::Bilan b = SondeVerrou::pendant(service.chemin(), [&] {
+        ecrites = attendre(ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes); }));
+    });
+    EXPECT_EQ(b.ecart(20), "") << b.resume();
+    EXPECT_EQ(ecrites, lignes);
     EXPECT_EQ(lignesEcrites(), lignes);
 }
 
 TEST_F(EcritureParLotsTest, UnePanneGardeLesLotsFaitsEtUneRepriseComplete)
 {
     auto& service = base();
-    constexpr int lignes = 120000;
-    auto cassee = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes, 100000); });
+    constexpr int lignes = 12000;
+    EcritureParLots::fixerUnitesParLot(1000);
+    auto cassee = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes, 10500); });
     EXPECT_THROW(attendre(std::move(cassee)), std::runtime_error);
-    const int faites = lignesEcrites();
-    // Whole batches only: what was committed is a prefix of the rows, short of the failure.
-    EXPECT_GT(faites, 0);
-    EXPECT_LT(faites, 100000);
-    EXPECT_EQ(service.rawQuery(QStringLiteral("SELECT max(CAST(substr(iu, 2) AS INTEGER)) AS m FROM essai_lots")).first().value("m").toInt(),
-              faites - 1);
+    // Whole batches only: what was committed is the ten batches before the failure, a prefix of
+    // the rows.
+    EXPECT_EQ(lignesEcrites(), 10000);
+    EXPECT_EQ(service.rawQuery(QStringLiteral("SELECT max(CAST(substr(iu, 2) AS INTEGER)) AS m FROM essai_lots")).first().value("m").toInt(), 9999);
     auto reprise = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, lignes); });
     attendre(std::move(reprise));
     EXPECT_EQ(lignesEcrites(), lignes);

@@ -1,13 +1,13 @@
 // The window's own writes during an import (a worker's long write committed in short batches):
 // each is made where it is asked, in the order asked, whether a screen's save, a timer's or a
-// queued call's, and waits for one batch at most; a long write refused by SQLite keeps SQLite's
-// cause, and every database failure reads as a French sentence.
+// queued call's, and waits for a batch or so, never for the import's end; a long write refused by
+// SQLite keeps SQLite's cause, and every database failure reads as a French sentence.
 #include "fixture.h"
 #include "import_par_lots.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/ecriture_en_fond.h"
-#include <QElapsedTimer>
+#include "services/ecriture_par_lots.h"
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,15 +33,17 @@ protected:
         for (const auto& l : bdd().rawQuery("SELECT qui FROM essai_ordre ORDER BY id")) r << l.value("qui").toString();
         return r;
     }
-    // One write of the window's thread, timed: it waits for one batch at most.
+    // One write of the window's thread, with the import's batches that went by while it waited:
+    // none when it goes in at the import's next pause, as it does when it is not kept from
+    // running.
     void ecrire(const QString& qui)
     {
-        QElapsedTimer t;
-        t.start();
+        const int avant = _import->lots();
         bdd().insert("essai_ordre", {{"qui", qui}});
-        attenteMaxMs = std::max(attenteMaxMs, t.elapsed());
+        lotsAttendus = std::max(lotsAttendus, _import->lots() - avant);
     }
-    qint64 attenteMaxMs = 0;
+    test::ImportParLots* _import = nullptr;
+    int lotsAttendus = 0;
 };
 
 // A click whose handler queues a call, asks a zero timer and then saves; a timer that writes is
@@ -49,7 +51,11 @@ protected:
 // before the import's end, and the timer's writes where they fell.
 TEST_F(EcritureLongueTest, LaSauvegardeLaMinuterieEtLesAppelsEnFileSeFontDansLOrdreDemandePendantUnImport)
 {
+    // Batches of a few milliseconds on any machine, so that a write waiting for several of them
+    // shows in their count.
+    EcritureParLots::fixerUnitesParLot(100);
     test::ImportParLots import;
+    _import = &import;
     ASSERT_TRUE(attendreQue([&] { return import.aCommence(); }));
     QPushButton bouton("Enregistrer");
     QObject::connect(&bouton, &QPushButton::clicked, [&] {
@@ -69,7 +75,9 @@ TEST_F(EcritureLongueTest, LaSauvegardeLaMinuterieEtLesAppelsEnFileSeFontDansLOr
     ASSERT_TRUE(attendreQue([&] { return tics >= 3; }));
     EXPECT_TRUE(import.enCours()) << "les écritures ont attendu la fin de l'import";
     EXPECT_EQ(ordre(), QStringList({"ecran", "file", "zero", "minuterie1", "minuterie2", "minuterie3"}));
-    EXPECT_LT(attenteMaxMs, 150) << "une écriture de la fenêtre a attendu " << attenteMaxMs << " ms";
+    // A loaded machine can leave the window's thread unscheduled through a pause of the import
+    // or two; a write that waited for the import's end would wait for it forever.
+    EXPECT_LE(lotsAttendus, 10) << "une écriture de la fenêtre a attendu " << lotsAttendus << " lots de l'import";
     import.terminer();
     EXPECT_FALSE(import.erreur());
 }

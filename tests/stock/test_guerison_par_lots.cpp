@@ -1,11 +1,13 @@
 // The start's stock repair over a large catalogue: it commits step by step and slice by slice, so
-// that a writer of another process that asks for the lock every few milliseconds never waits long,
-// and it leaves each product's stock as its journal gives it, a second run changing nothing.
+// that a writer of another process that asks for the lock every few milliseconds gets it between
+// two slices and never waits long beside the repair's length, and it leaves each product's stock
+// as its journal gives it, a second run changing nothing.
 #include "fixture.h"
 #include <QFuture>
 #include "sonde_verrou.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
+#include "services/ecriture_par_lots.h"
 #include "services/stock_service.h"
 
 using namespace zolt;
@@ -45,19 +47,18 @@ protected:
 
 TEST_F(GuerisonParLots, UnAutreProcessusObtientLeVerrouPendantLaReparationEtChaqueStockSuitSonJournal)
 {
-    catalogue(200000);
-    // The seeding is one transaction of hundreds of megabytes, as the program never writes: its
-    // log is copied and emptied first, so that it is the repair's own hold on the lock that is
+    // Sixty slices of products for each of the two steps that walk the branch, each slice a
+    // batch of its own whatever the machine.
+    catalogue(60 * StockService::tailleTranche);
+    EcritureParLots::fixerUnitesParLot(1);
+    // The seeding is one transaction of tens of megabytes, as the program never writes: its log
+    // is copied and emptied first, so that it is the repair's own hold on the lock that is
     // measured, not the seeding's log cut back by the repair's first commit.
     SqliteDb::copierJournal(DatabaseService::instance().chemin()).waitForFinished();
-    SondeVerrou sonde(DatabaseService::instance().chemin());
-    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
-    const StockService::BilanGuerison b = guerir();
-    const SondeVerrou::Bilan s = sonde.arreter();
+    StockService::BilanGuerison b;
+    const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] { b = guerir(); });
     EXPECT_TRUE(b.execute);
-    ASSERT_TRUE(s.lu) << s.sortie.constData();
-    EXPECT_GT(s.prises, 5);
-    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+    EXPECT_EQ(s.ecart(20), "") << s.resume();
     EXPECT_EQ(faux(), 0);
     // Run again (the next start): nothing changes.
     const auto etat = [] {

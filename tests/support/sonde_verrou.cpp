@@ -1,6 +1,7 @@
 #include "sonde_verrou.h"
-#include "fixture.h"
+#include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace zolt::test {
@@ -14,7 +15,11 @@ c = sqlite3.connect(base, timeout=0, isolation_level=None)
 # A writer, not a copier of the log: its own commits would otherwise copy the program's pages
 # into the file, with their flushes, as soon as the log holds a thousand.
 c.execute("PRAGMA wal_autocheckpoint = 0")
-prises, attente_max, premiere = 0, 0.0, True
+prises, entre, attente_max, premiere = 0, 0, 0.0, True
+# The holds between two of the others' commits, with none of theirs in between, make one pause of
+# theirs: a pause that follows one of their commits and is followed by another came in the middle
+# of a work that commits several times.
+version, pause_apres_un_autre = None, False
 while not os.path.exists(arret):
     debut = precedent = time.monotonic()
     while True:
@@ -34,13 +39,19 @@ while not os.path.exists(arret):
     if c.in_transaction:
         attente_max = max(attente_max, time.monotonic() - debut)
         prises += 1
+        v = c.execute("PRAGMA data_version").fetchone()[0]
+        if version is not None and v != version:
+            if pause_apres_un_autre:
+                entre += 1
+            pause_apres_un_autre = True
+        version = v
         time.sleep(0.0005)
         c.execute("COMMIT")
         if premiere:
             print("PRETE", flush=True)
             premiere = False
     time.sleep(0.002)
-print("BILAN %d %.3f" % (prises, attente_max * 1000.0), flush=True)
+print("BILAN %d %d %.3f" % (prises, entre, attente_max * 1000.0), flush=True)
 )";
 }
 
@@ -79,10 +90,56 @@ SondeVerrou::Bilan SondeVerrou::arreter()
     const int i = _sortie.lastIndexOf("BILAN ");
     if (i < 0) return b;
     const QList<QByteArray> champs = _sortie.mid(i + 6, _sortie.indexOf('\n', i) - i - 6).trimmed().split(' ');
-    if (champs.size() != 2) return b;
+    if (champs.size() != 3) return b;
     b.lu = true;
     b.prises = champs.at(0).toInt();
-    b.attenteMaxMs = champs.at(1).toDouble();
+    b.pausesPrises = champs.at(1).toInt();
+    b.attenteMaxMs = champs.at(2).toDouble();
     return b;
+}
+
+SondeVerrou::Bilan SondeVerrou::pendant(const QString& base, const std::function<void()>& travail)
+{
+    SondeVerrou sonde(base);
+    QElapsedTimer attente;
+    attente.start();
+    while (!sonde.prete()) {
+        // A minute is for a machine that runs nothing else; a process that has not taken a lock
+        // by then will not.
+        if (attente.elapsed() > 60000 || sonde._p->state() == QProcess::NotRunning) {
+            Bilan b = sonde.arreter();
+            b.lu = false;
+            return b;
+        }
+        sonde._p->waitForReadyRead(50);
+    }
+    QElapsedTimer duree;
+    duree.start();
+    travail();
+    const double ms = duree.nsecsElapsed() / 1e6;
+    Bilan b = sonde.arreter();
+    b.travailMs = ms;
+    return b;
+}
+
+std::string SondeVerrou::Bilan::ecart(int pausesMin) const
+{
+    if (!lu) return "l'autre processus n'a rien dit : " + sortie.toStdString();
+    QStringList r;
+    if (pausesPrises < pausesMin)
+        r << QStringLiteral("l'autre processus n'a eu le verrou qu'en %1 pause(s) du travail (au moins %2 attendues)").arg(pausesPrises).arg(pausesMin);
+    if (!(attenteMaxMs < travailMs / 4))
+        r << QStringLiteral("l'autre processus a attendu le verrou %1 ms, un quart du travail ou plus (%2 ms)").arg(attenteMaxMs, 0, 'f', 1).arg(travailMs, 0, 'f', 1);
+    return r.join(QStringLiteral(" ; ")).toStdString();
+}
+
+std::string SondeVerrou::Bilan::resume() const
+{
+    return QStringLiteral("%1 prise(s) du verrou, en %2 pause(s) du travail, attente la plus longue %3 ms, travail %4 ms")
+        .arg(prises)
+        .arg(pausesPrises)
+        .arg(attenteMaxMs, 0, 'f', 1)
+        .arg(travailMs, 0, 'f', 1)
+        .toStdString();
 }
 }

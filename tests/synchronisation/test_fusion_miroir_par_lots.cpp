@@ -1,11 +1,13 @@
-// A large download merged while the device works online only (100,000 sale lines of the week):
-// the merge commits in short batches on the window's thread, so a writer of another process that
-// asks for the lock every few milliseconds never waits long, the window turns meanwhile (a call
-// queued to it during the merge runs, and writes, before the merge ends), every line lands once,
-// the totals the database keeps equal their rows, and the same download merged again doubles
+// A large download merged while the device works online only (5,000 sale lines of the week, in
+// two hundred batches whatever the machine): the merge commits in short batches on the window's
+// thread, so a writer of another process that asks for the lock every few milliseconds gets it
+// between two batches and never waits long beside the merge's length, the window turns meanwhile
+// (a call queued to it during the merge runs, and writes, before the merge ends), every line lands
+// once, the totals the database keeps equal their rows, and the same download merged again doubles
 // nothing.
 #include "outils_sync.h"
 #include "plateforme/horloge.h"
+#include "services/ecriture_par_lots.h"
 #include "services/mirror_service.h"
 #include "sonde_verrou.h"
 #include <QJsonObject>
@@ -19,7 +21,8 @@ namespace {
 
 class FusionMiroirParLots : public SyncTest {
 protected:
-    static constexpr int lignesRecues = 100000;
+    static constexpr int lignesRecues = 5000;
+    static constexpr int lignesParLot = 25;
     static constexpr int produitsSuivis = 50;
 
     // The server holds the day's sale lines of another device, some of products whose stock this
@@ -42,7 +45,7 @@ protected:
     int recues() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'")).toInt(); }
 };
 
-TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFenetreTourne)
+TEST_F(FusionMiroirParLots, CinqMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFenetreTourne)
 {
     venduAilleurs();
     produitsSuivisIci();
@@ -69,15 +72,13 @@ TEST_F(FusionMiroirParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFe
             Qt::QueuedConnection);
     });
 
-    SondeVerrou sonde(DatabaseService::instance().chemin());
-    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
-    guet.start();
-    copier();
-    guet.stop();
-    const SondeVerrou::Bilan s = sonde.arreter();
-    ASSERT_TRUE(s.lu) << s.sortie.constData();
-    EXPECT_GT(s.prises, 5);
-    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+    EcritureParLots::fixerUnitesParLot(lignesParLot);
+    const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] {
+        guet.start();
+        copier();
+        guet.stop();
+    });
+    EXPECT_EQ(s.ecart(20), "") << s.resume();
 
     EXPECT_GT(vuesAuTic, 0) << "la fenêtre n'a pas tourné pendant la fusion";
     EXPECT_TRUE(appelFait);

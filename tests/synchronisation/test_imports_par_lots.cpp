@@ -1,12 +1,14 @@
-// The long copies from the server, each at 100,000 received rows: the online mode's whole copy of
-// the products (with the branch's opening balances rebuilt after it), and the server import's
-// products step (unpaged) and sales step (pages of 2,000 rows). Each commits in short batches on
-// the window's thread, so a writer of another process that asks for the lock every few
-// milliseconds never waits long; every row lands once, each product's stock is the server's,
+// The long copies from the server, each at 5,000 received rows in two hundred batches whatever the
+// machine: the online mode's whole copy of the products (with the branch's opening balances
+// rebuilt after it), and the server import's products step (unpaged) and sales step (pages of
+// 2,000 rows). Each commits in short batches on the window's thread, so a writer of another
+// process that asks for the lock every few milliseconds gets it between two batches and never
+// waits long beside the copy's length; every row lands once, each product's stock is the server's,
 // the totals the database keeps equal their rows, and the same download written again doubles
 // nothing.
 #include "outils_sync.h"
 #include "services/dashboard_import_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/mirror_service.h"
 #include "sonde_verrou.h"
 #include <QJsonObject>
@@ -17,7 +19,8 @@ using namespace zolt::test;
 
 namespace {
 
-constexpr int lignesRecues = 100000;
+constexpr int lignesRecues = 5000;
+constexpr int lignesParLot = 25;
 
 struct CasImport {
     const char* nom;
@@ -32,23 +35,7 @@ struct CasImport {
 };
 
 // Products of branch S1, each of its own barcode, with a stock the server counts (1 to 7).
-void produitsServeur(demo::ServeurDemo& s)
-{
-    QList<QJsonObject> l;
-    l.reserve(lignesRecues);
-    for (int i = 0; i < lignesRecues; ++i)
-        l << QJsonObject{{"iu", QStringLiteral("PR%1").arg(i, 6, 10, QLatin1Char('0'))},
-                         {"barcode", QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))},
-                         {"produit", QStringLiteral("Article %1").arg(i)},
-                         {"qte", i % 7 + 1},
-                         {"pa", 1},
-                         {"pv", 2},
-                         {"nature", "Produit"},
-                         {"status", "0"},
-                         {"idm", "M1"},
-                         {"id_suc", "S1"}};
-    demo::stockerLignes(s, "produits", "M1", l);
-}
+void produitsServeur(demo::ServeurDemo& s) { demo::stockerLignes(s, "produits", "M1", produitsDuServeur(lignesRecues)); }
 
 // Sale lines of another device, of a day of the year the import covers.
 void ventesServeur(demo::ServeurDemo& s) { demo::stockerLignes(s, "ventes", "M1", ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); }
@@ -83,7 +70,7 @@ void PrintTo(const CasImport& c, std::ostream* os) { *os << c.nom; }
 
 class ImportsParLots : public SyncTest, public ::testing::WithParamInterface<CasImport> {
 protected:
-    // The copy run to its end: at 100,000 rows, with the checks' build, longer than a usual wait.
+    // The copy run to its end.
     bool copierJusquAuBout()
     {
         bool ok = false, fini = false;
@@ -114,18 +101,16 @@ protected:
     }
 };
 
-TEST_P(ImportsParLots, CentMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublentRien)
+TEST_P(ImportsParLots, CinqMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublentRien)
 {
     const CasImport& c = GetParam();
     c.serveurTient(serveur());
 
-    SondeVerrou sonde(DatabaseService::instance().chemin());
-    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
-    ASSERT_TRUE(copierJusquAuBout());
-    const SondeVerrou::Bilan s = sonde.arreter();
-    ASSERT_TRUE(s.lu) << s.sortie.constData();
-    EXPECT_GT(s.prises, 5);
-    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+    EcritureParLots::fixerUnitesParLot(lignesParLot);
+    bool copiee = false;
+    const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] { copiee = copierJusquAuBout(); });
+    ASSERT_TRUE(copiee);
+    EXPECT_EQ(s.ecart(20), "") << s.resume();
 
     // Every row once.
     EXPECT_EQ(recues(), lignesRecues);

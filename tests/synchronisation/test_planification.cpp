@@ -12,6 +12,9 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
+// A kick waits for the writes' quiet period before its pass: ten times it, for a hang only.
+constexpr int attenteKick = 10 * AutoSyncService::silenceEcritureMs;
+
 class PlanificationTest : public SyncTest {
 protected:
     int lignes(const QString& table, const QString& where = "1")
@@ -37,9 +40,9 @@ TEST_F(PlanificationTest, AHybridPassUploadsThenPullsAndFlushesOnePropagationAtA
     });
     sync().kick();
     sync().kick();
-    ASSERT_TRUE(attendreQue([&] { return lignes("clients", "iu = 'C7'") == 1; }, 10000));
-    EXPECT_TRUE(attendreQue([&] { return enAttente("ventes") == 0; }, 10000));
-    ASSERT_TRUE(attendreQue([&] { return flushes >= 1 && enCours == 0; }, 5000));
+    ASSERT_TRUE(attendreQue([&] { return lignes("clients", "iu = 'C7'") == 1; }, attenteKick));
+    EXPECT_TRUE(attendreQue([&] { return enAttente("ventes") == 0; }, attenteKick));
+    ASSERT_TRUE(attendreQue([&] { return flushes >= 1 && enCours == 0; }, attenteKick));
     EXPECT_EQ(maximum, 1);
 }
 
@@ -79,7 +82,7 @@ TEST_F(PlanificationTest, OnlineModeMirrorsTheServerAndOffersOfflineWorkWhenItSt
     serveur().forcer("/zolt/mob/ping.php", demo::Reponse::erreur("panne", 503));
     sync().kick();
     QDialog* offre = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (offre = fenetre->findChild<QDialog*>("propositionHorsLigne")) != nullptr; }, 8000));
+    ASSERT_TRUE(attendreQue([&] { return (offre = fenetre->findChild<QDialog*>("propositionHorsLigne")) != nullptr; }, attenteKick));
     EXPECT_TRUE(offre->findChild<QLabel*>("textePropositionHorsLigne")->text().startsWith("Le serveur est injoignable pour le moment."));
     const QString capture = qEnvironmentVariable("ZOLT_CAPTURES");
     if (!capture.isEmpty()) offre->grab().save(capture + "/proposition_hors_ligne.png");
@@ -88,14 +91,14 @@ TEST_F(PlanificationTest, OnlineModeMirrorsTheServerAndOffersOfflineWorkWhenItSt
     // The next pass finds the server still silent and, within the 10 minutes, offers nothing.
     QSignalSpy passeFinie(&sync(), &AutoSyncService::passeTerminee);
     sync().kick();
-    ASSERT_TRUE(attendreQue([&] { return !sync().kickArme(); }, 8000));
+    ASSERT_TRUE(attendreQue([&] { return !sync().kickArme(); }, attenteKick));
     passeFinie.clear();   // only the pass the kick started
-    ASSERT_TRUE(attendreQue([&] { return passeFinie.count() > 0; }, 8000));
+    ASSERT_TRUE(attendreQue([&] { return passeFinie.count() > 0; }, attenteKick));
     QCoreApplication::processEvents();
     EXPECT_EQ(fenetre->findChild<QDialog*>("propositionHorsLigne"), nullptr);
     Horloge::avancer(600'000);
     sync().kick();
-    ASSERT_TRUE(attendreQue([&] { return (offre = fenetre->findChild<QDialog*>("propositionHorsLigne")) != nullptr; }, 8000));
+    ASSERT_TRUE(attendreQue([&] { return (offre = fenetre->findChild<QDialog*>("propositionHorsLigne")) != nullptr; }, attenteKick));
     QTest::mouseClick(offre->findChild<QPushButton*>("basculerHorsLigne"), Qt::LeftButton);
     EXPECT_EQ(prefs().texte("internet_only"), "non");
     Navigateur::setRacine(nullptr);

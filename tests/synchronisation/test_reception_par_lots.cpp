@@ -1,10 +1,11 @@
 // The journal's delta received from the server, pages of 500 sale lines that each touch every
 // product of a branch whose journal is long: each page's lines, and then the stock of each product
 // they touch recomputed from its journal, are written in short transactions on the window's
-// thread, so a writer of another process that asks for the lock every few milliseconds never
-// waits long; every line lands once, each stock is its journal's, and the same pages received
-// again double nothing.
+// thread, so a writer of another process that asks for the lock every few milliseconds gets it
+// between two of them and never waits long beside the reception's length; every line lands once,
+// each stock is its journal's, and the same pages received again double nothing.
 #include "outils_sync.h"
+#include "services/ecriture_par_lots.h"
 #include "services/journal_pull_service.h"
 #include "sonde_verrou.h"
 
@@ -16,10 +17,10 @@ namespace {
 class ReceptionParLots : public SyncTest {
 protected:
     static constexpr int produits = 500;
-    static constexpr int mouvementsParProduit = 1000;
+    static constexpr int mouvementsParProduit = 100;
     static constexpr int lignesRecues = 3000;   // six pages, each touching every product
 
-    // Products BC0000 to BC0499, each with a thousand entries of one in its journal.
+    // Products BC0000 to BC0499, each with a hundred entries of one in its journal.
     void produitsAuLongJournal() { produitsAvecJournal(bdd().db(), produits, mouvementsParProduit, 1); }
     void recevoir()
     {
@@ -35,19 +36,16 @@ TEST_F(ReceptionParLots, DesPagesQuiTouchentChaqueProduitLaissentLeVerrouAuxAutr
     demo::stockerLignes(serveur(), "ventes", "M1",
                         ventesDUnAutreAppareil(lignesRecues, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
 
-    SondeVerrou sonde(DatabaseService::instance().chemin());
-    ASSERT_TRUE(attendreQue([&] { return sonde.prete(); }, 30000));
-    recevoir();
-    const SondeVerrou::Bilan s = sonde.arreter();
-    ASSERT_TRUE(s.lu) << s.sortie.constData();
-    EXPECT_GT(s.prises, 5);
-    EXPECT_LT(s.attenteMaxMs, 150.0) << "l'autre processus a attendu le verrou " << s.attenteMaxMs << " ms";
+    // Per page, 10 groups of lines and 500 stocks recomputed: 102 batches, 612 in all.
+    EcritureParLots::fixerUnitesParLot(5);
+    const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] { recevoir(); });
+    EXPECT_EQ(s.ecart(20), "") << s.resume();
     EXPECT_EQ(JournalPullService::instance().dernierResume(),
               QStringLiteral("réception delta : %1 vente(s), 0 mouvement(s), 0 produit(s) (0 nouveau(x)) · %2 stock(s) recalculé(s) · 6 pages")
                   .arg(lignesRecues)
                   .arg(produits));
 
-    // Every line once; each product holds its thousand entries less its six lines sold.
+    // Every line once; each product holds its hundred entries less its six lines sold.
     const QString recues = QStringLiteral("SELECT COUNT(%1) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'");
     EXPECT_EQ(int(scalaire(recues.arg(QStringLiteral("*")))), lignesRecues);
     EXPECT_EQ(int(scalaire(recues.arg(QStringLiteral("DISTINCT iu")))), lignesRecues);

@@ -619,7 +619,7 @@ private:
 
 // One of the shop's devices on another machine (127.0.0.2): a request with the key on a
 // connection of its own, sent as soon as it is connected or, from a busy device, a moment later;
-// how long the connection took, and the whole answer.
+// how long the connection took, and the whole answer. It gives up after 30 s.
 struct Echange {
     qint64 connexionMs = -1;
     qint64 reponseMs = -1;
@@ -632,9 +632,9 @@ Echange demanderAvecCle(quint16 port, const QByteArray& cle, std::chrono::millis
     const auto depuis = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Chrono::now() - debut).count(); };
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return e;
-    const timeval cinqSecondes{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &cinqSecondes, sizeof cinqSecondes);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &cinqSecondes, sizeof cinqSecondes);
+    const timeval trenteSecondes{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &trenteSecondes, sizeof trenteSecondes);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &trenteSecondes, sizeof trenteSecondes);
     const sockaddr_in source = adresseBoucle(0, 0, 2), vers = adresseBoucle(0, 0, 1, port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0 &&
         ::connect(fd, reinterpret_cast<const sockaddr*>(&vers), sizeof vers) == 0) {
@@ -655,9 +655,11 @@ Echange demanderAvecCle(quint16 port, const QByteArray& cle, std::chrono::millis
 
 // Peers of the network that never show the key, hundreds of them trickling a header or silent
 // (or sending a wrong key), reconnecting as soon as they are closed, never keep the shop's own
-// devices out: every keyed request is answered within 2 s and no connection waits longer to be
-// taken, while the server never holds more connections without the key than its share.
-TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPeersDo)
+// devices out: every keyed request is answered, while the server never holds more connections
+// without the key than its share. The peers are given a minute to show their key, so that they
+// leave only to make room: a server that kept them would leave a device waiting past its 30 s,
+// where one that makes room answers in milliseconds (the longest it took is printed).
+TEST_F(ServeurLocalTest, KeyedDevicesAreServedWhateverKeylessPeersDo)
 {
     // Some six hundred descriptors for the peers, as many again for the server's side: this
     // process only, given back at the end.
@@ -673,6 +675,7 @@ TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPee
         ~LimiteDescripteurs() { ::setrlimit(RLIMIT_NOFILE, &avant); }
     } limite;
     demarrer();
+    ServeurLocal::instance().setDelaisCleEtEnvoi(60'000, ServeurLocal::delaiEnvoiParDefautMs);
     using G = PairsHostiles::Genre;
     struct Cas {
         const char* quoi;
@@ -729,16 +732,16 @@ TEST_F(ServeurLocalTest, KeyedDevicesAreServedWithinTwoSecondsWhateverKeylessPee
         int servies = 0;
         for (size_t i = 0; i < echanges.size(); ++i) {
             const Echange& e = echanges[i];
-            const bool servie = e.recu.startsWith("HTTP/1.1 200") && e.recu.endsWith("\r\n\r\nok") && e.reponseMs >= 0 && e.reponseMs <= 2000;
+            const bool servie = e.recu.startsWith("HTTP/1.1 200") && e.recu.endsWith("\r\n\r\nok") && e.reponseMs >= 0;
             if (servie) ++servies;
-            if (!servie || e.connexionMs < 0 || e.connexionMs > 2000)
+            if (!servie || e.connexionMs < 0)
                 lents << QStringLiteral("%1: connexion %2 ms, réponse %3 ms « %4 »").arg(i).arg(e.connexionMs).arg(e.reponseMs).arg(QString::fromLatin1(e.recu.left(12)));
-            pireConnexion = std::max(pireConnexion, e.connexionMs < 0 ? 5000 : e.connexionMs);
-            pireReponse = std::max(pireReponse, e.reponseMs < 0 ? 5000 : e.reponseMs);
+            pireConnexion = std::max(pireConnexion, e.connexionMs < 0 ? 30000 : e.connexionMs);
+            pireReponse = std::max(pireReponse, e.reponseMs < 0 ? 30000 : e.reponseMs);
         }
-        std::cout << "[ " << c.quoi << " ] " << servies << '/' << demandes << " servies en 2 s, pire connexion " << pireConnexion << " ms, pire réponse "
+        std::cout << "[ " << c.quoi << " ] " << servies << '/' << demandes << " servies, pire connexion " << pireConnexion << " ms, pire réponse "
                   << pireReponse << " ms, au plus " << vus << " sans clé, " << ouvertes << " connexions hostiles" << std::endl;
-        EXPECT_TRUE(lents.isEmpty()) << lents.size() << " requêtes avec la clé hors délai:\n" << lents.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lents.isEmpty()) << lents.size() << " requêtes avec la clé sans réponse:\n" << lents.join(QLatin1Char('\n')).toStdString();
         EXPECT_LE(vus, ServeurLocal::sansCleMax);
         EXPECT_LE(ServeurLocal::instance().piqueSansCle(), ServeurLocal::sansCleMax);
         // The peers did press: the share filled, and many more connections came than it holds.

@@ -533,7 +533,9 @@ TEST_F(EcranCaisse, AWedgeScanIsSearchedOnceAndScansDuringAWriteQueue)
 
     // Without Enter the code is searched once, after the pause; a short code never.
     QTest::keyClicks(recherche(e), "11110002");
-    patienter(CaisseScreen::delaiScanMs / 2);
+    // Right after the last key: a fixed wait shorter than the pause would end past it on a busy
+    // machine.
+    QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(ligne(b).value("qte").toDouble(), 1);
     ASSERT_TRUE(attendreQue([&] { return ligne(b).value("qte").toDouble() == 2 && !e->occupe(); }));
     patienter(CaisseScreen::delaiScanMs + 100);

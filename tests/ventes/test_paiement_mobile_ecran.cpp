@@ -163,7 +163,8 @@ TEST_F(PaiementMobileEcran, ACodeGivenAsANumberStaysPending)
     cliquer(m, "confirmerPaiement");
     ASSERT_TRUE(attendreQue([&] { return m->statut() == "reseau"; }));
     EXPECT_EQ(m->message(), "Encore un instant");
-    ASSERT_TRUE(attendreQue([&] { return m->statut() == "delai"; }, 8000)) << m->statut().toStdString();
+    // Sixty seconds of 30 ms each, and twelve checks: ten times that and more.
+    ASSERT_TRUE(attendreQue([&] { return m->statut() == "delai"; }, 60'000)) << m->statut().toStdString();
     EXPECT_TRUE(trouver<QPushButton>(m, "verifierANouveau")->isVisibleTo(m));
     EXPECT_EQ(enregistrements, 0);
     EXPECT_EQ(demandes(), 1);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -218,11 +219,18 @@ TEST_F(EcranVentes, TheSearchWaitsForTheLastKeyRanksNamesFirstAndTakesAScannedCo
     ASSERT_TRUE(attendreQue([&] { return e->modeRecherche() && !e->chargement() && noms(e).size() == 3; }));
     EXPECT_EQ(noms(e), (QStringList{"Savon bleu", "Lessive", "Grand savon"}));
 
-    // A wedge scanner types the code and Enter: searched at once.
+    // A wedge scanner types the code and Enter: searched at once, the wait for the last key
+    // given up.
+    QTimer* delai = nullptr;
+    for (QTimer* t : e->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (t->isSingleShot() && t->interval() == VentesScreen::delaiRechercheMs) delai = t;
+    ASSERT_NE(delai, nullptr);
     e->recherche()->clear();
     QTest::keyClicks(e->recherche(), "6001");
+    EXPECT_TRUE(delai->isActive());
     QTest::keyClick(e->recherche(), Qt::Key_Return);
-    ASSERT_TRUE(attendreQue([&] { return noms(e) == QStringList{"Riz"}; }, 400));
+    EXPECT_FALSE(delai->isActive());
+    ASSERT_TRUE(attendreQue([&] { return noms(e) == QStringList{"Riz"}; }));
 
     e->recherche()->setText("zzz");
     ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(e, "messageListe")->isVisible(); }));

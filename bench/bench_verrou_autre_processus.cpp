@@ -1,0 +1,354 @@
+// The program's long works met by a writer of another process (a backup, a second device's server,
+// any tool on the same file), at the sizes a shop meets and with each batch ending at the program's
+// own time: the other process asks for the write lock every 2 ms. For each work: its length, the
+// other process's longest wait for the lock, in how many of the work's pauses it got it, and the
+// longest stall of the window's thread (a timer due every 5 ms). The tests show by counts that a
+// long work lets the other writer in; these are the times, to set beside the previous release's
+// (a figure past 1.2 times it is a regression to report).
+#include "lignes_recues.h"
+#include "mesures.h"
+#include "sonde_verrou.h"
+#include "abonnes/abonnes_import_export_service.h"
+#include "catalogue/import_produits_service.h"
+#include "ecole/apprenants_excel_service.h"
+#include "inventaire/inventaire_service.h"
+#include "plateforme/horloge.h"
+#include "profil/marge_commerciale.h"
+#include "scripts_sync.h"
+#include "serveur_demo.h"
+#include "services/dashboard_import_service.h"
+#include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
+#include "services/journal_pull_service.h"
+#include "services/mirror_service.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include <QApplication>
+#include <QJsonObject>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+
+using namespace zolt;
+
+namespace {
+
+const int lignesEnFond = bench::taille("BENCH_VERROU_LIGNES", 150'000);
+const int produitsImport = bench::taille("BENCH_VERROU_PRODUITS", 40'000);
+const int apprenantsImport = bench::taille("BENCH_VERROU_APPRENANTS", 8'000);
+const int abonnesImport = bench::taille("BENCH_VERROU_ABONNES", 6'000);
+const int comptesInventaire = bench::taille("BENCH_VERROU_COMPTES", 400);
+const int mouvementsInventaire = bench::taille("BENCH_VERROU_MOUVEMENTS", 300'000);
+const int produitsMarge = bench::taille("BENCH_VERROU_MARGE", 30'000);
+const int produitsReparation = bench::taille("BENCH_VERROU_REPARATION", 200'000);
+const int lignesRecues = bench::taille("BENCH_VERROU_RECUES", 100'000);
+const int produitsJournal = 500;
+const int mouvementsParProduit = bench::taille("BENCH_VERROU_JOURNAL", 1'000);
+// Six pages of the server's journal, each touching every product.
+const int lignesJournal = 6 * 500;
+
+const QList<QPair<QString, QString>>& reglages()
+{
+    static const QList<QPair<QString, QString>> r = {{"idm", "M1"},     {"idsuc", "S1"},       {"nom", "Amani"},         {"email", "a@ex.cd"},
+                                                     {"id", "U7"},      {"devise", "USD"},     {"internet_only", "non"}, {"annee", "2025-2026"},
+                                                     {"role", "Admin"}};
+    return r;
+}
+
+void executer(const QString& sql, const QVariantList& args = {}) { bdd().db().execute(sql, args); }
+
+// The demo server of the home being measured, for the seeding.
+demo::ServeurDemo* serveurCourant = nullptr;
+
+// A fresh home, and the demo server in this process with a folder of its own.
+struct Maison {
+    QTemporaryDir dossier;
+    std::unique_ptr<demo::ServeurDemo> serveur = std::make_unique<demo::ServeurDemo>();
+    Maison()
+    {
+        bench::ouvrirMaison(dossier, reglages());
+        QString erreur;
+        if (!serveur->demarrer(0, dossier.path() + QStringLiteral("/serveur"), &erreur)) qFatal("serveur de démonstration : %s", qPrintable(erreur));
+        qputenv("ZOLT_SERVEUR", serveur->url().toUtf8());
+        serveurCourant = serveur.get();
+    }
+    ~Maison()
+    {
+        serveurCourant = nullptr;
+        QThreadPool::globalInstance()->waitForDone();
+        bdd().db().attendreCopieJournal();
+        serveur->arreter();
+    }
+};
+
+// The log the seeding grew is laid back into the file first: it is the work's own hold on the
+// lock that is measured.
+void auCalme()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    bdd().db().attendreCopieJournal();
+    bench::executer([]() -> QCoro::Task<> { co_await SqliteDb::copierJournal(bdd().chemin()); }());
+}
+
+// One long work, `travail`, after `semer`, with the other writer beside it and the window watched.
+void mesurer(benchmark::State& state, const std::function<void()>& semer, const std::function<int()>& travail, int attendu)
+{
+    for (auto _ : state) {
+        Maison maison;
+        semer();
+        auCalme();
+        int fait = -1;
+        double arretMs = 0;
+        const test::SondeVerrou::Bilan b = test::SondeVerrou::pendant(bdd().chemin(), [&] {
+            bench::Veilleur v;
+            fait = travail();
+            arretMs = v.relever();
+        });
+        if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
+        if (fait != attendu) state.SkipWithError("le travail n'a pas tout écrit");
+        // The work's own time: the seeding is not counted.
+        state.SetIterationTime(b.travailMs / 1000);
+        state.counters["attente_max_ms"] = b.attenteMaxMs;
+        state.counters["pauses_prises"] = b.pausesPrises;
+        state.counters["arret_fenetre_ms"] = arretMs;
+    }
+}
+
+// ---- A worker's writes
+
+int ecrireLignes(Transaction& t, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        t.execute(QStringLiteral("INSERT OR IGNORE INTO essai_verrou (iu, valeur) VALUES (?, hex(randomblob(200)))"), {QStringLiteral("K%1").arg(i)});
+        t.pointDeLot();
+    }
+    return n;
+}
+
+void EcritureEnFond(benchmark::State& state)
+{
+    mesurer(
+        state, [] { executer(QStringLiteral("CREATE TABLE essai_verrou (iu TEXT PRIMARY KEY, valeur TEXT)")); },
+        [] {
+            return bench::executer(ecrireEnFond(bdd().chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, lignesEnFond); }));
+        },
+        lignesEnFond);
+}
+
+void ImportProduits(benchmark::State& state)
+{
+    mesurer(
+        state, [] {},
+        [] {
+            QList<LigneImport> l;
+            for (int i = 0; i < produitsImport; ++i)
+                l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", QStringLiteral("Rayon %1").arg(i % 9), "1", "",
+                                                    "Produit", QStringLiteral("62%1").arg(i, 8, 10, QLatin1Char('0')), "USD"}})
+                         .value(0);
+            ProduitsExcelService s(bdd());
+            return bench::executer(s.importer(std::move(l), {})).imported;
+        },
+        produitsImport);
+}
+
+void ImportApprenants(benchmark::State& state)
+{
+    mesurer(
+        state, [] {},
+        [] {
+            QList<ApprenantsExcelService::Ligne> l;
+            for (int i = 0; i < apprenantsImport; ++i)
+                l << ApprenantsExcelService::Ligne{{"nom", QStringLiteral("Nom%1").arg(i)}, {"postnom", "P"}, {"prenom", QStringLiteral("Pre%1").arg(i)}, {"sexe", "M"}};
+            ApprenantsExcelService s;
+            return bench::executer(s.importer(std::move(l), "6e", {}, "", "")).value("imported");
+        },
+        apprenantsImport);
+}
+
+void ImportAbonnes(benchmark::State& state)
+{
+    mesurer(
+        state, [] {},
+        [] {
+            QList<QVariantMap> l;
+            for (int i = 0; i < abonnesImport; ++i)
+                l << QVariantMap{{"nom", QStringLiteral("Abonné %1").arg(i)}, {"telephone", QStringLiteral("08%1").arg(i)}, {"nombre_prestation", "1"},
+                                 {"cout_unit_prestation", "5"}, {"devise", "USD"}};
+            return bench::executer(AbonnesService::insertAbonnesBulk(std::move(l), "S1")).abonnes;
+        },
+        abonnesImport);
+}
+
+// The counted products, each with its share of a shop's journal.
+QString inventaire;
+void ValidationInventaire(benchmark::State& state)
+{
+    mesurer(
+        state,
+        [] {
+            bdd().db().exec("BEGIN");
+            executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                     "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature, etat, iu) "
+                     "SELECT 'Compté ' || i, 'INV' || i, 2, 3, 10, 'M1', 'S1', '0', 'Produit', 'ok', 'PI' || i FROM n",
+                     {comptesInventaire});
+            executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                     "INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, iu, num, etat) "
+                     "SELECT 'INV' || (i % ?), CASE WHEN i % 3 = 0 THEN 'Sortie' ELSE 'Entree' END, 1, '0', 'M1', 'S1', '2026-01-01', "
+                     "'MV' || i, 'MV' || i, 'ok' FROM n",
+                     {mouvementsInventaire, comptesInventaire});
+            bdd().db().exec("COMMIT");
+            InventaireService s;
+            inventaire = bench::executer(s.creer("2026-12-18", "S1", ""));
+            for (int i = 0; i < comptesInventaire; ++i)
+                bench::executer(s.sauverLigne(inventaire, QStringLiteral("INV%1").arg(i), "S1", QStringLiteral("Compté %1").arg(i), 1000 + i, 2, 10));
+        },
+        [] { return bench::executer(InventaireService().valider(inventaire, "S1")).value("nb_ecarts").toInt(); }, comptesInventaire);
+}
+
+void MargeCommercialeTravail(benchmark::State& state)
+{
+    mesurer(
+        state,
+        [] {
+            executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                     "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature, etat, iu) "
+                     "SELECT 'Marge ' || i, 'MG' || i, 100, 100, 2, 'M2', 'S2', '0', 'Produit', 'ok', 'PM' || i FROM n",
+                     {produitsMarge});
+        },
+        [] { return bench::executer(MargeCommerciale::appliquer(&bdd(), "M2", "S2", 20)).misAJour; }, produitsMarge);
+}
+
+// Products whose cached quantity their journal (an entry of 5, a sale of 2) contradicts.
+void ReparationStock(benchmark::State& state)
+{
+    mesurer(
+        state,
+        [] {
+            bdd().db().exec("BEGIN");
+            executer("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?1) "
+                     "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status) "
+                     "SELECT 'Article ' || i, printf('BC%07d', i), 99, 1, 2, 'Produit', 'M1', 'S1', '0' FROM k",
+                     {produitsReparation});
+            executer("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+                     "SELECT produit, barcode, 5, 'Entree', '0', idm, id_suc, 'E' || barcode, 'E' || barcode, '2026-01-02', 'ok' FROM produits");
+            executer("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, nature, idm, id_suc, iu, date_operation, etat) "
+                     "SELECT produit, barcode, 2, 2, 4, '0', 'Produit', idm, id_suc, 'V' || barcode, '2026-01-03', 'ok' FROM produits");
+            bdd().db().exec("COMMIT");
+        },
+        [] {
+            const auto b = bench::executer(ecrireEnFond(bdd().chemin(), [](Transaction& t, const RapportEcriture&) {
+                return StockService::autoGuerison(t.db(), QStringLiteral("M1"), QStringLiteral("S1"), [&t] { t.pointDeLot(); });
+            }));
+            return b.execute ? bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE qte = 3")).toInt() : -1;
+        },
+        produitsReparation);
+}
+
+// ---- Downloads written on the window's thread
+
+QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+int ventesRecuesIci() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'")).toInt(); }
+
+// The whole copy of the online mode merges a download of the day's sales.
+void FusionVentesRecues(benchmark::State& state)
+{
+    mesurer(
+        state,
+        [] {
+            demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesRecues, aujourdhui()));
+            test::produitsAvecJournal(bdd().db(), 50, 1, 1000);
+        },
+        [] {
+            auto& p = PreferencesService::instance().init();
+            p.setString("internet_only", "oui");
+            p.remove("mirror_last_ms");
+            bench::executer(MirrorService::instance().importSilencieux());
+            p.setString("internet_only", "non");
+            return ventesRecuesIci();
+        },
+        lignesRecues);
+}
+
+// Six pages of the journal's delta, each touching every product of a branch whose journal is long.
+void ReceptionJournal(benchmark::State& state)
+{
+    mesurer(
+        state,
+        [] {
+            test::produitsAvecJournal(bdd().db(), produitsJournal, mouvementsParProduit, 1);
+            demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesJournal, aujourdhui()));
+        },
+        [] {
+            PreferencesService::instance().init().remove(JournalPullService::cleDelta("M1", "S1"));
+            bench::executer(JournalPullService::instance().pullDelta(true));
+            return ventesRecuesIci();
+        },
+        lignesJournal);
+}
+
+// Products of branch S1, each of its own barcode, with a stock the server counts.
+void produitsServeur() { demo::stockerLignes(*serveurCourant, "produits", "M1", test::produitsDuServeur(lignesRecues)); }
+int produitsIci() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'")).toInt(); }
+
+void CopieProduitsEnLigne(benchmark::State& state)
+{
+    mesurer(state, produitsServeur,
+            [] {
+                auto& p = PreferencesService::instance().init();
+                p.setString("internet_only", "oui");
+                p.remove(MirrorService::cleMaj("M1", "S1"));
+                MirrorService::instance().reinitialiser();
+                bench::executer(MirrorService::instance().importProduitsDelta(true));
+                p.setString("internet_only", "non");
+                return produitsIci();
+            },
+            lignesRecues);
+}
+
+bool etapeImport(const char* libelle)
+{
+    for (const auto& e : DashboardImportService::_buildSteps({}))
+        if (e.libelle == QLatin1String(libelle))
+            return bench::executer(DashboardImportService::executer(e, DashboardImportService::contexte(QDate(2026, 1, 1), QDate(2026, 12, 31)))).ok;
+    return false;
+}
+
+void EtapeProduitsImport(benchmark::State& state)
+{
+    mesurer(state, produitsServeur, [] { return etapeImport("Produits") ? produitsIci() : -1; }, lignesRecues);
+}
+
+void EtapeVentesImport(benchmark::State& state)
+{
+    mesurer(
+        state, [] { demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); },
+        [] { return etapeImport("Ventes") ? ventesRecuesIci() : -1; }, lignesRecues);
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QList<QPair<QString, void (*)(benchmark::State&)>> travaux = {
+        {QStringLiteral("écriture en fond de %1 lignes").arg(lignesEnFond), EcritureEnFond},
+        {QStringLiteral("import de %1 produits").arg(produitsImport), ImportProduits},
+        {QStringLiteral("import de %1 apprenants").arg(apprenantsImport), ImportApprenants},
+        {QStringLiteral("import de %1 abonnés").arg(abonnesImport), ImportAbonnes},
+        {QStringLiteral("validation d'inventaire, %1 comptes sur %2 mouvements").arg(comptesInventaire).arg(mouvementsInventaire), ValidationInventaire},
+        {QStringLiteral("marge commerciale sur %1 produits").arg(produitsMarge), MargeCommercialeTravail},
+        {QStringLiteral("réparation du stock de %1 produits").arg(produitsReparation), ReparationStock},
+        {QStringLiteral("fusion de %1 ventes reçues").arg(lignesRecues), FusionVentesRecues},
+        {QStringLiteral("réception du journal, %1 ventes sur %2 produits de %3 mouvements").arg(lignesJournal).arg(produitsJournal).arg(mouvementsParProduit),
+         ReceptionJournal},
+        {QStringLiteral("copie en ligne de %1 produits").arg(lignesRecues), CopieProduitsEnLigne},
+        {QStringLiteral("étape Produits de l'import, %1 produits").arg(lignesRecues), EtapeProduitsImport},
+        {QStringLiteral("étape Ventes de l'import, %1 ventes").arg(lignesRecues), EtapeVentesImport},
+    };
+    for (const auto& [nom, f] : travaux)
+        benchmark::RegisterBenchmark(("verrou d'un autre processus, " + nom).toUtf8().constData(), f)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
