@@ -283,3 +283,93 @@ TEST_F(SuppressionsRegistres, UneModificationContreUneSuppressionParLesDeuxVoies
         verifierConvergence(m, {x, w}, tous);
     } while (std::next_permutation(ordre.begin(), ordre.end()));
 }
+
+// Seeded rounds over three devices and both roads: additions, edits and deletions through the
+// registers' screens while offline, then every device's passes in a random order, A and B with
+// « Exporter », « Importer » and the background upload and pull, C with the background alone,
+// some of them cut (a request refused, the server storing the rows and the answer lost, a pull
+// answered with no JSON); after quiet passes of the background and « Exporter », every key has
+// one status and one name on both of the server's views and on every device, and « Importer »
+// then changes nothing.
+TEST_F(SuppressionsRegistres, ToursAleatoiresParLesDeuxVoiesAvecCoupures)
+{
+    enum class Voie { Export, Import, Montee, Descente };
+    const QStringList tous{"A", "B", "C"};
+    for (quint32 graine = 1; graine <= 6; ++graine) {
+        QRandomGenerator alea(graine * 7919);
+        const RegistreEchange& m = registresEchange[graine % 3];
+        SCOPED_TRACE(QStringLiteral("graine %1, %2").arg(graine).arg(m.classe).toStdString());
+        const QString reception = QString(m.envoi).replace("sync_", "recuperer_");
+        QStringList cles;
+        for (int i = 0; i < 3; ++i) cles << ajouter("A", m, QStringLiteral("H%1-K%2").arg(graine).arg(i));
+        passeMontante("A");
+        for (const QString& a : tous) passeDescendante(a);
+        for (int tour = 0; tour < 3; ++tour) {
+            for (const QString& a : tous) {
+                const int quoi = alea.bounded(3);
+                const QString k = cles.at(alea.bounded(cles.size()));
+                if (quoi == 0) cles << ajouter(a, m, QStringLiteral("H%1-%2-%3").arg(graine).arg(tour).arg(a));
+                else if (statuts(a, m, {k}).value(k) != "0") continue;   // absent here, or deleted already
+                else if (quoi == 1) modifier(a, m, k, QStringLiteral("%1 au tour %2").arg(a).arg(tour));
+                else supprimer(a, m, k);
+            }
+            QList<QPair<QString, Voie>> passes;
+            for (const QString& a : tous) {
+                passes << qMakePair(a, Voie::Montee) << qMakePair(a, Voie::Descente);
+                if (a != "C") passes << qMakePair(a, Voie::Export) << qMakePair(a, Voie::Import);
+            }
+            std::shuffle(passes.begin(), passes.end(), std::mt19937(alea.generate()));
+            for (const auto& [a, voie] : passes) {
+                const int coupure = alea.bounded(4);
+                sur(a);
+                const Lignes attente = bdd().rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2 = 'no'").arg(m.table, m.drapeau));
+                switch (voie) {
+                case Voie::Export:
+                    if (coupure == 0) serveur().forcer(m.envoi, demo::Reponse::brut("indisponible", "text/plain", 503));
+                    exporter(a, m);
+                    serveur().nePlusForcer(m.envoi);
+                    // Stopped once the server stored the rows, before they were marked sent.
+                    if (coupure == 1)
+                        for (const auto& l : attente) bdd().db().execute(QStringLiteral("UPDATE %1 SET %2 = 'no' WHERE id = ?").arg(m.table, m.drapeau), {l.value("id")});
+                    break;
+                case Voie::Import:
+                    if (coupure == 0) serveur().forcer(reception, demo::Reponse::brut("indisponible", "text/plain", 503));
+                    importer(a, m);
+                    serveur().nePlusForcer(reception);
+                    break;
+                case Voie::Montee: {
+                    if (coupure <= 1) {
+                        demo::Panne p;
+                        p.type = coupure == 0 ? demo::Panne::Type::CouperApres : demo::Panne::Type::CouperAvant;
+                        demo::ajouterPanne(serveur(), "api_auto_sync.php", "", p);
+                    }
+                    passeMontante(a);
+                    demo::viderPannes(serveur());
+                    break;
+                }
+                case Voie::Descente:
+                    if (coupure == 0) {
+                        demo::Panne p;
+                        p.type = demo::Panne::Type::NonJson;
+                        demo::ajouterPanne(serveur(), "api_refs_sync.php", "get_refs_depuis", p);
+                    }
+                    passeDescendante(a);
+                    demo::viderPannes(serveur());
+                    break;
+                }
+            }
+        }
+        for (int calme = 0; calme < 2; ++calme)
+            for (const QString& a : tous) {
+                passeMontante(a);
+                if (a != "C") exporter(a, m);
+                passeDescendante(a);
+            }
+        for (const QString& a : tous) passeDescendante(a);
+        verifierConvergence(m, cles, tous);
+        for (const QString& a : tous) EXPECT_TRUE(enAttente(a, m).isEmpty()) << a.toStdString();
+        importer("A", m);
+        importer("B", m);
+        verifierConvergence(m, cles, tous);
+    }
+}
