@@ -59,6 +59,12 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     return db;
 }
 
+QHash<QString, GardienTable>& gardiens()
+{
+    static QHash<QString, GardienTable> g;
+    return g;
+}
+
 QString maintenant() { return zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QString texte(const QJsonValue& v)
@@ -171,7 +177,8 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     zolt::SqliteDb& db = magasin(s);
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        ecrire(db, table, idm, aStocker);
+        if (const GardienTable g = gardiens().value(table)) g(s, table, idm, aStocker);
+        else ecrire(db, table, idm, aStocker);
         db.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         db.exec(QStringLiteral("ROLLBACK"));
@@ -563,5 +570,33 @@ void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm
         gardees << o;
     }
     ecrire(db, table, idm, gardees);
+}
+
+void confierTable(const QString& table, GardienTable gardien) { gardiens().insert(table, gardien); }
+
+std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
+{
+    const zolt::Lignes l = magasin(s).query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+    if (l.isEmpty()) return std::nullopt;
+    return ligneServie(l.first());
+}
+
+QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc)
+{
+    QList<QJsonObject> r;
+    for (const auto& l : magasin(s).query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? ORDER BY rowid"),
+                                          {idm, table, idsuc}))
+        r << ligneServie(l);
+    return r;
+}
+
+void renumeroter(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
+{
+    zolt::SqliteDb& db = magasin(s);
+    // Only a stored row is numbered again; the counter moves with it, as a write moves it.
+    if (db.execute(QStringLiteral("UPDATE sync_lignes SET num = COALESCE((SELECT n FROM sync_compteur), 0) + 1, maj = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                   {maintenant(), table, idm, iu}) == 0)
+        return;
+    if (db.execute(QStringLiteral("UPDATE sync_compteur SET n = n + 1")) == 0) db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (1)"));
 }
 }

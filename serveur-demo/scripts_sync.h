@@ -1,5 +1,6 @@
 #pragma once
 #include "serveur_demo.h"
+#include <optional>
 
 namespace demo {
 
@@ -44,4 +45,17 @@ void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, con
 // The same for a whole table sent again by a device: a stored row that is deleted (`status` "1")
 // stays as it is when the row sent is live, since a deletion is final and the live copy older.
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+
+// A table whose rows another script keeps under a rule of its own: the background
+// synchronisation's upload hands that script the rows it accepted, inside its own transaction,
+// instead of storing them itself, so that every road into the table meets the same rule.
+using GardienTable = void (*)(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+void confierTable(const QString& table, GardienTable gardien);
+// The stored copy of one key, when there is one.
+std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu);
+// The stored rows of a table of one branch of the merchant, in the order they were first stored.
+QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc);
+// Gives the stored row of a key the next change number: the pulls serve it again, as if just
+// written, to a device that went past it while its own copy was waiting to go up.
+void renumeroter(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu);
 }

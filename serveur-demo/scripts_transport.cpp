@@ -5,6 +5,7 @@
 // what a second device or a test reads back. Table and column names come only from the lists
 // below: a field never puts its text into a statement.
 #include "plateforme/horloge.h"
+#include "scripts_registres_transport.h"
 #include "serveur_demo.h"
 #include "services/nombres.h"
 #include "services/schema/tables_v1.h"
@@ -156,6 +157,11 @@ Reponse upsert(const Requete& r, ServeurDemo& s)
     QVariantMap m = filtrer(ligne, colonnes(db, table));
     const QString iu = m.value(QStringLiteral("iu")).toString();
     if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé iu manquante"));
+    // The registers' rows meet the rule every other road into them meets.
+    if (registres::tenueUneFois(table)) {
+        registres::stocker(s, table, idm, {m});
+        return ok();
+    }
     if (!db.query(QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND iu = ?").arg(table), {idm, iu}).isEmpty()) {
         ecrire(db, table, m, QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
     } else {
@@ -184,7 +190,17 @@ Reponse updateChamps(const Requete& r, ServeurDemo& s)
     if (!iu.isEmpty()) { where = QStringLiteral("idm = ? AND iu = ?"); args << iu; }
     else if (!id.isEmpty()) { where = QStringLiteral("idm = ? AND id = ?"); args << id.toLongLong(); }
     else return Reponse::erreur(QStringLiteral("Ligne non désignée"));
-    if (db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), args).isEmpty()) return Reponse::erreur(QStringLiteral("Ligne introuvable"));
+    const Lignes designees = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where), args);
+    if (designees.isEmpty()) return Reponse::erreur(QStringLiteral("Ligne introuvable"));
+    if (registres::tenueUneFois(table)) {
+        QList<QVariantMap> lignes;
+        for (QVariantMap l : designees) {
+            for (auto it = m.cbegin(); it != m.cend(); ++it) l.insert(it.key(), it.value());
+            lignes << l;
+        }
+        registres::stocker(s, table, idm, lignes);
+        return ok();
+    }
     ecrire(db, table, m, where, args);
     return ok();
 }

@@ -16,6 +16,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include "services/transport_api.h"
 #include "transport/transport_service.h"
 #include <QAction>
@@ -581,17 +582,11 @@ QCoro::Task<> RegistreTransport::enregistrer()
             co_await DatabaseService::instance().init();
             QVariantMap m;
             for (const auto& [c, v] : *valeurs) m.insert(c, v);
-            // The row and its mark for the export together: a kill leaves both or neither.
-            bdd().transaction([&](Transaction& t) {
-                if (ajout) {
-                    registres::marquerAExporter(t, def.table, t.insert(def.table, m, Conflit::Remplacer));
-                    return;
-                }
-                m.insert(def.drapeauEnvoi, QStringLiteral("no"));
-                // A row deleted meanwhile (by an import while the form was open) stays deleted.
-                if (t.update(def.table, m, QStringLiteral("id = ? AND status IS NOT '1'"), {id}) > 0) registres::marquerAExporter(t, def.table, id);
-            });
-            AutoSyncService::instance().notifyWrite(def.table);
+            // A change of this device: marked to go up, by the export or the background pass.
+            m.insert(def.drapeauEnvoi, QStringLiteral("no"));
+            if (ajout) bdd().insert(def.table, m, Conflit::Remplacer);
+            // A row deleted meanwhile (by an import while the form was open) stays deleted.
+            else bdd().update(def.table, m, QStringLiteral("id = ? AND status IS NOT '1'"), {id});
         }
     } catch (const SqliteErreur& e) {
         if (!moi) co_return;
@@ -640,12 +635,8 @@ QCoro::Task<> RegistreTransport::supprimer(QVariant id)
             co_await supprimerEnLigne(id);
         } else {
             co_await DatabaseService::instance().init();
-            // Marked for both uploads, so that the server learns of the deletion too.
-            bdd().transaction([&](Transaction& t) {
-                if (t.execute(QStringLiteral("UPDATE %1 SET status = '1', %2 = 'no' WHERE id = ?").arg(def.table, def.drapeauEnvoi), {id}) > 0)
-                    registres::marquerAExporter(t, def.table, id);
-            });
-            AutoSyncService::instance().notifyWrite(def.table);
+            // Marked to go up, so that the server learns of the deletion too.
+            bdd().update(def.table, {{QStringLiteral("status"), QStringLiteral("1")}, {def.drapeauEnvoi, QStringLiteral("no")}}, QStringLiteral("id = ?"), {id});
         }
     } catch (const SqliteErreur& e) {
         if (!moi) co_return;
@@ -743,19 +734,16 @@ QCoro::Task<> RegistreTransport::envoyer()
     QString resultat;
     try {
         co_await DatabaseService::instance().init();
-        // Only the rows changed here that no export has carried yet: a row received, or sent
-        // and taken, is this device's older copy, which would undo another device's change.
-        const Lignes l = registres::aExporter(def.table, idm, idsuc);
+        // Only the rows changed here that the server does not have yet: a row received, or
+        // sent and taken, is this device's older copy, which would undo another device's change.
+        const Lignes l = registres::aEnvoyer(def, idm, idsuc);
         if (l.isEmpty()) {
             attente->fermer();
             if (moi) message(def.rienAEnvoyer, BarreMessage::neutre());
             co_return;
         }
         QJsonArray a;
-        for (QVariantMap r : l) {
-            r.remove(registres::colonneChangements);
-            a.append(QJsonObject::fromVariantMap(r));
-        }
+        for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
         const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
         const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_%1.php").arg(def.table),
                                                           champsDe(def.champJson, json, "idm", idm, "idsuc", idsuc), std::chrono::seconds(10));
@@ -764,7 +752,7 @@ QCoro::Task<> RegistreTransport::envoyer()
         if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
         if (!r.jsonValide) throw ErreurTransport(QStringLiteral("Réponse illisible : ") + r.erreurJson);
         if (r.status() != QLatin1String("success")) throw ErreurTransport(r.message());
-        registres::marquerExportees(def.table, l);
+        registres::marquerEnvoyees(def, l);
         resultat = def.envoiReussi;
     } catch (const SqliteErreur& e) {
         attente->fermer();
@@ -824,36 +812,23 @@ QCoro::Task<> RegistreTransport::recevoir()
 
 namespace registres {
 
-const QString colonneChangements = QStringLiteral("_changements_export");
-
-void marquerAExporter(Transaction& t, const QString& table, const QVariant& id)
+Lignes aEnvoyer(const DefRegistre& def, const QString& idm, const QString& idsuc)
 {
-    t.execute(QStringLiteral("INSERT INTO registres_a_exporter (tbl, id) VALUES (?, ?) ON CONFLICT (tbl, id) DO UPDATE SET n = n + 1"), {table, id});
+    return bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND %2 = 'no' ORDER BY id")
+                              .arg(identifiant(def.table), identifiant(def.drapeauEnvoi)),
+                          {idm, idsuc});
 }
 
-void marquerSiegesLibresAExporter(Transaction& t, const QString& idm, const QString& idsuc)
+void marquerEnvoyees(const DefRegistre& def, const Lignes& lignes)
 {
-    t.execute(QStringLiteral("INSERT INTO registres_a_exporter (tbl, id) SELECT 'sieges_engins', id FROM sieges_engins WHERE idm = ? AND id_suc = ? "
-                             "AND status = '0' AND (etat IS NOT 'Disponible' OR occupant IS NOT '') ON CONFLICT (tbl, id) DO UPDATE SET n = n + 1"),
-              {idm, idsuc});
-}
-
-Lignes aExporter(const QString& table, const QString& idm, const QString& idsuc)
-{
-    return bdd().rawQuery(QStringLiteral("SELECT t.*, e.n AS %2 FROM registres_a_exporter e JOIN %1 t ON t.id = e.id "
-                                         "WHERE e.tbl = ? AND t.idm = ? AND t.id_suc = ? ORDER BY e.id")
-                              .arg(identifiant(table), colonneChangements),
-                          {table, idm, idsuc});
-}
-
-void marquerExportees(const QString& table, const Lignes& lignes)
-{
-    // One short transaction of one statement per row, by the mark's key; a row changed while the
-    // request ran has a higher count and stays to export.
+    // One short transaction of one statement per row, by its number.
+    const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), def.table).value_or(QSet<QString>{});
     bdd().transaction([&](Transaction& t) {
-        for (const auto& l : lignes)
-            t.execute(QStringLiteral("DELETE FROM registres_a_exporter WHERE tbl = ? AND id = ? AND n = ?"),
-                      {table, l.value(QStringLiteral("id")), l.value(colonneChangements)});
+        for (const auto& l : lignes) {
+            QVariantList args;
+            const QString inchangee = conditionInchangee(l, colonnes, def.drapeauEnvoi, args);
+            t.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND %3").arg(identifiant(def.table), identifiant(def.drapeauEnvoi), inchangee), args);
+        }
     });
 }
 
@@ -861,10 +836,9 @@ void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, cons
 {
     // Each received row in its own short transaction: those merged before a failure stay merged.
     bdd().transaction([&](Transaction& t) {
-        const Lignes locales = t.rawQuery(QStringLiteral("SELECT t.id, t.status, t.%2 AS drapeau, e.n AS attente FROM %1 t LEFT JOIN registres_a_exporter e "
-                                                         "ON e.tbl = ? AND e.id = t.id WHERE t.iu = ? AND t.idm = ? AND t.id_suc = ?")
+        const Lignes locales = t.rawQuery(QStringLiteral("SELECT id, status, %2 AS drapeau FROM %1 WHERE iu = ? AND idm = ? AND id_suc = ?")
                                               .arg(identifiant(def.table), identifiant(def.drapeauEnvoi)),
-                                          {def.table, iu, idm, idsuc});
+                                          {iu, idm, idsuc});
         if (locales.isEmpty()) {
             // A row received is the server's: neither upload sends it back.
             recu.remove(QStringLiteral("id"));
@@ -874,15 +848,14 @@ void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, cons
         }
         QVariantMap m;
         for (const QString& c : def.champsRafraichis) m.insert(c, recu.value(c));
+        // The server's copy, marked as received: never sent back as a change of this device.
+        m.insert(def.drapeauEnvoi, QStringLiteral("ok"));
         const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
         for (const auto& l : locales) {
-            // A row changed here and not exported yet keeps its values: the next export carries them.
-            if (!l.value(QStringLiteral("attente")).isNull()) continue;
+            // A row changed here and not sent yet keeps its values: it goes up first.
+            if (texte(l.value(QStringLiteral("drapeau"))) == QLatin1String("no")) continue;
             // A deletion is final: a live copy received leaves a row deleted here as it is.
             if (!recueSupprimee && texte(l.value(QStringLiteral("status"))) == QLatin1String("1")) continue;
-            // The server's copy, written as it is: the upload flags stay as they were, so the
-            // refresh is never sent back as a change of this device.
-            m.insert(def.drapeauEnvoi, l.value(QStringLiteral("drapeau")));
             t.update(def.table, m, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
         }
     });

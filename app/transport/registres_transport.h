@@ -19,8 +19,6 @@ class QFrame;
 
 namespace zolt {
 
-class Transaction;
-
 // What tells one transport register from another: its table, texts, form and card.
 struct DefRegistre {
     QString classe, table, titre, indiceRecherche, texteVide, iconeVide;
@@ -104,20 +102,17 @@ private:
 };
 
 namespace registres {
-// The export's marks: the rows of a register's table changed here that no export has carried
-// yet, each with the count of its changes (a local table, never synchronised).
-// Marks the row, in the transaction of its write.
-void marquerAExporter(Transaction& t, const QString& table, const QVariant& id);
-// Marks the branch's live seats that are not free yet, before a write frees them all.
-void marquerSiegesLibresAExporter(Transaction& t, const QString& idm, const QString& idsuc);
-// The marked rows of the branch, every column, with their count of changes in this column.
-extern const QString colonneChangements;
-Lignes aExporter(const QString& table, const QString& idm, const QString& idsuc);
-// Clears the marks of the rows sent, each only when it did not change since it was read.
-void marquerExportees(const QString& table, const Lignes& lignes);
+// What « Exporter » carries: the branch's rows changed here that neither it nor the background
+// synchronisation has sent yet (upload flag "no"), every column. Both roads write the same copy
+// on the server, so a row sent by either is not sent again.
+Lignes aEnvoyer(const DefRegistre& def, const QString& idm, const QString& idsuc);
+// Marks sent the rows an export carried, each only when none of its columns changed since it was
+// read (a row edited meanwhile goes with the next export or pass).
+void marquerEnvoyees(const DefRegistre& def, const Lignes& lignes);
 // Merges one row received by the import into the branch's rows of its key: the refreshed
-// columns of each local row that is not waiting to be exported and not deleted here (a received
-// deletion is taken); a new row when the key is not here. Never marks anything to send.
+// columns of each local row that is not waiting to go up and not deleted here (a received
+// deletion is taken), marked as received; a new row, marked as received, when the key is not
+// here. As the background synchronisation's pull merges it, so both give a device one copy.
 void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc);
 
 // A failure's text as the registers show it: "Exception: " and the message for a refusal.

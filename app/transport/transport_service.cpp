@@ -1,5 +1,4 @@
 #include "transport/transport_service.h"
-#include "transport/registres_transport.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -445,10 +444,9 @@ QCoro::Task<Ticket> vendre(Contexte c, Vente v)
         co_await DatabaseService::instance().init();
         bdd().transaction([&](Transaction& t) {
             if (!v.nom.isEmpty()) t.insert(QStringLiteral("passagers"), aEnvoyer(QStringLiteral("passagers"), l.passager), Conflit::Remplacer);
-            if (t.update(QStringLiteral("sieges_engins"),
-                         aEnvoyer(QStringLiteral("sieges_engins"), {{"etat", QStringLiteral("Occupé")}, {"occupant", v.nom}}), QStringLiteral("id = ?"),
-                         {v.siege.value(QStringLiteral("id"))}) > 0)
-                registres::marquerAExporter(t, QStringLiteral("sieges_engins"), v.siege.value(QStringLiteral("id")));
+            t.update(QStringLiteral("sieges_engins"),
+                     aEnvoyer(QStringLiteral("sieges_engins"), {{"etat", QStringLiteral("Occupé")}, {"occupant", v.nom}}), QStringLiteral("id = ?"),
+                     {v.siege.value(QStringLiteral("id"))});
             t.insert(QStringLiteral("ventes"), aEnvoyer(QStringLiteral("ventes"), l.venteTransport), Conflit::Remplacer);
             for (const QVariant& s : l.ventesServices) t.insert(QStringLiteral("ventes"), aEnvoyer(QStringLiteral("ventes"), s.toMap()), Conflit::Remplacer);
         });
@@ -529,9 +527,8 @@ QCoro::Task<> cloturer(Contexte c, QString kilometre)
         co_await DatabaseService::instance().init();
         bdd().transaction([&](Transaction& t) {
             const QString flagSiege = SyncRegistry::etatColDe(QStringLiteral("sieges_engins")).value_or(QString());
-            // Freed seats and stamped receipts are sent again, with their new values.
-            registres::marquerSiegesLibresAExporter(t, c.idm, c.idsuc);
-            // Only the seats that change: a seat already free is not sent again.
+            // Freed seats and stamped receipts are sent again, with their new values; a seat
+            // already free is left as it is, so its copy does not go up again.
             t.execute(QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = ''%1 WHERE status = '0' AND idm = ? AND id_suc = ? "
                                      "AND (etat IS NOT 'Disponible' OR occupant IS NOT '')")
                           .arg(flagSiege.isEmpty() ? QString() : QStringLiteral(", %1 = 'no'").arg(flagSiege)),

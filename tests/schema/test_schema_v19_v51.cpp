@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "83");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 83);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "84");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 84);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -105,8 +105,6 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     // and the writes made after waiting for a long write.
     for (const QString t : {"demandes_reseau_recues", "ecritures_attente_faites"})
         EXPECT_TRUE(presentes.remove(t)) << "table des écritures faites une fois absente : " << t.toStdString();
-    // The transport registers' rows changed here and not yet exported: marks of this device only.
-    EXPECT_TRUE(presentes.remove("registres_a_exporter")) << "table des lignes à exporter absente";
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 

@@ -1,6 +1,8 @@
 // The three transport reference registers on their one template: local and online writes,
 // search, soft deletion, and the manual push and pull against the demo server.
 #include "outils_transport.h"
+#include "scripts_registres_transport.h"
+#include "scripts_sync.h"
 #include "transport/bus_gestion.h"
 #include "transport/registres_transport.h"
 #include <QComboBox>
@@ -191,6 +193,13 @@ TEST_F(Registres, EnLigneDestinationsParLApiEtChauffeursParLeurScript)
     cliquer(r, "validerRegistre");
     ASSERT_TRUE(attendreQue([&] { return !r->chargement() && r->lignes().size() == 3; }));
     EXPECT_TRUE(local("SELECT 1 FROM destination_libelle WHERE libelle = 'Kisangani'").isEmpty());
+    // The online write is the row's one copy: the background synchronisation's pulls serve it too.
+    const auto stockeeSous = [&](const QString& table, const QString& colonne, const QString& valeur) {
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), table, "M1"))
+            if (o.value(colonne).toString() == valeur) return o.value("status").toVariant().toString();
+        return QStringLiteral("absent");
+    };
+    EXPECT_EQ(stockeeSous("destination_libelle", "libelle", "Kisangani"), "0");
     f.reset();
     auto* c = ouvrir("ChauffeursPage");
     EXPECT_EQ(c->lignes().size(), 1);
@@ -210,6 +219,7 @@ TEST_F(Registres, EnLigneDestinationsParLApiEtChauffeursParLeurScript)
     confirmer("Supprimer");
     attendre(std::move(suppression));
     EXPECT_EQ(c->lignes().size(), 1);
+    EXPECT_EQ(stockeeSous("chauffeurs", "nom", "Paul Mwamba"), "1");
     // A refused load keeps the rows and says why.
     serveur().forcer("/zolt/mob/api_chauffeurs.php", demo::Reponse::brut("panne", "text/plain", 503));
     attendre(c->charger());
@@ -220,28 +230,31 @@ TEST_F(Registres, EnLigneDestinationsParLApiEtChauffeursParLeurScript)
 TEST_F(Registres, ExporterPuisImporterFusionneParCle)
 {
     auto* r = ouvrir("EnginsPage");
+    const QString envoi = "/zolt/mob/sync_sieges_engins.php";
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Aucun siège à synchroniser"));
-    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_sieges_engins.php").isEmpty());
-    // Rows that did not change here (received) are not this device's to send.
-    const qint64 sg1 = bdd().insert("sieges_engins", {{"iu", "SG1"}, {"nom", "A1"}, {"etat", "Disponible"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    const qint64 sg2 = bdd().insert("sieges_engins", {{"iu", "SG2"}, {"nom", "A2"}, {"etat", "Occupé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+    EXPECT_TRUE(serveur().requetesVers(envoi).isEmpty());
+    // Rows received, or sent and taken, are not this device's to send.
+    bdd().insert("sieges_engins", {{"iu", "SG1"}, {"nom", "A1"}, {"etat", "Disponible"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat_sync", "ok"}});
+    bdd().insert("sieges_engins", {{"iu", "SG2"}, {"nom", "A2"}, {"etat", "Occupé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"etat_sync", "ok"}});
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Aucun siège à synchroniser"));
-    // Changed here: marked as the registers' writes mark them.
-    bdd().transaction([&](Transaction& t) {
-        registres::marquerAExporter(t, "sieges_engins", sg1);
-        registres::marquerAExporter(t, "sieges_engins", sg2);
-    });
+    // Changed here: waiting to go up, as every local write leaves them.
+    bdd().rawUpdate("UPDATE sieges_engins SET etat_sync = 'no'");
+    ASSERT_EQ(registres::aEnvoyer(r->def(), "M1", "S1").size(), 2);
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Sièges engins synchronisés avec succès !"));
     EXPECT_EQ(distant("sieges_engins").size(), 2);   // deleted rows go too
-    EXPECT_FALSE(QString::fromUtf8(serveur().requetesVers("/zolt/mob/sync_sieges_engins.php").last().corps).contains(registres::colonneChangements));
-    EXPECT_TRUE(registres::aExporter("sieges_engins", "M1", "S1").isEmpty());
-    bdd().rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok' WHERE iu = 'SG1'");
-    // The server's copy changes; the pull refreshes the matching row and adds the new one.
-    serveur().stockage().execute("UPDATE sieges_engins SET nom = 'A1 bis', status = '1' WHERE iu = 'SG1'");
-    demo::transport::ajouterLigneTransport(serveur(), "sieges_engins", {{"iu", "SG9"}, {"nom", "B9"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"id", 999}});
+    // One copy on the server for both roads: the background pulls serve what was pushed.
+    EXPECT_EQ(demo::lignesStockees(serveur(), "sieges_engins", "M1").size(), 2);
+    // Sent: neither the next export nor the background pass sends them again.
+    EXPECT_TRUE(registres::aEnvoyer(r->def(), "M1", "S1").isEmpty());
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM sieges_engins WHERE etat_sync = 'ok'").first().value("n").toInt(), 2);
+    // The server's copy changes (another device's push); the pull refreshes the matching row and
+    // adds the new one.
+    demo::registres::stocker(serveur(), "sieges_engins", "M1",
+                             {{{"iu", "SG1"}, {"nom", "A1 bis"}, {"etat", "Disponible"}, {"id_suc", "S1"}, {"status", "1"}},
+                              {{"iu", "SG9"}, {"nom", "B9"}, {"id_suc", "S1"}, {"status", "0"}, {"id", 999}}});
     attendre(r->recevoir());
     EXPECT_TRUE(f->aAffiche("Sièges engins importés avec succès !"));
     const Lignes l = local("SELECT iu, nom, status, etat_sync, id FROM sieges_engins ORDER BY iu");
@@ -253,19 +266,32 @@ TEST_F(Registres, ExporterPuisImporterFusionneParCle)
     EXPECT_EQ(l.at(2).value("iu").toString(), "SG9");
     EXPECT_NE(l.at(2).value("id").toInt(), 999);
     EXPECT_EQ(l.at(2).value("etat_sync").toString(), "ok");
-    EXPECT_TRUE(registres::aExporter("sieges_engins", "M1", "S1").isEmpty());
+    EXPECT_TRUE(registres::aEnvoyer(r->def(), "M1", "S1").isEmpty());
     // The list is not reloaded by the pull.
     EXPECT_TRUE(r->lignes().isEmpty());
+    // A row changed while its export is on the way stays to send, with its new value.
+    bdd().update("sieges_engins", {{"nom", "A9"}}, "iu = 'SG9'");
+    demo::Reponse lente = demo::Reponse::json({{"status", "success"}});
+    lente.delaiMs = 500;
+    serveur().forcer(envoi, lente);
+    serveur().oublierRequetes();
+    auto exportLent = r->envoyer();
+    ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers(envoi).isEmpty(); }));
+    bdd().update("sieges_engins", {{"nom", "A9 bis"}}, "iu = 'SG9'");
+    attendre(std::move(exportLent));
+    serveur().nePlusForcer(envoi);
+    const Lignes restantes = registres::aEnvoyer(r->def(), "M1", "S1");
+    ASSERT_EQ(restantes.size(), 1);
+    EXPECT_EQ(restantes.first().value("nom").toString(), "A9 bis");
     // Server failures, each with its own wording.
     serveur().forcer("/zolt/mob/recuperer_sieges_engins.php", demo::Reponse::brut("x", "text/plain", 500));
     attendre(r->recevoir());
     EXPECT_TRUE(f->aAffiche("Erreur serveur : 500"));
-    serveur().forcer("/zolt/mob/sync_sieges_engins.php", demo::Reponse::brut("x", "text/plain", 500));
-    bdd().transaction([&](Transaction& t) { registres::marquerAExporter(t, "sieges_engins", sg1); });
+    serveur().forcer(envoi, demo::Reponse::brut("x", "text/plain", 500));
     attendre(r->envoyer());
     EXPECT_TRUE(f->aAffiche("Erreur : Exception: Erreur serveur : 500"));
     // A failed export leaves its rows to export.
-    EXPECT_EQ(registres::aExporter("sieges_engins", "M1", "S1").size(), 1);
+    EXPECT_EQ(registres::aEnvoyer(r->def(), "M1", "S1").size(), 1);
     serveur().forcer("/zolt/mob/recuperer_sieges_engins.php", demo::Reponse::json({{"status", "error"}}));
     attendre(r->recevoir());
     EXPECT_TRUE(f->aAffiche("Aucune donnée"));

@@ -1,13 +1,9 @@
-// The transport registers' « Exporter » and « Importer » between two and three devices of one
-// merchant: an export carries only what changed here and no export has carried yet, an import
-// never marks what it refreshed, a deletion is final, and after any order of the passes every
-// device and the server hold the same rows, statuses and names.
-#include "appareils_de_test.h"
-#include "outils_transport.h"
-#include "transport/registres_transport.h"
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
+// The transport registers' « Exporter » and « Importer » and the background synchronisation
+// between two and three devices of one merchant: each road up carries only what changed here and
+// neither road has carried yet, an import marks what it refreshed as received, a deletion is
+// final, and after any order of the passes every device and both of the server's views hold the
+// same rows, statuses and names.
+#include "registres_appareils.h"
 #include <QRandomGenerator>
 #include <algorithm>
 #include <random>
@@ -16,177 +12,14 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-struct RegistreSuppr {
-    const char* classe;
-    const char* table;
-    const char* colonneNom;
-    const char* drapeau;
-    const char* envoi;   // the push script
-    const char* champNom;   // the form's name field
-};
-const RegistreSuppr registresSuppr[] = {
-    {"DestinationsPage", "destination_libelle", "libelle", "etat", "/zolt/mob/sync_destination_libelle.php", "Libellé de la destination *"},
-    {"EnginsPage", "sieges_engins", "nom", "etat_sync", "/zolt/mob/sync_sieges_engins.php", "Nom du siège *"},
-    {"ChauffeursPage", "chauffeurs", "nom", "etat", "/zolt/mob/sync_chauffeurs.php", "Nom du chauffeur *"},
-};
-
-class SuppressionsRegistres : public ZoltTest {
-protected:
-    std::unique_ptr<AppareilsDeTest> appareils;
-    void SetUp() override
-    {
-        ZoltTest::SetUp();
-        serveur().garderRequetes(50);
-        appareils = std::make_unique<AppareilsDeTest>(dossier());
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
-    }
-    std::unique_ptr<Fenetre> f;
-
-    // Makes the device current, its preferences set on its first use.
-    void sur(const QString& appareil)
-    {
-        f.reset();
-        if (appareils->courant() == appareil) return;
-        const bool nouveau = appareils->passerA(appareil);
-        ouvrirBase();
-        if (nouveau) {
-            auto& p = prefs();
-            p.setString("idm", "M1");
-            p.setString("idsuc", "S1");
-            p.setString("internet_only", "non");
-            p.setString("role", "Admin");
-        }
-    }
-    RegistreTransport* ouvrir(const RegistreSuppr& m)
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        RegistreTransport* r = nullptr;
-        if (QString(m.classe) == "DestinationsPage") r = new DestinationsPage;
-        else if (QString(m.classe) == "EnginsPage") r = new EnginsPage;
-        else r = new ChauffeursPage;
-        f->nav->push(r);
-        EXPECT_TRUE(attendreQue([r] { return !r->chargement(); }));
-        return r;
-    }
-    void exporter(const QString& appareil, const RegistreSuppr& m)
-    {
-        sur(appareil);
-        attendre(ouvrir(m)->envoyer());
-    }
-    void importer(const QString& appareil, const RegistreSuppr& m)
-    {
-        sur(appareil);
-        attendre(ouvrir(m)->recevoir());
-    }
-    // A row added on the device through the register's form; gives its key.
-    QString ajouter(const QString& appareil, const RegistreSuppr& m, const QString& nom)
-    {
-        sur(appareil);
-        auto* r = ouvrir(m);
-        cliquer(r, r->def().titreAjout);
-        saisir(r, m.champNom, nom);
-        if (QString(m.table) == "destination_libelle") saisir(r, "Montant *", "10");
-        cliquer(r, "validerRegistre");
-        EXPECT_TRUE(attendreQue([&] { return !r->chargement() && !r->formulaireVisible(); }));
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT iu FROM %1 WHERE %2 = ?").arg(m.table, m.colonneNom), {nom});
-        EXPECT_EQ(l.size(), 1) << nom.toStdString();
-        return l.isEmpty() ? QString() : l.first().value("iu").toString();
-    }
-    // The register's edit of the device's row of that key: the form filled from the row, a new name.
-    void modifier(const QString& appareil, const RegistreSuppr& m, const QString& iu, const QString& nom)
-    {
-        sur(appareil);
-        auto* r = ouvrir(m);
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ?").arg(m.table), {iu});
-        ASSERT_EQ(l.size(), 1) << iu.toStdString();
-        r->afficherFormulaire(l.first());
-        saisir(r, m.champNom, nom);
-        cliquer(r, "validerRegistre");
-        ASSERT_TRUE(attendreQue([&] { return !r->chargement() && !r->formulaireVisible(); }));
-    }
-    // The name of the device's row of that key.
-    QString nom(const QString& appareil, const RegistreSuppr& m, const QString& iu)
-    {
-        sur(appareil);
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT %1 AS n FROM %2 WHERE iu = ?").arg(m.colonneNom, m.table), {iu});
-        return l.isEmpty() ? QStringLiteral("absent") : l.first().value("n").toString();
-    }
-    // Key → "status|name" on the device, "absent" when missing, "double" when held twice.
-    QMap<QString, QString> etats(const QString& appareil, const RegistreSuppr& m, const QStringList& cles)
-    {
-        sur(appareil);
-        QMap<QString, QString> r;
-        for (const QString& c : cles) {
-            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT status, %1 AS n FROM %2 WHERE iu = ?").arg(m.colonneNom, m.table), {c});
-            r.insert(c, l.isEmpty() ? QStringLiteral("absent")
-                        : l.size() > 1 ? QStringLiteral("double")
-                                       : l.first().value("status").toString() + '|' + l.first().value("n").toString());
-        }
-        return r;
-    }
-    QMap<QString, QString> etatsServeur(const RegistreSuppr& m, const QStringList& cles)
-    {
-        QMap<QString, QString> r;
-        for (const QString& c : cles) r.insert(c, QStringLiteral("absent"));
-        for (const auto& x : demo::transport::lignesTransport(serveur(), m.table, "M1")) {
-            const QString c = x.value("iu").toString();
-            if (!r.contains(c)) continue;
-            r.insert(c, r.value(c) != QLatin1String("absent") ? QStringLiteral("double")
-                                                              : x.value("status").toString() + '|' + x.value(m.colonneNom).toString());
-        }
-        return r;
-    }
-    // What the device's next export would carry, by key.
-    QStringList enAttente(const QString& appareil, const RegistreSuppr& m)
-    {
-        sur(appareil);
-        QStringList r;
-        for (const auto& l : registres::aExporter(m.table, "M1", "S1")) r << l.value("iu").toString();
-        return r;
-    }
-    // The register's own deletion of the device's row of that key, confirmed.
-    void supprimer(const QString& appareil, const RegistreSuppr& m, const QString& iu)
-    {
-        sur(appareil);
-        auto* r = ouvrir(m);
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM %1 WHERE iu = ?").arg(m.table), {iu});
-        ASSERT_EQ(l.size(), 1) << iu.toStdString();
-        auto suppression = r->supprimer(l.first().value("id"));
-        QMessageBox* b = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (b = dialogue<QMessageBox>("confirmationSuppression")) != nullptr; }));
-        trouver<QPushButton>(b, "Supprimer")->click();
-        attendre(std::move(suppression));
-    }
-    // Key → status of the device's rows of these keys ("absent" when missing).
-    QMap<QString, QString> statuts(const QString& appareil, const RegistreSuppr& m, const QStringList& cles)
-    {
-        sur(appareil);
-        return statutsParCle(m.table, cles);
-    }
-    QMap<QString, QString> statutsServeur(const RegistreSuppr& m, const QStringList& cles)
-    {
-        QMap<QString, QString> r;
-        const Lignes l = demo::transport::lignesTransport(serveur(), m.table, "M1");
-        for (const QString& c : cles) {
-            QStringList s;
-            for (const auto& x : l)
-                if (x.value("iu").toString() == c) s << x.value("status").toString();
-            r.insert(c, s.isEmpty() ? QStringLiteral("absent") : s.size() > 1 ? QStringLiteral("double") : s.first());
-        }
-        return r;
-    }
-};
+class SuppressionsRegistres : public RegistresAppareils {};
 }
 
 // A deletes X and exports; B, which holds X live from an earlier import, exports its older
 // copy; A imports: X stays deleted on A, on the server and, once B imports, on B.
 TEST_F(SuppressionsRegistres, UneSuppressionExporteeResisteALExportDeLAutreAppareil)
 {
-    for (const RegistreSuppr& m : registresSuppr) {
+    for (const RegistreEchange& m : registresEchange) {
         SCOPED_TRACE(m.classe);
         const QString x = ajouter("A", m, QStringLiteral("X-") + m.table);
         exporter("A", m);
@@ -215,7 +48,7 @@ TEST_F(SuppressionsRegistres, UneSuppressionExporteeResisteALExportDeLAutreAppar
 // deleted and waiting, and the next export carries it to the server and then to B.
 TEST_F(SuppressionsRegistres, UneSuppressionHorsLigneSurvitALImportEtPartAuProchainExport)
 {
-    for (const RegistreSuppr& m : registresSuppr) {
+    for (const RegistreEchange& m : registresEchange) {
         SCOPED_TRACE(m.classe);
         const QString y = ajouter("A", m, QStringLiteral("Y-") + m.table);
         exporter("A", m);
@@ -252,7 +85,7 @@ TEST_F(SuppressionsRegistres, DeuxAppareilsConvergentQuelQueSoitLOrdre)
     const Etape etapes[] = {{"A", true}, {"A", false}, {"B", true}, {"B", false}};
     int n = 0;
     do {
-        const RegistreSuppr& m = registresSuppr[n % 3];
+        const RegistreEchange& m = registresEchange[n % 3];
         SCOPED_TRACE(QStringLiteral("%1, ordre %2%3%4%5").arg(m.classe).arg(ordre[0]).arg(ordre[1]).arg(ordre[2]).arg(ordre[3]).toStdString());
         const QString p = QStringLiteral("%1-").arg(++n);
         const QString x = ajouter("A", m, p + "X"), y = ajouter("A", m, p + "Y");
@@ -280,7 +113,7 @@ TEST_F(SuppressionsRegistres, DeuxAppareilsConvergentQuelQueSoitLOrdre)
 // on B after its own.
 TEST_F(SuppressionsRegistres, UneModificationExporteeNEstPasDefaiteParLExportDeLAutreAppareil)
 {
-    for (const RegistreSuppr& m : registresSuppr) {
+    for (const RegistreEchange& m : registresEchange) {
         SCOPED_TRACE(m.classe);
         const QString x = ajouter("A", m, QStringLiteral("X-") + m.table);
         exporter("A", m);
@@ -313,7 +146,7 @@ TEST_F(SuppressionsRegistres, UneModificationExporteeNEstPasDefaiteParLExportDeL
 // leaves nothing to send.
 TEST_F(SuppressionsRegistres, LesAppareilsNeSeSeparentPasAuFilDesTours)
 {
-    for (const RegistreSuppr& m : registresSuppr) {
+    for (const RegistreEchange& m : registresEchange) {
         SCOPED_TRACE(m.classe);
         const QString x = ajouter("A", m, QStringLiteral("X-") + m.table);
         exporter("A", m);
@@ -345,7 +178,7 @@ TEST_F(SuppressionsRegistres, ToursAleatoiresATroisAppareilsAvecCoupures)
     const QStringList appareilsDuCas{"A", "B", "C"};
     for (quint32 graine = 1; graine <= 6; ++graine) {
         QRandomGenerator alea(graine);
-        const RegistreSuppr& m = registresSuppr[graine % 3];
+        const RegistreEchange& m = registresEchange[graine % 3];
         SCOPED_TRACE(QStringLiteral("graine %1, %2").arg(graine).arg(m.classe).toStdString());
         QStringList cles;
         for (int i = 0; i < 3; ++i) cles << ajouter("A", m, QStringLiteral("G%1-K%2").arg(graine).arg(i));
@@ -378,13 +211,12 @@ TEST_F(SuppressionsRegistres, ToursAleatoiresATroisAppareilsAvecCoupures)
                     continue;
                 }
                 sur(a);
-                // Stopped once the server stored the rows, before the marks were cleared.
-                const Lignes marques = bdd().rawQuery("SELECT tbl, id, n FROM registres_a_exporter");
+                // Stopped once the server stored the rows, before they were marked sent.
+                const Lignes attente = bdd().rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2 = 'no'").arg(m.table, m.drapeau));
                 exporter(a, m);
                 serveur().nePlusForcer(m.envoi);
                 if (coupure == 1)
-                    for (const auto& l : marques)
-                        bdd().db().execute("INSERT OR REPLACE INTO registres_a_exporter (tbl, id, n) VALUES (?, ?, ?)", {l.value("tbl"), l.value("id"), l.value("n")});
+                    for (const auto& l : attente) bdd().db().execute(QStringLiteral("UPDATE %1 SET %2 = 'no' WHERE id = ?").arg(m.table, m.drapeau), {l.value("id")});
             }
         }
         for (int calme = 0; calme < 2; ++calme) {
@@ -397,5 +229,147 @@ TEST_F(SuppressionsRegistres, ToursAleatoiresATroisAppareilsAvecCoupures)
             EXPECT_EQ(etats(a, m, cles), serveurEtats) << a.toStdString();
             EXPECT_TRUE(enAttente(a, m).isEmpty()) << a.toStdString();
         }
+    }
+}
+
+// A deletes X while B edits it and another row W, both offline; then each device's two roads up
+// (« Exporter » and the background pass) in every order of the four, B and C pulling in the
+// background after each step (B while its edit still waits, too), then quiet passes of the
+// background and « Exporter »: X is deleted with A's copy and W holds B's edit on both of the
+// server's views and on every device, C only ever synchronising in the background; « Importer »
+// then changes nothing.
+TEST_F(SuppressionsRegistres, UneModificationContreUneSuppressionParLesDeuxVoiesDansTousLesOrdres)
+{
+    struct Etape {
+        const char* appareil;
+        bool exporte;
+    };
+    const Etape etapes[] = {{"A", true}, {"A", false}, {"B", true}, {"B", false}};
+    const QStringList tous{"A", "B", "C"};
+    std::vector<int> ordre{0, 1, 2, 3};
+    int n = 0;
+    do {
+        const RegistreEchange& m = registresEchange[n % 3];
+        SCOPED_TRACE(QStringLiteral("%1, ordre %2%3%4%5").arg(m.classe).arg(ordre[0]).arg(ordre[1]).arg(ordre[2]).arg(ordre[3]).toStdString());
+        const QString p = QStringLiteral("%1-").arg(++n);
+        const QString x = ajouter("A", m, p + "X"), w = ajouter("A", m, p + "W");
+        exporter("A", m);
+        importer("B", m);
+        passeDescendante("C");
+        ASSERT_EQ(etats("C", m, {x}).value(x), "0|" + p + "X");
+        supprimer("A", m, x);
+        modifier("B", m, x, p + "X par B");
+        modifier("B", m, w, p + "W par B");
+        for (int i : ordre) {
+            if (etapes[i].exporte) exporter(etapes[i].appareil, m);
+            else passeMontante(etapes[i].appareil);
+            passeDescendante("B");
+            passeDescendante("C");
+        }
+        // Quiet passes without « Importer »: the background pulls alone bring every device there.
+        for (int calme = 0; calme < 2; ++calme)
+            for (const QString& a : tous) {
+                passeMontante(a);
+                passeDescendante(a);
+                if (a != "C") exporter(a, m);
+            }
+        const QMap<QString, QString> attendu{{x, "1|" + p + "X"}, {w, "0|" + p + "W par B"}};
+        EXPECT_EQ(etatsServeur(m, {x, w}), attendu);
+        verifierConvergence(m, {x, w}, tous);
+        for (const QString& a : tous) EXPECT_TRUE(enAttente(a, m).isEmpty()) << a.toStdString();
+        // « Importer » then changes nothing: it gives what the background pulls gave.
+        importer("A", m);
+        importer("B", m);
+        verifierConvergence(m, {x, w}, tous);
+    } while (std::next_permutation(ordre.begin(), ordre.end()));
+}
+
+// Seeded rounds over three devices and both roads: additions, edits and deletions through the
+// registers' screens while offline, then every device's passes in a random order, A and B with
+// « Exporter », « Importer » and the background upload and pull, C with the background alone,
+// some of them cut (a request refused, the server storing the rows and the answer lost, a pull
+// answered with no JSON); after quiet passes of the background and « Exporter », every key has
+// one status and one name on both of the server's views and on every device, and « Importer »
+// then changes nothing.
+TEST_F(SuppressionsRegistres, ToursAleatoiresParLesDeuxVoiesAvecCoupures)
+{
+    enum class Voie { Export, Import, Montee, Descente };
+    const QStringList tous{"A", "B", "C"};
+    for (quint32 graine = 1; graine <= 6; ++graine) {
+        QRandomGenerator alea(graine * 7919);
+        const RegistreEchange& m = registresEchange[graine % 3];
+        SCOPED_TRACE(QStringLiteral("graine %1, %2").arg(graine).arg(m.classe).toStdString());
+        const QString reception = QString(m.envoi).replace("sync_", "recuperer_");
+        QStringList cles;
+        for (int i = 0; i < 3; ++i) cles << ajouter("A", m, QStringLiteral("H%1-K%2").arg(graine).arg(i));
+        passeMontante("A");
+        for (const QString& a : tous) passeDescendante(a);
+        for (int tour = 0; tour < 3; ++tour) {
+            for (const QString& a : tous) {
+                const int quoi = alea.bounded(3);
+                const QString k = cles.at(alea.bounded(cles.size()));
+                if (quoi == 0) cles << ajouter(a, m, QStringLiteral("H%1-%2-%3").arg(graine).arg(tour).arg(a));
+                else if (statuts(a, m, {k}).value(k) != "0") continue;   // absent here, or deleted already
+                else if (quoi == 1) modifier(a, m, k, QStringLiteral("%1 au tour %2").arg(a).arg(tour));
+                else supprimer(a, m, k);
+            }
+            QList<QPair<QString, Voie>> passes;
+            for (const QString& a : tous) {
+                passes << qMakePair(a, Voie::Montee) << qMakePair(a, Voie::Descente);
+                if (a != "C") passes << qMakePair(a, Voie::Export) << qMakePair(a, Voie::Import);
+            }
+            std::shuffle(passes.begin(), passes.end(), std::mt19937(alea.generate()));
+            for (const auto& [a, voie] : passes) {
+                const int coupure = alea.bounded(4);
+                sur(a);
+                const Lignes attente = bdd().rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2 = 'no'").arg(m.table, m.drapeau));
+                switch (voie) {
+                case Voie::Export:
+                    if (coupure == 0) serveur().forcer(m.envoi, demo::Reponse::brut("indisponible", "text/plain", 503));
+                    exporter(a, m);
+                    serveur().nePlusForcer(m.envoi);
+                    // Stopped once the server stored the rows, before they were marked sent.
+                    if (coupure == 1)
+                        for (const auto& l : attente) bdd().db().execute(QStringLiteral("UPDATE %1 SET %2 = 'no' WHERE id = ?").arg(m.table, m.drapeau), {l.value("id")});
+                    break;
+                case Voie::Import:
+                    if (coupure == 0) serveur().forcer(reception, demo::Reponse::brut("indisponible", "text/plain", 503));
+                    importer(a, m);
+                    serveur().nePlusForcer(reception);
+                    break;
+                case Voie::Montee: {
+                    if (coupure <= 1) {
+                        demo::Panne p;
+                        p.type = coupure == 0 ? demo::Panne::Type::CouperApres : demo::Panne::Type::CouperAvant;
+                        demo::ajouterPanne(serveur(), "api_auto_sync.php", "", p);
+                    }
+                    passeMontante(a);
+                    demo::viderPannes(serveur());
+                    break;
+                }
+                case Voie::Descente:
+                    if (coupure == 0) {
+                        demo::Panne p;
+                        p.type = demo::Panne::Type::NonJson;
+                        demo::ajouterPanne(serveur(), "api_refs_sync.php", "get_refs_depuis", p);
+                    }
+                    passeDescendante(a);
+                    demo::viderPannes(serveur());
+                    break;
+                }
+            }
+        }
+        for (int calme = 0; calme < 2; ++calme)
+            for (const QString& a : tous) {
+                passeMontante(a);
+                if (a != "C") exporter(a, m);
+                passeDescendante(a);
+            }
+        for (const QString& a : tous) passeDescendante(a);
+        verifierConvergence(m, cles, tous);
+        for (const QString& a : tous) EXPECT_TRUE(enAttente(a, m).isEmpty()) << a.toStdString();
+        importer("A", m);
+        importer("B", m);
+        verifierConvergence(m, cles, tous);
     }
 }
