@@ -373,7 +373,8 @@ TEST_F(NotavoTest, AutosaveSeulementApresUnChangement)
     const QDateTime premiere = QFileInfo(sortie).lastModified();
     attendre(e->_autosauver());
     EXPECT_EQ(QFileInfo(sortie).lastModified(), premiere);
-    ASSERT_TRUE(attendreQue([e] { return !e->enregistre(); }, 4000));
+    // The badge goes after its two seconds; the wait only guards against it never going.
+    ASSERT_TRUE(attendreQue([e] { return !e->enregistre(); }));
     // Our own file is replaced without a question on the next change.
     cliquer(e, "outilMasquer");
     attendre(e->_autosauver());
