@@ -1,0 +1,153 @@
+#pragma once
+// A long import (a worker's write in short batches) met by another writer or by a failure between
+// two of its batches, at a place set by counting its commits, never by the clock: for the checks
+// that each batch decides from what the file holds when it writes, and that an import stopped
+// part-way tells what it wrote.
+#include "services/sqlite_db.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+
+namespace zolt::test {
+
+// After the `n`-th commit of the first worker that commits (a connection of another thread than
+// the one that made this), runs `entre()` on that worker's thread, between two of its batches:
+// the write lock is free, and the worker goes on once `entre` returns. Only that worker's commits
+// are counted, whatever other workers write meanwhile.
+class EntreDeuxLots {
+public:
+    EntreDeuxLots(int n, std::function<void()> entre) : _etat(std::make_shared<Etat>())
+    {
+        _etat->n = n;
+        _etat->entre = std::move(entre);
+        QThread* fenetre = QThread::currentThread();
+        auto etat = _etat;
+        SqliteDb::observerPas([etat, fenetre](const PasInstruction& m) {
+            if (QThread::currentThread() == fenetre || m.sql != QLatin1String("COMMIT")) return;
+            QThread* attendu = nullptr;
+            etat->travailleur.compare_exchange_strong(attendu, QThread::currentThread());
+            if (etat->travailleur.load() != QThread::currentThread()) return;
+            if (++etat->commits == etat->n) etat->entre();
+        });
+    }
+    ~EntreDeuxLots() { SqliteDb::observerPas({}); }
+    EntreDeuxLots(const EntreDeuxLots&) = delete;
+    EntreDeuxLots& operator=(const EntreDeuxLots&) = delete;
+
+    // The counted worker's commits so far.
+    int commits() const { return _etat->commits.load(); }
+
+private:
+    struct Etat {
+        int n = 0;
+        std::function<void()> entre;
+        std::atomic<QThread*> travailleur{nullptr};
+        std::atomic<int> commits{0};
+    };
+    std::shared_ptr<Etat> _etat;
+};
+
+// The disk full for the connections opened while it lives, as a worker's long write opens its
+// own: each may grow the database by `pages` pages, then SQLite answers every write that needs
+// one more with SQLITE_FULL, as it does on a full disk. The connections already open (the
+// program's own) are left as they are.
+class DisquePlein {
+public:
+    explicit DisquePlein(int pages)
+    {
+        pagesPermises().store(pages);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&DisquePlein::limiter));
+    }
+    ~DisquePlein()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&DisquePlein::limiter));
+        pagesPermises().store(0);
+    }
+    DisquePlein(const DisquePlein&) = delete;
+    DisquePlein& operator=(const DisquePlein&) = delete;
+
+private:
+    static std::atomic<int>& pagesPermises()
+    {
+        static std::atomic<int> p{0};
+        return p;
+    }
+    static int limiter(sqlite3* db, const char**, const void*)
+    {
+        const int permises = pagesPermises().load();
+        if (permises <= 0) return SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        int pages = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) pages = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        const QByteArray sql = "PRAGMA max_page_count = " + QByteArray::number(pages + permises);
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+};
+
+// A writer of another process that takes the database's write lock when it is asked to and holds
+// it until it is let go, as a second device's server or a backup tool holding a long write would.
+// `prendre` may be called from any thread (a worker between two batches): it returns once the
+// other process holds the lock.
+class VerrouTenu {
+public:
+    explicit VerrouTenu(const QString& base)
+    {
+        _p.setProcessChannelMode(QProcess::MergedChannels);
+        _p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script()), base, _dossier.path()});
+        _p.waitForStarted(30000);
+    }
+    ~VerrouTenu()
+    {
+        lacher();
+        if (!_p.waitForFinished(30000)) _p.kill();
+    }
+    VerrouTenu(const VerrouTenu&) = delete;
+    VerrouTenu& operator=(const VerrouTenu&) = delete;
+
+    bool prendre(int ms = 60000)
+    {
+        QFile(fichier("prendre")).open(QIODevice::WriteOnly);
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(fichier("tenu"))) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    void lacher() { QFile(fichier("lacher")).open(QIODevice::WriteOnly); }
+    QByteArray sortie() { return _p.readAll(); }
+
+private:
+    QString fichier(const char* nom) const { return QDir(_dossier.path()).filePath(QString::fromLatin1(nom)); }
+    static const char* script()
+    {
+        return R"(
+import os, sqlite3, sys, time
+base, dossier = sys.argv[1], sys.argv[2]
+prendre, tenu, lacher = (os.path.join(dossier, n) for n in ("prendre", "tenu", "lacher"))
+while not os.path.exists(prendre) and not os.path.exists(lacher):
+    time.sleep(0.001)
+if os.path.exists(lacher):
+    sys.exit(0)
+c = sqlite3.connect(base, timeout=60, isolation_level=None)
+c.execute("BEGIN IMMEDIATE")
+open(tenu, "w").close()
+while not os.path.exists(lacher):
+    time.sleep(0.005)
+c.execute("ROLLBACK")
+)";
+    }
+    QTemporaryDir _dossier;
+    QProcess _p;
+};
+}
