@@ -343,18 +343,19 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
             }
             return e;
         });
-        try {
-            const ImportEcrit e = co_await ecriture;
-            r = e.comptes.resultat();
+        auto attente = issueDe(std::move(ecriture));
+        const IssueEcriture<ImportEcrit> issue = co_await std::move(attente);
+        if (issue.valeur) {
+            r = issue.valeur->comptes.resultat();
             // Done: the same sheet imported again is a new import, with keys of its own.
             p.setString(QString::fromLatin1(importEnCours), QString());
-            envoyerImportes(idSuc, idm, e.abonnes, e.prestations);
-        } catch (const std::exception&) {
+            envoyerImportes(idSuc, idm, issue.valeur->abonnes, issue.valeur->prestations);
+        } else {
             // The batch in progress was undone; those before it stay, and the same sheet imported
             // again, with the key base kept, completes the import. SQLite's text goes to the log.
             const ComptesAbonnes& k = suivi->commis();
             r = k.resultat();
-            const TexteArretImport arret = texteArretImport(std::current_exception(), k.traitees, total,
+            const TexteArretImport arret = texteArretImport(issue.echec, k.traitees, total,
                                                             {QStringLiteral("abonné"), QStringLiteral("abonnés"), QStringLiteral("Aucun abonné n'a été importé.")});
             r.erreur = arret.erreur;
             r.reprise = arret.reprise;

@@ -723,19 +723,14 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
                                               return fait;
                                           },
                                           std::move(onProgress));
-    std::optional<ComptesImport> fait;
-    std::exception_ptr echec;
-    try {
-        fait = co_await std::move(ecriture);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (echec) {
+    auto attente = issueDe(std::move(ecriture));
+    const IssueEcriture<ComptesImport> fait = co_await std::move(attente);
+    if (fait.echec) {
         // The batches committed before the failure stay: the caller is told what they hold.
         const ComptesImport& k = suivi->avancee.commis();
-        throw ImportInterrompu<ResultatImport>(k.resultat(), k.traitees, total, echec);
+        throw ImportInterrompu<ResultatImport>(k.resultat(), k.traitees, total, fait.echec);
     }
-    r = fait->resultat();
+    r = fait.valeur->resultat();
     if (r.imported > 0) {
         auto& sync = AutoSyncService::instance();
         sync.notifyWrite(QStringLiteral("produits"));

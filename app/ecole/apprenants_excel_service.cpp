@@ -237,20 +237,16 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
         lignes = {};
         return e;
     }, progres);
-    std::optional<Ecrits> ecrits;
-    std::exception_ptr echec;
-    try {
-        ecrits = co_await std::move(ecriture);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (echec) {
+    auto attente = issueDe(std::move(ecriture));
+    IssueEcriture<Ecrits> issue = co_await std::move(attente);
+    if (issue.echec) {
         // The batches committed before the failure stay: the caller is told what they hold.
         const ComptesApprenants& k = suivi->commis();
         resultat[QStringLiteral("imported")] = k.importes;
         resultat[QStringLiteral("ignored")] = k.ignores;
-        throw ImportInterrompu<QHash<QString, int>>(resultat, k.traitees, n, echec);
+        throw ImportInterrompu<QHash<QString, int>>(resultat, k.traitees, n, issue.echec);
     }
+    std::optional<Ecrits>& ecrits = issue.valeur;
     resultat[QStringLiteral("imported")] = ecrits->comptes.importes;
     resultat[QStringLiteral("ignored")] = ecrits->comptes.ignores;
     if (!ecrits->gardees.isEmpty()) {

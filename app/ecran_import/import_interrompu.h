@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace zolt {
@@ -37,6 +39,25 @@ private:
         return {};
     }
 };
+
+// What a write came to: its value, or the failure it ended with, for a caller that reads what
+// the committed batches hold before it tells the failure.
+template <class T>
+struct IssueEcriture {
+    std::optional<T> valeur;
+    std::exception_ptr echec;
+};
+template <class T>
+QCoro::Task<IssueEcriture<T>> issueDe(QCoro::Task<T> ecriture)
+{
+    IssueEcriture<T> r;
+    try {
+        r.valeur = co_await std::move(ecriture);
+    } catch (...) {
+        r.echec = std::current_exception();
+    }
+    co_return r;
+}
 
 // How an import names what it writes: « produit », « produits », « Aucun produit n'a été importé. ».
 struct UniteImport {

@@ -51,19 +51,8 @@ TEST_F(ImportAbonnesCoupe, UnImportCoupeDitCeQuIlAEcritEtLaMemeFeuilleLeTermineS
         QList<QVariantMap> l = feuille(lignes);
         for (QVariantMap& x : l) x.insert("adresse", QString::fromLatin1(c.quoi));
         EcritureParLots::fixerUnitesParLot(100);
-        ResultatImportAbonnes coupe;
-        {
-            std::unique_ptr<DisquePlein> plein;
-            std::unique_ptr<VerrouTenu> autre;
-            std::unique_ptr<EntreDeuxLots> entre;
-            if (c.disque) {
-                plein = std::make_unique<DisquePlein>(40);
-            } else {
-                autre = std::make_unique<VerrouTenu>(db.chemin());
-                entre = std::make_unique<EntreDeuxLots>(3, [&autre] { autre->prendre(); });
-            }
-            coupe = attendre(AbonnesService::insertAbonnesBulk(l, "S1"));
-        }
+        const ResultatImportAbonnes coupe = sousCoupure(c.disque ? Coupure::disquePlein : Coupure::verrouTenu, db.chemin(), 40, 3,
+                                                        [&] { return attendre(AbonnesService::insertAbonnesBulk(l, "S1")); });
         const int ecrits = compte("SELECT COUNT(*) FROM abonnes_service");
         EXPECT_GT(ecrits, 0);
         EXPECT_LT(ecrits, lignes);

@@ -19,7 +19,6 @@
 #include "services/stock_service.h"
 #include "plateforme/horloge.h"
 #include <QJsonObject>
-#include <QMutex>
 #include <QSemaphore>
 
 using namespace zolt;
@@ -189,19 +188,8 @@ TEST_F(ImportEcrivains, AnImportStoppedPartWayTellsWhatItWroteAndTheSameSheetCom
         bdd().execute("DELETE FROM entre_sorties");
         bdd().execute("DELETE FROM produits");
         EcritureParLots::fixerUnitesParLot(100);
-        Issue coupe;
-        {
-            std::unique_ptr<DisquePlein> plein;
-            std::unique_ptr<VerrouTenu> autre;
-            std::unique_ptr<EntreDeuxLots> entre;
-            if (c.cause == CauseEchecBase::DisquePlein) {
-                plein = std::make_unique<DisquePlein>(60);
-            } else {
-                autre = std::make_unique<VerrouTenu>(bdd().chemin());
-                entre = std::make_unique<EntreDeuxLots>(3, [&autre] { autre->prendre(); });
-            }
-            coupe = importer(feuille(lignes));
-        }
+        const Coupure coupure = c.cause == CauseEchecBase::DisquePlein ? Coupure::disquePlein : Coupure::verrouTenu;
+        const Issue coupe = sousCoupure(coupure, bdd().chemin(), 60, 3, [&] { return importer(feuille(lignes)); });
         ASSERT_TRUE(coupe.echec);
         const int produits = compte("SELECT COUNT(*) FROM produits");
         try {
@@ -264,43 +252,21 @@ TEST_F(ImportEcrivains, EachRowsLookupsCostAnIndexLookupWhateverTheBranchHolds)
                              "USD"};
         return ProduitsExcelService::parser(t);
     };
-    QMutex verrou;
-    QMap<QString, PasInstruction>* releve = nullptr;
-    const QString base = bdd().chemin();
-    SqliteDb::observerPas([&](const PasInstruction& m) {
-        QMutexLocker l(&verrou);
-        if (!releve || m.fichier != base) return;
-        PasInstruction& p = (*releve)[m.sql];
-        p.sql = m.sql;
-        p.pas = std::max(p.pas, m.pas);
-        p.balayage = std::max(p.balayage, m.balayage);
-    });
-    QMap<QString, PasInstruction> petit, grand;
+    RelevePas releve(bdd().chemin());
+    RelevePas::Releve petit, grand;
     semer(0, 1000);
     importer(lignes(0));   // warms the statements up
     for (auto [mesure, tour] : {std::pair{&petit, 1}, std::pair{&grand, 2}}) {
         if (tour == 2) semer(1000, 9000);
         // Another moment for each import: its movements' keys and the barcodes it makes follow it.
         Horloge::fixer(QDateTime(QDate(2026, 5, 4), QTime(10, tour)));
-        {
-            QMutexLocker l(&verrou);
-            releve = mesure;
-        }
-        const Issue r = importer(lignes(tour));
-        {
-            QMutexLocker l(&verrou);
-            releve = nullptr;
-        }
+        Issue r;
+        releve.mesurer(*mesure, [&, tour = tour] { r = importer(lignes(tour)); });
         ASSERT_FALSE(r.echec);
         EXPECT_EQ(r.fait->imported, 180) << tour;
         EXPECT_EQ(r.fait->ignored, 20) << tour;
     }
-    SqliteDb::observerPas({});
-    QStringList fautes;
-    for (const PasInstruction& g : std::as_const(grand)) {
-        const PasInstruction p = petit.value(g.sql);
-        if (g.pas > p.pas + p.pas / 2 + 200) fautes << QStringLiteral("%1 → %2 pas : %3").arg(p.pas).arg(g.pas).arg(g.sql.simplified().left(300));
-    }
+    const QStringList fautes = RelevePas::quiCroissent(petit, grand);
     EXPECT_TRUE(fautes.isEmpty()) << fautes.join('\n').toStdString();
     // The lookups themselves were read.
     int recherches = 0;

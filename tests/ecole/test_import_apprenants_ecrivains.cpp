@@ -20,7 +20,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
-#include <QMutex>
 #include <QSemaphore>
 
 namespace zolt::test {
@@ -170,19 +169,8 @@ TEST_F(ApprenantsEcrivains, UnImportCoupeDitCeQuIlAEcritEtLaMemeFeuilleLeTermine
         bdd().execute("DELETE FROM inscriptions_ecole");
         bdd().execute("DELETE FROM apprenants");
         EcritureParLots::fixerUnitesParLot(1);
-        Issue coupe;
-        {
-            std::unique_ptr<DisquePlein> plein;
-            std::unique_ptr<VerrouTenu> autre;
-            std::unique_ptr<EntreDeuxLots> entre;
-            if (c.cause == CauseEchecBase::DisquePlein) {
-                plein = std::make_unique<DisquePlein>(60);
-            } else {
-                autre = std::make_unique<VerrouTenu>(bdd().chemin());
-                entre = std::make_unique<EntreDeuxLots>(3, [&autre] { autre->prendre(); });
-            }
-            coupe = importer(classe(lignes));
-        }
+        const Coupure coupure = c.cause == CauseEchecBase::DisquePlein ? Coupure::disquePlein : Coupure::verrouTenu;
+        const Issue coupe = sousCoupure(coupure, bdd().chemin(), 60, 3, [&] { return importer(classe(lignes)); });
         ASSERT_TRUE(coupe.echec);
         const int ecrits = compte("SELECT COUNT(*) FROM apprenants");
         try {
@@ -239,42 +227,21 @@ TEST_F(ApprenantsEcrivains, LesRecherchesDUneLigneCoutentUnPasDIndexQuelQueSoitL
                               : ligne(QStringLiteral("Élève %1 %2").arg(tour).arg(i), "Zoé", "Ngoy"));
         return r;
     };
-    QMutex verrou;
-    QMap<QString, PasInstruction>* releve = nullptr;
-    const QString base = bdd().chemin();
-    SqliteDb::observerPas([&](const PasInstruction& m) {
-        QMutexLocker l(&verrou);
-        if (!releve || m.fichier != base) return;
-        PasInstruction& p = (*releve)[m.sql];
-        p.sql = m.sql;
-        p.pas = std::max(p.pas, m.pas);
-    });
-    QMap<QString, PasInstruction> petit, grand;
+    RelevePas releve(bdd().chemin());
+    RelevePas::Releve petit, grand;
     semerAutres(0, 1000);
     importer(lignes(0));
     for (auto [mesure, tour] : {std::pair{&petit, 1}, std::pair{&grand, 2}}) {
         if (tour == 2) semerAutres(1000, 9000);
         // Another moment for each import: its matricules follow it.
         Horloge::fixer(QDateTime(QDate(2026, 3, 15), QTime(10, tour)));
-        {
-            QMutexLocker l(&verrou);
-            releve = mesure;
-        }
-        const Issue r = importer(lignes(tour));
-        {
-            QMutexLocker l(&verrou);
-            releve = nullptr;
-        }
+        Issue r;
+        releve.mesurer(*mesure, [&, tour = tour] { r = importer(lignes(tour)); });
         ASSERT_FALSE(r.echec);
         EXPECT_EQ(r.fait->value("imported"), 180) << tour;
         EXPECT_EQ(r.fait->value("ignored"), 20) << tour;
     }
-    SqliteDb::observerPas({});
-    QStringList fautes;
-    for (const PasInstruction& g : std::as_const(grand)) {
-        const PasInstruction p = petit.value(g.sql);
-        if (g.pas > p.pas + p.pas / 2 + 200) fautes << QStringLiteral("%1 → %2 pas : %3").arg(p.pas).arg(g.pas).arg(g.sql.simplified().left(300));
-    }
+    const QStringList fautes = RelevePas::quiCroissent(petit, grand);
     EXPECT_TRUE(fautes.isEmpty()) << fautes.join('\n').toStdString();
     int recherches = 0;
     for (const PasInstruction& g : std::as_const(grand))

@@ -1,10 +1,13 @@
 #pragma once
 // A long import (a worker's write in short batches) met by another writer or by a failure between
 // two of its batches, at a place set by counting its commits, never by the clock: for the checks
-// that each batch decides from what the file holds when it writes, and that an import stopped
-// part-way tells what it wrote.
+// that each batch decides from what the file holds when it writes, that an import stopped
+// part-way tells what it wrote, and that its statements cost an index lookup.
 #include "services/sqlite_db.h"
 #include <QDir>
+#include <QMap>
+#include <QMutex>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -149,5 +152,86 @@ c.execute("ROLLBACK")
     }
     QTemporaryDir _dossier;
     QProcess _p;
+};
+
+// The two ways the checks stop an import part-way: the disk full once the worker's connection
+// has grown the file by `pages` pages, or the write lock taken by another process at the end of
+// the worker's `apresLots`-th batch and held. Runs `importer()` so cut, and gives what it gave.
+enum class Coupure { disquePlein, verrouTenu };
+template <class F>
+auto sousCoupure(Coupure c, const QString& base, int pages, int apresLots, F importer)
+{
+    std::unique_ptr<DisquePlein> plein;
+    std::unique_ptr<VerrouTenu> autre;
+    std::unique_ptr<EntreDeuxLots> entre;
+    if (c == Coupure::disquePlein) {
+        plein = std::make_unique<DisquePlein>(pages);
+    } else {
+        autre = std::make_unique<VerrouTenu>(base);
+        entre = std::make_unique<EntreDeuxLots>(apresLots, [a = autre.get()] { a->prendre(); });
+    }
+    return importer();
+}
+
+// The steps each statement takes on a database file, at its dearest run, read while `mesurer`
+// runs its work: for the checks that a write's statements cost an index lookup, at two sizes of
+// a base (SQLite's own count, which a busy machine does not change).
+class RelevePas {
+public:
+    using Releve = QMap<QString, PasInstruction>;
+    explicit RelevePas(const QString& fichier) : _etat(std::make_shared<Etat>())
+    {
+        _etat->fichier = fichier;
+        auto etat = _etat;
+        SqliteDb::observerPas([etat](const PasInstruction& m) {
+            QMutexLocker l(&etat->verrou);
+            if (!etat->releve || m.fichier != etat->fichier) return;
+            PasInstruction& p = (*etat->releve)[m.sql];
+            p.sql = m.sql;
+            p.pas = std::max(p.pas, m.pas);
+            p.balayage = std::max(p.balayage, m.balayage);
+        });
+    }
+    ~RelevePas() { SqliteDb::observerPas({}); }
+    RelevePas(const RelevePas&) = delete;
+    RelevePas& operator=(const RelevePas&) = delete;
+
+    template <class F>
+    void mesurer(Releve& releve, F travail)
+    {
+        {
+            QMutexLocker l(&_etat->verrou);
+            _etat->releve = &releve;
+        }
+        struct Fin {
+            Etat& e;
+            ~Fin()
+            {
+                QMutexLocker l(&e.verrou);
+                e.releve = nullptr;
+            }
+        } fin{*_etat};
+        travail();
+    }
+
+    // The statements of `grand` that took more steps than those of `petit` by more than the
+    // rows they touch allow (an index lookup takes the same steps at both sizes), each on a line.
+    static QStringList quiCroissent(const Releve& petit, const Releve& grand)
+    {
+        QStringList fautes;
+        for (const PasInstruction& g : grand) {
+            const PasInstruction p = petit.value(g.sql);
+            if (g.pas > p.pas + p.pas / 2 + 200) fautes << QStringLiteral("%1 → %2 pas : %3").arg(p.pas).arg(g.pas).arg(g.sql.simplified().left(300));
+        }
+        return fautes;
+    }
+
+private:
+    struct Etat {
+        QString fichier;
+        QMutex verrou;
+        Releve* releve = nullptr;
+    };
+    std::shared_ptr<Etat> _etat;
 };
 }
