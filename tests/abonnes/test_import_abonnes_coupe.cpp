@@ -36,14 +36,7 @@ TEST_F(ImportAbonnesCoupe, UnImportCoupeDitCeQuIlAEcritEtLaMemeFeuilleLeTermineS
 {
     constexpr int lignes = 600;
     const QString reprise = QStringLiteral("Importez à nouveau le même fichier pour terminer : ce qui est déjà importé ne sera pas écrit deux fois.");
-    struct Cas {
-        const char* quoi;
-        bool disque;
-        QString pourquoi;
-    };
-    const Cas cas[] = {{"disque plein", true, "Le disque est plein : libérez de la place, puis réessayez."},
-                       {"verrou tenu", false, "La base de données est occupée par un autre enregistrement : réessayez dans un instant."}};
-    for (const Cas& c : cas) {
+    for (const CasCoupure& c : casDeCoupure()) {
         SCOPED_TRACE(c.quoi);
         db.execute("DELETE FROM prestation_abonnes");
         db.execute("DELETE FROM abonnes_service");
@@ -51,13 +44,13 @@ TEST_F(ImportAbonnesCoupe, UnImportCoupeDitCeQuIlAEcritEtLaMemeFeuilleLeTermineS
         QList<QVariantMap> l = feuille(lignes);
         for (QVariantMap& x : l) x.insert("adresse", QString::fromLatin1(c.quoi));
         EcritureParLots::fixerUnitesParLot(100);
-        const ResultatImportAbonnes coupe = sousCoupure(c.disque ? Coupure::disquePlein : Coupure::verrouTenu, db.chemin(), 40, 3,
+        const ResultatImportAbonnes coupe = sousCoupure(c.coupure, db.chemin(), 40, 3,
                                                         [&] { return attendre(AbonnesService::insertAbonnesBulk(l, "S1")); });
         const int ecrits = compte("SELECT COUNT(*) FROM abonnes_service");
         EXPECT_GT(ecrits, 0);
         EXPECT_LT(ecrits, lignes);
         EXPECT_EQ(ecrits % 100, 0);
-        if (!c.disque) EXPECT_EQ(ecrits, 300);
+        if (c.coupure == Coupure::verrouTenu) EXPECT_EQ(ecrits, 300);
         EXPECT_EQ(coupe.abonnes, ecrits);
         EXPECT_EQ(coupe.prestations, 2 * ecrits);
         EXPECT_EQ(compte("SELECT COUNT(*) FROM prestation_abonnes"), 2 * ecrits) << "chacun avec ses prestations";

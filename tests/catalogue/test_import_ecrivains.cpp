@@ -176,44 +176,27 @@ INSTANTIATE_TEST_SUITE_P(ApresLeLot, ImportEtReception, ::testing::Values(1, 2, 
 TEST_F(ImportEcrivains, AnImportStoppedPartWayTellsWhatItWroteAndTheSameSheetCompletesIt)
 {
     constexpr int lignes = 1000;
-    struct Cas {
-        const char* quoi;
-        CauseEchecBase cause;
-        QString pourquoi;
-    };
-    const Cas cas[] = {{"disque plein", CauseEchecBase::DisquePlein, "Le disque est plein : libérez de la place, puis réessayez."},
-                       {"verrou tenu", CauseEchecBase::Occupee, "La base de données est occupée par un autre enregistrement : réessayez dans un instant."}};
-    for (const Cas& c : cas) {
+    for (const CasCoupure& c : casDeCoupure()) {
         SCOPED_TRACE(c.quoi);
         bdd().execute("DELETE FROM entre_sorties");
         bdd().execute("DELETE FROM produits");
         EcritureParLots::fixerUnitesParLot(100);
-        const Coupure coupure = c.cause == CauseEchecBase::DisquePlein ? Coupure::disquePlein : Coupure::verrouTenu;
-        const Issue coupe = sousCoupure(coupure, bdd().chemin(), 60, 3, [&] { return importer(feuille(lignes)); });
+        const Issue coupe = sousCoupure(c.coupure, bdd().chemin(), 60, 3, [&] { return importer(feuille(lignes)); });
         ASSERT_TRUE(coupe.echec);
         const int produits = compte("SELECT COUNT(*) FROM produits");
-        try {
-            std::rethrow_exception(coupe.echec);
-        } catch (const ImportInterrompu<ResultatImport>& e) {
-            EXPECT_EQ(e.fait.imported, produits);
-            EXPECT_EQ(e.traitees, produits);
-            EXPECT_EQ(e.total, lignes);
-            try {
-                std::rethrow_exception(e.cause);
-            } catch (const std::exception& x) {
-                EXPECT_EQ(causeEchecBase(x), c.cause) << x.what();
-            }
-            const TexteArretImport t = texteArretImport(e.cause, e.traitees, e.total, {"produit", "produits", "Aucun produit n'a été importé."});
-            EXPECT_EQ(t.erreur, QStringLiteral("Les %1 derniers produits du fichier n'ont pas été écrits. ").arg(lignes - produits) + c.pourquoi);
-            EXPECT_EQ(t.reprise, "Importez à nouveau le même fichier pour terminer : ce qui est déjà importé ne sera pas écrit deux fois.");
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "autre échec : " << e.what();
-        }
+        const auto e = interruption<ResultatImport>(coupe.echec, c.cause);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->fait.imported, produits);
+        EXPECT_EQ(e->traitees, produits);
+        EXPECT_EQ(e->total, lignes);
+        const TexteArretImport t = texteArretImport(e->cause, e->traitees, e->total, {"produit", "produits", "Aucun produit n'a été importé."});
+        EXPECT_EQ(t.erreur, QStringLiteral("Les %1 derniers produits du fichier n'ont pas été écrits. ").arg(lignes - produits) + c.pourquoi);
+        EXPECT_EQ(t.reprise, "Importez à nouveau le même fichier pour terminer : ce qui est déjà importé ne sera pas écrit deux fois.");
         // Whole batches, each product with its movement.
         EXPECT_GT(produits, 0);
         EXPECT_LT(produits, lignes);
         EXPECT_EQ(produits % 100, 0);
-        if (c.cause == CauseEchecBase::Occupee) EXPECT_EQ(produits, 300);
+        if (c.coupure == Coupure::verrouTenu) EXPECT_EQ(produits, 300);
         EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties"), produits);
 
         const Issue reprise = importer(feuille(lignes));

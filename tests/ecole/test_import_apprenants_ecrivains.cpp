@@ -10,7 +10,7 @@
 #include "ecole/import_apprenants_screen.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecran_import/import_interrompu.h"
-#include "outils_ecole.h"
+#include "outils_import_apprenants.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "services/echec_base.h"
@@ -27,28 +27,12 @@ namespace {
 
 using Excel = ApprenantsExcelService;
 
-class ApprenantsEcrivains : public AvecEcole {
+class ApprenantsEcrivains : public AvecImportApprenants {
 protected:
     void SetUp() override
     {
-        AvecEcole::SetUp();
-        prefs().setString("annee", "2025-2026");
+        AvecImportApprenants::SetUp();
         prefs().setString("auto_sync_active", "non");
-        Horloge::fixer(QDateTime(QDate(2026, 3, 15), QTime(9, 0, 0)));
-    }
-    void TearDown() override
-    {
-        Horloge::liberer();
-        AvecEcole::TearDown();
-    }
-    static Excel::Ligne ligne(const QString& nom, const QString& prenom, const QString& postnom = {})
-    {
-        Excel::Ligne l;
-        for (const QString& c : Excel::cles()) l.insert(c, QString());
-        l.insert("nom", nom);
-        l.insert("postnom", postnom);
-        l.insert("prenom", prenom);
-        return l;
     }
     static QList<Excel::Ligne> classe(int n, const QString& prefixe = QStringLiteral("Nom"))
     {
@@ -157,43 +141,26 @@ TEST_F(ApprenantsEcrivains, UnAutreEcrivainEntreDeuxLotsNeFaitDoublerNiUnApprena
 TEST_F(ApprenantsEcrivains, UnImportCoupeDitCeQuIlAEcritEtLaMemeFeuilleLeTermine)
 {
     constexpr int lignes = 1000;
-    struct Cas {
-        const char* quoi;
-        CauseEchecBase cause;
-        QString pourquoi;
-    };
-    const Cas cas[] = {{"disque plein", CauseEchecBase::DisquePlein, "Le disque est plein : libérez de la place, puis réessayez."},
-                       {"verrou tenu", CauseEchecBase::Occupee, "La base de données est occupée par un autre enregistrement : réessayez dans un instant."}};
-    for (const Cas& c : cas) {
+    for (const CasCoupure& c : casDeCoupure()) {
         SCOPED_TRACE(c.quoi);
         bdd().execute("DELETE FROM inscriptions_ecole");
         bdd().execute("DELETE FROM apprenants");
         EcritureParLots::fixerUnitesParLot(1);
-        const Coupure coupure = c.cause == CauseEchecBase::DisquePlein ? Coupure::disquePlein : Coupure::verrouTenu;
-        const Issue coupe = sousCoupure(coupure, bdd().chemin(), 60, 3, [&] { return importer(classe(lignes)); });
+        const Issue coupe = sousCoupure(c.coupure, bdd().chemin(), 60, 3, [&] { return importer(classe(lignes)); });
         ASSERT_TRUE(coupe.echec);
         const int ecrits = compte("SELECT COUNT(*) FROM apprenants");
-        try {
-            std::rethrow_exception(coupe.echec);
-        } catch (const ImportInterrompu<QHash<QString, int>>& e) {
-            EXPECT_EQ(e.fait.value("imported"), ecrits);
-            EXPECT_EQ(e.fait.value("ignored"), 0);
-            EXPECT_EQ(e.traitees, ecrits);
-            EXPECT_EQ(e.total, lignes);
-            try {
-                std::rethrow_exception(e.cause);
-            } catch (const std::exception& x) {
-                EXPECT_EQ(causeEchecBase(x), c.cause) << x.what();
-            }
-            EXPECT_EQ(texteArretImport(e.cause, e.traitees, e.total, {"apprenant", "apprenants", "Aucun apprenant n'a été importé."}).erreur,
-                      QStringLiteral("Les %1 derniers apprenants du fichier n'ont pas été écrits. ").arg(lignes - ecrits) + c.pourquoi);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "autre échec : " << e.what();
-        }
+        const auto e = interruption<QHash<QString, int>>(coupe.echec, c.cause);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->fait.value("imported"), ecrits);
+        EXPECT_EQ(e->fait.value("ignored"), 0);
+        EXPECT_EQ(e->traitees, ecrits);
+        EXPECT_EQ(e->total, lignes);
+        EXPECT_EQ(texteArretImport(e->cause, e->traitees, e->total, {"apprenant", "apprenants", "Aucun apprenant n'a été importé."}).erreur,
+                  QStringLiteral("Les %1 derniers apprenants du fichier n'ont pas été écrits. ").arg(lignes - ecrits) + c.pourquoi);
         EXPECT_GT(ecrits, 0);
         EXPECT_LT(ecrits, lignes);
         EXPECT_EQ(ecrits % 100, 0);
-        if (c.cause == CauseEchecBase::Occupee) EXPECT_EQ(ecrits, 300);
+        if (c.coupure == Coupure::verrouTenu) EXPECT_EQ(ecrits, 300);
         EXPECT_EQ(compte("SELECT COUNT(*) FROM inscriptions_ecole WHERE annee_scolaire = '2025-2026'"), ecrits) << "chacun avec son inscription";
 
         const Issue reprise = importer(classe(lignes));

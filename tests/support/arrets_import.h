@@ -3,6 +3,8 @@
 // two of its batches, at a place set by counting its commits, never by the clock: for the checks
 // that each batch decides from what the file holds when it writes, that an import stopped
 // part-way tells what it wrote, and that its statements cost an index lookup.
+#include "ecran_import/import_interrompu.h"
+#include "services/echec_base.h"
 #include "services/sqlite_db.h"
 #include <QDir>
 #include <QMap>
@@ -15,7 +17,9 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace zolt::test {
@@ -171,6 +175,44 @@ auto sousCoupure(Coupure c, const QString& base, int pages, int apresLots, F imp
         entre = std::make_unique<EntreDeuxLots>(apresLots, [a = autre.get()] { a->prendre(); });
     }
     return importer();
+}
+
+// The two cuts, each with the cause the import's failure carries and the sentence that says it.
+struct CasCoupure {
+    const char* quoi;
+    Coupure coupure;
+    CauseEchecBase cause;
+    QString pourquoi;
+};
+inline QList<CasCoupure> casDeCoupure()
+{
+    return {{"disque plein", Coupure::disquePlein, CauseEchecBase::DisquePlein, QStringLiteral("Le disque est plein : libérez de la place, puis réessayez.")},
+            {"verrou tenu", Coupure::verrouTenu, CauseEchecBase::Occupee,
+             QStringLiteral("La base de données est occupée par un autre enregistrement : réessayez dans un instant.")}};
+}
+
+// The import's failure as the import stopped part-way that it must be, its cause the one
+// expected; nothing, the case failed, otherwise.
+template <class R>
+std::optional<ImportInterrompu<R>> interruption(const std::exception_ptr& echec, CauseEchecBase attendue)
+{
+    try {
+        std::rethrow_exception(echec);
+    } catch (const ImportInterrompu<R>& e) {
+        try {
+            std::rethrow_exception(e.cause);
+        } catch (const std::exception& x) {
+            EXPECT_EQ(causeEchecBase(x), attendue) << x.what();
+        } catch (...) {
+            ADD_FAILURE() << "cause inconnue";
+        }
+        return e;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "autre échec : " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "échec inconnu";
+    }
+    return std::nullopt;
 }
 
 // The steps each statement takes on a database file, at its dearest run, read while `mesurer`
