@@ -166,6 +166,9 @@ void ListeBranche(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
+// 10,000 learners unless set: at another size, the cost per learner shows whether it stays flat.
+const int lignesImport = bench::taille("BENCH_ECOLE_IMPORT_LIGNES", 10'000);
+
 void Import(benchmark::State& state)
 {
     ecole();
@@ -174,7 +177,7 @@ void Import(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state) {
         QList<ApprenantsExcelService::Ligne> lignes;
-        for (int i = 0; i < 10'000; ++i) {
+        for (int i = 0; i < lignesImport; ++i) {
             ApprenantsExcelService::Ligne l;
             for (const QString& k : ApprenantsExcelService::cles()) l.insert(k, QString());
             l.insert(QStringLiteral("nom"), QStringLiteral("Import%1_%2").arg(tour).arg(i));

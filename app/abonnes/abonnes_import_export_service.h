@@ -18,7 +18,11 @@ struct ResultatImportAbonnes {
     int abonnes = 0;
     int prestations = 0;
     int dejaPresents = 0;   // rows a stopped import of the same sheet had written, not written again
-    QString erreur;   // why nothing was written (too many prestations, a failed write)
+    // Why the rows counted above are all that was written (too many prestations, a failed write).
+    QString erreur;
+    // Not empty when a failure stopped the import after it wrote rows: importing the same sheet
+    // again completes it.
+    QString reprise;
 };
 
 // The subscription sector's own uploads: its tables are outside the shared upload registry, so a
@@ -47,11 +51,12 @@ public:
     static QCoro::Task<bool> _exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin);
 
     // Writes the spreadsheet's subscribers into the branch given, each with its first pending
-    // prestations, locally (in a worker, one transaction with a savepoint per row) or through the
-    // online script. A row that fails leaves nothing of itself locally and the next row follows;
-    // the counts say what was written. Subscriber codes are hashed in a worker and written only
-    // as hashes. A sheet asking more prestations than an import may create writes nothing and
-    // says so in `erreur`.
+    // prestations, locally (in a worker, in short batches with a savepoint per row) or through the
+    // online script. A row whose values the database refuses leaves nothing of itself locally and
+    // the next row follows; a database that can take no row stops the import, whose counts then
+    // say what its committed batches wrote and `erreur` why the rest was not. Subscriber codes are
+    // hashed in a worker and written only as hashes. A sheet asking more prestations than an
+    // import may create writes nothing and says so in `erreur`.
     static QCoro::Task<ResultatImportAbonnes> insertAbonnesBulk(QList<QVariantMap> lignes, QString idSuc);
     // What the reader may build for a subscribers' sheet.
     static LimitesTableur limitesLecture();

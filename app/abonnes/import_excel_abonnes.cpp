@@ -175,13 +175,15 @@ FeuilleBas* AbonnesServiceScreen::_showExcelPreview(QList<QVariantMap> lignes, Q
             const ResultatImportAbonnes r = co_await std::move(import);
             if (feuille) feuille->fermer();
             if (!ecran) co_return;
-            if (!r.erreur.isEmpty()) {
+            if (!r.erreur.isEmpty() && r.reprise.isEmpty()) {
                 ecran->_snack(r.erreur, BarreMessage::rouge());
                 co_return;
             }
             QString bilan = QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") + QString::number(r.prestations) + QStringLiteral(" prestation(s) importés.");
             if (r.dejaPresents > 0) bilan += QStringLiteral(" ") + QString::number(r.dejaPresents) + QStringLiteral(" abonné(s) déjà présent(s).");
-            ecran->_snack(bilan, BarreMessage::vert());
+            // Stopped part-way: what was written, what was not and why, and how to finish.
+            if (!r.reprise.isEmpty()) bilan += QLatin1Char(' ') + r.erreur + QLatin1Char(' ') + r.reprise;
+            ecran->_snack(bilan, r.reprise.isEmpty() ? BarreMessage::vert() : BarreMessage::orange());
             co_await ecran->_fetchData();
         }(moi, feuille, lignes, idSuc);
     });

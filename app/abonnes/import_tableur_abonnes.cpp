@@ -3,6 +3,7 @@
 #include "abonnes/abonnes_import_export_service.h"
 #include "abonnes/api_abonnes.h"
 #include "abonnes/tableur_abonnes.h"
+#include "ecran_import/import_interrompu.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
@@ -168,8 +169,24 @@ QList<AbonnePrepare> preparerAbonnes(const QList<QVariantMap>& lignes, const QSt
     return r;
 }
 
+// What an import's rows came to so far.
+struct ComptesAbonnes {
+    int abonnes = 0;
+    int prestations = 0;
+    int dejaPresents = 0;
+    int traitees = 0;   // named rows gone through: written, already there or refused
+    ResultatImportAbonnes resultat() const
+    {
+        ResultatImportAbonnes r;
+        r.abonnes = abonnes;
+        r.prestations = prestations;
+        r.dejaPresents = dejaPresents;
+        return r;
+    }
+};
+
 struct ImportEcrit {
-    ResultatImportAbonnes r;
+    ComptesAbonnes comptes;
     QStringList abonnes, prestations;
 };
 
@@ -269,56 +286,79 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
             r.erreur = QStringLiteral("Aucun abonné n'a été importé.");
             co_return r;
         }
-        auto ecriture = ImportTableur::ecrire(db.db().chemin(), [prets = std::move(*prepares), idm, idSuc, t, email, nomUser, base](
+        const int total = int(prepares->size());
+        auto suivi = std::make_shared<AvanceeImport<ComptesAbonnes>>();
+        auto ecriture = ImportTableur::ecrire(db.db().chemin(), [prets = std::move(*prepares), idm, idSuc, t, email, nomUser, base, suivi](
                                                                     Transaction& tr, const ImportTableur::Rapport&) mutable {
             ImportEcrit e;
-            for (const AbonnePrepare& a : prets) {
-                // Written by the run that was cut, with his prestations in the same batch.
-                if (!tr.rawQuery(QStringLiteral("SELECT 1 FROM abonnes_service WHERE idm = ? AND iu = ? LIMIT 1"), {idm, a.abonne.value(QStringLiteral("iu"))})
-                         .isEmpty()) {
-                    ++e.r.dejaPresents;
-                    continue;
+            QString dernier;   // the key of the last subscriber of the batch in progress
+            const auto present = [&tr, &idm](const QString& iu) {
+                return !tr.rawQuery(QStringLiteral("SELECT 1 FROM abonnes_service WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu}).isEmpty();
+            };
+            try {
+                for (const AbonnePrepare& a : prets) {
+                    const QString iu = a.abonne.value(QStringLiteral("iu")).toString();
+                    bool ecrit = false;
+                    // Written by the run that was cut, with his prestations in the same batch: asked
+                    // of the file when this batch writes, since other writers come between two.
+                    if (present(iu)) {
+                        ++e.comptes.dejaPresents;
+                    } else {
+                        QStringList cles;
+                        for (int i = 0; i < a.prestations; ++i) cles.append(cleImport(base, a.rang + 1 + i));
+                        tr.db().exec(QStringLiteral("SAVEPOINT ligne_abonne"));
+                        try {
+                            tr.insert(QStringLiteral("abonnes_service"), a.abonne, Conflit::Remplacer);
+                            for (const QString& cle : std::as_const(cles))
+                                tr.insert(QStringLiteral("prestation_abonnes"), prestationImportee(a.abonne, cle, email, nomUser, t), Conflit::Remplacer);
+                            tr.db().exec(QStringLiteral("RELEASE ligne_abonne"));
+                            ecrit = true;
+                        } catch (const std::bad_alloc&) {
+                            throw;
+                        } catch (const std::exception& x) {
+                            // A row the database refuses for its values is left out; a database that
+                            // can take no row (full, read-only, damaged) stops the import, which then
+                            // says what it wrote and why the rest was not, instead of reporting the
+                            // rows after it as imported.
+                            const bool valeurRefusee = !dynamic_cast<const SqliteErreur*>(&x) || causeEchecBase(x) == CauseEchecBase::ValeurRefusee;
+                            if (!valeurRefusee) throw;
+                            tr.db().exec(QStringLiteral("ROLLBACK TO ligne_abonne; RELEASE ligne_abonne"));
+                            qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, ligne de ") + a.abonne.value(QStringLiteral("nom")).toString() +
+                                                        QStringLiteral(" non écrite: ") + QString::fromUtf8(x.what());
+                        }
+                        if (ecrit) {
+                            ++e.comptes.abonnes;
+                            e.comptes.prestations += a.prestations;
+                            e.abonnes.append(iu);
+                            e.prestations.append(cles);
+                            dernier = iu;
+                        }
+                    }
+                    ++e.comptes.traitees;
+                    if (suivi->unite(tr, e.comptes, ecrit)) dernier.clear();
                 }
-                QStringList cles;
-                for (int i = 0; i < a.prestations; ++i) cles.append(cleImport(base, a.rang + 1 + i));
-                tr.db().exec(QStringLiteral("SAVEPOINT ligne_abonne"));
-                try {
-                    tr.insert(QStringLiteral("abonnes_service"), a.abonne, Conflit::Remplacer);
-                    for (const QString& cle : std::as_const(cles))
-                        tr.insert(QStringLiteral("prestation_abonnes"), prestationImportee(a.abonne, cle, email, nomUser, t), Conflit::Remplacer);
-                    tr.db().exec(QStringLiteral("RELEASE ligne_abonne"));
-                } catch (const std::bad_alloc&) {
-                    throw;
-                } catch (const std::exception& x) {
-                    // A row the database refuses for its values is left out; a database that can
-                    // take no row (full, read-only, damaged) fails the whole file, which then
-                    // says why instead of reporting the rows around it as imported.
-                    const bool valeurRefusee = !dynamic_cast<const SqliteErreur*>(&x) || causeEchecBase(x) == CauseEchecBase::ValeurRefusee;
-                    if (!valeurRefusee) throw;
-                    tr.db().exec(QStringLiteral("ROLLBACK TO ligne_abonne; RELEASE ligne_abonne"));
-                    qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, ligne de ") + a.abonne.value(QStringLiteral("nom")).toString() +
-                                                QStringLiteral(" non écrite: ") + QString::fromUtf8(x.what());
-                    continue;
-                }
-                ++e.r.abonnes;
-                e.r.prestations += a.prestations;
-                e.abonnes.append(a.abonne.value(QStringLiteral("iu")).toString());
-                e.prestations.append(cles);
-                tr.pointDeLot();
+            } catch (...) {
+                suivi->echec(tr, e.comptes, [&] { return !dernier.isEmpty() && present(dernier); });
+                throw;
             }
             return e;
         });
-        try {
-            const ImportEcrit e = co_await ecriture;
-            r = e.r;
+        auto attente = issueDe(std::move(ecriture));
+        const IssueEcriture<ImportEcrit> issue = co_await std::move(attente);
+        if (issue.valeur) {
+            r = issue.valeur->comptes.resultat();
             // Done: the same sheet imported again is a new import, with keys of its own.
             p.setString(QString::fromLatin1(importEnCours), QString());
-            envoyerImportes(idSuc, idm, e.abonnes, e.prestations);
-        } catch (const std::exception& x) {
+            envoyerImportes(idSuc, idm, issue.valeur->abonnes, issue.valeur->prestations);
+        } else {
             // The batch in progress was undone; those before it stay, and the same sheet imported
-            // again completes the import. SQLite's text goes to the log.
-            r = {};
-            r.erreur = messageEchecBase(x, QStringLiteral("Aucun abonné n'a été importé."));
+            // again, with the key base kept, completes the import. SQLite's text goes to the log.
+            const ComptesAbonnes& k = suivi->commis();
+            r = k.resultat();
+            const TexteArretImport arret = texteArretImport(issue.echec, k.traitees, total,
+                                                            {QStringLiteral("abonné"), QStringLiteral("abonnés"), QStringLiteral("Aucun abonné n'a été importé.")});
+            r.erreur = arret.erreur;
+            r.reprise = arret.reprise;
         }
         qInfo().noquote() << QStringLiteral("📥 [abonnés] Import du tableur: %1 abonné(s), %2 prestation(s)").arg(r.abonnes).arg(r.prestations);
         co_return r;

@@ -49,7 +49,8 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent)
     _panneau = new PanneauImport({QStringLiteral("modele"), QStringLiteral("choisirFichier"), QStringLiteral("fichierCharge"), QStringLiteral("apercuVide"),
                                   QStringLiteral("apercu"), QStringLiteral("importer")},
                                  {QStringLiteral("Choisissez un fichier Excel/CSV."), QStringLiteral("produit(s)"), QStringLiteral("Aperçu des produits"),
-                                  QStringLiteral("Aucun produit exploitable dans le fichier."), QStringLiteral("Aucun produit n'a été importé.")},
+                                  QStringLiteral("Aucun produit exploitable dans le fichier."),
+                                  {QStringLiteral("produit"), QStringLiteral("produits"), QStringLiteral("Aucun produit n'a été importé.")}},
                                  [this](QListWidgetItem& item, int i) {
                                      const LigneImport& l = _rows.at(i);
                                      const QString sous = importSousTitre(l);
@@ -104,13 +105,15 @@ QCoro::Task<> ImportProduitsScreen::_importer()
     // The worker has let go of its share of the rows: the screen holds the last one.
     libererEnFond(std::move(_rows));
     _rows.clear();
-    co_await _showResultDialog(fin->resultat, fin->nombre, devise, fin->erreur.isEmpty() ? fin->resultat.erreur : fin->erreur);
+    co_await _showResultDialog(fin->resultat, fin->nombre, devise, fin->erreur.isEmpty() ? fin->resultat.erreur : fin->erreur, fin->reprise);
 }
 
-QCoro::Task<> ImportProduitsScreen::_showResultDialog(ResultatImport r, int nombreLignes, QString devise, QString erreur)
+QCoro::Task<> ImportProduitsScreen::_showResultDialog(ResultatImport r, int nombreLignes, QString devise, QString erreur, QString reprise)
 {
-    const bool echoue = (!erreur.isEmpty() && r.nonEnvoyees == 0) || (r.imported == 0 && r.ignored == 0);
-    const bool incomplet = !echoue && r.nonEnvoyees > 0;
+    // Stopped part-way, the import wrote whole batches: it is incomplete, not failed.
+    const bool partiel = !reprise.isEmpty();
+    const bool echoue = (!erreur.isEmpty() && r.nonEnvoyees == 0 && !partiel) || (r.imported == 0 && r.ignored == 0);
+    const bool incomplet = !echoue && (r.nonEnvoyees > 0 || partiel);
     ResumeImport d(this, echoue ? IssueImport::echouee : incomplet ? IssueImport::incomplete : IssueImport::terminee,
                    {QStringLiteral("resumeImport"), QStringLiteral("titreResume"), QStringLiteral("ok")});
     const QString nom = QStringLiteral("ligneResume");
@@ -130,6 +133,7 @@ QCoro::Task<> ImportProduitsScreen::_showResultDialog(ResultatImport r, int nomb
         d.ligne(QStringLiteral("currency_exchange"), importOrangeFonce,
                 QString::number(r.sansDevise) + QStringLiteral(" ligne(s) sans devise → devise par défaut « ") + devise + QStringLiteral(" » appliquée"), nom);
     if (!erreur.isEmpty()) d.note(QStringLiteral("Erreur : ") + erreur, ResumeImport::rouge, QStringLiteral("erreurResume"));
+    if (partiel) d.ligne(QStringLiteral("replay"), importBleu, reprise, QStringLiteral("repriseResume"));
     if (erreur.isEmpty() && r.imported > 0 && !r.online)
         d.note(QStringLiteral("Astuce : à la prochaine connexion, la synchro pousse ces produits vers le serveur."), importGris,
                QStringLiteral("astuceResume"));

@@ -28,7 +28,9 @@ public:
     bool importEnCours() const { return _panneau->importEnCours(); }
 
 private:
-    QCoro::Task<> _showResultDialog(ResultatImport r, int nombreLignes, QString devise, QString erreur);
+    // `reprise` not empty: a failure stopped the import after it wrote rows, and the same sheet
+    // imported again completes it.
+    QCoro::Task<> _showResultDialog(ResultatImport r, int nombreLignes, QString devise, QString erreur, QString reprise = {});
 
     std::shared_ptr<ProduitsExcelService> _service;
     QList<LigneImport> _rows;

@@ -1,4 +1,6 @@
 #include "catalogue/import_produits_service.h"
+#include "ecran_import/recherche_import.h"
+#include "ecran_import/import_interrompu.h"
 #include "services/import_tableur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -152,22 +154,22 @@ private:
     QStringEncoder _encodeur{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
-// The rules run on a thread of their own, a bounded distance ahead of the writer: they cost
-// about a third of what the writes cost and need nothing the writes change. What a row decides
-// waits in a ring of slots until the writer takes it, so that a sheet of 500,000 rows holds only a
-// few thousand decisions at a time. A category the rules create is only named here: the writer
-// writes it just before the product that first names it, as a single thread doing both did.
+// What nothing in the branch decides of a row (its figures, dates, currency and keys) is worked
+// out on a thread of its own, a bounded distance ahead of the writer: it costs about a third of
+// what the writes cost and needs nothing the writes change. What a row is made of waits in a ring
+// of slots until the writer takes it, so that a sheet of 500,000 rows holds only a few thousand
+// of them at a time. Whether its name is known, its barcode and its category are the writer's to
+// decide, in the batch that writes the row.
 class ImportDecisions {
 public:
     struct Decision {
-        std::optional<ReglesImportProduits::Fiche> fiche;
-        std::optional<QString> categorie;   // created for this row
+        std::optional<ReglesImportProduits::Fiche> fiche;   // nothing for a row without a name
+        bool sansDevise = false;                             // its currency cell was blank
     };
 
-    ImportDecisions(ReglesImportProduits regles, const QList<LigneImport>& rows) : _rows(rows), _anneau(size_t(taille))
+    ImportDecisions(const ReglesImportProduits& regles, const QList<LigneImport>& rows) : _rows(rows), _anneau(size_t(taille))
     {
-        // The rules, and their sets of names and barcodes, are freed on that thread when it ends.
-        _fil = std::thread([this, regles = std::move(regles)]() mutable { decider(regles); });
+        _fil = std::thread([this, &regles] { decider(regles); });
     }
     ~ImportDecisions()
     {
@@ -180,8 +182,8 @@ public:
     ImportDecisions& operator=(const ImportDecisions&) = delete;
 
     // The decision of row i, the rows taken in their order; throws what the rules threw. It stays
-    // valid until rendre(i), after which the rules' thread reuses (and frees) its slot.
-    const Decision& prendre(int i)
+    // the writer's until rendre(i), after which the rules' thread reuses (and frees) its slot.
+    Decision& prendre(int i)
     {
         int n = _prets.load(std::memory_order_acquire);
         while (n <= i) {
@@ -202,7 +204,7 @@ private:
     static constexpr int reveil = 256;   // rows between two wake-ups of a waiting side
     static constexpr int fini = std::numeric_limits<int>::max();
 
-    void decider(ReglesImportProduits& regles)
+    void decider(const ReglesImportProduits& regles)
     {
         try {
             for (int i = 0; i < int(_rows.size()); ++i) {
@@ -214,11 +216,9 @@ private:
                 }
                 if (_arret.load()) break;
                 Decision& d = _anneau[size_t(i % taille)];
-                d.categorie.reset();
-                d.fiche = regles.decider(_rows.at(i), i, [&d](const QString& nom) {
-                    d.categorie = nom;
-                    return QStringLiteral("0");
-                });
+                const LigneImport& ligne = _rows.at(i);
+                d.fiche = regles.esquisser(ligne, i);
+                d.sansDevise = ligne.value(QStringLiteral("devise")).trimmed().isEmpty();
                 _prets.store(i + 1, std::memory_order_release);
                 if (i % reveil == reveil - 1) _prets.notify_one();
             }
@@ -236,6 +236,58 @@ private:
     std::atomic<bool> _arret{false};
     std::exception_ptr _echec;    // set before _prets reads `fini`
     std::thread _fil;
+};
+
+// What the file holds when a row is written, asked in the batch that writes it: another writer
+// (a journal received, a copy from another branch) may have added products between two batches,
+// and a product of the import itself, written earlier in the same file, is found the same way.
+class ExistantsProduits {
+public:
+    ExistantsProduits(SqliteDb& db, const QString& idm, const QString& idSuc)
+        : _idm(idm.toUtf8()), _idSuc(idSuc.toUtf8()),
+          // SQLite's UPPER folds ASCII letters only: the index holds names with their other
+          // letters as written, and each form they may take is looked up (formesCasse).
+          _nom(db, "SELECT produit FROM produits WHERE idm = ?1 AND id_suc = ?2 AND UPPER(produit) = ?3 AND CAST(status AS TEXT) = '0'"),
+          // Any branch, any state: through the index that leads with the barcode (those that
+          // lead with the merchant would walk every product of the merchant).
+          _code(db, "SELECT 1 FROM produits WHERE barcode = ?1 AND +idm = ?2 LIMIT 1"),
+          _present(db, "SELECT 1 FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND iu = ?4 LIMIT 1")
+    {
+        _nom.lier(1, _idm).lier(2, _idSuc);
+        _code.lier(2, _idm);
+        _present.lier(1, _idm).lier(2, _idSuc);
+    }
+
+    // A live product of the branch bears this name (`cle` its full upper-case form).
+    bool nom(const QString& nom, const QString& cle)
+    {
+        bool ascii = true;
+        for (const QChar c : nom) ascii = ascii && c.unicode() < 0x80;
+        if (ascii) return nomSous(cle, cle);
+        QStringList sondes{cle};
+        for (const QString& f : formesCasse(nom)) {
+            const QString s = majusculesAscii(f);
+            if (!sondes.contains(s)) sondes.append(s);
+        }
+        for (const QString& s : std::as_const(sondes))
+            if (nomSous(s, cle)) return true;
+        return false;
+    }
+    // A product of the merchant bears this barcode.
+    bool code(const QString& code) { return _code.lier(1, code).trouver(); }
+    // The product written with this barcode and key is in the file.
+    bool present(const QString& code, const QString& iu) { return _present.lier(3, code).lier(4, iu).trouver(); }
+
+private:
+    // The live products of the branch whose name reads `sonde` through UPPER: one of them bears
+    // this name when its full upper-case form is the row's.
+    bool nomSous(const QString& sonde, const QString& cle)
+    {
+        return _nom.lier(3, sonde).trouver([&cle](sqlite3_stmt* st) { return ReglesImportProduits::cleNom(RechercheImport::texte(st, 0)) == cle; });
+    }
+
+    QByteArray _idm, _idSuc;
+    RechercheImport _nom, _code, _present;
 };
 }
 
@@ -322,14 +374,13 @@ QString ReglesImportProduits::dateExpiration(const QString& cellule)
     return t;
 }
 
-QString ReglesImportProduits::barcode(const QString& saisi, int index)
+QString ReglesImportProduits::barcode(const QString& saisi, int index, const std::function<bool(const QString&)>& utilise) const
 {
     QString code = saisi.trimmed();
-    if (code.isEmpty() || _barcodes.contains(code)) {
+    if (code.isEmpty() || utilise(code)) {
         code = importTreizeChiffres(_c.debutUs + index);
-        for (int j = 1; _barcodes.contains(code) && j <= 1000; ++j) code = importTreizeChiffres(j * 7919LL + _c.debutUs + index);
+        for (int j = 1; utilise(code) && j <= 1000; ++j) code = importTreizeChiffres(j * 7919LL + _c.debutUs + index);
     }
-    _barcodes.insert(code);
     return code;
 }
 
@@ -346,27 +397,46 @@ QString ReglesImportProduits::categorie(const QString& nom, const CreerCategorie
     return it->isEmpty() ? QStringLiteral("0") : *it;
 }
 
-std::optional<ReglesImportProduits::Fiche> ReglesImportProduits::decider(const LigneImport& ligne, int index, const CreerCategorie& creer)
+std::optional<ReglesImportProduits::Fiche> ReglesImportProduits::esquisser(const LigneImport& ligne, int index) const
 {
     Fiche x;
     x.nom = ligne.value(QStringLiteral("produit")).trimmed();
-    const QString cle = cleNom(x.nom);
-    if (x.nom.isEmpty() || _noms.contains(cle)) return std::nullopt;
-    _noms.insert(cle);
-
+    if (x.nom.isEmpty()) return std::nullopt;
+    x.cle = cleNom(x.nom);
     x.pv = nombre(ligne.value(QStringLiteral("pv")));
     x.pa = nombre(ligne.value(QStringLiteral("pa")));
     if (x.pa <= 0) x.pa = x.pv;
     x.qte = nombre(ligne.value(QStringLiteral("qte")));
     x.nature = ligne.value(QStringLiteral("nature")).trimmed();
-    x.code = barcode(ligne.value(QStringLiteral("barcode")), index);
-    x.idCategorie = categorie(ligne.value(QStringLiteral("categorie")), creer);
+    x.code = ligne.value(QStringLiteral("barcode")).trimmed();
+    x.categorie = ligne.value(QStringLiteral("categorie"));
     x.numero = QString::number(_c.debutUs + index);
     x.dateexp = dateExpiration(ligne.value(QStringLiteral("dateexp")));
     x.devise = ligne.value(QStringLiteral("devise")).trimmed();
+    if (x.devise.isEmpty()) x.devise = _c.devise;
     x.iu = newIu(_c.idUser);
     x.seuil = seuil(ligne.value(QStringLiteral("stoc_risque")));
     x.mouvement = x.qte > 0 && x.nature.toLower() != QLatin1String("service");
+    return x;
+}
+
+bool ReglesImportProduits::finir(Fiche& x, int index, const Connus& connus, const CreerCategorie& creer)
+{
+    if (connus.nom(x)) return false;
+    x.code = barcode(x.code, index, connus.code);
+    x.idCategorie = categorie(x.categorie, creer);
+    return true;
+}
+
+std::optional<ReglesImportProduits::Fiche> ReglesImportProduits::decider(const LigneImport& ligne, int index, const CreerCategorie& creer)
+{
+    std::optional<Fiche> x = esquisser(ligne, index);
+    if (!x) return std::nullopt;
+    const Connus connus{[this](const Fiche& f) { return _noms.contains(f.cle); }, [this](const QString& code) { return _barcodes.contains(code); }};
+    if (!finir(*x, index, connus, creer)) return std::nullopt;
+    // A later row of the same name, or asking the same barcode, finds this one.
+    _noms.insert(x->cle);
+    _barcodes.insert(x->code);
     return x;
 }
 
@@ -497,38 +567,42 @@ SpreadsheetReader::Table ProduitsExcelService::modeleRows()
 // ---- Import
 
 namespace {
-// Gives the rows without a currency the default one; answers how many there were.
-int appliquerDevise(QList<LigneImport>& rows, const QString& devise)
-{
-    int sans = 0;
-    for (LigneImport& l : rows) {
-        if (!l.value(QStringLiteral("devise")).trimmed().isEmpty()) continue;
-        l.insert(QStringLiteral("devise"), devise);
-        ++sans;
+// What an import's rows came to so far.
+struct ComptesImport {
+    int imported = 0;
+    int ignored = 0;
+    int sansDevise = 0;
+    int traitees = 0;   // rows gone through, written or left out
+    ResultatImport resultat() const
+    {
+        ResultatImport r;
+        r.imported = imported;
+        r.ignored = ignored;
+        r.sansDevise = sansDevise;
+        return r;
     }
-    return sans;
-}
+};
 
-struct ImportLocal {
-    ResultatImport resultat;
+// Shared by the import's worker and its caller, which reads it once the worker is done: how far
+// the committed batches went, which a failure leaves written.
+struct SuiviImport {
+    AvanceeImport<ComptesImport> avancee;
     bool categorieCreee = false;
 };
 
-// The local import, inside the shared import path's worker: the rows without a currency given the
-// default one, the existing names, barcodes and categories read once, then every row prepared and
-// written, in batches that each hold the database's write lock a few tens of milliseconds. The rows are freed here too: nothing of their size is left to the
+// The local import, inside the shared import path's worker: the categories read once, then every
+// row prepared and written, in batches that each hold the database's write lock a few tens of
+// milliseconds. Whether a row's name is known and whether its barcode is taken are asked of the
+// file in the batch that writes it, never of a list read before: between two batches other
+// writers add products too. The rows are freed here too: nothing of their size is left to the
 // interface.
-ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Contexte& c, QList<LigneImport>& rows, const QString& devise,
-                               const ImportTableur::Rapport& rapporter)
+ComptesImport importerLocalement(Transaction& t, const ReglesImportProduits::Contexte& c, QList<LigneImport>& rows, SuiviImport& suivi,
+                                 const ImportTableur::Rapport& rapporter)
 {
-    ImportLocal issue;
-    ResultatImport r;
     SqliteDb& db = t.db();
-    r.sansDevise = appliquerDevise(rows, devise);
-    // Names, barcodes and categories are read once; a failed read leaves what was read before.
+    // The categories are read once; a failed read leaves what was read before. One another writer
+    // makes meanwhile is found when this import would make it (below).
     QHash<QString, QString> categories;
-    QSet<QString> noms;
-    QSet<QString> barcodes;
     try {
         for (const auto& l : db.query(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
             const QString nom = l.value(QStringLiteral("categorie")).toString().trimmed().toLower();
@@ -536,31 +610,28 @@ ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Conte
             const QVariant id = l.value(QStringLiteral("id_enligne"));
             categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
         }
-        // Every product of the merchant, read column by column: a map per row cost more than
-        // the rest of the reading for a catalogue of tens of thousands.
-        auto texte = [](sqlite3_stmt* st, int colonne) {
-            const auto* x = reinterpret_cast<const char*>(sqlite3_column_text(st, colonne));
-            return x ? QString::fromUtf8(x, sqlite3_column_bytes(st, colonne)) : QString();
-        };
-        db.parcourir(QStringLiteral("SELECT CAST(produit AS TEXT), CAST(barcode AS TEXT), CAST(id_suc AS TEXT) = ? AND CAST(status AS TEXT) = '0' "
-                                    "FROM produits WHERE idm = ?"),
-                     {c.idSuc, c.idm}, [&](sqlite3_stmt* st) {
-                         if (sqlite3_column_int(st, 2) == 1) noms.insert(ReglesImportProduits::cleNom(texte(st, 0)));
-                         QString code = texte(st, 1);
-                         if (!code.isEmpty()) barcodes.insert(std::move(code));
-                     });
     } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
+        journal(QStringLiteral("⚠️ [Import produits] lecture des catégories : ") + QString::fromUtf8(e.what()));
     }
-    ImportDecisions decisions(ReglesImportProduits(c, std::move(noms), std::move(barcodes), std::move(categories)), rows);
-    const ReglesImportProduits colonnes(c, {}, {}, {});
+    ReglesImportProduits regles(c, {}, {}, std::move(categories));
+    ImportDecisions decisions(regles, rows);
+    ExistantsProduits existants(db, c.idm, c.idSuc);
+    const ReglesImportProduits::Connus connus{[&existants](const ReglesImportProduits::Fiche& x) { return existants.nom(x.nom, x.cle); },
+                                              [&existants](const QString& code) { return existants.code(code); }};
 
     const int total = int(rows.size());
     // A category made here carries its row key as one made on the categories screen does, or the
     // server refuses it at every upload. Those of one import share their second: the letters
-    // drawn again until they differ keep them apart.
+    // drawn again until they differ keep them apart. One of that name another writer made since
+    // the import began is taken instead.
     QSet<QString> clesCategories;
-    auto creer = [&](const QString& nom) {
+    auto creer = [&](const QString& nom) -> QString {
+        const QString cleNom = nom.trimmed().toLower();
+        for (const auto& l : db.query(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
+            if (l.value(QStringLiteral("categorie")).toString().trimmed().toLower() != cleNom) continue;
+            const QVariant id = l.value(QStringLiteral("id_enligne"));
+            return id.isNull() ? QStringLiteral("0") : id.toString();
+        }
         QString cle = referenceCategorie(Horloge::maintenant());
         while (clesCategories.contains(cle)) cle = referenceCategorie(Horloge::maintenant());
         clesCategories.insert(cle);
@@ -568,11 +639,13 @@ ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Conte
         cat.insert(QStringLiteral("categorie"), nom);
         cat.insert(QStringLiteral("idm"), c.idm);
         cat.insert(QStringLiteral("status"), QStringLiteral("0"));
+        // Written to go up, whatever the gateway marks by itself.
         cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
         cat.insert(QStringLiteral("id_enligne"), 0);
         cat.insert(QStringLiteral("iu"), cle);
         t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
-        issue.categorieCreee = true;
+        suivi.categorieCreee = true;
+        return QStringLiteral("0");
     };
     // The rows are written in short batches (a row, its category and its opening movement stand or
     // fall together): a failure or a kill undoes the batch in progress only. The same sheet
@@ -580,26 +653,38 @@ ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Conte
     // and counted as ignored, and its movement, written in the same batch, is never written twice.
     // Each slice of rows is followed by a progress report.
     ImportColonnesFixes produits(db, QStringLiteral("produits")), mouvements(db, QStringLiteral("entre_sorties"));
-    for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
-        const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
-        for (int i = debut; i < fin; ++i) {
-            const ImportDecisions::Decision& d = decisions.prendre(i);
-            if (d.categorie) creer(*d.categorie);
-            if (d.fiche) {
-                const ReglesImportProduits::Fiche& x = *d.fiche;
-                const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
-                if (x.mouvement) mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
-                ++r.imported;
-            } else {
-                ++r.ignored;
+    ComptesImport k;
+    struct Ecrit {
+        QString code, iu;
+    };
+    std::optional<Ecrit> dernier;   // the last product of the batch in progress
+    try {
+        for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
+            const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
+            for (int i = debut; i < fin; ++i) {
+                ImportDecisions::Decision& d = decisions.prendre(i);
+                const bool ecrit = d.fiche && regles.finir(*d.fiche, i, connus, creer);
+                if (ecrit) {
+                    const ReglesImportProduits::Fiche& x = *d.fiche;
+                    const qint64 id = produits.inserer([&](const auto& f) { regles.colonnesProduit(x, f); });
+                    if (x.mouvement) mouvements.inserer([&](const auto& f) { regles.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
+                    dernier = Ecrit{x.code, x.iu};
+                    ++k.imported;
+                } else {
+                    ++k.ignored;
+                }
+                if (d.sansDevise) ++k.sansDevise;
+                ++k.traitees;
+                decisions.rendre(i);
+                if (suivi.avancee.unite(t, k, ecrit)) dernier.reset();
             }
-            decisions.rendre(i);
-            t.pointDeLot();
+            rapporter(fin, total);
         }
-        rapporter(fin, total);
+    } catch (...) {
+        suivi.avancee.echec(t, k, [&] { return dernier && existants.present(dernier->code, dernier->iu); });
+        throw;
     }
-    issue.resultat = r;
-    return issue;
+    return k;
 }
 }
 
@@ -626,22 +711,31 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
     const QDateTime maintenant = Horloge::maintenant();
     c.debutUs = maintenant.toMSecsSinceEpoch() * 1000;
     c.jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+    c.devise = devise;
+    const int total = int(rows.size());
     // Read, prepared and written in the shared import path's worker, in short batches; the rows
     // are freed there.
+    auto suivi = std::make_shared<SuiviImport>();
     auto ecriture = ImportTableur::ecrire(_base.db().chemin(),
-                                          [c, rows = std::move(rows), devise](Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
-                                              ImportLocal fait = importerLocalement(t, c, rows, devise, rapporter);
+                                          [c, rows = std::move(rows), suivi](Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
+                                              const ComptesImport fait = importerLocalement(t, c, rows, *suivi, rapporter);
                                               rows = {};
                                               return fait;
                                           },
                                           std::move(onProgress));
-    const ImportLocal issue = co_await ecriture;
-    r = issue.resultat;
+    auto attente = issueDe(std::move(ecriture));
+    const IssueEcriture<ComptesImport> fait = co_await std::move(attente);
+    if (fait.echec) {
+        // The batches committed before the failure stay: the caller is told what they hold.
+        const ComptesImport& k = suivi->avancee.commis();
+        throw ImportInterrompu<ResultatImport>(k.resultat(), k.traitees, total, fait.echec);
+    }
+    r = fait.valeur->resultat();
     if (r.imported > 0) {
         auto& sync = AutoSyncService::instance();
         sync.notifyWrite(QStringLiteral("produits"));
         sync.notifyWrite(QStringLiteral("entre_sorties"));
-        if (issue.categorieCreee) sync.notifyWrite(QStringLiteral("categories"));
+        if (suivi->categorieCreee) sync.notifyWrite(QStringLiteral("categories"));
     }
     co_return r;
 }

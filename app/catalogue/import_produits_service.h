@@ -42,6 +42,7 @@ public:
         QString idUser;   // prefix of the products' row keys
         qint64 debutUs = 0;
         QString jour;     // yyyy-MM-dd
+        QString devise;   // taken by a row whose currency is blank; none when empty
     };
     struct Ecriture {
         QVariantMap produit;
@@ -54,16 +55,32 @@ public:
 
     // What the rules decide for one row: the values its product and opening movement are made of.
     struct Fiche {
-        QString nom, code, dateexp, devise, nature, idCategorie, iu, numero;
+        QString nom, cle, code, dateexp, devise, nature, idCategorie, iu, numero;
+        QString categorie;   // as written in the file
         double pa = 0, pv = 0, qte = 0;
         int seuil = 0;
         bool mouvement = false;   // goods with a quantity get an opening movement
+    };
+    // What the branch holds when a row is decided: a live product of the branch bearing the row's
+    // name (its key `cle`, in any letter case), a product of the merchant bearing a barcode.
+    struct Connus {
+        std::function<bool(const Fiche&)> nom;
+        std::function<bool(const QString& code)> code;
     };
 
     // The rows to write for the row at that index of the list, or nothing when it is ignored.
     std::optional<Ecriture> preparer(const LigneImport& ligne, int index, const CreerCategorie& creer);
     // The same decision, before it is spelt as maps: a writer of its own binds the columns below.
+    // Against the names and barcodes the rules were given and those of the rows they kept.
     std::optional<Fiche> decider(const LigneImport& ligne, int index, const CreerCategorie& creer);
+    // The decision in two steps, for a writer that asks the file itself what it holds when it
+    // writes the row: first what nothing in the branch decides (figures, dates, currency, keys),
+    // on any thread and ahead of the writer, nothing for a row without a name; then, when the row
+    // is written, whether its name is known (false: the row is left out), its barcode kept or
+    // made, and its category found or created. `finir` records nothing of the row: the writer's
+    // file does once the row is in it.
+    std::optional<Fiche> esquisser(const LigneImport& ligne, int index) const;
+    bool finir(Fiche& x, int index, const Connus& connus, const CreerCategorie& creer);
     // Hands each column of the product, in name order, to f(name, value), value a QString, a
     // double or an int: the one list both writers follow.
     template <class F> void colonnesProduit(const Fiche& x, F&& f) const;
@@ -79,7 +96,7 @@ public:
     static QString cleNom(const QString& nom) { return nom.trimmed().toUpper(); }
 
 private:
-    QString barcode(const QString& saisi, int index);
+    QString barcode(const QString& saisi, int index, const std::function<bool(const QString&)>& utilise) const;
     QString categorie(const QString& nom, const CreerCategorie& creer);
 
     Contexte _c;
@@ -172,9 +189,12 @@ public:
 
     // Imports the rows; onProgress(rows done, total), called on the caller's thread. Local mode
     // prepares and writes them in a worker thread, on a connection of its own, in short batches
-    // that let the other writers in: the interface stays free. A failure (its error reaching the
-    // caller) or a kill keeps the batches written before it, and the same rows imported again
-    // complete the import without doubling a product or a movement.
+    // that let the other writers in: the interface stays free. Each batch asks the file whether a
+    // row's name or barcode is already there when it writes the row, so a product another writer
+    // added meanwhile counts as existing. A failure or a kill keeps the batches written before it,
+    // and the same rows imported again complete the import without doubling a product or a
+    // movement: a local failure reaches the caller as ImportInterrompu<ResultatImport>, which
+    // holds what those batches wrote and the failure itself.
     QCoro::Task<ResultatImport> importer(QList<LigneImport> rows, std::function<void(int, int)> onProgress);
 
 private:

@@ -32,7 +32,8 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent)
     _panneau = new PanneauImport({QStringLiteral("boutonModele"), QStringLiteral("boutonChoisirFichier"), QStringLiteral("ligneFichier"),
                                   QStringLiteral("indicationImport"), QStringLiteral("apercuImport"), QStringLiteral("boutonImporter")},
                                  {QStringLiteral("Choisissez la classe puis un fichier."), QStringLiteral("apprenant(s)"), QStringLiteral("Apprenants du fichier"),
-                                  QStringLiteral("Aucune ligne exploitable dans le fichier."), QStringLiteral("Aucun apprenant n'a été importé.")},
+                                  QStringLiteral("Aucune ligne exploitable dans le fichier."),
+                                  {QStringLiteral("apprenant"), QStringLiteral("apprenants"), QStringLiteral("Aucun apprenant n'a été importé.")}},
                                  [this](QListWidgetItem& item, int i) {
                                      const auto& l = _lignes.at(i);
                                      const QString titre = (l.value(QStringLiteral("nom")) + QLatin1Char(' ') + l.value(QStringLiteral("postnom")) +
@@ -81,15 +82,17 @@ QCoro::Task<> ImportApprenantsScreen::_importer()
     std::optional<ImportFini<QHash<QString, int>>> fin = co_await std::move(import);
     if (!moi || !fin) co_return;
     _lignes.clear();
-    co_await _showResultDialog(fin->resultat, fin->nombre, fin->erreur);
+    co_await _showResultDialog(fin->resultat, fin->nombre, fin->erreur, fin->reprise);
 }
 
-QCoro::Task<> ImportApprenantsScreen::_showResultDialog(QHash<QString, int> r, int total, QString erreur)
+QCoro::Task<> ImportApprenantsScreen::_showResultDialog(QHash<QString, int> r, int total, QString erreur, QString reprise)
 {
     const int importes = r.value(QStringLiteral("imported")), ignores = r.value(QStringLiteral("ignored"));
     const bool enLigne = r.value(QStringLiteral("online")) == 1;
-    const bool echoue = !erreur.isEmpty() || (importes == 0 && ignores == 0);
-    ResumeImport d(this, echoue ? IssueImport::echouee : IssueImport::terminee,
+    // Stopped part-way, the import wrote whole batches: it is incomplete, not failed.
+    const bool partiel = !reprise.isEmpty();
+    const bool echoue = (!erreur.isEmpty() && !partiel) || (importes == 0 && ignores == 0);
+    ResumeImport d(this, echoue ? IssueImport::echouee : partiel ? IssueImport::incomplete : IssueImport::terminee,
                    {QStringLiteral("resultatImport"), QStringLiteral("titreResultat"), QStringLiteral("boutonOk")});
     d.ligne(QStringLiteral("group"), ResumeImport::vert, QString::number(importes) + QStringLiteral(" apprenant(s) importé(s) sur ") + QString::number(total),
             QStringLiteral("ligneImportes"));
@@ -102,6 +105,7 @@ QCoro::Task<> ImportApprenantsScreen::_showResultDialog(QHash<QString, int> r, i
     if (!erreur.isEmpty())
         d.ligne(QStringLiteral("error_outline"), ResumeImport::rouge, QStringLiteral("Erreur : ") + erreur, QStringLiteral("ligneErreur"))
             ->setStyleSheet(QStringLiteral("color:#C62828;"));
+    if (partiel) d.ligne(QStringLiteral("replay"), bleuImport, reprise, QStringLiteral("ligneReprise"));
     co_await d.montrer();
 }
 

@@ -33,7 +33,9 @@ public:
     SectionOptionClasseSelector* selecteur() const { return _selecteur; }
 
 private:
-    QCoro::Task<> _showResultDialog(QHash<QString, int> resultat, int total, QString erreur);
+    // `reprise` not empty: a failure stopped the import after it wrote learners, and the same
+    // sheet imported again completes it.
+    QCoro::Task<> _showResultDialog(QHash<QString, int> resultat, int total, QString erreur, QString reprise = {});
 
     std::shared_ptr<ApprenantsExcelService> _service;
     std::optional<QString> _section, _option, _classe;

@@ -1,4 +1,5 @@
 #include "ecole/inscription_ecole_service.h"
+#include "services/echec_base.h"
 #include "ecole/ecole_data_service.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
@@ -255,8 +256,11 @@ void InscriptionEcoleService::assurerInscriptionsCourantes(Transaction& t, const
             t.insert(QStringLiteral("inscriptions_ecole"), r, Conflit::Remplacer);
         } catch (const std::bad_alloc&) {
             throw;
-        } catch (const std::exception&) {
-            // The learner stands without his enrolment, as one enrolled by hand whose write failed.
+        } catch (const std::exception& x) {
+            // A value the database refuses leaves the learner without his enrolment, as one
+            // enrolled by hand whose write failed. A database that can take no row (full,
+            // held, damaged) may have undone the whole batch: the import stops there, with it.
+            if (dynamic_cast<const SqliteErreur*>(&x) && causeEchecBase(x) != CauseEchecBase::ValeurRefusee) throw;
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ecran_import/choix_tableur.h"
+#include "ecran_import/import_interrompu.h"
 #include "services/echec_base.h"
 #include "services/spreadsheet_reader.h"
 #include <QPointer>
@@ -39,15 +40,17 @@ struct TextesPanneauImport {
     QString unite;         // a row, counted: "produit(s)"
     QString nomApercu;     // the preview list's accessible name
     QString aucuneLigne;   // the file holds no row the import can take
-    QString rienEcrit;     // a failed write, which leaves nothing: "Aucun produit n'a été importé."
+    UniteImport ecrits;    // what a failed write says it wrote or not: "produit", "produits", "Aucun produit n'a été importé."
 };
 
-// How an import ended: what the write answered (its default when it threw), the failure's text,
-// and the number of rows it was given.
+// How an import ended: what the write answered (what its committed batches hold when a failure
+// stopped it, its default when it threw otherwise), the failure's text, the sentence that tells how
+// to finish an import stopped part-way, and the number of rows it was given.
 template <class R>
 struct ImportFini {
     R resultat{};
     QString erreur;
+    QString reprise;   // not empty: rows are written, a re-run of the same sheet completes them
     int nombre = 0;
 };
 
@@ -149,13 +152,19 @@ QCoro::Task<std::optional<ImportFini<R>>> PanneauImport::importer(Lancer lancer)
             if (moi) moi->progression(fait, total);
         }));
         fin.resultat = co_await std::move(tache);
+    } catch (const ImportInterrompu<R>& e) {
+        // The batches before the failure stay: the summary tells what they wrote.
+        fin.resultat = e.fait;
+        const TexteArretImport t = texteArretImport(e.cause, e.traitees, e.total, _textes.ecrits);
+        fin.erreur = t.erreur;
+        fin.reprise = t.reprise;
     } catch (const std::bad_alloc&) {
         fin.resultat = R{};
         fin.erreur = SpreadsheetReader::messageMemoire;
     } catch (const std::exception& e) {
         // The database's own text, with the statement it names, goes to the log only.
         fin.resultat = R{};
-        fin.erreur = messageEchecBase(e, _textes.rienEcrit);
+        fin.erreur = messageEchecBase(e, _textes.ecrits.rienEcrit);
     }
     if (!moi) co_return std::nullopt;
     _enCours = false;

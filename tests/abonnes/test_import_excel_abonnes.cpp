@@ -12,6 +12,7 @@
 #include "plateforme/canaux.h"
 #include "serveur_demo.h"
 #include "services/mot_de_passe.h"
+#include "services/ecriture_par_lots.h"
 #include "services/spreadsheet_reader.h"
 #include <QCborMap>
 #include <QDir>
@@ -272,25 +273,68 @@ TEST_P(ImportExcel, OneRowIsOneTransaction)
 }
 
 // A failure that is no refused value (here an error SQLite raises inside the write, as a full or
-// damaged file would) fails the whole file: nothing is written and the register says why,
-// rather than reporting the rows around it as imported.
-TEST_P(ImportExcel, ADatabaseThatCanTakeNoRowFailsTheWholeFileInFrench)
+// damaged file would) stops the import: in one batch nothing is written and the register says why;
+// in batches of one row the row before it stays, and the register says what was written, why the
+// rest was not and how to finish, rather than reporting the rows after it as imported. The same
+// sheet imported again, once the database takes every row, writes the rest and nothing twice.
+TEST_P(ImportExcel, ADatabaseThatCanTakeNoRowStopsTheImportAndSaysWhatItWrote)
 {
     if (enLigne()) GTEST_SKIP() << "en ligne, le serveur écrit les lignes";
     prefs().setString("auto_sync_active", "non");
     auto* e = ouvrir();
     db.rawUpdate("CREATE TRIGGER casse BEFORE INSERT ON prestation_abonnes WHEN NEW.nom_client = 'Casse' BEGIN SELECT json('illisible'); END");
     ecrireCsv("Nom;Nombre;Prix;Devise\nAvant;1;5;USD\nCasse;2;5;USD\nApres;1;5;USD\n");
+    const QString pourquoi = QStringLiteral("Une erreur de la base de données l'en a empêché : réessayez ; si elle revient, redémarrez le programme.");
+    struct Cas {
+        int lignesParLot;
+        QString message;
+        int abonnes, prestations;
+    };
+    const Cas cas[] = {
+        {3, "Aucun abonné n'a été importé. " + pourquoi, 0, 0},
+        {1,
+         "1 abonné(s) et 1 prestation(s) importés. Les 2 derniers abonnés du fichier n'ont pas été écrits. " + pourquoi +
+             " Importez à nouveau le même fichier pour terminer : ce qui est déjà importé ne sera pas écrit deux fois.",
+         1, 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.lignesParLot);
+        EcritureParLots::fixerUnitesParLot(c.lignesParLot);
+        e->_showExcelImport();
+        toutesSuccursales();
+        FeuilleBas* a = apercu();
+        ASSERT_NE(a, nullptr);
+        cliquer(a, "boutonConfirmerImport");
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche(c.message); }, 15000)) << "[" << f->messages().join("|").toStdString() << "]";
+        EXPECT_EQ(abonnesImportes().size(), c.abonnes);
+        EXPECT_EQ(prestationsImportees(), c.prestations);
+        ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("feuilleApercuImport") == nullptr; }));
+    }
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("import_abonnes_coupe_1366.png"));
+    // Again on a narrow window, the database still refusing: the row written before is already
+    // there, and the message says so too.
+    e = ouvrir(480);
+    e->_showExcelImport();
+    toutesSuccursales();
+    FeuilleBas* etroit = apercu();
+    ASSERT_NE(etroit, nullptr);
+    cliquer(etroit, "boutonConfirmerImport");
+    const QString encore = "0 abonné(s) et 0 prestation(s) importés. 1 abonné(s) déjà présent(s). Les 2 derniers abonnés du fichier n'ont pas été écrits. " +
+                           pourquoi + " Importez à nouveau le même fichier pour terminer : ce qui est déjà importé ne sera pas écrit deux fois.";
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(encore); }, 15000)) << "[" << f->messages().join("|").toStdString() << "]";
+    ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("feuilleApercuImport") == nullptr; }));
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("import_abonnes_coupe_480.png"));
+    db.rawUpdate("DROP TRIGGER casse");
     e->_showExcelImport();
     toutesSuccursales();
     FeuilleBas* a = apercu();
     ASSERT_NE(a, nullptr);
     cliquer(a, "boutonConfirmerImport");
-    const QString attendu = QStringLiteral("Aucun abonné n'a été importé. Une erreur de la base de données l'en a empêché : réessayez ; si elle revient, "
-                                           "redémarrez le programme.");
-    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(attendu); }, 15000)) << "[" << f->messages().join("|").toStdString() << "]";
-    EXPECT_TRUE(abonnesImportes().isEmpty());
-    EXPECT_EQ(prestationsImportees(), 0);
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("2 abonné(s) et 3 prestation(s) importés. 1 abonné(s) déjà présent(s)."); }, 15000))
+        << "[" << f->messages().join("|").toStdString() << "]";
+    EXPECT_EQ(abonnesImportes().size(), 3);
+    EXPECT_EQ(prestationsImportees(), 4);
+    EXPECT_TRUE(clesSynchronisees(db.db()));
 }
 
 // The file held by another connection's write for the whole import: nothing is written, and the

@@ -7,6 +7,7 @@
 #include "processus_enfant.h"
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
+#include "services/ecriture_par_lots.h"
 #include <QFile>
 #include <atomic>
 #include <cstdio>
@@ -50,13 +51,12 @@ TEST_F(EnfantImportProduits, DISABLED_Importe)
     }
     std::printf("AVANT=%d\n", db.db().scalaire("SELECT COUNT(*) FROM produits").toInt());
     std::fflush(stdout);
+    // Batches of 100 rows on any machine: the run that stops has committed the first 19 of them.
+    EcritureParLots::fixerUnitesParLot(100);
     if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_IMPORT_PRODUITS")) {
-        // Each opening movement takes a tenth of a millisecond at least, so that batches are
-        // committed before the import stops for good inside one.
         static std::atomic<int> vues{0};
         SqliteDb::observerPas([](const PasInstruction& m) {
             if (!m.sql.startsWith(QLatin1String("INSERT")) || !m.sql.contains(QLatin1String("entre_sorties"))) return;
-            ::usleep(100);
             if (++vues != arretA) return;
             std::printf("DANS_LA_TRANSACTION\n");
             std::fflush(stdout);
@@ -85,10 +85,9 @@ TEST_F(ArretImportProduits, LaMemeFeuilleImporteeApresUnArretCompleteLImportSans
     ASSERT_NO_FATAL_FAILURE(arreterPuisRelancer(
         {"EnfantImportProduits.DISABLED_Importe", "ZOLT_TEST_ENFANT_IMPORT_PRODUITS", "ZOLT_TEST_ARRET_IMPORT_PRODUITS"}, sortie, code));
     ASSERT_EQ(code, 0) << sortie.toStdString();
-    // Whole batches were kept, short of the row the import stopped in.
+    // Whole batches were kept, short of the one the import stopped in.
     const int avant = valeurApres(sortie, "AVANT");
-    EXPECT_GT(avant, 0) << sortie.toStdString();
-    EXPECT_LT(avant, arretA) << sortie.toStdString();
+    EXPECT_EQ(avant, arretA - 100) << sortie.toStdString();
     // The second run reports what the first wrote as already there, and writes the rest.
     EXPECT_EQ(valeurApres(sortie, "IGNORES"), avant) << sortie.toStdString();
     EXPECT_EQ(valeurApres(sortie, "IMPORTES"), nbLignes - avant) << sortie.toStdString();

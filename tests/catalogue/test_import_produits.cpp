@@ -2,6 +2,8 @@
 // dates, and the import written locally in one transaction or sent to the server by slices.
 #include "capture_console.h"
 #include "catalogue/import_produits_service.h"
+#include "ecran_import/import_interrompu.h"
+#include "services/ecriture_par_lots.h"
 #include "cles_synchronisees.h"
 #include "fixture.h"
 #include "outils_tableur.h"
@@ -233,8 +235,9 @@ TEST_F(ImportProduits, ALargeLocalImportReportsProgressBySlicesOfThreeHundred)
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(DISTINCT barcode) AS n FROM produits").value(0).value("n").toInt(), 650);
 }
 
-// The import commits by batches: a write that fails keeps the batches before it, each whole
-// (every product with its movement, a category with the row that made it), and nothing past them.
+// The import commits by batches (here of 100 rows, whatever the machine): a write that fails keeps
+// the batches before it, each whole (every product with its movement, a category with the row
+// that made it), and nothing past them; the failure tells what they hold.
 TEST_F(ImportProduits, AFailedWriteKeepsOnlyWholeBatches)
 {
     bdd().insert("categories", {{"categorie", "Ancienne"}, {"idm", "M1"}, {"status", "0"}, {"iu", "CAT0"}});
@@ -242,19 +245,26 @@ TEST_F(ImportProduits, AFailedWriteKeepsOnlyWholeBatches)
                   "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
     auto lignes = lignesNumerotees(500);
     lignes[5].insert("categorie", "Créée");
+    lignes[420].insert("categorie", "Perdue");
+    EcritureParLots::fixerUnitesParLot(100);
     QList<QPair<int, int>> progres;
     try {
         importer(lignes, &progres);
         ADD_FAILURE() << "l'import aurait dû échouer";
-    } catch (const std::exception& e) {
+    } catch (const ImportInterrompu<ResultatImport>& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("disque plein")) << e.what();
+        EXPECT_EQ(e.fait.imported, 400);
+        EXPECT_EQ(e.fait.ignored, 0);
+        EXPECT_EQ(e.traitees, 400);
+        EXPECT_EQ(e.total, 500);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "autre échec : " << e.what();
     }
     EXPECT_EQ(progres, (QList<QPair<int, int>>{{300, 500}}));
-    const int gardes = compte("produits");
-    EXPECT_LT(gardes, 450);
-    EXPECT_EQ(compte("entre_sorties"), gardes);
+    EXPECT_EQ(compte("produits"), 400);
+    EXPECT_EQ(compte("entre_sorties"), 400);
     EXPECT_EQ(compte("produits", "produit = 'Article 450'"), 0);
-    EXPECT_EQ(compte("categories"), gardes > 5 ? 2 : 1);
+    EXPECT_EQ(compte("categories"), 2) << "la catégorie du lot défait l'est avec lui";
     EXPECT_TRUE(clesSynchronisees(bdd().db()));
 }
 

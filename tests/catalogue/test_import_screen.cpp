@@ -9,6 +9,7 @@
 #include "plateforme/canaux.h"
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
+#include "services/ecriture_par_lots.h"
 #include "verif_icones.h"
 #include <QCborMap>
 #include <QDialog>
@@ -255,50 +256,94 @@ TEST_F(EcranImport, ProgressReportsMoveTheBarAndLeaveThePreviewAlone)
 }
 
 // The database refusing the import's write, for real: a value refused by a trigger, and the file
-// held by another connection's write. Nothing is written and the summary says why in French,
-// SQLite's own text left to the log.
-TEST_F(EcranImport, AFailedLocalImportChangesNothingAndSaysWhyInFrench)
+// held by another connection's write. The summary says in French what was written and why the
+// rest was not, SQLite's own text left to the log. The batches are counted in rows, so that where
+// they end is the same on any machine: in one batch the refused row undoes the whole import; in
+// batches of one row the row before it stays, the summary says so and how to finish, and the same
+// sheet imported again completes it. A write held from the start writes nothing however the
+// batches go.
+TEST_F(EcranImport, AFailedLocalImportSaysWhatItWroteAndWhyInFrench)
 {
-    const QString debut = QStringLiteral("Erreur : Aucun produit n'a été importé. ");
+    const QString reprise = QStringLiteral("Importez à nouveau le même fichier pour terminer : ce qui est déjà importé ne sera pas écrit deux fois.");
+    const QString refus = QStringLiteral("Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez.");
+    const QString occupee = QStringLiteral("La base de données est occupée par un autre enregistrement : réessayez dans un instant.");
     struct Cas {
         const char* quoi;
+        int lignesParLot;
+        int largeur;
         std::function<void()> preparer;
-        QString pourquoi;
+        QStringList resume;
         QString technique;   // SQLite's own words, for the log only
+        QString journal;     // what the log says was not saved
+        int ecrits;
     };
     prefs().setString("auto_sync_active", "non");
     SqliteDb autre;
+    const auto refuserArticle2 = [&] {
+        bdd().execute("DROP TRIGGER IF EXISTS refus");
+        bdd().execute("DELETE FROM entre_sorties");
+        bdd().execute("DELETE FROM produits");
+        bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON produits WHEN NEW.produit = 'Article 2' BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    };
+    const QString local = QStringLiteral("Enregistrées en local — seront synchronisées en ligne automatiquement");
     const Cas cas[] = {
-        {"valeur refusée",
-         [&] { bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON produits WHEN NEW.produit = 'Article 2' BEGIN SELECT RAISE(ABORT, 'disque plein'); END"); },
-         "Une valeur a été refusée (déjà enregistrée, manquante ou invalide) : vérifiez la saisie, puis réessayez.", "disque plein"},
-        {"base tenue par une autre écriture",
+        {"valeur refusée, un seul lot", 3, 1366, refuserArticle2,
+         {"Import échoué", "0 produit(s) importé(s) sur 3", local, "Erreur : Aucun produit n'a été importé. " + refus}, "disque plein",
+         "Aucun produit n'a été importé.", 0},
+        {"valeur refusée, un lot par ligne", 1, 1366, refuserArticle2,
+         {"Import incomplet", "1 produit(s) importé(s) sur 3", local, "Erreur : Les 2 derniers produits du fichier n'ont pas été écrits. " + refus, reprise},
+         "disque plein", "Les 2 derniers produits du fichier n'ont pas été écrits.", 1},
+        {"valeur refusée, un lot par ligne, écran étroit", 1, 400, refuserArticle2,
+         {"Import incomplet", "1 produit(s) importé(s) sur 3", local, "Erreur : Les 2 derniers produits du fichier n'ont pas été écrits. " + refus, reprise},
+         "disque plein", "Les 2 derniers produits du fichier n'ont pas été écrits.", 1},
+        {"base tenue par une autre écriture", 1, 1366,
          [&] {
              bdd().execute("DROP TRIGGER refus");
+             bdd().execute("DELETE FROM entre_sorties");
+             bdd().execute("DELETE FROM produits");
              autre.ouvrir(bdd().chemin());
              autre.exec("BEGIN IMMEDIATE");
          },
-         "La base de données est occupée par un autre enregistrement : réessayez dans un instant.", "database is locked"},
+         {"Import échoué", "0 produit(s) importé(s) sur 3", local, "Erreur : Aucun produit n'a été importé. " + occupee}, "database is locked",
+         "Aucun produit n'a été importé.", 0},
     };
-    auto* e = ouvrir();
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
+        auto* e = ouvrir(c.largeur);
         c.preparer();
+        EcritureParLots::fixerUnitesParLot(c.lignesParLot);
         charger(e, csv("stock.csv", 3));
         ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 3; }));
         CaptureConsole console;
         cliquer(e, "importer");
-        const QStringList textes = resume(QStringLiteral("import_resume_echec_%1").arg(&c - cas));
-        ASSERT_GE(textes.size(), 4);
-        EXPECT_EQ(textes.at(0), "Import échoué");
-        EXPECT_EQ(textes.at(1), "0 produit(s) importé(s) sur 3");
-        EXPECT_EQ(textes.at(2), "Enregistrées en local — seront synchronisées en ligne automatiquement");
-        EXPECT_EQ(textes.last(), debut + c.pourquoi);
+        const QStringList textes = resume(QStringLiteral("import_resume_echec_%1_%2").arg(&c - cas).arg(c.largeur));
+        EXPECT_EQ(textes, c.resume);
         const QString journal = console.texte();
-        EXPECT_TRUE(journal.contains("⚠️ [Base] Aucun produit n'a été importé. — ") && journal.contains(c.technique)) << journal.toStdString();
-        EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits").value(0).value("n").toInt(), 0);
+        EXPECT_TRUE(journal.contains("⚠️ [Base] " + c.journal + " — ") && journal.contains(c.technique)) << journal.toStdString();
+        EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits").value(0).value("n").toInt(), c.ecrits);
     }
     autre.exec("ROLLBACK");
+
+    // The same sheet again, once the database takes every row: the rest is written, once.
+    auto* e = ouvrir();
+    bdd().execute("DELETE FROM entre_sorties");
+    bdd().execute("DELETE FROM produits");
+    EcritureParLots::fixerUnitesParLot(1);
+    bdd().execute("CREATE TRIGGER refus BEFORE INSERT ON produits WHEN NEW.produit = 'Article 2' BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    charger(e, csv("stock.csv", 3));
+    ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 3; }));
+    cliquer(e, "importer");
+    ASSERT_EQ(resume().value(0), "Import incomplet");
+    bdd().execute("DROP TRIGGER refus");
+    charger(e, csv("stock.csv", 3));
+    ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 3; }));
+    cliquer(e, "importer");
+    EXPECT_EQ(resume(), QStringList({"Import terminé", "2 produit(s) importé(s) sur 3", "1 ignoré(s) — déjà existant(s), non ré-insérés", local,
+                                     "1 ligne(s) sans devise → devise par défaut « FC » appliquée",
+                                     "Astuce : à la prochaine connexion, la synchro pousse ces produits vers le serveur."}));
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n, COUNT(DISTINCT barcode) AS codes FROM produits").value(0),
+              (QVariantMap{{"n", 3}, {"codes", 3}}));
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties").value(0).value("n").toInt(), 3);
 }
 
 // While its worker holds the database's write lock, the screen answers: its pages turn and its

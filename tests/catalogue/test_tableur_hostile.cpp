@@ -224,15 +224,14 @@ TEST_F(ImportHostile, TheLocalImportWaitsForTheDatabaseOffTheInterfaceThread)
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         progres << fait;
     }, &r, &fini);
+    // The interface thread turns several times while the import waits: counted in turns, not
+    // timed, so that a busy machine only makes the wait longer.
     int tours = 0;
     QTimer tic;
     QObject::connect(&tic, &QTimer::timeout, [&] { ++tours; });
     tic.start(10);
-    QEventLoop boucle;
-    QTimer::singleShot(300, &boucle, &QEventLoop::quit);
-    boucle.exec();
+    EXPECT_TRUE(attendreQue([&] { return tours > 5; })) << "le fil de l'interface a continué de tourner";
     EXPECT_FALSE(fini) << "l'import attend le verrou dans son fil";
-    EXPECT_GT(tours, 5) << "le fil de l'interface a continué de tourner";
     EXPECT_TRUE(progres.isEmpty());
     bdd().db().exec("COMMIT");
     ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -6,7 +6,7 @@
 #include "ecole/apprenants_excel_service.h"
 #include "ecole/import_apprenants_screen.h"
 #include "ecole/section_option_classe_selector.h"
-#include "outils_ecole.h"
+#include "outils_import_apprenants.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include <QCborMap>
@@ -75,30 +75,7 @@ TEST(ApprenantsExcel, LeModeleReluDonneVingtApprenants)
     EXPECT_EQ(sansPrenom, 10);
 }
 
-class ImportApprenants : public AvecEcole {
-protected:
-    void SetUp() override
-    {
-        AvecEcole::SetUp();
-        prefs().setString("annee", "2025-2026");
-        prefs().setString("nom", "Secrétaire");
-        Horloge::fixer(QDateTime(QDate(2026, 3, 15), QTime(9, 0, 0)));
-    }
-    void TearDown() override
-    {
-        Horloge::liberer();
-        AvecEcole::TearDown();
-    }
-    static ServiceExcel::Ligne ligne(const QString& nom, const QString& prenom, const QString& postnom = {})
-    {
-        ServiceExcel::Ligne l;
-        for (const QString& c : ServiceExcel::cles()) l.insert(c, QString());
-        l.insert("nom", nom);
-        l.insert("prenom", prenom);
-        l.insert("postnom", postnom);
-        return l;
-    }
-};
+class ImportApprenants : public AvecImportApprenants {};
 
 TEST_F(ImportApprenants, EnLocalLesDoublonsSontIgnoresEtLesMatriculesSontLibresDansLaBranche)
 {
