@@ -66,8 +66,11 @@ TEST_F(RendezVous, BookedFromThePatientRowWithEveryFieldRequired)
     EXPECT_EQ(r.value("id_medecin").toString(), "D1");
     EXPECT_EQ(r.value("user").toString(), "Agent Mbuyi");
     EXPECT_DOUBLE_EQ(r.value("cout_consultation").toDouble(), 0);
-    // The patient's own row is left as it was.
-    EXPECT_EQ(ligne("SELECT * FROM patients WHERE iu = 'P1'"), avant);
+    // The patient's own row is left as it was (the register's upload may have marked it sent).
+    QVariantMap apres = ligne("SELECT * FROM patients WHERE iu = 'P1'"), attendu = avant;
+    apres.remove("etat");
+    attendu.remove("etat");
+    EXPECT_EQ(apres, attendu);
     ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/sync_consultations.php").isEmpty(); }));
 }
 
