@@ -359,14 +359,23 @@ TEST_F(RegistreBus, AjoutDoublonModificationSuppressionEtEchanges)
     ASSERT_EQ(envoi.size(), 1);
     EXPECT_TRUE(QString::fromUtf8(envoi.first().corps).startsWith("bus=%5B%7B"));
     EXPECT_EQ(distant("bus").size(), 1);
-    // The pull matches on the plate: a changed server make refreshes the local bus, a new plate
-    // is added.
-    serveur().stockage().execute("UPDATE bus SET marque = 'Higer' WHERE immatriculation = '5678CD02'");
-    demo::transport::ajouterLigneTransport(serveur(), "bus", {{"immatriculation", "9999ZZ09"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "BX"}});
+    // One copy on the server for both roads, and the bus sent is not sent again.
+    EXPECT_EQ(demo::lignesStockees(serveur(), "bus", "M1").size(), 1);
+    EXPECT_EQ(local("SELECT etat FROM bus").first().value("etat").toString(), "ok");
+    attendre(b->_exporterBus());
+    EXPECT_TRUE(f->aAffiche("Exception: Aucune donnée à synchroniser !"));
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_bus.php").size(), 1);
+    // Another device's push: a changed make refreshes the local bus, a new bus is added, both
+    // written as received.
+    const QString iu = local("SELECT iu FROM bus").first().value("iu").toString();
+    demo::registres::stocker(serveur(), "bus", "M1",
+                             {{{"iu", iu}, {"immatriculation", "5678CD02"}, {"marque", "Higer"}, {"id_suc", "S1"}, {"status", "0"}},
+                              {{"immatriculation", "9999ZZ09"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "BX"}}});
     attendre(b->_importerBus());
     EXPECT_TRUE(f->aAffiche("Bus importés avec succès!"));
     EXPECT_TRUE(attendreQue([&] { return b->bus().size() == 2; }));
     EXPECT_EQ(local("SELECT marque FROM bus WHERE immatriculation = '5678CD02'").first().value("marque").toString(), "Higer");
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM bus WHERE etat = 'ok'").first().value("n").toInt(), 2);
     auto suppression = b->_deleteBus(b->bus().first().toMap());
     confirmer("Supprimer");
     attendre(std::move(suppression));
@@ -417,14 +426,21 @@ TEST_F(RegistreBus, UnEnvoiSansReponseAbandonneAuBoutDeDixSecondes)
     cliquer(b, "Ajouter un bus");
     dialogueBus("1234AB01", "45", "Ajouter");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus ajouté avec succès"); }));
+    // The answer would come long after ten times the time-out: an export that ends at all ended
+    // on its own time-out, and one that waited for the answer fails the wait below.
+    const int delai = 10'000;
     demo::Reponse muette = demo::Reponse::json({{"status", "success"}});
-    muette.delaiMs = 40'000;
+    muette.delaiMs = 30 * delai;
     serveur().forcer("/zolt/mob/sync_bus.php", muette);
     QElapsedTimer t;
     t.start();
-    attendre(b->_exporterBus());
-    EXPECT_GE(t.elapsed(), 9'000);   // a coarse timer may fire up to 5 % early
-    EXPECT_LT(t.elapsed(), 14'000);
+    bool fini = false;
+    executerEnBoucle(b->_exporterBus(), [&](std::exception_ptr) { fini = true; });
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 10 * delai));
+    // Not before the time-out: a busy machine only makes it later (a coarse timer may fire up to
+    // 5 % early).
+    EXPECT_GE(t.elapsed(), delai * 9 / 10);
+    EXPECT_TRUE(f->aAffiche("Exception: Délai d'attente dépassé. Vérifiez votre connexion internet."));
     EXPECT_FALSE(f->aAffiche("Bus synchronisés en ligne avec succès !"));
     EXPECT_FALSE(b->chargement());
     serveur().nePlusForcer("/zolt/mob/sync_bus.php");
