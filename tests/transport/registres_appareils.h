@@ -1,6 +1,6 @@
 #pragma once
-// Two or three devices of one merchant driving the transport registers through their own screens
-// (form, deletion, « Exporter », « Importer ») and through the background synchronisation's
+// Two or three devices of one merchant driving the transport registers, the buses' among them,
+// through their own screens (form or dialog, deletion, « Exporter », « Importer ») and through the background synchronisation's
 // upload pass and reference pull, against the one demo server; what each device and each of
 // the server's two views of a register hold, key by key.
 #include "appareils_de_test.h"
