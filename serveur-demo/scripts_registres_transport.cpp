@@ -1,9 +1,9 @@
 // The transport registers' manual exchanges (push to sync_<table>.php, pull from
 // recuperer_<table>.php) for buses, destinations, seats and drivers, and the drivers' own
-// online script. The buses live in the transport scripts' store table. The destinations, seats
-// and drivers are kept once for every road: the synchronisation's store holds the copy that the
-// register's pull and the background pulls serve, and the transport scripts' table the same
-// copy for the online screens, so what a register pushes is what the online screens list.
+// online script. The rows are kept once for every road: the synchronisation's store holds the
+// copy that the register's pull and the background pulls serve, and the transport scripts'
+// table the same copy for the online screens, so what a register pushes is what the online
+// screens list.
 #include "scripts_registres_transport.h"
 #include "scripts_sync.h"
 #include "scripts_transport.h"
@@ -17,18 +17,16 @@ namespace demo::registres {
 namespace {
 using zolt::Lignes;
 
-// Each register's table and the field that carries its rows when pushed and pulled; the tables
-// kept once have a single rule for every road, the buses keep the transport scripts' own.
+// Each register's table and the field that carries its rows when pushed and pulled.
 struct Registre {
     const char* table;
     const char* champEnvoi;
     const char* champReception;
-    bool uneFois;
 };
-const Registre registresDemo[] = {{"bus", "bus", "bus", false},
-                                  {"destination_libelle", "destinations", "data", true},
-                                  {"sieges_engins", "sieges_engins", "data", true},
-                                  {"chauffeurs", "chauffeurs", "data", true}};
+const Registre registresDemo[] = {{"bus", "bus", "bus"},
+                                  {"destination_libelle", "destinations", "data"},
+                                  {"sieges_engins", "sieges_engins", "data"},
+                                  {"chauffeurs", "chauffeurs", "data"}};
 
 zolt::SqliteDb& base(ServeurDemo& s, const QString& table)
 {
@@ -156,13 +154,9 @@ Reponse envoi(const Registre& reg, const Requete& r, ServeurDemo& s)
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
     const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(reg.champEnvoi)).toUtf8());
     if (!d.isArray()) return Reponse::erreur(QStringLiteral("Données illisibles"));
-    auto& db = base(s, table);
     QList<QVariantMap> lignes;
     for (const QJsonValue& v : d.array()) lignes << v.toObject().toVariantMap();
-    if (reg.uneFois) stocker(s, table, idm, lignes);
-    else enTransaction(db, [&] {
-        for (const auto& l : std::as_const(lignes)) ecrire(db, table, l, idm);
-    });
+    stocker(s, table, idm, lignes);
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(d.array().size())}});
 }
 
@@ -172,10 +166,6 @@ Reponse reception(const Registre& reg, const Requete& r, ServeurDemo& s)
     const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
     auto& db = base(s, table);
-    if (!reg.uneFois) {
-        const Lignes l = db.query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? ORDER BY id").arg(table), {idm, suc});
-        return Reponse::json({{"status", "success"}, {QString::fromLatin1(reg.champReception), tableau(l)}});
-    }
     // The one copy of each row, the one the background pulls serve.
     enTransaction(db, [&] { concilier(s, table, idm); });
     QJsonArray a;
@@ -234,7 +224,7 @@ Inscription inscription([](ServeurDemo& s) {
         s.route(QStringLiteral("/zolt/mob/sync_%1.php").arg(QString::fromLatin1(reg.table)), [&reg](const Requete& r, ServeurDemo& sd) { return envoi(reg, r, sd); });
         s.route(QStringLiteral("/zolt/mob/recuperer_%1.php").arg(QString::fromLatin1(reg.table)),
                 [&reg](const Requete& r, ServeurDemo& sd) { return reception(reg, r, sd); });
-        if (reg.uneFois) confierTable(QString::fromLatin1(reg.table), gardien);
+        confierTable(QString::fromLatin1(reg.table), gardien);
     }
     s.route(QStringLiteral("/zolt/mob/api_chauffeurs.php"), chauffeurs);
 });
@@ -243,7 +233,7 @@ Inscription inscription([](ServeurDemo& s) {
 bool tenueUneFois(const QString& table)
 {
     for (const Registre& reg : registresDemo)
-        if (reg.uneFois && table == QLatin1String(reg.table)) return true;
+        if (table == QLatin1String(reg.table)) return true;
     return false;
 }
 

@@ -6,7 +6,7 @@
 
 namespace demo::registres {
 
-// The destinations, seats and drivers: tables whose rows the server keeps once for every road
+// The buses, destinations, seats and drivers: tables whose rows the server keeps once for every road
 // that writes them (the registers' push, the background synchronisation's upload, the online
 // screens), under one rule, so that the register's pull and the synchronisation's pulls serve
 // the same copy of each row.

@@ -370,7 +370,10 @@ QCoro::Task<> BusScreen::_exporterBus()
     QString resultat;
     try {
         co_await DatabaseService::instance().init();
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM bus WHERE idm = ? AND id_suc = ?"), {idm, idsuc});
+        // Only the buses changed here that the server does not have yet, deleted ones included: a
+        // bus received, or sent and taken, is this device's older copy, which would undo another
+        // device's change.
+        const Lignes l = registres::aEnvoyer(registres::bus(), idm, idsuc);
         if (l.isEmpty()) throw ErreurTransport(QStringLiteral("Aucune donnée à synchroniser !"));
         QJsonArray a;
         for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
@@ -379,8 +382,13 @@ QCoro::Task<> BusScreen::_exporterBus()
                                                           std::chrono::seconds(10));
         if (!r.ok) throw ErreurTransport(r.erreur);
         if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp));
-        if (r.status() == QLatin1String("success")) resultat = QStringLiteral("Bus synchronisés en ligne avec succès !");
-        else resultat = r.message().isEmpty() ? QStringLiteral("Erreur inconnue") : r.message();
+        if (r.status() == QLatin1String("success")) {
+            // Sent, as the background pass marks what it sent: a bus edited meanwhile stays to send.
+            registres::marquerEnvoyees(registres::bus(), l);
+            resultat = QStringLiteral("Bus synchronisés en ligne avec succès !");
+        } else {
+            resultat = r.message().isEmpty() ? QStringLiteral("Erreur inconnue") : r.message();
+        }
     } catch (const SqliteErreur& e) {
         resultat = messageEchecBase(e, QStringLiteral("Les bus n'ont pas été envoyés."));
     } catch (const std::exception& e) {
@@ -415,22 +423,18 @@ QCoro::Task<> BusScreen::_importerBus()
             for (const QJsonValue& v : r.json.value(QStringLiteral("bus")).toArray()) {
                 const QVariantMap b = v.toObject().toVariantMap();
                 QVariantMap m;
+                m.insert(QStringLiteral("immatriculation"), texte(b.value(QStringLiteral("immatriculation"))));
                 m.insert(QStringLiteral("marque"), texte(b.value(QStringLiteral("marque"))));
                 m.insert(QStringLiteral("modele"), texte(b.value(QStringLiteral("modele"))));
                 m.insert(QStringLiteral("nb_places"), b.value(QStringLiteral("nb_places"), 0).toInt());
+                m.insert(QStringLiteral("idm"), texte(b.value(QStringLiteral("idm"))));
+                m.insert(QStringLiteral("id_suc"), texte(b.value(QStringLiteral("id_suc"))));
                 m.insert(QStringLiteral("status"), b.value(QStringLiteral("status"), QStringLiteral("0")).toString());
                 m.insert(QStringLiteral("iu"), texte(b.value(QStringLiteral("iu"))));
-                const QVariantList cle{texte(b.value(QStringLiteral("immatriculation"))), texte(b.value(QStringLiteral("idm"))), texte(b.value(QStringLiteral("id_suc")))};
-                const QString ou = QStringLiteral("immatriculation = ? AND idm = ? AND id_suc = ?");
-                // The server's bus, written as sent: it never goes back up.
-                if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM bus WHERE ") + ou, cle).isEmpty()) {
-                    bdd().updateRecu(QStringLiteral("bus"), m, ou, cle);
-                } else {
-                    m.insert(QStringLiteral("immatriculation"), cle.at(0));
-                    m.insert(QStringLiteral("idm"), cle.at(1));
-                    m.insert(QStringLiteral("id_suc"), cle.at(2));
-                    bdd().insertRecu(QStringLiteral("bus"), m, Conflit::Remplacer);
-                }
+                // The server's bus, written as sent, over this device's copy of its key unless
+                // that copy waits to go up or was deleted here.
+                registres::fusionner(registres::bus(), m, m.value(QStringLiteral("iu")).toString(), m.value(QStringLiteral("idm")).toString(),
+                                     m.value(QStringLiteral("id_suc")).toString());
             }
             recharger = true;
             resultat = QStringLiteral("Bus importés avec succès!");

@@ -812,54 +812,68 @@ QCoro::Task<> RegistreTransport::recevoir()
 
 namespace registres {
 
-Lignes aEnvoyer(const DefRegistre& def, const QString& idm, const QString& idsuc)
+Lignes aEnvoyer(const EchangeRegistre& e, const QString& idm, const QString& idsuc)
 {
     return bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND %2 = 'no' ORDER BY id")
-                              .arg(identifiant(def.table), identifiant(def.drapeauEnvoi)),
+                              .arg(identifiant(e.table), identifiant(e.drapeauEnvoi)),
                           {idm, idsuc});
 }
 
-void marquerEnvoyees(const DefRegistre& def, const Lignes& lignes)
+void marquerEnvoyees(const EchangeRegistre& e, const Lignes& lignes)
 {
     // One short transaction of one statement per row, by its number.
-    const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), def.table).value_or(QSet<QString>{});
+    const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), e.table).value_or(QSet<QString>{});
     bdd().transaction([&](Transaction& t) {
         for (const auto& l : lignes) {
             QVariantList args;
-            const QString inchangee = conditionInchangee(l, colonnes, def.drapeauEnvoi, args);
-            t.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND %3").arg(identifiant(def.table), identifiant(def.drapeauEnvoi), inchangee), args);
+            const QString inchangee = conditionInchangee(l, colonnes, e.drapeauEnvoi, args);
+            t.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND %3").arg(identifiant(e.table), identifiant(e.drapeauEnvoi), inchangee), args);
         }
     });
 }
 
-void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc)
+void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc)
 {
     // Each received row in its own short transaction: those merged before a failure stay merged.
     bdd().transaction([&](Transaction& t) {
-        const Lignes locales = t.rawQuery(QStringLiteral("SELECT id, status, %2 AS drapeau FROM %1 WHERE iu = ? AND idm = ? AND id_suc = ?")
-                                              .arg(identifiant(def.table), identifiant(def.drapeauEnvoi)),
-                                          {iu, idm, idsuc});
+        const QString lecture = QStringLiteral("SELECT id, status, %2 AS drapeau FROM %1 WHERE ").arg(identifiant(e.table), identifiant(e.drapeauEnvoi));
+        Lignes locales = t.rawQuery(lecture + QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, idm, idsuc});
+        // A row an earlier program left without a key is told by its own column; it takes the key.
+        if (locales.isEmpty() && !e.colonneSansCle.isEmpty() && !iu.isEmpty())
+            locales = t.rawQuery(lecture + QStringLiteral("COALESCE(iu, '') = '' AND %1 = ? AND idm = ? AND id_suc = ?").arg(identifiant(e.colonneSansCle)),
+                                 {recu.value(e.colonneSansCle), idm, idsuc});
         if (locales.isEmpty()) {
             // A row received is the server's: neither upload sends it back.
             recu.remove(QStringLiteral("id"));
-            recu.insert(def.drapeauEnvoi, QStringLiteral("ok"));
-            t.insert(def.table, recu);
+            recu.insert(e.drapeauEnvoi, QStringLiteral("ok"));
+            t.insert(e.table, recu);
             return;
         }
         QVariantMap m;
-        for (const QString& c : def.champsRafraichis) m.insert(c, recu.value(c));
+        for (const QString& c : e.champsRafraichis) m.insert(c, recu.value(c));
         // The server's copy, marked as received: never sent back as a change of this device.
-        m.insert(def.drapeauEnvoi, QStringLiteral("ok"));
+        m.insert(e.drapeauEnvoi, QStringLiteral("ok"));
         const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
         for (const auto& l : locales) {
             // A row changed here and not sent yet keeps its values: it goes up first.
             if (texte(l.value(QStringLiteral("drapeau"))) == QLatin1String("no")) continue;
             // A deletion is final: a live copy received leaves a row deleted here as it is.
             if (!recueSupprimee && texte(l.value(QStringLiteral("status"))) == QLatin1String("1")) continue;
-            t.update(def.table, m, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+            t.update(e.table, m, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
         }
     });
-    AutoSyncService::instance().notifyWrite(def.table);
+    AutoSyncService::instance().notifyWrite(e.table);
+}
+
+const EchangeRegistre& bus()
+{
+    // Matched on the key, as the background synchronisation's pull matches it, so that a plate
+    // changed on another device renames the bus here instead of adding a second one.
+    static const EchangeRegistre e{QStringLiteral("bus"), QStringLiteral("etat"),
+                                   {QStringLiteral("immatriculation"), QStringLiteral("marque"), QStringLiteral("modele"), QStringLiteral("nb_places"),
+                                    QStringLiteral("status"), QStringLiteral("iu")},
+                                   QStringLiteral("immatriculation")};
+    return e;
 }
 
 DefRegistre destinations()

@@ -19,9 +19,19 @@ class QFrame;
 
 namespace zolt {
 
+// How a register's rows travel between this device and the server: its table, its upload flag,
+// the columns « Importer » refreshes on a row it holds, and, for a register whose rows an earlier
+// program left without a key, the column that tells such a row (the buses' plate).
+struct EchangeRegistre {
+    QString table;
+    QString drapeauEnvoi;           // the upload flag column
+    QStringList champsRafraichis;   // the columns a pull refreshes on a matching row
+    QString colonneSansCle;
+};
+
 // What tells one transport register from another: its table, texts, form and card.
-struct DefRegistre {
-    QString classe, table, titre, indiceRecherche, texteVide, iconeVide;
+struct DefRegistre : EchangeRegistre {
+    QString classe, titre, indiceRecherche, texteVide, iconeVide;
     QString titreAjout, titreModif, titreDetails;
     QStringList champsRecherche;
     QString libelleNom, colonneNom;   // the name field: its label and column
@@ -29,8 +39,6 @@ struct DefRegistre {
     enum class Genre { Destination, Siege, Chauffeur } genre;
     QString ajoute, modifie, supprime, confirmation, erreurChargement;
     QString champJson, rienAEnvoyer, envoiReussi, receptionReussie;
-    QStringList champsRafraichis;   // the columns a pull refreshes on a matching row
-    QString drapeauEnvoi;           // the upload flag column
 };
 
 // A transport reference register (destinations, seats, drivers): the branch's live rows,
@@ -105,15 +113,19 @@ namespace registres {
 // What « Exporter » carries: the branch's rows changed here that neither it nor the background
 // synchronisation has sent yet (upload flag "no"), every column. Both roads write the same copy
 // on the server, so a row sent by either is not sent again.
-Lignes aEnvoyer(const DefRegistre& def, const QString& idm, const QString& idsuc);
+Lignes aEnvoyer(const EchangeRegistre& e, const QString& idm, const QString& idsuc);
 // Marks sent the rows an export carried, each only when none of its columns changed since it was
 // read (a row edited meanwhile goes with the next export or pass).
-void marquerEnvoyees(const DefRegistre& def, const Lignes& lignes);
+void marquerEnvoyees(const EchangeRegistre& e, const Lignes& lignes);
 // Merges one row received by the import into the branch's rows of its key: the refreshed
 // columns of each local row that is not waiting to go up and not deleted here (a received
 // deletion is taken), marked as received; a new row, marked as received, when the key is not
 // here. As the background synchronisation's pull merges it, so both give a device one copy.
-void fusionner(const DefRegistre& def, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc);
+// With `colonneSansCle`, a key that no local row holds is first looked for among the rows that
+// have no key, by that column: such a row is the same one, and takes the key.
+void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc);
+// The buses' exchanges.
+const EchangeRegistre& bus();
 
 // A failure's text as the registers show it: "Exception: " and the message for a refusal.
 QString erreurDe(const std::exception& e);

@@ -1,6 +1,6 @@
 #pragma once
-// Two or three devices of one merchant driving the transport registers through their own screens
-// (form, deletion, « Exporter », « Importer ») and through the background synchronisation's
+// Two or three devices of one merchant driving the transport registers, the buses' among them,
+// through their own screens (form or dialog, deletion, « Exporter », « Importer ») and through the background synchronisation's
 // upload pass and reference pull, against the one demo server; what each device and each of
 // the server's two views of a register hold, key by key.
 #include "appareils_de_test.h"
@@ -8,9 +8,11 @@
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
 #include "services/refs_pull_service.h"
+#include "transport/bus_gestion.h"
 #include "transport/registres_transport.h"
 #include <QMessageBox>
 #include <QPushButton>
+#include <iterator>
 
 namespace zolt::test {
 
@@ -19,14 +21,25 @@ struct RegistreEchange {
     const char* table;
     const char* colonneNom;
     const char* drapeau;
-    const char* envoi;      // the push script
-    const char* champNom;   // the form's name field
+    const char* envoi;          // the push script
+    const char* champNom;       // the form's name field
+    const char* rienAEnvoyer;   // what « Exporter » shows when nothing waits to go up
+    const char* refus503;       // what it shows when the server answers HTTP 503
+    bool marqueEnV83;           // the last program's export marks covered the table
 };
 inline const RegistreEchange registresEchange[] = {
-    {"DestinationsPage", "destination_libelle", "libelle", "etat", "/zolt/mob/sync_destination_libelle.php", "Libellé de la destination *"},
-    {"EnginsPage", "sieges_engins", "nom", "etat_sync", "/zolt/mob/sync_sieges_engins.php", "Nom du siège *"},
-    {"ChauffeursPage", "chauffeurs", "nom", "etat", "/zolt/mob/sync_chauffeurs.php", "Nom du chauffeur *"},
+    {"DestinationsPage", "destination_libelle", "libelle", "etat", "/zolt/mob/sync_destination_libelle.php", "Libellé de la destination *",
+     "Aucune destination à synchroniser", "Erreur : Exception: Erreur serveur : 503", true},
+    {"EnginsPage", "sieges_engins", "nom", "etat_sync", "/zolt/mob/sync_sieges_engins.php", "Nom du siège *", "Aucun siège à synchroniser",
+     "Erreur : Exception: Erreur serveur : 503", true},
+    {"ChauffeursPage", "chauffeurs", "nom", "etat", "/zolt/mob/sync_chauffeurs.php", "Nom du chauffeur *", "Aucun chauffeur à synchroniser",
+     "Erreur : Exception: Erreur serveur : 503", true},
+    // The buses' register: its own screen and dialogs, the same exchanges.
+    {"BusScreen", "bus", "immatriculation", "etat", "/zolt/mob/sync_bus.php", "Immatriculation", "Exception: Aucune donnée à synchroniser !",
+     "Exception: Erreur serveur (code 503)", false},
 };
+inline constexpr int nombreDeRegistres = int(std::size(registresEchange));
+inline bool estBus(const RegistreEchange& m) { return QString(m.classe) == QLatin1String("BusScreen"); }
 
 class RegistresAppareils : public ZoltTest {
 protected:
@@ -64,9 +77,15 @@ protected:
         ouvrirBase();
         if (nouveau) preferencesDuMarchand();
     }
-    RegistreTransport* ouvrir(const RegistreEchange& m)
+    QWidget* ouvrir(const RegistreEchange& m)
     {
         f = std::make_unique<Fenetre>(1366, 800);
+        if (estBus(m)) {
+            auto* b = new BusScreen;
+            f->nav->push(b);
+            EXPECT_TRUE(attendreQue([b] { return !b->chargement(); }));
+            return b;
+        }
         RegistreTransport* r = nullptr;
         if (QString(m.classe) == "DestinationsPage") r = new DestinationsPage;
         else if (QString(m.classe) == "EnginsPage") r = new EnginsPage;
@@ -75,15 +94,21 @@ protected:
         EXPECT_TRUE(attendreQue([r] { return !r->chargement(); }));
         return r;
     }
+    // « Exporter » of the register, on the device.
     void exporter(const QString& appareil, const RegistreEchange& m)
     {
         sur(appareil);
-        attendre(ouvrir(m)->envoyer());
+        QWidget* e = ouvrir(m);
+        if (auto* b = qobject_cast<BusScreen*>(e)) attendre(b->_exporterBus());
+        else attendre(static_cast<RegistreTransport*>(e)->envoyer());
     }
+    // « Importer » of the register, on the device.
     void importer(const QString& appareil, const RegistreEchange& m)
     {
         sur(appareil);
-        attendre(ouvrir(m)->recevoir());
+        QWidget* e = ouvrir(m);
+        if (auto* b = qobject_cast<BusScreen*>(e)) attendre(b->_importerBus());
+        else attendre(static_cast<RegistreTransport*>(e)->recevoir());
     }
     // The background synchronisation's upload pass of the device.
     void passeMontante(const QString& appareil)
@@ -98,16 +123,31 @@ protected:
         RefsPullService::instance().reinitialiser();
         attendre(RefsPullService::instance().pull());
     }
+    // Fills the bus dialog's plate and presses its action, then waits for the screen's word.
+    void dialogueBus(const QString& immatriculation, const QString& action, const QString& reussite)
+    {
+        QWidget* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue("DialogueBus")) != nullptr; }));
+        saisir(d, "Immatriculation", immatriculation);
+        cliquer(d, action);
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche(reussite); })) << immatriculation.toStdString();
+    }
     // A row added on the device through the register's form; gives its key.
     QString ajouter(const QString& appareil, const RegistreEchange& m, const QString& nom)
     {
         sur(appareil);
-        auto* r = ouvrir(m);
-        cliquer(r, r->def().titreAjout);
-        saisir(r, m.champNom, nom);
-        if (QString(m.table) == "destination_libelle") saisir(r, "Montant *", "10");
-        cliquer(r, "validerRegistre");
-        EXPECT_TRUE(attendreQue([&] { return !r->chargement() && !r->formulaireVisible(); }));
+        QWidget* e = ouvrir(m);
+        if (estBus(m)) {
+            cliquer(e, "Ajouter un bus");
+            dialogueBus(nom, "Ajouter", "Bus ajouté avec succès");
+        } else {
+            auto* r = static_cast<RegistreTransport*>(e);
+            cliquer(r, r->def().titreAjout);
+            saisir(r, m.champNom, nom);
+            if (QString(m.table) == "destination_libelle") saisir(r, "Montant *", "10");
+            cliquer(r, "validerRegistre");
+            EXPECT_TRUE(attendreQue([&] { return !r->chargement() && !r->formulaireVisible(); }));
+        }
         const Lignes l = bdd().rawQuery(QStringLiteral("SELECT iu FROM %1 WHERE %2 = ?").arg(m.table, m.colonneNom), {nom});
         EXPECT_EQ(l.size(), 1) << nom.toStdString();
         return l.isEmpty() ? QString() : l.first().value("iu").toString();
@@ -116,9 +156,15 @@ protected:
     void modifier(const QString& appareil, const RegistreEchange& m, const QString& iu, const QString& nom)
     {
         sur(appareil);
-        auto* r = ouvrir(m);
+        QWidget* e = ouvrir(m);
         const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ?").arg(m.table), {iu});
         ASSERT_EQ(l.size(), 1) << iu.toStdString();
+        if (auto* b = qobject_cast<BusScreen*>(e)) {
+            b->_showEditBusDialog(l.first());
+            dialogueBus(nom, "Modifier", "Bus modifié avec succès");
+            return;
+        }
+        auto* r = static_cast<RegistreTransport*>(e);
         r->afficherFormulaire(l.first());
         saisir(r, m.champNom, nom);
         cliquer(r, "validerRegistre");
@@ -128,13 +174,14 @@ protected:
     void supprimer(const QString& appareil, const RegistreEchange& m, const QString& iu)
     {
         sur(appareil);
-        auto* r = ouvrir(m);
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM %1 WHERE iu = ?").arg(m.table), {iu});
+        QWidget* e = ouvrir(m);
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ?").arg(m.table), {iu});
         ASSERT_EQ(l.size(), 1) << iu.toStdString();
-        auto suppression = r->supprimer(l.first().value("id"));
-        QMessageBox* b = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (b = dialogue<QMessageBox>("confirmationSuppression")) != nullptr; }));
-        trouver<QPushButton>(b, "Supprimer")->click();
+        auto* b = qobject_cast<BusScreen*>(e);
+        auto suppression = b ? b->_deleteBus(l.first()) : static_cast<RegistreTransport*>(e)->supprimer(l.first().value("id"));
+        QMessageBox* boite = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (boite = dialogue<QMessageBox>("confirmationSuppression")) != nullptr; }));
+        trouver<QPushButton>(boite, "Supprimer")->click();
         attendre(std::move(suppression));
     }
     // The name of the device's row of that key.
@@ -195,11 +242,11 @@ protected:
     QStringList enAttente(const QString& appareil, const RegistreEchange& m)
     {
         sur(appareil);
-        DefRegistre d;
-        d.table = m.table;
-        d.drapeauEnvoi = m.drapeau;
+        EchangeRegistre e;
+        e.table = m.table;
+        e.drapeauEnvoi = m.drapeau;
         QStringList r;
-        for (const auto& l : registres::aEnvoyer(d, "M1", "S1")) r << l.value("iu").toString();
+        for (const auto& l : registres::aEnvoyer(e, "M1", "S1")) r << l.value("iu").toString();
         return r;
     }
     // Key → status of the device's rows of these keys ("absent" when missing).

@@ -103,7 +103,8 @@ void PrintTo(const CasMiseAJour& c, std::ostream* os)
 
 std::string nomDuCas(const ::testing::TestParamInfo<CasMiseAJour>& i)
 {
-    const char* noms[] = {"Destinations", "Sieges", "Chauffeurs"};
+    const char* noms[] = {"Destinations", "Sieges", "Chauffeurs", "Bus"};
+    static_assert(std::size(noms) == std::size(registresEchange));
     return std::string(noms[i.param.registre]) + (i.param.parLExport ? "ParLExport" : "ParLaPasse") + (i.param.bDAbord ? "BDAbord" : "ADAbord");
 }
 }
@@ -152,10 +153,8 @@ TEST_P(MiseAJourDepuisLaVersionPrecedente, UneLigneChangeeAvantLaMiseAJourMonteU
         EXPECT_TRUE(enAttente("A", m).isEmpty());
         // Once: neither road carries them again.
         serveur().oublierRequetes();
-        sur("A");
-        auto* r = ouvrir(m);
-        attendre(r->envoyer());
-        EXPECT_TRUE(f->aAffiche(r->def().rienAEnvoyer));
+        exporter("A", m);
+        EXPECT_TRUE(f->aAffiche(m.rienAEnvoyer));
         passeMontante("A");
         EXPECT_TRUE(clesExportees(m, cles).isEmpty());
         EXPECT_EQ(envoisDeFond(m), 0);
@@ -183,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Cas, MiseAJourDepuisLaVersionPrecedente,
                          ::testing::Values(CasMiseAJour{0, true, false}, CasMiseAJour{0, false, true}, CasMiseAJour{1, true, true},
                                            CasMiseAJour{1, false, false}, CasMiseAJour{2, true, false}, CasMiseAJour{2, false, true},
                                            CasMiseAJour{0, true, true}, CasMiseAJour{1, false, true}, CasMiseAJour{2, true, true},
-                                           CasMiseAJour{0, false, false}, CasMiseAJour{1, true, false}, CasMiseAJour{2, false, false}),
+                                           CasMiseAJour{0, false, false}, CasMiseAJour{1, true, false}, CasMiseAJour{2, false, false},
+                                           CasMiseAJour{3, true, false}, CasMiseAJour{3, false, true}, CasMiseAJour{3, true, true},
+                                           CasMiseAJour{3, false, false}),
                          nomDuCas);
 
 // A file of the last program, with its export marks: M changed on A and sent by the background
@@ -200,7 +201,8 @@ TEST_F(MiseAJourRegistres, LesMarquesDExportDuDernierProgrammeNeLaissentRienDerr
         serveurAncien(m, ligneAncienne(m, pk, "P", "0", "ok"), ligneAncienne(m, pk, "P", "0", "ok"));
         const QString a = QStringLiteral("A-") + table, b = QStringLiteral("B-") + table;
         fichierDeLaVersion(a, 83, m, {ligneAncienne(m, mk, "M par A", "0", "ok"), ligneAncienne(m, pk, "P par A", "0", "no")});
-        for (const QString& cle : {mk, pk})
+        // The buses had no marks: their export sent the whole table.
+        for (const QString& cle : m.marqueEnV83 ? QStringList{mk, pk} : QStringList{})
             bdd().db().execute("INSERT INTO registres_a_exporter (tbl, id) SELECT ?, id FROM " + table + " WHERE iu = ?", {table, cle});
         fichierDeLaVersion(b, 83, m, {ligneAncienne(m, mk, "M", "0", "ok"), ligneAncienne(m, pk, "P", "0", "ok")});
         mettreAJour(a);

@@ -1,8 +1,9 @@
-// The three transport reference registers on their one template: local and online writes,
-// search, soft deletion, and the manual push and pull against the demo server.
+// The three transport reference registers on their one template, and the buses' register: local
+// and online writes, search, soft deletion, and the manual push and pull against the demo server.
 #include "outils_transport.h"
 #include "scripts_registres_transport.h"
 #include "scripts_sync.h"
+#include "services/refs_pull_service.h"
 #include "transport/bus_gestion.h"
 #include "transport/registres_transport.h"
 #include <QComboBox>
@@ -359,14 +360,23 @@ TEST_F(RegistreBus, AjoutDoublonModificationSuppressionEtEchanges)
     ASSERT_EQ(envoi.size(), 1);
     EXPECT_TRUE(QString::fromUtf8(envoi.first().corps).startsWith("bus=%5B%7B"));
     EXPECT_EQ(distant("bus").size(), 1);
-    // The pull matches on the plate: a changed server make refreshes the local bus, a new plate
-    // is added.
-    serveur().stockage().execute("UPDATE bus SET marque = 'Higer' WHERE immatriculation = '5678CD02'");
-    demo::transport::ajouterLigneTransport(serveur(), "bus", {{"immatriculation", "9999ZZ09"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "BX"}});
+    // One copy on the server for both roads, and the bus sent is not sent again.
+    EXPECT_EQ(demo::lignesStockees(serveur(), "bus", "M1").size(), 1);
+    EXPECT_EQ(local("SELECT etat FROM bus").first().value("etat").toString(), "ok");
+    attendre(b->_exporterBus());
+    EXPECT_TRUE(f->aAffiche("Exception: Aucune donnée à synchroniser !"));
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_bus.php").size(), 1);
+    // Another device's push: a changed make refreshes the local bus, a new bus is added, both
+    // written as received.
+    const QString iu = local("SELECT iu FROM bus").first().value("iu").toString();
+    demo::registres::stocker(serveur(), "bus", "M1",
+                             {{{"iu", iu}, {"immatriculation", "5678CD02"}, {"marque", "Higer"}, {"id_suc", "S1"}, {"status", "0"}},
+                              {{"immatriculation", "9999ZZ09"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "BX"}}});
     attendre(b->_importerBus());
     EXPECT_TRUE(f->aAffiche("Bus importés avec succès!"));
     EXPECT_TRUE(attendreQue([&] { return b->bus().size() == 2; }));
     EXPECT_EQ(local("SELECT marque FROM bus WHERE immatriculation = '5678CD02'").first().value("marque").toString(), "Higer");
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM bus WHERE etat = 'ok'").first().value("n").toInt(), 2);
     auto suppression = b->_deleteBus(b->bus().first().toMap());
     confirmer("Supprimer");
     attendre(std::move(suppression));
@@ -378,6 +388,71 @@ TEST_F(RegistreBus, AjoutDoublonModificationSuppressionEtEchanges)
     prefs().setString("idm", "");
     attendre(b->_importerBus());
     EXPECT_TRUE(f->aAffiche("Erreur : ID utilisateur manquant !"));
+}
+
+namespace {
+// A bus the device holds before « Importer », and the copy another device sent the server.
+struct CasFusionBus {
+    const char* nom;
+    QVariantMap local;
+    QVariantMap serveur;
+    QStringList attendu;   // the device's rows of the case afterwards: "iu|plate|make|status|flag"
+    bool commeLeFond;      // the background pull gives the device the same
+};
+}
+
+// « Importer » finds a bus by its key, as the background pull does, so that both give the device
+// the same buses: a plate changed on another device renames the bus instead of adding a second
+// one; a bus of the same plate under another key is another row of the server's; a bus waiting to
+// go up or deleted here keeps its copy. A bus an earlier program left without a key is found by
+// its plate and takes the server's key.
+TEST_F(RegistreBus, LImportTrouveUnBusParSaCleEtUnBusSansCleParSaPlaque)
+{
+    prefs().setString("secteur", "TRANSPORT ET LOGISTIQUE");
+    const auto bus = [](const char* iu, const char* plaque, const char* marque, const char* status, const char* etat) {
+        QVariantMap l{{"iu", iu}, {"immatriculation", plaque}, {"marque", marque}, {"modele", ""}, {"nb_places", 30}, {"id_suc", "S1"}, {"status", status}};
+        if (etat[0] != '\0') l.insert("etat", etat);
+        return l;
+    };
+    const CasFusionBus cas[] = {
+        {"plaque changée ailleurs", bus("K1", "P1", "Isuzu", "0", "ok"), bus("K1", "Q1", "Higer", "0", ""), {"K1|Q1|Higer|0|ok"}, true},
+        {"même plaque, autre bus", bus("K3", "P3", "Isuzu", "0", "ok"), bus("K4", "P3", "Higer", "0", ""), {"K3|P3|Isuzu|0|ok", "K4|P3|Higer|0|ok"}, true},
+        {"en attente d'envoi", bus("K5", "P5", "Isuzu", "0", "no"), bus("K5", "Q5", "Higer", "0", ""), {"K5|P5|Isuzu|0|no"}, true},
+        {"supprimé ailleurs", bus("K7", "P7", "Isuzu", "0", "ok"), bus("K7", "P7", "Isuzu", "1", ""), {"K7|P7|Isuzu|1|ok"}, true},
+        {"supprimé ici", bus("K6", "P6", "Isuzu", "1", "ok"), bus("K6", "P6", "Higer", "0", ""), {"K6|P6|Isuzu|1|ok"}, false},
+        {"sans clé, d'un programme antérieur", bus("", "P2", "Isuzu", "0", "ok"), bus("K2", "P2", "Higer", "0", ""), {"K2|P2|Higer|0|ok"}, false},
+    };
+    const auto lignesDuCas = [&](const CasFusionBus& c) {
+        QStringList r;
+        for (const auto& l : local("SELECT * FROM bus WHERE iu IN (?, ?) OR immatriculation IN (?, ?) ORDER BY iu",
+                                   {c.local.value("iu"), c.serveur.value("iu"), c.local.value("immatriculation"), c.serveur.value("immatriculation")}))
+            r << QStringList{l.value("iu").toString(), l.value("immatriculation").toString(), l.value("marque").toString(), l.value("status").toString(),
+                             l.value("etat").toString()}
+                     .join('|');
+        return r;
+    };
+    const auto poserLocal = [&](const CasFusionBus& c) {
+        bdd().rawUpdate("DELETE FROM bus WHERE iu IN (?, ?) OR immatriculation IN (?, ?)",
+                        {c.local.value("iu"), c.serveur.value("iu"), c.local.value("immatriculation"), c.serveur.value("immatriculation")});
+        QVariantMap l = c.local;
+        l.insert("idm", "M1");
+        bdd().insert("bus", l);
+    };
+    for (const CasFusionBus& c : cas) {
+        SCOPED_TRACE(c.nom);
+        poserLocal(c);
+        demo::registres::stocker(serveur(), "bus", "M1", {c.serveur});
+        auto* b = ouvrirBus();
+        attendre(b->_importerBus());
+        EXPECT_TRUE(f->aAffiche("Bus importés avec succès!"));
+        EXPECT_EQ(lignesDuCas(c), c.attendu);
+        if (!c.commeLeFond) continue;
+        // The same start, and the background pull alone.
+        poserLocal(c);
+        RefsPullService::instance().reinitialiser();
+        attendre(RefsPullService::instance().pull());
+        EXPECT_EQ(lignesDuCas(c), c.attendu) << "passe de fond";
+    }
 }
 
 TEST_F(RegistreBus, EnLigneParLApiDeTransport)
@@ -417,14 +492,21 @@ TEST_F(RegistreBus, UnEnvoiSansReponseAbandonneAuBoutDeDixSecondes)
     cliquer(b, "Ajouter un bus");
     dialogueBus("1234AB01", "45", "Ajouter");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus ajouté avec succès"); }));
+    // The answer would come long after ten times the time-out: an export that ends at all ended
+    // on its own time-out, and one that waited for the answer fails the wait below.
+    const int delai = 10'000;
     demo::Reponse muette = demo::Reponse::json({{"status", "success"}});
-    muette.delaiMs = 40'000;
+    muette.delaiMs = 30 * delai;
     serveur().forcer("/zolt/mob/sync_bus.php", muette);
     QElapsedTimer t;
     t.start();
-    attendre(b->_exporterBus());
-    EXPECT_GE(t.elapsed(), 9'000);   // a coarse timer may fire up to 5 % early
-    EXPECT_LT(t.elapsed(), 14'000);
+    bool fini = false;
+    executerEnBoucle(b->_exporterBus(), [&](std::exception_ptr) { fini = true; });
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 10 * delai));
+    // Not before the time-out: a busy machine only makes it later (a coarse timer may fire up to
+    // 5 % early).
+    EXPECT_GE(t.elapsed(), delai * 9 / 10);
+    EXPECT_TRUE(f->aAffiche("Exception: Délai d'attente dépassé. Vérifiez votre connexion internet."));
     EXPECT_FALSE(f->aAffiche("Bus synchronisés en ligne avec succès !"));
     EXPECT_FALSE(b->chargement());
     serveur().nePlusForcer("/zolt/mob/sync_bus.php");

@@ -56,7 +56,7 @@ TEST_F(SuppressionsRegistres, UneSuppressionHorsLigneSurvitALImportEtPartAuProch
         supprimer("A", m, y);
         serveur().forcer(m.envoi, demo::Reponse::brut("indisponible", "text/plain", 503));
         exporter("A", m);
-        ASSERT_TRUE(f->aAffiche("Erreur : Exception: Erreur serveur : 503"));
+        ASSERT_TRUE(f->aAffiche(m.refus503));
         serveur().nePlusForcer(m.envoi);
         EXPECT_EQ(statutsServeur(m, {y}).value(y), "0");
         importer("A", m);
@@ -85,7 +85,7 @@ TEST_F(SuppressionsRegistres, DeuxAppareilsConvergentQuelQueSoitLOrdre)
     const Etape etapes[] = {{"A", true}, {"A", false}, {"B", true}, {"B", false}};
     int n = 0;
     do {
-        const RegistreEchange& m = registresEchange[n % 3];
+        const RegistreEchange& m = registresEchange[n % nombreDeRegistres];
         SCOPED_TRACE(QStringLiteral("%1, ordre %2%3%4%5").arg(m.classe).arg(ordre[0]).arg(ordre[1]).arg(ordre[2]).arg(ordre[3]).toStdString());
         const QString p = QStringLiteral("%1-").arg(++n);
         const QString x = ajouter("A", m, p + "X"), y = ajouter("A", m, p + "Y");
@@ -134,10 +134,8 @@ TEST_F(SuppressionsRegistres, UneModificationExporteeNEstPasDefaiteParLExportDeL
         EXPECT_EQ(nom("A", m, x), "Modifiée par A");
         EXPECT_EQ(nom("B", m, x), "Modifiée par A");
         // Nothing changed here is left to export: the next export has nothing to send.
-        sur("B");
-        auto* r = ouvrir(m);
-        attendre(r->envoyer());
-        EXPECT_TRUE(f->aAffiche(r->def().rienAEnvoyer));
+        exporter("B", m);
+        EXPECT_TRUE(f->aAffiche(m.rienAEnvoyer));
     }
 }
 
@@ -176,9 +174,9 @@ TEST_F(SuppressionsRegistres, LesAppareilsNeSeSeparentPasAuFilDesTours)
 TEST_F(SuppressionsRegistres, ToursAleatoiresATroisAppareilsAvecCoupures)
 {
     const QStringList appareilsDuCas{"A", "B", "C"};
-    for (quint32 graine = 1; graine <= 6; ++graine) {
+    for (quint32 graine = 1; graine <= 2 * nombreDeRegistres; ++graine) {
         QRandomGenerator alea(graine);
-        const RegistreEchange& m = registresEchange[graine % 3];
+        const RegistreEchange& m = registresEchange[graine % nombreDeRegistres];
         SCOPED_TRACE(QStringLiteral("graine %1, %2").arg(graine).arg(m.classe).toStdString());
         QStringList cles;
         for (int i = 0; i < 3; ++i) cles << ajouter("A", m, QStringLiteral("G%1-K%2").arg(graine).arg(i));
@@ -249,7 +247,7 @@ TEST_F(SuppressionsRegistres, UneModificationContreUneSuppressionParLesDeuxVoies
     std::vector<int> ordre{0, 1, 2, 3};
     int n = 0;
     do {
-        const RegistreEchange& m = registresEchange[n % 3];
+        const RegistreEchange& m = registresEchange[n % nombreDeRegistres];
         SCOPED_TRACE(QStringLiteral("%1, ordre %2%3%4%5").arg(m.classe).arg(ordre[0]).arg(ordre[1]).arg(ordre[2]).arg(ordre[3]).toStdString());
         const QString p = QStringLiteral("%1-").arg(++n);
         const QString x = ajouter("A", m, p + "X"), w = ajouter("A", m, p + "W");
@@ -295,9 +293,9 @@ TEST_F(SuppressionsRegistres, ToursAleatoiresParLesDeuxVoiesAvecCoupures)
 {
     enum class Voie { Export, Import, Montee, Descente };
     const QStringList tous{"A", "B", "C"};
-    for (quint32 graine = 1; graine <= 6; ++graine) {
+    for (quint32 graine = 1; graine <= 2 * nombreDeRegistres; ++graine) {
         QRandomGenerator alea(graine * 7919);
-        const RegistreEchange& m = registresEchange[graine % 3];
+        const RegistreEchange& m = registresEchange[graine % nombreDeRegistres];
         SCOPED_TRACE(QStringLiteral("graine %1, %2").arg(graine).arg(m.classe).toStdString());
         const QString reception = QString(m.envoi).replace("sync_", "recuperer_");
         QStringList cles;
