@@ -218,9 +218,27 @@ double PagePaiementMobile::tauxPreferences()
     return ok && std::isfinite(t) ? t : 2800;
 }
 
+namespace {
+bool ppmIssueRetenue = false;
+int ppmDepartsPermis = 0;
+}
+
+void PagePaiementMobile::retenirIssue(bool retenue)
+{
+    ppmIssueRetenue = retenue;
+    ppmDepartsPermis = 0;
+}
+
+void PagePaiementMobile::laisserPartir() { ++ppmDepartsPermis; }
+
 QCoro::Task<> PagePaiementMobile::laisserEntendre()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(dureeAnnonceMs));
+    if (!ppmIssueRetenue) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(dureeAnnonceMs));
+        co_return;
+    }
+    while (ppmIssueRetenue && ppmDepartsPermis == 0) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (ppmDepartsPermis > 0) --ppmDepartsPermis;
 }
 
 QString PagePaiementMobile::deuxDecimales(double v) { return QString::number(v, 'f', 2); }

@@ -24,6 +24,11 @@ class PagePaiementMobile : public QWidget {
     Q_OBJECT
 public:
     PasserelleMobileMoney& passerelle() { return _passerelle; }
+    // Tests: while held, a page's outcome stays on screen until `laisserPartir` lets it go (one
+    // page per call) instead of for `dureeAnnonceMs` (laisserEntendre), so that a case hears the
+    // reader say it first, whatever the reader's pace. Released, pages wait the usual time again.
+    static void retenirIssue(bool retenue);
+    static void laisserPartir();
 
 protected:
     // How a page's frame differs from the others'.

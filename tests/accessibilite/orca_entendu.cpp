@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <algorithm>
 #include <functional>
 
 namespace zolt::test::orca {
@@ -59,7 +58,8 @@ int sonder()
 // Lets the event loop run until Orca has received a sounding sent from now on with nothing left
 // to read (it has read all that the program sent before), or `fini` holds; false after the cap.
 // A sounding Orca never received (sent as it joined the program) is sent again while it idles.
-bool rattraper(const std::function<bool()>& fini)
+// `drapeaux` are those of each turn of the event loop.
+bool rattraper(const std::function<bool()>& fini, QEventLoop::ProcessEventsFlags drapeaux = QEventLoop::AllEvents)
 {
     if (!actif()) return true;
     const int premiere = sonder();
@@ -79,7 +79,7 @@ bool rattraper(const std::function<bool()>& fini)
                          l.sonde, sondesEnvoyees, l.restant);
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(drapeaux, 20);
     }
     return true;
 }
@@ -128,22 +128,12 @@ bool attendreParole(const QString& texte, int depuis, int maxMs, QEventLoop::Pro
 
 bool attendreSilence() { return rattraper([] { return false; }); }
 
-namespace {
-qint64 allure = 0;
-}
-
-bool laisserDire(const QString& texte, int depuis)
+bool laisserDire(const QString& texte, int depuis, QEventLoop::ProcessEventsFlags drapeaux)
 {
     if (dit(texte, depuis)) return true;
-    QElapsedTimer t;
-    t.start();
-    rattraper([&] { return dit(texte, depuis); });
-    if (!dit(texte, depuis)) return false;
-    allure = t.elapsed();
-    return true;
+    rattraper([&] { return dit(texte, depuis); }, drapeaux);
+    return dit(texte, depuis);
 }
-
-int auRythme(int ms) { return int(std::max<qint64>(ms, 2 * allure)); }
 
 QString ditDepuis(int depuis) { return paroles().mid(depuis).join(QStringLiteral(" | ")); }
 

@@ -26,12 +26,11 @@ bool attendreSilence();
 // Lets Orca say `texte`, as its user waits to hear where they are, or what the screen now shows:
 // until it has said it (after the first `depuis` utterances), or has read everything the program
 // sent it so far without saying it. Whether it did. For words that what the program has already
-// shown must bring; a screen still to come is waited for with `attendreParole`.
-bool laisserDire(const QString& texte, int depuis);
-// `ms`, or longer on a run whose Orca is slower: twice the time it took, the last time it was let
-// say something it had not said yet (`laisserDire`), from the call to its words. For what must
-// stay on screen long enough for Orca to read it before it changes.
-int auRythme(int ms);
+// shown must bring; a screen still to come is waited for with `attendreParole`. What must stay on
+// screen until Orca has read it is never given a time tuned to Orca's pace: the case moves it on
+// once Orca has said it, or holds the program's timers meanwhile (`drapeaux`
+// QEventLoop::X11ExcludeTimers: a message that goes by itself after a while then stays).
+bool laisserDire(const QString& texte, int depuis, QEventLoop::ProcessEventsFlags drapeaux = QEventLoop::AllEvents);
 // The utterances after the first `depuis`, joined for a failure's message.
 QString ditDepuis(int depuis);
 // While it lives, the walk of the tree beside the program waits (lecteur_atspi.py), so that

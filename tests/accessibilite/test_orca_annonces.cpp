@@ -9,6 +9,7 @@
 #include "components/registre_ecrans.h"
 #include "epargne_credit/operations_screen.h"
 #include "orca_entendu.h"
+#include "paiement_au_pas.h"
 #include "paiement_mobile_lu.h"
 #include "scripts_epargne_credit.h"
 #include "secteur_sous_orca.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -159,7 +161,10 @@ TEST_F(OrcaEntend, UnDepotRefuseEstDitSansQuitterLeFormulaire)
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(enregistrer, Qt::Key_Space);
         EXPECT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8(c.dit)); }, orca::plafondMs)) << f->messages().join(" | ").toStdString();
-        EXPECT_TRUE(orca::laisserDire(QString::fromUtf8(c.dit), depuis)) << "Orca n'a pas dit « " << c.dit << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
+        // The message's bar goes after a few seconds: the program's timers wait while Orca is let
+        // say it, so that it stays on screen however late this run's Orca is.
+        EXPECT_TRUE(orca::laisserDire(QString::fromUtf8(c.dit), depuis, QEventLoop::X11ExcludeTimers))
+            << "Orca n'a pas dit « " << c.dit << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
         EXPECT_EQ(QApplication::focusWidget(), enregistrer) << "le message a pris le clavier";
         EXPECT_TRUE(feuille->isVisible());
     }
@@ -176,11 +181,14 @@ protected:
         ouvrirSecteur(QStringLiteral("SERVICE ABONNEMENT"));
         fenetreActive();
         f->nav->push(new QWidget);
-        // Slow enough for each state to stay on screen while Orca speaks it.
-        PasserelleMobileMoney::setCadences(600, 600);
+        // Each state stays until Orca has said it (PaiementAuPas), the confirmed outcome too; the
+        // countdown, whose end would replace it, runs out only on a hang.
+        PasserelleMobileMoney::setCadences(PaiementAuPas::secondeMs, PaiementAuPas::secondeMs);
+        PagePaiementMobile::retenirIssue(true);
     }
     void TearDown() override
     {
+        PagePaiementMobile::retenirIssue(false);
         PasserelleMobileMoney::setCadences(5000, 1000);
         OrcaEntend::TearDown();
     }
@@ -193,7 +201,7 @@ TEST_F(OrcaPaiementMobile, ChaqueEtatDuPaiementEstDit)
         c.regler(serveur());
         const int avant = int(orca::paroles().size());
         auto ferme = std::make_shared<bool>(false);
-        PaiementMobileAbonne* page = paiement_lu::ouvrir(f->nav->courant(), [this] { return f->courant(); }, ferme);
+        QPointer<PaiementMobileAbonne> page = paiement_lu::ouvrir(f->nav->courant(), [this] { return f->courant(); }, ferme);
         ASSERT_TRUE(page);
         pont::surEcran(QStringLiteral("PaiementMobileAbonne"));
         // The page is said as it opens; then the keyboard goes to its confirm button. Orca has
@@ -202,17 +210,17 @@ TEST_F(OrcaPaiementMobile, ChaqueEtatDuPaiementEstDit)
         auto* confirmer = trouver<QAbstractButton>(page, "confirmerPaiement");
         ASSERT_NE(confirmer, nullptr);
         EXPECT_TRUE(allerA(confirmer).contains(QStringLiteral("CONFIRMER LE PAIEMENT"))) << orca::ditDepuis(avant).toStdString();
-        // Each state stays on screen as long as this run's Orca takes to say it.
-        PasserelleMobileMoney::setCadences(orca::auRythme(600), orca::auRythme(600));
+        PaiementAuPas auPas(serveur());
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(confirmer, Qt::Key_Space);
-        ASSERT_TRUE(attendreQue([&] { return *ferme || (!page->passerelle().occupe() && page->passerelle().statut() != "idle"); }, orca::plafondMs));
-        for (const QString& t : c.etats)
-            EXPECT_TRUE(orca::laisserDire(t, depuis)) << "Orca n'a pas dit « " << t.toStdString() << " » ; il a dit : " << orca::ditDepuis(depuis).toStdString();
-        if (!*ferme) {
-            cliquer(page, "annulerPaiement");
-            attendreQue([&] { return *ferme; });
-        }
+        ASSERT_TRUE(auPas.entendre(c.etats, [&] { return page ? page->passerelle().message() : QString(); }, depuis));
+        ASSERT_TRUE(attendreQue([&] { return !page || page->resultat() || (!page->passerelle().occupe() && page->passerelle().statut() != "idle"); }, orca::plafondMs));
+        // A confirmed payment closes its page by itself, its outcome said; a refused one is left
+        // with « ANNULER ».
+        ASSERT_TRUE(page);
+        if (page->resultat()) PagePaiementMobile::laisserPartir();
+        else cliquer(page, "annulerPaiement");
+        EXPECT_TRUE(attendreQue([&] { return *ferme; }, orca::plafondMs));
     }
 }
 }

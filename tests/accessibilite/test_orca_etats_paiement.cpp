@@ -5,6 +5,7 @@
 #include "arbre_accessible.h"
 #include "ecole/parent_paiement_frais.h"
 #include "orca_entendu.h"
+#include "paiement_au_pas.h"
 #include "scripts_appercu_ventes.h"
 #include "secteur_sous_orca.h"
 #include "serveur_demo.h"
@@ -49,18 +50,17 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ouvrirSecteur(QStringLiteral("VENTE EN GROS ET DETAIL"), {{"devise", "USD"}, {"taux", "2500"}});
         fenetreActive(1280, new QWidget);
-    }
-    // Slow enough for each state to stay on screen while Orca, at this run's pace, speaks it. The
-    // parents' sheet polls again at its own pace: a state replaced within a second is dropped by a
-    // busy Orca in favour of the next one, where a customer's PIN takes longer than that.
-    static void cadencesAuRythmeDOrca()
-    {
-        PasserelleMobileMoney::setCadences(orca::auRythme(600), orca::auRythme(600));
-        // Within the sheet's 90 s wait for the PIN, which its three polls must fit in.
-        FeuillePaiementFrais::setCadences(1000, std::min(orca::auRythme(1500), 20000));
+        // Each state stays until Orca has said it (PaiementAuPas); the countdowns, whose end
+        // would replace it, run out only on a hang: the sheet's 90 seconds last as long as a wait
+        // on Orca may, and it polls twice a second.
+        PasserelleMobileMoney::setCadences(PaiementAuPas::secondeMs, PaiementAuPas::secondeMs);
+        FeuillePaiementFrais::setCadences((orca::plafondMs + 89) / 90, 500);
+        // A recorded sale's outcome stays on its page until Orca has said it too.
+        PagePaiementMobile::retenirIssue(true);
     }
     void TearDown() override
     {
+        PagePaiementMobile::retenirIssue(false);
         PasserelleMobileMoney::setCadences(5000, 1000);
         FeuillePaiementFrais::setCadences(1000, 5000);
         OrcaEntend::TearDown();
@@ -105,13 +105,17 @@ TEST_F(OrcaEtatsPaiement, LaPageDeVenteDitChaqueEtatDuPaiement)
         auto* confirmer = trouver<QAbstractButton>(page, "confirmerPaiement");
         ASSERT_NE(confirmer, nullptr);
         allerA(confirmer);
-        cadencesAuRythmeDOrca();
+        PaiementAuPas auPas(serveur());
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(confirmer, Qt::Key_Space);
-        ASSERT_TRUE(attendreQue([&] { return !page || (!page->occupe() && page->statut() != "idle"); }, orca::plafondMs));
+        ASSERT_TRUE(auPas.entendre(c.vente, [&] { return page ? page->message() : QString(); }, depuis));
+        ASSERT_TRUE(attendreQue([&] { return !page || page->enregistre() || (!page->occupe() && page->statut() != "idle"); }, orca::plafondMs));
         verifierEntendu(c.vente, depuis);
-        // A recorded payment closes its page by itself; a refused one is left with « ANNULER ».
-        if (page && !page->enregistre()) cliquer(page, "annulerPaiement");
+        // A recorded payment closes its page by itself, its outcome said; a refused one is left
+        // with « ANNULER ».
+        ASSERT_TRUE(page);
+        if (page->enregistre()) PagePaiementMobile::laisserPartir();
+        else cliquer(page, "annulerPaiement");
         EXPECT_TRUE(attendreQue([&] { return !page || !page->isVisible(); }, orca::plafondMs));
         orca::attendreSilence();
     }
@@ -143,9 +147,10 @@ TEST_F(OrcaEtatsPaiement, LaFeuilleDesParentsDitChaqueEtatDuPaiement)
         ASSERT_NE(payer, nullptr);
         ASSERT_TRUE(attendreQue([&] { return payer->isVisible() && payer->isEnabled(); }));
         allerA(payer);
-        cadencesAuRythmeDOrca();
+        PaiementAuPas auPas(serveur());
         const int depuis = int(orca::paroles().size());
         QTest::keyClick(payer, Qt::Key_Space);
+        ASSERT_TRUE(auPas.entendre(c.parent, [&] { return feuille ? feuille->statut() : QString(); }, depuis));
         ASSERT_TRUE(attendreQue([&] { return feuille && !feuille->occupe() && !feuille->statut().isEmpty() && !feuille->statut().startsWith("Paiement réussi. Enr"); }, orca::plafondMs))
             << (feuille ? feuille->statut().toStdString() : std::string());
         verifierEntendu(c.parent, depuis);

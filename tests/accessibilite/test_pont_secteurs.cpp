@@ -250,6 +250,9 @@ TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
         ASSERT_TRUE(p);
         cliquer(p, "confirmerPaiement");
         ASSERT_TRUE(attendreQue([&] { return *ferme || (!p->passerelle().occupe() && p->passerelle().statut() != "idle"); }, 20000));
+        // The listener hears the events in the order they were sent, at its own pace: once it
+        // has heard the outcome, it has heard every state before it; then it reads on a while.
+        attendreQue([&] { return entendus(depuis).contains(c.etats.last()); });
         pont::laisserLire(2);
         const QStringList heard = entendus(depuis);
         for (const QString& t : c.etats) EXPECT_TRUE(heard.contains(t)) << t.toStdString() << " jamais entendu ; entendu : " << heard.join(" | ").toStdString();
