@@ -361,16 +361,36 @@ bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, co
     if (!fiche || service) return false;
     if (fiche->value(QStringLiteral("zolt_report_pose")).toLongLong() != 0) return false;
 
-    const double a = sommeJournal(ex, bc, idSuc, idm, true);
     const double b = _toDouble(fiche->value("qte"));
-    const double d = _r4(b - a);
-    if (std::abs(d) < 0.0001) return false;
+    const auto d = reportAPoser(b, sommeJournal(ex, bc, idSuc, idm, true));
+    if (!d) return false;
+    insererReport(ex, *fiche, bc, idSuc, idm, *d, b);
+    return true;
+}
+
+std::optional<double> StockService::reportAPoser(double quantite, double journal)
+{
+    const double d = _r4(quantite - journal);
+    if (std::abs(d) < 0.0001) return std::nullopt;
     // A negative opening balance only for a negative cached quantity, and never one that pulls
     // a positive journal below zero: a cache lower than the journal is replaced by the journal.
-    if (d < 0 && !(b < 0 && (a <= 0 || a + d >= 0))) return false;
+    if (d < 0 && !(quantite < 0 && (journal <= 0 || journal + d >= 0))) return std::nullopt;
+    return d;
+}
 
-    insererReport(ex, *fiche, bc, idSuc, idm, d, b);
-    return true;
+double StockService::reportDuProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty()) return 0;
+    const QVariant laid = ex.scalaire(QStringLiteral("SELECT SUM(qte) FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 "
+                                                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+                                      {idm, idSuc, bc});
+    if (!laid.isNull()) return _toDouble(laid);
+    // None laid yet: the cached quantity still holds what the journal does not explain (a
+    // product older than its journal), which the next stock write lays as it is reckoned here.
+    const auto fiche = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("qte, nature"));
+    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return 0;
+    return reportAPoser(_toDouble(fiche->value("qte")), sommeJournal(ex, bc, idSuc, idm, true)).value_or(0);
 }
 
 double StockService::sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
@@ -1102,6 +1122,28 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
                                  QStringLiteral("p.qte"), QStringLiteral("'Report recree apres purge du journal'"),
                                  colonnesVidesReport(), depuis),
                {idm, idSuc});
+}
+
+void StockService::poserReportRecu(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, double report)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty()) return;
+    const double q = _r4(report);
+    toutOuRien(db, QStringLiteral("report_recu"), [&] {
+        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND operation = 'Report initial'"),
+                   {idm, idSuc, bc});
+        if (std::abs(q) >= 0.0001) {
+            // The product's first row, as the engine reads it; a service holds no stock.
+            QList<QPair<QString, QString>> colonnes = colonnesVidesReport();
+            colonnes.append({QStringLiteral("date_operation"), QStringLiteral("''")});
+            db.execute(sqlInsererReports(prefixeReport(), QStringLiteral("?4"), QStringLiteral("?4"),
+                                         QStringLiteral("'Report de solde apres import du stock serveur'"), colonnes,
+                                         QStringLiteral("FROM (SELECT * FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 "
+                                                        "AND COALESCE(nature, '') <> 'Service' ORDER BY id LIMIT 1) p")),
+                       {idm, idSuc, bc, q});
+        }
+        recomputeProduit(db, bc, idSuc, idm);
+    });
 }
 
 StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)

@@ -103,6 +103,13 @@ public:
     // goes to `fiche` when given.
     static bool ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
                                     FicheStock* fiche = nullptr);
+    // The opening balance the engine lays for a cached quantity over a journal (without opening
+    // balances) that explains another figure; nothing when none is to be laid.
+    static std::optional<double> reportAPoser(double quantite, double journal);
+    // The product's opening stock, as its upload carries it: the sum of its live opening
+    // balances, or, while none is laid, the one its next stock write would lay (a product older
+    // than its journal holds its stock in its cache alone).
+    static double reportDuProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm);
     // The columns that the engine's own movements leave empty (texts) or at zero (quantities).
     static QVariantMap champsVidesMouvement();
     // Inserts the product's opening balance as the engine writes it (product row `fiche`: id,
@@ -168,6 +175,14 @@ public:
     // After the journal was purged: opening balances that keep each product at its cached
     // quantity.
     static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // A product received from another device with the opening stock that device holds for it
+    // (reportDuProduit there, sent with the product row): the product's opening balance
+    // becomes that figure, whatever part of the sender's movements has arrived yet, and its cache
+    // is recomputed. Its stock is then the sender's opening stock plus every movement and less
+    // every sale line this device holds, so it reaches the sender's stock once the sender's rows
+    // are all here, however the pages cut them. The balance carries no date: it stands before
+    // every movement of the product, and no repair takes it for one laid after the journal began.
+    static void poserReportRecu(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, double report);
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per
     // branch (the user's and every branch of the merchant's products) ghost carts, late opening
