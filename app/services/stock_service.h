@@ -127,8 +127,10 @@ public:
     // ---- Whole branches ------------------------------------------------------------------------
 
     // Deletes the branch's open cart lines (not a restaurant table's) older than two days or
-    // without a date; returns how many.
-    static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // without a date; returns how many. By slices of `tailleTranche` lines, each found through
+    // the open lines' index; `entreDeux` between two.
+    static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm,
+                                     const std::function<void()>& entreDeux = {});
     // Deletes the opening balances laid after the journal had started, and those that the
     // journal up to their own date already covers; returns how many.
     // Both walk the branch by slices of its barcodes (`tailleTranche` products each, in the order
@@ -146,9 +148,16 @@ public:
     // Sets to zero the negative opening balances of a merchant that contradict the product's
     // stock, then drops the merchant's zero opening balances and recomputes the products it
     // corrected. Returns one {id_suc, barcode} map per corrected opening balance; empty when
-    // `idm` is empty or the first read fails. Later failures undo the whole correction and
-    // reach the caller.
-    static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400);
+    // `idm` is empty or the first read fails. The candidates are read by slices of
+    // `trancheReportsNegatifs` in the order of their ids, through the index of the negative
+    // opening balances (a read that finds none costs a look-up, not a walk of the journal); each
+    // slice is corrected whole, its products' zero balances dropped and their stock recomputed, in
+    // a savepoint of its own, a failure undoing that slice and reaching the caller. `entreDeux`
+    // runs between two slices, and between two slices of the merchant's other zero balances,
+    // dropped once something was corrected.
+    static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400,
+                                                     const std::function<void()>& entreDeux = {});
+    static constexpr int trancheReportsNegatifs = 200;
 
     // After the cached quantities of a branch (or of some of its products) were set from the
     // server: the opening balances become the server's quantity less what the server already
@@ -190,6 +199,7 @@ public:
     // reaches the caller.
     struct BilanGuerison {
         int succursales = 0;
+        QStringList branches;   // the branches treated, in their order
         int paniers = 0;
         int reports = 0;
         QList<QVariantMap> repares;
