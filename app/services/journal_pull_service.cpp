@@ -91,9 +91,10 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
         }
     });
     // The new products' stock came with their opening balances.
+    const QSet<QString> neufs(nouveaux.cbegin(), nouveaux.cend());
     QStringList aRecalculer;
     for (const auto& bc : std::as_const(touches))
-        if (!nouveaux.contains(bc)) aRecalculer << bc;
+        if (!neufs.contains(bc)) aRecalculer << bc;
     co_await EcritureParLots::surLaFenetre(aRecalculer.size(), [&](qsizetype i) { StockService::recomputeProduit(db, aRecalculer.at(i), idsuc, idm); });
 }
 }
@@ -296,6 +297,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
         ~Fin() { f = false; }
     } fin{_enCours};
     QStringList touches;
+    QSet<QString> dejaTouches;
     try {
         auto& p = PreferencesService::instance().init();
         const QString idm = p.texte(QStringLiteral("idm"));
@@ -348,8 +350,12 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 QSet<QString> page;
                 QStringList nouveauxPage;
                 co_await appliquerPage(ventes, entrees, produits, idm, idsuc, page, nouveauxPage);
+                // In the order they came, each once: looked up in a set, not in the list.
                 for (const auto& bc : std::as_const(page))
-                    if (!touches.contains(bc)) touches << bc;
+                    if (!dejaTouches.contains(bc)) {
+                        dejaTouches.insert(bc);
+                        touches << bc;
+                    }
                 nouveaux += nouveauxPage;
             }
             const QJsonObject c = o->value(QStringLiteral("curseur")).toObject();

@@ -157,7 +157,7 @@ public:
     // dropped once something was corrected.
     static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400,
                                                      const std::function<void()>& entreDeux = {});
-    static constexpr int trancheReportsNegatifs = 200;
+    static constexpr int trancheReportsNegatifs = 100;
 
     // After the cached quantities of a branch (or of some of its products) were set from the
     // server: the opening balances become the server's quantity less what the server already
