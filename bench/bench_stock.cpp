@@ -26,6 +26,13 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+// Where valgrind is installed, a run under callgrind counts the timed operations alone.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 #include <sys/resource.h>
 #include <vector>
 
@@ -199,7 +206,11 @@ void auPresDuBrut(benchmark::State& state, Preparer&& preparer, Operation&& oper
         brut += double(t.nsecsElapsed());
         state.ResumeTiming();
         t.start();
+        // Run under `valgrind --tool=callgrind --instr-atstart=no`, the operation alone is counted,
+        // in instructions that no load of the machine changes.
+        CALLGRIND_START_INSTRUMENTATION;
         operation(db);
+        CALLGRIND_STOP_INSTRUMENTATION;
         total += double(t.nsecsElapsed());
     }
     state.counters["produits"] = nbProduits;

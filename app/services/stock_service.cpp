@@ -5,6 +5,8 @@
 #include "services/texte_valeur.h"
 #include <QHash>
 #include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <chrono>
@@ -534,13 +536,12 @@ class ReportsVoulus {
 public:
     explicit ReportsVoulus(SqliteDb& db) : _db(db)
     {
-        for (const auto& l : db.query(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info('entre_sorties', 'main')"))) {
-            if (l.value(QStringLiteral("pk")).toInt() > 0) continue;
-            const QString type = l.value(QStringLiteral("type")).toString().toUpper();
-            if (type.isEmpty() || type.contains(QLatin1String("BLOB"))) _sansAffinite.insert(l.value(QStringLiteral("name")).toString());
-            const QVariant defaut = l.value(QStringLiteral("dflt_value"));
-            _colonnes.append({l.value(QStringLiteral("name")).toString(), defaut.isNull() ? QStringLiteral("NULL") : defaut.toString()});
-        }
+        // What the journal's schema tells (its columns, their affinities, the groups of its
+        // indexes) is read once per schema: a whole branch's rebuild makes one of these per slice.
+        const Schema schema = schemaDe(db);
+        _colonnes = schema.colonnes;
+        _sansAffinite = schema.sansAffinite;
+        _groupes = schema.groupes;
         QStringList noms, tenues;
         for (const auto& c : std::as_const(_colonnes)) noms << c.first;
         for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') "
@@ -563,7 +564,6 @@ public:
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_voulues (barcode PRIMARY KEY, ligne) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL, groupes INTEGER NOT NULL)"));
         vider();
-        _groupes = groupesParIndex();
     }
     ~ReportsVoulus()
     {
@@ -666,24 +666,59 @@ public:
         }
     }
 
-    // The columns grouped by the indexes of the journal that hold them (a column that an index's
-    // expression or condition names counts as held): an update of one group's columns rewrites
-    // the entries of those indexes only.
-    QList<QStringList> groupesParIndex() const
+    // What the rebuild reads of the journal's schema.
+    struct Schema {
+        QList<QPair<QString, QString>> colonnes;   // name, SQL of the default value
+        QSet<QString> sansAffinite;
+        QList<QStringList> groupes;
+    };
+    static Schema schemaDe(SqliteDb& db)
+    {
+        static QMutex verrou;
+        static QHash<QString, Schema> lus;
+        const QString cle = db.chemin() + QChar(0) + db.scalaire(QStringLiteral("PRAGMA main.schema_version")).toString();
+        {
+            QMutexLocker l(&verrou);
+            if (const auto it = lus.constFind(cle); it != lus.constEnd()) return *it;
+        }
+        Schema s;
+        for (const auto& l : db.query(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info('entre_sorties', 'main')"))) {
+            if (l.value(QStringLiteral("pk")).toInt() > 0) continue;
+            const QString type = l.value(QStringLiteral("type")).toString().toUpper();
+            if (type.isEmpty() || type.contains(QLatin1String("BLOB"))) s.sansAffinite.insert(l.value(QStringLiteral("name")).toString());
+            const QVariant defaut = l.value(QStringLiteral("dflt_value"));
+            s.colonnes.append({l.value(QStringLiteral("name")).toString(), defaut.isNull() ? QStringLiteral("NULL") : defaut.toString()});
+        }
+        s.groupes = groupesParIndex(db, s.colonnes);
+        QMutexLocker l(&verrou);
+        lus.insert(cle, s);
+        return s;
+    }
+
+    // The columns grouped by the indexes of the journal whose entries hold them (a column that an
+    // index's key expression names counts as held): an update of one group's columns rewrites
+    // the entries of those indexes only. A column that only a partial index's condition names is
+    // not held by it: an update moves that index's entry only for a row that enters or leaves it,
+    // and its condition is tested on the rows written whatever their group, so such a column stays
+    // with the columns it is written with.
+    static QList<QStringList> groupesParIndex(SqliteDb& db, const QList<QPair<QString, QString>>& colonnes)
     {
         QHash<QString, QStringList> indexDe;
-        for (const auto& ix : _db.query(QStringLiteral("SELECT name, partial FROM pragma_index_list('entre_sorties', 'main')"))) {
+        for (const auto& ix : db.query(QStringLiteral("SELECT name FROM pragma_index_list('entre_sorties', 'main')"))) {
             const QString index = ix.value(QStringLiteral("name")).toString();
-            bool expression = ix.value(QStringLiteral("partial")).toInt() != 0;
+            bool expression = false;
             QSet<QString> tenues;
-            for (const auto& c : _db.query(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?, 'main') WHERE key = 1"), {index})) {
+            for (const auto& c : db.query(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?, 'main') WHERE key = 1"), {index})) {
                 const int cid = c.value(QStringLiteral("cid")).toInt();
                 if (cid == -2) expression = true;
                 if (cid >= 0) tenues.insert(c.value(QStringLiteral("name")).toString());
             }
             if (expression) {
-                const QString sql = _db.scalaire(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"), {index}).toString();
-                for (const auto& c : _colonnes)
+                QString sql = db.scalaire(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"), {index}).toString();
+                // The key's expressions only, not the condition of a partial index.
+                static const QRegularExpression condition(QStringLiteral("\\sWHERE\\s"), QRegularExpression::CaseInsensitiveOption);
+                if (const auto m = condition.match(sql); m.hasMatch()) sql.truncate(m.capturedStart());
+                for (const auto& c : colonnes)
                     if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c.first)), QRegularExpression::CaseInsensitiveOption)
                             .match(sql)
                             .hasMatch())
@@ -692,7 +727,7 @@ public:
             for (const auto& c : std::as_const(tenues)) indexDe[c] << index;
         }
         QMap<QString, QStringList> groupes;
-        for (const auto& c : _colonnes) {
+        for (const auto& c : colonnes) {
             QStringList index = indexDe.value(c.first);
             index.sort();
             groupes[index.join(QLatin1Char(','))] << c.first;
@@ -1088,9 +1123,12 @@ QVariant trancheDeReports(SqliteDb& db, const QString& idSuc, const QString& idm
     // codes without a product go, as the whole branch's rebuild made them go.
     const QVariant depuis = t.jusqua.isNull() ? t.apres : t.jusqua;
     toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
-        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
-                                  "AND (barcode IS NULL%1)")
-                       .arg(depuis.isNull() ? QStringLiteral(" OR barcode IS NOT NULL") : QStringLiteral(" OR barcode > ?3")),
+        // One range of the opening balances' index each (joined by OR, the two walked the branch's
+        // whole journal).
+        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NULL"),
+                   {idm, idSuc});
+        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode %1")
+                       .arg(depuis.isNull() ? QStringLiteral("IS NOT NULL") : QStringLiteral("> ?3")),
                    depuis.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, depuis});
         totauxSansCode(db, idSuc, idm, QStringLiteral("UPDATE OR FAIL"));
     });
