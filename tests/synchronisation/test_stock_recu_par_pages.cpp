@@ -124,6 +124,14 @@ protected:
         }
         ADD_FAILURE() << "la réception ne finit pas";
     }
+    // The stock device `appareil` holds once it has downloaded by pages of `taille` rows.
+    std::optional<double> recuSur(const QString& appareil, int taille, const QString& bc)
+    {
+        demo::definirTaillePage(serveur(), taille);
+        sur(appareil);
+        recevoir();
+        return stock(bc);
+    }
     static QString ecartsDesTotaux()
     {
         QStringList r;
@@ -195,17 +203,10 @@ TEST_F(StockRecuParPages, TroisAppareilsFinissentAuMemeStock)
     vente(bc, 3, "VB1");
     passe();
 
-    demo::definirTaillePage(serveur(), 250);
-    sur("C");
-    recevoir();
-    EXPECT_EQ(stock(bc), std::optional<double>(609));
+    EXPECT_EQ(recuSur("C", 250, bc), std::optional<double>(609));
     vente(bc, 5, "VC1");
     passe();
-
-    demo::definirTaillePage(serveur(), 97);
-    sur("D");
-    recevoir();
-    EXPECT_EQ(stock(bc), std::optional<double>(604));
+    EXPECT_EQ(recuSur("D", 97, bc), std::optional<double>(604));
     EXPECT_EQ(ecartsDesTotaux(), QString());
 
     for (const char* a : {"B", "C", "D"}) {
