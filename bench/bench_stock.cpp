@@ -13,6 +13,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
 #include "services/stock_service.h"
 #include "stock/entree_stock.h"
 #include "stock/historique_entrees.h"
@@ -25,6 +26,13 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+// Where valgrind is installed, a run under callgrind counts the timed operations alone.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 #include <sys/resource.h>
 #include <vector>
 
@@ -198,7 +206,11 @@ void auPresDuBrut(benchmark::State& state, Preparer&& preparer, Operation&& oper
         brut += double(t.nsecsElapsed());
         state.ResumeTiming();
         t.start();
+        // Run under `valgrind --tool=callgrind --instr-atstart=no`, the operation alone is counted,
+        // in instructions that no load of the machine changes.
+        CALLGRIND_START_INSTRUMENTATION;
         operation(db);
+        CALLGRIND_STOP_INSTRUMENTATION;
         total += double(t.nsecsElapsed());
     }
     state.counters["produits"] = nbProduits;
@@ -480,6 +492,77 @@ void ValidationInventaireBrute(benchmark::State& state)
     state.counters["mouvements"] = nbMouvements;
     centiles(state, durees);
 }
+
+// The start's stock repair as the start runs it (in a worker, committed by batches at their own
+// time) over a shop of 200,000 products (BENCH_STOCK_REPARATION) in a home of its own: each product
+// with an entry of 5 and an exit of 1 (400,000 movements), a sale of 2 and a cached quantity its
+// journal contradicts; with argument 1, a tenth of them with an opening balance laid before their
+// journal, which the repair checks against the journal up to its date. Before each run every
+// cached quantity is made wrong again, out of the timing, so that each run rewrites every product.
+// The repair finds no negative opening balance, as on nearly every start. Registered last: each
+// argument leaves the shared branch's home for its own.
+const int produitsReparation = bench::taille("BENCH_STOCK_REPARATION", 200'000);
+
+void semerReparation(bool avecReports)
+{
+    static QTemporaryDir* dossier = nullptr;
+    static int semee = -1;
+    if (semee == int(avecReports)) return;
+    semee = int(avecReports);
+    dossier = new QTemporaryDir;
+    // Kept with BENCH_STOCK_GARDER, to read the statements' plans on it.
+    if (qEnvironmentVariableIsSet("BENCH_STOCK_GARDER"))
+        dossier->setAutoRemove(false);
+    else
+        bench::effacerEnSortant(*dossier);
+    bench::ouvrirMaison(*dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"internet_only", "non"}});
+    SqliteDb& db = DatabaseService::instance().db();
+    db.exec("BEGIN");
+    db.execute("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?1) "
+               "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat, iu) "
+               "SELECT 'Article ' || i, printf('BC%07d', i), 99, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok', 'P' || i FROM k",
+               {produitsReparation});
+    db.exec("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+            "SELECT produit, barcode, 5, 'Entree', '0', idm, id_suc, 'E' || barcode, 'E' || barcode, '2026-01-02', 'ok' FROM produits");
+    db.exec("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+            "SELECT produit, barcode, 1, 'Sortie', '0', idm, id_suc, 'S' || barcode, 'S' || barcode, '2026-01-04', 'ok' FROM produits");
+    if (avecReports)
+        db.exec("INSERT INTO entre_sorties (produit, barcode, qte, new_qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+                "SELECT produit, barcode, 7, 7, 'Report initial', '0', idm, id_suc, 'REPINIT_' || barcode || '_S1', 'REPINIT_' || barcode || '_S1', "
+                "'2026-01-01', 'ok' FROM produits WHERE id % 10 = 0");
+    db.exec("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, nature, idm, id_suc, iu, date_operation, etat) "
+            "SELECT produit, barcode, 2, 2, 4, '0', 'Produit', idm, id_suc, 'V' || barcode, '2026-01-03', 'ok' FROM produits");
+    // No statistics: the program never gathers them, so its statements are planned without.
+    db.exec("COMMIT");
+    if (qEnvironmentVariableIsSet("BENCH_STOCK_GARDER")) fprintf(stderr, "GARDE %s\n", qPrintable(db.chemin()));
+}
+
+void ReparationDemarrage(benchmark::State& state)
+{
+    const bool avecReports = state.range(0) == 1;
+    semerReparation(avecReports);
+    SqliteDb& db = DatabaseService::instance().db();
+    int justes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec("UPDATE produits SET qte = 99, tot_pa = 99, tot_pv = 198");
+        db.attendreCopieJournal();
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        state.ResumeTiming();
+        const auto bilan = bench::executer(ecrireEnFond(DatabaseService::instance().chemin(), [](Transaction& t, const RapportEcriture&) {
+            return StockService::autoGuerison(t.db(), QStringLiteral("M1"), QStringLiteral("S1"), [&t] { t.pointDeLot(); });
+        }));
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        justes = bilan.execute ? db.scalaire(avecReports ? "SELECT COUNT(*) FROM produits WHERE qte = CASE WHEN id % 10 = 0 THEN 9 ELSE 2 END"
+                                                         : "SELECT COUNT(*) FROM produits WHERE qte = 2")
+                                     .toInt()
+                               : -1;
+        state.ResumeTiming();
+    }
+    if (justes != produitsReparation) state.SkipWithError("la réparation n'a pas rendu à chaque produit le stock de son journal");
+    state.counters["produits"] = produitsReparation;
+}
 }
 
 BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -497,6 +580,8 @@ BENCHMARK(HistoriqueMoisBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
 // product takes minutes a run on the larger journal.
 BENCHMARK(ValidationInventaire)->Unit(benchmark::kMillisecond)->Iterations(bench::taille("BENCH_STOCK_TOURS_INVENTAIRE", 5));
 BENCHMARK(ValidationInventaireBrute)->Unit(benchmark::kMillisecond)->Iterations(bench::taille("BENCH_STOCK_TOURS_INVENTAIRE", 5));
+// Last: it opens a home of its own.
+BENCHMARK(ReparationDemarrage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
 // The synchronisation's throughput against the demo server in its own process on loopback:
-// uploads of 100,000 pending rows, journal pulls of 100,000 rows, the pending counts, and the
+// uploads of 100,000 pending rows, journal pulls of 100,000 rows (BENCH_SYNC_LIGNES), the pending counts, and the
 // shop's local-network server under parallel clients.
 #include "demarrage/reinitialisation.h"
 #include "mesures.h"
@@ -24,7 +24,9 @@ using namespace zolt;
 
 namespace {
 
-constexpr int lignes = 100'000;
+// Rows of each upload, pull and count (BENCH_SYNC_LIGNES): `bash scripts/bench.sh croissance` sets a
+// tenth of it beside, to tell a cost per row that grows.
+const int lignes = bench::taille("BENCH_SYNC_LIGNES", 100'000);
 
 using bench::attendreEvenement;
 using bench::executer;

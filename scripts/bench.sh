@@ -92,6 +92,7 @@ if [ "${1:-}" = croissance ]; then
   mesurer_croissance bench_stock 'RecalculerTout|ReconstruireBaseline|AgregatBrut|PageRechercheStock' \
     "BENCH_STOCK_PRODUITS=10000 BENCH_STOCK_MOUVEMENTS=200000 BENCH_STOCK_VENTES=100000" \
     "BENCH_STOCK_PRODUITS=100000 BENCH_STOCK_MOUVEMENTS=2000000 BENCH_STOCK_VENTES=1000000"
+  mesurer_croissance bench_sync 'ReceptionJournal' "BENCH_SYNC_LIGNES=10000" "BENCH_SYNC_LIGNES=100000"
   mesurer_croissance bench_catalogue 'première page|page n' \
     "BENCH_CATALOGUE_PRODUITS=10000" "BENCH_CATALOGUE_PRODUITS=100000"
   mesurer_croissance bench_historique 'factures' \

@@ -82,15 +82,19 @@ bool cleVide(const QString& iu)
     return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
 }
 
-// Writes the rows under their keys; a row sent again unchanged keeps its change number.
+// Writes the rows under their keys; a row sent again unchanged keeps its change number. A product
+// row keeps the opening stock its sender sent with it (`_base`, the sum of the sender's opening
+// balances), and is served with it: the sender's quantity in the row counts movements a puller
+// may not hold yet, its opening stock none.
 void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
 {
     qint64 n = db.scalaire(QStringLiteral("SELECT n FROM sync_compteur")).toLongLong();
     const bool compteurVide = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sync_compteur")).toInt() == 0;
     const QString quand = maintenant();
+    const bool produits = table == QLatin1String("produits");
     for (QJsonObject o : lignes) {
         o.remove(QStringLiteral("_lid"));
-        o.remove(QStringLiteral("_base"));
+        if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
         o.remove(QStringLiteral("id"));
         const QString iu = texte(o.value(QStringLiteral("iu")));
         const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));

@@ -279,10 +279,7 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
                 const QString suc = texteOuVide(ligne.value(QStringLiteral("id_suc")));
                 if (!bc.isEmpty() && !suc.isEmpty()) {
                     try {
-                        base = db.scalaire(QStringLiteral("SELECT COALESCE(SUM(qte), 0) FROM entre_sorties WHERE idm = ? AND id_suc = ? "
-                                                          "AND barcode = ? AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
-                                           {idm, suc, bc})
-                                   .toDouble();
+                        base = StockService::reportDuProduit(db, bc, suc, idm);
                     } catch (const std::exception&) {
                     }
                 }

@@ -196,7 +196,7 @@ QCoro::Task<> AutoSyncService::autoGuerison()
         auto& p = PreferencesService::instance().init();
         const QString idm = p.texte(QStringLiteral("idm"));
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui") || idm.isEmpty()) co_return;
-        SqliteDb& db = *co_await DatabaseService::instance().database();
+        co_await DatabaseService::instance().database();
         // Every product of every branch is read and rewritten: a long write, in a worker, by
         // steps and slices of products committed in short batches, so that the window's own
         // writes and those of other programs go between two of them.
@@ -207,11 +207,8 @@ QCoro::Task<> AutoSyncService::autoGuerison()
         const StockService::BilanGuerison bilan = co_await std::move(ecriture);
         if (!bilan.execute) co_return;
         const QList<QVariantMap>& corriges = bilan.repares;
-        QStringList succursales;
-        for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? AND COALESCE(id_suc,'') <> ''"), {idm}))
-            succursales << texteOuVide(l.value(QStringLiteral("id_suc")));
-        if (!p.texte(QStringLiteral("idsuc")).isEmpty() && !succursales.contains(p.texte(QStringLiteral("idsuc"))))
-            succursales.prepend(p.texte(QStringLiteral("idsuc")));
+        // The branches the repair treated: the signed-in one and those of the merchant's products.
+        const QStringList& succursales = bilan.branches;
         logAuto(QStringLiteral("auto-guérison stock OK · succursales=%1 · paniers fantômes purgés=%2 · "
                                "reports posés après coup supprimés=%3 · reports négatifs corrigés=%4")
                     .arg(bilan.succursales)

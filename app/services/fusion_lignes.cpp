@@ -141,9 +141,19 @@ void FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) forme += it.key() + QLatin1Char(',');
     QString& sql = _sqlMiseAJour[forme];
     if (sql.isEmpty()) {
-        QStringList sets;
-        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) sets << identifiant(it.key()) + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(identifiant(_table), sets.join(','));
+        // A row that already holds every value is left as it is: rewritten, each index holding one
+        // of its columns would move its entry for nothing (a page received again, a row this
+        // device already had), the more pages the larger the table.
+        QStringList sets, ecarts;
+        int n = 0;
+        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+            const QString marque = QStringLiteral("?%1").arg(++n);
+            sets << identifiant(it.key()) + QStringLiteral(" = ") + marque;
+            // Compared letter for letter, whatever the column's collation.
+            ecarts << identifiant(it.key()) + QStringLiteral(" IS NOT ") + marque + QStringLiteral(" COLLATE BINARY");
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 AND (%4)").arg(identifiant(_table), sets.join(','), QString::number(n + 1),
+                                                                          ecarts.join(QStringLiteral(" OR ")));
     }
     QVariantList args = valeurs.values();
     args << id;

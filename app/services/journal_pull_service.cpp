@@ -11,6 +11,8 @@
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
+#include <optional>
 
 namespace zolt {
 
@@ -45,6 +47,18 @@ void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm,
     for (qsizetype i = 0; i < barcodes.size(); i += 400) StockService::reconstruireBaselineApresImport(db, idsuc, idm, barcodes.mid(i, 400));
 }
 
+// The opening stock that the product row's sender holds for it, when the row carries one (as the
+// upload sends it, and a server that keeps it serves it back).
+std::optional<double> reportDuProduit(const QVariantMap& l)
+{
+    const QVariant v = l.value(QStringLiteral("_base"));
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
 // Rows of a page merged per group, in short transactions: a group is a few milliseconds of work,
 // whatever the journal's size.
 constexpr qsizetype ligneParGroupe = 50;
@@ -69,15 +83,18 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
             touches += JournalPullService::appliquerJournal(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe),
                                                             idm, idsuc);
         } else {
-            const QStringList n = JournalPullService::appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc);
-            reconstruireParLots(db, idsuc, idm, n);
+            QHash<QString, double> reports;
+            const QStringList n =
+                JournalPullService::appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, false, &reports);
+            JournalPullService::poserReports(db, idm, idsuc, n, reports);
             nouveaux += n;
         }
     });
     // The new products' stock came with their opening balances.
+    const QSet<QString> neufs(nouveaux.cbegin(), nouveaux.cend());
     QStringList aRecalculer;
     for (const auto& bc : std::as_const(touches))
-        if (!nouveaux.contains(bc)) aRecalculer << bc;
+        if (!neufs.contains(bc)) aRecalculer << bc;
     co_await EcritureParLots::surLaFenetre(aRecalculer.size(), [&](qsizetype i) { StockService::recomputeProduit(db, aRecalculer.at(i), idsuc, idm); });
 }
 }
@@ -127,7 +144,7 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
 }
 
 QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm,
-                                                  const QString& idsuc, bool seulementManquants)
+                                                  const QString& idsuc, bool seulementManquants, QHash<QString, double>* reports)
 {
     QStringList nouveaux;
     if (lignes.isEmpty()) return nouveaux;
@@ -143,12 +160,32 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             fiche.insert(QStringLiteral("qte"), l.value(QStringLiteral("qte")).isNull() ? QVariant(0) : l.value(QStringLiteral("qte")));
             f.inserer(f.valeurs(fiche, {}, {{"barcode", bc}, {"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}}));
             nouveaux << bc;
+            if (reports) {
+                if (const auto r = reportDuProduit(l)) reports->insert(bc, *r);
+            }
         } else if (!seulementManquants && !t->enAttente) {
             // An existing product keeps the quantity its journal gives.
             f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
         }
     }
     return nouveaux;
+}
+
+void JournalPullService::poserReports(SqliteDb& db, const QString& idm, const QString& idsuc, const QStringList& nouveaux,
+                                      const QHash<QString, double>& reports)
+{
+    // The product row holds the sender's quantity as it stood when it was sent, which counts
+    // movements this device may not have yet (the next pages, or an upload still to come): an
+    // opening balance taken from it less the movements here would count those again when they
+    // come. The sender's opening stock counts none of them.
+    QStringList sansReport;
+    for (const auto& bc : nouveaux) {
+        if (const auto it = reports.constFind(bc); it != reports.constEnd())
+            StockService::poserReportRecu(db, idsuc, idm, bc, *it);
+        else
+            sansReport << bc;
+    }
+    reconstruireParLots(db, idsuc, idm, sansReport);
 }
 
 int JournalPullService::completerTable(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
@@ -260,6 +297,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
         ~Fin() { f = false; }
     } fin{_enCours};
     QStringList touches;
+    QSet<QString> dejaTouches;
     try {
         auto& p = PreferencesService::instance().init();
         const QString idm = p.texte(QStringLiteral("idm"));
@@ -312,8 +350,12 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 QSet<QString> page;
                 QStringList nouveauxPage;
                 co_await appliquerPage(ventes, entrees, produits, idm, idsuc, page, nouveauxPage);
+                // In the order they came, each once: looked up in a set, not in the list.
                 for (const auto& bc : std::as_const(page))
-                    if (!touches.contains(bc)) touches << bc;
+                    if (!dejaTouches.contains(bc)) {
+                        dejaTouches.insert(bc);
+                        touches << bc;
+                    }
                 nouveaux += nouveauxPage;
             }
             const QJsonObject c = o->value(QStringLiteral("curseur")).toObject();
@@ -391,9 +433,11 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
                 } else if (g < gv + ge) {
                     ajoutes += completerTable(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe), idm, idsuc);
                 } else {
-                    const QStringList nouveaux = appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, true);
+                    QHash<QString, double> reports;
+                    const QStringList nouveaux =
+                        appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, true, &reports);
                     ajoutes += int(nouveaux.size());
-                    reconstruireParLots(db, idsuc, idm, nouveaux);
+                    poserReports(db, idm, idsuc, nouveaux, reports);
                 }
             });
         }

@@ -5,6 +5,8 @@
 #include "services/texte_valeur.h"
 #include <QHash>
 #include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <chrono>
@@ -41,6 +43,19 @@ QString sqlChangeTotaux()
     return QStringLiteral("(%1 OR %2)")
         .arg(sqlChange(QStringLiteral("produits.tot_pa"), QStringLiteral("produits.pa * produits.qte")),
              sqlChange(QStringLiteral("produits.tot_pv"), QStringLiteral("produits.pv * produits.qte")));
+}
+
+// The totals of the branch's products without a code, which no slice of codes holds: one look-up
+// of the products' index for each kind of missing code (a condition joining both by OR walked
+// every product of the branch). `ecrire` is the statement's verb.
+void totauxSansCode(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ecrire)
+{
+    for (const char* sansCode : {"barcode IS NULL", "barcode = ''"})
+        db.execute(QStringLiteral("%1 produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 AND %2 "
+                                  "AND nature <> 'Service' AND ")
+                           .arg(ecrire, QLatin1String(sansCode)) +
+                       sqlChangeTotaux(),
+                   {idm, idSuc});
 }
 
 // The columns of a bulk opening balance that the set-based insert leaves empty, and its date.
@@ -310,14 +325,16 @@ double StockService::sommeJournal(SqliteDb& ex, const QVariant& barcode, const Q
 {
     const QString bc = bcStr(barcode);
     const bool borne = !jusquA.isEmpty();
-    // The four forms of the statement are built once: each scan at the till sums twice.
+    // The four forms of the statement are built once: each scan at the till sums twice. The date
+    // only sorts out the product's own rows ("+": an index of the dates, which the planner takes
+    // without the table's statistics, walked every row of the branch up to that date).
     static const std::array<QString, 4> formes = [] {
         std::array<QString, 4> f;
         for (int i = 0; i < 4; ++i) {
             const bool sansReport = i & 1, date = i & 2;
             f[i] = QStringLiteral("SELECT %1 - %2")
-                       .arg(sqlSommeMouvements("?1", "?2", "?3", !sansReport, date ? QStringLiteral("e.date_operation <= ?4") : QString()),
-                            sqlSommeVentes("?1", "?2", "?3", date ? QStringLiteral("v.date_operation <= ?4") : QString()));
+                       .arg(sqlSommeMouvements("?1", "?2", "?3", !sansReport, date ? QStringLiteral("+e.date_operation <= ?4") : QString()),
+                            sqlSommeVentes("?1", "?2", "?3", date ? QStringLiteral("+v.date_operation <= ?4") : QString()));
         }
         return f;
     }();
@@ -361,16 +378,36 @@ bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, co
     if (!fiche || service) return false;
     if (fiche->value(QStringLiteral("zolt_report_pose")).toLongLong() != 0) return false;
 
-    const double a = sommeJournal(ex, bc, idSuc, idm, true);
     const double b = _toDouble(fiche->value("qte"));
-    const double d = _r4(b - a);
-    if (std::abs(d) < 0.0001) return false;
+    const auto d = reportAPoser(b, sommeJournal(ex, bc, idSuc, idm, true));
+    if (!d) return false;
+    insererReport(ex, *fiche, bc, idSuc, idm, *d, b);
+    return true;
+}
+
+std::optional<double> StockService::reportAPoser(double quantite, double journal)
+{
+    const double d = _r4(quantite - journal);
+    if (std::abs(d) < 0.0001) return std::nullopt;
     // A negative opening balance only for a negative cached quantity, and never one that pulls
     // a positive journal below zero: a cache lower than the journal is replaced by the journal.
-    if (d < 0 && !(b < 0 && (a <= 0 || a + d >= 0))) return false;
+    if (d < 0 && !(quantite < 0 && (journal <= 0 || journal + d >= 0))) return std::nullopt;
+    return d;
+}
 
-    insererReport(ex, *fiche, bc, idSuc, idm, d, b);
-    return true;
+double StockService::reportDuProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty()) return 0;
+    const QVariant laid = ex.scalaire(QStringLiteral("SELECT SUM(qte) FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 "
+                                                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+                                      {idm, idSuc, bc});
+    if (!laid.isNull()) return _toDouble(laid);
+    // None laid yet: the cached quantity still holds what the journal does not explain (a
+    // product older than its journal), which the next stock write lays as it is reckoned here.
+    const auto fiche = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("qte, nature"));
+    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return 0;
+    return reportAPoser(_toDouble(fiche->value("qte")), sommeJournal(ex, bc, idSuc, idm, true)).value_or(0);
 }
 
 double StockService::sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
@@ -499,13 +536,12 @@ class ReportsVoulus {
 public:
     explicit ReportsVoulus(SqliteDb& db) : _db(db)
     {
-        for (const auto& l : db.query(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info('entre_sorties', 'main')"))) {
-            if (l.value(QStringLiteral("pk")).toInt() > 0) continue;
-            const QString type = l.value(QStringLiteral("type")).toString().toUpper();
-            if (type.isEmpty() || type.contains(QLatin1String("BLOB"))) _sansAffinite.insert(l.value(QStringLiteral("name")).toString());
-            const QVariant defaut = l.value(QStringLiteral("dflt_value"));
-            _colonnes.append({l.value(QStringLiteral("name")).toString(), defaut.isNull() ? QStringLiteral("NULL") : defaut.toString()});
-        }
+        // What the journal's schema tells (its columns, their affinities, the groups of its
+        // indexes) is read once per schema: a whole branch's rebuild makes one of these per slice.
+        const Schema schema = schemaDe(db);
+        _colonnes = schema.colonnes;
+        _sansAffinite = schema.sansAffinite;
+        _groupes = schema.groupes;
         QStringList noms, tenues;
         for (const auto& c : std::as_const(_colonnes)) noms << c.first;
         for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') "
@@ -528,7 +564,6 @@ public:
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_voulues (barcode PRIMARY KEY, ligne) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL, groupes INTEGER NOT NULL)"));
         vider();
-        _groupes = groupesParIndex();
     }
     ~ReportsVoulus()
     {
@@ -631,24 +666,59 @@ public:
         }
     }
 
-    // The columns grouped by the indexes of the journal that hold them (a column that an index's
-    // expression or condition names counts as held): an update of one group's columns rewrites
-    // the entries of those indexes only.
-    QList<QStringList> groupesParIndex() const
+    // What the rebuild reads of the journal's schema.
+    struct Schema {
+        QList<QPair<QString, QString>> colonnes;   // name, SQL of the default value
+        QSet<QString> sansAffinite;
+        QList<QStringList> groupes;
+    };
+    static Schema schemaDe(SqliteDb& db)
+    {
+        static QMutex verrou;
+        static QHash<QString, Schema> lus;
+        const QString cle = db.chemin() + QChar(0) + db.scalaire(QStringLiteral("PRAGMA main.schema_version")).toString();
+        {
+            QMutexLocker l(&verrou);
+            if (const auto it = lus.constFind(cle); it != lus.constEnd()) return *it;
+        }
+        Schema s;
+        for (const auto& l : db.query(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info('entre_sorties', 'main')"))) {
+            if (l.value(QStringLiteral("pk")).toInt() > 0) continue;
+            const QString type = l.value(QStringLiteral("type")).toString().toUpper();
+            if (type.isEmpty() || type.contains(QLatin1String("BLOB"))) s.sansAffinite.insert(l.value(QStringLiteral("name")).toString());
+            const QVariant defaut = l.value(QStringLiteral("dflt_value"));
+            s.colonnes.append({l.value(QStringLiteral("name")).toString(), defaut.isNull() ? QStringLiteral("NULL") : defaut.toString()});
+        }
+        s.groupes = groupesParIndex(db, s.colonnes);
+        QMutexLocker l(&verrou);
+        lus.insert(cle, s);
+        return s;
+    }
+
+    // The columns grouped by the indexes of the journal whose entries hold them (a column that an
+    // index's key expression names counts as held): an update of one group's columns rewrites
+    // the entries of those indexes only. A column that only a partial index's condition names is
+    // not held by it: an update moves that index's entry only for a row that enters or leaves it,
+    // and its condition is tested on the rows written whatever their group, so such a column stays
+    // with the columns it is written with.
+    static QList<QStringList> groupesParIndex(SqliteDb& db, const QList<QPair<QString, QString>>& colonnes)
     {
         QHash<QString, QStringList> indexDe;
-        for (const auto& ix : _db.query(QStringLiteral("SELECT name, partial FROM pragma_index_list('entre_sorties', 'main')"))) {
+        for (const auto& ix : db.query(QStringLiteral("SELECT name FROM pragma_index_list('entre_sorties', 'main')"))) {
             const QString index = ix.value(QStringLiteral("name")).toString();
-            bool expression = ix.value(QStringLiteral("partial")).toInt() != 0;
+            bool expression = false;
             QSet<QString> tenues;
-            for (const auto& c : _db.query(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?, 'main') WHERE key = 1"), {index})) {
+            for (const auto& c : db.query(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?, 'main') WHERE key = 1"), {index})) {
                 const int cid = c.value(QStringLiteral("cid")).toInt();
                 if (cid == -2) expression = true;
                 if (cid >= 0) tenues.insert(c.value(QStringLiteral("name")).toString());
             }
             if (expression) {
-                const QString sql = _db.scalaire(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"), {index}).toString();
-                for (const auto& c : _colonnes)
+                QString sql = db.scalaire(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"), {index}).toString();
+                // The key's expressions only, not the condition of a partial index.
+                static const QRegularExpression condition(QStringLiteral("\\sWHERE\\s"), QRegularExpression::CaseInsensitiveOption);
+                if (const auto m = condition.match(sql); m.hasMatch()) sql.truncate(m.capturedStart());
+                for (const auto& c : colonnes)
                     if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c.first)), QRegularExpression::CaseInsensitiveOption)
                             .match(sql)
                             .hasMatch())
@@ -657,7 +727,7 @@ public:
             for (const auto& c : std::as_const(tenues)) indexDe[c] << index;
         }
         QMap<QString, QStringList> groupes;
-        for (const auto& c : _colonnes) {
+        for (const auto& c : colonnes) {
             QStringList index = indexDe.value(c.first);
             index.sort();
             groupes[index.join(QLatin1Char(','))] << c.first;
@@ -748,14 +818,24 @@ private:
 };
 }
 
-int StockService::purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm)
+int StockService::purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm, const std::function<void()>& entreDeux)
 {
     const QString limite =
         Horloge::maintenant().addSecs(-172800).date().toString(QStringLiteral("yyyy-MM-dd"));
-    return db.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '3' "
-                                     "AND (tableid IS NULL OR tableid = '') "
-                                     "AND (date_operation IS NULL OR date_operation = '' OR date_operation < ?)"),
-                      {idm, idSuc, limite});
+    // The open lines of the branch through their index (the status compared as stored: the column
+    // holds texts, which is what the cast compares), those before the day's limit a range of it
+    // (an empty date sorts before any day); a slice deletes those the index holds first, so the
+    // next one starts where the lines left are those kept.
+    int supprimes = 0;
+    for (;;) {
+        const int n = db.execute(QStringLiteral("DELETE FROM ventes WHERE rowid IN (SELECT rowid FROM ventes WHERE idm = ?1 AND id_suc = ?2 "
+                                                "AND status = '3' AND CAST(status AS TEXT) = '3' AND (date_operation IS NULL OR date_operation < ?3) "
+                                                "AND (tableid IS NULL OR tableid = '') LIMIT ?4)"),
+                                 {idm, idSuc, limite, tailleTranche});
+        supprimes += n;
+        if (n < tailleTranche) return supprimes;
+        if (entreDeux) entreDeux();
+    }
 }
 
 namespace {
@@ -851,77 +931,103 @@ void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSu
         const JournalParCode journal(db, tranche.condition(QStringLiteral("e.barcode")), tranche.condition(QStringLiteral("v.barcode")), args, false);
         // A barcode in the movements' sums is one with a live movement. The quantity and the
         // totals are written together: each row written twice doubled what the write-ahead log
-        // carried.
+        // carried. The products are those of the slice's bounds: bound by the branch alone, the
+        // update walked every product of the branch for each slice.
         db.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM (SELECT m.barcode AS barcode, "
                                   "ROUND(COALESCE(m.total, 0) - COALESCE(v.total, 0), 4) AS q FROM temp.zolt_journal_mouvements m "
                                   "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = m.barcode) j "
-                                  "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2 "
-                                  "AND produits.nature <> 'Service' AND produits.barcode <> '' AND ") + sqlChangeQuantite(QStringLiteral("j.q")),
-                   {idm, idSuc});
+                                  "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2%1 "
+                                  "AND produits.nature <> 'Service' AND produits.barcode <> '' AND ")
+                           .arg(tranche.condition(QStringLiteral("produits.barcode"))) +
+                       sqlChangeQuantite(QStringLiteral("j.q")),
+                   args);
         db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''%1 "
                                   "AND barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements) AND ")
                            .arg(tranche.condition(QStringLiteral("barcode"))) + sqlChangeTotaux(),
                    args);
     }, entreDeux);
-    // The products without a code are in no slice.
-    db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                              "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '') AND ") + sqlChangeTotaux(),
-               {idm, idSuc});
+    totauxSansCode(db, idSuc, idm, QStringLiteral("UPDATE"));
 }
 
-QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite)
+QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite, const std::function<void()>& entreDeux)
 {
     QList<QVariantMap> corriges;
     if (idm.isEmpty()) return corriges;
 
-    Lignes candidats;
-    try {
-        candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties "
-                                            "WHERE idm = ? AND operation = 'Report initial' "
-                                            "AND CAST(status AS TEXT) = '0' AND qte < 0 ORDER BY id LIMIT ?"),
-                             {idm, limite});
-    } catch (const std::exception&) {
-        return corriges;
+    qint64 apres = 0;
+    int lus = 0;
+    for (;;) {
+        const int taille = std::min(trancheReportsNegatifs, limite - lus);
+        if (taille <= 0) break;
+        // The terms are those of the negative balances' index, word for word: a read that finds
+        // none is a look-up.
+        Lignes candidats;
+        try {
+            candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties "
+                                                "WHERE idm = ?1 AND operation = 'Report initial' AND qte < 0 "
+                                                "AND CAST(status AS TEXT) = '0' AND id > ?2 ORDER BY id LIMIT ?3"),
+                                 {idm, apres, taille});
+        } catch (const std::exception&) {
+            return corriges;
+        }
+        if (candidats.isEmpty()) break;
+        lus += int(candidats.size());
+        apres = candidats.last().value(QStringLiteral("id")).toLongLong();
+
+        // A slice all or nothing: a correction left half done would keep zero balances and stale
+        // quantities.
+        QList<QVariantMap> tranche;
+        toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
+            for (const auto& c : std::as_const(candidats)) {
+                const QString suc = texteOuVide(c.value("id_suc"));
+                const QString barcode = bcStr(c.value("barcode"));
+                if (suc.isEmpty() || barcode.isEmpty()) continue;
+
+                bool corriger = false;
+                const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
+                if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
+                if (!corriger)
+                    corriger = sommeJournal(db, barcode, suc, idm, true) > 0 && sommeJournal(db, barcode, suc, idm, false) < 0;
+                if (!corriger) continue;
+
+                db.execute(QStringLiteral("UPDATE entre_sorties SET qte = 0, motif = COALESCE(motif, '') || "
+                                          "' [corrige : report negatif contre stock positif]' WHERE id = ?"),
+                           {c.value("id")});
+                tranche.append(QVariantMap{{"id_suc", suc}, {"barcode", barcode}});
+            }
+            QSet<QString> vus;
+            for (const auto& c : std::as_const(tranche)) {
+                const QString suc = c.value("id_suc").toString();
+                const QString barcode = c.value("barcode").toString();
+                if (vus.contains(suc + QChar(0) + barcode)) continue;
+                vus.insert(suc + QChar(0) + barcode);
+                // The product's zero balances, its corrected one with them, by its code.
+                db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 "
+                                          "AND operation = 'Report initial' AND ABS(qte) < 0.0001"),
+                           {idm, suc, barcode});
+                try {
+                    recomputeProduit(db, barcode, suc, idm);
+                } catch (const std::exception&) {
+                    // The movements are right; the cached quantity is recomputed at the next stock pass.
+                }
+            }
+        });
+        corriges += tranche;
+        if (candidats.size() < taille) break;
+        if (entreDeux) entreDeux();
     }
 
-    // All or nothing: a correction left half done would keep zero balances and stale quantities.
-    toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
-        for (const auto& c : std::as_const(candidats)) {
-            const QString suc = texteOuVide(c.value("id_suc"));
-            const QString barcode = bcStr(c.value("barcode"));
-            if (suc.isEmpty() || barcode.isEmpty()) continue;
-
-            bool corriger = false;
-            const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
-            if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
-            if (!corriger)
-                corriger = sommeJournal(db, barcode, suc, idm, true) > 0 && sommeJournal(db, barcode, suc, idm, false) < 0;
-            if (!corriger) continue;
-
-            db.execute(QStringLiteral("UPDATE entre_sorties SET qte = 0, motif = COALESCE(motif, '') || "
-                                      "' [corrige : report negatif contre stock positif]' WHERE id = ?"),
-                       {c.value("id")});
-            corriges.append(QVariantMap{{"id_suc", suc}, {"barcode", barcode}});
-        }
-
-        if (corriges.isEmpty()) return;
-        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND operation = 'Report initial' "
-                                  "AND ABS(qte) < 0.0001"),
-                   {idm});
-        QSet<QString> vus;
-        for (const auto& c : std::as_const(corriges)) {
-            const QString suc = c.value("id_suc").toString();
-            const QString barcode = c.value("barcode").toString();
-            if (vus.contains(suc + QChar(0) + barcode)) continue;
-            vus.insert(suc + QChar(0) + barcode);
-            try {
-                recomputeProduit(db, barcode, suc, idm);
-            } catch (const std::exception&) {
-                // The movements are right; the cached quantity is recomputed at the next stock pass.
-            }
-        }
-    });
+    if (corriges.isEmpty()) return corriges;
+    // The merchant's other zero balances go too, through their index, by slices: each deletes
+    // those the index holds first.
+    for (;;) {
+        if (entreDeux) entreDeux();
+        const int n = db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id IN (SELECT id FROM entre_sorties WHERE idm = ?1 "
+                                                "AND operation = 'Report initial' AND ABS(qte) < 0.0001 LIMIT ?2)"),
+                                 {idm, tailleTranche});
+        if (n < tailleTranche) break;
+    }
     return corriges;
 }
 
@@ -1017,13 +1123,14 @@ QVariant trancheDeReports(SqliteDb& db, const QString& idSuc, const QString& idm
     // codes without a product go, as the whole branch's rebuild made them go.
     const QVariant depuis = t.jusqua.isNull() ? t.apres : t.jusqua;
     toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
-        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
-                                  "AND (barcode IS NULL%1)")
-                       .arg(depuis.isNull() ? QStringLiteral(" OR barcode IS NOT NULL") : QStringLiteral(" OR barcode > ?3")),
-                   depuis.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, depuis});
-        db.execute(QStringLiteral("UPDATE OR FAIL produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '') AND ") + sqlChangeTotaux(),
+        // One range of the opening balances' index each (joined by OR, the two walked the branch's
+        // whole journal).
+        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NULL"),
                    {idm, idSuc});
+        db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode %1")
+                       .arg(depuis.isNull() ? QStringLiteral("IS NOT NULL") : QStringLiteral("> ?3")),
+                   depuis.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, depuis});
+        totauxSansCode(db, idSuc, idm, QStringLiteral("UPDATE OR FAIL"));
     });
     return QVariant();
 }
@@ -1104,6 +1211,28 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
                {idm, idSuc});
 }
 
+void StockService::poserReportRecu(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, double report)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty()) return;
+    const double q = _r4(report);
+    toutOuRien(db, QStringLiteral("report_recu"), [&] {
+        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND operation = 'Report initial'"),
+                   {idm, idSuc, bc});
+        if (std::abs(q) >= 0.0001) {
+            // The product's first row, as the engine reads it; a service holds no stock.
+            QList<QPair<QString, QString>> colonnes = colonnesVidesReport();
+            colonnes.append({QStringLiteral("date_operation"), QStringLiteral("''")});
+            db.execute(sqlInsererReports(prefixeReport(), QStringLiteral("?4"), QStringLiteral("?4"),
+                                         QStringLiteral("'Report de solde apres import du stock serveur'"), colonnes,
+                                         QStringLiteral("FROM (SELECT * FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 "
+                                                        "AND COALESCE(nature, '') <> 'Service' ORDER BY id LIMIT 1) p")),
+                       {idm, idSuc, bc, q});
+        }
+        recomputeProduit(db, bc, idSuc, idm);
+    });
+}
+
 StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)
 {
     if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) return {};
@@ -1124,19 +1253,24 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
         if (!s.isEmpty() && !succursales.contains(s)) succursales << s;
     };
     ajouter(idsuc);
-    for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? "
-                                                 "AND id_suc IS NOT NULL AND id_suc <> ''"),
-                                  {idm}))
-        ajouter(texteOuVide(l.value("id_suc")));
+    // The branches of the merchant's products, each the next one the products' index holds after
+    // the one before: a look-up per branch, where a DISTINCT walked every product.
+    for (QString suc;;) {
+        const Lignes l = db.query(QStringLiteral("SELECT id_suc FROM produits WHERE idm = ?1 AND id_suc > ?2 ORDER BY id_suc LIMIT 1"), {idm, suc});
+        if (l.isEmpty()) break;
+        suc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
+        ajouter(suc);
+    }
 
     bilan.execute = true;
     bilan.succursales = int(succursales.size());
-    // Each step, and each slice of the steps that walk the whole branch, is whole in itself: cut
-    // between two of them, the next start runs it all again and finds the done part done.
-    bilan.repares = reparerReportsNegatifs(db, idm);
+    bilan.branches = succursales;
+    // Each step, and each slice of every step, is whole in itself: cut between two of them, the
+    // next start runs it all again and finds the done part done.
+    bilan.repares = reparerReportsNegatifs(db, idm, 400, entreDeux);
     for (const auto& suc : std::as_const(succursales)) {
         ensuite();
-        bilan.paniers += purgerPaniersFantomes(db, suc, idm);
+        bilan.paniers += purgerPaniersFantomes(db, suc, idm, entreDeux);
         ensuite();
         bilan.reports += supprimerReportsPosterieurs(db, suc, idm, entreDeux);
         ensuite();

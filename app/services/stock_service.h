@@ -103,6 +103,13 @@ public:
     // goes to `fiche` when given.
     static bool ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
                                     FicheStock* fiche = nullptr);
+    // The opening balance the engine lays for a cached quantity over a journal (without opening
+    // balances) that explains another figure; nothing when none is to be laid.
+    static std::optional<double> reportAPoser(double quantite, double journal);
+    // The product's opening stock, as its upload carries it: the sum of its live opening
+    // balances, or, while none is laid, the one its next stock write would lay (a product older
+    // than its journal holds its stock in its cache alone).
+    static double reportDuProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm);
     // The columns that the engine's own movements leave empty (texts) or at zero (quantities).
     static QVariantMap champsVidesMouvement();
     // Inserts the product's opening balance as the engine writes it (product row `fiche`: id,
@@ -120,8 +127,10 @@ public:
     // ---- Whole branches ------------------------------------------------------------------------
 
     // Deletes the branch's open cart lines (not a restaurant table's) older than two days or
-    // without a date; returns how many.
-    static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // without a date; returns how many. By slices of `tailleTranche` lines, each found through
+    // the open lines' index; `entreDeux` between two.
+    static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm,
+                                     const std::function<void()>& entreDeux = {});
     // Deletes the opening balances laid after the journal had started, and those that the
     // journal up to their own date already covers; returns how many.
     // Both walk the branch by slices of its barcodes (`tailleTranche` products each, in the order
@@ -139,9 +148,16 @@ public:
     // Sets to zero the negative opening balances of a merchant that contradict the product's
     // stock, then drops the merchant's zero opening balances and recomputes the products it
     // corrected. Returns one {id_suc, barcode} map per corrected opening balance; empty when
-    // `idm` is empty or the first read fails. Later failures undo the whole correction and
-    // reach the caller.
-    static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400);
+    // `idm` is empty or the first read fails. The candidates are read by slices of
+    // `trancheReportsNegatifs` in the order of their ids, through the index of the negative
+    // opening balances (a read that finds none costs a look-up, not a walk of the journal); each
+    // slice is corrected whole, its products' zero balances dropped and their stock recomputed, in
+    // a savepoint of its own, a failure undoing that slice and reaching the caller. `entreDeux`
+    // runs between two slices, and between two slices of the merchant's other zero balances,
+    // dropped once something was corrected.
+    static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400,
+                                                     const std::function<void()>& entreDeux = {});
+    static constexpr int trancheReportsNegatifs = 100;
 
     // After the cached quantities of a branch (or of some of its products) were set from the
     // server: the opening balances become the server's quantity less what the server already
@@ -168,6 +184,14 @@ public:
     // After the journal was purged: opening balances that keep each product at its cached
     // quantity.
     static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // A product received from another device with the opening stock that device holds for it
+    // (reportDuProduit there, sent with the product row): the product's opening balance
+    // becomes that figure, whatever part of the sender's movements has arrived yet, and its cache
+    // is recomputed. Its stock is then the sender's opening stock plus every movement and less
+    // every sale line this device holds, so it reaches the sender's stock once the sender's rows
+    // are all here, however the pages cut them. The balance carries no date: it stands before
+    // every movement of the product, and no repair takes it for one laid after the journal began.
+    static void poserReportRecu(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, double report);
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per
     // branch (the user's and every branch of the merchant's products) ghost carts, late opening
@@ -175,6 +199,7 @@ public:
     // reaches the caller.
     struct BilanGuerison {
         int succursales = 0;
+        QStringList branches;   // the branches treated, in their order
         int paniers = 0;
         int reports = 0;
         QList<QVariantMap> repares;
