@@ -85,12 +85,9 @@ QCoro::Task<> EnvoisJour::envoiProduitsFacture()
                         const QString code = StockService::bcStr(pr.value(QStringLiteral("barcode")));
                         const QString suc = valeurVide(pr.value(QStringLiteral("id_suc"))) ? c.idsuc : texteOuVide(pr.value(QStringLiteral("id_suc")));
                         if (!code.isEmpty() && !suc.isEmpty())
-                            copie[QStringLiteral("_base")] = nombres::lireMontant(
-                                _db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte),0) AS s FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                                            "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
-                                             {c.idm, suc, code})
-                                    .value(0)
-                                    .value(QStringLiteral("s")));
+                            // The opening stock as the background upload sends it: a product whose
+                            // balance is not laid yet holds its stock in its cache alone.
+                            copie[QStringLiteral("_base")] = StockService::reportDuProduit(_db.db(), code, suc, c.idm);
                     } catch (const std::exception&) {
                         // This row goes without its opening stock.
                     }
