@@ -17,7 +17,8 @@ if [ -z "${ZOLT_PONT_SANS_ORCA:-}" ] && command -v openbox >/dev/null 2>&1 && [ 
             XDG_CACHE_HOME="$maison/cache" XDG_RUNTIME_DIR="$maison/execution" GSETTINGS_BACKEND=memory
         exec openbox --sm-disable >"$dossier/openbox.log" 2>&1
     ) &
-    pids="$pids $!"
+    openbox=$!
+    pids="$pids $openbox"
     # The manager is there once it owns the screen's manager selection.
     n=0
     until /usr/bin/python3 -c 'import ctypes, sys
@@ -28,7 +29,14 @@ x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 d = x.XOpenDisplay(None)
 sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"WM_S0", 0)) else 1)' 2>/dev/null; do
         n=$((n + 1))
-        [ $n -lt 200 ] || { echo "openbox ne démarre pas" >&2; cat "$dossier/openbox.log" >&2; break; }
+        # Dead (a zombie until waited for), it never takes the screen.
+        [ "$(cut -d')' -f2 "/proc/$openbox/stat" 2>/dev/null | cut -d' ' -f2)" = Z ] && n=200
+        kill -0 "$openbox" 2>/dev/null || n=200
+        if [ $n -ge 200 ]; then
+            cat "$dossier/openbox.log" "$dossier/xvfb.log" >&2
+            kill -0 "$xvfb" 2>/dev/null || echo "l'affichage $DISPLAY s'est arrêté" >&2
+            environnement_absent "openbox ne démarre pas"
+        fi
         sleep 0.05
     done
     # Orca listens once it has started its registry loop. Slices started side by side on a busy
@@ -60,7 +68,7 @@ sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"WM_S0", 0)) else 
         fi
         kill "$orca" 2>/dev/null
         wait "$orca" 2>/dev/null
-        [ $essai -lt 10 ] || { echo "Orca ne démarre pas" >&2; cat "$dossier/orca.log" >&2; break; }
+        [ $essai -lt 10 ] || { cat "$dossier/orca.log" >&2; environnement_absent "Orca ne démarre pas"; }
         sleep 1
     done
     export ZOLT_PONT_ORCA="$dossier/orca.debug"

@@ -19,9 +19,28 @@ if [ -z "${ZOLT_PONT_BUS:-}" ]; then
     export ZOLT_PONT_LD_PRELOAD="${LD_PRELOAD:-}" ZOLT_PONT_FAKETIME="${FAKETIME:-}" \
         ZOLT_PONT_FAKETIME_SHARED="${FAKETIME_SHARED:-}"
     unset LD_PRELOAD FAKETIME FAKETIME_SHARED
-    # A session of its own: the bus launcher, the registry and the clients go with it.
-    ZOLT_PONT_BUS=1 exec dbus-run-session -- sh "$0" "$@"
+    # A session of its own: the bus launcher, the registry and the clients go with it. When what
+    # the reader's user has around the program (the display, the accessibility bus, the window
+    # manager, Orca) does not come up, nothing of the program has run yet: the whole of it is
+    # started again in a new session, on a new display, up to three times. Slices started side by
+    # side on a busy machine sometimes get a display or a bus that refuses its first clients for
+    # longer than any wait on it.
+    essai_session=0
+    while :; do
+        essai_session=$((essai_session + 1))
+        ZOLT_PONT_BUS=1 ZOLT_PONT_ESSAI=$essai_session dbus-run-session -- sh "$0" "$@"
+        rc=$?
+        [ $rc -eq 75 ] || exit $rc
+        [ $essai_session -lt 3 ] || { echo "l'environnement du lecteur d'écran ne démarre pas, trois fois : le programme n'est pas lancé" >&2; exit 1; }
+        echo "l'environnement du lecteur d'écran ne démarre pas : il est relancé dans une nouvelle session" >&2
+        sleep 2
+    done
 fi
+# Exit status of a slice whose surroundings did not come up, before its program started.
+environnement_absent() {
+    [ -n "${1:-}" ] && echo "$1" >&2
+    exit 75
+}
 ici=$(cd "$(dirname "$0")" && pwd)
 dossier=$(mktemp -d)
 pids=""
@@ -39,10 +58,11 @@ trap fin EXIT
 
 # The display: Xvfb picks a free number and writes it on the descriptor it is given.
 Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$dossier/affichage" >"$dossier/xvfb.log" 2>&1 &
-pids="$pids $!"
+xvfb=$!
+pids="$pids $xvfb"
 n=0
 while [ ! -s "$dossier/affichage" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
-[ -s "$dossier/affichage" ] || { echo "Xvfb ne démarre pas" >&2; cat "$dossier/xvfb.log" >&2; exit 1; }
+[ -s "$dossier/affichage" ] || { cat "$dossier/xvfb.log" >&2; environnement_absent "Xvfb ne démarre pas"; }
 export DISPLAY=":$(cat "$dossier/affichage")"
 # The display answers a client only once its socket is up: ask as Qt will, through libX11.
 n=0
@@ -51,7 +71,7 @@ x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 sys.exit(0 if x.XOpenDisplay(None) else 1)' 2>/dev/null; do
     n=$((n + 1))
-    [ $n -lt 200 ] || { echo "l'affichage $DISPLAY ne répond pas" >&2; cat "$dossier/xvfb.log" >&2; exit 1; }
+    [ $n -lt 200 ] || { cat "$dossier/xvfb.log" >&2; environnement_absent "l'affichage $DISPLAY ne répond pas"; }
     sleep 0.05
 done
 
@@ -82,10 +102,9 @@ while :; do
         break
     fi
     if [ $lancement -ge 3 ]; then
-        echo "le bus d'accessibilité ne démarre pas (son registre ne répond pas)" >&2
         cat "$dossier/bus.log" >&2
         kill "$bus" 2>/dev/null
-        exit 1
+        environnement_absent "le bus d'accessibilité ne démarre pas (son registre ne répond pas)"
     fi
     echo "le registre du bus d'accessibilité ne répond pas : un autre bus est lancé" >&2
     cat "$dossier/bus.log" >&2
@@ -149,6 +168,8 @@ fi
 # ---- end of the hostile client's launch ----
 wait "$programme"
 rc=$?
+# That status is the surroundings' alone.
+[ $rc -eq 75 ] && rc=1
 # ---- The hostile client's verdict: a call left without an answer within a second fails the slice. ----
 if [ -s "$dossier/sans_reponse" ]; then
     echo "⏱️ Des requêtes d'un client d'accessibilité sont restées sans réponse en 1 s (rôle « nom », objet, requête) :" >&2
