@@ -110,7 +110,11 @@ void Navigateur::presenter(QWidget* ecran)
 void Navigateur::garderFocus()
 {
     QWidget* ecran = courant();
+    // While the window is not the active one (another window over it, a window manager slow to
+    // hand it over), the application has no focus widget: the window still knows which of its
+    // widgets holds its keyboard, and gives it back once active again.
     QWidget* fw = QApplication::focusWidget();
+    if (!fw && ecran) fw = ecran->window()->focusWidget();
     if (ecran && fw && ecran->isAncestorOf(fw)) ecran->setProperty(focusGarde, QVariant::fromValue(QPointer<QWidget>(fw)));
 }
 

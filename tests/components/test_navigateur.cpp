@@ -1,6 +1,8 @@
 #include "components/feuille_bas.h"
 #include "components/navigateur.h"
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -113,6 +115,36 @@ TEST_F(NavigateurNomme, UneFeuilleEstNommeeParLeTitreQuElleMontre)
         f->ouvrir();
         EXPECT_EQ(f->accessibleName(), QString::fromUtf8(c.titre));
         delete f;
+    }
+}
+// Closed, a screen gives the keyboard back to the control that opened it, even while the window is
+// not the active one: the application then knows no focus widget, the window still does.
+TEST_F(NavigateurNomme, LeClavierRevientSurLeBoutonQuiAOuvertMemeFenetreInactive)
+{
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "fenêtre active" : "fenêtre inactive");
+        auto* accueil = new QWidget;
+        accueil->setAccessibleName(QStringLiteral("Accueil"));
+        auto* l = new QVBoxLayout(accueil);
+        auto* premier = new QPushButton(QStringLiteral("Abonnés"), accueil);
+        auto* second = new QPushButton(QStringLiteral("Tarifs"), accueil);
+        l->addWidget(premier);
+        l->addWidget(second);
+        nav->pushAndRemoveAll(accueil);
+        QWidget autre;
+        if (active) {
+            fenetre.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+        } else {
+            autre.show();
+            autre.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&autre));
+            ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        }
+        second->setFocus(Qt::OtherFocusReason);
+        nav->push(new QWidget);
+        nav->pop();
+        EXPECT_EQ(fenetre.focusWidget(), second);
     }
 }
 }
