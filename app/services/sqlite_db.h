@@ -135,9 +135,25 @@ public:
     // function stops it. For the checks that a write visits only the rows it touches.
     static void observerPas(std::function<void(const PasInstruction&)> f);
 
-    // True while a connection of this process waits for a lock another one holds (it asked again
-    // within the last two milliseconds): a long work lets it go before its next batch.
-    static bool unEcrivainAttend();
+    // How many writers of this process wait for the write lock now: those in SQLite's busy wait
+    // (from their first try until their statement returns), and those that wait with the event
+    // loop turning (AttenteDuVerrou). A long work lets every one of them in before its next batch,
+    // whatever their thread's pace.
+    static int ecrivainsEnAttente();
+    // Counts its thread as waiting for the write lock from its making until `obtenu()` (the
+    // lock taken) or its end: for a writer that waits without blocking its thread.
+    class AttenteDuVerrou {
+    public:
+        AttenteDuVerrou();
+        ~AttenteDuVerrou() { obtenu(); }
+        AttenteDuVerrou(const AttenteDuVerrou&) = delete;
+        AttenteDuVerrou& operator=(const AttenteDuVerrou&) = delete;
+        void obtenu();
+    private:
+        bool _compte = true;
+    };
+    // Whether the log's file has grown past `limiteJournal`.
+    bool journalTropLong() const;
 
 private:
     static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);
