@@ -122,7 +122,7 @@ void EcritureParLots::copierJournalEntreLots()
         _db.copierJournalSiTropLong();
         return;
     }
-    if (_db.journalTropLong()) _copie = std::make_unique<QFuture<void>>(SqliteDb::copierJournal(_db.chemin()));
+    if (_db.journalTropLong()) _copie = std::make_unique<QFuture<void>>(SqliteDb::copierJournal(_db.chemin(), false));
 }
 
 bool EcritureParLots::unLotEnCours() { return lotsOuverts.load() > 0; }
@@ -183,8 +183,9 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         attente.reset();
         if (i < n) {
             // The log grown past its limit is copied back by a worker, the window answering
-            // meanwhile, before the next batch starts it again.
-            if (db.journalTropLong()) co_await SqliteDb::copierJournal(db.chemin());
+            // meanwhile, before the next batch starts it again (and cuts its file back). The
+            // copy takes no lock: the other writers go on beside it.
+            if (db.journalTropLong()) co_await SqliteDb::copierJournal(db.chemin(), false);
             co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
         }
     }

@@ -479,9 +479,9 @@ void SqliteDb::fermer()
     _db = nullptr;
 }
 
-QFuture<void> SqliteDb::copierJournal(const QString& chemin)
+QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
 {
-    return QtConcurrent::run([chemin] {
+    return QtConcurrent::run([chemin, vider] {
         sqlite3* c = ouvrirCopieur(chemin);
         if (!c) return;
         // After a long write, or between the paced groups of one: the copy goes round until the
@@ -491,7 +491,7 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin)
         // round, with two flushes of the disk: so it is tried only right after a round that found
         // nothing left to copy, and a commit that comes in between costs it at most those few
         // pages, never the other writers a long wait.
-        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && tailleFichierJournal(chemin) > limiteJournal) {
+        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && vider && tailleFichierJournal(chemin) > limiteJournal) {
             laisserPasserDurables();
             int journal = -1, copiees = -2;
             if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) == SQLITE_OK && journal == copiees)

@@ -114,8 +114,10 @@ public:
     // next batch starts it again from its beginning. Left to grow, the log is cut back only when it starts again, by
     // a commit that then holds the write lock while the system frees hundreds of megabytes.
     void copierJournalSiTropLong();
-    // The same copy, on a worker thread, for any caller that wants one now.
-    static QFuture<void> copierJournal(const QString& chemin);
+    // The same copy, on a worker thread, for any caller that wants one now. With `vider`, a log
+    // copied to its end whose file passed its limit is then emptied, if the write lock is free at
+    // that moment (the emptying holds it); without, the log's next start cuts it back.
+    static QFuture<void> copierJournal(const QString& chemin, bool vider = true);
 
     // Held for the length of a durable write of a small file that a user's action waits for (the
     // preferences' replacement at a checkout): no copy of the log starts a round or a flush
