@@ -137,18 +137,24 @@ void EcritureEnFond(benchmark::State& state)
         lignesEnFond);
 }
 
+// A sheet of `n` products, their barcodes led by `prefixe`.
+QList<LigneImport> feuilleProduits(int n, const char* prefixe)
+{
+    QList<LigneImport> l;
+    for (int i = 0; i < n; ++i)
+        l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", QStringLiteral("Rayon %1").arg(i % 9), "1", "", "Produit",
+                                            QLatin1String(prefixe) + QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')), "USD"}})
+                 .value(0);
+    return l;
+}
+
 void ImportProduits(benchmark::State& state)
 {
     mesurer(
         state, [] {},
         [] {
-            QList<LigneImport> l;
-            for (int i = 0; i < produitsImport; ++i)
-                l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", QStringLiteral("Rayon %1").arg(i % 9), "1", "",
-                                                    "Produit", QStringLiteral("62%1").arg(i, 8, 10, QLatin1Char('0')), "USD"}})
-                         .value(0);
             ProduitsExcelService s(bdd());
-            return bench::executer(s.importer(std::move(l), {})).imported;
+            return bench::executer(s.importer(feuilleProduits(produitsImport, "62"), {})).imported;
         },
         produitsImport);
 }
@@ -300,11 +306,7 @@ void ReceptionPendantImport(benchmark::State& state)
         demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesJournal, aujourdhui()));
         const QVariantMap produitCaisse = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = 'M1' ORDER BY id LIMIT 1")).value(0);
         auCalme();
-        QList<LigneImport> l;
-        for (int i = 0; i < produitsPendantReception; ++i)
-            l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", QStringLiteral("Rayon %1").arg(i % 9), "1", "",
-                                                "Produit", QStringLiteral("63%1").arg(i, 8, 10, QLatin1Char('0')), "USD"}})
-                     .value(0);
+        QList<LigneImport> l = feuilleProduits(produitsPendantReception, "63");
         ProduitsExcelService s(bdd());
         bool enRoute = false, importFini = false;
         auto import = [](ProduitsExcelService& s, QList<LigneImport> l, bool& enRoute, bool& fini) -> QCoro::Task<> {
