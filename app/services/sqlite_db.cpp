@@ -383,15 +383,21 @@ QElapsedTimer& horlogeAttentes()
     return *h;
 }
 thread_local qint64 debutAttenteNs = 0;
-// Writers of this process waiting for the write lock, and whether this thread is one of them
-// (counted once, from its first try in the busy wait until its statement returns).
-std::atomic<int> ecrivainsAttendant{0};
+// Writers of this process in SQLite's busy wait, and whether this thread is one of them (counted
+// once, from its first try until its statement returns); when one of them last tried again.
+// A statement stepped outside this class that waited leaves its thread counted until the
+// thread's next statement here: a count nobody renews within `attenteVivanteNs` is left aside.
+std::atomic<int> ecrivainsBloques{0};
+std::atomic<qint64> dernierEssaiNs{std::numeric_limits<qint64>::min() / 2};
+constexpr qint64 attenteVivanteNs = 200'000'000;
 thread_local bool threadEnAttente = false;
+// Writers that wait with their event loop turning (AttenteDuVerrou).
+std::atomic<int> ecrivainsAnnonces{0};
 void finAttente()
 {
     if (!threadEnAttente) return;
     threadEnAttente = false;
-    ecrivainsAttendant.fetch_sub(1, std::memory_order_release);
+    ecrivainsBloques.fetch_sub(1, std::memory_order_release);
 }
 // How long a writer waits for a lock before SQLite reports it busy. The long works commit every
 // few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
@@ -409,22 +415,29 @@ int attendreLeVerrou(void*, int essais)
     }
     if (!threadEnAttente) {
         threadEnAttente = true;
-        ecrivainsAttendant.fetch_add(1, std::memory_order_acq_rel);
+        ecrivainsBloques.fetch_add(1, std::memory_order_acq_rel);
     }
+    dernierEssaiNs.store(maintenant, std::memory_order_release);
     QThread::usleep(essais < 50 ? 100 : 500);
     return 1;
 }
 }
 
-int SqliteDb::ecrivainsEnAttente() { return ecrivainsAttendant.load(std::memory_order_acquire); }
+int SqliteDb::ecrivainsEnAttente()
+{
+    int n = ecrivainsAnnonces.load(std::memory_order_acquire);
+    const int bloques = ecrivainsBloques.load(std::memory_order_acquire);
+    if (bloques > 0 && horlogeAttentes().nsecsElapsed() - dernierEssaiNs.load(std::memory_order_acquire) < attenteVivanteNs) n += bloques;
+    return n;
+}
 
-SqliteDb::AttenteDuVerrou::AttenteDuVerrou() { ecrivainsAttendant.fetch_add(1, std::memory_order_acq_rel); }
+SqliteDb::AttenteDuVerrou::AttenteDuVerrou() { ecrivainsAnnonces.fetch_add(1, std::memory_order_acq_rel); }
 
 void SqliteDb::AttenteDuVerrou::obtenu()
 {
     if (!_compte) return;
     _compte = false;
-    ecrivainsAttendant.fetch_sub(1, std::memory_order_release);
+    ecrivainsAnnonces.fetch_sub(1, std::memory_order_release);
 }
 
 QString identifiant(const QString& nom)

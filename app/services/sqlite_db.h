@@ -138,9 +138,9 @@ public:
     static void observerPas(std::function<void(const PasInstruction&)> f);
 
     // How many writers of this process wait for the write lock now: those in SQLite's busy wait
-    // (from their first try until their statement returns), and those that wait with the event
-    // loop turning (AttenteDuVerrou). A long work lets every one of them in before its next batch,
-    // whatever their thread's pace.
+    // (from their first try until their statement returns, while one of them tried again within
+    // the last 200 ms), and those that wait with the event loop turning (AttenteDuVerrou). A long
+    // work lets every one of them in before its next batch, whatever their thread's pace.
     static int ecrivainsEnAttente();
     // Counts its thread as waiting for the write lock from its making until `obtenu()` (the
     // lock taken) or its end: for a writer that waits without blocking its thread.

@@ -9,7 +9,9 @@
 #include <QThread>
 #include <atomic>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -211,5 +213,30 @@ TEST_F(EcritureParLotsTest, LEcritureDeLaFenetrePasseApresLeLotEnCoursEtLaFenetr
     }
     EXPECT_EQ(lignesEcrites(), RencontreFenetre::lignes + 1);
     EXPECT_EQ(SqliteDb::ecrivainsEnAttente(), 0);
+}
+}
+
+namespace {
+// A writer that waited in SQLite's busy wait through a statement stepped outside the program's
+// own calls stays counted once its wait is over; nobody tries again for it, so the count is left
+// aside soon after, and a long work's batches do not wait for a writer that is gone.
+TEST_F(EcritureParLotsTest, UnEcrivainQuiNAttendPlusNeRetientPasLesLots)
+{
+    auto& service = base();
+    SqliteDb tient;
+    tient.ouvrir(service.chemin());
+    tient.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    std::atomic<int> rc{-1};
+    std::thread ecrivain([&] {
+        SqliteDb db;
+        db.ouvrir(service.chemin());
+        rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(attendreQue([] { return SqliteDb::ecrivainsEnAttente() == 1; }, 20000));
+    tient.exec(QStringLiteral("COMMIT"));
+    ecrivain.join();
+    EXPECT_EQ(rc, SQLITE_OK);
+    EXPECT_TRUE(attendreQue([] { return SqliteDb::ecrivainsEnAttente() == 0; }, 20000));
 }
 }
