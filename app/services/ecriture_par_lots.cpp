@@ -182,10 +182,16 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         });
         attente.reset();
         if (i < n) {
-            // The log grown past its limit is copied back by a worker, the window answering
-            // meanwhile, before the next batch starts it again (and cuts its file back). The
-            // copy takes no lock: the other writers go on beside it.
-            if (db.journalTropLong()) co_await SqliteDb::copierJournal(db.chemin(), false);
+            // The log grown past its limit is copied back before the next batch starts it again
+            // (and cuts its file back); the copy takes no lock. Alone, it is quickest here. Beside
+            // a worker's batches, which keep the log short themselves, the copy that remains is
+            // made by a worker, the window answering meanwhile.
+            if (db.journalTropLong()) {
+                if (unLotEnCours())
+                    co_await SqliteDb::copierJournal(db.chemin(), false);
+                else
+                    db.copierJournalSiTropLong();
+            }
             co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
         }
     }
