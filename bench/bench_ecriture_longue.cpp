@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -449,6 +450,7 @@ struct Mesure {
     bench::Veilleur* veilleur = nullptr;
     Scene* scene = nullptr;
     double ms = 0, arretPendantMs = 0, arretApresMs = 0;
+    double journalMaxMo = 0;   // the log's file at its largest while the long write ran
     bool fini = false;
     QString erreur;
     qint64 lignes = 0;
@@ -511,8 +513,16 @@ Mesure mesurer(const Longue& longue, Scene* scene)
     if (scene) scene->horloge.start();
     m.depuis.start();
     const TraceLente trace(m.depuis);
+    // The log's file, looked at every 10 ms while the long write runs.
+    const QString cheminJournal = bdd().chemin() + QStringLiteral("-wal");
+    QTimer journal;
+    QObject::connect(&journal, &QTimer::timeout, [&m, &cheminJournal] {
+        if (!m.fini) m.journalMaxMo = std::max(m.journalMaxMo, QFileInfo(cheminJournal).size() / 1048576.0);
+    });
+    journal.start(10);
     longue(&m, premier);
     while (!m.fini) bench::attendreEvenement();
+    journal.stop();
     if (scene) {
         QElapsedTimer regard;
         regard.start();
@@ -641,6 +651,8 @@ void imprimer(const QString& titre, const Mesure& seule, const Mesure& avec, con
     ecrire(QStringLiteral("  %1 — seule %2, avec les écrivains %3 : x%4 (borne x%5) %6")
                .arg(titre, enMs(seule.ms), enMs(avec.ms), QLocale(QLocale::French).toString(ratio, 'f', 2),
                     QLocale(QLocale::French).toString(borneRatio, 'f', 1), ratio <= borneRatio ? QStringLiteral("— tenue") : QStringLiteral("— DÉPASSÉE")));
+    ecrire(QStringLiteral("  journal au plus haut pendant l'écriture : %1 Mo seule, %2 Mo avec les écrivains")
+               .arg(QLocale(QLocale::French).toString(seule.journalMaxMo, 'f', 0), QLocale(QLocale::French).toString(avec.journalMaxMo, 'f', 0)));
     ecrire(QStringLiteral("  plus long arrêt de la fenêtre pendant l'écriture : %1 seule, %2 avec les écrivains (borne %3) %4 ; après la fin : %5")
                .arg(enMs(seule.arretPendantMs), enMs(avec.arretPendantMs), enMs(borneArretMs),
                     avec.arretPendantMs <= borneArretMs ? QStringLiteral("— tenue") : QStringLiteral("— DÉPASSÉE"), enMs(avec.arretApresMs)));

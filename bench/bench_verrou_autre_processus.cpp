@@ -23,9 +23,11 @@
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
+#include "ventes/ventes_serveur_donnees.h"
 #include <QApplication>
 #include <QJsonObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -135,18 +137,24 @@ void EcritureEnFond(benchmark::State& state)
         lignesEnFond);
 }
 
+// A sheet of `n` products, their barcodes led by `prefixe`.
+QList<LigneImport> feuilleProduits(int n, const char* prefixe)
+{
+    QList<LigneImport> l;
+    for (int i = 0; i < n; ++i)
+        l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", QStringLiteral("Rayon %1").arg(i % 9), "1", "", "Produit",
+                                            QLatin1String(prefixe) + QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')), "USD"}})
+                 .value(0);
+    return l;
+}
+
 void ImportProduits(benchmark::State& state)
 {
     mesurer(
         state, [] {},
         [] {
-            QList<LigneImport> l;
-            for (int i = 0; i < produitsImport; ++i)
-                l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", QStringLiteral("Rayon %1").arg(i % 9), "1", "",
-                                                    "Produit", QStringLiteral("62%1").arg(i, 8, 10, QLatin1Char('0')), "USD"}})
-                         .value(0);
             ProduitsExcelService s(bdd());
-            return bench::executer(s.importer(std::move(l), {})).imported;
+            return bench::executer(s.importer(feuilleProduits(produitsImport, "62"), {})).imported;
         },
         produitsImport);
 }
@@ -286,6 +294,56 @@ void ReceptionJournal(benchmark::State& state)
         lignesJournal);
 }
 
+// The same reception on the window's thread while a products import runs in a worker, and a till
+// add every 100 ms beside both: the window's longest stall and the slowest add, over the reception.
+const int produitsPendantReception = bench::taille("BENCH_VERROU_IMPORT_RECEPTION", 200'000);
+
+void ReceptionPendantImport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Maison maison;
+        test::produitsAvecJournal(bdd().db(), produitsJournal, mouvementsParProduit, 1);
+        demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesJournal, aujourdhui()));
+        const QVariantMap produitCaisse = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = 'M1' ORDER BY id LIMIT 1")).value(0);
+        auCalme();
+        QList<LigneImport> l = feuilleProduits(produitsPendantReception, "63");
+        ProduitsExcelService s(bdd());
+        bool enRoute = false, importFini = false;
+        auto import = [](ProduitsExcelService& s, QList<LigneImport> l, bool& enRoute, bool& fini) -> QCoro::Task<> {
+            co_await s.importer(std::move(l), [&enRoute](int, int) { enRoute = true; });
+            fini = true;
+        }(s, std::move(l), enRoute, importFini);
+        while (!enRoute) bench::attendreEvenement();
+        bench::Veilleur v;
+        double caisseMaxMs = 0;
+        int ajouts = 0;
+        QTimer caisse;
+        QObject::connect(&caisse, &QTimer::timeout, [&] {
+            QElapsedTimer t;
+            t.start();
+            VentesServeurDonnees::ajouterRapide(produitCaisse);
+            caisseMaxMs = std::max(caisseMaxMs, t.nsecsElapsed() / 1e6);
+            ++ajouts;
+        });
+        caisse.start(100);
+        QElapsedTimer reception;
+        reception.start();
+        PreferencesService::instance().init().remove(JournalPullService::cleDelta("M1", "S1"));
+        bench::executer(JournalPullService::instance().pullDelta(true));
+        const double receptionMs = reception.nsecsElapsed() / 1e6;
+        const double arretMs = v.relever();
+        caisse.stop();
+        const bool importPendantToute = !importFini;
+        bench::executer(std::move(import));
+        if (ventesRecuesIci() != lignesJournal) state.SkipWithError("la réception n'a pas tout écrit");
+        state.SetIterationTime(receptionMs / 1000);
+        state.counters["arret_fenetre_ms"] = arretMs;
+        state.counters["ajout_caisse_max_ms"] = caisseMaxMs;
+        state.counters["ajouts_caisse"] = ajouts;
+        state.counters["import_pendant_toute"] = importPendantToute ? 1 : 0;
+    }
+}
+
 // Products of branch S1, each of its own barcode, with a stock the server counts.
 void produitsServeur() { demo::stockerLignes(*serveurCourant, "produits", "M1", test::produitsDuServeur(lignesRecues)); }
 int produitsIci() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'")).toInt(); }
@@ -341,6 +399,7 @@ int main(int argc, char** argv)
         {QStringLiteral("fusion de %1 ventes reçues").arg(lignesRecues), FusionVentesRecues},
         {QStringLiteral("réception du journal, %1 ventes sur %2 produits de %3 mouvements").arg(lignesJournal).arg(produitsJournal).arg(mouvementsParProduit),
          ReceptionJournal},
+        {QStringLiteral("réception du journal pendant un import de %1 produits").arg(produitsPendantReception), ReceptionPendantImport},
         {QStringLiteral("copie en ligne de %1 produits").arg(lignesRecues), CopieProduitsEnLigne},
         {QStringLiteral("étape Produits de l'import, %1 produits").arg(lignesRecues), EtapeProduitsImport},
         {QStringLiteral("étape Ventes de l'import, %1 ventes").arg(lignesRecues), EtapeVentesImport},

@@ -1,9 +1,13 @@
 #include "services/ecriture_par_lots.h"
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
+#include <QFuture>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 namespace zolt {
@@ -11,6 +15,10 @@ namespace zolt {
 namespace {
 // Read by the workers' threads as well as the window's.
 std::atomic<int> unitesParLotFixees{0};
+// Batches of this process's workers holding the write lock now.
+std::atomic<int> lotsOuverts{0};
+// Batches of this process's workers committed so far, for the checks that count them.
+std::atomic<qint64> lotsCommis{0};
 
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
 // age.
@@ -29,30 +37,60 @@ int EcritureParLots::unitesParLot() { return unitesParLotFixees.load(); }
 
 EcritureParLots::~EcritureParLots()
 {
-    if (!_ouvert) return;
-    try {
-        _db.exec(QStringLiteral("ROLLBACK"));
-    } catch (...) {
+    if (_ouvert) {
+        try {
+            _db.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        fermer();
     }
+    // The copier reads the file this work's caller may remove next.
+    if (_copie) _copie->waitForFinished();
 }
 
 void EcritureParLots::commencer()
 {
     _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     _ouvert = true;
+    lotsOuverts.fetch_add(1);
     _unites = 0;
     _depuis.start();
+}
+
+void EcritureParLots::fermer()
+{
+    if (!_ouvert) return;
+    _ouvert = false;
+    lotsOuverts.fetch_sub(1);
+}
+
+void EcritureParLots::commettre()
+{
+    try {
+        _db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A commit that failed may leave the transaction open, to be rolled back.
+        if (!_db.dansTransaction()) fermer();
+        throw;
+    }
+    fermer();
+    ++_lots;
+    lotsCommis.fetch_add(1);
 }
 
 bool EcritureParLots::point()
 {
     if (!_ouvert) return false;
     ++_unites;
-    if (!lotPlein(_unites, _depuis, _dureeMs)) return false;
-    _db.exec(QStringLiteral("COMMIT"));
-    _ouvert = false;
-    ++_lots;
+    // By its time, a batch also ends early, once it has held the lock for a short share, when a
+    // writer of this process waits for it: the window's writes (a till's add, a local-network
+    // answer) then wait for that share, not for a whole batch.
+    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && SqliteDb::ecrivainsEnAttente() > 0 &&
+                         _depuis.elapsed() >= dureeLotAttenduMs;
+    if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
+    commettre();
     laisserPasser();
+    copierJournalEntreLots();
     commencer();
     return true;
 }
@@ -60,45 +98,100 @@ bool EcritureParLots::point()
 void EcritureParLots::valider()
 {
     if (!_ouvert) return;
-    _db.exec(QStringLiteral("COMMIT"));
-    _ouvert = false;
-    ++_lots;
+    commettre();
 }
 
 void EcritureParLots::annuler()
 {
     if (!_ouvert) return;
-    _ouvert = false;
+    fermer();
     _db.exec(QStringLiteral("ROLLBACK"));
 }
 
+void EcritureParLots::copierJournalEntreLots()
+{
+    // Each batch adds its pages to the log, and SQLite starts it again from its beginning only
+    // when a batch begins with all of it copied into the file, which a copy made beside a stream
+    // of batches never reaches: left to itself the log would grow by the whole work. Once it has
+    // grown past its limit, a copier copies it while the batches go on; once that copy is over,
+    // the few pages the batches added meanwhile are copied here, with the lock free, and the next
+    // batch starts the log again.
+    if (_copie && !_copie->isFinished()) return;
+    if (_copie) {
+        _copie.reset();
+        _db.copierJournalSiTropLong();
+        return;
+    }
+    if (_db.journalTropLong()) _copie = std::make_unique<QFuture<void>>(SqliteDb::copierJournal(_db.chemin(), false));
+}
+
+bool EcritureParLots::unLotEnCours() { return lotsOuverts.load() > 0; }
+qint64 EcritureParLots::lotsCommisDesTravaux() { return lotsCommis.load(); }
+
 void EcritureParLots::laisserPasser()
 {
-    // A writer of this process that met the batch is asking SQLite for the lock again every
-    // fraction of a millisecond: it goes before the next batch. Bounded, so that a connection
-    // that waits for something else than this work cannot hold it for good.
-    QElapsedTimer attente;
-    attente.start();
-    while (SqliteDb::unEcrivainAttend() && attente.elapsed() < 200) QThread::usleep(300);
+    // The writers of this process that met the batch, in SQLite's busy wait or waiting with the
+    // window turning, go before the next batch, however slow their thread is to try again.
+    // Bounded, so that a writer that waits for something else than this work cannot hold it for
+    // good. Then the lock stays free a moment for those of other processes.
+    auto attendreLesEcrivains = [] {
+        QElapsedTimer attente;
+        attente.start();
+        while (SqliteDb::ecrivainsEnAttente() > 0 && attente.elapsed() < attenteEcrivainsMaxMs) QThread::usleep(200);
+    };
+    attendreLesEcrivains();
     QThread::usleep(pauseEntreLotsUs);
+    attendreLesEcrivains();
 }
 
 QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite)
 {
+    SqliteDb& db = DatabaseService::instance().db();
     qsizetype i = 0;
     while (i < n) {
+        // A worker's batch holds the lock: its end is awaited with the window answering, this
+        // batch counted as waiting so that the worker lets it in before its next one. Blocked
+        // in SQLite's busy wait instead, the window would not answer for that batch and then
+        // for its own. A work that holds the lock for seconds (one made of a single batch) is
+        // then waited for as any writer waits, in SQLite's busy wait, which ends by a refusal.
+        std::optional<SqliteDb::AttenteDuVerrou> attente;
+        if (unLotEnCours()) {
+            attente.emplace();
+            QElapsedTimer depuis;
+            depuis.start();
+            while (unLotEnCours() && depuis.elapsed() < attenteFenetreMaxMs) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
         QElapsedTimer lot;
         lot.start();
         int unites = 0;
+        qint64 plusLongueNs = 0;   // the longest unit of this batch so far
         DatabaseService::instance().transaction([&](Transaction&) {
+            attente.reset();
             while (i < n) {
+                const qint64 avant = lot.nsecsElapsed();
                 unite(i);
                 ++i;
-                if (lotPlein(++unites, lot, dureeLotFenetreMs)) break;
+                ++unites;
+                plusLongueNs = std::max(plusLongueNs, lot.nsecsElapsed() - avant);
+                // By its time, the batch also ends before a unit that would take it past its
+                // share, as long as the longest so far.
+                if (unitesParLotFixees.load() > 0 ? unites >= unitesParLotFixees.load()
+                                                  : lot.nsecsElapsed() + plusLongueNs >= qint64(dureeLotFenetreMs) * 1'000'000)
+                    break;
             }
         });
+        attente.reset();
         if (i < n) {
-            DatabaseService::instance().db().copierJournalSiTropLong();
+            // The log grown past its limit is copied back before the next batch starts it again
+            // (and cuts its file back); the copy takes no lock. Alone, it is quickest here. Beside
+            // a worker's batches, which keep the log short themselves, the copy that remains is
+            // made by a worker, the window answering meanwhile.
+            if (db.journalTropLong()) {
+                if (unLotEnCours())
+                    co_await SqliteDb::copierJournal(db.chemin(), false);
+                else
+                    db.copierJournalSiTropLong();
+            }
             co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
         }
     }

@@ -1,7 +1,11 @@
 #pragma once
 #include <QElapsedTimer>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
+
+template <typename T>
+class QFuture;
 
 namespace zolt {
 
@@ -19,6 +23,8 @@ class EcritureParLots {
 public:
     static constexpr int dureeLotMs = 50;
     static constexpr int pauseEntreLotsUs = 3000;
+    // A batch a writer of this process waits for ends once it has held the lock this long.
+    static constexpr int dureeLotAttenduMs = 15;
     // On the window's thread a batch is also a moment the window does not answer: shorter.
     static constexpr int dureeLotFenetreMs = 40;
 
@@ -51,21 +57,37 @@ public:
 
     // Lets the writers waiting for the lock in this process go, then leaves it free a moment.
     static void laisserPasser();
+    // How long a batch's end waits at most for the writers of this process to take the lock.
+    static constexpr int attenteEcrivainsMaxMs = 1000;
+    // How long a long work of the window's waits for a worker's batch with the event loop turning.
+    static constexpr int attenteFenetreMaxMs = 5000;
+    // Whether a batch of a worker of this process holds the write lock now.
+    static bool unLotEnCours();
+    // Batches the workers of this process committed since it started.
+    static qint64 lotsCommisDesTravaux();
 
     // On the window's thread, with the program's connection: runs `unite(i)` for i from 0 to n - 1
     // (each a whole unit: a row and what it moves), in transactions of about `dureeLotFenetreMs` each;
     // between two of them the event loop turns (the window paints, answers, runs its timers and
-    // its queued calls) and the lock stays free a few milliseconds for the other writers. Never
+    // its queued calls) and the lock stays free a few milliseconds for the other writers. A
+    // worker's batch that holds the lock is waited for with the event loop turning, and lets this
+    // batch in before its next one: the window waits for one batch at most, and answers meanwhile. Never
     // inside a transaction of the caller's. A failure undoes the batch in progress and reaches
     // the caller; the batches before it stay, so the units must be ones a re-run finds done.
     static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
 
 private:
+    void commettre();
+    // The batch is over (committed or rolled back).
+    void fermer();
+    // Between two batches: keeps the log from growing by the whole work.
+    void copierJournalEntreLots();
     SqliteDb& _db;
     int _dureeMs;
     bool _ouvert = false;
     int _lots = 0;
     int _unites = 0;   // units of this batch so far, when batches are counted in units
     QElapsedTimer _depuis;
+    std::unique_ptr<QFuture<void>> _copie;   // the copy of the log in flight, if any
 };
 }

@@ -8,6 +8,7 @@
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
+#include "services/travail_en_fond.h"
 #include <QJsonArray>
 
 namespace zolt {
@@ -114,22 +115,44 @@ QCoro::Task<std::optional<QJsonObject>> MirrorService::post(QString action, QStr
 {
     ChampsFormulaire champs = champsDe("action", action, "idm", idm, "id_suc", idsuc);
     champs += extra;
-    const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/api_dashboard_import.php"), champs, std::chrono::seconds(90));
+    ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/api_dashboard_import.php"), champs, std::chrono::seconds(90));
     if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-    QJsonObject o;
-    QString erreur;
-    if (!ApiHttp::lireJsonStrict(r.corps, o, &erreur)) throw std::runtime_error(erreur.toStdString());
-    co_return o;
+    // A copy's answer holds up to hundreds of thousands of rows: read in a worker, the window
+    // answering meanwhile (read here it stopped the window for half a second).
+    struct Lu {
+        QJsonObject o;
+        QString erreur;
+        bool ok = false;
+    };
+    Lu lu = co_await calculerEnFond([corps = std::move(r.corps)] {
+        Lu l;
+        l.ok = ApiHttp::lireJsonStrict(corps, l.o, &l.erreur);
+        return l;
+    });
+    if (!lu.ok) throw std::runtime_error(lu.erreur.toStdString());
+    co_return std::move(lu.o);
+}
+
+namespace {
+// The rows of an answer's `data`, made in a worker; the answer is freed there too.
+QCoro::Task<QList<QVariantMap>> lignesDe(QJsonObject o)
+{
+    co_return co_await calculerEnFond([o = std::move(o)]() mutable {
+        QList<QVariantMap> l = FusionLignes::depuisJson(o.value(QStringLiteral("data")).toArray());
+        o = QJsonObject();
+        return l;
+    });
+}
 }
 
 QCoro::Task<QList<QVariantMap>> MirrorService::lire(QString action, QString idm, QString idsuc, Fenetre fenetre)
 {
     QList<QPair<QString, QString>> extra;
     if (fenetre) extra = champsDe("start_date", fenetre->first, "end_date", fenetre->second);
-    const auto o = co_await post(action, idm, idsuc, extra);
+    auto o = co_await post(action, idm, idsuc, extra);
     if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
         co_return QList<QVariantMap>{};
-    co_return FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
+    co_return co_await lignesDe(std::move(*o));
 }
 
 QStringList MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc)
@@ -161,14 +184,15 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
     auto& p = PreferencesService::instance().init();
     const QString curseur = p.texte(cleMaj(idm, idsuc));
     if (!complet) {
-        const auto o = co_await post(QStringLiteral("get_produits_depuis"), idm, idsuc, champsDe("depuis", curseur));
+        auto o = co_await post(QStringLiteral("get_produits_depuis"), idm, idsuc, champsDe("depuis", curseur));
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
             co_return QList<QVariantMap>{};
         if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) {
             auto complet = co_await importProduits(true, idm, idsuc);
             co_return complet;
         }
-        const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
+        const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
+        const auto lignes = co_await lignesDe(std::move(*o));
         if (!lignes.isEmpty()) {
             // By groups of products, each written with its opening balances in one short
             // transaction: a change cut by a kill is whole or absent, and the next download of
@@ -180,14 +204,14 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
             });
             journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
         }
-        const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
         if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
         co_return lignes;
     }
-    const auto o = co_await post(QStringLiteral("get_produits"), idm, idsuc);
+    auto o = co_await post(QStringLiteral("get_produits"), idm, idsuc);
     if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
         co_return QList<QVariantMap>{};
-    const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
+    const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
+    const auto lignes = co_await lignesDe(std::move(*o));
     if (!lignes.isEmpty()) {
         // The products by their barcode in short transactions, then the branch's opening
         // balances slice by slice: cut by a kill, the next complete copy writes them again.
@@ -195,7 +219,6 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { upsertProduit(f, lignes.at(i), idm, idsuc); });
         co_await StockService::reconstruireBaselineSurLaFenetre(idsuc, idm);
     }
-    const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
     if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
     p.setInt(cleComplet(idm, idsuc), Horloge::msDepuisEpoque());
     journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
@@ -204,7 +227,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
 
 QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, QString cleImposee)
 {
-    const auto lignes = co_await lire(action, idm, idsuc, fenetre);
+    auto lignes = co_await lire(action, idm, idsuc, fenetre);
     if (lignes.isEmpty()) co_return;
     SqliteDb& db = DatabaseService::instance().db();
     FusionLignes f(db, table);
@@ -247,13 +270,14 @@ QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString 
     }
     // Rows by their key, so that a merge cut between two batches is completed by the next one.
     co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { ligne(lignes.at(i)); });
+    libererEnFond(std::move(lignes));
 }
 
 // Rows keyed by `iu`. The journals are matched on the branch and the canonical barcode too,
 // keep only their own columns, and never take an opening balance.
 QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, bool journal)
 {
-    const auto lignes = co_await lire(action, idm, idsuc, fenetre);
+    auto lignes = co_await lire(action, idm, idsuc, fenetre);
     if (lignes.isEmpty()) co_return;
     FusionLignes f(DatabaseService::instance().db(), table);
     if (!f.existe()) co_return;
@@ -276,6 +300,8 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
             f.fusionner({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
     });
+    // Freed in a worker: a hundred thousand rows took the window's thread tens of milliseconds.
+    libererEnFond(std::move(lignes));
 }
 
 QCoro::Task<> MirrorService::importSilencieux()

@@ -372,9 +372,7 @@ void SqliteDb::observerPas(std::function<void(const PasInstruction&)> f)
 }
 
 namespace {
-// When a connection of this process last asked SQLite again for a lock another one held
-// (monotonic nanoseconds), and since when this wait began. A long work's batches read it between
-// two batches: a writer that asked during a batch goes before the next one.
+// Since when this thread's wait for a lock began (monotonic nanoseconds).
 QElapsedTimer& horlogeAttentes()
 {
     static QElapsedTimer* h = [] {
@@ -384,8 +382,23 @@ QElapsedTimer& horlogeAttentes()
     }();
     return *h;
 }
-std::atomic<qint64> derniereAttenteNs{std::numeric_limits<qint64>::min() / 2};
 thread_local qint64 debutAttenteNs = 0;
+// Writers of this process in SQLite's busy wait, and whether this thread is one of them (counted
+// once, from its first try until its statement returns); when one of them last tried again.
+// A statement stepped outside this class that waited leaves its thread counted until the
+// thread's next statement here: a count nobody renews within `attenteVivanteNs` is left aside.
+std::atomic<int> ecrivainsBloques{0};
+std::atomic<qint64> dernierEssaiNs{std::numeric_limits<qint64>::min() / 2};
+constexpr qint64 attenteVivanteNs = 200'000'000;
+thread_local bool threadEnAttente = false;
+// Writers that wait with their event loop turning (AttenteDuVerrou).
+std::atomic<int> ecrivainsAnnonces{0};
+void finAttente()
+{
+    if (!threadEnAttente) return;
+    threadEnAttente = false;
+    ecrivainsBloques.fetch_sub(1, std::memory_order_release);
+}
 // How long a writer waits for a lock before SQLite reports it busy. The long works commit every
 // few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
 constexpr qint64 attenteMaxNs = 5'000'000'000;
@@ -396,16 +409,35 @@ int attendreLeVerrou(void*, int essais)
 {
     const qint64 maintenant = horlogeAttentes().nsecsElapsed();
     if (essais == 0) debutAttenteNs = maintenant;
-    if (maintenant - debutAttenteNs >= attenteMaxNs) return 0;
-    derniereAttenteNs.store(maintenant, std::memory_order_relaxed);
+    if (maintenant - debutAttenteNs >= attenteMaxNs) {
+        finAttente();
+        return 0;
+    }
+    if (!threadEnAttente) {
+        threadEnAttente = true;
+        ecrivainsBloques.fetch_add(1, std::memory_order_acq_rel);
+    }
+    dernierEssaiNs.store(maintenant, std::memory_order_release);
     QThread::usleep(essais < 50 ? 100 : 500);
     return 1;
 }
 }
 
-bool SqliteDb::unEcrivainAttend()
+int SqliteDb::ecrivainsEnAttente()
 {
-    return horlogeAttentes().nsecsElapsed() - derniereAttenteNs.load(std::memory_order_relaxed) < 2'000'000;
+    int n = ecrivainsAnnonces.load(std::memory_order_acquire);
+    const int bloques = ecrivainsBloques.load(std::memory_order_acquire);
+    if (bloques > 0 && horlogeAttentes().nsecsElapsed() - dernierEssaiNs.load(std::memory_order_acquire) < attenteVivanteNs) n += bloques;
+    return n;
+}
+
+SqliteDb::AttenteDuVerrou::AttenteDuVerrou() { ecrivainsAnnonces.fetch_add(1, std::memory_order_acq_rel); }
+
+void SqliteDb::AttenteDuVerrou::obtenu()
+{
+    if (!_compte) return;
+    _compte = false;
+    ecrivainsAnnonces.fetch_sub(1, std::memory_order_release);
 }
 
 QString identifiant(const QString& nom)
@@ -460,9 +492,9 @@ void SqliteDb::fermer()
     _db = nullptr;
 }
 
-QFuture<void> SqliteDb::copierJournal(const QString& chemin)
+QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
 {
-    return QtConcurrent::run([chemin] {
+    return QtConcurrent::run([chemin, vider] {
         sqlite3* c = ouvrirCopieur(chemin);
         if (!c) return;
         // After a long write, or between the paced groups of one: the copy goes round until the
@@ -472,7 +504,7 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin)
         // round, with two flushes of the disk: so it is tried only right after a round that found
         // nothing left to copy, and a commit that comes in between costs it at most those few
         // pages, never the other writers a long wait.
-        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && tailleFichierJournal(chemin) > limiteJournal) {
+        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && vider && tailleFichierJournal(chemin) > limiteJournal) {
             laisserPasserDurables();
             int journal = -1, copiees = -2;
             if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) == SQLITE_OK && journal == copiees)
@@ -537,9 +569,11 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     return SQLITE_OK;
 }
 
+bool SqliteDb::journalTropLong() const { return _db && !_chemin.isEmpty() && tailleFichierJournal(_chemin) > limiteJournal; }
+
 void SqliteDb::copierJournalSiTropLong()
 {
-    if (!_db || _chemin.isEmpty() || tailleFichierJournal(_chemin) <= limiteJournal) return;
+    if (!journalTropLong()) return;
     // A copy of the log never takes the write lock; one already running leaves this one busy.
     attendreCopieJournal();
     sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -567,6 +601,7 @@ void SqliteDb::exec(const QString& sql)
     if (!_db) echouer(SQLITE_MISUSE);
     char* err = nullptr;
     const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    finAttente();
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString();
         sqlite3_free(err);
@@ -651,6 +686,7 @@ Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
     for (int c = 0; c < n; ++c) noms.append(QString::fromUtf8(sqlite3_column_name(st, c)));
     for (;;) {
         const int rc = sqlite3_step(st);
+        finAttente();
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
         Ligne ligne;
@@ -681,6 +717,7 @@ void SqliteDb::parcourir(const QString& sql, const QVariantList& args, const std
     lier(st, args);
     for (;;) {
         const int rc = sqlite3_step(st);
+        finAttente();
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
         f(st);

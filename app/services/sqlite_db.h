@@ -114,8 +114,10 @@ public:
     // next batch starts it again from its beginning. Left to grow, the log is cut back only when it starts again, by
     // a commit that then holds the write lock while the system frees hundreds of megabytes.
     void copierJournalSiTropLong();
-    // The same copy, on a worker thread, for any caller that wants one now.
-    static QFuture<void> copierJournal(const QString& chemin);
+    // The same copy, on a worker thread, for any caller that wants one now. With `vider`, a log
+    // copied to its end whose file passed its limit is then emptied, if the write lock is free at
+    // that moment (the emptying holds it); without, the log's next start cuts it back.
+    static QFuture<void> copierJournal(const QString& chemin, bool vider = true);
 
     // Held for the length of a durable write of a small file that a user's action waits for (the
     // preferences' replacement at a checkout): no copy of the log starts a round or a flush
@@ -135,9 +137,25 @@ public:
     // function stops it. For the checks that a write visits only the rows it touches.
     static void observerPas(std::function<void(const PasInstruction&)> f);
 
-    // True while a connection of this process waits for a lock another one holds (it asked again
-    // within the last two milliseconds): a long work lets it go before its next batch.
-    static bool unEcrivainAttend();
+    // How many writers of this process wait for the write lock now: those in SQLite's busy wait
+    // (from their first try until their statement returns, while one of them tried again within
+    // the last 200 ms), and those that wait with the event loop turning (AttenteDuVerrou). A long
+    // work lets every one of them in before its next batch, whatever their thread's pace.
+    static int ecrivainsEnAttente();
+    // Counts its thread as waiting for the write lock from its making until `obtenu()` (the
+    // lock taken) or its end: for a writer that waits without blocking its thread.
+    class AttenteDuVerrou {
+    public:
+        AttenteDuVerrou();
+        ~AttenteDuVerrou() { obtenu(); }
+        AttenteDuVerrou(const AttenteDuVerrou&) = delete;
+        AttenteDuVerrou& operator=(const AttenteDuVerrou&) = delete;
+        void obtenu();
+    private:
+        bool _compte = true;
+    };
+    // Whether the log's file has grown past `limiteJournal`.
+    bool journalTropLong() const;
 
 private:
     static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);

@@ -5,7 +5,13 @@
 #include "sonde_verrou.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -93,5 +99,144 @@ TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMac
     auto entiere = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) { return ecrireLignes(t, 0, 10000, 9999); });
     EXPECT_THROW(attendre(std::move(entiere)), std::runtime_error);
     EXPECT_EQ(lignesEcrites(), 0);
+}
+}
+
+namespace {
+// The window's writes beside a worker's batches. The worker, in the middle of one of its batches,
+// asks the window for a write and goes on once the window waits for the lock: the window's write
+// lands right after that batch, before the worker's next one, whatever the pace of either thread.
+// Counted by the batches the worker committed when the window wrote: k before it, the rest after.
+struct RencontreFenetre {
+    static constexpr int lignes = 400;
+    static constexpr int parLot = 20;   // twenty batches
+    static constexpr int demandeA = 110;   // in the sixth batch: five committed before it
+    qint64 base = EcritureParLots::lotsCommisDesTravaux();
+    std::atomic<qint64> aLaDemande{-1};
+    std::atomic<qint64> aLEcriture{-1};
+    std::atomic<bool> attenteVue{false};
+    std::atomic<bool> fenetreAReponduPendantLAttente{false};
+    QObject relais;
+
+    qint64 commis() const { return EcritureParLots::lotsCommisDesTravaux() - base; }
+
+    // Waits, in the worker, for `vrai` (bounded far beyond any machine's pace: a failure shows as
+    // a flag left down, not as a test that hangs).
+    template <class F> static bool attendreQue(F vrai)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!vrai()) {
+            if (t.elapsed() > 20'000) return false;
+            QThread::usleep(200);
+        }
+        return true;
+    }
+
+    // The worker's rows; at `demandeA`, `demander` is queued to the window.
+    template <class D> int travail(Transaction& t, D demander, bool verifierReponse)
+    {
+        for (int i = 0; i < lignes; ++i) {
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, 'travail')"), {QStringLiteral("T%1").arg(i)});
+            if (i == demandeA) {
+                aLaDemande = commis();
+                QMetaObject::invokeMethod(&relais, demander, Qt::QueuedConnection);
+                attenteVue = attendreQue([] { return SqliteDb::ecrivainsEnAttente() > 0; });
+                if (verifierReponse) {
+                    // The window is waiting for this batch's lock: its event loop still turns.
+                    std::atomic<bool> fait{false};
+                    QMetaObject::invokeMethod(&relais, [&fait] { fait = true; }, Qt::QueuedConnection);
+                    fenetreAReponduPendantLAttente = attendreQue([&fait] { return fait.load(); });
+                }
+            }
+            t.pointDeLot();
+        }
+        return lignes;
+    }
+};
+
+TEST_F(EcritureParLotsTest, LEcritureDeLaFenetrePasseApresLeLotEnCoursEtLaFenetreRepondPendantQuElleAttend)
+{
+    auto& service = base();
+    EcritureParLots::fixerUnitesParLot(RencontreFenetre::parLot);
+    const int lotsTravail = RencontreFenetre::lignes / RencontreFenetre::parLot;
+
+    // A long work of the window's own (a reception, a merge): it waits for the worker's batch with
+    // the event loop turning.
+    {
+        RencontreFenetre r;
+        std::optional<QCoro::Task<>> fenetre;
+        auto ecriture = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+            return r.travail(
+                t,
+                [&] {
+                    fenetre.emplace(EcritureParLots::surLaFenetre(1, [&](qsizetype) {
+                        r.aLEcriture = r.commis();
+                        service.db().execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('FENETRE', 'fenêtre')"));
+                    }));
+                },
+                true);
+        });
+        EXPECT_EQ(attendre(std::move(ecriture)), RencontreFenetre::lignes);
+        ASSERT_TRUE(fenetre.has_value());
+        attendre(std::move(*fenetre));
+        EXPECT_TRUE(r.attenteVue);
+        EXPECT_TRUE(r.fenetreAReponduPendantLAttente);
+        EXPECT_EQ(r.aLaDemande, 5);
+        // The batch in progress, and not one more: 6 batches of the worker before the window's
+        // write, 14 after it (and the empty one the work's end commits).
+        EXPECT_EQ(r.aLEcriture, r.aLaDemande + 1);
+        EXPECT_EQ(r.commis(), lotsTravail + 1);
+    }
+    service.db().exec(QStringLiteral("DELETE FROM essai_lots"));
+
+    // A write of the window's that blocks in SQLite's busy wait (a till's add, a local-network
+    // answer): it too goes in right after the batch in progress.
+    {
+        RencontreFenetre r;
+        auto ecriture = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+            return r.travail(
+                t,
+                [&] {
+                    service.transaction([&](Transaction& f) {
+                        r.aLEcriture = r.commis();
+                        f.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('CAISSE', 'caisse')"));
+                    });
+                },
+                false);
+        });
+        EXPECT_EQ(attendre(std::move(ecriture)), RencontreFenetre::lignes);
+        EXPECT_TRUE(r.attenteVue);
+        EXPECT_EQ(r.aLaDemande, 5);
+        EXPECT_EQ(r.aLEcriture, r.aLaDemande + 1);
+        EXPECT_EQ(r.commis(), lotsTravail + 1);
+    }
+    EXPECT_EQ(lignesEcrites(), RencontreFenetre::lignes + 1);
+    EXPECT_EQ(SqliteDb::ecrivainsEnAttente(), 0);
+}
+}
+
+namespace {
+// A writer that waited in SQLite's busy wait through a statement stepped outside the program's
+// own calls stays counted once its wait is over; nobody tries again for it, so the count is left
+// aside soon after, and a long work's batches do not wait for a writer that is gone.
+TEST_F(EcritureParLotsTest, UnEcrivainQuiNAttendPlusNeRetientPasLesLots)
+{
+    auto& service = base();
+    SqliteDb tient;
+    tient.ouvrir(service.chemin());
+    tient.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    std::atomic<int> rc{-1};
+    std::thread ecrivain([&] {
+        SqliteDb db;
+        db.ouvrir(service.chemin());
+        rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(attendreQue([] { return SqliteDb::ecrivainsEnAttente() == 1; }, 20000));
+    tient.exec(QStringLiteral("COMMIT"));
+    ecrivain.join();
+    EXPECT_EQ(rc, SQLITE_OK);
+    EXPECT_TRUE(attendreQue([] { return SqliteDb::ecrivainsEnAttente() == 0; }, 20000));
 }
 }

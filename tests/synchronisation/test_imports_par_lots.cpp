@@ -6,12 +6,15 @@
 // waits long beside the copy's length; every row lands once, each product's stock is the server's,
 // the totals the database keeps equal their rows, and the same download written again doubles
 // nothing.
+#include "catalogue/import_produits_service.h"
 #include "outils_sync.h"
 #include "services/dashboard_import_service.h"
 #include "services/ecriture_par_lots.h"
 #include "services/mirror_service.h"
+#include "services/stock_service.h"
 #include "sonde_verrou.h"
 #include <QJsonObject>
+#include <cmath>
 #include <functional>
 
 using namespace zolt;
@@ -138,4 +141,49 @@ TEST_P(ImportsParLots, CinqMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublen
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ImportsParLots, ::testing::ValuesIn(cas), [](const auto& i) { return std::string(i.param.nom); });
+}
+
+namespace {
+// Two writers of the same products at once: a spreadsheet import in a worker and the online
+// mode's whole copy on the window's thread, each in short batches, each deciding from the file in
+// the batch that writes a row. Whichever writes a product first, the other finds it: every barcode
+// has one product row and at most one opening balance, and every stock equals its journal.
+class DeuxEcrivainsDesProduits : public SyncTest {};
+
+TEST_F(DeuxEcrivainsDesProduits, UnImportEtLaCopieEnLigneDesMemesProduitsLesEcriventUneFois)
+{
+    constexpr int n = lignesRecues;
+    demo::stockerLignes(serveur(), "produits", "M1", produitsDuServeur(n));
+    QList<LigneImport> feuille;
+    for (int i = 0; i < n; ++i)
+        feuille << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "1", "2", "4", "Rayon", "1", "", "Produit",
+                                                  QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')), "USD"}})
+                       .value(0);
+    EcritureParLots::fixerUnitesParLot(lignesParLot);
+    const qint64 base = EcritureParLots::lotsCommisDesTravaux();
+    ProduitsExcelService service(bdd());
+    auto import = service.importer(std::move(feuille), {});
+    // The import well under way when the copy starts.
+    attendreQue([&] { return EcritureParLots::lotsCommisDesTravaux() - base >= 2; }, 600000);
+    const qint64 avantCopie = EcritureParLots::lotsCommisDesTravaux() - base;
+    ASSERT_TRUE(attendre(copieEnLigne()));
+    const qint64 pendantCopie = EcritureParLots::lotsCommisDesTravaux() - base - avantCopie;
+    attendre(std::move(import));
+    // The two met: the import committed batches while the copy ran.
+    EXPECT_GT(pendantCopie, 0);
+
+    auto& db = bdd().db();
+    EXPECT_EQ(db.scalaire("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'").toInt(), n);
+    EXPECT_EQ(db.scalaire("SELECT COUNT(DISTINCT barcode) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'").toInt(), n);
+    EXPECT_EQ(db.scalaire("SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' "
+                          "AND operation = 'Report initial' GROUP BY barcode HAVING COUNT(*) > 1)")
+                  .toInt(),
+              0);
+    QStringList ecarts;
+    for (const auto& p : db.query("SELECT barcode, qte FROM produits WHERE idm = 'M1' AND id_suc = 'S1'"))
+        if (std::abs(StockService::sommeJournal(db, p.value("barcode"), "S1", "M1", false) - p.value("qte").toDouble()) > 1e-6)
+            ecarts << p.value("barcode").toString();
+    EXPECT_EQ(ecarts.join(' '), QString());
+    EXPECT_EQ(ecartsDesTotaux(), QString());
+}
 }
