@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "85");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 85);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "86");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 86);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -67,6 +67,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
              {"SELECT * FROM parking_tickets WHERE idm = 'M' AND status = '0' AND etat = 'en_cours'", "INDEX idx_pk_tickets_presents"},
              {"SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M' AND status = '0' AND date_operation = '2026-12-18' AND id_suc = 'S'",
               "INDEX idx_pk_tickets_jour"},
+             // A products import asks for the merchant's categories in each batch that makes one.
+             {"SELECT categorie, id_enligne FROM categories WHERE idm = 'M'", "INDEX idx_categories_idm (idm=?)"},
              // An exchange operation coming back from the server is found by its key.
              {"SELECT status FROM operations_changes WHERE iu = 'K' AND idm = 'M'", "INDEX idx_operations_changes_cle"},
              // A hotel branch's balances and payments of one currency are one range of an index each.
