@@ -2,6 +2,7 @@
 #include "catalogue/produits_donnees.h"
 #include "inventaire/inventaire_service.h"
 #include "pilotage_ecrans.h"
+#include "saisie_mouvement.h"
 #include "plateforme/horloge.h"
 #include "produits/ajoutproduit.h"
 #include "services/stock_service.h"
@@ -56,55 +57,6 @@ QString codeCompte(int k, int j) { return QStringLiteral("COMPTE%1_%2").arg(k).a
 // The products run k moves on the stock screen, deletes, or whose movement the history deletes.
 QString codeRun(const char* prefixe, int k) { return QStringLiteral("%1%2").arg(QLatin1String(prefixe)).arg(k); }
 
-// A window with one screen, kept from a run's set-up to its end, and dropped after the last run.
-struct FenetreStock {
-    std::unique_ptr<Fenetre> fenetre;
-    void fermer() { fenetre.reset(); }
-};
-
-// The stock screen, opened on the product of the run (found by its search, as the clerk does) and
-// its movement dialog opened on it.
-DialogueMouvementStock* dialogueSur(FenetreStock& e, const QString& barcode)
-{
-    if (!e.fenetre) {
-        e.fenetre = std::make_unique<Fenetre>(1366, 800);
-        e.fenetre->nav->push(new EntreesScreen);
-    }
-    auto* ecran = qobject_cast<EntreesScreen*>(e.fenetre->courant());
-    EXPECT_TRUE(ecran && Attente::attendreQue([ecran] { return ecran->demarre(); }));
-    if (!ecran) return nullptr;
-    saisir(ecran, "champRecherche", barcode);
-    QVariantMap ligne;
-    EXPECT_TRUE(Attente::attendreQue([&] {
-        for (const auto& l : ecran->modele()->lignes())
-            if (StockService::bcStr(l.value("barcode")) == barcode) {
-                ligne = l;
-                return true;
-            }
-        return false;
-    })) << barcode.toStdString();
-    if (ligne.isEmpty()) return nullptr;
-    ecran->_showAddQuantityModal(ligne);
-    const auto dialogues = e.fenetre->fenetre->findChildren<DialogueMouvementStock*>("dialogueMouvement");
-    return dialogues.isEmpty() ? nullptr : dialogues.last();
-}
-
-// The dialog filled and saved as the clerk does; the result dialog's message, closed.
-QString enregistrerMouvement(DialogueMouvementStock* d, const QString& operation, const QString& quantite)
-{
-    if (!d) return {};
-    choisir(d, "operation", operation);
-    saisir(d, "quantite", quantite);
-    cliquer(d, "enregistrer");
-    QDialog* r = nullptr;
-    EXPECT_TRUE(Attente::attendreQue([&] { return (r = dialogue<QDialog>("dialogueResultat")) != nullptr; }));
-    if (!r) return {};
-    const QString texte = trouver<QLabel>(r, "messageResultat")->text();
-    r->close();
-    QCoreApplication::processEvents();
-    return texte;
-}
-
 double stockDe(Banc& b, const QString& barcode)
 {
     return b.db.scalaire("SELECT qte FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {b.idm, b.idsuc, barcode}).toDouble();
@@ -113,7 +65,7 @@ double stockDe(Banc& b, const QString& barcode)
 // The stock screen's movement (an entry, or an exit within stock) of the product of each run.
 Route routeMouvement(const char* nom, const char* prefixe, const QString& operation, double attendu)
 {
-    auto ecran = std::make_shared<FenetreStock>();
+    auto ecran = std::make_shared<SaisieMouvement>();
     auto dialogue = std::make_shared<QPointer<DialogueMouvementStock>>();
     return {nom,
             [prefixe](Banc& b) {
@@ -122,9 +74,9 @@ Route routeMouvement(const char* nom, const char* prefixe, const QString& operat
                 for (int k = 0; k < 3; ++k) insererProduit(b, QStringLiteral("Mouvement %1").arg(codeRun(prefixe, k)), codeRun(prefixe, k));
             },
             semerProduits,
-            [ecran, dialogue, prefixe](Banc&, int k) { *dialogue = dialogueSur(*ecran, codeRun(prefixe, k)); },
+            [ecran, dialogue, prefixe](Banc&, int k) { *dialogue = ecran->ouvrir(codeRun(prefixe, k)); },
             [ecran, dialogue, prefixe, operation, attendu](Banc& b, int k) {
-                const QString message = enregistrerMouvement(*dialogue, operation, "4");
+                const QString message = SaisieMouvement::enregistrer(*dialogue, operation, "4");
                 EXPECT_EQ(message, "✅ Quantité ajoutée avec succès !");
                 EXPECT_DOUBLE_EQ(stockDe(b, codeRun(prefixe, k)), attendu);
                 if (k == 2) ecran->fermer();
@@ -247,7 +199,11 @@ std::vector<Route> routesStock()
                  }});
 
     // A new product saved by its form with an opening stock: the product and its opening entry.
-    auto formulaire = std::make_shared<FenetreStock>();
+    struct Formulaire {
+        std::unique_ptr<Fenetre> fenetre;
+        void fermer() { fenetre.reset(); }
+    };
+    auto formulaire = std::make_shared<Formulaire>();
     r.push_back({"produit_nouveau_avec_stock",
                  [](Banc& b) {
                      b.prefs.setString("id", "7");
