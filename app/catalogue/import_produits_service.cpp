@@ -1,4 +1,5 @@
 #include "catalogue/import_produits_service.h"
+#include "services/stock_service.h"
 #include "ecran_import/recherche_import.h"
 #include "ecran_import/import_interrompu.h"
 #include "services/import_tableur.h"
@@ -251,11 +252,14 @@ public:
           // Any branch, any state: through the index that leads with the barcode (those that
           // lead with the merchant would walk every product of the merchant).
           _code(db, "SELECT 1 FROM produits WHERE barcode = ?1 AND +idm = ?2 LIMIT 1"),
-          _present(db, "SELECT 1 FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND iu = ?4 LIMIT 1")
+          _present(db, "SELECT 1 FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND iu = ?4 LIMIT 1"),
+          _journal(db, "SELECT 1 WHERE EXISTS (SELECT 1 FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3) "
+                       "OR EXISTS (SELECT 1 FROM ventes WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3)")
     {
         _nom.lier(1, _idm).lier(2, _idSuc);
         _code.lier(2, _idm);
         _present.lier(1, _idm).lier(2, _idSuc);
+        _journal.lier(1, _idm).lier(2, _idSuc);
     }
 
     // A live product of the branch bears this name (`cle` its full upper-case form).
@@ -277,6 +281,9 @@ public:
     bool code(const QString& code) { return _code.lier(1, code).trouver(); }
     // The product written with this barcode and key is in the file.
     bool present(const QString& code, const QString& iu) { return _present.lier(3, code).lier(4, iu).trouver(); }
+    // The branch's journal already holds movements or sale lines of this barcode (received
+    // before its product).
+    bool journal(const QString& code) { return _journal.lier(3, code).trouver(); }
 
 private:
     // The live products of the branch whose name reads `sonde` through UPPER: one of them bears
@@ -287,7 +294,7 @@ private:
     }
 
     QByteArray _idm, _idSuc;
-    RechercheImport _nom, _code, _present;
+    RechercheImport _nom, _code, _present, _journal;
 };
 }
 
@@ -666,8 +673,12 @@ ComptesImport importerLocalement(Transaction& t, const ReglesImportProduits::Con
                 const bool ecrit = d.fiche && regles.finir(*d.fiche, i, connus, creer);
                 if (ecrit) {
                     const ReglesImportProduits::Fiche& x = *d.fiche;
+                    // Movements or sale lines of its barcode received before the product count in
+                    // its stock from the write that makes it, as its journal gives it.
+                    const bool dejaAuJournal = existants.journal(x.code);
                     const qint64 id = produits.inserer([&](const auto& f) { regles.colonnesProduit(x, f); });
                     if (x.mouvement) mouvements.inserer([&](const auto& f) { regles.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
+                    if (dejaAuJournal) StockService::recomputeProduit(db, x.code, c.idSuc, c.idm);
                     dernier = Ecrit{x.code, x.iu};
                     ++k.imported;
                 } else {

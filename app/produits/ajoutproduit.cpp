@@ -628,6 +628,9 @@ qint64 insererLocalement(const Fiche& f)
             t.insert(QStringLiteral("entre_sorties"), m, Conflit::Remplacer);
             journal(QStringLiteral("✅ Mouvement initial inséré localement"));
         }
+        // Movements or sale lines of the barcode received before its product count in its stock
+        // from the write that makes it.
+        StockService::recomputeProduit(t, f.produit.value("barcode"), suc, idm);
     });
     AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));

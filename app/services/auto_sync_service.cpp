@@ -209,11 +209,9 @@ QCoro::Task<> AutoSyncService::autoGuerison()
         const QList<QVariantMap>& corriges = bilan.repares;
         // The branches the repair treated: the signed-in one and those of the merchant's products.
         const QStringList& succursales = bilan.branches;
-        logAuto(QStringLiteral("auto-guérison stock OK · succursales=%1 · paniers fantômes purgés=%2 · "
-                               "reports posés après coup supprimés=%3 · reports négatifs corrigés=%4")
+        logAuto(QStringLiteral("auto-guérison stock OK · succursales=%1 · paniers fantômes purgés=%2 · reports négatifs corrigés=%3")
                     .arg(bilan.succursales)
                     .arg(bilan.paniers)
-                    .arg(bilan.reports)
                     .arg(corriges.size()));
         if (!corriges.isEmpty())
             signalerReportsNegatifsAuServeur(idm, corriges);

@@ -116,9 +116,13 @@ EtapeImport categories()
     return e;
 }
 
+// The receptions of the import: the rows the later steps of a run bring are already in the
+// server's figures of the products its products' step laid their opening balances from.
+const QString receptionImport = QStringLiteral("import");
+
 EtapeImport produits()
 {
-    EtapeImport e = etape(QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits"), Mode::Remplacer);
+    EtapeImport e = etape(QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits"), Mode::Fusionner);
     e.cles = QStringList{"barcode", "idm", "id_suc"};
     e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
@@ -130,6 +134,10 @@ EtapeImport produits()
         textesVides(v, l,
                     {"id_categorie", "produit", "tva", "nature", "emplacement", "dateexp", "devise", "fournisseur", "unite_base", "unite_gros"});
         v.insert(QStringLiteral("status"), l.value(QStringLiteral("status")).isNull() ? QVariant(0) : l.value(QStringLiteral("status")));
+        // The product keeps the key it has everywhere: the merges by key of the other receptions
+        // find it by it. One the server holds without a key gets its own below.
+        const QString iu = texteDe(l.value(QStringLiteral("iu")));
+        if (!cleAbsente(iu)) v.insert(QStringLiteral("iu"), iu);
         return v;
     };
     // A product changed here and not yet uploaded keeps its prices; only the server's count of
@@ -139,7 +147,40 @@ EtapeImport produits()
         db.execute(QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? WHERE id = ?"),
                                                  {q, q, q, id});
     };
-    e.recalerStock = true;
+    // By groups of products, each group written with the opening balances of the products it
+    // holds, laid from what the server sent of them (the opening stock their sender holds, or the
+    // server's figure), in the same short transaction: a run cut between two groups, then resumed,
+    // finds the done groups done.
+    e.tailleGroupe = 100;
+    e.apresGroupe = [](SqliteDb& db, const ContexteImport& c, const QList<QVariantMap>& ecrites) {
+        QList<StockService::FigureRecue> figures;
+        QVariantList sansCle{c.idm, c.idSuc};
+        for (const auto& l : ecrites) {
+            const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+            if (bc.isEmpty()) continue;
+            std::optional<double> base;
+            const QVariant b = l.value(QStringLiteral("_base"));
+            bool ok = false;
+            if (b.isValid() && !b.isNull()) {
+                const double d = b.toDouble(&ok);
+                if (ok && std::isfinite(d)) base = d;
+            }
+            figures.append({bc, base});
+            if (cleAbsente(texteDe(l.value(QStringLiteral("iu"))))) sansCle << bc;
+        }
+        // A product the server holds without a key takes the one the synchronisation gives every
+        // row without one: "LEG" and its row id.
+        if (sansCle.size() > 2) {
+            QStringList marques;
+            for (qsizetype i = 2; i < sansCle.size(); ++i) marques << QStringLiteral("?");
+            db.execute(QStringLiteral("UPDATE produits SET iu = 'LEG' || id WHERE idm = ? AND id_suc = ? AND barcode IN (%1) "
+                                      "AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))")
+                           .arg(marques.join(QLatin1Char(','))),
+                       sansCle);
+        }
+        // Rows older than the import's period, received later, are already in the figures.
+        StockService::poserReportsRecus(db, c.idSuc, c.idm, figures, receptionImport, c.debut);
+    };
     return e;
 }
 
@@ -150,6 +191,7 @@ EtapeImport entrees()
     e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
     // A movement this device already holds keeps its own product link: only its state changes.
     e.miseAJour = QStringList{"status"};
+    e.journalStock = true;
     // Opening balances are rebuilt on the device, never copied.
     LectureDirecte d;
     d.ignorerColonne = QStringLiteral("operation");
@@ -167,6 +209,7 @@ EtapeImport ventes()
     e.periode = e.pagine = true;
     e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
     e.miseAJour = QStringList{"status"};
+    e.journalStock = true;
     // An open cart line of the device that sold it is never copied.
     LectureDirecte d;
     d.ignorerColonne = QStringLiteral("status");
@@ -410,6 +453,15 @@ public:
         if (e.directe) {
             _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
             if (!_directe->existe()) return;
+            if (e.journalStock)
+                _directe->ecrite = [this, &db, table = e.table](qint64 id, const QString& bc, bool inseree) {
+                    // A row this device did not hold is weighed against its product's balance.
+                    if (inseree) StockService::ligneRecue(db, table, id);
+                    if (!bc.isEmpty() && !_touches.contains(bc)) {
+                        _touches.insert(bc);
+                        _aRecalculer << bc;
+                    }
+                };
             for (const auto& l : page)
                 if (l.isObject()) _objets << l.toObject();
             return;
@@ -430,6 +482,10 @@ public:
     }
 
     qsizetype taille() const { return _directe ? _objets.size() : _lignes.size(); }
+    // The server's row `i`, as read (its members beyond the table's columns with it).
+    QVariantMap ligne(qsizetype i) const { return _directe ? FusionLignes::depuisJson(_objets.at(i)) : _lignes.at(i); }
+    // The products whose journal the page changed, in the order they came.
+    const QStringList& aRecalculer() const { return _aRecalculer; }
     // Rows without a key: the merchant's rows are replaced, emptied and refilled together.
     bool sansCle() const { return !_directe && _cles.isEmpty(); }
 
@@ -445,23 +501,25 @@ public:
         for (qsizetype i = 0; i < taille(); ++i) ecrire(i);
     }
 
-    void ecrire(qsizetype i)
+    // Writes row `i`; whether it was written with the server's values (met by none, met and
+    // updated, or met waiting for its upload and given what the step gives such a row).
+    bool ecrire(qsizetype i)
     {
         if (_directe) {
             _directe->ecrire(_objets.at(i));
-            return;
+            return true;
         }
         const QVariantMap& l = _lignes.at(i);
         std::optional<QVariantMap> v = _e.convertir ? _e.convertir(l, _c) : std::optional<QVariantMap>(lectureGenerique(l, _c, _f, _e.table));
-        if (!v) return;
+        if (!v) return false;
         // Rows copied from the server are its copy: "ok", unless the step keeps the flag it sent.
         if (!_e.drapeau.isEmpty() && _drapeau && !(_e.drapeauDuServeur && !texteDe(v->value(*_drapeau)).isEmpty())) v->insert(*_drapeau, _e.drapeau);
         const QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
         if (_cles.isEmpty()) {
             _f.inserer(w);
-            return;
+            return true;
         }
-        if (cleAbsente(texteDe(w.value(_cles.first())))) return;
+        if (cleAbsente(texteDe(w.value(_cles.first())))) return false;
         QList<QPair<QString, QVariant>> k;
         std::optional<QString> bc;
         for (const auto& col : _cles) {
@@ -474,7 +532,8 @@ public:
         if (!t) {
             _f.inserer(w);
         } else if (t->enAttente) {
-            if (_e.enAttente) _e.enAttente(_db, t->id, w);
+            if (!_e.enAttente) return false;
+            _e.enAttente(_db, t->id, w);
         } else if (_mode == Mode::Fusionner) {
             if (_e.miseAJour.isEmpty()) {
                 _f.mettreAJour(t->id, w);
@@ -488,7 +547,10 @@ public:
         } else if (_mode == Mode::Remplacer) {
             _f.supprimerSaufEnAttente(QStringLiteral("id = ?"), {t->id});
             _f.inserer(w);
+        } else {
+            return false;
         }
+        return true;
     }
 
 private:
@@ -503,6 +565,8 @@ private:
     std::optional<EcritureDirecte> _directe;
     QList<QJsonObject> _objets;
     QList<QVariantMap> _lignes;
+    QSet<QString> _touches;
+    QStringList _aRecalculer;
 };
 
 struct Delai {
@@ -549,15 +613,25 @@ QCoro::Task<> ecrireParLots(const EtapeImport& e, const QJsonArray& lignes, cons
         if (page.sansCle()) {
             // No rows writes nothing: a table without key is never emptied by an empty answer.
             DatabaseService::instance().transaction([&](Transaction&) { page.toutEcrire(); });
+        } else if (e.tailleGroupe > 0) {
+            const qsizetype g = e.tailleGroupe;
+            co_await EcritureParLots::surLaFenetre((page.taille() + g - 1) / g, [&](qsizetype k) {
+                QList<QVariantMap> ecrites;
+                for (qsizetype i = k * g; i < std::min(page.taille(), (k + 1) * g); ++i)
+                    if (page.ecrire(i)) ecrites << page.ligne(i);
+                if (e.apresGroupe) e.apresGroupe(DatabaseService::instance().db(), c, ecrites);
+            });
         } else {
             co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); });
         }
+        // The stock of each product whose journal the page changed follows it.
+        const QStringList& produits = page.aRecalculer();
+        co_await EcritureParLots::surLaFenetre(produits.size(), [&](qsizetype i) {
+            StockService::recomputeProduit(DatabaseService::instance().db(), produits.at(i), c.idSuc, c.idm);
+        });
     }
     if (!dernier) co_return;
-    // The work after a step (the stock's rebuild) changes many pages in one statement and uses
-    // temporary tables of its own: it keeps the usual storage.
     if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) { e.apres(t.db(), c); });
-    if (e.recalerStock) co_await StockService::reconstruireBaselineSurLaFenetre(c.idSuc, c.idm);
 }
 
 // The pages of a step write into the same indexes: with the connection's usual page cache, each
@@ -594,7 +668,7 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         p.setInt(cle, offset);
         if (n != DashboardImportService::taillePage) break;
     }
-    if (e.apres || e.recalerStock) co_await ecrireParLots(e, {}, c, true);
+    if (e.apres) co_await ecrireParLots(e, {}, c, true);
     p.remove(cle);
 }
 }
@@ -755,8 +829,10 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
         z.script = QStringLiteral("/zolt/mob/api_zones.php");
         r.push_back(z);
     }
+    // The run's rows are all in: those received afterwards count on top of the opening balances
+    // its products' step laid.
     EtapeImport recalage = etape(QStringLiteral("Recalage du stock"), QString(), QStringLiteral("produits"), Mode::Local);
-    recalage.recalerStock = true;
+    recalage.apres = [](SqliteDb& db, const ContexteImport& c) { StockService::finReception(db, c.idSuc, c.idm, receptionImport); };
     r.push_back(recalage);
     return r;
 }

@@ -35,7 +35,7 @@ struct EtapeImport {
         Remplacer,        // the row met by the key is deleted, then the built row inserted
         InsererSiAbsent,  // a row met by the key stays untouched
         Fusionner,        // the row met by the key is updated in place
-        Local,            // no server call: only `apres` and `recalerStock`
+        Local,            // no server call: only `apres`
     };
     // The built values of one server row; nullopt leaves the row out.
     using Conversion = std::function<std::optional<QVariantMap>(const QVariantMap& ligne, const ContexteImport& c)>;
@@ -61,8 +61,14 @@ struct EtapeImport {
     std::function<void(SqliteDb& db, qint64 id, const QVariantMap& valeurs)> enAttente;
     // In a transaction of its own after the step's rows (a short one).
     std::function<void(SqliteDb& db, const ContexteImport& c)> apres;
-    // Then the branch's opening balances rebuilt from the products' quantities, slice by slice.
-    bool recalerStock = false;
+    // The rows written by groups of this many (0: one by one), each group followed in its own
+    // transaction by `apresGroupe` with the server's rows it wrote (the products' opening
+    // balances, laid from what the server sent of them).
+    int tailleGroupe = 0;
+    std::function<void(SqliteDb& db, const ContexteImport& c, const QList<QVariantMap>& ecrites)> apresGroupe;
+    // The step's rows are stock movements or sale lines: each weighed against its product's opening
+    // balance as it is written, the products whose journal the page changed recomputed after it.
+    bool journalStock = false;
     // Further requests of the same step (the inventories' lines).
     std::vector<EtapeImport> ensuite;
 };

@@ -180,11 +180,14 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
     valeurs.reserve(int(_sorties.size()) + 1);
     for (size_t i = 0; i < _sorties.size(); ++i)
         if (masque & (quint64(1) << i)) valeurs << _valeurs[i];
+    const QString bc = _barcode >= 0 ? StockService::bcStr(retenue(_barcode)) : QString();
     if (!trouvee) {
         _db.execute(sqlInsertion(masque), valeurs);
+        if (ecrite) ecrite(_db.dernierId(), bc, true);
         return;
     }
     valeurs << *trouvee;
     _db.execute(sqlMiseAJour(masque), valeurs);
+    if (ecrite) ecrite(*trouvee, bc, false);
 }
 }

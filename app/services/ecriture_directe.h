@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
 
     bool existe() const { return !_colonnesTable.isEmpty(); }
     void ecrire(const QJsonObject& ligne);
+    // Told of each row written: its row id, its barcode in canonical form, and whether it was
+    // inserted (a row this device did not hold) or updated.
+    std::function<void(qint64 id, const QString& barcode, bool inseree)> ecrite;
 
     // The look-up of the row met by the keys: one statement for a non-empty barcode, one for an
     // empty one (which also meets a missing barcode).

@@ -47,6 +47,11 @@ void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm,
     for (qsizetype i = 0; i < barcodes.size(); i += 400) StockService::reconstruireBaselineApresImport(db, idsuc, idm, barcodes.mid(i, 400));
 }
 
+// The receptions that lay the opening balances of the products they bring: the rows each brings
+// while it runs are already in the server's figures it laid them from.
+const QString receptionDelta = QStringLiteral("journal");
+const QString receptionComplement = QStringLiteral("complement");
+
 // The opening stock that the product row's sender holds for it, when the row carries one (as the
 // upload sends it, and a server that keeps it serves it back).
 std::optional<double> reportDuProduit(const QVariantMap& l)
@@ -83,10 +88,10 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
             touches += JournalPullService::appliquerJournal(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe),
                                                             idm, idsuc);
         } else {
-            QHash<QString, double> reports;
+            QList<StockService::FigureRecue> figures;
             const QStringList n =
-                JournalPullService::appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, false, &reports);
-            JournalPullService::poserReports(db, idm, idsuc, n, reports);
+                JournalPullService::appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, false, &figures);
+            StockService::poserReportsRecus(db, idsuc, idm, figures, receptionDelta);
             nouveaux += n;
         }
     });
@@ -137,14 +142,22 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal,
                                         {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
-        const auto issue = f.fusionner({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
-        if (issue != FusionLignes::Issue::EnAttente && !bc.isEmpty()) touches.insert(bc);
+        const auto t = f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc);
+        if (!t) {
+            // A row this device did not hold: weighed against its product's opening balance.
+            StockService::ligneRecue(db, table, f.inserer(v));
+        } else if (t->enAttente) {
+            continue;
+        } else {
+            f.mettreAJour(t->id, v);
+        }
+        if (!bc.isEmpty()) touches.insert(bc);
     }
     return touches;
 }
 
 QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm,
-                                                  const QString& idsuc, bool seulementManquants, QHash<QString, double>* reports)
+                                                  const QString& idsuc, bool seulementManquants, QList<StockService::FigureRecue>* figures)
 {
     QStringList nouveaux;
     if (lignes.isEmpty()) return nouveaux;
@@ -158,11 +171,12 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
         const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
         if (!t) {
             fiche.insert(QStringLiteral("qte"), l.value(QStringLiteral("qte")).isNull() ? QVariant(0) : l.value(QStringLiteral("qte")));
+            // The product keeps the key it has everywhere.
+            const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+            if (!cleFactice(iu)) fiche.insert(QStringLiteral("iu"), iu);
             f.inserer(f.valeurs(fiche, {}, {{"barcode", bc}, {"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}}));
             nouveaux << bc;
-            if (reports) {
-                if (const auto r = reportDuProduit(l)) reports->insert(bc, *r);
-            }
+            if (figures) figures->append({bc, reportDuProduit(l)});
         } else if (!seulementManquants && !t->enAttente) {
             // An existing product keeps the quantity its journal gives.
             f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
@@ -171,68 +185,23 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
     return nouveaux;
 }
 
-void JournalPullService::poserReports(SqliteDb& db, const QString& idm, const QString& idsuc, const QStringList& nouveaux,
-                                      const QHash<QString, double>& reports)
-{
-    // The product row holds the sender's quantity as it stood when it was sent, which counts
-    // movements this device may not have yet (the next pages, or an upload still to come): an
-    // opening balance taken from it less the movements here would count those again when they
-    // come. The sender's opening stock counts none of them.
-    QStringList sansReport;
-    for (const auto& bc : nouveaux) {
-        if (const auto it = reports.constFind(bc); it != reports.constEnd())
-            StockService::poserReportRecu(db, idsuc, idm, bc, *it);
-        else
-            sansReport << bc;
-    }
-    reconstruireParLots(db, idsuc, idm, sansReport);
-}
-
 int JournalPullService::completerTable(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
                                        const QString& idsuc)
 {
     if (lignes.isEmpty()) return 0;
     FusionLignes f(db, table);
-    QHash<QString, std::optional<QPair<qint64, QString>>> reports;
     int ajoutes = 0;
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         if (f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc)) continue;
-        f.inserer(f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}}));
+        const qint64 id =
+            f.inserer(f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}}));
         ++ajoutes;
-        if (bc.isEmpty()) continue;
-        bool ok = false;
-        const double qte = l.value(QStringLiteral("qte")).toDouble(&ok);
-        double effet = 0;
-        if (table == QLatin1String("entre_sorties")) {
-            const QString statut = l.value(QStringLiteral("status")).isNull() ? QStringLiteral("0") : texteOuVide(l.value(QStringLiteral("status")));
-            const QString op = texteOuVide(l.value(QStringLiteral("operation")));
-            if (statut == QLatin1String("0")) {
-                if (QStringList{"Entree", "Retour", "Inventaire"}.contains(op)) effet = ok ? qte : 0;
-                if (QStringList{"Sortie", "Perdu", "Avarie", "Transfert"}.contains(op)) effet = ok ? -qte : 0;
-            }
-        } else if (texteOuVide(l.value(QStringLiteral("status"))) != QLatin1String("1") &&
-                   !naturesSansStock.contains(texteOuVide(l.value(QStringLiteral("nature"))).trimmed().toLower()) &&
-                   texteOuVide(l.value(QStringLiteral("vendre_sans_stock"))) != QLatin1String("oui")) {
-            effet = ok ? -qte : 0;
-        }
-        if (effet == 0) continue;
-        if (!reports.contains(bc)) {
-            const Lignes r = db.query(QStringLiteral("SELECT id, date_operation FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' ORDER BY id LIMIT 1"),
-                                      {idm, idsuc, bc});
-            reports.insert(bc, r.isEmpty() ? std::nullopt
-                                           : std::optional(qMakePair(r.first().value("id").toLongLong(), texteOuVide(r.first().value("date_operation")))));
-        }
-        const auto report = reports.value(bc);
-        if (!report) continue;
-        const QString jourLigne = texteOuVide(l.value(QStringLiteral("date_operation"))).leftJustified(10, QLatin1Char(' '), true);
-        const QString jourReport = report->second.leftJustified(10, QLatin1Char(' '), true);
-        // A row older than the opening balance was already counted in it: lowering the balance
-        // by its effect leaves the product's stock unchanged.
-        if (!jourLigne.trimmed().isEmpty() && jourLigne < jourReport)
-            db.execute(QStringLiteral("UPDATE entre_sorties SET qte = qte - ? WHERE id = ?"), {effet, report->first});
+        // A row the server's figure already counts (one older than the part of the journal an
+        // opening balance was laid with, or one this back-fill brings for a product it made)
+        // leaves the product's stock unchanged; every other row counts on top of its balance.
+        StockService::ligneRecue(db, table, id);
     }
     return ajoutes;
 }
@@ -359,6 +328,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 nouveaux += nouveauxPage;
             }
             const QJsonObject c = o->value(QStringLiteral("curseur")).toObject();
+            const bool fin = c.isEmpty() || !tronque;
             if (!c.isEmpty()) {
                 curseur = texteJson(c);
                 depuis.clear();
@@ -367,6 +337,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 const QJsonValue m = o->value(QStringLiteral("maintenant"));
                 const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
                 if (!texte.isEmpty()) p.setString(cleDelta(idm, idsuc), texte);
+            }
+            // The end of the server's journal: the rows that come afterwards were not in the
+            // figures of the products this reception brought, and count on top of their balances.
+            if (fin) {
+                DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, receptionDelta); });
                 break;
             }
         }
@@ -433,11 +408,11 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
                 } else if (g < gv + ge) {
                     ajoutes += completerTable(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe), idm, idsuc);
                 } else {
-                    QHash<QString, double> reports;
+                    QList<StockService::FigureRecue> figures;
                     const QStringList nouveaux =
-                        appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, true, &reports);
+                        appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, true, &figures);
                     ajoutes += int(nouveaux.size());
-                    poserReports(db, idm, idsuc, nouveaux, reports);
+                    StockService::poserReportsRecus(db, idsuc, idm, figures, receptionComplement);
                 }
             });
         }
@@ -445,6 +420,9 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         ++pages;
     }
     if (!tronque) {
+        // The server's journal is all here: the rows that come afterwards count on top of the
+        // balances this back-fill laid.
+        DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, receptionComplement); });
         p.remove(cle);
         _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
         journal(QStringLiteral("[JournalPull] ") + _dernierResume);

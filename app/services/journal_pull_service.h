@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
+#include "services/stock_service.h"
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -38,16 +39,12 @@ public:
     // One page of `ventes` or `entre_sorties` rows: the barcodes touched.
     static QSet<QString> appliquerJournal(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes,
                                           const QString& idm, const QString& idsuc);
-    // One page of product rows: the barcodes of the products inserted. `reports`, when given,
-    // receives for each of them whose row carries it the opening stock its sender holds for it.
+    // One page of product rows: the barcodes of the products inserted. `figures`, when given,
+    // receives each of them with the opening stock its sender holds for it when its row carries
+    // one, for their opening balances (StockService::poserReportsRecus).
     static QStringList appliquerProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm,
                                          const QString& idsuc, bool seulementManquants = false,
-                                         QHash<QString, double>* reports = nullptr);
-    // The opening balances of the products a page inserted: each product whose row carried its
-    // sender's opening stock takes it, the others the server's quantity less what this device
-    // holds of their acknowledged journal.
-    static void poserReports(SqliteDb& db, const QString& idm, const QString& idsuc, const QStringList& nouveaux,
-                             const QHash<QString, double>& reports);
+                                         QList<StockService::FigureRecue>* figures = nullptr);
     static int completerTable(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
                               const QString& idsuc);
 

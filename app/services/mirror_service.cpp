@@ -10,6 +10,8 @@
 #include "services/texte_valeur.h"
 #include "services/travail_en_fond.h"
 #include <QJsonArray>
+#include <QSet>
+#include <cmath>
 
 namespace zolt {
 
@@ -99,6 +101,17 @@ QList<TableMiroir> tablesDuSecteur(const QString& secteur)
 }
 
 bool cleMiroirVide(const QString& k) { return k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0"); }
+
+// The copy's own reception: the journal's days it merges after the products are already in the
+// figures of the products it brought.
+const QString receptionMiroir = QStringLiteral("miroir");
+
+// The days of the journals the copy holds: the last seven, today's included.
+QPair<QString, QString> debutFenetre()
+{
+    const QDate jour = Horloge::maintenant().date();
+    return {jour.addDays(-7).toString(QStringLiteral("yyyy-MM-dd")), jour.toString(QStringLiteral("yyyy-MM-dd"))};
+}
 }
 
 MirrorService& MirrorService::instance()
@@ -155,53 +168,79 @@ QCoro::Task<QList<QVariantMap>> MirrorService::lire(QString action, QString idm,
     co_return co_await lignesDe(std::move(*o));
 }
 
-QStringList MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc)
+void MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc, const QString& reception,
+                                   const QString& depuis)
 {
-    // Updated in place by canonical barcode, so that the local id (which sales lines point at) stays.
+    // Updated in place by canonical barcode, so that the local id (which sales lines point at)
+    // stays; each product written takes its opening balance from what the server sent of it, in
+    // the same transaction.
     FusionLignes f(db, QStringLiteral("produits"));
-    QStringList ecrits;
-    for (const auto& l : lignes) {
-        const QString bc = upsertProduit(f, l, idm, idsuc);
-        if (!bc.isEmpty()) ecrits << bc;
-    }
-    return ecrits;
+    QList<StockService::FigureRecue> figures;
+    for (const auto& l : lignes)
+        if (auto r = upsertProduit(f, l, idm, idsuc)) figures << *r;
+    StockService::poserReportsRecus(db, idsuc, idm, figures, reception, depuis);
 }
 
-QString MirrorService::upsertProduit(FusionLignes& f, const QVariantMap& l, const QString& idm, const QString& idsuc)
+std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLignes& f, const QVariantMap& l, const QString& idm, const QString& idsuc)
 {
     const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-    if (bc.isEmpty()) return bc;
+    if (bc.isEmpty()) return std::nullopt;
     QVariantMap connues;
     for (const auto& c : colonnesProduitMiroir)
         if (l.contains(c) && !l.value(c).isNull()) connues.insert(c, l.value(c));
     const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-    f.fusionner({{"idm", idm}, {"id_suc", idsuc}}, v, bc);
-    return bc;
+    const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
+    if (!t) {
+        // A new product keeps the key it has everywhere.
+        QVariantMap n = v;
+        const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+        if (!cleMiroirVide(iu) && iu != QLatin1String("null")) n.insert(QStringLiteral("iu"), iu);
+        f.inserer(n);
+    } else if (t->enAttente) {
+        // A product changed here and not yet sent keeps its own figures, its stock with them.
+        return std::nullopt;
+    } else {
+        f.mettreAJour(t->id, v);
+    }
+    // The opening stock its sender holds for it, when the server kept it with the row.
+    std::optional<double> base;
+    const QVariant b = l.value(QStringLiteral("_base"));
+    bool ok = false;
+    if (b.isValid() && !b.isNull()) {
+        const double d = b.toDouble(&ok);
+        if (ok && std::isfinite(d)) base = d;
+    }
+    return StockService::FigureRecue{bc, base};
 }
 
-QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc)
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc, QString reception)
 {
     auto& p = PreferencesService::instance().init();
     const QString curseur = p.texte(cleMaj(idm, idsuc));
+    // The copy holds the journal of its last days only: a row older than that, received later
+    // (back in local mode), is already in the server's figure of its product.
+    const QString depuis = debutFenetre().first;
+    // By groups of products, each written with its opening balance in one short transaction: a
+    // change cut by a kill is whole or absent, and the next download of the same rows (the cursor
+    // only moves at the end) finds them by their barcode.
+    constexpr qsizetype groupe = 100;
+    const auto ecrire = [&](const QList<QVariantMap>& lignes) -> QCoro::Task<> {
+        return EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&, lignes](qsizetype g) {
+            upsertProduits(DatabaseService::instance().db(), lignes.mid(g * groupe, groupe), idm, idsuc, reception, depuis);
+        });
+    };
     if (!complet) {
         auto o = co_await post(QStringLiteral("get_produits_depuis"), idm, idsuc, champsDe("depuis", curseur));
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
             co_return QList<QVariantMap>{};
         if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) {
-            auto complet = co_await importProduits(true, idm, idsuc);
+            auto complet = co_await importProduits(true, idm, idsuc, reception);
             co_return complet;
         }
         const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
         const auto lignes = co_await lignesDe(std::move(*o));
         if (!lignes.isEmpty()) {
-            // By groups of products, each written with its opening balances in one short
-            // transaction: a change cut by a kill is whole or absent, and the next download of
-            // the same rows (the cursor only moves at the end) finds them by their barcode.
-            constexpr qsizetype groupe = 100;
-            co_await EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&](qsizetype g) {
-                SqliteDb& db = DatabaseService::instance().db();
-                StockService::reconstruireBaselineApresImport(db, idsuc, idm, upsertProduits(db, lignes.mid(g * groupe, groupe), idm, idsuc));
-            });
+            co_await ecrire(lignes);
             journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
         }
         if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
@@ -212,13 +251,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         co_return QList<QVariantMap>{};
     const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
     const auto lignes = co_await lignesDe(std::move(*o));
-    if (!lignes.isEmpty()) {
-        // The products by their barcode in short transactions, then the branch's opening
-        // balances slice by slice: cut by a kill, the next complete copy writes them again.
-        FusionLignes f(DatabaseService::instance().db(), QStringLiteral("produits"));
-        co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { upsertProduit(f, lignes.at(i), idm, idsuc); });
-        co_await StockService::reconstruireBaselineSurLaFenetre(idsuc, idm);
-    }
+    if (!lignes.isEmpty()) co_await ecrire(lignes);
     if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
     p.setInt(cleComplet(idm, idsuc), Horloge::msDepuisEpoque());
     journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
@@ -282,6 +315,9 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
     FusionLignes f(DatabaseService::instance().db(), table);
     if (!f.existe()) co_return;
     const QStringList& colonnes = table == QLatin1String("ventes") ? colonnesVentesMiroir : colonnesMouvementsMiroir;
+    // The products whose journal the merge changed, recomputed once it is whole.
+    QSet<QString> touches;
+    QStringList aRecalculer;
     // Rows by their key, in batches with the event loop turning between two: a merge cut between
     // two batches is completed by the next one.
     co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) {
@@ -298,8 +334,24 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             for (const auto& c : colonnes)
                 if (l.contains(c)) connues.insert(c, l.value(c));
             const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-            f.fusionner({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
+            const auto t = f.chercher({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, bc);
+            if (!t) {
+                // A row this device did not hold: weighed against its product's opening balance.
+                StockService::ligneRecue(DatabaseService::instance().db(), table, f.inserer(v));
+            } else if (!t->enAttente) {
+                f.mettreAJour(t->id, v);
+            } else {
+                return;
+            }
+            if (!bc.isEmpty() && !touches.contains(bc)) {
+                touches.insert(bc);
+                aRecalculer << bc;
+            }
     });
+    if (journal)
+        co_await EcritureParLots::surLaFenetre(aRecalculer.size(), [&](qsizetype i) {
+            StockService::recomputeProduit(DatabaseService::instance().db(), aRecalculer.at(i), idsuc, idm);
+        });
     // Freed in a worker: a hundred thousand rows took the window's thread tens of milliseconds.
     libererEnFond(std::move(lignes));
 }
@@ -320,12 +372,11 @@ QCoro::Task<> MirrorService::importSilencieux()
         if (idm.isEmpty()) co_return;
         const qint64 maintenant = Horloge::msDepuisEpoque();
         if (maintenant - p.getInt(QStringLiteral("mirror_last_ms")).value_or(0) < 900'000) co_return;
-        const QDate jour = Horloge::maintenant().date();
-        const QPair<QString, QString> fenetre{jour.addDays(-7).toString(QStringLiteral("yyyy-MM-dd")), jour.toString(QStringLiteral("yyyy-MM-dd"))};
+        const QPair<QString, QString> fenetre = debutFenetre();
         co_await DatabaseService::instance().database();
         try {
             const bool delta = !p.texte(cleMaj(idm, idsuc)).isEmpty() && maintenant - p.getInt(cleComplet(idm, idsuc)).value_or(0) <= 86'400'000;
-            co_await importProduits(!delta, idm, idsuc);
+            co_await importProduits(!delta, idm, idsuc, receptionMiroir);
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror produits: ") + QString::fromUtf8(e.what()));
         }
@@ -339,8 +390,10 @@ QCoro::Task<> MirrorService::importSilencieux()
         co_await table(QStringLiteral("ventes"), [&]() { return fusionnerParIu(QStringLiteral("get_ventes"), QStringLiteral("ventes"), idm, idsuc, fenetre, true); });
         co_await table(QStringLiteral("entre_sorties"),
                        [&]() { return fusionnerParIu(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre, true); });
+        // The journal's days are in: the rows that come afterwards count on top of the balances
+        // this copy laid.
         try {
-            co_await StockService::reconstruireBaselineSurLaFenetre(idsuc, idm);
+            DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, receptionMiroir); });
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror recalage stock: ") + QString::fromUtf8(e.what()));
         }
@@ -379,7 +432,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force)
         if (!force && _dernierDelta && _dernierDelta->msecsTo(Horloge::maintenant()) < 15'000) co_return QList<QVariantMap>{};
         _dernierDelta = Horloge::maintenant();
         co_await DatabaseService::instance().database();
-        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc);
+        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc, QString());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Mirror delta produits: ") + QString::fromUtf8(e.what()));
         co_return QList<QVariantMap>{};

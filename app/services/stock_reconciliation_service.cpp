@@ -73,9 +73,9 @@ int enregistrerEcarts(const Portee& p, const QHash<QString, QVariantMap>& fiches
 
 void reparerJournal(const Portee& p)
 {
-    SqliteDb& db = DatabaseService::instance().db();
-    StockService::supprimerReportsPosterieurs(db, p.idsuc, p.idm);
-    StockService::recalculerToutDepuisJournal(db, p.idsuc, p.idm);
+    // The rows the back-fill added were weighed against each opening balance as they came: a
+    // balance never gives up a row written after it, so nothing else is removed here.
+    StockService::recalculerToutDepuisJournal(DatabaseService::instance().db(), p.idsuc, p.idm);
 }
 
 // Clears the running mark on every way out of a comparison.
@@ -204,10 +204,7 @@ int StockReconciliationService::garderLocal(const QStringList& barcodes)
             StockService::ensureReportInitial(ex, bc, p.idsuc, p.idm);
             // The opening balance gives up d and the correction adds it back: nothing moves here,
             // while the server, which receives only the correction, moves by d.
-            const int changes = ex.execute(QStringLiteral("UPDATE entre_sorties SET qte = qte - ? WHERE idm = ? AND id_suc = ? AND barcode = ?"
-                                                          " AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
-                                           {d, p.idm, p.idsuc, bc});
-            if (changes == 0) StockService::insererReport(ex, fiche[0], bc, p.idsuc, p.idm, -d, local);
+            StockService::abaisserReport(ex, bc, p.idsuc, p.idm, d, local);
             const QString cle = QStringLiteral("RECON_%1_%2_%3").arg(bc, p.idsuc).arg(ms);
             QVariantMap correction = StockService::champsVidesMouvement();
             correction.insert(QVariantMap{

@@ -431,7 +431,7 @@ QVariantMap StockService::champsVidesMouvement()
 }
 
 void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const QString& barcode, const QString& idSuc,
-                                 const QString& idm, double qte, double newQte)
+                                 const QString& idm, double qte, double newQte, const QString& motif)
 {
     const QString bc = bcStr(barcode);
     const QString numero = numeroReport(bc, idSuc);
@@ -444,7 +444,7 @@ void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const Q
     report.inserer(ex, {texteOuVide(fiche.value("produit")), _toDouble(fiche.value("pa")), _toDouble(fiche.value("pv")), qte,
                         QStringLiteral("0"), bc, aujourdhui(), numero, texteOuVide(fiche.value("id")), utilisateurSysteme(),
                         utilisateurSysteme(), operationReportInitial(), idm, idSuc, numero, newQte, QStringLiteral("ok"),
-                        QStringLiteral("Report de solde a la bascule stock par mouvements"), QString(), QString(), QString(), QString(),
+                        motif.isEmpty() ? QStringLiteral("Report de solde a la bascule stock par mouvements") : motif, QString(), QString(), QString(), QString(),
                         QString(), QString(), QString(), QString(), 0.0, 0.0, 0.0});
 }
 
@@ -464,10 +464,14 @@ namespace {
 // pass reads each row once, in the same order, so the sums are the same. `filtreE`/`filtreV`
 // narrow the pass to some barcodes (placeholders ?3 on), ?1 and ?2 being the merchant and branch.
 // The acknowledged part (`serveur`) is summed only when `avecServeur`: its second sign per row
-// costs a sixth of the pass, and only the rebuild after an import reads it.
+// costs a sixth of the pass, and only the rebuilds from the server's figures read it. They also
+// keep the opening balances apart (`reportsAPart`): `total` and `serveur` then leave them out, and
+// `reports` holds their sum.
 struct JournalParCode {
     SqliteDb& db;
-    JournalParCode(SqliteDb& d, const QString& filtreE, const QString& filtreV, const QVariantList& args, bool avecServeur) : db(d)
+    JournalParCode(SqliteDb& d, const QString& filtreE, const QString& filtreV, const QVariantList& args, bool avecServeur,
+                   bool reportsAPart = false)
+        : db(d)
     {
         // The sums of a large branch outgrow the temporary tables' small default cache, which
         // then reads and writes its pages in a file; the cache is given room for the pass. The
@@ -478,16 +482,21 @@ struct JournalParCode {
         // caller, and these tables are emptied anyway.
         _cacheAvant = db.scalaire(QStringLiteral("PRAGMA temp.cache_size")).toLongLong();
         db.exec(QStringLiteral("PRAGMA temp.cache_size = -131072"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur, reports) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
         vider();
         const QString signe = sqlSigneMouvement();
-        db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
-                                  "SELECT e.barcode, SUM(%1), %3 FROM entre_sorties e "
+        const QString sansReport = QStringLiteral("e.operation IS NOT 'Report initial'");
+        db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_mouvements (barcode, total, serveur, reports) "
+                                  "SELECT e.barcode, %1, %3, %4 FROM entre_sorties e "
                                   "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
                                   "GROUP BY e.barcode")
-                       .arg(signe, filtreE,
-                            avecServeur ? QStringLiteral("SUM(%1) FILTER (WHERE e.etat = 'ok')").arg(signe) : QStringLiteral("NULL")),
+                       .arg(reportsAPart ? QStringLiteral("SUM(%1) FILTER (WHERE %2)").arg(signe, sansReport) : QStringLiteral("SUM(%1)").arg(signe),
+                            filtreE,
+                            !avecServeur   ? QStringLiteral("NULL")
+                            : reportsAPart ? QStringLiteral("SUM(%1) FILTER (WHERE e.etat = 'ok' AND %2)").arg(signe, sansReport)
+                                           : QStringLiteral("SUM(%1) FILTER (WHERE e.etat = 'ok')").arg(signe),
+                            reportsAPart ? QStringLiteral("SUM(e.qte) FILTER (WHERE e.operation = 'Report initial')") : QStringLiteral("NULL")),
                    args);
         db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_ventes (barcode, total, serveur) "
                                   "SELECT v.barcode, SUM(v.qte), %3 FROM ventes v "
@@ -884,44 +893,6 @@ void parTranches(SqliteDb& db, const QString& idSuc, const QString& idm, int tai
 }
 }
 
-int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm, const std::function<void()>& entreDeux)
-{
-    int supprimes = 0;
-    parTranches(db, idSuc, idm, tailleTranche, [&](const TrancheCodes& tranche) {
-        const QVariantList args = tranche.args(idm, idSuc);
-        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
-                                  "AND EXISTS (SELECT 1 FROM entre_sorties a WHERE a.idm = ?1 AND a.id_suc = ?2 "
-                                  "AND a.barcode = entre_sorties.barcode AND a.operation <> 'Report initial' "
-                                  // The product's movements are found by its code; its date only
-                                  // sorts them out (by the index of the dates, each opening balance
-                                  // walked every movement of the branch before it).
-                                  "AND CAST(a.status AS TEXT) = '0' AND +a.date_operation < entre_sorties.date_operation)")
-                       .arg(tranche.condition(QStringLiteral("barcode"))),
-                   args);
-        try {
-            supprimes += db.changements();
-        } catch (...) {
-        }
-
-        const Lignes reports = db.query(QStringLiteral("SELECT id, barcode, new_qte, date_operation FROM entre_sorties "
-                                                       "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
-                                                       "AND CAST(status AS TEXT) = '0'")
-                                            .arg(tranche.condition(QStringLiteral("barcode"))),
-                                        args);
-        for (const auto& r : reports) {
-            const QString bc = bcStr(r.value("barcode"));
-            const QString date = texteOuVide(r.value("date_operation"));
-            if (bc.isEmpty() || date.isEmpty()) continue;
-            const double j = sommeJournal(db, bc, idSuc, idm, true, date);
-            if (j + 0.0001 >= _toDouble(r.value("new_qte"))) {
-                db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id = ?"), {r.value("id")});
-                ++supprimes;
-            }
-        }
-    }, entreDeux);
-    return supprimes;
-}
-
 void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm, const std::function<void()>& entreDeux)
 {
     parTranches(db, idSuc, idm, tailleTranche, [&](const TrancheCodes& tranche) {
@@ -1032,12 +1003,27 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
 }
 
 namespace {
+// What a rebuild lays the opening balances from, beyond the products' quantities.
+struct OptionsRebatir {
+    // The products are those of temp.zolt_figures_recues, each with the opening stock its sender
+    // holds for it when the received row carried one.
+    bool figures = false;
+    // What the balances laid from the server's figure count beyond the rows held now: the rows
+    // the reception `reception`, still under way, brings, and those older than day `depuis`.
+    QString reception;
+    QString depuis;
+};
+
 // The rebuild of the opening balances of the products that `filtreSur` keeps (the condition it
 // gives on a barcode column, its values in `args` after the merchant ?1 and the branch ?2), with
 // the journal summed in the same savepoint that writes them.
 void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, const std::function<QString(const QString&)>& filtreSur,
-                    const QVariantList& args)
+                    const QVariantList& args, const OptionsRebatir& o = {})
 {
+    // A product whose quantity is the stock this device already holds keeps its balances: the
+    // server's figure is this device's own, copied back, and already counts the rows that wait
+    // to go up; a balance rebuilt from the acknowledged rows alone would count those again.
+    const QString gardes = QStringLiteral(" AND %1 NOT IN (SELECT barcode FROM temp.zolt_reports_gardes)");
     const QString filtre = filtreSur(QStringLiteral("barcode"));
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
     // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
@@ -1045,24 +1031,43 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through the schema's index of their own: the journal
         // of a branch holds millions of movements and only a few opening balances per product.
-        // The journal without its opening balances, which are all written anew below.
-        const JournalParCode journal(ex, QStringLiteral(" AND e.operation IS NOT 'Report initial'") + filtreSur(QStringLiteral("e.barcode")),
-                                     filtreSur(QStringLiteral("v.barcode")), args, true);
+        // The journal with its opening balances apart: they are all written anew below, and
+        // those of a product kept as it is count in its stock.
+        const JournalParCode journal(ex, filtreSur(QStringLiteral("e.barcode")), filtreSur(QStringLiteral("v.barcode")), args, true, true);
+        const QString figure = o.figures ? QStringLiteral(" LEFT JOIN temp.zolt_figures_recues f ON f.barcode = p.barcode") : QString();
+        const QString sansBase = o.figures ? QStringLiteral(" AND f.base IS NULL") : QString();
+        const QString produits = QStringLiteral("FROM produits p LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = p.barcode "
+                                                "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = p.barcode%1 "
+                                                "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
+                                                "AND p.barcode IS NOT NULL AND p.barcode <> ''").arg(figure) + filtreP;
+        ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_gardes (barcode PRIMARY KEY) WITHOUT ROWID"));
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_gardes"));
+        ex.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_gardes (barcode) SELECT p.barcode %1%2 AND "
+                                  "ABS(p.qte - (COALESCE(m.reports, 0) + COALESCE(m.total, 0) - COALESCE(v.total, 0))) < 0.0001")
+                       .arg(produits, sansBase),
+                   args);
 
         // The opening balances the branch must hold, every column as an insert writes it: the
-        // product's quantity less what the server already counts (the movements and sale lines
-        // it has acknowledged), zero for a negative one over a non-negative quantity, none
-        // when zero. The barcode's sums are read once each, both parts together.
-        const QString depuis = QStringLiteral("FROM produits p LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = p.barcode "
-                                              "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = p.barcode "
-                                              "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
-                                              "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
+        // opening stock the product's sender holds for it, when it came with one (undated: it
+        // stands before every movement of the product, whatever part of the sender's rows has
+        // arrived); else the product's quantity less what the server already counts (the
+        // movements and sale lines it has acknowledged), zero for a negative one over a
+        // non-negative quantity, none when zero. The barcode's sums are read once each, both parts
+        // together.
+        QList<QPair<QString, QString>> colonnes = colonnesVidesReport();
+        QString qte = QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))");
+        QString newQte = QStringLiteral("p.qte");
+        if (o.figures) {
+            qte = QStringLiteral("CASE WHEN f.base IS NOT NULL THEN f.base ELSE %1 END").arg(qte);
+            newQte = QStringLiteral("CASE WHEN f.base IS NOT NULL THEN f.base ELSE p.qte END");
+            colonnes.append({QStringLiteral("date_operation"),
+                             QStringLiteral("CASE WHEN f.base IS NOT NULL THEN '' ELSE %1 END").arg(texteSql(aujourdhui()))});
+        }
         ReportsVoulus voulus(ex);
-        voulus.inserer(valeursReports(StockService::prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
-                                      QStringLiteral("p.qte"), QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
-                       QStringLiteral("m.total"), QStringLiteral("v.total"), depuis, args);
+        voulus.inserer(valeursReports(StockService::prefixeReport(), qte, newQte, texteSql(StockService::motifReportServeur()), colonnes),
+                       QStringLiteral("m.total"), QStringLiteral("v.total"), produits + gardes.arg(QStringLiteral("p.barcode")), args);
         // A negative balance over a non-negative quantity would become zero, and so go: one pass
-        // removes both.
+        // removes both (a sender's negative opening stock is its figure: new_qte holds it).
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE (qte < 0 AND new_qte >= 0) OR ABS(qte) < 0.0001"));
 
         // Deleting the branch's opening balances and inserting them again moved an entry in every
@@ -1072,26 +1077,46 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
         // left over go, the missing ones are inserted. The rows are the ones the rebuild always
         // wrote; only the kept ones keep their row ids (nothing refers to an opening balance by
         // its id: it never leaves this device, and its key is its number).
-        voulus.apparier(filtre, args);
+        const QString rebatis = filtre + gardes.arg(QStringLiteral("barcode"));
+        voulus.apparier(rebatis, args);
         ex.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
                                   "AND id NOT IN (SELECT id FROM temp.zolt_reports_paires)")
-                       .arg(filtre),
+                       .arg(rebatis),
                    args);
         voulus.reecrire();
         ex.exec(voulus.insererManquants());
+
+        // What each balance laid from a figure counts beyond the rows held now. A sender's opening
+        // stock counts none of them, nor a figure whose reception is over and came with the whole
+        // journal: every later row counts on top of them.
+        ex.execute(QStringLiteral("DELETE FROM main.reports_serveur WHERE idm = ?1 AND id_suc = ?2%1").arg(rebatis), args);
+        if (!o.reception.isEmpty() || !o.depuis.isEmpty()) {
+            QVariantList a = args;
+            const qsizetype n = a.size();
+            a << (o.reception.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(o.reception)) << o.depuis;
+            ex.execute(QStringLiteral("INSERT OR REPLACE INTO main.reports_serveur (idm, id_suc, barcode, reception, avant) "
+                                      "SELECT DISTINCT ?1, ?2, p.barcode, ?%1, ?%2 %3%4%5")
+                           .arg(n + 1)
+                           .arg(n + 2)
+                           .arg(produits, sansBase, gardes.arg(QStringLiteral("p.barcode"))),
+                       a);
+        }
 
         // The journal now: what was summed, then the new opening balances, which come last in
         // each barcode's movements and so are added last (their sums were taken at the pairing,
         // beside the barcode's movements and sale lines: one look-up for the three); a barcode
         // whose balances all went to zero adds none. Each product's figure is computed once:
-        // merged into the update, the sub-queries ran again at each of the figure's uses.
-        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, COALESCE(%5, ROUND((%1 + 0) - %2, 4)) AS q "
+        // merged into the update, the sub-queries ran again at each of the figure's uses. A kept
+        // product already holds its stock: only its totals follow it.
+        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, CASE WHEN p.barcode IN (SELECT barcode FROM temp.zolt_reports_gardes) "
+                                  "THEN p.qte ELSE COALESCE(%5, ROUND((%1 + 0) - %2, 4)) END AS q "
                                   "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
                                   "AND p.barcode <> ''%3) UPDATE OR FAIL produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
                                   "WHERE produits.id = j.id AND %4")
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
                             sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::stock(QStringLiteral("p.barcode"))),
                    args);
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_gardes"));
     });
 }
 
@@ -1179,19 +1204,6 @@ void StockService::reconstruireBaselineParTranches(SqliteDb& db, const QString& 
     }
 }
 
-QCoro::Task<> StockService::reconstruireBaselineSurLaFenetre(QString idSuc, QString idm)
-{
-    // One transaction per slice, each summing its slice's journal as it writes it: a sale
-    // written between two slices is counted by the slice of its product. The event loop turns
-    // between two slices only, and the lock stays free a few milliseconds for the other writers.
-    QVariant apres;
-    for (;;) {
-        apres = DatabaseService::instance().transaction([&](Transaction& t) { return reconstruireBaselineTranche(t.db(), idSuc, idm, apres); });
-        if (apres.isNull()) co_return;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(3));
-    }
-}
-
 void StockService::reconstruireBaselineApresImport(Transaction& t, const QString& idSuc, const QString& idm,
                                                    const QStringList& barcodes)
 {
@@ -1211,26 +1223,119 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
                {idm, idSuc});
 }
 
-void StockService::poserReportRecu(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, double report)
+void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
+                                     const QString& reception, const QString& depuis)
+{
+    if (produits.isEmpty()) return;
+    // The products and their senders' opening stocks in a table of this connection, which every
+    // statement of the rebuild reads by its key; emptied when made and when done.
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_figures_recues (barcode PRIMARY KEY, base) WITHOUT ROWID"));
+    db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
+    const auto vider = qScopeGuard([&db] {
+        try {
+            db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
+        } catch (...) {
+        }
+    });
+    // The barcodes as placeholders (?3 on), so that each statement looks each of them up through
+    // the index that leads with the merchant, the branch and the barcode; a caller's group stays
+    // well under SQLite's limit of them.
+    QVariantList args = {idm, idSuc};
+    QStringList marques;
+    QSet<QString> vus;
+    for (const auto& f : produits) {
+        const QString bc = bcStr(f.barcode);
+        if (bc.isEmpty()) continue;
+        // The last row of a barcode stands: the server's latest copy of the product.
+        if (db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base) VALUES (?, ?)"),
+                       {bc, f.base ? QVariant(_r4(*f.base)) : QVariant()}) > 0 &&
+            !vus.contains(bc)) {
+            vus.insert(bc);
+            args << bc;
+            marques << QStringLiteral("?%1").arg(args.size());
+        }
+    }
+    if (marques.isEmpty()) return;
+    OptionsRebatir o;
+    o.figures = true;
+    o.reception = reception;
+    o.depuis = depuis;
+    const QString liste = marques.join(QLatin1Char(','));
+    rebatirReports(db, idSuc, idm, [&liste](const QString& c) { return QStringLiteral(" AND %1 IN (%2)").arg(c, liste); }, args, o);
+}
+
+void StockService::ligneRecue(SqliteDb& db, const QString& table, qint64 id)
+{
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return;
+    // In one look-up: what the row adds to its product's stock as the journal counts it (nothing
+    // for a row that is not live, or a sale line that takes nothing from the stock), what its
+    // product's balance counts beyond the rows held when it was laid, and whether the product has
+    // a live balance. Every receiving road writes the barcode as the engine reads it.
+    const auto sql = [](const QString& alias, const QString& effet) {
+        return QStringLiteral("SELECT %1.barcode AS barcode, %1.idm AS idm, %1.id_suc AS id_suc, %1.date_operation AS jour, %2 AS effet, "
+                              "r.barcode IS NOT NULL AS dossier, r.reception IS NOT NULL AS ouverte, r.avant AS avant, "
+                              "EXISTS (SELECT 1 FROM entre_sorties b WHERE b.idm = %1.idm AND b.id_suc = %1.id_suc AND b.barcode = %1.barcode "
+                              "AND b.operation = 'Report initial' AND CAST(b.status AS TEXT) = '0') AS pose "
+                              "FROM %3 %1 LEFT JOIN reports_serveur r ON r.idm = %1.idm AND r.id_suc = %1.id_suc AND r.barcode = %1.barcode "
+                              "WHERE %1.id = ?")
+            .arg(alias, effet, alias == QLatin1String("e") ? QStringLiteral("entre_sorties") : QStringLiteral("ventes"));
+    };
+    static const QString sqlMouvement =
+        sql(QStringLiteral("e"), QStringLiteral("CASE WHEN CAST(e.status AS TEXT) = '0' AND e.operation IS NOT 'Report initial' THEN %1 ELSE 0 END")
+                                     .arg(sqlSigneMouvement()));
+    static const QString sqlVente = sql(QStringLiteral("v"), QStringLiteral("CASE WHEN %1 THEN -v.qte ELSE 0 END").arg(sqlVenteComptee()));
+    const Lignes l = db.query(mouvement ? sqlMouvement : sqlVente, {id});
+    if (l.isEmpty()) return;
+    const Ligne& r = l.first();
+    const double effet = _r4(_toDouble(r.value(QStringLiteral("effet"))));
+    const QString bc = bcStr(r.value(QStringLiteral("barcode")));
+    if (std::abs(effet) < 0.0001 || bc.isEmpty()) return;
+    const QString idm = texteOuVide(r.value(QStringLiteral("idm")));
+    const QString idSuc = texteOuVide(r.value(QStringLiteral("id_suc")));
+
+    // A balance laid from a figure that already counts the row: one the reception still under
+    // way brings, or one older than the part of the journal the figure came with.
+    if (r.value(QStringLiteral("dossier")).toLongLong() != 0) {
+        const QString avant = texteOuVide(r.value(QStringLiteral("avant")));
+        const QString jour = texteOuVide(r.value(QStringLiteral("jour"))).left(10).trimmed();
+        if (r.value(QStringLiteral("ouverte")).toLongLong() != 0 || (!avant.isEmpty() && !jour.isEmpty() && jour < avant)) {
+            abaisserReport(db, bc, idSuc, idm, effet, std::nullopt, motifReportServeur());
+            return;
+        }
+    }
+    // Every other row counts on top of the product's stock. A product that still holds that
+    // stock in its cache alone first gets its opening balance from the cache, which counts none
+    // of the row.
+    if (r.value(QStringLiteral("pose")).toLongLong() != 0) return;
+    const auto fiche = ficheProduit(db, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
+    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return;
+    const double b = _toDouble(fiche->value("qte"));
+    if (const auto d = reportAPoser(b, _r4(sommeJournal(db, bc, idSuc, idm, true) - effet))) insererReport(db, *fiche, bc, idSuc, idm, *d, b);
+}
+
+void StockService::abaisserReport(SqliteDb& db, const QString& barcode, const QString& idSuc, const QString& idm, double d, std::optional<double> newQte,
+                                  const QString& motif)
 {
     const QString bc = bcStr(barcode);
-    if (bc.isEmpty()) return;
-    const double q = _r4(report);
-    toutOuRien(db, QStringLiteral("report_recu"), [&] {
-        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND operation = 'Report initial'"),
-                   {idm, idSuc, bc});
-        if (std::abs(q) >= 0.0001) {
-            // The product's first row, as the engine reads it; a service holds no stock.
-            QList<QPair<QString, QString>> colonnes = colonnesVidesReport();
-            colonnes.append({QStringLiteral("date_operation"), QStringLiteral("''")});
-            db.execute(sqlInsererReports(prefixeReport(), QStringLiteral("?4"), QStringLiteral("?4"),
-                                         QStringLiteral("'Report de solde apres import du stock serveur'"), colonnes,
-                                         QStringLiteral("FROM (SELECT * FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 "
-                                                        "AND COALESCE(nature, '') <> 'Service' ORDER BY id LIMIT 1) p")),
-                       {idm, idSuc, bc, q});
-        }
-        recomputeProduit(db, bc, idSuc, idm);
-    });
+    if (bc.isEmpty() || std::abs(d) < 0.0001) return;
+    // The product's first live balance gives up d; a product without one gets one of −d.
+    const int n = db.execute(QStringLiteral("UPDATE entre_sorties SET qte = ROUND(qte - ?4, 4) WHERE id = (SELECT id FROM entre_sorties "
+                                            "WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND operation = 'Report initial' "
+                                            "AND CAST(status AS TEXT) = '0' ORDER BY id LIMIT 1)"),
+                             {idm, idSuc, bc, d});
+    if (n > 0) return;
+    const auto fiche = ficheProduit(db, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
+    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return;
+    insererReport(db, *fiche, bc, idSuc, idm, -d, newQte.value_or(_toDouble(fiche->value("qte"))), motif);
+}
+
+void StockService::finReception(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& reception)
+{
+    // Through the index of the receptions under way: a balance left with nothing more to count
+    // goes, the others keep the part of the journal they came with.
+    db.execute(QStringLiteral("DELETE FROM reports_serveur WHERE idm = ? AND id_suc = ? AND reception = ? AND avant = ''"), {idm, idSuc, reception});
+    db.execute(QStringLiteral("UPDATE reports_serveur SET reception = NULL WHERE idm = ? AND id_suc = ? AND reception = ?"), {idm, idSuc, reception});
 }
 
 StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)
@@ -1271,8 +1376,6 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
     for (const auto& suc : std::as_const(succursales)) {
         ensuite();
         bilan.paniers += purgerPaniersFantomes(db, suc, idm, entreDeux);
-        ensuite();
-        bilan.reports += supprimerReportsPosterieurs(db, suc, idm, entreDeux);
         ensuite();
         recalculerToutDepuisJournal(db, suc, idm, entreDeux);
     }

@@ -115,7 +115,13 @@ public:
     // Inserts the product's opening balance as the engine writes it (product row `fiche`: id,
     // produit, pa, pv), carrying `qte` and the cached quantity `newQte` it was computed from.
     static void insererReport(SqliteDb& ex, const QVariantMap& fiche, const QString& barcode, const QString& idSuc,
-                              const QString& idm, double qte, double newQte);
+                              const QString& idm, double qte, double newQte, const QString& motif = {});
+    // The product's opening balance gives up `d` (its first live one; a product without one gets
+    // one of −d, computed from `newQte`, else from its cached quantity): a row that counts d
+    // beside it leaves its stock unchanged.
+    static void abaisserReport(SqliteDb& ex, const QString& barcode, const QString& idSuc, const QString& idm, double d,
+                               std::optional<double> newQte = std::nullopt, const QString& motif = {});
+    static QString motifReportServeur() { return QStringLiteral("Report de solde apres import du stock serveur"); }
 
     static double sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
                                bool exclureReport, const QString& jusquA = {});
@@ -131,16 +137,11 @@ public:
     // the open lines' index; `entreDeux` between two.
     static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm,
                                      const std::function<void()>& entreDeux = {});
-    // Deletes the opening balances laid after the journal had started, and those that the
-    // journal up to their own date already covers; returns how many.
-    // Both walk the branch by slices of its barcodes (`tailleTranche` products each, in the order
-    // of their codes), each slice whole in itself; `entreDeux`, when given, runs between two
-    // slices: a long work written by batches ends a batch there (Transaction::pointDeLot).
-    static int supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm,
-                                           const std::function<void()>& entreDeux = {});
     // One statement per slice rewrites the cache of every stocked product of the slice that has a
     // live movement, from the slice's journal summed in the same transaction; a second one its
-    // totals.
+    // totals. It walks the branch by slices of its barcodes (`tailleTranche` products each, in
+    // the order of their codes), each slice whole in itself; `entreDeux`, when given, runs between
+    // two slices: a long work written by batches ends a batch there (Transaction::pointDeLot).
     static void recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm,
                                             const std::function<void()>& entreDeux = {});
     static constexpr int tailleTranche = 2000;
@@ -162,6 +163,8 @@ public:
     // After the cached quantities of a branch (or of some of its products) were set from the
     // server: the opening balances become the server's quantity less what the server already
     // holds of the journal, and the cache is recomputed. One transaction (or the caller's).
+    // A product whose quantity is the stock this device already holds keeps its balances: the
+    // server copied back this device's own figure, which already counts the rows still to go up.
     // An empty list, or one of more than 500 barcodes, means the whole branch, slice by slice
     // (below) in the caller's transaction: a long one outside a batched work.
     static void reconstruireBaselineApresImport(SqliteDb& ex, const QString& idSuc, const QString& idm,
@@ -177,31 +180,57 @@ public:
     // One slice: the products whose code comes after `apres` (from the first when null); returns
     // the slice's last code, null when it ran to the end (the products without a code with it).
     static QVariant reconstruireBaselineTranche(SqliteDb& db, const QString& idSuc, const QString& idm, const QVariant& apres);
-    // The same on the window's thread with the program's connection: one short transaction per
-    // slice, the event loop turning between two, never inside one.
-    static QCoro::Task<> reconstruireBaselineSurLaFenetre(QString idSuc, QString idm);
     static constexpr int tailleTrancheReports = 1000;
     // After the journal was purged: opening balances that keep each product at its cached
     // quantity.
     static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);
-    // A product received from another device with the opening stock that device holds for it
-    // (reportDuProduit there, sent with the product row): the product's opening balance
-    // becomes that figure, whatever part of the sender's movements has arrived yet, and its cache
-    // is recomputed. Its stock is then the sender's opening stock plus every movement and less
-    // every sale line this device holds, so it reaches the sender's stock once the sender's rows
-    // are all here, however the pages cut them. The balance carries no date: it stands before
-    // every movement of the product, and no repair takes it for one laid after the journal began.
-    static void poserReportRecu(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, double report);
+    // ---- What the server sends ---------------------------------------------------------------
+    //
+    // An opening balance stands for the stock the journal did not explain when it was laid. Laid
+    // from a product's cache (its first movement, a reception meeting a product older than its
+    // journal) or from the opening stock a product's sender holds for it, it counts the rows held
+    // then, and every row written afterwards, here or received, counts on top of it. Laid from the
+    // server's figure of a product, it may count more: the server's figure already holds the rows
+    // the reception that brought it brings while it runs, and, when the figure came with a part of
+    // the journal only (the last days of an online device's copy, an import's period), the rows
+    // older than that part. What it counts is recorded with it (table reports_serveur), so that
+    // no later step guesses it from dates; a repair never lowers a balance for a row written after
+    // it.
+
+    // A product received with the server's figure of its stock (its cached quantity holds it)
+    // and, when the received row carried one, the opening stock its sender holds for it.
+    struct FigureRecue {
+        QString barcode;
+        std::optional<double> base;
+    };
+    // Lays the opening balances of products just received. One that came with its sender's
+    // opening stock takes it: its stock is that stock plus every row held here, whatever part of
+    // the sender's rows has arrived. Another takes what the server's figure does not explain of
+    // the rows here the server already counts (those it acknowledged), unless the figure is the
+    // stock this device already holds (nothing moves); it is recorded as counting the rows the
+    // reception `reception` brings while it is under way (empty: none) and the rows older than
+    // day `depuis` (empty: none). The products' caches are recomputed; one transaction (or the
+    // caller's), whole or absent.
+    static void poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
+                                  const QString& reception = {}, const QString& depuis = {});
+    // After a receiving road inserted row `id` of `entre_sorties` or `ventes`, a row this device
+    // did not hold: a balance laid from a figure that already counts it gives up its effect, so
+    // that the stock stays; otherwise it counts on top, and a product that still holds its stock
+    // in its cache alone first gets its balance from that cache, which counts none of the row.
+    // The caller recomputes the product, as for any write of its journal.
+    static void ligneRecue(SqliteDb& db, const QString& table, qint64 id);
+    // The reception `reception` of the branch is over: the rows that come afterwards count on top
+    // of the balances it laid.
+    static void finReception(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& reception);
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per
-    // branch (the user's and every branch of the merchant's products) ghost carts, late opening
-    // balances and the bulk recompute. Returns the repaired {id_suc, barcode} pairs; an error
+    // branch (the user's and every branch of the merchant's products) ghost carts and the bulk
+    // recompute. It lowers no opening balance for the rows written after it: those count on top. Returns the repaired {id_suc, barcode} pairs; an error
     // reaches the caller.
     struct BilanGuerison {
         int succursales = 0;
         QStringList branches;   // the branches treated, in their order
         int paniers = 0;
-        int reports = 0;
         QList<QVariantMap> repares;
         bool execute = false;
     };

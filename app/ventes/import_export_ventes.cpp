@@ -381,21 +381,25 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                                               "remise", "user", "idm", "id_suc", "mode_paiement", "tel_client", "operation", "id_user", "iu", "tableid",
                                               "serveur", "print_resto"})
                             if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
-                        t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+                        // A line this device did not hold is weighed against its product's
+                        // opening balance: it counts on top of it, unless the balance was laid
+                        // from a server's figure that already counts it.
+                        StockService::ligneRecue(t.db(), QStringLiteral("ventes"), t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer));
                         // The same line twice in one answer is inserted once.
                         connues.insert(iu + QLatin1Char('|') + bc);
                     }
                 });
                 co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             }
-            // The opening balances of the products sold, once every line is in: 400 products
-            // at a time, each product's balance whole in one transaction, the interface running
-            // between two.
+            // The stock of the products sold follows their journal, once every line is in: 400
+            // products at a time, the interface running between two.
             for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
                 const QStringList parts = it.key().split(QLatin1Char('|'));
                 if (parts.size() != 2) continue;
                 for (qsizetype i = 0; i < it.value().size(); i += 400) {
-                    db.transaction([&](Transaction& t) { StockService::reconstruireBaselineApresImport(t, parts[1], parts[0], it.value().mid(i, 400)); });
+                    db.transaction([&](Transaction& t) {
+                        for (const QString& bc : it.value().mid(i, 400)) StockService::recomputeProduit(t, bc, parts[1], parts[0]);
+                    });
                     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
                 }
             }

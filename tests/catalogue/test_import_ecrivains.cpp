@@ -167,6 +167,71 @@ TEST_P(ImportEtReception, EachBarcodeStaysOnceAndEachStockIsItsJournal)
 
 INSTANTIATE_TEST_SUITE_P(ApresLeLot, ImportEtReception, ::testing::Values(1, 2, 4), [](const auto& i) { return std::to_string(i.param); });
 
+// Movements and sale lines of another device for barcodes of the sheet, received before the import
+// makes their products (before it starts, or between two of its batches, for rows it has not
+// reached): each product the import makes shows the stock its journal gives from the write that
+// makes it, the sheet's entry and the received rows together.
+class ImportEtMouvementsRecus : public ImportEcrivains, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ImportEtMouvementsRecus, EachProductMadeAfterItsMovementsShowsItsJournal)
+{
+    constexpr int lignes = 600;
+    const int k = GetParam();
+    QList<QJsonObject> entrees, ventes;
+    for (int i = 400; i < 600; ++i) {
+        entrees << QJsonObject{{"iu", QStringLiteral("E%1").arg(i)}, {"produit", QStringLiteral("Article %1").arg(i)}, {"barcode", code(i)},
+                               {"qte", 4}, {"operation", "Entree"}, {"status", "0"}, {"date_operation", "2026-12-14"}, {"id_suc", "S1"}};
+        if (i % 2 == 0)
+            ventes << QJsonObject{{"iu", QStringLiteral("V%1").arg(i)}, {"produit", QStringLiteral("Article %1").arg(i)}, {"barcode", code(i)},
+                                  {"qte", 1}, {"pv", 12}, {"nature", "Produit"}, {"status", "0"}, {"date_operation", "2026-12-14"}, {"id_suc", "S1"}};
+    }
+    demo::stockerLignes(serveur(), "entre_sorties", "M1", entrees);
+    demo::stockerLignes(serveur(), "ventes", "M1", ventes);
+
+    EcritureParLots::fixerUnitesParLot(100);
+    if (k == 0) attendre(JournalPullService::instance().pullDelta(true));
+    QSemaphore recu;
+    std::atomic<bool> enAttente{false};
+    EntreDeuxLots entre(k == 0 ? 1000 : k, [&] {
+        enAttente = true;
+        recu.acquire();
+    });
+    struct Lacher {
+        QSemaphore& s;
+        ~Lacher() { s.release(1000); }
+    } lacher{recu};
+    std::optional<ResultatImport> fait;
+    std::exception_ptr echec;
+    bool fini = false;
+    ProduitsExcelService service(bdd());
+    executerEnBoucle(
+        [](ProduitsExcelService* s, QList<LigneImport> l, std::optional<ResultatImport>* r) -> QCoro::Task<> { *r = co_await s->importer(l, {}); }(
+            &service, feuille(lignes), &fait),
+        [&](std::exception_ptr e) {
+            echec = e;
+            fini = true;
+        });
+    if (k > 0) {
+        ASSERT_TRUE(attendreQue([&] { return enAttente.load() || fini; }, 60000));
+        ASSERT_FALSE(fini) << "l'import a fini avant son lot " << k;
+        attendre(JournalPullService::instance().pullDelta(true));
+        recu.release();
+    }
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 60000));
+    ASSERT_FALSE(echec);
+    ASSERT_TRUE(fait);
+    EXPECT_EQ(fait->imported, lignes);
+    EXPECT_EQ(stocksFaux(), QStringList());
+    EXPECT_EQ(ecartsDesTotaux(), QString());
+    // Row 401: 2 on the sheet, 4 received; row 400 besides sold one.
+    for (const auto& [i, attendu] : QList<QPair<int, double>>{{401, 2 + 4}, {400, 1 + 4 - 1}, {399, 5}}) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT qte FROM produits WHERE id_suc = 'S1' AND barcode = ?", {code(i)}).toDouble(), attendu);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reception, ImportEtMouvementsRecus, ::testing::Values(0, 2), [](const auto& i) { return std::to_string(i.param); });
+
 // ---- A failure part-way
 
 // The import stopped after some of its batches of 100 rows, for real: the disk full (the worker's

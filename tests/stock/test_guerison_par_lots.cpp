@@ -271,7 +271,7 @@ TEST_F(GuerisonParLots, UneReparationCoupeePuisRelanceeFinitCommeLaReparationEnt
         t.pointDeLot();
     });
     const QStringList attendu = etat(entier);
-    ASSERT_GT(points, 10);
+    ASSERT_GT(points, 8);
 
     // Cut in the first step, after it, in each step that walks the branch, and at its last batch.
     const QList<int> coupures{1, 2, 3, 4, 5, points / 3, points / 2, points - 1, points};

@@ -223,29 +223,6 @@ TEST_F(MoteurStockTest, GhostCartsOlderThanTwoDaysGoButPaidLinesAndTableCartsSta
     EXPECT_EQ(restes, QStringList({"G13", "GPAYE", "GTABLE"}));
 }
 
-TEST_F(MoteurStockTest, LateOpeningBalancesAndThoseTheJournalCoversAreRemoved)
-{
-    produit("P1", 0);
-    mouvement("P1", "Entree", 4, "2026-12-09");
-    const qint64 tardif = mouvement("P1", "Report initial", 4, "2026-12-10", "ok", "S1", 4.0);
-
-    produit("P2", 0);
-    mouvement("P2", "Entree", 4, "2026-12-10");
-    const qint64 couvert = mouvement("P2", "Report initial", 1, "2026-12-10", "ok", "S1", 4.0);
-    produit("P3", 0);
-    mouvement("P3", "Entree", 3, "2026-12-10");
-    const qint64 utile = mouvement("P3", "Report initial", 1, "2026-12-10", "ok", "S1", 4.0);
-    produit("P4", 0);
-    const qint64 sansDate = mouvement("P4", "Report initial", 1, "", "ok", "S1", 0.0);
-
-    EXPECT_EQ(StockService::supprimerReportsPosterieurs(*db, "S1", "M1"), 2);
-    auto existe = [&](qint64 id) { return !db->query("SELECT 1 FROM entre_sorties WHERE id = ?", {id}).isEmpty(); };
-    EXPECT_FALSE(existe(tardif));
-    EXPECT_FALSE(existe(couvert));
-    EXPECT_TRUE(existe(utile));
-    EXPECT_TRUE(existe(sansDate));
-}
-
 TEST_F(MoteurStockTest, TheBulkRecomputeLeavesProductsWithoutMovementsServicesAndNullNatures)
 {
     const qint64 avec = produit("B1", 0);
@@ -351,8 +328,9 @@ TEST_F(MoteurStockTest, TheRebuildKeepsTheOpeningBalancesInPlaceRankByRankWithin
     EXPECT_DOUBLE_EQ(qte(p1), 30);
     EXPECT_DOUBLE_EQ(qte(p4), 4);
 
-    // Run again (the shared barcode's products now hold its whole journal): every balance
-    // stays where it is, with its product.
+    // Run again: the shared barcode's products now hold the stock their journal gives, which is
+    // what the rebuild would lay them from; every balance stays where it is, with its product and
+    // its figure, and nothing moves.
     auto places = [&] {
         QList<QList<qint64>> l;
         for (const QString bc : {"D1", "D2", "D3"})
@@ -362,7 +340,8 @@ TEST_F(MoteurStockTest, TheRebuildKeepsTheOpeningBalancesInPlaceRankByRankWithin
     const auto avant = places();
     StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
     EXPECT_EQ(places(), avant);
-    EXPECT_EQ(soldes("D1")[1][2], 30);
+    EXPECT_EQ(soldes("D1")[1][2], 20);
+    EXPECT_DOUBLE_EQ(qte(p1), 30);
 }
 
 TEST_F(MoteurStockTest, TheImportFilterTakesUpToFiveHundredBarcodes)
@@ -559,11 +538,18 @@ void recalculerProduitParProduit(SqliteDb& db)
     db.execute("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = 'M1' AND id_suc = 'S1' AND nature <> 'Service'");
 }
 
-// The opening-balance rebuild of the whole branch with per-product sub-queries.
+// The opening-balance rebuild of the whole branch with per-product sub-queries. A barcode one of
+// whose products already holds the stock its journal gives is left as it is.
 void reconstruireProduitParProduit(SqliteDb& db)
 {
     const QVariantList args = {"M1", "S1"};
-    db.execute("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'", args);
+    db.exec("DROP TABLE IF EXISTS temp.gardes");
+    db.execute(QStringLiteral("CREATE TEMP TABLE gardes AS SELECT DISTINCT barcode FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 "
+                              "AND p.nature <> 'Service' AND p.barcode IS NOT NULL AND p.barcode <> '' AND ABS(p.qte - %1) < 0.0001")
+                   .arg(StockService::sqlJournal("p.idm", "p.id_suc", "p.barcode")),
+               args);
+    const QString rebatis = QStringLiteral(" AND barcode NOT IN (SELECT barcode FROM temp.gardes)");
+    db.execute("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'" + rebatis, args);
     const QString serveur =
         QStringLiteral("(%1 - %2)")
             .arg(StockService::sqlSommeMouvements("p.idm", "p.id_suc", "p.barcode", true, "e.etat = 'ok'"),
@@ -575,16 +561,17 @@ void reconstruireProduitParProduit(SqliteDb& db)
     db.execute(StockService::sqlInsererReports(StockService::prefixeReport(), "p.qte - " + serveur, "p.qte",
                                                "'Report de solde apres import du stock serveur'", vides,
                                                "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
-                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''"),
+                                               "AND p.barcode IS NOT NULL AND p.barcode <> '' AND p.barcode NOT IN (SELECT barcode FROM temp.gardes)"),
                args);
     db.execute("UPDATE entre_sorties SET qte = 0 WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
-               "AND qte < 0 AND new_qte >= 0",
+               "AND qte < 0 AND new_qte >= 0" + rebatis,
                args);
-    db.execute("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND ABS(qte) < 0.0001", args);
+    db.execute("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND ABS(qte) < 0.0001" + rebatis, args);
     db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
                               "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''")
-                   .arg(StockService::sqlJournal("produits.idm", "produits.id_suc", "produits.barcode")),
+                   .arg(StockService::sqlJournal("produits.idm", "produits.id_suc", "produits.barcode")) + rebatis,
                args);
+    db.exec("DROP TABLE temp.gardes");
     db.execute("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 AND nature <> 'Service'", args);
 }
 

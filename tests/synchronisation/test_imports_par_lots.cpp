@@ -1,5 +1,5 @@
-// The long copies from the server, each at 5,000 received rows in two hundred batches whatever the
-// machine: the online mode's whole copy of the products (with the branch's opening balances
+// The long copies from the server, each at 5,000 received rows in fifty batches or more whatever
+// the machine: the online mode's whole copy of the products (with the branch's opening balances
 // rebuilt after it), and the server import's products step (unpaged) and sales step (pages of
 // 2,000 rows). Each commits in short batches on the window's thread, so a writer of another
 // process that asks for the lock every few milliseconds gets it between two batches and never
@@ -35,6 +35,9 @@ struct CasImport {
     const char* table;
     const char* condition;
     const char* cle;
+    // The copy's units in a batch: a row of sale lines, or a group of products written with
+    // their opening balances.
+    int unitesParLot;
 };
 
 // Products of branch S1, each of its own barcode, with a stock the server counts (1 to 7).
@@ -64,9 +67,9 @@ QCoro::Task<bool> etapeImport(const char* libelle)
 }
 
 const CasImport cas[] = {
-    {"copie_des_produits_en_ligne", produitsServeur, copieEnLigne, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode"},
-    {"etape_produits_de_l_import", produitsServeur, [] { return etapeImport("Produits"); }, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode"},
-    {"etape_ventes_de_l_import", ventesServeur, [] { return etapeImport("Ventes"); }, "ventes", "idm = 'M1' AND iu LIKE 'VR%'", "iu"},
+    {"copie_des_produits_en_ligne", produitsServeur, copieEnLigne, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode", 1},
+    {"etape_produits_de_l_import", produitsServeur, [] { return etapeImport("Produits"); }, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode", 1},
+    {"etape_ventes_de_l_import", ventesServeur, [] { return etapeImport("Ventes"); }, "ventes", "idm = 'M1' AND iu LIKE 'VR%'", "iu", lignesParLot},
 };
 
 void PrintTo(const CasImport& c, std::ostream* os) { *os << c.nom; }
@@ -109,7 +112,7 @@ TEST_P(ImportsParLots, CinqMilleLignesRecuesLaissentLeVerrouAuxAutresEtNeDoublen
     const CasImport& c = GetParam();
     c.serveurTient(serveur());
 
-    EcritureParLots::fixerUnitesParLot(lignesParLot);
+    EcritureParLots::fixerUnitesParLot(c.unitesParLot);
     bool copiee = false;
     const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] { copiee = copierJusquAuBout(); });
     ASSERT_TRUE(copiee);

@@ -5,6 +5,9 @@
 // server, pulling between B's passes where the case says so. C's stock is B's and equals its own
 // journal (the kept totals, the stock included, equal their rows).
 #include "appareils_de_test.h"
+#include "catalogue/import_produits_service.h"
+#include "services/dashboard_import_service.h"
+#include "services/mirror_service.h"
 #include "outils_sync.h"
 #include "services/journal_pull_service.h"
 #include "services/stock_service.h"
@@ -220,5 +223,98 @@ TEST_F(StockRecuParPages, TroisAppareilsFinissentAuMemeStock)
         EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
         EXPECT_EQ(stock(bc), std::optional<double>(604));
     }
+}
+}
+
+namespace {
+// A device's products imported from a sheet (each with its sheet's quantity, an entry waiting to
+// go up), then its online mode's copy of the server's products and of the journal's last days,
+// before those entries went up: the products that did not reach the server keep their stock, and
+// those that did come back as the server holds them, copied back: no stock moves, at the first
+// copy, the next ones, or a start.
+class ImportPuisCopieEnLigne : public StockRecuParPages, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportPuisCopieEnLigne, LaCopieNeChangeAucunStockDeLaFeuille)
+{
+    const bool produitsEnvoyes = GetParam();
+    sur("B");
+    SpreadsheetReader::Table t;
+    for (int i = 0; i < 40; ++i)
+        t << QStringList{QStringLiteral("Article %1").arg(i), "10", "12", QString::number(1 + i % 5), "Rayon", "2", "", "Produit",
+                         QStringLiteral("61%1").arg(i, 8, 10, QLatin1Char('0')), "USD"};
+    ProduitsExcelService service(bdd());
+    ASSERT_EQ(attendre(service.importer(ProduitsExcelService::parser(t), {})).imported, 40);
+    const auto feuille = [] {
+        return bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND qte <> CAST(substr(barcode, 3) AS INTEGER) % 5 + 1").toInt();
+    };
+    ASSERT_EQ(feuille(), 0);
+    if (produitsEnvoyes) {
+        // The products went up with their quantities; their entries did not.
+        demo::Panne p{demo::Panne::Type::CouperAvant};
+        p.fois = 1000;
+        demo::ajouterPanne(serveur(), "api_auto_sync.php", "sync_entrees", p);
+        passe();
+        ASSERT_EQ(demo::nombreEnregistrements(serveur(), "produits", "M1"), 40);
+        ASSERT_EQ(demo::nombreEnregistrements(serveur(), "entre_sorties", "M1"), 0);
+    }
+    prefs().setString("internet_only", "oui");
+    for (int copie = 0; copie < 3; ++copie) {
+        SCOPED_TRACE(copie);
+        prefs().remove("mirror_last_ms");
+        if (copie == 1) prefs().remove(MirrorService::cleMaj("M1", "S1"));
+        attendre(MirrorService::instance().importSilencieux());
+        EXPECT_EQ(feuille(), 0);
+        EXPECT_EQ(ecartsDesTotaux(), QString());
+    }
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
+    EXPECT_EQ(feuille(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Envoi, ImportPuisCopieEnLigne, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? std::string("produits_envoyes") : std::string("rien_envoye"); });
+
+// A second device takes the server's data by the dashboard's import (the first sign-in's, then
+// « Importer » again, after the first device sold and received more): its stocks are the first
+// device's at each import, a second import changes none, and the two devices show the same stocks
+// after their passes and their starts.
+TEST_F(StockRecuParPages, DeuxAppareilsDontLUnImporteDeuxFoisMontrentLesMemesStocks)
+{
+    sur("A");
+    produit("6001", 0);
+    entree("6001", 20, "A-E1");
+    produit("6002", 12);
+    vente("6002", 7, "A-V1");
+    passe();
+
+    const auto importer = [this] {
+        DashboardImportService import;
+        EXPECT_TRUE(attendre(import.importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, QStringLiteral("BOUTIQUE"))));
+    };
+    const auto stocks = [] { return std::make_pair(stock("6001").value_or(-1), stock("6002").value_or(-1)); };
+    sur("B");
+    importer();
+    EXPECT_EQ(stocks(), std::make_pair(20.0, 5.0));
+    EXPECT_DOUBLE_EQ(journal("6001"), 20);
+    importer();
+    EXPECT_EQ(stocks(), std::make_pair(20.0, 5.0));
+    EXPECT_EQ(ecartsDesTotaux(), QString());
+
+    sur("A");
+    vente("6001", 2, "A-V2");
+    entree("6002", 3, "A-E2");
+    passe();
+    sur("B");
+    importer();
+    EXPECT_EQ(stocks(), std::make_pair(18.0, 8.0));
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
+    recevoir();
+    EXPECT_EQ(stocks(), std::make_pair(18.0, 8.0));
+    EXPECT_EQ(ecartsDesTotaux(), QString());
+    passe();
+
+    sur("A");
+    recevoir();
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
+    EXPECT_EQ(stocks(), std::make_pair(18.0, 8.0));
 }
 }
