@@ -158,14 +158,7 @@ EtapeImport produits()
         for (const auto& l : ecrites) {
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
             if (bc.isEmpty()) continue;
-            std::optional<double> base;
-            const QVariant b = l.value(QStringLiteral("_base"));
-            bool ok = false;
-            if (b.isValid() && !b.isNull()) {
-                const double d = b.toDouble(&ok);
-                if (ok && std::isfinite(d)) base = d;
-            }
-            figures.append({bc, base});
+            figures.append({bc, StockService::baseRecue(l)});
             if (cleAbsente(texteDe(l.value(QStringLiteral("iu"))))) sansCle << bc;
         }
         // A product the server holds without a key takes the one the synchronisation gives every

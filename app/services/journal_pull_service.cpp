@@ -22,8 +22,6 @@ const QStringList colonnesRetireesJournal = {"id", "id_local", "sync", "maj", "s
 const QStringList colonnesProduitPull = {"produit", "pa", "pv", "prix_gros", "remise", "id_categorie", "point", "stoc_risque", "dateexp",
                                          "tva", "nature", "emplacement", "fournisseur", "devise", "unite_base", "unite_gros", "qte_par_gros",
                                          "status"};
-const QStringList naturesSansStock = {"remise", "paiement frais", "consultation", "hospitalisation", "abonnement", "bien", "location",
-                                      "acompte hotel", "paiement sejour hotel", "paiement loyer", "garantie locataire", "service"};
 
 bool cleFactice(const QString& iu) { return iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null"); }
 
@@ -52,17 +50,6 @@ void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm,
 const QString receptionDelta = QStringLiteral("journal");
 const QString receptionComplement = QStringLiteral("complement");
 
-// The opening stock that the product row's sender holds for it, when the row carries one (as the
-// upload sends it, and a server that keeps it serves it back).
-std::optional<double> reportDuProduit(const QVariantMap& l)
-{
-    const QVariant v = l.value(QStringLiteral("_base"));
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
 
 // Rows of a page merged per group, in short transactions: a group is a few milliseconds of work,
 // whatever the journal's size.
@@ -176,7 +163,7 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             if (!cleFactice(iu)) fiche.insert(QStringLiteral("iu"), iu);
             f.inserer(f.valeurs(fiche, {}, {{"barcode", bc}, {"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}}));
             nouveaux << bc;
-            if (figures) figures->append({bc, reportDuProduit(l)});
+            if (figures) figures->append({bc, StockService::baseRecue(l)});
         } else if (!seulementManquants && !t->enAttente) {
             // An existing product keeps the quantity its journal gives.
             f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
@@ -338,10 +325,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
                 if (!texte.isEmpty()) p.setString(cleDelta(idm, idsuc), texte);
             }
-            // The end of the server's journal: the rows that come afterwards were not in the
-            // figures of the products this reception brought, and count on top of their balances.
+            // The end of the server's journal: every row the server held is here, so the rows
+            // that come afterwards were in the figure of no product a reception brought before
+            // (this one's or another's), and count on top of their balances.
             if (fin) {
-                DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, receptionDelta); });
+                DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, {}); });
                 break;
             }
         }
@@ -421,8 +409,8 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
     }
     if (!tronque) {
         // The server's journal is all here: the rows that come afterwards count on top of the
-        // balances this back-fill laid.
-        DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, receptionComplement); });
+        // balances this back-fill, or any reception before it, laid.
+        DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, {}); });
         p.remove(cle);
         _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
         journal(QStringLiteral("[JournalPull] ") + _dernierResume);

@@ -202,15 +202,7 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
     } else {
         f.mettreAJour(t->id, v);
     }
-    // The opening stock its sender holds for it, when the server kept it with the row.
-    std::optional<double> base;
-    const QVariant b = l.value(QStringLiteral("_base"));
-    bool ok = false;
-    if (b.isValid() && !b.isNull()) {
-        const double d = b.toDouble(&ok);
-        if (ok && std::isfinite(d)) base = d;
-    }
-    return StockService::FigureRecue{bc, base};
+    return StockService::FigureRecue{bc, StockService::baseRecue(l)};
 }
 
 QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc, QString reception)

@@ -1223,6 +1223,16 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
                {idm, idSuc});
 }
 
+std::optional<double> StockService::baseRecue(const QVariantMap& ligne)
+{
+    const QVariant v = ligne.value(QStringLiteral("_base"));
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
 void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
                                      const QString& reception, const QString& depuis)
 {
@@ -1334,8 +1344,11 @@ void StockService::finReception(SqliteDb& db, const QString& idSuc, const QStrin
 {
     // Through the index of the receptions under way: a balance left with nothing more to count
     // goes, the others keep the part of the journal they came with.
-    db.execute(QStringLiteral("DELETE FROM reports_serveur WHERE idm = ? AND id_suc = ? AND reception = ? AND avant = ''"), {idm, idSuc, reception});
-    db.execute(QStringLiteral("UPDATE reports_serveur SET reception = NULL WHERE idm = ? AND id_suc = ? AND reception = ?"), {idm, idSuc, reception});
+    const QString laquelle = reception.isEmpty() ? QStringLiteral("reception IS NOT NULL") : QStringLiteral("reception = ?3");
+    QVariantList args{idm, idSuc};
+    if (!reception.isEmpty()) args << reception;
+    db.execute(QStringLiteral("DELETE FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND %1 AND avant = ''").arg(laquelle), args);
+    db.execute(QStringLiteral("UPDATE reports_serveur SET reception = NULL WHERE idm = ?1 AND id_suc = ?2 AND %1").arg(laquelle), args);
 }
 
 StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)

@@ -203,6 +203,9 @@ public:
         QString barcode;
         std::optional<double> base;
     };
+    // The opening stock a received product row's sender holds for it (`_base`, as the upload sends
+    // it and a server that keeps it serves it back), when the row carries a finite one.
+    static std::optional<double> baseRecue(const QVariantMap& ligne);
     // Lays the opening balances of products just received. One that came with its sender's
     // opening stock takes it: its stock is that stock plus every row held here, whatever part of
     // the sender's rows has arrived. Another takes what the server's figure does not explain of
@@ -219,8 +222,9 @@ public:
     // in its cache alone first gets its balance from that cache, which counts none of the row.
     // The caller recomputes the product, as for any write of its journal.
     static void ligneRecue(SqliteDb& db, const QString& table, qint64 id);
-    // The reception `reception` of the branch is over: the rows that come afterwards count on top
-    // of the balances it laid.
+    // The reception `reception` of the branch is over (empty: every reception, once this device
+    // holds the whole of the server's journal): the rows that come afterwards count on top of the
+    // balances it laid.
     static void finReception(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& reception);
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per

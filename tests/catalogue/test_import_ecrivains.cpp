@@ -83,6 +83,42 @@ protected:
         }
         return r;
     }
+    // The import run to its end in batches of 100 rows, its worker waiting after its k-th batch
+    // while the window's thread receives the journal (k = 0: none meets it); the reception's summary.
+    QString importerAvecReception(const QList<LigneImport>& lignes, int k, Issue& issue)
+    {
+        EcritureParLots::fixerUnitesParLot(100);
+        QSemaphore recu;
+        std::atomic<bool> enAttente{false};
+        EntreDeuxLots entre(k > 0 ? k : 1 << 30, [&] {
+            enAttente = true;
+            recu.acquire();
+        });
+        struct Lacher {
+            QSemaphore& s;
+            ~Lacher() { s.release(1000); }
+        } lacher{recu};
+        bool fini = false;
+        ProduitsExcelService service(bdd());
+        executerEnBoucle(
+            [](ProduitsExcelService* s, QList<LigneImport> l, std::optional<ResultatImport>* r) -> QCoro::Task<> { *r = co_await s->importer(l, {}); }(
+                &service, lignes, &issue.fait),
+            [&](std::exception_ptr e) {
+                issue.echec = e;
+                fini = true;
+            });
+        QString resume;
+        if (k > 0) {
+            EXPECT_TRUE(attendreQue([&] { return enAttente.load() || fini; }, 60000));
+            EXPECT_FALSE(fini) << "l'import a fini avant son lot " << k;
+            EXPECT_EQ(compte("SELECT COUNT(*) FROM produits WHERE id_suc = 'S1'"), k * 100);
+            attendre(JournalPullService::instance().pullDelta(true));
+            resume = JournalPullService::instance().dernierResume();
+            recu.release();
+        }
+        EXPECT_TRUE(attendreQue([&] { return fini; }, 60000));
+        return resume;
+    }
 };
 
 // ---- A journal received between two batches
@@ -106,40 +142,11 @@ TEST_P(ImportEtReception, EachBarcodeStaysOnceAndEachStockIsItsJournal)
                                        {"qte", 3}, {"pa", 1}, {"pv", 2}, {"nature", "Produit"}, {"status", "0"}, {"id_suc", "S1"}};
     demo::stockerLignes(serveur(), "produits", "M1", serveurProduits);
 
-    EcritureParLots::fixerUnitesParLot(100);
-    // The import's worker waits between its k-th and its next batch while the window's thread
-    // receives the journal.
-    QSemaphore recu;
-    std::atomic<bool> enAttente{false};
-    EntreDeuxLots entre(k, [&] {
-        enAttente = true;
-        recu.acquire();
-    });
-    struct Lacher {
-        QSemaphore& s;
-        ~Lacher() { s.release(1000); }
-    } lacher{recu};
-
-    std::optional<ResultatImport> fait;
-    std::exception_ptr echec;
-    bool fini = false;
-    ProduitsExcelService service(bdd());
-    executerEnBoucle(
-        [](ProduitsExcelService* s, QList<LigneImport> l, std::optional<ResultatImport>* r) -> QCoro::Task<> { *r = co_await s->importer(l, {}); }(
-            &service, feuille(lignes), &fait),
-        [&](std::exception_ptr e) {
-            echec = e;
-            fini = true;
-        });
-    ASSERT_TRUE(attendreQue([&] { return enAttente.load() || fini; }, 60000));
-    ASSERT_FALSE(fini) << "l'import a fini avant son lot " << k;
-    EXPECT_EQ(compte("SELECT COUNT(*) FROM produits WHERE id_suc = 'S1'"), k * 100);
-    attendre(JournalPullService::instance().pullDelta(true));
-    const QString resume = JournalPullService::instance().dernierResume();
-    recu.release();
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 60000));
-    ASSERT_FALSE(echec);
-    ASSERT_TRUE(fait);
+    Issue issue;
+    const QString resume = importerAvecReception(feuille(lignes), k, issue);
+    ASSERT_FALSE(issue.echec);
+    ASSERT_TRUE(issue.fait);
+    const std::optional<ResultatImport>& fait = issue.fait;
 
     // The reception wrote the products the import had not reached; the import took them as
     // existing: those of the sheet's names as ignored, the ten of other names with barcodes of
@@ -188,38 +195,12 @@ TEST_P(ImportEtMouvementsRecus, EachProductMadeAfterItsMovementsShowsItsJournal)
     demo::stockerLignes(serveur(), "entre_sorties", "M1", entrees);
     demo::stockerLignes(serveur(), "ventes", "M1", ventes);
 
-    EcritureParLots::fixerUnitesParLot(100);
     if (k == 0) attendre(JournalPullService::instance().pullDelta(true));
-    QSemaphore recu;
-    std::atomic<bool> enAttente{false};
-    EntreDeuxLots entre(k == 0 ? 1000 : k, [&] {
-        enAttente = true;
-        recu.acquire();
-    });
-    struct Lacher {
-        QSemaphore& s;
-        ~Lacher() { s.release(1000); }
-    } lacher{recu};
-    std::optional<ResultatImport> fait;
-    std::exception_ptr echec;
-    bool fini = false;
-    ProduitsExcelService service(bdd());
-    executerEnBoucle(
-        [](ProduitsExcelService* s, QList<LigneImport> l, std::optional<ResultatImport>* r) -> QCoro::Task<> { *r = co_await s->importer(l, {}); }(
-            &service, feuille(lignes), &fait),
-        [&](std::exception_ptr e) {
-            echec = e;
-            fini = true;
-        });
-    if (k > 0) {
-        ASSERT_TRUE(attendreQue([&] { return enAttente.load() || fini; }, 60000));
-        ASSERT_FALSE(fini) << "l'import a fini avant son lot " << k;
-        attendre(JournalPullService::instance().pullDelta(true));
-        recu.release();
-    }
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 60000));
-    ASSERT_FALSE(echec);
-    ASSERT_TRUE(fait);
+    Issue issue;
+    importerAvecReception(feuille(lignes), k, issue);
+    ASSERT_FALSE(issue.echec);
+    ASSERT_TRUE(issue.fait);
+    const std::optional<ResultatImport>& fait = issue.fait;
     EXPECT_EQ(fait->imported, lignes);
     EXPECT_EQ(stocksFaux(), QStringList());
     EXPECT_EQ(ecartsDesTotaux(), QString());

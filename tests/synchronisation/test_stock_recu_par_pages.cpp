@@ -291,12 +291,23 @@ TEST_F(StockRecuParPages, DeuxAppareilsDontLUnImporteDeuxFoisMontrentLesMemesSto
         EXPECT_TRUE(attendre(import.importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, QStringLiteral("BOUTIQUE"))));
     };
     const auto stocks = [] { return std::make_pair(stock("6001").value_or(-1), stock("6002").value_or(-1)); };
+    const auto produits = [] {
+        QStringList l;
+        for (const auto& p : bdd().db().query("SELECT id, barcode, iu FROM produits ORDER BY id"))
+            l << p.value("id").toString() + ':' + p.value("barcode").toString() + ':' + p.value("iu").toString();
+        return l;
+    };
     sur("B");
     importer();
     EXPECT_EQ(stocks(), std::make_pair(20.0, 5.0));
     EXPECT_DOUBLE_EQ(journal("6001"), 20);
+    // The products keep their keys, and the second import their rows.
+    const QStringList rangees = produits();
+    EXPECT_EQ(rangees.size(), 2);
+    EXPECT_EQ(rangees.filter(":PR600").size(), 2) << rangees.join(' ').toStdString();
     importer();
     EXPECT_EQ(stocks(), std::make_pair(20.0, 5.0));
+    EXPECT_EQ(produits(), rangees);
     EXPECT_EQ(ecartsDesTotaux(), QString());
 
     sur("A");
@@ -316,5 +327,47 @@ TEST_F(StockRecuParPages, DeuxAppareilsDontLUnImporteDeuxFoisMontrentLesMemesSto
     recevoir();
     EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
     EXPECT_EQ(stocks(), std::make_pair(18.0, 8.0));
+}
+}
+
+namespace {
+// A device that worked online holds the server's products and the journal's last days only; back
+// in local mode it downloads the rest of the journal: the older rows the server's figures already
+// counted leave every stock as it was, and the rows made afterwards count on top.
+TEST_F(StockRecuParPages, RetourAuModeLocalApresLeModeEnLigne)
+{
+    sur("B");
+    const auto ligne = [](const QString& bc, double q, const QString& jour, const QString& iu) {
+        return QJsonObject{{"produit", "Savon " + bc}, {"barcode", bc}, {"qte", q}, {"operation", "Entree"}, {"status", "0"}, {"idm", "M1"},
+                           {"id_suc", "S1"}, {"iu", iu}, {"num", iu}, {"date_operation", jour}, {"pa", 1}, {"pv", 2}};
+    };
+    const QDate jour = Horloge::maintenant().date();
+    const auto date = [&jour](int jours) { return jour.addDays(-jours).toString("yyyy-MM-dd"); };
+    // The server's figure counts both entries of each product; one is a month old.
+    demo::stockerLignes(serveur(), "entre_sorties", "M1",
+                        {ligne("7001", 10, date(30), "S-E1"), ligne("7001", 20, date(2), "S-E2"), ligne("7002", 4, date(40), "S-E3")});
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"produit", "Savon 7001"}, {"barcode", "7001"}, {"qte", 30}, {"pa", 1}, {"pv", 2}, {"idm", "M1"}, {"id_suc", "S1"},
+                                     {"status", "0"}, {"nature", "Produit"}, {"iu", "PR7001"}},
+                         QJsonObject{{"produit", "Savon 7002"}, {"barcode", "7002"}, {"qte", 4}, {"pa", 1}, {"pv", 2}, {"idm", "M1"}, {"id_suc", "S1"},
+                                     {"status", "0"}, {"nature", "Produit"}, {"iu", "PR7002"}}});
+    prefs().setString("internet_only", "oui");
+    attendre(MirrorService::instance().importSilencieux());
+    EXPECT_EQ(stock("7001"), std::optional<double>(30));
+    EXPECT_EQ(stock("7002"), std::optional<double>(4));
+    EXPECT_EQ(mouvements("7001"), 1) << "la copie ne tient que les derniers jours";
+
+    prefs().setString("internet_only", "non");
+    // Meanwhile another device sold nothing but received a delivery of 5, made after the copy.
+    demo::stockerLignes(serveur(), "entre_sorties", "M1", {ligne("7002", 5, date(0), "S-E4")});
+    recevoir();
+    EXPECT_EQ(mouvements("7001"), 2);
+    EXPECT_EQ(stock("7001"), std::optional<double>(30));
+    EXPECT_EQ(stock("7002"), std::optional<double>(9));
+    EXPECT_DOUBLE_EQ(journal("7001"), 30);
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
+    EXPECT_EQ(stock("7001"), std::optional<double>(30));
+    EXPECT_EQ(stock("7002"), std::optional<double>(9));
+    EXPECT_EQ(ecartsDesTotaux(), QString());
 }
 }
