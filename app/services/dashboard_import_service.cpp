@@ -404,7 +404,8 @@ public:
         : _db(db), _e(e), _c(c), _f(db, e.table), _mode(e.mode), _cles(e.cles)
     {
         if (e.directe) {
-            _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
+            // Named here: made by `emplace`, it would take the standard library's file for its own.
+            _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau, __builtin_FILE());
             if (!_directe->existe()) return;
             for (const auto& l : page)
                 if (l.isObject()) _objets << l.toObject();
