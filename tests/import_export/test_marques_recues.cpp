@@ -156,4 +156,9 @@ TEST_F(ImportTest, LesCategoriesSansStatutDeCetAppareilPartentUneFois)
     bdd().db().execute("UPDATE categories SET etat = 'ok'");
     ASSERT_TRUE(executer(etapeDe({}, "Catégories")).ok);
     EXPECT_EQ(lignes("categories", "etat <> 'ok'"), 0);
+    // The repair reads those categories alone, through an index of their own.
+    QStringList plan;
+    for (const auto& l : bdd().rawQuery("EXPLAIN QUERY PLAN UPDATE categories SET status = '0', etat = 'no' WHERE idm = 'M1' AND COALESCE(status, '') = ''"))
+        plan << l.value("detail").toString();
+    EXPECT_TRUE(plan.join('|').contains("idx_categories_sans_statut")) << plan.join('|').toStdString();
 }

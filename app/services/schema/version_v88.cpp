@@ -38,6 +38,10 @@ const Envoi envois[] = {
 // marked.
 void MigrationV88::upgrade(SqliteDb& db, PreferencesStore& prefs)
 {
+    // The server import gives a status to the merchant's categories this device left without one:
+    // it finds them through an index of their own, whatever the number of the others.
+    if (db.tableExiste(QStringLiteral("categories")))
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_categories_sans_statut ON categories (idm) WHERE COALESCE(status, '') = ''"));
     const int depart = int(prefs.getInt(QStringLiteral("database_version")).value_or(0));
     const int n = int(std::size(envois));
     avancer(0, n);

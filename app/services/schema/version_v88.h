@@ -7,7 +7,8 @@ namespace zolt {
 // they never reached the server and the next download undid them here. Where the file still shows
 // such a change, the rows are marked once, and the next upload pass sends them: the hospital's live
 // admissions (the patients in a bed and the beds holding them), its deleted patients, and the care
-// lines and invoice items of its discharged stays.
+// lines and invoice items of its discharged stays. The merchant's categories without status get an
+// index of their own, which the server import's repair of them reads.
 class MigrationV88 : public Migration {
 public:
     int version() const override { return 88; }
