@@ -8,6 +8,7 @@
 #include "plateforme/horloge.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
+#include "services/mot_de_passe.h"
 #include "services/nombres.h"
 #include "services/schema/tables_paresseuses.h"
 #include "services/schema/tables_v1.h"
@@ -55,6 +56,15 @@ QVariantMap champsSauf(const Requete& r, const QStringList& exclus)
     QVariantMap m;
     for (auto it = r.champs.cbegin(); it != r.champs.cend(); ++it)
         if (!exclus.contains(it.key())) m.insert(it.key(), it.value());
+    return m;
+}
+
+// A subscriber's code is only ever checked: the server keeps its hash, never the code itself.
+// Devices send the hash; a clear code an older release sends is hashed here before it is kept.
+QVariantMap codeProtege(QVariantMap m)
+{
+    const QString code = m.value(QStringLiteral("password")).toString();
+    if (!code.isEmpty() && !zolt::MotDePasse::estEmpreinte(code)) m.insert(QStringLiteral("password"), zolt::MotDePasse::hacher(code));
     return m;
 }
 
@@ -126,14 +136,14 @@ Reponse traiterAbonnes(const Requete& r, Transaction& t)
     if (action == QLatin1String("add_abonne")) {
         if (iu.isEmpty() || r.champ(QStringLiteral("nom")).trimmed().isEmpty()) return Reponse::erreur(QStringLiteral("Nom ou clé manquant."));
         if (!existe(t, QStringLiteral("abonnes_service"), idm, iu)) {
-            QVariantMap m = champsSauf(r, techniques);
+            QVariantMap m = codeProtege(champsSauf(r, techniques));
             m.insert({{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("ok")}});
             t.insert(QStringLiteral("abonnes_service"), m);
         }
         return reussi();
     }
     if (action == QLatin1String("update_abonne")) {
-        QVariantMap m = champsSauf(r, techniques + QStringList{QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")});
+        QVariantMap m = codeProtege(champsSauf(r, techniques + QStringList{QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc")}));
         if (t.update(QStringLiteral("abonnes_service"), m, QStringLiteral("id=? AND idm=?"), {r.champ(QStringLiteral("id")), idm}) == 0)
             return Reponse::erreur(QStringLiteral("Abonné introuvable."));
         return reussi();
@@ -296,6 +306,7 @@ Traitement televersement(const QString& table, const QString& champ)
             if (!ligne.contains(QStringLiteral("idm"))) ligne.insert(QStringLiteral("idm"), idm);
             if (!ligne.contains(QStringLiteral("id_suc"))) ligne.insert(QStringLiteral("id_suc"), idSuc);
             ligne.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+            if (table == QLatin1String("abonnes_service")) ligne = codeProtege(ligne);
             const QVariantList cle{iu, ligne.value(QStringLiteral("idm")), ligne.value(QStringLiteral("id_suc"))};
             if (t.update(table, ligne, QStringLiteral("iu=? AND idm=? AND id_suc=?"), cle) == 0) t.insert(table, ligne);
             ++recues;

@@ -34,7 +34,9 @@ QVariantMap AbonnesService::proteger(QVariantMap ligne)
     const QString code = ligne.value(QStringLiteral("password")).toString();
     if (code.isEmpty() || MotDePasse::estEmpreinte(code)) return ligne;
     const QString empreinte = MotDePasse::hacher(code);
-    _db().rawUpdate(QStringLiteral("UPDATE abonnes_service SET password=? WHERE id=?"), {empreinte, ligne.value(QStringLiteral("id"))});
+    // The hash replaces the clear code here as on the server: a change of the row, marked to go
+    // up, so that an upload that fails now still carries it later.
+    _db().rawUpdate(QStringLiteral("UPDATE abonnes_service SET password=?, etat='no' WHERE id=?"), {empreinte, ligne.value(QStringLiteral("id"))});
     ligne.insert(QStringLiteral("password"), empreinte);
     return ligne;
 }
@@ -131,15 +133,19 @@ QCoro::Task<> AbonnesService::_importTable(QString idSuc, QString idm, QString c
         const QString k = l.value(QStringLiteral("iu")).toString();
         if (!k.isEmpty() && !cles.contains(k)) cles.append(k);
     }
-    QSet<QString> presentes;
+    // The rows already here, and among them those changed here that wait to go up: such a row
+    // keeps its change, which the server receives with the next upload.
+    QSet<QString> presentes, enAttente;
     for (qsizetype i = 0; i < cles.size(); i += 500) {
         const QStringList morceau = cles.mid(i, 500);
         QVariantList args;
         for (const QString& k : morceau) args << k;
         args << idm << idSuc;
         QStringList marques(morceau.size(), QStringLiteral("?"));
-        for (const QVariantMap& t : db.rawQuery(QStringLiteral("SELECT iu FROM %1 WHERE iu IN (%2) AND idm=? AND id_suc=?").arg(table, marques.join(QLatin1Char(','))), args))
+        for (const QVariantMap& t : db.rawQuery(QStringLiteral("SELECT iu, etat FROM %1 WHERE iu IN (%2) AND idm=? AND id_suc=?").arg(table, marques.join(QLatin1Char(','))), args)) {
             presentes.insert(t.value(QStringLiteral("iu")).toString());
+            if (t.value(QStringLiteral("etat")).toString() == QLatin1String("no")) enAttente.insert(t.value(QStringLiteral("iu")).toString());
+        }
     }
     db.transaction([&](Transaction& t) {
         for (QVariantMap l : lignes) {
@@ -147,9 +153,12 @@ QCoro::Task<> AbonnesService::_importTable(QString idSuc, QString idm, QString c
             l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
             l.insert(QStringLiteral("status_sync"), QStringLiteral("ok"));
             const QString k = l.value(QStringLiteral("iu")).toString();
-            // The transaction's writes keep only the table's own columns.
-            if (!k.isEmpty() && presentes.contains(k)) t.update(table, l, QStringLiteral("iu=? AND idm=? AND id_suc=?"), {k, idm, idSuc});
-            else t.insert(table, l, Conflit::Remplacer);
+            // A row without its key is none of the server's rows that a later change could find.
+            if (k.isEmpty() || enAttente.contains(k)) continue;
+            // The transaction's writes keep only the table's own columns; the server's rows are
+            // written as sent.
+            if (presentes.contains(k)) t.updateRecu(table, l, QStringLiteral("iu=? AND idm=? AND id_suc=? AND etat IS NOT 'no'"), {k, idm, idSuc});
+            else t.insertRecu(table, l, Conflit::Remplacer);
         }
     });
 }

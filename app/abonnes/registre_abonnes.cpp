@@ -335,10 +335,14 @@ bool RegistreAbonnes::verifierCode(const QVariantMap& abonne, const QString& sai
     if (saisi.isEmpty() || tenu.isEmpty()) return false;
     if (MotDePasse::estEmpreinte(tenu)) return MotDePasse::verifier(saisi, tenu);
     if (saisi != tenu) return false;
-    // An older row still holds the code in clear: it matches once, and is hashed from now on.
+    // An older row still holds the code in clear: it matches once, and is hashed from now on. The
+    // hash is a change of the row, which goes up at once: the server keeps only the hash, and every
+    // device receives the one this device made instead of hashing the clear code its own way.
     if (!enLigneActif()) {
         try {
-            _db.rawUpdate(QStringLiteral("UPDATE abonnes_service SET password=? WHERE id=?"), {MotDePasse::hacher(saisi), abonne.value(QStringLiteral("id"))});
+            const int n = _db.rawUpdate(QStringLiteral("UPDATE abonnes_service SET password=?, etat='no' WHERE id=? AND password=?"),
+                                        {MotDePasse::hacher(saisi), abonne.value(QStringLiteral("id")), tenu});
+            if (n > 0) AbonnesService::syncAbonneBackground(idSuc, idm, _s(abonne.value(QStringLiteral("iu"))));
         } catch (...) {
         }
     }

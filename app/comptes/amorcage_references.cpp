@@ -39,17 +39,31 @@ void ecrireCategorie(const QJsonObject& o, AmorcageReferences::Variante variante
     const QVariant idm = o.value("idm").toVariant();
     const bool existe = !bdd().rawQuery("SELECT 1 FROM categories WHERE categorie = ? AND idm = ? LIMIT 1", {nom, idm}).isEmpty();
     const QString ou = QStringLiteral("categorie = ? AND idm = ?");
+    // The category keeps the server's key, which its next change goes up under: one made here
+    // already has its own.
+    const QString cle = texteValeur(o.value("iu"));
+    const auto donnerCle = [&] {
+        if (!cle.isEmpty()) bdd().updateRecu("categories", {{"iu", cle}}, ou + QStringLiteral(" AND COALESCE(iu, '') = ''"), {nom, idm});
+    };
     if (variante == AmorcageReferences::Variante::Connexion) {
         const QVariant iu = o.value("iu").toVariant();
         const QVariant status = o.value("status").toVariant();
-        if (existe) bdd().updateRecu("categories", {{"id_enligne", iu}, {"status", status}}, ou, {nom, idm});
-        else bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", iu}, {"idm", idm}, {"status", status}}, Conflit::Remplacer);
+        if (existe) {
+            bdd().updateRecu("categories", {{"id_enligne", iu}, {"status", status}}, ou, {nom, idm});
+            donnerCle();
+        } else {
+            bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", iu}, {"idm", idm}, {"status", status}, {"iu", cle}}, Conflit::Remplacer);
+        }
         return;
     }
     // The registration keeps the server's number and leaves the status alone.
     const QString idServeur = texteValeur(o.value("id"));
-    if (existe) bdd().updateRecu("categories", {{"id_enligne", idServeur}}, ou, {nom, idm});
-    else bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}}, Conflit::Remplacer);
+    if (existe) {
+        bdd().updateRecu("categories", {{"id_enligne", idServeur}}, ou, {nom, idm});
+        donnerCle();
+    } else {
+        bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}, {"iu", cle}}, Conflit::Remplacer);
+    }
 }
 
 // One cash-desk label: only added when the merchant's branch lacks it (both variants alike).

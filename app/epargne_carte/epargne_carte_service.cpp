@@ -652,7 +652,8 @@ int EpargneCarteService::ecrireRecus(const QString& table, const QList<QVariantM
             l.remove("etat");
             const QString iu = texteOuVide(l.value("iu")), idm = texteOuVide(l.value("idm"));
             const auto existe = t.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE iu = ? AND idm = ? ORDER BY id LIMIT 1").arg(table), {iu, idm});
-            if (!existe.isEmpty()) t.updateRecu(table, l, QStringLiteral("id = ?"), {existe.first().value("id")});
+            // A row changed here that waits to go up keeps its change.
+            if (!existe.isEmpty()) t.updateRecu(table, l, QStringLiteral("id = ? AND etat IS NOT 'no'"), {existe.first().value("id")});
             else t.insertRecu(table, l);
             ++n;
         }

@@ -246,7 +246,8 @@ QCoro::Task<QString> recevoirTravailleurs()
                                                  {ligne.value(QStringLiteral("iu")).toString(), ligne.value(QStringLiteral("idm")).toString(),
                                                   ligne.value(QStringLiteral("id_suc")).toString()});
         if (existantes.isEmpty()) bdd().insertRecu(QStringLiteral("travailleurs"), ligne, Conflit::Remplacer);
-        else bdd().updateRecu(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ?"), {existantes.first().value(QStringLiteral("id"))});
+        // A worker changed here that waits to go up keeps his change.
+        else bdd().updateRecu(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ? AND etat IS NOT 'no'"), {existantes.first().value(QStringLiteral("id"))});
     }
     co_return QStringLiteral("Import réussi");
 }

@@ -223,9 +223,9 @@ QCoro::Task<ImportPresences> importerPresences(QString idm, QString idSuc, QStri
             const QString iu = ligne.value(QStringLiteral("iu")).toString();
             if (!iu.isEmpty() && locaux.contains(iu)) {
                 const QString statut = ligne.value(QStringLiteral("status")).toString();
-                t.updateRecu(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut}},
-                             QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
-                ++n.majs;
+                // A presence changed here that waits to go up keeps its change: it is no update.
+                n.majs += t.updateRecu(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut}},
+                                       QStringLiteral("iu = ? AND idm = ? AND etat IS NOT 'no'"), {iu, idm});
             } else {
                 // Only the table's columns are written: the server may add its own.
                 t.insertRecu(QStringLiteral("presences_travailleur"), ligne, Conflit::Remplacer);

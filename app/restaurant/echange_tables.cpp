@@ -88,13 +88,18 @@ QString ecrireTables(const QJsonArray& lignes)
         for (const auto& v : lignes) {
             const QJsonObject o = v.toObject();
             const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
-            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM tbl WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("iu"), t("idm"), t("id_suc")});
+            // A table without its key is none a later change could find.
+            if (t("iu").trimmed().isEmpty()) continue;
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id, etat FROM tbl WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("iu"), t("idm"), t("id_suc")});
+            const QVariantMap valeurs{{QStringLiteral("nom_tbl"), t("nom_tbl")}, {QStringLiteral("serveur"), t("serveur")}, {QStringLiteral("status"), t("status")}};
             if (!l.isEmpty()) {
-                bdd().db().execute(QStringLiteral("UPDATE tbl SET nom_tbl = ?, serveur = ?, status = ?, etat = 'ok' WHERE id = ?"),
-                                   {t("nom_tbl"), t("serveur"), t("status"), l.first().value(QStringLiteral("id"))});
+                // A table changed here that waits to go up keeps its change.
+                if (l.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
+                bdd().updateRecu(QStringLiteral("tbl"), valeurs, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
             } else {
-                bdd().db().execute(QStringLiteral("INSERT OR REPLACE INTO tbl (nom_tbl, iu, idm, id_suc, serveur, status, etat) VALUES (?, ?, ?, ?, ?, ?, 'ok')"),
-                                   {t("nom_tbl"), t("iu"), t("idm"), t("id_suc"), t("serveur"), t("status")});
+                QVariantMap nouvelle = valeurs;
+                nouvelle.insert({{QStringLiteral("iu"), t("iu")}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")}});
+                bdd().insertRecu(QStringLiteral("tbl"), nouvelle, Conflit::Remplacer);
             }
         }
     } catch (const std::exception& e) {
@@ -111,13 +116,19 @@ QString ecrireServeurs(const QJsonArray& lignes)
         for (const auto& v : lignes) {
             const QJsonObject o = v.toObject();
             const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
-            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM serveurs WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("nom"), t("idm"), t("id_suc")});
-            if (!l.isEmpty())
-                bdd().updateRecu(QStringLiteral("serveurs"), {{QStringLiteral("status"), t("status")}}, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
-            else
-                bdd().insertRecu(QStringLiteral("serveurs"),
-                             {{QStringLiteral("nom"), t("nom")}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")}, {QStringLiteral("status"), t("status")}},
-                             Conflit::Remplacer);
+            if (t("nom").trimmed().isEmpty()) continue;
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id, etat FROM serveurs WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("nom"), t("idm"), t("id_suc")});
+            if (!l.isEmpty()) {
+                // A waiter changed here that waits to go up keeps his change.
+                if (l.first().value(QStringLiteral("etat")).toString() != QLatin1String("no"))
+                    bdd().updateRecu(QStringLiteral("serveurs"), {{QStringLiteral("status"), t("status")}}, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
+            } else {
+                // A new waiter comes with the server's key, which his next change goes up under.
+                QVariantMap nouveau{{QStringLiteral("nom"), t("nom")}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")},
+                                    {QStringLiteral("status"), t("status")}};
+                if (!t("iu").trimmed().isEmpty()) nouveau.insert(QStringLiteral("iu"), t("iu"));
+                bdd().insertRecu(QStringLiteral("serveurs"), nouveau, Conflit::Remplacer);
+            }
         }
     } catch (const std::exception& e) {
         return QStringLiteral("Erreur lors de la synchronisation : ") + texteEchec(e, QStringLiteral("Les serveurs reçus n'ont pas été enregistrés."));

@@ -111,7 +111,9 @@ EtapeImport categories()
                            {"iu", texteDe(l.value(QStringLiteral("iu")))}};
     };
     e.apres = [](SqliteDb& db, const ContexteImport& c) {
-        db.execute(QStringLiteral("UPDATE categories SET status = '0' WHERE idm = ? AND COALESCE(status, '') = ''"), {c.idm});
+        // A category of this device left without status reads live from now on: a change of the
+        // row, which goes up. The received ones came with theirs.
+        db.execute(QStringLiteral("UPDATE categories SET status = '0', etat = 'no' WHERE idm = ? AND COALESCE(status, '') = ''"), {c.idm});
     };
     return e;
 }
@@ -223,7 +225,6 @@ EtapeImport clients()
 {
     EtapeImport e = etape(QStringLiteral("Clients"), QStringLiteral("get_clients"), QStringLiteral("clients"), Mode::Fusionner);
     e.cles = QStringList{"iu", "idm"};
-    e.drapeauDuServeur = true;
     e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
         QVariantMap v = toutCopier(l);
         v.insert(QStringLiteral("iu"), texteDe(l.value(QStringLiteral("iu"))));
@@ -233,17 +234,11 @@ EtapeImport clients()
     return e;
 }
 
-enum class Drapeau { DuServeur, ParDefaut };
-
-EtapeImport copiees(const QString& libelle, const QString& action, const QString& table, Mode mode, const QStringList& colonnes,
-                    Drapeau drapeau)
+// A step whose columns are the server's fields of the same name.
+EtapeImport copiees(const QString& libelle, const QString& action, const QString& table, Mode mode, const QStringList& colonnes)
 {
     EtapeImport e = etape(libelle, action, table, mode);
     e.convertir = colonnesCopiees(colonnes);
-    if (drapeau == Drapeau::DuServeur)
-        e.drapeauDuServeur = true;
-    else
-        e.drapeau.clear();
     return e;
 }
 
@@ -257,7 +252,7 @@ std::vector<EtapeImport> etapesCommunes()
     {
         EtapeImport e = copiees(QStringLiteral("Dépenses"), QStringLiteral("get_depenses"), QStringLiteral("depenses"), Mode::Remplacer,
                                 {"motif", "categorie", "montant", "mois", "annee", "date_operation", "beneficiaire", "user", "status", "id_user",
-                                 "devise", "etat", "type_depense", "mode_paiement"}, Drapeau::DuServeur);
+                                 "devise", "type_depense", "mode_paiement"});
         e.periode = true;
         r.push_back(e);
     }
@@ -276,13 +271,12 @@ std::vector<EtapeImport> etapesCommunes()
         r.push_back(e);
     }
     r.push_back(copiees(QStringLiteral("Fournisseurs"), QStringLiteral("get_fournisseurs"), QStringLiteral("fournisseurs"), Mode::Remplacer,
-                        {"nom", "tel", "email", "adresse", "status", "etat"}, Drapeau::DuServeur));
+                        {"nom", "tel", "email", "adresse", "status"}));
     {
         EtapeImport e = etape(QStringLiteral("Journaliers"), QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), Mode::Remplacer);
         e.periode = true;
-        e.drapeauDuServeur = true;
         e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
-            QVariantMap v = copier(l, {"client", "facture", "montant", "etat", "id_enligne", "status", "date_operation", "devise"});
+            QVariantMap v = copier(l, {"client", "facture", "montant", "id_enligne", "status", "date_operation", "devise"});
             const QString mode = texteDe(l.value(QStringLiteral("mode_paiement")));
             v.insert(QStringLiteral("mode_paiement"), mode.isEmpty() ? QStringLiteral("Cash") : l.value(QStringLiteral("mode_paiement")));
             return v;
@@ -293,7 +287,7 @@ std::vector<EtapeImport> etapesCommunes()
         EtapeImport e = copiees(QStringLiteral("Proformas"), QStringLiteral("get_proformas"), QStringLiteral("proforma"), Mode::Remplacer,
                                 {"produit", "id_produit", "qte", "pa", "pv", "mois", "annee", "id_categorie", "facture", "client", "date_operation",
                                  "remise", "tva", "user", "status", "tot_pa", "tot_pv", "mode_paiement", "tel_client", "operation", "id_user",
-                                 "barcode", "etat", "nature"}, Drapeau::DuServeur);
+                                 "barcode", "nature"});
         e.convertir = [base = e.convertir](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             auto v = base(l, c);
             // Lines brought from the server keep a mark of it.
@@ -306,7 +300,7 @@ std::vector<EtapeImport> etapesCommunes()
         EtapeImport e = copiees(QStringLiteral("Bons commandes"), QStringLiteral("get_bons_commandes"), QStringLiteral("bons_commandes"),
                                 Mode::Remplacer,
                                 {"produit", "id_produit", "operation", "user", "date_operation", "pa", "pv", "provenance", "destination", "barcode",
-                                 "status", "id_user", "etat", "num", "fournisseur"}, Drapeau::DuServeur);
+                                 "status", "id_user", "num", "fournisseur"});
         e.convertir = [base = e.convertir](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             auto v = base(l, c);
             if (v) v->insert(QStringLiteral("qte"), QString::number(reelDe(l.value(QStringLiteral("qte"))), 'g', 15));
@@ -317,16 +311,18 @@ std::vector<EtapeImport> etapesCommunes()
     r.push_back(copiees(QStringLiteral("Entrées trésorerie"), QStringLiteral("get_approvisionner_caisse"), QStringLiteral("approvisionner_caisse"),
                         Mode::Remplacer,
                         {"date_operation", "montant", "caisse", "devise", "nom_caissier", "provenance", "nom_provenance", "libelle", "client",
-                         "status", "mode_paiement"}, Drapeau::ParDefaut));
+                         "status", "mode_paiement"}));
     r.push_back(copiees(QStringLiteral("Solde caisse"), QStringLiteral("get_solde_caisse"), QStringLiteral("solde_caisse"), Mode::Remplacer,
-                        {"date_operation", "montant", "caisse", "devise", "status", "mode_paiement"}, Drapeau::ParDefaut));
-    r.push_back(copiees(QStringLiteral("Biens"), QStringLiteral("get_biens"), QStringLiteral("biens"), Mode::InsererSiAbsent,
+                        {"date_operation", "montant", "caisse", "devise", "status", "mode_paiement"}));
+    // Goods and rent payments are the server's copy as the other tables are: a met row takes it,
+    // unless it waits to go up.
+    r.push_back(copiees(QStringLiteral("Biens"), QStringLiteral("get_biens"), QStringLiteral("biens"), Mode::Fusionner,
                         {"nom", "categorie", "frequence", "composition", "prix", "tva", "valeur", "client", "date_debut", "date_fin", "heure_debut",
-                         "heure_fin", "status"}, Drapeau::ParDefaut));
+                         "heure_fin", "status"}));
     r.push_back(copiees(QStringLiteral("Paiements loyer"), QStringLiteral("get_paiements_loyer"), QStringLiteral("paiementloyer"),
-                        Mode::InsererSiAbsent,
+                        Mode::Fusionner,
                         {"client", "frequence", "facture", "user", "id_user", "mois", "annee", "prix", "tva", "paye", "solde", "date_operation",
-                         "idbien", "status"}, Drapeau::ParDefaut));
+                         "idbien", "status"}));
     {
         EtapeImport e = etape(QStringLiteral("Succursales"), QStringLiteral("get"), QStringLiteral("succursal"), Mode::Remplacer);
         e.script = QStringLiteral("/zolt/mob/api_succursal.php");
@@ -444,7 +440,8 @@ public:
         : _db(db), _e(e), _c(c), _f(db, e.table), _mode(e.mode), _cles(e.cles)
     {
         if (e.directe) {
-            _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau);
+            // Named here: made by `emplace`, it would take the standard library's file for its own.
+            _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau, __builtin_FILE());
             if (!_directe->existe()) return;
             if (e.journalStock)
                 _directe->ecrite = [this, &db, table = e.table](qint64 id, const QString& bc, bool inseree) {
@@ -505,8 +502,9 @@ public:
         const QVariantMap& l = _lignes.at(i);
         std::optional<QVariantMap> v = _e.convertir ? _e.convertir(l, _c) : std::optional<QVariantMap>(lectureGenerique(l, _c, _f, _e.table));
         if (!v) return false;
-        // Rows copied from the server are its copy: "ok", unless the step keeps the flag it sent.
-        if (!_e.drapeau.isEmpty() && _drapeau && !(_e.drapeauDuServeur && !texteDe(v->value(*_drapeau)).isEmpty())) v->insert(*_drapeau, _e.drapeau);
+        // Rows copied from the server are its copy, written as sent whatever flag it holds (the
+        // sender's "no"): a copy marked to go up would go back over another device's change.
+        if (!_e.drapeau.isEmpty() && _drapeau) v->insert(*_drapeau, _e.drapeau);
         const QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
         if (_cles.isEmpty()) {
             _f.inserer(w);
@@ -721,13 +719,14 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
     std::vector<EtapeImport> r = etapesCommunes();
     if (secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE")) {
         r.push_back(copiees(QStringLiteral("Tables"), QStringLiteral("get_tables"), QStringLiteral("tbl"), Mode::Remplacer,
-                            {"nom_tbl", "serveur", "status", "etat"}, Drapeau::DuServeur));
+                            {"nom_tbl", "serveur", "status"}));
         EtapeImport s = etape(QStringLiteral("Serveurs"), QStringLiteral("get_serveurs"), QStringLiteral("serveurs"), Mode::Fusionner);
         s.cles = QStringList{"nom", "idm", "id_suc"};
         s.miseAJour = QStringList{"status"};
-        s.drapeau.clear();
+        // A waiter met by his name takes the server's status; a new one its key too, which
+        // his next change goes up under.
         s.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
-            return copier(l, {"status"}, {"nom", "idm", "id_suc"});
+            return copier(l, {"status", "iu"}, {"nom", "idm", "id_suc"});
         };
         r.push_back(s);
     } else if (isEcoleSector(secteur)) {

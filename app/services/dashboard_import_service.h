@@ -33,7 +33,6 @@ struct EtapeImport {
     enum class Mode {
         Generique,        // whole-table copy: by `iu` or `code` when the table has one, else the merchant's rows replaced
         Remplacer,        // the row met by the key is deleted, then the built row inserted
-        InsererSiAbsent,  // a row met by the key stays untouched
         Fusionner,        // the row met by the key is updated in place
         Local,            // no server call: only `apres`
     };
@@ -51,8 +50,7 @@ struct EtapeImport {
     Mode mode = Mode::Generique;
     QStringList cles;                           // key columns of the built values; `barcode` in canonical form
     QStringList miseAJour;                      // Fusionner: the columns a met row takes (empty: all)
-    QString drapeau = QStringLiteral("ok");     // written in the flag column; empty: the column's default
-    bool drapeauDuServeur = false;              // the server's own flag kept when it sends one
+    QString drapeau = QStringLiteral("ok");     // written in the flag column; empty: none written
     Conversion convertir;                       // none: the generic copy's reading
     // Fusionner steps of many rows (sale lines, movements): each row read and written straight
     // from the server's values by `EcritureDirecte`, instead of `convertir` and a merge of maps.

@@ -1,4 +1,5 @@
 #include "services/database_service.h"
+#include "services/receptions_notees.h"
 #include "services/mots_de_passe_clairs.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
@@ -295,8 +296,9 @@ qint64 DatabaseService::insert(const QString& table, const QVariantMap& valeurs,
     return id;
 }
 
-qint64 DatabaseService::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c)
+qint64 DatabaseService::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c, const char* fichier)
 {
+    ReceptionsNotees::noter(fichier, table);
     SqliteDb& d = db();
     const auto [sql, args] = sqlInsert(table, filtrerColonnes(d, table, avecDrapeau(table, valeurs, true)), c);
     d.execute(sql, args);
@@ -329,8 +331,10 @@ int DatabaseService::update(const QString& table, const QVariantMap& valeurs, co
     return n;
 }
 
-int DatabaseService::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+int DatabaseService::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs,
+                                const char* fichier)
 {
+    ReceptionsNotees::noter(fichier, table);
     SqliteDb& d = db();
     const auto [sql, args] = sqlUpdate(table, filtrerColonnes(d, table, avecDrapeau(table, valeurs, true)), where, whereArgs);
     return d.execute(sql, args);
@@ -523,8 +527,9 @@ qint64 Transaction::insert(const QString& table, const QVariantMap& valeurs, Con
     return _db.dernierId();
 }
 
-qint64 Transaction::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c)
+qint64 Transaction::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c, const char* fichier)
 {
+    ReceptionsNotees::noter(fichier, table);
     const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, true)), c);
     _db.execute(sql, args);
     return _db.dernierId();
@@ -542,8 +547,10 @@ int Transaction::updateOuEchec(const QString& table, const QVariantMap& valeurs,
     return _db.execute(sql, args);
 }
 
-int Transaction::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+int Transaction::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs,
+                            const char* fichier)
 {
+    ReceptionsNotees::noter(fichier, table);
     const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, marquer(table, valeurs, true)), where, whereArgs);
     return _db.execute(sql, args);
 }
@@ -565,8 +572,9 @@ void Batch::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
     execute(sql, args);
 }
 
-void Batch::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c)
+void Batch::insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c, const char* fichier)
 {
+    ReceptionsNotees::noter(fichier, table);
     const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, avecDrapeau(table, valeurs, true)), c);
     execute(sql, args);
 }
@@ -578,8 +586,9 @@ void Batch::update(const QString& table, const QVariantMap& valeurs, const QStri
     execute(sql, args);
 }
 
-void Batch::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+void Batch::updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs, const char* fichier)
 {
+    ReceptionsNotees::noter(fichier, table);
     const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, avecDrapeau(table, valeurs, true)), where, whereArgs);
     execute(sql, args);
 }

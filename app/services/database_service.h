@@ -58,8 +58,9 @@ public:
     // first copies every page it changes, to undo itself alone.
     int updateOuEchec(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
     // A row received from the server, or one just sent: written as sent.
-    qint64 insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
-    int updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    qint64 insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun, const char* fichier = __builtin_FILE());
+    int updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {},
+                   const char* fichier = __builtin_FILE());
     int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
     // The synchronised tables this transaction marked rows of to go up.
     const QSet<QString>& tablesMarquees() const { return _marquees; }
@@ -104,8 +105,9 @@ public:
     void insert(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
     void update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
     // A row received from the server: written as sent.
-    void insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
-    void updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    void insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun, const char* fichier = __builtin_FILE());
+    void updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {},
+                    const char* fichier = __builtin_FILE());
     void remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
     int taille() const { return int(_instructions.size()); }
     // Runs everything or nothing; returns the rows changed by each statement.
@@ -143,8 +145,9 @@ public:
     qint64 insert(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
     int update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
     // A row received from the server, or one just sent: written as sent, and not announced.
-    qint64 insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
-    int updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    qint64 insertRecu(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun, const char* fichier = __builtin_FILE());
+    int updateRecu(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {},
+                   const char* fichier = __builtin_FILE());
     int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
     // A statement of the caller's own, which sets the upload flag itself where it changes a
     // synchronised row; the synchronisation is told, with no table.

@@ -1,4 +1,5 @@
 #include "services/ecriture_directe.h"
+#include "services/receptions_notees.h"
 #include "services/colonne_sqlite.h"
 #include "services/fusion_lignes.h"
 #include "services/sqlite_db.h"
@@ -29,8 +30,8 @@ bool cleImportAbsente(const QString& k)
 }
 
 EcritureDirecte::EcritureDirecte(SqliteDb& db, const QString& table, const LectureDirecte& lecture, const QStringList& cles,
-                                 const QStringList& miseAJour, const QString& drapeau)
-    : _db(db), _table(table), _lecture(lecture)
+                                 const QStringList& miseAJour, const QString& drapeau, const char* fichier)
+    : _db(db), _table(table), _fichier(fichier), _lecture(lecture)
 {
     const FusionLignes f(db, table);
     _colonnesTable = f.colonnes();
@@ -131,6 +132,7 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
 {
     auto brut = [&](const QString& c) { return FusionLignes::valeurJson(ligne.value(c)); };
     if (!_lecture.ignorerColonne.isEmpty() && texteOuVide(brut(_lecture.ignorerColonne)) == _lecture.ignorerValeur) return;
+    ReceptionsNotees::noter(_fichier, _table);
     static const QString pa = QStringLiteral("pa"), pv = QStringLiteral("pv"), qte = QStringLiteral("qte");
     auto nombre = [&](const QString& c) {
         const int i = indice(c);

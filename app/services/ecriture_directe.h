@@ -45,7 +45,7 @@ class EcritureDirecte {
 public:
     // `drapeau`: the value written in the table's upload flag column (empty: none written).
     EcritureDirecte(SqliteDb& db, const QString& table, const LectureDirecte& lecture, const QStringList& cles, const QStringList& miseAJour,
-                    const QString& drapeau);
+                    const QString& drapeau, const char* fichier = __builtin_FILE());
 
     bool existe() const { return !_colonnesTable.isEmpty(); }
     void ecrire(const QJsonObject& ligne);
@@ -70,6 +70,7 @@ private:
 
     SqliteDb& _db;
     QString _table;
+    const char* _fichier;
     QSet<QString> _colonnesTable;
     std::optional<QString> _drapeau;
     QString _valeurDrapeau;

@@ -1,4 +1,5 @@
 #include "services/fusion_lignes.h"
+#include "services/receptions_notees.h"
 #include <QSet>
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
@@ -17,7 +18,7 @@ QSet<QString>& indexFaits()
 }
 }
 
-FusionLignes::FusionLignes(SqliteDb& db, const QString& table) : _db(db), _table(table)
+FusionLignes::FusionLignes(SqliteDb& db, const QString& table, const char* fichier) : _db(db), _table(table), _fichier(fichier)
 {
     for (const auto& l : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(identifiant(table))))
         _colonnes.insert(l.value(QStringLiteral("name")).toString());
@@ -91,8 +92,12 @@ std::optional<FusionLignes::Trouvee> FusionLignes::chercher(const QList<QPair<QS
     if (sql.isEmpty()) {
         QStringList conditions;
         QStringList colonnesCle;
+        // The look-up goes through the index of the leading key column (made below when the
+        // table has none): the other key columns are compared on the row found, so that the
+        // planner never takes instead an index on the merchant alone, which walks all his rows.
+        const bool parBarcode = barcode && !bcVide;
         for (const auto& [c, v] : cles) {
-            conditions << identifiant(c) + QStringLiteral(" = ?");
+            conditions << (parBarcode || colonnesCle.isEmpty() ? QString() : QStringLiteral("+")) + identifiant(c) + QStringLiteral(" = ?");
             colonnesCle << c;
         }
         if (barcode) {
@@ -130,6 +135,7 @@ qint64 FusionLignes::inserer(const QVariantMap& valeurs)
         }
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(_table), cols.join(','), marques.join(','));
     }
+    ReceptionsNotees::noter(_fichier, _table);
     _db.execute(sql, valeurs.values());
     return _db.dernierId();
 }
@@ -157,6 +163,7 @@ void FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     }
     QVariantList args = valeurs.values();
     args << id;
+    ReceptionsNotees::noter(_fichier, _table);
     _db.execute(sql, args);
 }
 
@@ -177,6 +184,7 @@ int FusionLignes::supprimerSaufEnAttente(const QString& where, const QVariantLis
 {
     QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(identifiant(_table), where);
     if (_drapeau) sql += QStringLiteral(" AND COALESCE(%1, '') <> 'no'").arg(identifiant(*_drapeau));
+    ReceptionsNotees::noter(_fichier, _table);
     return _db.execute(sql, args);
 }
 

@@ -14,7 +14,8 @@ namespace zolt {
 // index, made once per run for the key columns used.
 class FusionLignes {
 public:
-    FusionLignes(SqliteDb& db, const QString& table);
+    // `fichier`: the source that merges, named to the census of the receiving roads.
+    FusionLignes(SqliteDb& db, const QString& table, const char* fichier = __builtin_FILE());
 
     bool existe() const { return !_colonnes.isEmpty(); }
     bool aColonne(const QString& c) const { return _colonnes.contains(c); }
@@ -60,6 +61,7 @@ private:
 
     SqliteDb& _db;
     QString _table;
+    const char* _fichier;
     QSet<QString> _colonnes;
     std::optional<QString> _drapeau;
     // Statement texts by the shape of their columns, made once per run.

@@ -652,7 +652,8 @@ QCoro::Task<> PassagersPage::_recevoirPassagersAvecDates(QDate debut, QDate fin)
                 for (const char* k : {"nom", "telephone", "adresse", "destination", "siege", "montant", "heure", "mode_paiement", "date_operation", "status"})
                     maj.insert(QString::fromLatin1(k), recu.value(QString::fromLatin1(k)));
                 // The server's passenger, written as sent: it never goes back up.
-                bdd().updateRecu(QStringLiteral("passagers"), maj, QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, ligneIdm, ligneSuc});
+                // A passenger changed here that waits to go up keeps his change.
+                bdd().updateRecu(QStringLiteral("passagers"), maj, QStringLiteral("iu = ? AND idm = ? AND id_suc = ? AND etat IS NOT 'no'"), {iu, ligneIdm, ligneSuc});
             } else {
                 QVariantMap nouvelle = recu;
                 nouvelle.remove(QStringLiteral("id"));

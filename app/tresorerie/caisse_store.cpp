@@ -143,7 +143,12 @@ void preparerTables()
     ajouterModePaiement(tableSoldes);
     if (prefs().getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
     try {
-        bdd().execute(QStringLiteral("UPDATE approvisionner_caisse SET nom_provenance = libelle"));
+        // An entry of an older release holds its description in `libelle` alone: it becomes its
+        // source name too, a change of the entry that goes up, so that the server and every device
+        // read the same. A source name of its own (the exchange desk's customer) stays, and a run
+        // again finds nothing to change.
+        bdd().execute(QStringLiteral("UPDATE approvisionner_caisse SET nom_provenance = libelle, etat = 'no' "
+                                     "WHERE COALESCE(nom_provenance, '') = '' AND COALESCE(libelle, '') <> ''"));
         prefs().setBool(QStringLiteral("rename_libelle"), true);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur renommage libellé: ") + QString::fromUtf8(e.what()));

@@ -54,23 +54,30 @@ TEST_F(EchangeAbonnes, ExportSendsBatchesOfFourHundredThenMarksTheRows)
 
 TEST_F(EchangeAbonnes, ImportMergesByKeyKeepsLocalRowsAndIgnoresUnknownColumns)
 {
-    db.insert("abonnes_service", {{"nom", "Ancien nom"}, {"iu", "111111111111"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    // A subscriber this device sent earlier, and one changed here that waits to go up.
+    db.insertRecu("abonnes_service", {{"nom", "Ancien nom"}, {"iu", "111111111111"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     const qint64 idLocal = db.rawQuery("SELECT id FROM abonnes_service").first().value("id").toLongLong();
+    db.insert("abonnes_service", {{"nom", "Changé ici"}, {"iu", "444444444444"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     // The server's store, as another device left it.
     attendre(AbonnesService::_importTable("S1", "M1", "abonnes_service", "abonnes_service", "/zolt/mob/recuperer_abonnes_service.php", {}, {}));
     auto& s = serveur().stockage();
     s.execute("INSERT INTO abonnes_service (id, nom, iu, idm, id_suc, status, etat) VALUES (77, 'Nouveau nom', '111111111111', 'M1', 'S1', '0', 'no')");
     s.execute("INSERT INTO abonnes_service (nom, iu, idm, id_suc, status) VALUES ('Kabila', '222222222222', 'M1', 'S1', '0')");
+    s.execute("INSERT INTO abonnes_service (nom, iu, idm, id_suc, status, etat) VALUES ('Ancien ailleurs', '444444444444', 'M1', 'S1', '0', 'ok')");
     s.execute("INSERT INTO prestation_abonnes (iu, iu_client, montant, date_operation, idm, id_suc) VALUES ('P1', '222222222222', 5, '2026-12-05', 'M1', 'S1')");
     s.execute("INSERT INTO prestation_abonnes (iu, iu_client, montant, date_operation, idm, id_suc) VALUES ('P2', '222222222222', 5, '2026-11-05', 'M1', 'S1')");
     attendre(AbonnesService::importAll(ecran, QDate(2026, 12, 1), QDate(2026, 12, 31)));
     EXPECT_TRUE(f->aAffiche("Importation des abonnés terminée."));
     const auto a = db.rawQuery("SELECT id, nom, etat, status_sync FROM abonnes_service ORDER BY id");
-    ASSERT_EQ(a.size(), 2);
+    ASSERT_EQ(a.size(), 3);
     EXPECT_EQ(a[0].value("id").toLongLong(), idLocal);
     EXPECT_EQ(a[0].value("nom"), "Nouveau nom");
     EXPECT_EQ(a[0].value("etat"), "ok");
     EXPECT_EQ(a[0].value("status_sync"), "ok");
+    EXPECT_EQ(a[1].value("nom"), "Changé ici") << "a change waiting to go up stays";
+    EXPECT_EQ(a[1].value("etat"), "no");
+    EXPECT_EQ(a[2].value("nom"), "Kabila");
+    EXPECT_EQ(a[2].value("etat"), "ok");
     EXPECT_EQ(db.rawQuery("SELECT iu FROM prestation_abonnes").size(), 1);
 
     // A row carrying a key that is no column of the table is still written.

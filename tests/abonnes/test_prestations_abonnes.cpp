@@ -116,6 +116,28 @@ TEST_P(PrestationsAbonnes, AnOlderClearCodeMatchesOnceAndIsHashed)
     EXPECT_FALSE(e->registre().verifierCode(a, "12345"));
 }
 
+// The hash made here is a change of the row: it goes up at once, and the server then holds that
+// hash, never the clear code, which every device receives instead of hashing the code its own way.
+TEST_P(PrestationsAbonnes, TheHashOfAnOlderClearCodeGoesUpAndTheServerKeepsIt)
+{
+    if (GetParam()) {
+        // Online the server hashes the clear code an older device sent before it keeps it.
+        const QString tenu = serveur().stockage().scalaire("SELECT password FROM abonnes_service WHERE iu='222222222222'").toString();
+        EXPECT_TRUE(MotDePasse::estEmpreinte(tenu));
+        EXPECT_TRUE(MotDePasse::verifier("1234", tenu));
+        return;
+    }
+    // A row sent long ago, code in clear.
+    db.execute("UPDATE abonnes_service SET etat='ok' WHERE iu='222222222222'");
+    auto* e = ouvrir();
+    EXPECT_TRUE(e->registre().verifierCode(abonneNomme(e, "Kabila"), "1234"));
+    const auto local = [&](const char* c) { return db.rawQuery("SELECT * FROM abonnes_service WHERE iu='222222222222'").first().value(c).toString(); };
+    ASSERT_TRUE(attendreQue([&] { return local("etat") == "ok"; })) << "le code haché n'est pas parti";
+    const QString tenu = serveur().stockage().scalaire("SELECT password FROM abonnes_service WHERE iu='222222222222'").toString();
+    EXPECT_EQ(tenu, local("password"));
+    EXPECT_TRUE(MotDePasse::verifier("1234", tenu));
+}
+
 TEST_P(PrestationsAbonnes, TheCardPathRecordsAtTheUnitCostWithoutACode)
 {
     auto* e = ouvrir();

@@ -61,6 +61,11 @@ struct Route {
     // another device's newer change. Every other road marks each synchronised row it changes to
     // go up.
     bool recoit = false;
+    // The program's sources (their paths from `app/`) whose writes of received rows the road runs:
+    // a road that writes rows received from the server names each (the census checks that it runs
+    // them, and nothing else that writes received rows), and every source that writes received
+    // rows is named by a road of the table.
+    QStringList sources = {};
 
     bool ecritCeQuIlRecoit() const { return recoit || passeDEnvoi; }
 };
@@ -126,6 +131,7 @@ std::vector<Route> routesHotelHopital();
 std::vector<Route> routesEpargne();
 std::vector<Route> routesEcoleGuichets();
 std::vector<Route> routesServices();
+std::vector<Route> routesReceptions();
 // Every road of the table above.
 std::vector<Route> toutesLesRoutes();
 }

@@ -1,4 +1,5 @@
 #include "route_ecriture.h"
+#include "serveur_des_autres.h"
 #include "components/registre_ecrans.h"
 #include "historique/suppression_vente.h"
 #include "inventaire/lot_service.h"
@@ -200,30 +201,6 @@ double resteDuDebiteur(Banc& b, int k)
 
 // ---- Rows received from the server ----------------------------------------------------------
 
-// A server of the merchant's own, where the roads store what other devices sent; the program
-// talks to it for the road's runs.
-struct ServeurDesAutres {
-    std::unique_ptr<QTemporaryDir> dossier;
-    std::unique_ptr<demo::ServeurDemo> serveur;
-    QByteArray ancien;
-
-    void demarrer()
-    {
-        dossier = std::make_unique<QTemporaryDir>();
-        serveur = std::make_unique<demo::ServeurDemo>();
-        QString erreur;
-        ASSERT_TRUE(serveur->demarrer(0, dossier->path(), &erreur)) << erreur.toStdString();
-        ancien = qgetenv("ZOLT_SERVEUR");
-        qputenv("ZOLT_SERVEUR", serveur->url().toUtf8());
-    }
-    void arreter()
-    {
-        qputenv("ZOLT_SERVEUR", ancien);
-        if (serveur) serveur->arreter();
-        serveur.reset();
-        dossier.reset();
-    }
-};
 
 QString codeRecu(int k) { return QStringLiteral("RECU%1").arg(k); }
 
@@ -558,7 +535,7 @@ std::vector<Route> routesVente()
                                3);
                      if (k == 2) autres->arreter();
                  },
-                 /* passeDEnvoi */ false, /* recoit */ true});
+                 /* passeDEnvoi */ false, /* recoit */ true, {"services/journal_pull_service.cpp"}});
     auto autresRefs = std::make_shared<ServeurDesAutres>();
     r.push_back({"sync_reception_references",
                  [autresRefs](Banc& b) {
@@ -588,7 +565,7 @@ std::vector<Route> routesVente()
                                "0899");
                      if (k == 2) autresRefs->arreter();
                  },
-                 /* passeDEnvoi */ false, /* recoit */ true});
+                 /* passeDEnvoi */ false, /* recoit */ true, {"services/refs_pull_service.cpp"}});
     // The upload pass: run k's sale and its customer go up and are marked sent.
     r.push_back({"sync_envoi_marquage", produitsParRun, semerResto,
                  [](Banc& b, int k) {

@@ -4,6 +4,11 @@
 // and every synchronised row the road added or changed on A is, column for column, what the
 // server's store and B hold. No case says what its road writes: it is read on A.
 #include "appareils_de_test.h"
+#include "clients/gestion_clients_state.h"
+#include "comptes/logout_service.h"
+#include "pilotage_ecrans.h"
+#include "profil/dialogue_import_periode.h"
+#include "tresorerie/caisse_store.h"
 #include "route_ecriture.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -11,6 +16,8 @@
 #include "services/journal_pull_service.h"
 #include "services/refs_pull_service.h"
 #include "services/sync_registry.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
@@ -52,6 +59,18 @@ bool colonneDeLAppareil(const QString& table, const QString& colonne)
     return locales.contains(colonne) || (table == QLatin1String("produits") && stock.contains(colonne));
 }
 
+QStringList trie(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+QVariantMap avecValeurs(QVariantMap v, const QVariantMap& autres)
+{
+    v.insert(autres);
+    return v;
+}
+
 // Two values of one column, the server's JSON and the devices' SQLite types aside.
 bool memeValeur(const QVariant& a, const QVariant& b)
 {
@@ -62,7 +81,8 @@ bool memeValeur(const QVariant& a, const QVariant& b)
     return na && nb && std::abs(da - db) < 1e-6;
 }
 
-class DeuxAppareils : public BancDeRoutes, public ::testing::WithParamInterface<CasDeuxAppareils> {
+// The merchant's two devices, A and B, signed in as the same user of the same branch.
+class AppareilsDuMarchand : public BancDeRoutes {
 protected:
     std::unique_ptr<AppareilsDeTest> appareils;
     QString secteur;
@@ -120,6 +140,8 @@ protected:
         return p;
     }
 };
+
+class DeuxAppareils : public AppareilsDuMarchand, public ::testing::WithParamInterface<CasDeuxAppareils> {};
 
 TEST_P(DeuxAppareils, UnChangementFaitSurAEstAuServeurEtSurB)
 {
@@ -194,5 +216,218 @@ TEST_P(DeuxAppareils, UnChangementFaitSurAEstAuServeurEtSurB)
 
 INSTANTIATE_TEST_SUITE_P(Cas, DeuxAppareils, ::testing::ValuesIn(casDeuxAppareils),
                          [](const ::testing::TestParamInfo<CasDeuxAppareils>& i) { return std::string(i.param.route); });
+
+// ---- A change of A, received by B through each road that receives -----------------------------
+
+// How B takes the server's rows: the first sign-in's import, « Importer » of the synchronisation
+// screen, the profile's import (its dialog, closed once done), or its background downloads only.
+enum class Voie { ImportInitial, ImportManuel, ImportProfil, Telechargements };
+struct CasReception {
+    const char* nom;
+    Voie voie;
+};
+inline void PrintTo(const CasReception& c, std::ostream* os) { *os << c.nom; }
+
+QCoro::Task<> importerDuProfil(QWidget* ecran)
+{
+    co_await importAll(ecran, Horloge::maintenant().addDays(-7), Horloge::maintenant(), QString());
+}
+
+class ReceptionsDuMarchand : public AppareilsDuMarchand {
+protected:
+    void SetUp() override
+    {
+        AppareilsDuMarchand::SetUp();
+        serveur().garderRequetes(2000);
+    }
+    // The keys the current device's background pass sent.
+    QStringList passeEnvoyant()
+    {
+        const qsizetype avant = serveur().requetes().size();
+        passe();
+        QStringList cles;
+        for (qsizetype i = avant; i < serveur().requetes().size(); ++i) {
+            const demo::Requete& q = serveur().requetes().at(i);
+            if (q.chemin != QLatin1String("/zolt/mob/api_auto_sync.php")) continue;
+            for (const QJsonValue& l : QJsonDocument::fromJson(q.champ("data").toUtf8()).array()) cles << l.toObject().value("iu").toString();
+        }
+        cles.sort();
+        return cles;
+    }
+    // The downloads again, at once (their pause between two tries left aside).
+    void telechargerEncore()
+    {
+        RefsPullService::instance().reinitialiser();
+        telecharger();
+    }
+    // B takes the server's rows by that road.
+    void recevoir(Voie voie)
+    {
+        switch (voie) {
+        case Voie::ImportInitial:
+            EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+            break;
+        case Voie::ImportManuel:
+            attendre(AutoSyncService::instance().importerManuel(Horloge::maintenant().date().addDays(-30), Horloge::maintenant().date()));
+            break;
+        case Voie::ImportProfil: {
+            auto ecran = std::make_unique<QWidget>();
+            bool fini = false;
+            executerEnBoucle(importerDuProfil(ecran.get()), [&](std::exception_ptr) { fini = true; });
+            ImportProgressDialog* d = nullptr;
+            ASSERT_TRUE(attendreQue([&] {
+                d = ecran->findChild<ImportProgressDialog*>();
+                return d && d->etat().termine && !d->etat().relance;
+            }, 120000));
+            EXPECT_FALSE(d->etat().echecs);
+            cliquer(d, "boutonImport");
+            ASSERT_TRUE(attendreQue([&] { return fini; }));
+            break;
+        }
+        case Voie::Telechargements:
+            telechargerEncore();
+            break;
+        }
+    }
+    // The customers screen's data side, loaded.
+    std::unique_ptr<GestionClientsState> clients()
+    {
+        auto g = std::make_unique<GestionClientsState>();
+        g->initState();
+        EXPECT_TRUE(attendreQue([&] { return !g->loading; }));
+        return g;
+    }
+    QVariantMap ligne(const QString& table, const QString& iu)
+    {
+        return bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ? AND idm = '1001'").arg(identifiant(table)), {iu}).value(0);
+    }
+    QVariantMap auServeur(const QString& table, const QString& iu)
+    {
+        const auto l = demo::ligneStockee(serveur(), table, QStringLiteral("1001"), iu);
+        return l ? l->toVariantMap() : QVariantMap();
+    }
+};
+
+class ReceptionDeuxAppareils : public ReceptionsDuMarchand, public ::testing::WithParamInterface<CasReception> {};
+
+const CasReception casReception[] = {
+    {"import_initial", Voie::ImportInitial},
+    {"import_manuel", Voie::ImportManuel},
+    {"import_profil", Voie::ImportProfil},
+    {"telechargements", Voie::Telechargements},
+};
+
+// A adds a customer and a cash entry and sends them; B takes them by the case's road; A renames the
+// customer, then deletes both; B's passes bring each change, and neither device ever sends back
+// what it received: the server, A and B end with A's changes, and quiet passes send nothing.
+TEST_P(ReceptionDeuxAppareils, UnChangementPuisUneSuppressionDeAResistentAuxReceptionsDeB)
+{
+    secteur = QString();
+    QString client, entree;
+    {
+        sur("A");
+        auto g = clients();
+        ASSERT_TRUE(attendre(g->_addClient("Amani Furaha", "0810000001", "", "Av. du Lac 3")));
+        client = bdd().rawQuery("SELECT iu FROM clients WHERE client = 'Amani Furaha'").value(0).value("iu").toString();
+        entree = QStringLiteral("20261218100000");
+        attendre(tresorerie::enregistrerEntree(tresorerie::lireContexte(),
+                                               {{"date_operation", "2026-12-18"}, {"montant", 250.0}, {"devise", "USD"}, {"libelle", "Apport"},
+                                                {"nom_provenance", "Apport"}, {"idm", "1001"}, {"id_suc", "2001"}, {"iu", entree},
+                                                {"status", "0"}, {"etat", "no"}}));
+        EXPECT_EQ(passeEnvoyant(), trie({client, entree}));
+    }
+    const auto surB = [&](const char* quand) {
+        SCOPED_TRACE(quand);
+        sur("B");
+        recevoir(GetParam().voie);
+        EXPECT_EQ(ligne("clients", client).value("etat").toString(), "ok");
+        EXPECT_EQ(ligne("approvisionner_caisse", entree).value("etat").toString(), "ok");
+        EXPECT_EQ(passeEnvoyant(), QStringList()) << "ce que B reçoit ne remonte pas";
+        telechargerEncore();
+        EXPECT_EQ(passeEnvoyant(), QStringList());
+    };
+    surB("après l'ajout");
+    EXPECT_EQ(ligne("clients", client).value("client").toString(), "Amani Furaha");
+
+    {
+        sur("A");
+        auto g = clients();
+        attendre(g->_updateClient(ligne("clients", client).value("id"), "", "0810000001", "Amani Kasongo", ""));
+        EXPECT_EQ(passeEnvoyant(), QStringList{client});
+    }
+    surB("après le changement");
+    EXPECT_EQ(ligne("clients", client).value("client").toString(), "Amani Kasongo");
+    EXPECT_EQ(auServeur("clients", client).value("client").toString(), "Amani Kasongo");
+    sur("A");
+    telechargerEncore();
+    EXPECT_EQ(ligne("clients", client).value("client").toString(), "Amani Kasongo") << "B ne renvoie pas l'ancien nom";
+    EXPECT_EQ(passeEnvoyant(), QStringList());
+
+    {
+        auto g = clients();
+        attendre(g->_deleteClient(ligne("clients", client).value("id")));
+        attendre(tresorerie::supprimerEntree(tresorerie::lireContexte(), ligne("approvisionner_caisse", entree).value("id")));
+        EXPECT_EQ(passeEnvoyant(), trie({client, entree}));
+    }
+    surB("après la suppression");
+    EXPECT_EQ(ligne("clients", client).value("status").toString(), "1");
+    EXPECT_EQ(ligne("approvisionner_caisse", entree).value("status").toString(), "1");
+    EXPECT_EQ(auServeur("clients", client).value("status").toString(), "1");
+    EXPECT_EQ(auServeur("approvisionner_caisse", entree).value("status").toString(), "1");
+    sur("A");
+    telechargerEncore();
+    EXPECT_EQ(ligne("clients", client).value("status").toString(), "1") << "B ne ranime pas le client supprimé";
+    EXPECT_EQ(ligne("approvisionner_caisse", entree).value("status").toString(), "1");
+    EXPECT_EQ(passeEnvoyant(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Voies, ReceptionDeuxAppareils, ::testing::ValuesIn(casReception),
+                         [](const ::testing::TestParamInfo<CasReception>& i) { return std::string(i.param.nom); });
+
+// The treasury's entries read the same source on every device and on the server after each has
+// signed out and in again: a form's entry (source = description), the exchange desk's (source =
+// its customer) and an older release's (no source yet, which the first opening of the treasury
+// fills once, and sends).
+TEST_F(ReceptionsDuMarchand, LesSourcesDeLaTresorerieSontLesMemesPartoutApresUneDeconnexion)
+{
+    secteur = QString();
+    sur("A");
+    const tresorerie::Contexte c = tresorerie::lireContexte();
+    const QVariantMap base{{"date_operation", "2026-12-18"}, {"montant", 100.0}, {"devise", "FC"}, {"idm", "1001"}, {"id_suc", "2001"},
+                           {"status", "0"}, {"etat", "no"}};
+    attendre(tresorerie::enregistrerEntree(c, avecValeurs(base, {{"iu", "FORM"}, {"libelle", "Apport"}, {"nom_provenance", "Apport"}})));
+    attendre(tresorerie::enregistrerEntree(
+        c, avecValeurs(base, {{"iu", "CHANGE"}, {"libelle", "Change devise FC vers USD (Taux : 2800)"}, {"nom_provenance", "Amani Furaha"}, {"client", "Amani Furaha"}})));
+    bdd().db().execute("INSERT INTO approvisionner_caisse (iu, libelle, idm, id_suc, status, date_operation, montant, devise, etat) "
+                       "VALUES ('ANCIENNE', 'Fonds de caisse', '1001', '2001', '0', '2026-12-17', 50, 'FC', 'no')");
+    passe();
+    sur("B");
+    recevoir(Voie::ImportInitial);
+    for (const char* appareil : {"A", "B"}) {
+        SCOPED_TRACE(appareil);
+        sur(appareil);
+        for (int fois = 0; fois < 2; ++fois) {
+            // The treasury opened, then the user signs out and in again.
+            tresorerie::preparerTables();
+            attendre(LogoutService::logout(nullptr, &prefs()));
+            for (const auto& [cle, valeur] : {std::pair<const char*, QString>{"idm", "1001"}, {"idsuc", "2001"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
+                                              {"internet_only", "non"}, {"secteur", secteur}})
+                prefs().setString(cle, valeur);
+        }
+        tresorerie::preparerTables();
+        passe();
+    }
+    QHash<QString, QString> attendues{{"FORM", "Apport"}, {"CHANGE", "Amani Furaha"}, {"ANCIENNE", "Fonds de caisse"}};
+    for (const char* appareil : {"A", "B"}) {
+        SCOPED_TRACE(appareil);
+        sur(appareil);
+        telechargerEncore();
+        for (auto it = attendues.cbegin(); it != attendues.cend(); ++it) {
+            EXPECT_EQ(ligne("approvisionner_caisse", it.key()).value("nom_provenance").toString(), it.value()) << it.key().toStdString();
+            EXPECT_EQ(auServeur("approvisionner_caisse", it.key()).value("nom_provenance").toString(), it.value()) << it.key().toStdString();
+        }
+        EXPECT_EQ(passeEnvoyant(), QStringList()) << "une passe calme n'envoie rien";
+    }
+}
 }
 }

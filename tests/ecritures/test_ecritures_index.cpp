@@ -120,7 +120,7 @@ QStringList instructionsQuiCroissent(const QMap<QString, PasInstruction>& petit,
 std::vector<Route> toutesLesRoutes()
 {
     std::vector<Route> r;
-    for (auto groupe : {routesStock, routesVente, routesHotelHopital, routesEpargne, routesEcoleGuichets, routesServices})
+    for (auto groupe : {routesStock, routesVente, routesHotelHopital, routesEpargne, routesEcoleGuichets, routesServices, routesReceptions})
         for (Route& x : groupe()) r.push_back(std::move(x));
     return r;
 }

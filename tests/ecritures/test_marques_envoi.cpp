@@ -7,8 +7,14 @@
 #include "route_ecriture.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
+#include "services/receptions_notees.h"
 #include "services/sync_registry.h"
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <functional>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -179,14 +185,28 @@ QStringList oublisDeLaRoute(const Route& route, Banc& b, const demo::ServeurDemo
     const SynchronisationTenue tenue(route.passeDEnvoi);
     AutoSyncService& sync = AutoSyncService::instance();
     QStringList oublis;
+    QSet<QString> sourcesVues;
     for (int k = 0; k < 3; ++k) {
         if (route.avant) route.avant(b, k);
         EXPECT_TRUE(Attente::attendreQue([&] { return !sync.passeEnCours(); }, 120000));
         if (!recoit) toutMarquerEnvoye(b.db, tables);
         const Photo avant = photographier(b.db, tables);
         const qsizetype requetes = serveur.requetes().size();
+        ReceptionsNotees::commencer();
         route.parcourir(b, k);
         EXPECT_TRUE(Attente::attendreQue([&] { return !sync.passeEnCours(); }, 120000));
+        // What wrote rows received from the server meanwhile: a road that receives names it, and
+        // only such a road runs it.
+        const QHash<QString, QSet<QString>> notees = ReceptionsNotees::arreter();
+        for (auto it = notees.cbegin(); it != notees.cend(); ++it) {
+            QStringList t(it.value().cbegin(), it.value().cend());
+            t.sort();
+            sourcesVues.insert(it.key());
+            if (!recoit)
+                oublis << QStringLiteral("tour %1 : %2 écrit des lignes reçues (%3), la route ne se dit pas de réception").arg(k).arg(it.key(), t.join(','));
+            else if (!route.sources.contains(it.key()))
+                oublis << QStringLiteral("tour %1 : %2 écrit des lignes reçues (%3), la route ne le nomme pas").arg(k).arg(it.key(), t.join(','));
+        }
         const QString envois = recuParLeServeur(serveur, requetes);
         const Constat c = constater(tables, avant, photographier(b.db, tables), recoit, [&](const QString& iu) { return envois.contains(iu); });
         for (const QString& o : c.oublis) oublis << QStringLiteral("tour %1 : %2").arg(k).arg(o);
@@ -194,6 +214,9 @@ QStringList oublisDeLaRoute(const Route& route, Banc& b, const demo::ServeurDemo
             std::cout << "[ marques ] " << route.nom << " : " << c.sansChangement.size() << " ligne(s) marquée(s) sans changement : "
                       << c.sansChangement.mid(0, 6).join(QStringLiteral(", ")).toStdString() << '\n';
     }
+    // A source the road names and never ran: the census of that source proves nothing here.
+    for (const QString& source : route.sources)
+        if (!sourcesVues.contains(source)) oublis << QStringLiteral("%1, que la route nomme, n'a écrit aucune ligne reçue").arg(source);
     return oublis;
 }
 
@@ -262,6 +285,8 @@ TEST_P(ConstatDesMarques, NommeLaLigneOublieeEtElleSeule)
     const RouteEssai& e = GetParam();
     Route r{e.nom, {}, semerClientsEnvoyes, {}, e.parcourir};
     r.recoit = e.recoit;
+    // The receiving writes of these roads are this file's own.
+    if (e.recoit && !e.fautive) r.sources = QStringList{ReceptionsNotees::cheminDansApp(__FILE__)};
     Banc b = banc();
     const QStringList oublis = oublisDeLaRoute(r, b, serveur());
     if (e.fautive)
@@ -272,5 +297,49 @@ TEST_P(ConstatDesMarques, NommeLaLigneOublieeEtElleSeule)
 
 INSTANTIATE_TEST_SUITE_P(Essais, ConstatDesMarques, ::testing::ValuesIn(routesEssai),
                          [](const ::testing::TestParamInfo<RouteEssai>& i) { return std::string(i.param.nom); });
+
+// ---- Every receiving road is in the table ---------------------------------------------------
+
+// The program's sources that write rows received from the server, as their paths from `app/`: each
+// calls a receiving write (`insertRecu`, `updateRecu`) or merges through `FusionLignes` or
+// `EcritureDirecte`. The files that define those writes are not among them.
+QSet<QString> sourcesQuiRecoivent(const QString& racine)
+{
+    static const QRegularExpression reception(QStringLiteral(R"(\b(?:insertRecu|updateRecu)\s*\(|\b(?:FusionLignes|EcritureDirecte)\s+[A-Za-z_]\w*\s*[({;]|optional<\s*EcritureDirecte\s*>)"));
+    static const QSet<QString> definitions{QStringLiteral("services/database_service.cpp"), QStringLiteral("services/fusion_lignes.cpp"),
+                                           QStringLiteral("services/ecriture_directe.cpp"), QStringLiteral("services/receptions_notees.cpp")};
+    const QDir app(racine + QStringLiteral("/app"));
+    QSet<QString> r;
+    QDirIterator it(app.path(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        const QString chemin = app.relativeFilePath(f.fileName());
+        if (definitions.contains(chemin) || !f.open(QIODevice::ReadOnly)) continue;
+        if (reception.match(QString::fromUtf8(f.readAll())).hasMatch()) r.insert(chemin);
+    }
+    return r;
+}
+
+// A road that writes what it receives and is not in the table leaves the source it runs named by no
+// road: the census would never run it. So every source that writes received rows is named by a
+// receiving road of the table, whose run the census checks (it runs that source, and leaves every
+// row it received marked as sent).
+TEST(RecensementDesReceptions, ChaqueSourceQuiEcritDesLignesRecuesEstNommeeParUneRouteDeReception)
+{
+    QString racine = qEnvironmentVariable("ZOLT_SOURCES");
+    if (racine.isEmpty()) racine = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QSet<QString> sources = sourcesQuiRecoivent(racine);
+    ASSERT_TRUE(sources.contains(QStringLiteral("services/refs_pull_service.cpp"))) << "sources introuvables sous " << racine.toStdString();
+    QSet<QString> nommees;
+    for (const Route& r : toutesLesRoutes())
+        if (r.ecritCeQuIlRecoit())
+            for (const QString& s : r.sources) nommees.insert(s);
+    QStringList orphelines;
+    for (const QString& s : sources)
+        if (!nommees.contains(s)) orphelines << s;
+    orphelines.sort();
+    EXPECT_TRUE(orphelines.isEmpty()) << "sources qui écrivent des lignes reçues sans route de réception au recensement :\n"
+                                      << orphelines.join('\n').toStdString();
+}
 }
 }

@@ -267,12 +267,15 @@ TEST_F(Registre, ImportDesTravailleursDuServeur)
 {
     prefs().setString("idsuc", "");
     const qint64 a = travailleur("111111111111", "Ancien nom");
-    const qint64 b = travailleur("222222222222", "Bisimwa");
+    // Sent earlier; and one changed here since, which waits to go up.
+    const qint64 b = travailleur("222222222222", "Bisimwa", {{"etat", "ok"}});
+    const qint64 d = travailleur("444444444444", "Changé ici");
     // The server keeps the S2 copy of the first matricule (one row per matricule there).
     demo::stockerLignes(serveur(), "travailleurs", "M1",
                         {QJsonObject{{"iu", "111111111111"}, {"nom", "Autre agence"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}},
                          QJsonObject{{"iu", "222222222222"}, {"nom", "Bisimwa B."}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"photo", "srv.jpg"}},
-                         QJsonObject{{"iu", "333333333333"}, {"nom", "Chance"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
+                         QJsonObject{{"iu", "333333333333"}, {"nom", "Chance"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}},
+                         QJsonObject{{"iu", "444444444444"}, {"nom", "Ancien ailleurs"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
     auto* e = ouvrir();
     entreeMenu(e, "Menu", "Importer");
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
@@ -284,7 +287,8 @@ TEST_F(Registre, ImportDesTravailleursDuServeur)
     EXPECT_EQ(local("id = ?", {a})[0]["nom"], "Ancien nom");
     EXPECT_EQ(local("iu = '111111111111' AND id_suc = 'S2'").size(), 1);
     EXPECT_EQ(local("iu = '333333333333'").size(), 1);
-    EXPECT_EQ(e->affiches().size(), 4);
+    EXPECT_EQ(local("id = ?", {d})[0]["nom"], "Changé ici") << "a change waiting to go up stays";
+    EXPECT_EQ(e->affiches().size(), 5);
     // A refusal is shown as the server says it.
     serveur().forcer("/zolt/mob/recuperer_travailleurs.php", demo::Reponse::erreur("Accès refusé"));
     entreeMenu(e, "Menu", "Importer");

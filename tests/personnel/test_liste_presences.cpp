@@ -164,10 +164,14 @@ TEST_F(ListePresences, EnLigneImportEtExport)
     enLigne(true);
     // The server holds a row the device has with another status, and a new one with a column
     // the table does not have.
-    presence("A", "Amani", "2026-12-18", {{"iu", "PX1"}, {"heure_arrivee", "07:00"}});
+    presence("A", "Amani", "2026-12-18", {{"iu", "PX1"}, {"heure_arrivee", "07:00"}, {"etat", "ok"}});
+    // One changed here since, which waits to go up: it keeps its change.
+    presence("D", "Dorcas", "2026-12-16", {{"iu", "PX3"}});
     demo::stockerLignes(serveur(), "presences_travailleur", "M1",
                         {QJsonObject{{"iu", "PX1"}, {"iu_travailleur", "A"}, {"nom_travailleur", "Amani"}, {"date_presence", "2026-12-18"}, {"idm", "M1"},
                                      {"id_suc", "S1"}, {"status", "1"}, {"heure_arrivee", "09:00"}},
+                         QJsonObject{{"iu", "PX3"}, {"iu_travailleur", "D"}, {"nom_travailleur", "Dorcas"}, {"date_presence", "2026-12-16"}, {"idm", "M1"},
+                                     {"id_suc", "S1"}, {"status", "1"}},
                          QJsonObject{{"iu", "PX2"}, {"iu_travailleur", "B"}, {"nom_travailleur", "Bisimwa"}, {"date_presence", "2026-12-17"}, {"idm", "M1"},
                                      {"id_suc", "S1"}, {"status", "0"}, {"colonne_serveur", "x"}}});
     auto* e = ouvrir();
@@ -176,15 +180,17 @@ TEST_F(ListePresences, EnLigneImportEtExport)
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
     EXPECT_TRUE(f->aAffiche("Import : 1 ajout(s), 1 mise(s) à jour"));
     const Lignes l = presences();
-    ASSERT_EQ(l.size(), 2);
+    ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(l[0]["status"], "1");
     EXPECT_EQ(l[0]["heure_arrivee"], "07:00");
-    EXPECT_EQ(l[1]["iu"], "PX2");
+    EXPECT_EQ(l[1]["iu"], "PX3");
+    EXPECT_EQ(l[1]["status"], "0") << "a change waiting to go up stays";
+    EXPECT_EQ(l[2]["iu"], "PX2");
     for (int i = 0; i < 300; ++i) presence("C", "Chance", "2026-12-05", {{"iu", QStringLiteral("PY%1").arg(i)}});
     serveur().garderRequetes(10);
     entreeMenu(e, "Menu", "export");
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }, 20000));
-    EXPECT_TRUE(f->aAffiche("Export terminé : 302 enregistrement(s)"));
+    EXPECT_TRUE(f->aAffiche("Export terminé : 303 enregistrement(s)"));
     int envois = 0;
     for (const auto& r : serveur().requetesVers("/zolt/mob/api_presence_travailleur.php")) envois += r.champ("action") == "sync_export";
     EXPECT_EQ(envois, 2);

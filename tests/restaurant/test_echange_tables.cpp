@@ -79,25 +79,37 @@ TEST_F(EchangeTables, TheDownloadUpdatesTablesByKeyAndAddsTheOthers)
 {
     table("Terrasse", "T1", "0");
     table("Salon", "T2", "0");
+    table("Véranda", "T4", "0");
+    // T1 and T2 went up earlier; T4 was changed here since and waits to go up.
+    bdd().db().execute("UPDATE tbl SET etat = 'ok' WHERE iu IN ('T1', 'T2')");
     demo::lignes_recues::stocker(serveur(), "tbl", "M1",
-                                 QJsonArray{QJsonObject{{"nom_tbl", "Terrasse"}, {"iu", "T1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"serveur", "no"}, {"status", "1"}, {"etat", "ok"}},
-                                            QJsonObject{{"nom_tbl", "Jardin"}, {"iu", "T3"}, {"idm", "M1"}, {"id_suc", "S1"}, {"serveur", "Jean"}, {"status", "0"}, {"etat", "ok"}}});
+                                 QJsonArray{QJsonObject{{"nom_tbl", "Terrasse"}, {"iu", "T1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"serveur", "no"}, {"status", "1"}, {"etat", "no"}},
+                                            QJsonObject{{"nom_tbl", "Jardin"}, {"iu", "T3"}, {"idm", "M1"}, {"id_suc", "S1"}, {"serveur", "Jean"}, {"status", "0"}, {"etat", "no"}},
+                                            QJsonObject{{"nom_tbl", "Véranda"}, {"iu", "T4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"serveur", "no"}, {"status", "1"}, {"etat", "ok"}}});
     EXPECT_EQ(attendre(restaurant::recevoirTables()), "Tables importées avec succès !");
     EXPECT_EQ(ligneLocale("SELECT status FROM tbl WHERE iu = 'T1'", {}).value("status").toString(), "1");
     EXPECT_EQ(ligneLocale("SELECT serveur FROM tbl WHERE iu = 'T3'", {}).value("serveur").toString(), "Jean");
     EXPECT_EQ(ligneLocale("SELECT status FROM tbl WHERE iu = 'T2'", {}).value("status").toString(), "0") << "nothing is deleted";
-    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM tbl").toInt(), 3);
+    EXPECT_EQ(ligneLocale("SELECT status, etat FROM tbl WHERE iu = 'T4'", {}).value("status").toString(), "0") << "a change waiting to go up stays";
+    EXPECT_EQ(ligneLocale("SELECT etat FROM tbl WHERE iu = 'T4'", {}).value("etat").toString(), "no");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM tbl").toInt(), 4);
 
     serveurLocal("Jean", "0");
+    serveurLocal("Bola", "0");
+    bdd().db().execute("UPDATE serveurs SET etat = 'ok' WHERE nom = 'Jean'");
     demo::lignes_recues::stocker(serveur(), "serveurs", "M1",
                                  QJsonArray{QJsonObject{{"nom", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"iu", "W1"}},
-                                            QJsonObject{{"nom", "Awa"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "W2"}}});
+                                            QJsonObject{{"nom", "Awa"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "W2"}, {"etat", "no"}},
+                                            QJsonObject{{"nom", "Bola"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}, {"iu", "W3"}}});
     EXPECT_EQ(attendre(restaurant::recevoirServeurs()), "Serveurs importés avec succès!");
     EXPECT_EQ(ligneLocale("SELECT status, etat FROM serveurs WHERE nom = 'Jean'", {}).value("status").toString(), "1");
+    // A new waiter comes with the server's key.
+    EXPECT_EQ(ligneLocale("SELECT iu FROM serveurs WHERE nom = 'Awa'", {}).value("iu").toString(), "W2");
+    EXPECT_EQ(ligneLocale("SELECT status FROM serveurs WHERE nom = 'Bola'", {}).value("status").toString(), "0") << "a change waiting to go up stays";
     // The rows received are written as sent: none goes back up over another device's change.
-    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM serveurs WHERE etat IS NOT 'ok'").toInt(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM serveurs WHERE etat IS NOT 'ok' AND nom <> 'Bola'").toInt(), 0);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM tbl WHERE iu IN ('T1', 'T3') AND etat IS NOT 'ok'").toInt(), 0);
-    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM serveurs").toInt(), 2);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM serveurs").toInt(), 3);
 }
 
 TEST_F(EchangeTables, DownloadRefusalsAndOnlineModeGiveTheirMessages)

@@ -41,7 +41,7 @@ TEST_F(EntreesCaisse, TheStartUpStatementsRunTwiceWithoutChangingAnything)
                   "caisse TEXT, nom_caissier TEXT, provenance TEXT, nom_provenance TEXT, libelle TEXT, idm TEXT, id_suc TEXT, client TEXT, "
                   "iu TEXT, status TEXT, etat TEXT, sys TIMESTAMP DEFAULT CURRENT_TIMESTAMP)");
     DatabaseService::viderCacheColonnes();
-    bdd().execute("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, etat) VALUES ('a', 'Apport', 'ancien', 'ok')");
+    bdd().execute("INSERT INTO approvisionner_caisse (iu, libelle, nom_provenance, etat) VALUES ('a', 'Apport', NULL, 'ok')");
     bdd().execute("DROP TABLE solde_caisse");
     tresorerie::preparerTables();
     // The old table got its mode ("Cash", pending again) and its description copied.
@@ -55,6 +55,33 @@ TEST_F(EntreesCaisse, TheStartUpStatementsRunTwiceWithoutChangingAnything)
     tresorerie::preparerTables();
     EXPECT_EQ(colonne("SELECT nom_provenance FROM approvisionner_caisse"), "changé");
     EXPECT_EQ(colonne("SELECT mode_paiement FROM approvisionner_caisse"), "");
+}
+
+// The copy of old descriptions runs again after a sign-out (which does not keep its preference):
+// it fills only a source name an older release left empty, marked to go up, so that each entry
+// reads the same on every device and the server; a source name of its own is never rewritten, and
+// a second run changes nothing.
+TEST_F(EntreesCaisse, TheCopyOfOldDescriptionsFillsOnlyEmptySourceNamesAndSendsThem)
+{
+    for (const auto& [iu, nom, libelle] : {std::tuple<const char*, QVariant, const char*>{"FORM", "Apport", "Apport"},
+                                           {"CHANGE", "Amani Furaha", "Change devise FC vers USD (Taux : 2800)"},
+                                           {"ANCIENNE", QVariant(), "Fonds de caisse"},
+                                           {"VIDE", "", "Reliquat"}})
+        bdd().db().execute("INSERT INTO approvisionner_caisse (iu, nom_provenance, libelle, idm, id_suc, status, etat) VALUES (?, ?, ?, 'M1', 'S1', '0', 'ok')",
+                           {iu, nom, libelle});
+    for (int passage = 0; passage < 2; ++passage) {
+        SCOPED_TRACE(passage);
+        prefs().remove("rename_libelle");
+        tresorerie::preparerTables();
+        EXPECT_EQ(colonne("SELECT nom_provenance FROM approvisionner_caisse WHERE iu = 'FORM'"), "Apport");
+        EXPECT_EQ(colonne("SELECT nom_provenance FROM approvisionner_caisse WHERE iu = 'CHANGE'"), "Amani Furaha");
+        EXPECT_EQ(colonne("SELECT nom_provenance FROM approvisionner_caisse WHERE iu = 'ANCIENNE'"), "Fonds de caisse");
+        EXPECT_EQ(colonne("SELECT nom_provenance FROM approvisionner_caisse WHERE iu = 'VIDE'"), "Reliquat");
+        const QString attendues = passage == 0 ? "ANCIENNE,VIDE" : "";
+        EXPECT_EQ(colonne("SELECT COALESCE(group_concat(iu, ','), '') FROM (SELECT iu FROM approvisionner_caisse WHERE etat = 'no' ORDER BY iu)"),
+                  attendues);
+        bdd().db().execute("UPDATE approvisionner_caisse SET etat = 'ok'");
+    }
 }
 
 // A table made here on first use finds a voucher number through its index, as the schema's.

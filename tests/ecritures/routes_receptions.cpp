@@ -1,0 +1,412 @@
+// The roads that write rows received from the server, as their users and the program start them:
+// the three imports of the server's data (the first sign-in's, « Importer » of the synchronisation
+// screen, the profile's), the online mode's mirror, the references of the sign-in, and each
+// screen's download of its own rows. Another device sent each row, its flag still "no" as that
+// device left it; a run also meets a row this device received earlier and the server changed
+// since.
+#include "route_ecriture.h"
+#include "abonnes/abonnes_import_export_service.h"
+#include "clients/paiement_abonne.h"
+#include "comptes/amorcage_references.h"
+#include "epargne_carte/epargne_carte_service.h"
+#include "pilotage_ecrans.h"
+#include "personnel/personnel_service.h"
+#include "personnel/presences_service.h"
+#include "profil/dialogue_import_periode.h"
+#include "restaurant/echange_tables.h"
+#include "scripts_sync.h"
+#include "serveur_des_autres.h"
+#include "services/auto_sync_service.h"
+#include "services/mirror_service.h"
+#include "transport/passagers.h"
+#include "ventes/import_export_ventes.h"
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <memory>
+
+namespace zolt::test::ecritures {
+
+namespace {
+
+using Autres = std::shared_ptr<ServeurDesAutres>;
+
+// A row another device sent for run `k`, as the server holds it: its sender's flag with it.
+QJsonObject envoyee(const Banc& b, const QString& iu, QJsonObject champs = {})
+{
+    for (const auto& [cle, valeur] : {std::pair<const char*, QString>{"iu", iu}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"},
+                                      {"etat", "no"}, {"date_operation", "2026-12-18"}})
+        if (!champs.contains(QString::fromLatin1(cle))) champs.insert(QString::fromLatin1(cle), valeur);
+    return champs;
+}
+
+// A row this device received earlier, written as sent.
+void dejaRecue(Banc& b, const QString& table, const QString& iu, const QVariantMap& champs = {})
+{
+    QVariantMap tout = champs;
+    tout.insert({{"iu", iu}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}});
+    tout.insert(SyncRegistry::drapeauDe(table).value_or(QStringLiteral("etat")), QStringLiteral("ok"));
+    const QSet<QString> colonnes = DatabaseService::colonnesDe(b.db, table).value_or(QSet<QString>());
+    QVariantMap v;
+    for (auto it = tout.cbegin(); it != tout.cend(); ++it)
+        if (colonnes.contains(it.key())) v.insert(it.key(), it.value());
+    QStringList cols, marques;
+    for (auto it = v.cbegin(); it != v.cend(); ++it) {
+        cols << identifiant(it.key());
+        marques << QStringLiteral("?");
+    }
+    b.db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(table), cols.join(','), marques.join(',')), v.values());
+}
+
+// The rows of the key, found through an index of the table that leads with it, else through its
+// key index of merchant, branch and key (the merchant's other rows are many).
+int nombreDe(Banc& b, const QString& table, const QString& iu)
+{
+    bool parCle = false;
+    for (const QVariantMap& i : b.db.query(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"partial\" = 0"), {table}))
+        parCle = parCle || b.db.scalaire(QStringLiteral("SELECT name FROM pragma_index_info(?) WHERE seqno = 0"), {i.value("name")}).toString() == QLatin1String("iu");
+    const bool aSuc = DatabaseService::colonnesDe(b.db, table).value_or(QSet<QString>()).contains(QStringLiteral("id_suc"));
+    const QString ou = parCle ? QStringLiteral("iu = ? AND +idm = ?") : aSuc ? QStringLiteral("iu = ? AND idm = ? AND id_suc = ?") : QStringLiteral("iu = ? AND idm = ?");
+    QVariantList args{iu, b.idm};
+    if (!parCle && aSuc) args << b.idsuc;
+    return b.db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(identifiant(table), ou), args).toInt();
+}
+
+// Customers and expenses of the branch that no road touches.
+void semerBranche(Banc& b, int debut, int n)
+{
+    b.semer("clients", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}},
+            {{"client", "'Client ' || i"}, {"iu", "'CLA' || i"}});
+    b.semer("depenses", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}, {"montant", 3.0}, {"devise", "USD"},
+                                   {"date_operation", "2026-12-18"}},
+            {{"iu", "'DEA' || i"}, {"motif", "'Achat ' || i"}});
+}
+
+// ---- The imports of the server's data ------------------------------------------------------------
+
+// What other devices sent for run k, by table: a new row and one this device holds already (the
+// server's copy since changed), of the tables every sector imports and those of the sector.
+QList<std::pair<QString, QList<QJsonObject>>> lignesAImporter(Banc& b, int k, const QString& secteur)
+{
+    const QString n = QStringLiteral("N%1").arg(k), v = QStringLiteral("V%1").arg(k);
+    QList<std::pair<QString, QList<QJsonObject>>> r = {
+        {"clients", {envoyee(b, "CL" + n, {{"client", "Neuf " + n}}), envoyee(b, "CL" + v, {{"client", "Changé " + v}})}},
+        {"depenses", {envoyee(b, "DE" + n, {{"motif", "Carburant"}, {"montant", 5}}), envoyee(b, "DE" + v, {{"motif", "Changée"}, {"montant", 7}})}},
+        {"fournisseurs", {envoyee(b, "FO" + n, {{"nom", "Neuf"}}), envoyee(b, "FO" + v, {{"nom", "Changé"}})}},
+        {"journaliers", {envoyee(b, "JO" + n, {{"client", "Neuf"}, {"montant", 4}}), envoyee(b, "JO" + v, {{"client", "Changé"}, {"montant", 6}})}},
+        {"proforma", {envoyee(b, "PF" + n, {{"produit", "Neuf"}}), envoyee(b, "PF" + v, {{"produit", "Changé"}})}},
+        {"bons_commandes", {envoyee(b, "BC" + n, {{"produit", "Neuf"}, {"qte", 2}}), envoyee(b, "BC" + v, {{"produit", "Changé"}, {"qte", 3}})}},
+        {"approvisionner_caisse", {envoyee(b, "AC" + n, {{"libelle", "Apport"}, {"nom_provenance", "Apport"}, {"montant", 9}}),
+                                   envoyee(b, "AC" + v, {{"libelle", "Changé"}, {"nom_provenance", "Changé"}, {"montant", 8}})}},
+        {"solde_caisse", {envoyee(b, "SC" + n, {{"montant", 1}}), envoyee(b, "SC" + v, {{"montant", 2}})}},
+        {"biens", {envoyee(b, "BI" + n, {{"nom", "Salle neuve"}}), envoyee(b, "BI" + v, {{"nom", "Salle changée"}})}},
+        {"paiementloyer", {envoyee(b, "PL" + n, {{"client", "Neuf"}}), envoyee(b, "PL" + v, {{"client", "Changé"}})}},
+        {"categories", {envoyee(b, "CA" + n, {{"categorie", "Neuve " + n}}), envoyee(b, "CA" + v, {{"categorie", "Connue " + v}, {"status", "1"}})}},
+        {"categories_depenses", {envoyee(b, "CD" + n, {{"nom", "Neuve"}}), envoyee(b, "CD" + v, {{"nom", "Changée"}})}},
+    };
+    if (secteur == QLatin1String("RESTAURANT")) {
+        r.append({"tbl", {envoyee(b, "TB" + n, {{"nom_tbl", "Terrasse " + n}}), envoyee(b, "TB" + v, {{"nom_tbl", "Salon " + v}})}});
+        r.append({"serveurs", {envoyee(b, "SE" + n, {{"nom", "Awa " + n}}), envoyee(b, "SE" + v, {{"nom", "Jean " + v}, {"status", "1"}})}});
+    }
+    if (secteur == QLatin1String("HOPITAL")) {
+        r.append({"patients", {envoyee(b, "PA" + n, {{"nom", "Neuf"}}), envoyee(b, "PA" + v, {{"nom", "Changé"}})}});
+        r.append({"medecins", {envoyee(b, "ME" + n, {{"nom", "Neuf"}}), envoyee(b, "ME" + v, {{"nom", "Changé"}})}});
+        r.append({"soins", {envoyee(b, "SO" + n, {{"description", "Neuf"}, {"etat_sync", "no"}}), envoyee(b, "SO" + v, {{"description", "Changé"}, {"etat_sync", "no"}})}});
+    }
+    return r;
+}
+
+void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur)
+{
+    for (const auto& [table, lignes] : lignesAImporter(b, k, secteur)) {
+        demo::stockerLignes(*autres->serveur, table, b.idm, lignes);
+        const QJsonObject connue = lignes.last();
+        QVariantMap champs;
+        // The row as this device received it earlier: its key columns as the server's, the rest older.
+        for (const char* c : {"categorie", "nom"})
+            if (connue.contains(QString::fromLatin1(c))) champs.insert(QString::fromLatin1(c), connue.value(QString::fromLatin1(c)).toString());
+        dejaRecue(b, table, connue.value("iu").toString(), champs);
+    }
+}
+
+void verifierImport(Banc& b, int k, const QString& secteur)
+{
+    for (const auto& [table, lignes] : lignesAImporter(b, k, secteur))
+        for (const QJsonObject& l : lignes) EXPECT_EQ(nombreDe(b, table, l.value("iu").toString()), 1) << table.toStdString() << " " << l.value("iu").toString().toStdString();
+}
+
+Route routeImport(std::string nom, QString secteur, std::function<void(Banc&)> importer)
+{
+    auto autres = std::make_shared<ServeurDesAutres>();
+    return Route{std::move(nom),
+                 [autres, secteur](Banc& b) {
+                     b.prefs.setString("secteur", secteur);
+                     autres->demarrer();
+                 },
+                 semerBranche, [autres, secteur](Banc& b, int k) { avantImport(autres, b, k, secteur); },
+                 [autres, secteur, importer](Banc& b, int k) {
+                     importer(b);
+                     verifierImport(b, k, secteur);
+                     if (k == 2) autres->arreter();
+                 },
+                 /* passeDEnvoi */ false, /* recoit */ true, {"services/dashboard_import_service.cpp"}};
+}
+
+QCoro::Task<> importerDepuisLeProfil(QWidget* ecran, QString secteur)
+{
+    co_await importAll(ecran, QDateTime(QDate(2026, 12, 11), QTime(10, 0)), QDateTime(QDate(2026, 12, 18), QTime(10, 0)), secteur);
+}
+
+// The profile's import: its progress dialog runs every step, then the user closes it.
+void importerParLeProfil(Banc& b)
+{
+    bool fini = false;
+    auto ecran = std::make_unique<QWidget>();
+    executerEnBoucle(importerDepuisLeProfil(ecran.get(), b.prefs.texte("secteur")), [&](std::exception_ptr) { fini = true; });
+    ImportProgressDialog* d = nullptr;
+    ASSERT_TRUE(Attente::attendreQue([&] {
+        d = ecran->findChild<ImportProgressDialog*>();
+        return d && d->etat().termine && !d->etat().relance;
+    }, 120000));
+    EXPECT_EQ(d->etat().echecs, 0);
+    cliquer(d, "boutonImport");
+    ASSERT_TRUE(Attente::attendreQue([&] { return fini; }));
+}
+
+// ---- The other roads that receive ---------------------------------------------------------------
+
+// A road whose server is the other devices' own, answering its read with the rows of run k.
+Route routeForcee(std::string nom, std::function<void(Banc&)> preparer, QString chemin, std::function<QJsonObject(Banc&, int)> reponse,
+                  std::function<void(Banc&, int)> avant, std::function<void(Banc&, int)> parcourir, QString source)
+{
+    auto autres = std::make_shared<ServeurDesAutres>();
+    return Route{std::move(nom),
+                 [autres, preparer](Banc& b) {
+                     if (preparer) preparer(b);
+                     autres->demarrer();
+                 },
+                 semerBranche,
+                 [autres, chemin, reponse, avant](Banc& b, int k) {
+                     if (avant) avant(b, k);
+                     autres->serveur->forcer(chemin, demo::Reponse::json(reponse(b, k)));
+                 },
+                 [autres, parcourir](Banc& b, int k) {
+                     parcourir(b, k);
+                     if (k == 2) autres->arreter();
+                 },
+                 /* passeDEnvoi */ false, /* recoit */ true, {std::move(source)}};
+}
+
+QJsonObject succes(const char* cle, const QJsonArray& lignes) { return QJsonObject{{"status", "success"}, {QString::fromLatin1(cle), lignes}}; }
+
+QString neuve(int k, const char* prefixe) { return QStringLiteral("%1N%2").arg(QLatin1String(prefixe)).arg(k); }
+QString connue(int k, const char* prefixe) { return QStringLiteral("%1V%2").arg(QLatin1String(prefixe)).arg(k); }
+
+// Both rows of run k are here once the road ran.
+void deuxRecues(Banc& b, const char* table, const char* prefixe, int k)
+{
+    EXPECT_EQ(nombreDe(b, QString::fromLatin1(table), neuve(k, prefixe)), 1) << table;
+    EXPECT_EQ(nombreDe(b, QString::fromLatin1(table), connue(k, prefixe)), 1) << table;
+}
+}
+
+std::vector<Route> routesReceptions()
+{
+    std::vector<Route> r;
+    r.push_back(routeImport("import_initial", QString(), [](Banc&) { EXPECT_TRUE(Attente::attendre(AutoSyncService::instance().lancerImportInitial())); }));
+    r.push_back(routeImport("import_manuel", QStringLiteral("RESTAURANT"),
+                            [](Banc&) { Attente::attendre(AutoSyncService::instance().importerManuel(QDate(2026, 12, 1), QDate(2026, 12, 31))); }));
+    r.push_back(routeImport("import_profil", QStringLiteral("HOPITAL"), importerParLeProfil));
+
+    // The online mode's mirror of the server's tables.
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        r.push_back({"miroir_en_ligne",
+                     [autres](Banc& b) {
+                         b.prefs.setString("secteur", "RESTAURANT");
+                         b.prefs.setString("internet_only", "oui");
+                         autres->demarrer();
+                     },
+                     semerBranche,
+                     [autres](Banc& b, int k) {
+                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"));
+                         b.prefs.remove("mirror_last_ms");
+                     },
+                     [autres](Banc& b, int k) {
+                         Attente::attendre(MirrorService::instance().importSilencieux());
+                         for (const char* t : {"clients", "depenses", "journaliers", "fournisseurs", "tbl", "serveurs"}) {
+                             const auto lignes = lignesAImporter(b, k, QStringLiteral("RESTAURANT"));
+                             for (const auto& [table, l] : lignes)
+                                 if (table == QLatin1String(t))
+                                     for (const QJsonObject& o : l) EXPECT_EQ(nombreDe(b, table, o.value("iu").toString()), 1) << t;
+                         }
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ false, /* recoit */ true, {"services/mirror_service.cpp"}});
+    }
+
+    // The sign-in's categories.
+    r.push_back(routeForcee(
+        "connexion_categories", {}, "/zolt/mob/recuperer_categories.php",
+        [](Banc& b, int k) {
+            return succes("categories", {QJsonObject{{"id", 10 + k}, {"iu", neuve(k, "CAT")}, {"categorie", "Neuve " + neuve(k, "CAT")}, {"status", "0"}, {"idm", b.idm}, {"etat", "no"}},
+                                         QJsonObject{{"id", 20 + k}, {"iu", connue(k, "CAT")}, {"categorie", "Connue " + connue(k, "CAT")}, {"status", "1"}, {"idm", b.idm}, {"etat", "no"}}});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "categories", connue(k, "CAT"), {{"categorie", "Connue " + connue(k, "CAT")}}); },
+        [](Banc& b, int k) {
+            Attente::attendre(AmorcageReferences::synchroniserCategories(nullptr));
+            deuxRecues(b, "categories", "CAT", k);
+        },
+        "comptes/amorcage_references.cpp"));
+
+    // The sales and their payments of a period, brought from the server.
+    r.push_back(routeForcee(
+        "ventes_reception_periode", {}, "/zolt/mob/recuperer_ventes.php",
+        [](Banc& b, int k) {
+            return succes("ventes", {envoyee(b, neuve(k, "VT"), {{"barcode", "B1"}, {"qte", 1}, {"pv", 5}, {"produit", "Pain"}}),
+                                     envoyee(b, connue(k, "VT"), {{"barcode", "B2"}, {"qte", 2}, {"pv", 5}, {"produit", "Pain"}})});
+        },
+        {},
+        [](Banc& b, int k) {
+            Attente::attendre(SalesImportExportService::recevoirVentes(nullptr, "2026-12-01", "2026-12-31"));
+            EXPECT_EQ(nombreDe(b, "ventes", neuve(k, "VT")), 1);
+        },
+        "ventes/import_export_ventes.cpp"));
+    r.push_back(routeForcee(
+        "journaliers_reception_periode", {}, "/zolt/mob/recuperer_journaliers.php",
+        [](Banc& b, int k) { return succes("data", {envoyee(b, neuve(k, "JR"), {{"client", "Neuf"}, {"montant", 4}, {"facture", "F1"}})}); }, {},
+        [](Banc& b, int k) {
+            Attente::attendre(SalesImportExportService::recevoirJournaliers(nullptr, "2026-12-01", "2026-12-31"));
+            EXPECT_EQ(nombreDe(b, "journaliers", neuve(k, "JR")), 1);
+        },
+        "ventes/import_export_ventes.cpp"));
+
+    // The restaurant's tables and waiters.
+    r.push_back(routeForcee(
+        "resto_tables_reception", [](Banc& b) { b.prefs.setString("secteur", "RESTAURANT"); }, "/zolt/mob/recuperer_tables.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "TB"), {{"nom_tbl", "Terrasse"}, {"serveur", "no"}}), envoyee(b, connue(k, "TB"), {{"nom_tbl", "Salon"}, {"status", "1"}})});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "tbl", connue(k, "TB"), {{"nom_tbl", "Salon"}}); },
+        [](Banc& b, int k) {
+            Attente::attendre(restaurant::recevoirTables());
+            deuxRecues(b, "tbl", "TB", k);
+        },
+        "restaurant/echange_tables.cpp"));
+    r.push_back(routeForcee(
+        "resto_serveurs_reception", [](Banc& b) { b.prefs.setString("secteur", "RESTAURANT"); }, "/zolt/mob/recuperer_serveurs.php",
+        [](Banc& b, int k) {
+            return succes("serveurs", {envoyee(b, neuve(k, "SE"), {{"nom", "Awa " + neuve(k, "SE")}}),
+                                       envoyee(b, connue(k, "SE"), {{"nom", "Jean " + connue(k, "SE")}, {"status", "1"}})});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "serveurs", connue(k, "SE"), {{"nom", "Jean " + connue(k, "SE")}}); },
+        [](Banc& b, int k) {
+            Attente::attendre(restaurant::recevoirServeurs());
+            deuxRecues(b, "serveurs", "SE", k);
+        },
+        "restaurant/echange_tables.cpp"));
+
+    // The staff: workers and their presences.
+    r.push_back(routeForcee(
+        "travailleurs_reception", {}, "/zolt/mob/recuperer_travailleurs.php",
+        [](Banc& b, int k) {
+            return succes("travailleurs", {envoyee(b, neuve(k, "TR"), {{"nom", "Amani"}, {"salaire", 200}}), envoyee(b, connue(k, "TR"), {{"nom", "Baraka"}, {"salaire", 250}})});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "travailleurs", connue(k, "TR"), {{"nom", "Baraka"}}); },
+        [](Banc& b, int k) {
+            Attente::attendre(personnel::recevoirTravailleurs());
+            deuxRecues(b, "travailleurs", "TR", k);
+        },
+        "personnel/personnel_service.cpp"));
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        r.push_back({"presences_reception",
+                     [autres](Banc&) { autres->demarrer(); },
+                     semerBranche,
+                     [autres](Banc& b, int k) {
+                         demo::stockerLignes(*autres->serveur, "presences_travailleur", b.idm,
+                                             {envoyee(b, neuve(k, "PT"), {{"iu_travailleur", "TR1"}, {"date_presence", "2026-12-18"}}),
+                                              envoyee(b, connue(k, "PT"), {{"iu_travailleur", "TR1"}, {"date_presence", "2026-12-17"}, {"status", "1"}})});
+                         dejaRecue(b, "presences_travailleur", connue(k, "PT"), {{"iu_travailleur", "TR1"}, {"date_presence", "2026-12-17"}});
+                     },
+                     [autres](Banc& b, int k) {
+                         Attente::attendre(personnel::importerPresences(b.idm, b.idsuc, "2026-12-01", "2026-12-31"));
+                         deuxRecues(b, "presences_travailleur", "PT", k);
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ false, /* recoit */ true, {"personnel/presences_service.cpp"}});
+    }
+
+    // The card savings' import of a period.
+    r.push_back(routeForcee(
+        "epargne_carte_reception", [](Banc& b) { b.prefs.setString("secteur", "EPARGNE A LA CARTE"); }, QString::fromLatin1(EpargneCarteService::script),
+        [](Banc& b, int k) {
+            return QJsonObject{{"status", "success"},
+                               {"membres", QJsonArray{envoyee(b, neuve(k, "MC"), {{"nom", "Kasa"}}), envoyee(b, connue(k, "MC"), {{"nom", "Lea"}})}},
+                               {"cartes", QJsonArray{}},
+                               {"operations", QJsonArray{}}};
+        },
+        [](Banc& b, int k) { dejaRecue(b, "membres_epargnes_cartes", connue(k, "MC"), {{"nom", "Ancien"}}); },
+        [](Banc& b, int k) {
+            Attente::attendre(EpargneCarteService::instance().importerDepuisServeur("2026-12-01", "2026-12-31"));
+            deuxRecues(b, "membres_epargnes_cartes", "MC", k);
+        },
+        "epargne_carte/epargne_carte_service.cpp"));
+
+    // The subscriptions' prestations of the customers screen.
+    r.push_back(routeForcee(
+        "prestations_abonnes_reception", {}, "/zolt/mob/recuperer_prestations.php",
+        [](Banc& b, int k) {
+            return succes("prestations", {envoyee(b, neuve(k, "PR"), {{"description", "Chemise"}, {"prix", 2}, {"qte", 1}, {"iu_client", "CL1"}}),
+                                          envoyee(b, connue(k, "PR"), {{"description", "Pantalon"}, {"prix", 3}, {"qte", 1}, {"iu_client", "CL1"}})});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "prestations_abonnes", connue(k, "PR"), {{"description", "Ancien"}}); },
+        [](Banc& b, int k) {
+            PaiementAbonneScreen ecran(QStringLiteral("Client 1"), QStringLiteral("CL1"), QString());
+            Attente::attendre(ecran.synchroniserPrestationsAbonnes());
+            deuxRecues(b, "prestations_abonnes", "PR", k);
+        },
+        "clients/paiement_abonne.cpp"));
+
+    // The transport's passengers of a period.
+    r.push_back(routeForcee(
+        "passagers_reception", [](Banc& b) { b.prefs.setString("secteur", "TRANSPORT ET LOGISTIQUE"); }, "/zolt/mob/recuperer_passagers.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "PS"), {{"nom", "Amani"}, {"destination", "Goma"}}), envoyee(b, connue(k, "PS"), {{"nom", "Baraka"}})});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "passagers", connue(k, "PS"), {{"nom", "Ancien"}}); },
+        [](Banc& b, int k) {
+            PassagersPage ecran;
+            Attente::attendre(ecran._recevoirPassagersAvecDates(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+            deuxRecues(b, "passagers", "PS", k);
+        },
+        "transport/passagers.cpp"));
+
+    // « Importer » of the subscribers.
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        r.push_back({"abonnes_reception",
+                     [autres](Banc& b) {
+                         b.prefs.setString("secteur", "SERVICE ABONNEMENT");
+                         autres->demarrer();
+                     },
+                     semerBranche,
+                     [autres](Banc& b, int k) {
+                         // The subscribers' script keeps its own table: filled as another device's upload left it.
+                         autres->serveur->forcer("/zolt/mob/recuperer_abonnes_service.php",
+                                                 demo::Reponse::json(succes("abonnes_service", {envoyee(b, neuve(k, "AB"), {{"nom", "Kabila"}}),
+                                                                                                envoyee(b, connue(k, "AB"), {{"nom", "Tshala"}})})));
+                         autres->serveur->forcer("/zolt/mob/recuperer_prestation_abonnes.php", demo::Reponse::json(succes("prestation_abonnes", {})));
+                         dejaRecue(b, "abonnes_service", connue(k, "AB"), {{"nom", "Ancien"}});
+                     },
+                     [autres](Banc& b, int k) {
+                         Attente::attendre(AbonnesService::importAll(nullptr, QDate(2026, 12, 1), QDate(2026, 12, 31)));
+                         deuxRecues(b, "abonnes_service", "AB", k);
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ false, /* recoit */ true, {"abonnes/abonnes_import_export_service.cpp"}});
+    }
+    return r;
+}
+}
