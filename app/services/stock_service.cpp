@@ -489,7 +489,7 @@ struct JournalParCode {
         const QString sansReport = QStringLiteral("e.operation IS NOT 'Report initial'");
         db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_mouvements (barcode, total, serveur, reports) "
                                   "SELECT e.barcode, %1, %3, %4 FROM entre_sorties e "
-                                  "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
+                                  "WHERE e.idm = ?1 AND e.id_suc = ?2 AND +e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
                                   "GROUP BY e.barcode")
                        .arg(reportsAPart ? QStringLiteral("SUM(%1) FILTER (WHERE %2)").arg(signe, sansReport) : QStringLiteral("SUM(%1)").arg(signe),
                             filtreE,
@@ -500,7 +500,7 @@ struct JournalParCode {
                    args);
         db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_ventes (barcode, total, serveur) "
                                   "SELECT v.barcode, SUM(v.qte), %3 FROM ventes v "
-                                  "WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
+                                  "WHERE v.idm = ?1 AND v.id_suc = ?2 AND +v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
                        .arg(sqlVenteComptee(), filtreV,
                             avecServeur ? QStringLiteral("SUM(v.qte) FILTER (WHERE v.etat = 'ok')") : QStringLiteral("NULL")),
                    args);
@@ -641,7 +641,7 @@ public:
                                 "SET total = CASE WHEN excluded.total IS NULL THEN total WHEN total IS NULL THEN excluded.total "
                                 "ELSE total + excluded.total END"));
         const QString enPlace = QStringLiteral("FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
-                                               "AND barcode IS NOT NULL") + filtre;
+                                               "AND +barcode IS NOT NULL") + filtre;
         qint64 restants = _db.scalaire(QStringLiteral("SELECT COUNT(*) ") + enPlace, args).toLongLong();
         if (restants == 0) return;
         // The first round reads the heads in place straight from the opening balances' index,
@@ -1036,10 +1036,12 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
         const JournalParCode journal(ex, filtreSur(QStringLiteral("e.barcode")), filtreSur(QStringLiteral("v.barcode")), args, true, true);
         const QString figure = o.figures ? QStringLiteral(" LEFT JOIN temp.zolt_figures_recues f ON f.barcode = p.barcode") : QString();
         const QString sansBase = o.figures ? QStringLiteral(" AND f.base IS NULL") : QString();
+        // The products are found by the filter's barcodes ("+": the test of a present code would
+        // otherwise be taken as a range of the products' index, which walks the whole branch).
         const QString produits = QStringLiteral("FROM produits p LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = p.barcode "
                                                 "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = p.barcode%1 "
                                                 "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
-                                                "AND p.barcode IS NOT NULL AND p.barcode <> ''").arg(figure) + filtreP;
+                                                "AND +p.barcode IS NOT NULL AND +p.barcode <> ''").arg(figure) + filtreP;
         ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_gardes (barcode PRIMARY KEY) WITHOUT ROWID"));
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_gardes"));
         ex.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_gardes (barcode) SELECT p.barcode %1%2 AND "
@@ -1110,8 +1112,8 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
         // product already holds its stock: only its totals follow it.
         ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, CASE WHEN p.barcode IN (SELECT barcode FROM temp.zolt_reports_gardes) "
                                   "THEN p.qte ELSE COALESCE(%5, ROUND((%1 + 0) - %2, 4)) END AS q "
-                                  "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
-                                  "AND p.barcode <> ''%3) UPDATE OR FAIL produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
+                                  "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND +p.barcode IS NOT NULL "
+                                  "AND +p.barcode <> ''%3) UPDATE OR FAIL produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
                                   "WHERE produits.id = j.id AND %4")
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
                             sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::stock(QStringLiteral("p.barcode"))),
@@ -1247,31 +1249,24 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
         } catch (...) {
         }
     });
-    // The barcodes as placeholders (?3 on), so that each statement looks each of them up through
-    // the index that leads with the merchant, the branch and the barcode; a caller's group stays
-    // well under SQLite's limit of them.
-    QVariantList args = {idm, idSuc};
-    QStringList marques;
-    QSet<QString> vus;
+    bool aucun = true;
     for (const auto& f : produits) {
         const QString bc = bcStr(f.barcode);
         if (bc.isEmpty()) continue;
         // The last row of a barcode stands: the server's latest copy of the product.
-        if (db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base) VALUES (?, ?)"),
-                       {bc, f.base ? QVariant(_r4(*f.base)) : QVariant()}) > 0 &&
-            !vus.contains(bc)) {
-            vus.insert(bc);
-            args << bc;
-            marques << QStringLiteral("?%1").arg(args.size());
-        }
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base) VALUES (?, ?)"),
+                   {bc, f.base ? QVariant(_r4(*f.base)) : QVariant()});
+        aucun = false;
     }
-    if (marques.isEmpty()) return;
+    if (aucun) return;
     OptionsRebatir o;
     o.figures = true;
     o.reception = reception;
     o.depuis = depuis;
-    const QString liste = marques.join(QLatin1Char(','));
-    rebatirReports(db, idSuc, idm, [&liste](const QString& c) { return QStringLiteral(" AND %1 IN (%2)").arg(c, liste); }, args, o);
+    // Each statement looks each barcode of the table up through the index that leads with the
+    // merchant, the branch and the barcode.
+    rebatirReports(db, idSuc, idm, [](const QString& c) { return QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_figures_recues)").arg(c); },
+                   {idm, idSuc}, o);
 }
 
 void StockService::ligneRecue(SqliteDb& db, const QString& table, qint64 id)

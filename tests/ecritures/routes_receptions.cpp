@@ -73,9 +73,11 @@ int nombreDe(Banc& b, const QString& table, const QString& iu)
     return b.db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(identifiant(table), ou), args).toInt();
 }
 
-// Customers and expenses of the branch that no road touches.
+// Customers, expenses and products of the branch that no road touches.
 void semerBranche(Banc& b, int debut, int n)
 {
+    b.semer("produits", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}, {"nature", "Produit"}, {"qte", 4.0}, {"pa", 1.0}, {"pv", 2.0}},
+            {{"produit", "'Article ' || i"}, {"barcode", "'AR' || i"}, {"iu", "'PRA' || i"}});
     b.semer("clients", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}},
             {{"client", "'Client ' || i"}, {"iu", "'CLA' || i"}});
     b.semer("depenses", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}, {"montant", 3.0}, {"devise", "USD"},
@@ -91,6 +93,8 @@ QList<std::pair<QString, QList<QJsonObject>>> lignesAImporter(Banc& b, int k, co
 {
     const QString n = QStringLiteral("N%1").arg(k), v = QStringLiteral("V%1").arg(k);
     QList<std::pair<QString, QList<QJsonObject>>> r = {
+        {"produits", {envoyee(b, "PR" + n, {{"produit", "Neuf " + n}, {"barcode", "BCN" + QString::number(k)}, {"qte", 5}, {"nature", "Produit"}}),
+                      envoyee(b, "PR" + v, {{"produit", "Connu " + v}, {"barcode", "BCV" + QString::number(k)}, {"qte", 6}, {"nature", "Produit"}})}},
         {"clients", {envoyee(b, "CL" + n, {{"client", "Neuf " + n}}), envoyee(b, "CL" + v, {{"client", "Changé " + v}})}},
         {"depenses", {envoyee(b, "DE" + n, {{"motif", "Carburant"}, {"montant", 5}}), envoyee(b, "DE" + v, {{"motif", "Changée"}, {"montant", 7}})}},
         {"fournisseurs", {envoyee(b, "FO" + n, {{"nom", "Neuf"}}), envoyee(b, "FO" + v, {{"nom", "Changé"}})}},
@@ -124,7 +128,7 @@ void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur)
         const QJsonObject connue = lignes.last();
         QVariantMap champs;
         // The row as this device received it earlier: its key columns as the server's, the rest older.
-        for (const char* c : {"categorie", "nom"})
+        for (const char* c : {"categorie", "nom", "barcode", "produit"})
             if (connue.contains(QString::fromLatin1(c))) champs.insert(QString::fromLatin1(c), connue.value(QString::fromLatin1(c)).toString());
         dejaRecue(b, table, connue.value("iu").toString(), champs);
     }
@@ -133,7 +137,18 @@ void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur)
 void verifierImport(Banc& b, int k, const QString& secteur)
 {
     for (const auto& [table, lignes] : lignesAImporter(b, k, secteur))
-        for (const QJsonObject& l : lignes) EXPECT_EQ(nombreDe(b, table, l.value("iu").toString()), 1) << table.toStdString() << " " << l.value("iu").toString().toStdString();
+        for (const QJsonObject& l : lignes) {
+            // A product is found by its barcode, with its key.
+            if (table == QLatin1String("produits")) {
+                EXPECT_EQ(b.db.scalaire("SELECT COUNT(*) FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ? AND iu = ?",
+                                        {b.idm, b.idsuc, l.value("barcode").toString(), l.value("iu").toString()})
+                              .toInt(),
+                          1)
+                    << l.value("iu").toString().toStdString();
+                continue;
+            }
+            EXPECT_EQ(nombreDe(b, table, l.value("iu").toString()), 1) << table.toStdString() << " " << l.value("iu").toString().toStdString();
+        }
 }
 
 Route routeImport(std::string nom, QString secteur, std::function<void(Banc&)> importer)
