@@ -187,6 +187,7 @@ EtapeImport entrees()
     // A movement this device already holds keeps its own product link: only its state changes.
     e.miseAJour = QStringList{"status"};
     e.journalStock = true;
+    e.tailleGroupe = 50;
     // Opening balances are rebuilt on the device, never copied.
     LectureDirecte d;
     d.ignorerColonne = QStringLiteral("operation");
@@ -205,6 +206,7 @@ EtapeImport ventes()
     e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
     e.miseAJour = QStringList{"status"};
     e.journalStock = true;
+    e.tailleGroupe = 50;
     // An open cart line of the device that sold it is never copied.
     LectureDirecte d;
     d.ignorerColonne = QStringLiteral("status");
@@ -443,15 +445,16 @@ public:
             // Named here: made by `emplace`, it would take the standard library's file for its own.
             _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau, __builtin_FILE());
             if (!_directe->existe()) return;
-            if (e.journalStock)
-                _directe->ecrite = [this, &db, table = e.table](qint64 id, const QString& bc, bool inseree) {
+            if (e.journalStock) {
+                _recues.emplace(db, c.idSuc, c.idm);
+                _directe->ecrite = [this, table = e.table](qint64 id, const QString& bc, bool inseree) {
                     // A row this device did not hold is weighed against its product's balance.
-                    if (inseree) StockService::ligneRecue(db, table, id);
-                    if (!bc.isEmpty() && !_touches.contains(bc)) {
-                        _touches.insert(bc);
-                        _aRecalculer << bc;
-                    }
+                    if (inseree)
+                        _recues->inseree(table, id);
+                    else
+                        _recues->touchee(bc);
                 };
+            }
             for (const auto& l : page)
                 if (l.isObject()) _objets << l.toObject();
             return;
@@ -474,8 +477,12 @@ public:
     qsizetype taille() const { return _directe ? _objets.size() : _lignes.size(); }
     // The server's row `i`, as read (its members beyond the table's columns with it).
     QVariantMap ligne(qsizetype i) const { return _directe ? FusionLignes::depuisJson(_objets.at(i)) : _lignes.at(i); }
-    // The products whose journal the page changed, in the order they came.
-    const QStringList& aRecalculer() const { return _aRecalculer; }
+    // After a group of rows of stock movements or sale lines: the stock of the products they
+    // touched follows their journal, in the group's transaction.
+    void terminerGroupe()
+    {
+        if (_recues) _recues->terminer();
+    }
     // Rows without a key: the merchant's rows are replaced, emptied and refilled together.
     bool sansCle() const { return !_directe && _cles.isEmpty(); }
 
@@ -556,8 +563,7 @@ private:
     std::optional<EcritureDirecte> _directe;
     QList<QJsonObject> _objets;
     QList<QVariantMap> _lignes;
-    QSet<QString> _touches;
-    QStringList _aRecalculer;
+    std::optional<StockService::LignesRecues> _recues;
 };
 
 struct Delai {
@@ -611,15 +617,11 @@ QCoro::Task<> ecrireParLots(const EtapeImport& e, const QJsonArray& lignes, cons
                 for (qsizetype i = k * g; i < std::min(page.taille(), (k + 1) * g); ++i)
                     if (page.ecrire(i)) ecrites << page.ligne(i);
                 if (e.apresGroupe) e.apresGroupe(DatabaseService::instance().db(), c, ecrites);
+                page.terminerGroupe();
             });
         } else {
             co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); });
         }
-        // The stock of each product whose journal the page changed follows it.
-        const QStringList& produits = page.aRecalculer();
-        co_await EcritureParLots::surLaFenetre(produits.size(), [&](qsizetype i) {
-            StockService::recomputeProduit(DatabaseService::instance().db(), produits.at(i), c.idSuc, c.idm);
-        });
     }
     if (!dernier) co_return;
     if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) { e.apres(t.db(), c); });

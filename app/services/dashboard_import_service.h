@@ -65,7 +65,7 @@ struct EtapeImport {
     int tailleGroupe = 0;
     std::function<void(SqliteDb& db, const ContexteImport& c, const QList<QVariantMap>& ecrites)> apresGroupe;
     // The step's rows are stock movements or sale lines: each weighed against its product's opening
-    // balance as it is written, the products whose journal the page changed recomputed after it.
+    // balance as it is written, the products each group touched recomputed in its transaction.
     bool journalStock = false;
     // Further requests of the same step (the inventories' lines).
     std::vector<EtapeImport> ensuite;

@@ -58,11 +58,10 @@ constexpr qsizetype ligneParGroupe = 50;
 qsizetype groupes(qsizetype n) { return (n + ligneParGroupe - 1) / ligneParGroupe; }
 
 // A page received, written in short transactions with the window turning between two: the sale
-// lines, the movements, the products (each group of new products with its opening balances), then
-// each touched product's stock recomputed from its journal, one product a unit. Cut between two
-// batches, the page is fetched again (its cursor moves once it is whole): its rows are found by
-// their key, touched again and recomputed, and a product already written keeps the balances
-// written with it.
+// lines, the movements (each group with the stock of the products it touched recomputed), the
+// products (each group of new products with its opening balances). Cut between two batches, the
+// page is fetched again (its cursor moves once it is whole): its rows are found by their key,
+// touched again and recomputed, and a product already written keeps the balances written with it.
 QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entrees, QList<QVariantMap> produits, QString idm, QString idsuc,
                             QSet<QString>& touches, QStringList& nouveaux)
 {
@@ -82,12 +81,6 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
             nouveaux += n;
         }
     });
-    // The new products' stock came with their opening balances.
-    const QSet<QString> neufs(nouveaux.cbegin(), nouveaux.cend());
-    QStringList aRecalculer;
-    for (const auto& bc : std::as_const(touches))
-        if (!neufs.contains(bc)) aRecalculer << bc;
-    co_await EcritureParLots::surLaFenetre(aRecalculer.size(), [&](qsizetype i) { StockService::recomputeProduit(db, aRecalculer.at(i), idsuc, idm); });
 }
 }
 
@@ -124,6 +117,9 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
     QSet<QString> touches;
     if (lignes.isEmpty()) return touches;
     FusionLignes f(db, table);
+    // Each row weighed against its product's opening balance as it lands, the products' stock
+    // recomputed once the group's rows are in, in the same transaction.
+    StockService::LignesRecues recues(db, idsuc, idm);
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
@@ -131,15 +127,13 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
                                         {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
         const auto t = f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc);
         if (!t) {
-            // A row this device did not hold: weighed against its product's opening balance.
-            StockService::ligneRecue(db, table, f.inserer(v));
-        } else if (t->enAttente) {
-            continue;
-        } else {
+            recues.inseree(table, f.inserer(v));
+        } else if (!t->enAttente) {
             f.mettreAJour(t->id, v);
+            recues.touchee(bc);
         }
-        if (!bc.isEmpty()) touches.insert(bc);
     }
+    for (const QString& bc : recues.terminer()) touches.insert(bc);
     return touches;
 }
 
@@ -177,19 +171,20 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
 {
     if (lignes.isEmpty()) return 0;
     FusionLignes f(db, table);
+    // A row the server's figure already counts (one older than the part of the journal an
+    // opening balance was laid with, or one this back-fill brings for a product it made) leaves
+    // the product's stock unchanged; every other row counts on top of its balance.
+    StockService::LignesRecues recues(db, idsuc, idm);
     int ajoutes = 0;
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         if (f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc)) continue;
-        const qint64 id =
-            f.inserer(f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}}));
+        recues.inseree(table, f.inserer(f.valeurs(l, colonnesRetireesJournal,
+                                                  {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}})));
         ++ajoutes;
-        // A row the server's figure already counts (one older than the part of the journal an
-        // opening balance was laid with, or one this back-fill brings for a product it made)
-        // leaves the product's stock unchanged; every other row counts on top of its balance.
-        StockService::ligneRecue(db, table, id);
     }
+    recues.terminer();
     return ajoutes;
 }
 

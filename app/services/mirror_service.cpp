@@ -307,20 +307,27 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
     FusionLignes f(DatabaseService::instance().db(), table);
     if (!f.existe()) co_return;
     const QStringList& colonnes = table == QLatin1String("ventes") ? colonnesVentesMiroir : colonnesMouvementsMiroir;
-    // The products whose journal the merge changed, recomputed once it is whole.
-    QSet<QString> touches;
-    QStringList aRecalculer;
-    // Rows by their key, in batches with the event loop turning between two: a merge cut between
-    // two batches is completed by the next one.
-    co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) {
+    if (!journal) {
+        // Rows by their key, in batches with the event loop turning between two: a merge cut
+        // between two batches is completed by the next one.
+        co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) {
             const QVariantMap& l = lignes.at(i);
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));
             if (cleMiroirVide(k)) return;
-            if (!journal) {
-                f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
-                return;
-            }
-            if (texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) return;
+            f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
+        });
+        libererEnFond(std::move(lignes));
+        co_return;
+    }
+    // The journals by groups of rows, each group weighed against the products' opening balances
+    // and followed by the stock of the products it touched, in one short transaction.
+    constexpr qsizetype groupe = 50;
+    co_await EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&](qsizetype g) {
+        StockService::LignesRecues recues(DatabaseService::instance().db(), idsuc, idm);
+        for (qsizetype i = g * groupe; i < std::min(lignes.size(), (g + 1) * groupe); ++i) {
+            const QVariantMap& l = lignes.at(i);
+            const QString k = texteOuVide(l.value(QStringLiteral("iu")));
+            if (cleMiroirVide(k) || texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) continue;
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
             QVariantMap connues;
             for (const auto& c : colonnes)
@@ -328,22 +335,14 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
             const auto t = f.chercher({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, bc);
             if (!t) {
-                // A row this device did not hold: weighed against its product's opening balance.
-                StockService::ligneRecue(DatabaseService::instance().db(), table, f.inserer(v));
+                recues.inseree(table, f.inserer(v));
             } else if (!t->enAttente) {
                 f.mettreAJour(t->id, v);
-            } else {
-                return;
+                recues.touchee(bc);
             }
-            if (!bc.isEmpty() && !touches.contains(bc)) {
-                touches.insert(bc);
-                aRecalculer << bc;
-            }
+        }
+        recues.terminer();
     });
-    if (journal)
-        co_await EcritureParLots::surLaFenetre(aRecalculer.size(), [&](qsizetype i) {
-            StockService::recomputeProduit(DatabaseService::instance().db(), aRecalculer.at(i), idsuc, idm);
-        });
     // Freed in a worker: a hundred thousand rows took the window's thread tens of milliseconds.
     libererEnFond(std::move(lignes));
 }

@@ -1269,8 +1269,33 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
                    {idm, idSuc}, o);
 }
 
-void StockService::ligneRecue(SqliteDb& db, const QString& table, qint64 id)
+void StockService::LignesRecues::toucher(const QString& bc)
 {
+    if (bc.isEmpty() || _vus.contains(bc)) return;
+    _vus.insert(bc);
+    _touches << bc;
+}
+
+void StockService::LignesRecues::touchee(const QString& barcode)
+{
+    const QString bc = bcStr(barcode);
+    toucher(bc);
+    if (!bc.isEmpty()) _changes.insert(bc);
+}
+
+QStringList StockService::LignesRecues::terminer()
+{
+    for (const QString& bc : std::as_const(_touches)) recomputeProduit(_db, bc, _idSuc, _idm);
+    QStringList r = std::move(_touches);
+    _touches.clear();
+    _vus.clear();
+    _changes.clear();
+    return r;
+}
+
+void StockService::LignesRecues::inseree(const QString& table, qint64 id)
+{
+    SqliteDb& db = _db;
     const bool mouvement = table == QLatin1String("entre_sorties");
     if (!mouvement && table != QLatin1String("ventes")) return;
     // In one look-up: what the row adds to its product's stock as the journal counts it (nothing
@@ -1295,7 +1320,13 @@ void StockService::ligneRecue(SqliteDb& db, const QString& table, qint64 id)
     const Ligne& r = l.first();
     const double effet = _r4(_toDouble(r.value(QStringLiteral("effet"))));
     const QString bc = bcStr(r.value(QStringLiteral("barcode")));
-    if (std::abs(effet) < 0.0001 || bc.isEmpty()) return;
+    if (bc.isEmpty()) return;
+    toucher(bc);
+    if (std::abs(effet) < 0.0001) return;
+    // The unit's first change of the product's journal: its cache still holds the journal
+    // without the unit's rows.
+    const bool premiere = !_changes.contains(bc);
+    _changes.insert(bc);
     const QString idm = texteOuVide(r.value(QStringLiteral("idm")));
     const QString idSuc = texteOuVide(r.value(QStringLiteral("id_suc")));
 
@@ -1312,7 +1343,7 @@ void StockService::ligneRecue(SqliteDb& db, const QString& table, qint64 id)
     // Every other row counts on top of the product's stock. A product that still holds that
     // stock in its cache alone first gets its opening balance from the cache, which counts none
     // of the row.
-    if (r.value(QStringLiteral("pose")).toLongLong() != 0) return;
+    if (!premiere || r.value(QStringLiteral("pose")).toLongLong() != 0) return;
     const auto fiche = ficheProduit(db, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
     if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return;
     const double b = _toDouble(fiche->value("qte"));

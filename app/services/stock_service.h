@@ -2,6 +2,7 @@
 #include <functional>
 #include "services/sqlite_db.h"
 #include <QList>
+#include <QSet>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -216,12 +217,34 @@ public:
     // caller's), whole or absent.
     static void poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
                                   const QString& reception = {}, const QString& depuis = {});
-    // After a receiving road inserted row `id` of `entre_sorties` or `ventes`, a row this device
-    // did not hold: a balance laid from a figure that already counts it gives up its effect, so
-    // that the stock stays; otherwise it counts on top, and a product that still holds its stock
-    // in its cache alone first gets its balance from that cache, which counts none of the row.
-    // The caller recomputes the product, as for any write of its journal.
-    static void ligneRecue(SqliteDb& db, const QString& table, qint64 id);
+    // The rows a receiving road writes in one unit of its work (one transaction), each weighed as
+    // it is written, and the stock of the products they touched recomputed from their journal
+    // before the unit ends: every unit leaves each product's cache equal to its journal, as any
+    // other stock write does, whatever a kill cuts.
+    class LignesRecues {
+    public:
+        LignesRecues(SqliteDb& db, QString idSuc, QString idm) : _db(db), _idSuc(std::move(idSuc)), _idm(std::move(idm)) {}
+        // Row `id` of `entre_sorties` or `ventes` was just inserted, a row this device did not
+        // hold: a balance laid from a figure that already counts it gives up its effect, so that
+        // the stock stays; otherwise it counts on top, and a product that still holds its stock in
+        // its cache alone first gets its balance from that cache (read as it stood before the
+        // unit's first row of the product), which counts none of the row.
+        void inseree(const QString& table, qint64 id);
+        // A row of the product's journal was changed in place.
+        void touchee(const QString& barcode);
+        // Recomputes the products the unit touched, in the order they came; returns them.
+        QStringList terminer();
+
+    private:
+        void toucher(const QString& bc);
+        SqliteDb& _db;
+        QString _idSuc, _idm;
+        QSet<QString> _vus;
+        QStringList _touches;
+        // The products whose journal the unit changed: their cache no longer tells what the
+        // journal did not explain.
+        QSet<QString> _changes;
+    };
     // The reception `reception` of the branch is over (empty: every reception, once this device
     // holds the whole of the server's journal): the rows that come afterwards count on top of the
     // balances it laid.

@@ -11,6 +11,7 @@
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/sync_mark_util.h"
+#include <map>
 #include <QDateEdit>
 #include <QDebug>
 #include <QDialog>
@@ -341,7 +342,6 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
             // from one slice to the next.
             const CacheAgrandiDeLaBase cache(64 * 1024);
             QSet<QString> connues;
-            QMap<QString, QStringList> codes;
             for (qsizetype debutTranche = 0; debutTranche < recues.size(); debutTranche += tranche) {
                 const qsizetype finTranche = std::min(recues.size(), debutTranche + tranche);
                 QJsonArray morceau;
@@ -350,12 +350,17 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                     connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
                 const JournauxEnMemoire journaux(true);
                 db.transaction([&](Transaction& t) {
+                    // Each line weighed against its product's opening balance as it lands, the
+                    // stock of the products of each branch it touched recomputed with the slice.
+                    std::map<QString, StockService::LignesRecues> parBranche;
+                    const auto recuesDe = [&](const QVariantMap& o) -> StockService::LignesRecues& {
+                        const QString idm = iemTexte(o.value(QStringLiteral("idm"))), suc = iemTexte(o.value(QStringLiteral("id_suc")));
+                        return parBranche.try_emplace(idm + QLatin1Char('|') + suc, t.db(), suc, idm).first->second;
+                    };
                     for (const auto& v : std::as_const(morceau)) {
                         const QVariantMap o = v.toObject().toVariantMap();
                         if (iemTexte(o.value(QStringLiteral("status"))) == QLatin1String("3")) continue;
                         const QString bc = StockService::bcStr(o.value(QStringLiteral("barcode")));
-                        const QString paire = iemTexte(o.value(QStringLiteral("idm"))) + QLatin1Char('|') + iemTexte(o.value(QStringLiteral("id_suc")));
-                        if (!bc.isEmpty() && !codes[paire].contains(bc)) codes[paire] << bc;
                         const QString iu = iemTexte(o.value(QStringLiteral("iu")));
                         // A line without key cannot be matched again later: it is left out.
                         if (iu.isEmpty()) continue;
@@ -366,6 +371,7 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                                                      "AND +id_suc = ? AND COALESCE(etat,'') <> 'no'"),
                                       {iemTexte(o.value(QStringLiteral("status"))), iu, bc, iemTexte(o.value(QStringLiteral("idm"))),
                                        iemTexte(o.value(QStringLiteral("id_suc")))});
+                            recuesDe(o).touchee(bc);
                             continue;
                         }
                         const double pa = iemReel(o.value(QStringLiteral("pa"))), pv = iemReel(o.value(QStringLiteral("pv"))),
@@ -381,27 +387,16 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                                               "remise", "user", "idm", "id_suc", "mode_paiement", "tel_client", "operation", "id_user", "iu", "tableid",
                                               "serveur", "print_resto"})
                             if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
-                        // A line this device did not hold is weighed against its product's
-                        // opening balance: it counts on top of it, unless the balance was laid
-                        // from a server's figure that already counts it.
-                        StockService::ligneRecue(t.db(), QStringLiteral("ventes"), t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer));
+                        // A line this device did not hold counts on top of its product's opening
+                        // balance, unless the balance was laid from a server's figure that
+                        // already counts it.
+                        recuesDe(o).inseree(QStringLiteral("ventes"), t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer));
                         // The same line twice in one answer is inserted once.
                         connues.insert(iu + QLatin1Char('|') + bc);
                     }
+                    for (auto& [cle, r] : parBranche) r.terminer();
                 });
                 co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            }
-            // The stock of the products sold follows their journal, once every line is in: 400
-            // products at a time, the interface running between two.
-            for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
-                const QStringList parts = it.key().split(QLatin1Char('|'));
-                if (parts.size() != 2) continue;
-                for (qsizetype i = 0; i < it.value().size(); i += 400) {
-                    db.transaction([&](Transaction& t) {
-                        for (const QString& bc : it.value().mid(i, 400)) StockService::recomputeProduit(t, bc, parts[1], parts[0]);
-                    });
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                }
             }
             iemMessage(ecran, QStringLiteral("Ventes importées avec succès") + iemPourPeriode(debut, fin));
         }

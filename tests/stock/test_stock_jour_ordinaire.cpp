@@ -28,6 +28,7 @@ struct Etape {
         Entree,       // typed in the movement dialog
         Vente,        // sold at the till
         EntreeRecue,  // made on another device, and received
+        VentesRecues, // two sale lines of `qte` made on another device, received in one page
         Inventaire,   // counted at this figure on the inventory's count page, then validated
     };
     Sorte sorte;
@@ -64,6 +65,9 @@ const Cas cas[] = {
     {"recu avec son entree de 5 du mois dernier", true, 12, {{5, "2026-11-15"}}, {}, 12},
     {"recu, son entree de 12 d'il y a trois jours dans une page suivante", true, 12, {{12, "2026-12-12", true}}, {}, 12},
     {"recu, son entree de 12 dans une page suivante, puis une vente", true, 12, {{12, "2026-12-12", true}}, {{Etape::Vente, 3}}, 9},
+    {"entree de 12 puis deux ventes d'un autre appareil", false, 0, {}, {{Etape::Entree, 12}, {Etape::VentesRecues, 1}}, 10},
+    {"cache, deux ventes d'un autre appareil", false, 12, {}, {{Etape::VentesRecues, 1}}, 10},
+    {"recu, deux ventes d'un autre appareil", true, 12, {}, {{Etape::VentesRecues, 2}}, 8},
 };
 
 class StockJourOrdinaire : public AvecStock, public ::testing::WithParamInterface<Cas> {
@@ -81,6 +85,11 @@ protected:
     {
         return ligneServeur({{"produit", "Savon " + code}, {"barcode", code}, {"qte", q}, {"operation", "Entree"}, {"status", "0"},
                              {"iu", iu}, {"num", iu}, {"date_operation", jour}, {"pa", 2}, {"pv", 3}, {"etat", "no"}});
+    }
+    QJsonObject venteServeur(double q, const QString& iu)
+    {
+        return ligneServeur({{"produit", "Savon"}, {"barcode", bc}, {"qte", q}, {"pv", 3}, {"tot_pv", 3 * q}, {"nature", "Produit"},
+                             {"status", "0"}, {"iu", iu}, {"facture", "F-" + iu}, {"date_operation", "2026-12-15"}, {"etat", "no"}});
     }
     // The background download, called again while a call ends on its page limit.
     void recevoir()
@@ -190,6 +199,12 @@ TEST_P(StockJourOrdinaire, LeStockEstJusteAvantEtApresLeDemarrageEtUneReception)
             break;
         case Etape::EntreeRecue:
             demo::stockerLignes(serveur(), "entre_sorties", idm, {entreeServeur(bc, e.qte, "2026-12-15", cle())});
+            recevoir();
+            break;
+        case Etape::VentesRecues:
+            demo::definirTaillePage(serveur(), 500);
+            demo::stockerLignes(serveur(), "ventes", idm,
+                                {venteServeur(e.qte, cle()), venteServeur(e.qte, cle())});
             recevoir();
             break;
         case Etape::Inventaire:

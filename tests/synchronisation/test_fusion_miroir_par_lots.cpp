@@ -1,5 +1,5 @@
 // A large download merged while the device works online only (5,000 sale lines of the week, in
-// two hundred batches whatever the machine): the merge commits in short batches on the window's
+// a hundred batches of fifty lines whatever the machine): the merge commits in short batches on the window's
 // thread, so a writer of another process that asks for the lock every few milliseconds gets it
 // between two batches and never waits long beside the merge's length, the window turns meanwhile
 // (a call queued to it during the merge runs, and writes, before the merge ends), every line lands
@@ -22,7 +22,6 @@ namespace {
 class FusionMiroirParLots : public SyncTest {
 protected:
     static constexpr int lignesRecues = 5000;
-    static constexpr int lignesParLot = 25;
     static constexpr int produitsSuivis = 50;
 
     // The server holds the day's sale lines of another device, some of products whose stock this
@@ -72,7 +71,8 @@ TEST_F(FusionMiroirParLots, CinqMilleLignesRecuesLaissentLeVerrouAuxAutresEtLaFe
             Qt::QueuedConnection);
     });
 
-    EcritureParLots::fixerUnitesParLot(lignesParLot);
+    // A unit is a group of fifty lines with the stock of the products they touched.
+    EcritureParLots::fixerUnitesParLot(1);
     const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] {
         guet.start();
         copier();

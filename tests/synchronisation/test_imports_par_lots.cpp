@@ -35,8 +35,8 @@ struct CasImport {
     const char* table;
     const char* condition;
     const char* cle;
-    // The copy's units in a batch: a row of sale lines, or a group of products written with
-    // their opening balances.
+    // The copy's units in a batch: a group of rows (sale lines with the stock of the products
+    // they touched, products with their opening balances).
     int unitesParLot;
 };
 
@@ -69,7 +69,7 @@ QCoro::Task<bool> etapeImport(const char* libelle)
 const CasImport cas[] = {
     {"copie_des_produits_en_ligne", produitsServeur, copieEnLigne, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode", 1},
     {"etape_produits_de_l_import", produitsServeur, [] { return etapeImport("Produits"); }, "produits", "idm = 'M1' AND id_suc = 'S1'", "barcode", 1},
-    {"etape_ventes_de_l_import", ventesServeur, [] { return etapeImport("Ventes"); }, "ventes", "idm = 'M1' AND iu LIKE 'VR%'", "iu", lignesParLot},
+    {"etape_ventes_de_l_import", ventesServeur, [] { return etapeImport("Ventes"); }, "ventes", "idm = 'M1' AND iu LIKE 'VR%'", "iu", 1},
 };
 
 void PrintTo(const CasImport& c, std::ostream* os) { *os << c.nom; }

@@ -1,7 +1,7 @@
 // The journal's delta received from the server, pages of 500 sale lines that each touch every
-// product of a branch whose journal is long: each page's lines, and then the stock of each product
-// they touch recomputed from its journal, are written in short transactions on the window's
-// thread, so a writer of another process that asks for the lock every few milliseconds gets it
+// product of a branch whose journal is long: each group of a page's lines, with the stock of each
+// product it touches recomputed from its journal, is written in a short transaction on the
+// window's thread, so a writer of another process that asks for the lock every few milliseconds gets it
 // between two of them and never waits long beside the reception's length; every line lands once,
 // each stock is its journal's, and the same pages received again double nothing.
 #include "outils_sync.h"
@@ -36,8 +36,9 @@ TEST_F(ReceptionParLots, DesPagesQuiTouchentChaqueProduitLaissentLeVerrouAuxAutr
     demo::stockerLignes(serveur(), "ventes", "M1",
                         ventesDUnAutreAppareil(lignesRecues, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
 
-    // Per page, 10 groups of lines and 500 stocks recomputed: 102 batches, 612 in all.
-    EcritureParLots::fixerUnitesParLot(5);
+    // Per page, 10 groups of lines, each with the stocks of the products it touched recomputed in
+    // its transaction: 60 batches in all.
+    EcritureParLots::fixerUnitesParLot(1);
     const SondeVerrou::Bilan s = SondeVerrou::pendant(DatabaseService::instance().chemin(), [&] { recevoir(); });
     EXPECT_EQ(s.ecart(20), "") << s.resume();
     EXPECT_EQ(JournalPullService::instance().dernierResume(),
