@@ -1280,22 +1280,13 @@ void StockService::LignesRecues::touchee(const QString& barcode)
 {
     const QString bc = bcStr(barcode);
     toucher(bc);
-    if (!bc.isEmpty()) _changes.insert(bc);
-}
-
-QStringList StockService::LignesRecues::terminer()
-{
-    for (const QString& bc : std::as_const(_touches)) recomputeProduit(_db, bc, _idSuc, _idm);
-    QStringList r = std::move(_touches);
-    _touches.clear();
-    _vus.clear();
-    _changes.clear();
-    return r;
+    if (bc.isEmpty()) return;
+    _changes.insert(bc);
+    _sansReport.remove(bc);
 }
 
 void StockService::LignesRecues::inseree(const QString& table, qint64 id)
 {
-    SqliteDb& db = _db;
     const bool mouvement = table == QLatin1String("entre_sorties");
     if (!mouvement && table != QLatin1String("ventes")) return;
     // In one look-up: what the row adds to its product's stock as the journal counts it (nothing
@@ -1303,19 +1294,19 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
     // product's balance counts beyond the rows held when it was laid, and whether the product has
     // a live balance. Every receiving road writes the barcode as the engine reads it.
     const auto sql = [](const QString& alias, const QString& effet) {
-        return QStringLiteral("SELECT %1.barcode AS barcode, %1.idm AS idm, %1.id_suc AS id_suc, %1.date_operation AS jour, %2 AS effet, "
+        return QStringLiteral("SELECT %1.barcode AS barcode, %1.date_operation AS jour, %2 AS effet, "
                               "r.barcode IS NOT NULL AS dossier, r.reception IS NOT NULL AS ouverte, r.avant AS avant, "
                               "EXISTS (SELECT 1 FROM entre_sorties b WHERE b.idm = %1.idm AND b.id_suc = %1.id_suc AND b.barcode = %1.barcode "
                               "AND b.operation = 'Report initial' AND CAST(b.status AS TEXT) = '0') AS pose "
                               "FROM %3 %1 LEFT JOIN reports_serveur r ON r.idm = %1.idm AND r.id_suc = %1.id_suc AND r.barcode = %1.barcode "
-                              "WHERE %1.id = ?")
+                              "WHERE %1.id = ?1 AND %1.idm = ?2 AND %1.id_suc = ?3")
             .arg(alias, effet, alias == QLatin1String("e") ? QStringLiteral("entre_sorties") : QStringLiteral("ventes"));
     };
     static const QString sqlMouvement =
         sql(QStringLiteral("e"), QStringLiteral("CASE WHEN CAST(e.status AS TEXT) = '0' AND e.operation IS NOT 'Report initial' THEN %1 ELSE 0 END")
                                      .arg(sqlSigneMouvement()));
     static const QString sqlVente = sql(QStringLiteral("v"), QStringLiteral("CASE WHEN %1 THEN -v.qte ELSE 0 END").arg(sqlVenteComptee()));
-    const Lignes l = db.query(mouvement ? sqlMouvement : sqlVente, {id});
+    const Lignes l = _db.query(mouvement ? sqlMouvement : sqlVente, {id, _idm, _idSuc});
     if (l.isEmpty()) return;
     const Ligne& r = l.first();
     const double effet = _r4(_toDouble(r.value(QStringLiteral("effet"))));
@@ -1323,12 +1314,6 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
     if (bc.isEmpty()) return;
     toucher(bc);
     if (std::abs(effet) < 0.0001) return;
-    // The unit's first change of the product's journal: its cache still holds the journal
-    // without the unit's rows.
-    const bool premiere = !_changes.contains(bc);
-    _changes.insert(bc);
-    const QString idm = texteOuVide(r.value(QStringLiteral("idm")));
-    const QString idSuc = texteOuVide(r.value(QStringLiteral("id_suc")));
 
     // A balance laid from a figure that already counts the row: one the reception still under
     // way brings, or one older than the part of the journal the figure came with.
@@ -1336,18 +1321,71 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
         const QString avant = texteOuVide(r.value(QStringLiteral("avant")));
         const QString jour = texteOuVide(r.value(QStringLiteral("jour"))).left(10).trimmed();
         if (r.value(QStringLiteral("ouverte")).toLongLong() != 0 || (!avant.isEmpty() && !jour.isEmpty() && jour < avant)) {
-            abaisserReport(db, bc, idSuc, idm, effet, std::nullopt, motifReportServeur());
+            abaisserReport(_db, bc, _idSuc, _idm, effet, std::nullopt, motifReportServeur());
+            _changes.insert(bc);
+            _sansReport.remove(bc);
             return;
         }
     }
-    // Every other row counts on top of the product's stock. A product that still holds that
-    // stock in its cache alone first gets its opening balance from the cache, which counts none
-    // of the row.
-    if (!premiere || r.value(QStringLiteral("pose")).toLongLong() != 0) return;
-    const auto fiche = ficheProduit(db, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
-    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return;
-    const double b = _toDouble(fiche->value("qte"));
-    if (const auto d = reportAPoser(b, _r4(sommeJournal(db, bc, idSuc, idm, true) - effet))) insererReport(db, *fiche, bc, idSuc, idm, *d, b);
+    // Every other row counts on top of the product's stock. A product without a balance, whose
+    // journal the unit did not change otherwise, is judged at the unit's end against its cache.
+    if (_changes.contains(bc)) return;
+    if (r.value(QStringLiteral("pose")).toLongLong() != 0) {
+        _changes.insert(bc);
+        return;
+    }
+    _sansReport[bc] += effet;
+}
+
+QStringList StockService::LignesRecues::terminer()
+{
+    if (_touches.isEmpty()) return {};
+    // The touched products in a table of this connection, which every statement below reads by
+    // its key, each with the balance laid for it here.
+    _db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_codes_recus (barcode PRIMARY KEY, ajout) WITHOUT ROWID"));
+    _db.exec(QStringLiteral("DELETE FROM temp.zolt_codes_recus"));
+    const auto vider = qScopeGuard([this] {
+        try {
+            _db.exec(QStringLiteral("DELETE FROM temp.zolt_codes_recus"));
+        } catch (...) {
+        }
+    });
+    for (const QString& bc : std::as_const(_touches)) _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_codes_recus (barcode) VALUES (?)"), {bc});
+    const QVariantList args{_idm, _idSuc};
+    const QString filtre = QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_codes_recus)");
+    const JournalParCode journal(_db, filtre.arg(QStringLiteral("e.barcode")), filtre.arg(QStringLiteral("v.barcode")), args, false);
+
+    // A product without a balance that still held its stock in its cache alone: the cache against
+    // what the journal gave before the unit (its sums now, less the unit's rows).
+    for (auto it = _sansReport.cbegin(); it != _sansReport.cend(); ++it) {
+        const auto fiche = ficheProduit(_db, it.key(), _idSuc, _idm,
+                                        QStringLiteral("id, produit, pa, pv, qte, nature, %1 AS zolt_journal")
+                                            .arg(QStringLiteral("(%1 - %2)").arg(JournalParCode::mouvements(QStringLiteral("total"), QStringLiteral("?1")),
+                                                                                 JournalParCode::ventes(QStringLiteral("total"), QStringLiteral("?1")))));
+        if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) continue;
+        const double b = _toDouble(fiche->value("qte"));
+        const auto d = reportAPoser(b, _r4(_toDouble(fiche->value(QStringLiteral("zolt_journal"))) - it.value()));
+        if (!d) continue;
+        insererReport(_db, *fiche, it.key(), _idSuc, _idm, *d, b);
+        _db.execute(QStringLiteral("UPDATE temp.zolt_codes_recus SET ajout = ? WHERE barcode = ?"), {*d, it.key()});
+    }
+    // Each product's stock, as recomputeProduit writes it: every row of the barcode in the branch,
+    // unless it is a service.
+    _db.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = COALESCE(pa, 0) * j.q, tot_pv = COALESCE(pv, 0) * j.q FROM "
+                               "(SELECT c.barcode AS barcode, ROUND(COALESCE(m.total, 0) + COALESCE(c.ajout, 0) - COALESCE(v.total, 0), 4) AS q "
+                               "FROM temp.zolt_codes_recus c LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = c.barcode "
+                               "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = c.barcode) j "
+                               "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2 AND produits.barcode IN "
+                               "(SELECT barcode FROM temp.zolt_codes_recus) AND NOT EXISTS (SELECT 1 FROM produits s WHERE s.idm = ?1 "
+                               "AND s.id_suc = ?2 AND s.barcode = j.barcode AND s.nature = 'Service' AND s.id = (SELECT MIN(id) FROM produits f "
+                               "WHERE f.idm = ?1 AND f.id_suc = ?2 AND f.barcode = j.barcode))"),
+                args);
+    QStringList r = std::move(_touches);
+    _touches.clear();
+    _vus.clear();
+    _changes.clear();
+    _sansReport.clear();
+    return r;
 }
 
 void StockService::abaisserReport(SqliteDb& db, const QString& barcode, const QString& idSuc, const QString& idm, double d, std::optional<double> newQte,

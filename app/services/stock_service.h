@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include "services/sqlite_db.h"
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QPair>
@@ -227,12 +228,14 @@ public:
         // Row `id` of `entre_sorties` or `ventes` was just inserted, a row this device did not
         // hold: a balance laid from a figure that already counts it gives up its effect, so that
         // the stock stays; otherwise it counts on top, and a product that still holds its stock in
-        // its cache alone first gets its balance from that cache (read as it stood before the
-        // unit's first row of the product), which counts none of the row.
+        // its cache alone gets its balance from that cache (as it stood before the unit's rows of
+        // the product), which counts none of the unit's rows.
         void inseree(const QString& table, qint64 id);
         // A row of the product's journal was changed in place.
         void touchee(const QString& barcode);
-        // Recomputes the products the unit touched, in the order they came; returns them.
+        // Lays the cache balances the unit's rows call for, then recomputes the stock of the
+        // products the unit touched, all of them in a few statements; returns them, in the order
+        // they came.
         QStringList terminer();
 
     private:
@@ -241,9 +244,12 @@ public:
         QString _idSuc, _idm;
         QSet<QString> _vus;
         QStringList _touches;
-        // The products whose journal the unit changed: their cache no longer tells what the
-        // journal did not explain.
+        // The products whose journal the unit changed otherwise than by rows counted on top of a
+        // product without a balance: their cache no longer tells what the journal did not explain.
         QSet<QString> _changes;
+        // The products without a balance whose journal the unit's rows moved by this much: their
+        // cache, before the unit, against their journal less that.
+        QHash<QString, double> _sansReport;
     };
     // The reception `reception` of the branch is over (empty: every reception, once this device
     // holds the whole of the server's journal): the rows that come afterwards count on top of the
