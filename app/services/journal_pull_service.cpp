@@ -131,9 +131,12 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
         } else if (!t->enAttente) {
             f.mettreAJour(t->id, v);
             recues.touchee(bc);
+        } else {
+            continue;
         }
+        if (!bc.isEmpty()) touches.insert(bc);
     }
-    for (const QString& bc : recues.terminer()) touches.insert(bc);
+    recues.terminer();
     return touches;
 }
 

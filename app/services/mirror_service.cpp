@@ -322,8 +322,8 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
     // The journals by groups of rows, each group weighed against the products' opening balances
     // and followed by the stock of the products it touched, in one short transaction.
     constexpr qsizetype groupe = 50;
+    StockService::LignesRecues recues(DatabaseService::instance().db(), idsuc, idm);
     co_await EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&](qsizetype g) {
-        StockService::LignesRecues recues(DatabaseService::instance().db(), idsuc, idm);
         for (qsizetype i = g * groupe; i < std::min(lignes.size(), (g + 1) * groupe); ++i) {
             const QVariantMap& l = lignes.at(i);
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));

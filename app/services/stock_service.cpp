@@ -1279,10 +1279,9 @@ void StockService::LignesRecues::toucher(const QString& bc)
 void StockService::LignesRecues::touchee(const QString& barcode)
 {
     const QString bc = bcStr(barcode);
-    toucher(bc);
     if (bc.isEmpty()) return;
-    _changes.insert(bc);
-    _sansReport.remove(bc);
+    toucher(bc);
+    _complets.insert(bc);
 }
 
 void StockService::LignesRecues::inseree(const QString& table, qint64 id)
@@ -1291,14 +1290,17 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
     if (!mouvement && table != QLatin1String("ventes")) return;
     // In one look-up: what the row adds to its product's stock as the journal counts it (nothing
     // for a row that is not live, or a sale line that takes nothing from the stock), what its
-    // product's balance counts beyond the rows held when it was laid, and whether the product has
-    // a live balance. Every receiving road writes the barcode as the engine reads it.
+    // product's balance counts beyond the rows held when it was laid, whether the product has a
+    // live balance, and whether it is a stocked product (its first row, as the engine reads it).
+    // Every receiving road writes the barcode as the engine reads it.
     const auto sql = [](const QString& alias, const QString& effet) {
         return QStringLiteral("SELECT %1.barcode AS barcode, %1.date_operation AS jour, %2 AS effet, "
                               "r.barcode IS NOT NULL AS dossier, r.reception IS NOT NULL AS ouverte, r.avant AS avant, "
-                              "EXISTS (SELECT 1 FROM entre_sorties b WHERE b.idm = %1.idm AND b.id_suc = %1.id_suc AND b.barcode = %1.barcode "
-                              "AND b.operation = 'Report initial' AND CAST(b.status AS TEXT) = '0') AS pose "
-                              "FROM %3 %1 LEFT JOIN reports_serveur r ON r.idm = %1.idm AND r.id_suc = %1.id_suc AND r.barcode = %1.barcode "
+                              "EXISTS (SELECT 1 FROM entre_sorties b WHERE b.idm = ?2 AND b.id_suc = ?3 AND b.barcode = %1.barcode "
+                              "AND b.operation = 'Report initial' AND CAST(b.status AS TEXT) = '0') AS pose, "
+                              "(SELECT COALESCE(p.nature, '') <> 'Service' FROM produits p WHERE p.barcode = %1.barcode AND p.idm = ?2 "
+                              "AND p.id_suc = ?3 ORDER BY p.id LIMIT 1) AS stocke "
+                              "FROM %3 %1 LEFT JOIN reports_serveur r ON r.idm = ?2 AND r.id_suc = ?3 AND r.barcode = %1.barcode "
                               "WHERE %1.id = ?1 AND %1.idm = ?2 AND %1.id_suc = ?3")
             .arg(alias, effet, alias == QLatin1String("e") ? QStringLiteral("entre_sorties") : QStringLiteral("ventes"));
     };
@@ -1311,9 +1313,9 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
     const Ligne& r = l.first();
     const double effet = _r4(_toDouble(r.value(QStringLiteral("effet"))));
     const QString bc = bcStr(r.value(QStringLiteral("barcode")));
-    if (bc.isEmpty()) return;
+    // A row of no effect, or of a code without a stocked product, leaves every stock as it is.
+    if (bc.isEmpty() || std::abs(effet) < 0.0001 || r.value(QStringLiteral("stocke")).toLongLong() == 0) return;
     toucher(bc);
-    if (std::abs(effet) < 0.0001) return;
 
     // A balance laid from a figure that already counts the row: one the reception still under
     // way brings, or one older than the part of the journal the figure came with.
@@ -1322,69 +1324,53 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
         const QString jour = texteOuVide(r.value(QStringLiteral("jour"))).left(10).trimmed();
         if (r.value(QStringLiteral("ouverte")).toLongLong() != 0 || (!avant.isEmpty() && !jour.isEmpty() && jour < avant)) {
             abaisserReport(_db, bc, _idSuc, _idm, effet, std::nullopt, motifReportServeur());
-            _changes.insert(bc);
-            _sansReport.remove(bc);
             return;
         }
     }
-    // Every other row counts on top of the product's stock. A product without a balance, whose
-    // journal the unit did not change otherwise, is judged at the unit's end against its cache.
-    if (_changes.contains(bc)) return;
-    if (r.value(QStringLiteral("pose")).toLongLong() != 0) {
-        _changes.insert(bc);
-        return;
-    }
-    _sansReport[bc] += effet;
+    // Every other row counts on top of the product's stock. A product without a balance is
+    // weighed against its cache once in the run, at the end of its first unit.
+    _effets[bc] += effet;
+    if (r.value(QStringLiteral("pose")).toLongLong() == 0 && !_juges.contains(bc)) _aJuger.insert(bc);
 }
 
 QStringList StockService::LignesRecues::terminer()
 {
-    if (_touches.isEmpty()) return {};
-    // The touched products in a table of this connection, which every statement below reads by
-    // its key, each with the balance laid for it here.
-    _db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_codes_recus (barcode PRIMARY KEY, ajout) WITHOUT ROWID"));
-    _db.exec(QStringLiteral("DELETE FROM temp.zolt_codes_recus"));
-    const auto vider = qScopeGuard([this] {
-        try {
-            _db.exec(QStringLiteral("DELETE FROM temp.zolt_codes_recus"));
-        } catch (...) {
+    for (const QString& bc : std::as_const(_touches)) {
+        if (_complets.contains(bc)) {
+            recomputeProduit(_db, bc, _idSuc, _idm);
+            continue;
         }
-    });
-    for (const QString& bc : std::as_const(_touches)) _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_codes_recus (barcode) VALUES (?)"), {bc});
-    const QVariantList args{_idm, _idSuc};
-    const QString filtre = QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_codes_recus)");
-    const JournalParCode journal(_db, filtre.arg(QStringLiteral("e.barcode")), filtre.arg(QStringLiteral("v.barcode")), args, false);
-
-    // A product without a balance that still held its stock in its cache alone: the cache against
-    // what the journal gave before the unit (its sums now, less the unit's rows).
-    for (auto it = _sansReport.cbegin(); it != _sansReport.cend(); ++it) {
-        const auto fiche = ficheProduit(_db, it.key(), _idSuc, _idm,
-                                        QStringLiteral("id, produit, pa, pv, qte, nature, %1 AS zolt_journal")
-                                            .arg(QStringLiteral("(%1 - %2)").arg(JournalParCode::mouvements(QStringLiteral("total"), QStringLiteral("?1")),
-                                                                                 JournalParCode::ventes(QStringLiteral("total"), QStringLiteral("?1")))));
-        if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) continue;
-        const double b = _toDouble(fiche->value("qte"));
-        const auto d = reportAPoser(b, _r4(_toDouble(fiche->value(QStringLiteral("zolt_journal"))) - it.value()));
-        if (!d) continue;
-        insererReport(_db, *fiche, it.key(), _idSuc, _idm, *d, b);
-        _db.execute(QStringLiteral("UPDATE temp.zolt_codes_recus SET ajout = ? WHERE barcode = ?"), {*d, it.key()});
+        const double effet = _effets.value(bc);
+        if (_aJuger.contains(bc)) {
+            // Its cache against what the journal gave before the unit (its sum now, less the
+            // unit's rows): what the journal does not explain becomes its opening balance, and its
+            // stock is that balance and its whole journal.
+            _juges.insert(bc);
+            const auto fiche = ficheProduit(_db, bc, _idSuc, _idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
+            if (!fiche) continue;
+            const double b = _toDouble(fiche->value("qte"));
+            const double j = sommeJournal(_db, bc, _idSuc, _idm, true);
+            const auto d = reportAPoser(b, _r4(j - effet));
+            if (d) insererReport(_db, *fiche, bc, _idSuc, _idm, *d, b);
+            const double q = _r4(j + d.value_or(0));
+            _db.execute(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = COALESCE(pa, 0) * ?1, tot_pv = COALESCE(pv, 0) * ?1 "
+                                       "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4"),
+                        {q, bc, _idm, _idSuc});
+            continue;
+        }
+        // A cache equal to its journal moves by the unit's rows, as any write moves a kept total
+        // by its own difference.
+        if (std::abs(effet) < 0.0001) continue;
+        _db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(COALESCE(qte, 0) + ?1, 4), tot_pa = COALESCE(pa, 0) * ROUND(COALESCE(qte, 0) + ?1, 4), "
+                                   "tot_pv = COALESCE(pv, 0) * ROUND(COALESCE(qte, 0) + ?1, 4) WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4"),
+                    {effet, bc, _idm, _idSuc});
     }
-    // Each product's stock, as recomputeProduit writes it: every row of the barcode in the branch,
-    // unless it is a service.
-    _db.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = COALESCE(pa, 0) * j.q, tot_pv = COALESCE(pv, 0) * j.q FROM "
-                               "(SELECT c.barcode AS barcode, ROUND(COALESCE(m.total, 0) + COALESCE(c.ajout, 0) - COALESCE(v.total, 0), 4) AS q "
-                               "FROM temp.zolt_codes_recus c LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = c.barcode "
-                               "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = c.barcode) j "
-                               "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2 AND produits.barcode IN "
-                               "(SELECT barcode FROM temp.zolt_codes_recus) AND NOT EXISTS (SELECT 1 FROM produits s WHERE s.idm = ?1 "
-                               "AND s.id_suc = ?2 AND s.barcode = j.barcode AND s.nature = 'Service' AND s.id = (SELECT MIN(id) FROM produits f "
-                               "WHERE f.idm = ?1 AND f.id_suc = ?2 AND f.barcode = j.barcode))"),
-                args);
     QStringList r = std::move(_touches);
     _touches.clear();
     _vus.clear();
-    _changes.clear();
-    _sansReport.clear();
+    _effets.clear();
+    _complets.clear();
+    _aJuger.clear();
     return r;
 }
 

@@ -218,24 +218,24 @@ public:
     // caller's), whole or absent.
     static void poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
                                   const QString& reception = {}, const QString& depuis = {});
-    // The rows a receiving road writes in one unit of its work (one transaction), each weighed as
-    // it is written, and the stock of the products they touched recomputed from their journal
-    // before the unit ends: every unit leaves each product's cache equal to its journal, as any
-    // other stock write does, whatever a kill cuts.
+    // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
+    // weighed as it is written, and the stock of the products a unit touched moved by the rows'
+    // own effect before the unit ends: every unit leaves each product's cache equal to its journal,
+    // as any other stock write does, whatever a kill cuts. One lives for a road's run, across its
+    // units; a unit that fails ends the run.
     class LignesRecues {
     public:
         LignesRecues(SqliteDb& db, QString idSuc, QString idm) : _db(db), _idSuc(std::move(idSuc)), _idm(std::move(idm)) {}
         // Row `id` of `entre_sorties` or `ventes` was just inserted, a row this device did not
         // hold: a balance laid from a figure that already counts it gives up its effect, so that
         // the stock stays; otherwise it counts on top, and a product that still holds its stock in
-        // its cache alone gets its balance from that cache (as it stood before the unit's rows of
-        // the product), which counts none of the unit's rows.
+        // its cache alone gets its balance from that cache (as it stood before the unit's rows),
+        // which counts none of the unit's rows.
         void inseree(const QString& table, qint64 id);
-        // A row of the product's journal was changed in place.
+        // A row of the product's journal was changed in place: its stock is recomputed.
         void touchee(const QString& barcode);
-        // Lays the cache balances the unit's rows call for, then recomputes the stock of the
-        // products the unit touched, all of them in a few statements; returns them, in the order
-        // they came.
+        // The unit's end, in its transaction: lays the cache balances its rows call for and moves
+        // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();
 
     private:
@@ -244,12 +244,14 @@ public:
         QString _idSuc, _idm;
         QSet<QString> _vus;
         QStringList _touches;
-        // The products whose journal the unit changed otherwise than by rows counted on top of a
-        // product without a balance: their cache no longer tells what the journal did not explain.
-        QSet<QString> _changes;
-        // The products without a balance whose journal the unit's rows moved by this much: their
-        // cache, before the unit, against their journal less that.
-        QHash<QString, double> _sansReport;
+        // What the unit's rows add to each stocked product's journal, counted on top.
+        QHash<QString, double> _effets;
+        // The products to recompute from their whole journal (a row changed in place).
+        QSet<QString> _complets;
+        // The products without a balance whose cache this run has not yet weighed.
+        QSet<QString> _aJuger;
+        // Those it has: from then on each unit keeps their cache equal to their journal.
+        QSet<QString> _juges;
     };
     // The reception `reception` of the branch is over (empty: every reception, once this device
     // holds the whole of the server's journal): the rows that come afterwards count on top of the

@@ -342,6 +342,9 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
             // from one slice to the next.
             const CacheAgrandiDeLaBase cache(64 * 1024);
             QSet<QString> connues;
+            // Each line weighed against its product's opening balance as it lands, the stock of
+            // the products of each branch a slice touched moved with the slice.
+            std::map<QString, StockService::LignesRecues> parBranche;
             for (qsizetype debutTranche = 0; debutTranche < recues.size(); debutTranche += tranche) {
                 const qsizetype finTranche = std::min(recues.size(), debutTranche + tranche);
                 QJsonArray morceau;
@@ -350,9 +353,6 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                     connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
                 const JournauxEnMemoire journaux(true);
                 db.transaction([&](Transaction& t) {
-                    // Each line weighed against its product's opening balance as it lands, the
-                    // stock of the products of each branch it touched recomputed with the slice.
-                    std::map<QString, StockService::LignesRecues> parBranche;
                     const auto recuesDe = [&](const QVariantMap& o) -> StockService::LignesRecues& {
                         const QString idm = iemTexte(o.value(QStringLiteral("idm"))), suc = iemTexte(o.value(QStringLiteral("id_suc")));
                         return parBranche.try_emplace(idm + QLatin1Char('|') + suc, t.db(), suc, idm).first->second;
