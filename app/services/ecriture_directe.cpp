@@ -189,7 +189,7 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
         return;
     }
     valeurs << *trouvee;
-    _db.execute(sqlMiseAJour(masque), valeurs);
-    if (ecrite) ecrite(*trouvee, bc, false);
+    // A row that already held every value is left as it is, and is not told.
+    if (_db.execute(sqlMiseAJour(masque), valeurs) > 0 && ecrite) ecrite(*trouvee, bc, false);
 }
 }

@@ -50,7 +50,7 @@ public:
     bool existe() const { return !_colonnesTable.isEmpty(); }
     void ecrire(const QJsonObject& ligne);
     // Told of each row written: its row id, its barcode in canonical form, and whether it was
-    // inserted (a row this device did not hold) or updated.
+    // inserted (a row this device did not hold) or changed in place.
     std::function<void(qint64 id, const QString& barcode, bool inseree)> ecrite;
 
     // The look-up of the row met by the keys: one statement for a non-empty barcode, one for an

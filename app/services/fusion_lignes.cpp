@@ -140,9 +140,9 @@ qint64 FusionLignes::inserer(const QVariantMap& valeurs)
     return _db.dernierId();
 }
 
-void FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
+bool FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
 {
-    if (valeurs.isEmpty()) return;
+    if (valeurs.isEmpty()) return false;
     QString forme;
     for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) forme += it.key() + QLatin1Char(',');
     QString& sql = _sqlMiseAJour[forme];
@@ -164,7 +164,7 @@ void FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     QVariantList args = valeurs.values();
     args << id;
     ReceptionsNotees::noter(_fichier, _table);
-    _db.execute(sql, args);
+    return _db.execute(sql, args) > 0;
 }
 
 FusionLignes::Issue FusionLignes::fusionner(const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,

@@ -40,7 +40,8 @@ public:
     Issue fusionner(const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
                     const std::optional<QString>& barcode = {});
     qint64 inserer(const QVariantMap& valeurs);
-    void mettreAJour(qint64 id, const QVariantMap& valeurs);
+    // Whether the row changed: one that already holds every value is left as it is.
+    bool mettreAJour(qint64 id, const QVariantMap& valeurs);
     // Deletes the rows matching the condition that do not wait for upload.
     int supprimerSaufEnAttente(const QString& where, const QVariantList& args);
 

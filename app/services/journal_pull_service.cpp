@@ -129,8 +129,7 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
         if (!t) {
             recues.inseree(table, f.inserer(v));
         } else if (!t->enAttente) {
-            f.mettreAJour(t->id, v);
-            recues.touchee(bc);
+            if (f.mettreAJour(t->id, v)) recues.touchee(bc);
         } else {
             continue;
         }

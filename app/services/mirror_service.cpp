@@ -336,8 +336,7 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             const auto t = f.chercher({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, bc);
             if (!t) {
                 recues.inseree(table, f.inserer(v));
-            } else if (!t->enAttente) {
-                f.mettreAJour(t->id, v);
+            } else if (!t->enAttente && f.mettreAJour(t->id, v)) {
                 recues.touchee(bc);
             }
         }
