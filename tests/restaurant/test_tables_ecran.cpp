@@ -261,8 +261,8 @@ TEST_F(EcranTables, AnOpenOrderPatchesItsProductsFromTheJournal)
         return QVariantMap{};
     };
     const auto venteAilleurs = [](const QString& iu, const QString& code, double qte) {
-        return QJsonObject{{"iu", iu}, {"barcode", code}, {"qte", qte}, {"pv", 1000}, {"produit", "x"}, {"status", "0"}, {"id_suc", "S1"},
-                           {"date_operation", "2026-03-18"}};
+        return QJsonObject{{"iu", iu}, {"barcode", code}, {"qte", qte}, {"pv", 1000}, {"produit", "x"}, {"nature", "Produit"}, {"status", "0"},
+                           {"id_suc", "S1"}, {"date_operation", "2026-03-18"}};
     };
     const auto stock = [](const QString& code) {
         return bdd().rawQuery("SELECT qte FROM produits WHERE barcode = ?", {code}).value(0).value("qte").toDouble();
@@ -274,7 +274,7 @@ TEST_F(EcranTables, AnOpenOrderPatchesItsProductsFromTheJournal)
     minuterie->setInterval(20);
     ASSERT_TRUE(attendreQue([&] { return fiche("1001").value("produit") == "Brochette royale" && !v->occupe(); }));
     minuterie->stop();
-    EXPECT_NE(stock("1001"), 10) << "the pull rebuilt the stock";
+    EXPECT_DOUBLE_EQ(stock("1001"), 7) << "the other device's sale counts in the stock";
     EXPECT_DOUBLE_EQ(fiche("1001").value("qte").toDouble(), stock("1001"));
     EXPECT_DOUBLE_EQ(fiche("1001").value("pv").toDouble(), 1200);
     EXPECT_DOUBLE_EQ(fiche("2002").value("qte").toDouble(), 6);
