@@ -44,8 +44,6 @@ EcritureParLots::~EcritureParLots()
         }
         fermer();
     }
-    // The copier reads the file this work's caller may remove next.
-    if (_copie) _copie->waitForFinished();
 }
 
 void EcritureParLots::commencer()
@@ -89,46 +87,66 @@ bool EcritureParLots::point()
                          _depuis.elapsed() >= dureeLotAttenduMs;
     if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
     commettre();
-    laisserPasser();
-    copierJournalEntreLots();
+    // The pause for the writers of other processes comes once a batch's length of work at
+    // least: a batch ended early for a writer of this process (the till's add every few tens of
+    // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
+    // A pause at each of those ends cost the work a tenth of its length.
+    const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
+    laisserPasser(pause);
+    if (pause) _dernierePause.start();
+    const bool copie = copierJournalEntreLots();
     commencer();
+    // The batch that began with the log copied to its end starts it again at its first write:
+    // the copies may go on.
+    if (copie) _retenue.reset();
     return true;
 }
 
 void EcritureParLots::valider()
 {
+    _retenue.reset();
     if (!_ouvert) return;
     commettre();
 }
 
 void EcritureParLots::annuler()
 {
+    _retenue.reset();
     if (!_ouvert) return;
     fermer();
     _db.exec(QStringLiteral("ROLLBACK"));
 }
 
-void EcritureParLots::copierJournalEntreLots()
+bool EcritureParLots::copierJournalEntreLots()
 {
     // Each batch adds its pages to the log, and SQLite starts it again from its beginning only
-    // when a batch begins with all of it copied into the file, which a copy made beside a stream
-    // of batches never reaches: left to itself the log would grow by the whole work. Once it has
-    // grown past its limit, a copier copies it while the batches go on; once that copy is over,
-    // the few pages the batches added meanwhile are copied here, with the lock free, and the next
-    // batch starts the log again.
-    if (_copie && !_copie->isFinished()) return;
-    if (_copie) {
-        _copie.reset();
-        _db.copierJournalSiTropLong();
-        return;
+    // when a transaction begins with all of it copied into the file and no copy running. The
+    // copies run beside the batches, and the writers let in after each batch (the till's adds)
+    // start copies of their own at their commits: the next batch always began while one of them
+    // was still copying the pages just written, so the log was never started again and grew by
+    // the whole work while every one of its pages was copied. Once the log is long enough, the
+    // copies are held back: those in flight end after their round, no commit starts another, and
+    // the first batch's end that finds none running copies the rest here, with the lock free,
+    // then begins the next batch at once, which starts the log again. Below, a copy runs beside
+    // the batches, so that little is left for that last one.
+    const int pages = _db.pagesJournal();
+    if (pages >= pagesAvantRecommencer) {
+        if (!_retenue) _retenue.emplace(_db);
+        // A copy that the disk holds (its flushes wait for it) keeps the log from starting
+        // again: past four times the mark, the batches wait for it, the lock free, instead of
+        // adding to a log the disk cannot take.
+        if (pages >= 4 * pagesAvantRecommencer) SqliteDb::attendreCopies(attenteCopieMaxMs);
+        return _db.copierJournalJusquAuBout();
     }
-    if (_db.journalTropLong()) _copie = std::make_unique<QFuture<void>>(SqliteDb::copierJournal(_db.chemin(), false));
+    _retenue.reset();
+    if (pages >= pagesAvantCopie) _db.copierJournalEnFond();
+    return false;
 }
 
 bool EcritureParLots::unLotEnCours() { return lotsOuverts.load() > 0; }
 qint64 EcritureParLots::lotsCommisDesTravaux() { return lotsCommis.load(); }
 
-void EcritureParLots::laisserPasser()
+void EcritureParLots::laisserPasser(bool pause)
 {
     // The writers of this process that met the batch, in SQLite's busy wait or waiting with the
     // window turning, go before the next batch, however slow their thread is to try again.
@@ -140,6 +158,7 @@ void EcritureParLots::laisserPasser()
         while (SqliteDb::ecrivainsEnAttente() > 0 && attente.elapsed() < attenteEcrivainsMaxMs) QThread::usleep(200);
     };
     attendreLesEcrivains();
+    if (!pause) return;
     QThread::usleep(pauseEntreLotsUs);
     attendreLesEcrivains();
 }
