@@ -19,6 +19,8 @@ std::atomic<int> unitesParLotFixees{0};
 std::atomic<int> lotsOuverts{0};
 // Batches of this process's workers committed so far, for the checks that count them.
 std::atomic<qint64> lotsCommis{0};
+// The log's marks a test set, when it set them.
+std::atomic<int> pagesCopieFixees{0}, pagesRecommencerFixees{0};
 
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
 // age.
@@ -33,6 +35,11 @@ bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
 EcritureParLots::EcritureParLots(SqliteDb& db, int dureeMs) : _db(db), _dureeMs(dureeMs) {}
 
 void EcritureParLots::fixerUnitesParLot(int unites) { unitesParLotFixees.store(unites > 0 ? unites : 0); }
+void EcritureParLots::fixerPagesJournal(int avantCopie, int avantRecommencer)
+{
+    pagesCopieFixees.store(std::max(0, avantCopie));
+    pagesRecommencerFixees.store(std::max(0, avantRecommencer));
+}
 int EcritureParLots::unitesParLot() { return unitesParLotFixees.load(); }
 
 EcritureParLots::~EcritureParLots()
@@ -92,7 +99,7 @@ bool EcritureParLots::point()
     // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
     // A pause at each of those ends cost the work a tenth of its length.
     const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
-    laisserPasser(pause);
+    laisserPasser(pause ? pauseEntreLotsUs : 0);
     if (pause) _dernierePause.start();
     const bool copie = copierJournalEntreLots();
     commencer();
@@ -125,28 +132,28 @@ bool EcritureParLots::copierJournalEntreLots()
     // start copies of their own at their commits: the next batch always began while one of them
     // was still copying the pages just written, so the log was never started again and grew by
     // the whole work while every one of its pages was copied. Once the log is long enough, the
-    // copies are held back: those in flight end after their round, no commit starts another, and
-    // the first batch's end that finds none running copies the rest here, with the lock free,
-    // then begins the next batch at once, which starts the log again. Below, a copy runs beside
-    // the batches, so that little is left for that last one.
+    // copies are held back: those in flight end after their round (waited for here, the lock
+    // free, so that a copy the disk holds makes the batches wait instead of adding to a log it
+    // cannot take), no commit starts another, and the rest is copied here, then the next batch
+    // begins at once and starts the log again. Below, a copy runs beside the batches, so that
+    // little is left for that last one.
     const int pages = _db.pagesJournal();
-    if (pages >= pagesAvantRecommencer) {
+    const int recommencer = pagesRecommencerFixees.load() > 0 ? pagesRecommencerFixees.load() : pagesAvantRecommencer;
+    const int copier = pagesCopieFixees.load() > 0 ? pagesCopieFixees.load() : pagesAvantCopie;
+    if (pages >= recommencer) {
         if (!_retenue) _retenue.emplace(_db);
-        // A copy that the disk holds (its flushes wait for it) keeps the log from starting
-        // again: past four times the mark, the batches wait for it, the lock free, instead of
-        // adding to a log the disk cannot take.
-        if (pages >= 4 * pagesAvantRecommencer) SqliteDb::attendreCopies(attenteCopieMaxMs);
+        SqliteDb::attendreCopies(attenteCopieMaxMs);
         return _db.copierJournalJusquAuBout();
     }
     _retenue.reset();
-    if (pages >= pagesAvantCopie) _db.copierJournalEnFond();
+    if (pages >= copier) _db.copierJournalEnFond();
     return false;
 }
 
 bool EcritureParLots::unLotEnCours() { return lotsOuverts.load() > 0; }
 qint64 EcritureParLots::lotsCommisDesTravaux() { return lotsCommis.load(); }
 
-void EcritureParLots::laisserPasser(bool pause)
+void EcritureParLots::laisserPasser(int pauseUs)
 {
     // The writers of this process that met the batch, in SQLite's busy wait or waiting with the
     // window turning, go before the next batch, however slow their thread is to try again.
@@ -158,8 +165,8 @@ void EcritureParLots::laisserPasser(bool pause)
         while (SqliteDb::ecrivainsEnAttente() > 0 && attente.elapsed() < attenteEcrivainsMaxMs) QThread::usleep(200);
     };
     attendreLesEcrivains();
-    if (!pause) return;
-    QThread::usleep(pauseEntreLotsUs);
+    if (pauseUs <= 0) return;
+    QThread::usleep(pauseUs);
     attendreLesEcrivains();
 }
 

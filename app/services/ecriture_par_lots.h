@@ -51,9 +51,9 @@ public:
     static void fixerUnitesParLot(int unites);
     static int unitesParLot();
 
-    // Lets the writers waiting for the lock in this process go, then, with `pause`, leaves it
-    // free a moment for those of other processes.
-    static void laisserPasser(bool pause = true);
+    // Lets the writers waiting for the lock in this process go, then leaves it free `pauseUs`
+    // for those of other processes.
+    static void laisserPasser(int pauseUs = pauseEntreLotsUs);
     // How long a batch's end waits at most for the writers of this process to take the lock.
     static constexpr int attenteEcrivainsMaxMs = 1000;
     // How long a long work of the window's waits for a worker's batch with the event loop turning.
@@ -62,7 +62,10 @@ public:
     // the next batch starts it again from its beginning.
     static constexpr int pagesAvantCopie = 1024;
     static constexpr int pagesAvantRecommencer = 4096;
-    // How long a batch's end waits at most for a copy in flight, once the log is four times that.
+    // Other marks, for a test that needs the log started again many times within a small work;
+    // 0 goes back to those above.
+    static void fixerPagesJournal(int avantCopie, int avantRecommencer);
+    // How long a batch's end that starts the log again waits at most for a copy in flight.
     static constexpr int attenteCopieMaxMs = 2000;
     // Whether a batch of a worker of this process holds the write lock now.
     static bool unLotEnCours();
