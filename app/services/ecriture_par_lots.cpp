@@ -9,6 +9,7 @@
 #include <optional>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+#include <ctime>
 
 namespace zolt {
 
@@ -21,6 +22,14 @@ std::atomic<int> lotsOuverts{0};
 std::atomic<qint64> lotsCommis{0};
 // The log's marks a test set, when it set them.
 std::atomic<int> pagesCopieFixees{0}, pagesRecommencerFixees{0};
+
+// The time this thread has run, in nanoseconds.
+qint64 tempsDuFil()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
 // age.
@@ -60,6 +69,7 @@ void EcritureParLots::commencer()
     lotsOuverts.fetch_add(1);
     _unites = 0;
     _depuis.start();
+    _tempsDuFil = tempsDuFil();
 }
 
 void EcritureParLots::fermer()
@@ -93,13 +103,19 @@ bool EcritureParLots::point()
     const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && SqliteDb::ecrivainsEnAttente() > 0 &&
                          _depuis.elapsed() >= dureeLotAttenduMs;
     if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
+    // How much longer the batch took than this thread ran: on a loaded machine the other
+    // processes get the processor as seldom as this one, and a pause of a few milliseconds fell
+    // between two of their turns, pause after pause (a writer that asks every 2 ms waited 0.6 s
+    // beside a repair of 2 s). The pause lasts as much longer, within a bound.
+    const qint64 murNs = _depuis.nsecsElapsed(), filNs = std::max<qint64>(tempsDuFil() - _tempsDuFil, 1'000'000);
+    const double etirement = std::clamp(double(murNs) / double(filNs), 1.0, double(etirementPauseMax));
     commettre();
     // The pause for the writers of other processes comes once a batch's length of work at
     // least: a batch ended early for a writer of this process (the till's add every few tens of
     // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
     // A pause at each of those ends cost the work a tenth of its length.
     const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
-    laisserPasser(pause ? pauseEntreLotsUs : 0);
+    laisserPasser(pause ? int(pauseEntreLotsUs * etirement) : 0);
     if (pause) _dernierePause.start();
     const bool copie = copierJournalEntreLots();
     commencer();

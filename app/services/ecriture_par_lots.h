@@ -54,6 +54,9 @@ public:
     // Lets the writers waiting for the lock in this process go, then leaves it free `pauseUs`
     // for those of other processes.
     static void laisserPasser(int pauseUs = pauseEntreLotsUs);
+    // How many times the pause a batch's end leaves may grow, as the batch took longer than its
+    // thread ran (a loaded machine).
+    static constexpr int etirementPauseMax = 8;
     // How long a batch's end waits at most for the writers of this process to take the lock.
     static constexpr int attenteEcrivainsMaxMs = 1000;
     // How long a long work of the window's waits for a worker's batch with the event loop turning.
@@ -96,6 +99,7 @@ private:
     int _unites = 0;   // units of this batch so far, when batches are counted in units
     QElapsedTimer _depuis;
     QElapsedTimer _dernierePause;   // since the lock was last left free for other processes
+    qint64 _tempsDuFil = 0;         // this thread's running time when the batch began
     // Held from the batch's end that wants the log started again to the beginning of the batch
     // that starts it: no copy of the process runs beside the last one, made here.
     std::optional<SqliteDb::RetenueDesCopies> _retenue;
