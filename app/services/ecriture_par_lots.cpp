@@ -100,8 +100,8 @@ bool EcritureParLots::point()
     // By its time, a batch also ends early, once it has held the lock for a short share, when a
     // writer of this process waits for it: the window's writes (a till's add, a local-network
     // answer) then wait for that share, not for a whole batch.
-    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && SqliteDb::ecrivainsEnAttente() > 0 &&
-                         _depuis.elapsed() >= dureeLotAttenduMs;
+    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && _depuis.elapsed() >= dureeLotAttenduMs &&
+                         SqliteDb::ecrivainsEnAttente() > 0;
     if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
     // How much longer the batch took than this thread ran: on a loaded machine the other
     // processes get the processor as seldom as this one, and a pause of a few milliseconds fell

@@ -439,22 +439,59 @@ QElapsedTimer& horlogeAttentes()
     return *h;
 }
 thread_local qint64 debutAttenteNs = 0;
-// Writers of this process in SQLite's busy wait, and whether this thread is one of them (counted
-// once, from its first try until its statement returns); when one of them last tried again.
-// A statement stepped outside this class that waited leaves its thread counted until the
-// thread's next statement here: a count nobody renews within `attenteVivanteNs` is left aside.
-std::atomic<int> ecrivainsBloques{0};
-std::atomic<qint64> dernierEssaiNs{std::numeric_limits<qint64>::min() / 2};
+// Writers of this process in SQLite's busy wait, each in a place of its own with when it last
+// tried again: a writer counts from its first try until its statement returns, as long as it
+// tried again within `attenteVivanteNs`. A statement stepped outside this class that waited
+// leaves its thread's place taken until the thread's next statement here (or its end), and only
+// that place: another writer that goes on trying does not keep it counted, and a long work's
+// batches do not each wait for it.
 constexpr qint64 attenteVivanteNs = 200'000'000;
-thread_local bool threadEnAttente = false;
+constexpr int placesAttente = 128;
+struct PlaceAttente {
+    std::atomic<bool> prise{false};
+    std::atomic<qint64> dernierEssaiNs{0};
+};
+PlaceAttente places[placesAttente];
+std::atomic<int> placesPrises{0};
+// Writers beyond the places (more than 128 threads waiting at once), counted without their time.
+std::atomic<int> ecrivainsSansPlace{0};
+struct AttenteDuFil {
+    int place = -1;
+    bool sansPlace = false;
+    void prendre(qint64 maintenant)
+    {
+        if (place >= 0 || sansPlace) {
+            if (place >= 0) places[place].dernierEssaiNs.store(maintenant, std::memory_order_release);
+            return;
+        }
+        for (int i = 0; i < placesAttente; ++i) {
+            bool libre = false;
+            if (places[i].prise.compare_exchange_strong(libre, true, std::memory_order_acq_rel)) {
+                places[i].dernierEssaiNs.store(maintenant, std::memory_order_release);
+                placesPrises.fetch_add(1, std::memory_order_acq_rel);
+                place = i;
+                return;
+            }
+        }
+        sansPlace = true;
+        ecrivainsSansPlace.fetch_add(1, std::memory_order_acq_rel);
+    }
+    void rendre()
+    {
+        if (place >= 0) {
+            places[place].prise.store(false, std::memory_order_release);
+            placesPrises.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        if (sansPlace) ecrivainsSansPlace.fetch_sub(1, std::memory_order_acq_rel);
+        place = -1;
+        sansPlace = false;
+    }
+    ~AttenteDuFil() { rendre(); }
+};
+thread_local AttenteDuFil attenteDuFil;
 // Writers that wait with their event loop turning (AttenteDuVerrou).
 std::atomic<int> ecrivainsAnnonces{0};
-void finAttente()
-{
-    if (!threadEnAttente) return;
-    threadEnAttente = false;
-    ecrivainsBloques.fetch_sub(1, std::memory_order_release);
-}
+void finAttente() { attenteDuFil.rendre(); }
 // How long a writer waits for a lock before SQLite reports it busy. The long works commit every
 // few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
 constexpr qint64 attenteMaxNs = 5'000'000'000;
@@ -469,11 +506,7 @@ int attendreLeVerrou(void*, int essais)
         finAttente();
         return 0;
     }
-    if (!threadEnAttente) {
-        threadEnAttente = true;
-        ecrivainsBloques.fetch_add(1, std::memory_order_acq_rel);
-    }
-    dernierEssaiNs.store(maintenant, std::memory_order_release);
+    attenteDuFil.prendre(maintenant);
     QThread::usleep(essais < 50 ? 100 : 500);
     return 1;
 }
@@ -481,9 +514,11 @@ int attendreLeVerrou(void*, int essais)
 
 int SqliteDb::ecrivainsEnAttente()
 {
-    int n = ecrivainsAnnonces.load(std::memory_order_acquire);
-    const int bloques = ecrivainsBloques.load(std::memory_order_acquire);
-    if (bloques > 0 && horlogeAttentes().nsecsElapsed() - dernierEssaiNs.load(std::memory_order_acquire) < attenteVivanteNs) n += bloques;
+    int n = ecrivainsAnnonces.load(std::memory_order_acquire) + ecrivainsSansPlace.load(std::memory_order_acquire);
+    if (placesPrises.load(std::memory_order_acquire) == 0) return n;
+    const qint64 maintenant = horlogeAttentes().nsecsElapsed();
+    for (const PlaceAttente& p : places)
+        if (p.prise.load(std::memory_order_acquire) && maintenant - p.dernierEssaiNs.load(std::memory_order_acquire) < attenteVivanteNs) ++n;
     return n;
 }
 
