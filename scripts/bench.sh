@@ -9,6 +9,11 @@
 #                                               here and with another build's (a previous release's
 #                                               build-bench), runs interleaved, with the ratio of
 #                                               each figure and a mark past 1.2 times
+#   bash scripts/bench.sh caisse AUTRE_BUILD [N]  the long works beside the till, the reception
+#                                               beside an import on one core and the journal
+#                                               reception of 10,000 lines, here and with another
+#                                               build's, N rounds interleaved (3 by default) on the
+#                                               cores ZOLT_COEURS (0,1 by default), the same way
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 bash "$racine/scripts/install-dependencies.sh"
@@ -80,6 +85,62 @@ for nom, q in mesures.items():
 PY
   rm -rf "$sortie"
 }
+
+# The long works beside the till (bench_caisse_longue) on two cores, the reception beside an
+# import on the first of them alone, and the journal reception of 10,000 lines (bench_sync), here
+# and with another build's, rounds interleaved: each figure's mean here, there, their ratio,
+# marked when this build's is past 1.2 times the other's.
+comparer_caisse() {
+  local autre=$1 tours=${2:-3} coeurs=${ZOLT_COEURS:-0,1} sortie tour quoi b
+  local un=${coeurs%%,*}
+  sortie=$(mktemp -d)
+  for tour in $(seq 1 "$tours"); do
+    for quoi in avant ici; do
+      b=$autre
+      [ "$quoi" = ici ] && b=$ZOLT_BUILD
+      taskset -c "$coeurs" "$b/bench/bench_caisse_longue" --benchmark_filter='ImportProduits|Reparation|Envoi' --benchmark_format=json \
+        --benchmark_out="$sortie/$quoi-deux-$tour.json" >/dev/null 2>&1
+      taskset -c "$un" "$b/bench/bench_caisse_longue" --benchmark_filter='ReceptionPendantImport' --benchmark_format=json \
+        --benchmark_out="$sortie/$quoi-un-$tour.json" >/dev/null 2>&1
+      BENCH_SYNC_LIGNES=10000 taskset -c "$coeurs" "$b/bench/bench_sync" --benchmark_filter='ReceptionJournal' --benchmark_format=json \
+        --benchmark_out="$sortie/$quoi-sync-$tour.json" >/dev/null 2>&1
+    done
+  done
+  python3 - "$sortie" <<'PY'
+import collections, glob, json, sys
+mesures = collections.defaultdict(lambda: collections.defaultdict(list))
+for chemin in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    quoi = chemin.rsplit("/", 1)[1].split("-")[0]
+    for b in json.load(open(chemin))["benchmarks"]:
+        if b.get("error_occurred"):
+            print(f"{b['name']} ({quoi}) : {b.get('error_message', 'en échec')}")
+            continue
+        mesures[b["name"].replace("/iterations:1", "").replace("/manual_time", "")][quoi].append(b)
+# Sizes and counts are told, not judged.
+tus = {"lignes", "produits", "ajouts", "fils_du_pool", "import_pendant_toute", "items_per_second"}
+horsMesure = {"cpu_time", "iterations", "repetitions", "repetition_index", "threads", "family_index", "per_family_instance_index"}
+print(f"{'travail':34} {'mesure':28} {'avant':>10} {'ici':>10} {'rapport':>8}")
+for nom, q in sorted(mesures.items()):
+    cles = ["real_time"] + sorted({k for b in q["avant"] + q["ici"] for k, v in b.items()
+                                   if isinstance(v, (int, float)) and k not in horsMesure and k != "real_time"})
+    for cle in cles:
+        va = [b[cle] for b in q["avant"] if cle in b]
+        vi = [b[cle] for b in q["ici"] if cle in b]
+        if not va or not vi:
+            continue
+        a, i = sum(va) / len(va), sum(vi) / len(vi)
+        r = i / a if a else 0
+        pire = cle not in tus and r > 1.2
+        print(f"{nom[:34]:34} {cle[:28]:28} {a:10.1f} {i:10.1f} {r:8.2f}{'  — au-delà de 1,2' if pire else ''}")
+PY
+  rm -rf "$sortie"
+}
+
+if [ "${1:-}" = caisse ]; then
+  [ -x "${2:-}/bench/bench_caisse_longue" ] || { echo "usage : bash scripts/bench.sh caisse AUTRE_BUILD [TOURS] (un build-bench qui a bench_caisse_longue)" >&2; exit 2; }
+  comparer_caisse "$2" "${3:-3}"
+  exit 0
+fi
 
 if [ "${1:-}" = verrou ]; then
   [ -x "${2:-}/bench/bench_verrou_autre_processus" ] || { echo "usage : bash scripts/bench.sh verrou AUTRE_BUILD (un build-bench qui a bench_verrou_autre_processus)" >&2; exit 2; }

@@ -725,13 +725,12 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
     c.devise = devise;
     const int total = int(rows.size());
     // Read, prepared and written in the shared import path's worker, in short batches; the rows
-    // are freed there.
+    // are freed there with the work, once its last batch is committed: freed inside it, they held
+    // the write lock for the time that takes.
     auto suivi = std::make_shared<SuiviImport>();
     auto ecriture = ImportTableur::ecrire(_base.db().chemin(),
                                           [c, rows = std::move(rows), suivi](Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
-                                              const ComptesImport fait = importerLocalement(t, c, rows, *suivi, rapporter);
-                                              rows = {};
-                                              return fait;
+                                              return importerLocalement(t, c, rows, *suivi, rapporter);
                                           },
                                           std::move(onProgress));
     auto attente = issueDe(std::move(ecriture));

@@ -14,5 +14,7 @@ void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase)
     // the program's connection, so the totals those triggers keep lose it first.
     db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA recursive_triggers = ON; PRAGMA synchronous = NORMAL; "
                            "PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0; PRAGMA temp_store = MEMORY"));
+    // The batches read the log's length at each commit, and keep it bounded themselves.
+    db.suivreJournal();
 }
 }

@@ -86,7 +86,7 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
             r.erreur = QString::fromUtf8(e.what());
         }
         return r;
-    });
+    }, poolTravauxLongs());
     Issue r = co_await travail;
     annoncerEcritures(r.marquees);
     if (!r.valeur && r.codeSqlite != 0) throw SqliteErreur(r.codeSqlite, r.erreur);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+#include <ctime>
 
 namespace zolt {
 
@@ -19,6 +20,16 @@ std::atomic<int> unitesParLotFixees{0};
 std::atomic<int> lotsOuverts{0};
 // Batches of this process's workers committed so far, for the checks that count them.
 std::atomic<qint64> lotsCommis{0};
+// The log's marks a test set, when it set them.
+std::atomic<int> pagesCopieFixees{0}, pagesRecommencerFixees{0};
+
+// The time this thread has run, in nanoseconds.
+qint64 tempsDuFil()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
 // age.
@@ -33,6 +44,11 @@ bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
 EcritureParLots::EcritureParLots(SqliteDb& db, int dureeMs) : _db(db), _dureeMs(dureeMs) {}
 
 void EcritureParLots::fixerUnitesParLot(int unites) { unitesParLotFixees.store(unites > 0 ? unites : 0); }
+void EcritureParLots::fixerPagesJournal(int avantCopie, int avantRecommencer)
+{
+    pagesCopieFixees.store(std::max(0, avantCopie));
+    pagesRecommencerFixees.store(std::max(0, avantRecommencer));
+}
 int EcritureParLots::unitesParLot() { return unitesParLotFixees.load(); }
 
 EcritureParLots::~EcritureParLots()
@@ -44,8 +60,6 @@ EcritureParLots::~EcritureParLots()
         }
         fermer();
     }
-    // The copier reads the file this work's caller may remove next.
-    if (_copie) _copie->waitForFinished();
 }
 
 void EcritureParLots::commencer()
@@ -55,6 +69,7 @@ void EcritureParLots::commencer()
     lotsOuverts.fetch_add(1);
     _unites = 0;
     _depuis.start();
+    _tempsDuFil = tempsDuFil();
 }
 
 void EcritureParLots::fermer()
@@ -85,50 +100,76 @@ bool EcritureParLots::point()
     // By its time, a batch also ends early, once it has held the lock for a short share, when a
     // writer of this process waits for it: the window's writes (a till's add, a local-network
     // answer) then wait for that share, not for a whole batch.
-    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && SqliteDb::ecrivainsEnAttente() > 0 &&
-                         _depuis.elapsed() >= dureeLotAttenduMs;
+    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && _depuis.elapsed() >= dureeLotAttenduMs &&
+                         SqliteDb::ecrivainsEnAttente() > 0;
     if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
+    // How much longer the batch took than this thread ran: on a loaded machine the other
+    // processes get the processor as seldom as this one, and a pause of a few milliseconds fell
+    // between two of their turns, pause after pause (a writer that asks every 2 ms waited 0.6 s
+    // beside a repair of 2 s). The pause lasts as much longer, within a bound.
+    const qint64 murNs = _depuis.nsecsElapsed(), filNs = std::max<qint64>(tempsDuFil() - _tempsDuFil, 1'000'000);
+    const double etirement = std::clamp(double(murNs) / double(filNs), 1.0, double(etirementPauseMax));
     commettre();
-    laisserPasser();
-    copierJournalEntreLots();
+    // The pause for the writers of other processes comes once a batch's length of work at
+    // least: a batch ended early for a writer of this process (the till's add every few tens of
+    // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
+    // A pause at each of those ends cost the work a tenth of its length.
+    const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
+    laisserPasser(pause ? int(pauseEntreLotsUs * etirement) : 0);
+    if (pause) _dernierePause.start();
+    const bool copie = copierJournalEntreLots();
     commencer();
+    // The batch that began with the log copied to its end starts it again at its first write:
+    // the copies may go on.
+    if (copie) _retenue.reset();
     return true;
 }
 
 void EcritureParLots::valider()
 {
+    _retenue.reset();
     if (!_ouvert) return;
     commettre();
 }
 
 void EcritureParLots::annuler()
 {
+    _retenue.reset();
     if (!_ouvert) return;
     fermer();
     _db.exec(QStringLiteral("ROLLBACK"));
 }
 
-void EcritureParLots::copierJournalEntreLots()
+bool EcritureParLots::copierJournalEntreLots()
 {
     // Each batch adds its pages to the log, and SQLite starts it again from its beginning only
-    // when a batch begins with all of it copied into the file, which a copy made beside a stream
-    // of batches never reaches: left to itself the log would grow by the whole work. Once it has
-    // grown past its limit, a copier copies it while the batches go on; once that copy is over,
-    // the few pages the batches added meanwhile are copied here, with the lock free, and the next
-    // batch starts the log again.
-    if (_copie && !_copie->isFinished()) return;
-    if (_copie) {
-        _copie.reset();
-        _db.copierJournalSiTropLong();
-        return;
+    // when a transaction begins with all of it copied into the file and no copy running. The
+    // copies run beside the batches, and the writers let in after each batch (the till's adds)
+    // start copies of their own at their commits: the next batch always began while one of them
+    // was still copying the pages just written, so the log was never started again and grew by
+    // the whole work while every one of its pages was copied. Once the log is long enough, the
+    // copies are held back: those in flight end after their round (waited for here, the lock
+    // free, so that a copy the disk holds makes the batches wait instead of adding to a log it
+    // cannot take), no commit starts another, and the rest is copied here, then the next batch
+    // begins at once and starts the log again. Below, a copy runs beside the batches, so that
+    // little is left for that last one.
+    const int pages = _db.pagesJournal();
+    const int recommencer = pagesRecommencerFixees.load() > 0 ? pagesRecommencerFixees.load() : pagesAvantRecommencer;
+    const int copier = pagesCopieFixees.load() > 0 ? pagesCopieFixees.load() : pagesAvantCopie;
+    if (pages >= recommencer) {
+        if (!_retenue) _retenue.emplace(_db);
+        SqliteDb::attendreCopies(attenteCopieMaxMs);
+        return _db.copierJournalJusquAuBout();
     }
-    if (_db.journalTropLong()) _copie = std::make_unique<QFuture<void>>(SqliteDb::copierJournal(_db.chemin(), false));
+    _retenue.reset();
+    if (pages >= copier) _db.copierJournalEnFond();
+    return false;
 }
 
 bool EcritureParLots::unLotEnCours() { return lotsOuverts.load() > 0; }
 qint64 EcritureParLots::lotsCommisDesTravaux() { return lotsCommis.load(); }
 
-void EcritureParLots::laisserPasser()
+void EcritureParLots::laisserPasser(int pauseUs)
 {
     // The writers of this process that met the batch, in SQLite's busy wait or waiting with the
     // window turning, go before the next batch, however slow their thread is to try again.
@@ -140,7 +181,8 @@ void EcritureParLots::laisserPasser()
         while (SqliteDb::ecrivainsEnAttente() > 0 && attente.elapsed() < attenteEcrivainsMaxMs) QThread::usleep(200);
     };
     attendreLesEcrivains();
-    QThread::usleep(pauseEntreLotsUs);
+    if (pauseUs <= 0) return;
+    QThread::usleep(pauseUs);
     attendreLesEcrivains();
 }
 

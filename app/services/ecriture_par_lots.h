@@ -1,15 +1,11 @@
 #pragma once
+#include "services/sqlite_db.h"
 #include <QElapsedTimer>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
-template <typename T>
-class QFuture;
-
 namespace zolt {
-
-class SqliteDb;
 
 // A long work's writes (an import, a repair, a recompute, a validation, a download's merge),
 // committed in short batches instead of one transaction: each batch holds the write lock for
@@ -55,12 +51,25 @@ public:
     static void fixerUnitesParLot(int unites);
     static int unitesParLot();
 
-    // Lets the writers waiting for the lock in this process go, then leaves it free a moment.
-    static void laisserPasser();
+    // Lets the writers waiting for the lock in this process go, then leaves it free `pauseUs`
+    // for those of other processes.
+    static void laisserPasser(int pauseUs = pauseEntreLotsUs);
+    // How many times the pause a batch's end leaves may grow, as the batch took longer than its
+    // thread ran (a loaded machine).
+    static constexpr int etirementPauseMax = 8;
     // How long a batch's end waits at most for the writers of this process to take the lock.
     static constexpr int attenteEcrivainsMaxMs = 1000;
     // How long a long work of the window's waits for a worker's batch with the event loop turning.
     static constexpr int attenteFenetreMaxMs = 5000;
+    // The log's pages past which a worker's batches have it copied beside them, and past which
+    // the next batch starts it again from its beginning.
+    static constexpr int pagesAvantCopie = 1024;
+    static constexpr int pagesAvantRecommencer = 4096;
+    // Other marks, for a test that needs the log started again many times within a small work;
+    // 0 goes back to those above.
+    static void fixerPagesJournal(int avantCopie, int avantRecommencer);
+    // How long a batch's end that starts the log again waits at most for a copy in flight.
+    static constexpr int attenteCopieMaxMs = 2000;
     // Whether a batch of a worker of this process holds the write lock now.
     static bool unLotEnCours();
     // Batches the workers of this process committed since it started.
@@ -80,14 +89,19 @@ private:
     void commettre();
     // The batch is over (committed or rolled back).
     void fermer();
-    // Between two batches: keeps the log from growing by the whole work.
-    void copierJournalEntreLots();
+    // Between two batches: keeps the log from growing by the whole work. True when the log is
+    // copied to its end, so that the next batch, begun at once, starts it again.
+    bool copierJournalEntreLots();
     SqliteDb& _db;
     int _dureeMs;
     bool _ouvert = false;
     int _lots = 0;
     int _unites = 0;   // units of this batch so far, when batches are counted in units
     QElapsedTimer _depuis;
-    std::unique_ptr<QFuture<void>> _copie;   // the copy of the log in flight, if any
+    QElapsedTimer _dernierePause;   // since the lock was last left free for other processes
+    qint64 _tempsDuFil = 0;         // this thread's running time when the batch began
+    // Held from the batch's end that wants the log started again to the beginning of the batch
+    // that starts it: no copy of the process runs beside the last one, made here.
+    std::optional<SqliteDb::RetenueDesCopies> _retenue;
 };
 }

@@ -52,7 +52,7 @@ public:
                 r.erreur = QString::fromUtf8(e.what());
             }
             return r;
-        });
+        }, poolTravauxLongs());
         Issue r = co_await travail;
         if (r.format) throw ErreurFormatTableur(r.erreur);
         if (!r.valeur) throw ErreurLectureTableur(r.erreur);

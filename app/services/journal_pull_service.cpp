@@ -355,6 +355,14 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
 
 QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
 {
+    // A reception of the journal at a time, this one or pullDelta: asked while one runs, it is
+    // refused (the reconciliation that asked tries again at its next pass).
+    if (_enCours) co_return std::nullopt;
+    _enCours = true;
+    struct Fin {
+        bool& f;
+        ~Fin() { f = false; }
+    } fin{_enCours};
     auto& p = PreferencesService::instance().init();
     const QString idm = p.texte(QStringLiteral("idm"));
     const QString idsuc = p.texte(QStringLiteral("idsuc"));

@@ -348,7 +348,8 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
 
 QCoro::Task<> MirrorService::importSilencieux()
 {
-    if (_importEnCours) co_return;
+    // One merge of the server's products at a time: the products' refresh runs the same merge.
+    if (_importEnCours || _deltaEnCours) co_return;
     _importEnCours = true;
     struct Fin {
         bool& f;

@@ -50,9 +50,9 @@ SpreadsheetReader::Table SpreadsheetReader::lireFichier(const QString& chemin, c
 
 QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin, LimitesTableur limites)
 {
-    // Large workbooks are unpacked and parsed off the interface thread; the rows cross by a move,
-    // so that their caller alone owns them.
-    auto lecture = calculerEnFond([chemin, limites] { return tableurLireFichier(chemin, limites); });
+    // Large workbooks are unpacked and parsed off the interface thread, among the long works; the
+    // rows cross by a move, so that their caller alone owns them.
+    auto lecture = calculerEnFond([chemin, limites] { return tableurLireFichier(chemin, limites); }, poolTravauxLongs());
     TableurResultat r = co_await lecture;
     if (r.format) throw ErreurFormatTableur(r.erreur);
     if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);

@@ -7,6 +7,7 @@
 #include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <limits>
 #include <list>
@@ -50,6 +51,52 @@ void laisserPasserDurables()
     QMutexLocker l(&verrouDurables);
     QDeadlineTimer limite(500);
     while (durablesEnCours > 0 && !limite.hasExpired()) finDurables.wait(&verrouDurables, limite);
+}
+
+// The copies of the log run on threads of their own: a copy waits for the disk, and on a machine
+// of one or two cores the shared pool, where the server's answers are read, must not wait for it.
+Q_GLOBAL_STATIC(QThreadPool, poolDesCopies)
+QThreadPool* poolCopies()
+{
+    QThreadPool* p = poolDesCopies();
+    static const bool regle = [p] {
+        p->setMaxThreadCount(2);
+        return true;
+    }();
+    (void)regle;
+    return p;
+}
+
+// The copies of the log in flight in this process, counted from the moment one is asked (a
+// copy queued is one in flight), and the files whose copies long works hold back
+// (RetenueDesCopies), by SQLite's full name of the file.
+QMutex verrouCopiesEnCours;
+QWaitCondition finCopiesEnCours;
+int nbCopiesEnCours = 0;
+std::atomic<int> nbRetenues{0};
+QHash<QByteArray, int> fichiersRetenus;
+void debutCopie()
+{
+    QMutexLocker l(&verrouCopiesEnCours);
+    ++nbCopiesEnCours;
+}
+void finCopie()
+{
+    QMutexLocker l(&verrouCopiesEnCours);
+    if (--nbCopiesEnCours == 0) finCopiesEnCours.wakeAll();
+}
+struct CopieComptee {
+    CopieComptee() { debutCopie(); }
+    ~CopieComptee() { finCopie(); }
+    CopieComptee(const CopieComptee&) = delete;
+    CopieComptee& operator=(const CopieComptee&) = delete;
+};
+bool copiesRetenues(sqlite3* c)
+{
+    if (nbRetenues.load(std::memory_order_acquire) == 0) return false;
+    const char* nom = sqlite3_db_filename(c, "main");
+    QMutexLocker l(&verrouCopiesEnCours);
+    return nom && fichiersRetenus.value(QByteArray(nom)) > 0;
 }
 
 // The copiers' files: those of the system's own VFS, whose flushes first let the durable writes in
@@ -233,10 +280,12 @@ struct Tour {
     qint64 ns = 0;
 };
 
-Tour copierUnTour(sqlite3* c)
+// A round asked while a long work holds the copies back is not made (unless it is that work's).
+Tour copierUnTour(sqlite3* c, bool malgreRetenue = false)
 {
     laisserPasserDurables();
     Tour t;
+    if (!malgreRetenue && copiesRetenues(c)) return t;
     QElapsedTimer chrono;
     chrono.start();
     t.fait = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &t.journal, &t.copiees) == SQLITE_OK;
@@ -300,7 +349,7 @@ Copie copierJusquAuBout(sqlite3* c, int seuil, int plafond)
 QMutex verrouCopieurs;
 QHash<const SqliteDb*, sqlite3*> copieurs;
 
-Copie copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin, int seuil, int plafond)
+sqlite3* copieurDe(const SqliteDb* pour, const QString& chemin)
 {
     sqlite3* copieur = nullptr;
     {
@@ -309,10 +358,17 @@ Copie copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin, int seu
     }
     if (!copieur) {
         copieur = ouvrirCopieur(chemin);
-        if (!copieur) return {};
+        if (!copieur) return nullptr;
         QMutexLocker l(&verrouCopieurs);
         copieurs.insert(pour, copieur);
     }
+    return copieur;
+}
+
+Copie copierAvecSaConnexion(const SqliteDb* pour, const QString& chemin, int seuil, int plafond)
+{
+    sqlite3* copieur = copieurDe(pour, chemin);
+    if (!copieur) return {};
     return copierJusquAuBout(copieur, seuil, plafond);
 }
 
@@ -383,22 +439,59 @@ QElapsedTimer& horlogeAttentes()
     return *h;
 }
 thread_local qint64 debutAttenteNs = 0;
-// Writers of this process in SQLite's busy wait, and whether this thread is one of them (counted
-// once, from its first try until its statement returns); when one of them last tried again.
-// A statement stepped outside this class that waited leaves its thread counted until the
-// thread's next statement here: a count nobody renews within `attenteVivanteNs` is left aside.
-std::atomic<int> ecrivainsBloques{0};
-std::atomic<qint64> dernierEssaiNs{std::numeric_limits<qint64>::min() / 2};
+// Writers of this process in SQLite's busy wait, each in a place of its own with when it last
+// tried again: a writer counts from its first try until its statement returns, as long as it
+// tried again within `attenteVivanteNs`. A statement stepped outside this class that waited
+// leaves its thread's place taken until the thread's next statement here (or its end), and only
+// that place: another writer that goes on trying does not keep it counted, and a long work's
+// batches do not each wait for it.
 constexpr qint64 attenteVivanteNs = 200'000'000;
-thread_local bool threadEnAttente = false;
+constexpr int placesAttente = 128;
+struct PlaceAttente {
+    std::atomic<bool> prise{false};
+    std::atomic<qint64> dernierEssaiNs{0};
+};
+PlaceAttente places[placesAttente];
+std::atomic<int> placesPrises{0};
+// Writers beyond the places (more than 128 threads waiting at once), counted without their time.
+std::atomic<int> ecrivainsSansPlace{0};
+struct AttenteDuFil {
+    int place = -1;
+    bool sansPlace = false;
+    void prendre(qint64 maintenant)
+    {
+        if (place >= 0 || sansPlace) {
+            if (place >= 0) places[place].dernierEssaiNs.store(maintenant, std::memory_order_release);
+            return;
+        }
+        for (int i = 0; i < placesAttente; ++i) {
+            bool libre = false;
+            if (places[i].prise.compare_exchange_strong(libre, true, std::memory_order_acq_rel)) {
+                places[i].dernierEssaiNs.store(maintenant, std::memory_order_release);
+                placesPrises.fetch_add(1, std::memory_order_acq_rel);
+                place = i;
+                return;
+            }
+        }
+        sansPlace = true;
+        ecrivainsSansPlace.fetch_add(1, std::memory_order_acq_rel);
+    }
+    void rendre()
+    {
+        if (place >= 0) {
+            places[place].prise.store(false, std::memory_order_release);
+            placesPrises.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        if (sansPlace) ecrivainsSansPlace.fetch_sub(1, std::memory_order_acq_rel);
+        place = -1;
+        sansPlace = false;
+    }
+    ~AttenteDuFil() { rendre(); }
+};
+thread_local AttenteDuFil attenteDuFil;
 // Writers that wait with their event loop turning (AttenteDuVerrou).
 std::atomic<int> ecrivainsAnnonces{0};
-void finAttente()
-{
-    if (!threadEnAttente) return;
-    threadEnAttente = false;
-    ecrivainsBloques.fetch_sub(1, std::memory_order_release);
-}
+void finAttente() { attenteDuFil.rendre(); }
 // How long a writer waits for a lock before SQLite reports it busy. The long works commit every
 // few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
 constexpr qint64 attenteMaxNs = 5'000'000'000;
@@ -413,11 +506,7 @@ int attendreLeVerrou(void*, int essais)
         finAttente();
         return 0;
     }
-    if (!threadEnAttente) {
-        threadEnAttente = true;
-        ecrivainsBloques.fetch_add(1, std::memory_order_acq_rel);
-    }
-    dernierEssaiNs.store(maintenant, std::memory_order_release);
+    attenteDuFil.prendre(maintenant);
     QThread::usleep(essais < 50 ? 100 : 500);
     return 1;
 }
@@ -425,9 +514,11 @@ int attendreLeVerrou(void*, int essais)
 
 int SqliteDb::ecrivainsEnAttente()
 {
-    int n = ecrivainsAnnonces.load(std::memory_order_acquire);
-    const int bloques = ecrivainsBloques.load(std::memory_order_acquire);
-    if (bloques > 0 && horlogeAttentes().nsecsElapsed() - dernierEssaiNs.load(std::memory_order_acquire) < attenteVivanteNs) n += bloques;
+    int n = ecrivainsAnnonces.load(std::memory_order_acquire) + ecrivainsSansPlace.load(std::memory_order_acquire);
+    if (placesPrises.load(std::memory_order_acquire) == 0) return n;
+    const qint64 maintenant = horlogeAttentes().nsecsElapsed();
+    for (const PlaceAttente& p : places)
+        if (p.prise.load(std::memory_order_acquire) && maintenant - p.dernierEssaiNs.load(std::memory_order_acquire) < attenteVivanteNs) ++n;
     return n;
 }
 
@@ -494,7 +585,11 @@ void SqliteDb::fermer()
 
 QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
 {
-    return QtConcurrent::run([chemin, vider] {
+    debutCopie();
+    return QtConcurrent::run(poolCopies(), [chemin, vider] {
+        struct Fin {
+            ~Fin() { finCopie(); }
+        } fin;
         sqlite3* c = ouvrirCopieur(chemin);
         if (!c) return;
         // After a long write, or between the paced groups of one: the copy goes round until the
@@ -538,11 +633,14 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
 {
     auto* s = static_cast<SqliteDb*>(moi);
     pagesJournalAtteintes.store(pages, std::memory_order_relaxed);
-    if (pages < s->_seuilCopie || s->copiesJournalSuspendues()) return SQLITE_OK;
+    s->_pagesJournal.store(pages, std::memory_order_relaxed);
+    // A long work that wants the log started again copies it itself, with nobody copying beside.
+    if (pages < s->_seuilCopie || s->copiesJournalSuspendues() || copiesRetenues(db)) return SQLITE_OK;
     // The copier left the last pages of a stream of commits to this one: copied here, with no
     // other writer beside it, they leave the log copied to its end, and the next commit starts it
     // again. Few pages, since the copier's rounds copied the rest.
     if (s->_finirCopie.exchange(false)) {
+        const CopieComptee compte;
         sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
@@ -560,12 +658,15 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     }
     std::atomic<bool>* enCours = &s->_copieEnCours;
     const int seuil = s->_seuilCopie, plafond = s->_plafondCopie;
+    debutCopie();
     // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
-    s->_copie = std::make_unique<QFuture<void>>(QtConcurrent::run([s, chemin, seuil, plafond] {
-                                                    const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
-                                                    s->_copieJusqua.store(c.copiees);
-                                                    if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
-                                                }).then([enCours] { enCours->store(false); }));
+    s->_copie = std::make_unique<QFuture<void>>(QtConcurrent::run(poolCopies(), [s, chemin, seuil, plafond, enCours] {
+        const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
+        s->_copieJusqua.store(c.copiees);
+        if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
+        enCours->store(false);
+        finCopie();
+    }));
     return SQLITE_OK;
 }
 
@@ -576,7 +677,87 @@ void SqliteDb::copierJournalSiTropLong()
     if (!journalTropLong()) return;
     // A copy of the log never takes the write lock; one already running leaves this one busy.
     attendreCopieJournal();
+    const CopieComptee compte;
     sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void SqliteDb::suivreJournal()
+{
+    if (_db) sqlite3_wal_hook(_db, &SqliteDb::crochetSuivi, this);
+}
+
+int SqliteDb::crochetSuivi(void* moi, sqlite3*, const char*, int pages)
+{
+    static_cast<SqliteDb*>(moi)->_pagesJournal.store(pages, std::memory_order_relaxed);
+    return SQLITE_OK;
+}
+
+bool SqliteDb::copierJournalEnFond()
+{
+    if (!_db || _chemin.isEmpty() || copiesRetenues(_db) || copiesEnCours() > 0 || _copieEnCours.exchange(true)) return false;
+    QMutexLocker verrou(&_verrouCopie);
+    std::atomic<bool>* enCours = &_copieEnCours;
+    const QString chemin = _chemin;
+    debutCopie();
+    // Round after round while the batches' commits come, until one finds nothing new or a long
+    // work holds the copies back. fermer() waits for it.
+    _copie = std::make_unique<QFuture<void>>(QtConcurrent::run(poolCopies(), [this, chemin, enCours] {
+        copierAvecSaConnexion(this, chemin, 0, 0);
+        enCours->store(false);
+        finCopie();
+    }));
+    return true;
+}
+
+SqliteDb::RetenueDesCopies::RetenueDesCopies(const SqliteDb& db)
+{
+    const char* nom = db._db ? sqlite3_db_filename(db._db, "main") : nullptr;
+    if (!nom || !*nom) return;
+    _fichier = QByteArray(nom);
+    QMutexLocker l(&verrouCopiesEnCours);
+    ++fichiersRetenus[_fichier];
+    nbRetenues.fetch_add(1, std::memory_order_acq_rel);
+}
+
+SqliteDb::RetenueDesCopies::~RetenueDesCopies()
+{
+    if (_fichier.isEmpty()) return;
+    QMutexLocker l(&verrouCopiesEnCours);
+    if (--fichiersRetenus[_fichier] <= 0) fichiersRetenus.remove(_fichier);
+    nbRetenues.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool SqliteDb::copierJournalJusquAuBout()
+{
+    if (!_db || _chemin.isEmpty() || copiesEnCours() > 0) return false;
+    const CopieComptee compte;
+    sqlite3* copieur = copieurDe(this, _chemin);
+    if (!copieur) return false;
+    // Each round copies what the log held when it began; the other writers' commits during it
+    // are for the next one. A round that finds the log as the one before left it copied it to
+    // its end, and cost a look at the log.
+    int avant = -1;
+    for (int tours = 0; tours < 8; ++tours) {
+        const Tour t = copierUnTour(copieur, true);
+        if (!t.fait || t.copiees < t.journal) return false;
+        if (t.journal == avant) return true;
+        avant = t.journal;
+    }
+    return false;
+}
+
+int SqliteDb::copiesEnCours()
+{
+    QMutexLocker l(&verrouCopiesEnCours);
+    return nbCopiesEnCours;
+}
+
+bool SqliteDb::attendreCopies(int maxMs)
+{
+    QDeadlineTimer limite(maxMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(maxMs));
+    QMutexLocker l(&verrouCopiesEnCours);
+    while (nbCopiesEnCours > 0 && !limite.hasExpired()) finCopiesEnCours.wait(&verrouCopiesEnCours, limite);
+    return nbCopiesEnCours == 0;
 }
 
 void SqliteDb::attendreCopieJournal()

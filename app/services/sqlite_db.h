@@ -157,8 +157,43 @@ public:
     // Whether the log's file has grown past `limiteJournal`.
     bool journalTropLong() const;
 
+    // The pages the log held at this connection's last commit, for a connection that copies its
+    // log in the background or follows it (`suivreJournal`: a long work's connection, which
+    // leaves the copies to the caller).
+    int pagesJournal() const { return _pagesJournal.load(std::memory_order_relaxed); }
+    void suivreJournal();
+    // Between two batches of a long work, no transaction open on this connection: SQLite starts
+    // the log again from its beginning only when a writer begins with all of it copied and no
+    // copy in progress. Starts a copy of the log on a worker when none of this process runs
+    // (the batches go on meanwhile); true when one was started.
+    bool copierJournalEnFond();
+    // While one is held, no copy of this connection's file's log starts in this process, the
+    // copies in flight end after their round, and no commit's hook copies: a long work holds it
+    // from the moment it wants the log started again until its next batch has begun.
+    class RetenueDesCopies {
+    public:
+        explicit RetenueDesCopies(const SqliteDb& db);
+        ~RetenueDesCopies();
+        RetenueDesCopies(const RetenueDesCopies&) = delete;
+        RetenueDesCopies& operator=(const RetenueDesCopies&) = delete;
+    private:
+        QByteArray _fichier;
+    };
+    // With a RetenueDesCopies held, and no copy of this process in flight (else false at once:
+    // the next batch tries again): copies the rest of the log here, round after round while
+    // other writers' commits come, until a round finds nothing new. True when the log is copied
+    // to its end: the next transaction that writes on this connection, begun at once, starts it
+    // again (unless a reader's snapshot still holds a page of it).
+    bool copierJournalJusquAuBout();
+    // Copies of the log in flight in this process, on any connection.
+    static int copiesEnCours();
+    // Waits for every copy of the log of this process in flight to end, `maxMs` at most (for
+    // ever when negative); true when none is left.
+    static bool attendreCopies(int maxMs = -1);
+
 private:
     static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);
+    static int crochetSuivi(void* moi, sqlite3* db, const char* base, int pages);
     sqlite3_stmt* preparer(const QString& sql);
     void lier(sqlite3_stmt* st, const QVariantList& args);
     [[noreturn]] void echouer(int code, const QString& contexte = {});
@@ -172,6 +207,7 @@ private:
     std::atomic<bool> _copieEnCours{false};
     std::atomic<bool> _finirCopie{false};   // the copier left the log's last pages to the next commit
     std::atomic<int> _copieJusqua{0};       // pages of the log the last copy copied
+    std::atomic<int> _pagesJournal{0};      // pages of the log at this connection's last commit
     QMutex _verrouCopie;
     std::unique_ptr<QFuture<void>> _copie;   // the copy in flight, once one started
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <optional>
@@ -10,30 +11,53 @@
 
 namespace zolt {
 
-// Runs `travail` in a worker of the global pool and hands its value to the awaiting coroutine by
-// moving it. A value returned through a QFuture stays copied in the future's store, and the
-// thread that drops that store last frees what it holds: for the hundreds of thousands of rows
-// of a large sheet, that could be the interface thread. Here the awaiting coroutine ends up the
-// only owner, and what `travail` captured is destroyed in the worker. `travail` catches its own
-// exceptions and says them in its value.
+// The threads of the long works (the writes in batches, the reading of a spreadsheet, the freeing
+// of its rows): a pool of their own. A long work never holds a thread of the shared pool, where
+// the server's answers are read and their rows made: on a machine of one core that pool has one
+// thread, and an import that held it kept a reception's first page waiting for the whole import.
+QThreadPool* poolTravauxLongs();
+// After a long work freed what it held (the hundreds of thousands of blocks of a sheet's rows),
+// in its worker: the allocator gathers them there and gives the pages back, instead of at the
+// first free of the interface thread that meets their heap.
+void rendreMemoireLibre();
+
+// Runs `travail` in a worker of `pool` (the shared one by default: short work) and hands its value
+// to the awaiting coroutine by moving it. A value returned through a QFuture stays copied in the
+// future's store, and the thread that drops that store last frees what it holds: for the hundreds
+// of thousands of rows of a large sheet, that could be the interface thread. Here the awaiting
+// coroutine ends up the only owner, and what `travail` captured is destroyed in the worker before
+// the coroutine resumes: freed beside it, the rows' hundreds of thousands of blocks were gathered
+// by the first free of the interface thread that met their heap, for a tenth of a second.
+// `travail` catches its own exceptions and says them in its value.
 template <class F>
-QCoro::Task<std::invoke_result_t<F&>> calculerEnFond(F travail)
+QCoro::Task<std::invoke_result_t<F&>> calculerEnFond(F travail, QThreadPool* pool = nullptr)
 {
     using T = std::invoke_result_t<F&>;
     auto sortie = std::make_shared<std::optional<T>>();
     // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
-    QFuture<void> fin = QtConcurrent::run([sortie, travail = std::move(travail)]() mutable { sortie->emplace(travail()); });
+    QFuture<void> fin = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(),
+                                          [sortie, pool, travail = std::optional<F>(std::move(travail))]() mutable {
+                                              sortie->emplace((*travail)());
+                                              travail.reset();
+                                              if (pool == poolTravauxLongs()) rendreMemoireLibre();
+                                          });
     co_await fin;
     co_return std::move(**sortie);
 }
 
-// Destroys a large value (the rows read from a file) in a worker, so that the interface thread
-// does not spend the time freeing it takes. Values too small to matter are not worth a task.
+// Destroys a large value (the rows read from a file) in a worker of the long works, so that
+// neither the interface thread nor the shared pool spends the time freeing it takes. Values too
+// small to matter are not worth a task.
 template <class T>
 void libererEnFond(T valeur)
 {
     if (valeur.isEmpty()) return;
     // Nobody waits for it: the future is dropped at once.
-    [[maybe_unused]] QFuture<void> liberation = QtConcurrent::run([v = std::move(valeur)]() mutable { T fin(std::move(v)); });
+    [[maybe_unused]] QFuture<void> liberation = QtConcurrent::run(poolTravauxLongs(), [v = std::move(valeur)]() mutable {
+        {
+            T fin(std::move(v));
+        }
+        rendreMemoireLibre();
+    });
 }
 }

@@ -5,7 +5,9 @@
 #include "sonde_verrou.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <atomic>
 #include <optional>
@@ -238,5 +240,77 @@ TEST_F(EcritureParLotsTest, UnEcrivainQuiNAttendPlusNeRetientPasLesLots)
     ecrivain.join();
     EXPECT_EQ(rc, SQLITE_OK);
     EXPECT_TRUE(attendreQue([] { return SqliteDb::ecrivainsEnAttente() == 0; }, 20000));
+}
+}
+
+namespace {
+// A long work's batches with a writer of the program let in after each one, as the till's adds
+// come every few tens of milliseconds beside an import: each of those commits starts a copy of
+// the log, and the next batch began while it ran, so the log never started again and grew by the
+// whole work (1.3 GB beside a 200,000-row import). Started again from its head between batches
+// once past its mark, the log's file stays within a few times that mark whatever the work's
+// length, and the writer's rows and the work's are all there; no write after the work meets a
+// large log to cut. Sizes and counts only.
+TEST_F(EcritureParLotsTest, LeJournalRecommenceEntreLesLotsQuandUnEcrivainPasseApresChacun)
+{
+    auto& service = base();
+    service.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_caisse (id INTEGER PRIMARY KEY, valeur TEXT)"));
+    const qint64 page = service.db().scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+    constexpr int marque = 1024, parLot = 300, lignes = 15'000;
+    EcritureParLots::fixerUnitesParLot(parLot);
+    EcritureParLots::fixerPagesJournal(marque / 4, marque);
+    // The program's connection copies its log past the same marks, as past its own beside a
+    // large work: each of the till's commits starts a copy.
+    service.db().copierJournalEnArrierePlan(marque / 4, marque);
+    const QString journal = service.chemin() + QStringLiteral("-wal");
+    // The log the base's making left is emptied first: the file's size is then the work's own.
+    service.db().attendreCopieJournal();
+    service.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_EQ(QFileInfo(journal).size(), 0);
+    std::atomic<bool> enCours{true};
+    int caisse = 0, caissePendant = 0, recommencements = 0, lots = 0;
+    qint64 plusGrand = 0;
+    auto ecriture = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+        int avant = 0;
+        for (int i = 0; i < lignes; ++i) {
+            // About a page each: the work writes some fifteen times the mark.
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1600)))"), {QStringLiteral("K%1").arg(i)});
+            if (!t.pointDeLot()) continue;
+            ++lots;
+            plusGrand = std::max(plusGrand, QFileInfo(journal).size() / page);
+            // The log's pages at this batch's commit: fewer than at the one before when it
+            // started again in between.
+            const int pages = t.db().pagesJournal();
+            if (pages < avant) ++recommencements;
+            avant = pages;
+            // The till's add, on the window's thread: it meets the next batch, waits for it in
+            // SQLite's busy wait, and goes in before the one after.
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    service.execute(QStringLiteral("INSERT INTO essai_caisse (valeur) VALUES (hex(randomblob(200)))"));
+                    ++caisse;
+                    if (enCours) ++caissePendant;
+                },
+                Qt::QueuedConnection);
+        }
+        return lignes;
+    });
+    EXPECT_EQ(attendre(std::move(ecriture)), lignes);
+    enCours = false;
+    QCoreApplication::processEvents();
+    ASSERT_GE(lots, lignes / parLot - 1);
+    // The till wrote beside the batches, most of its adds while the work ran.
+    EXPECT_EQ(caisse, lots);
+    EXPECT_GT(caissePendant, lots / 2);
+    // Some fifteen times the mark written, the log started again every few batches, and its file
+    // never held twice the mark (it held the whole work).
+    EXPECT_GT(lignes, 10 * marque);
+    EXPECT_GE(recommencements, lignes / (2 * marque));
+    EXPECT_LE(plusGrand, 2 * marque) << "journal au plus haut : " << plusGrand << " pages";
+    EXPECT_LE(QFileInfo(journal).size() / page, 2 * marque);
+    EXPECT_EQ(lignesEcrites(), lignes);
+    EXPECT_EQ(service.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_caisse")).toInt(), caisse);
+    EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 }

@@ -47,8 +47,10 @@ void ZoltTest::SetUp()
 
 void ZoltTest::TearDown()
 {
-    // A case that counted its batches in units leaves the next one to the program's own time.
+    // A case that counted its batches in units, or set the log's marks, leaves the next one to
+    // the program's own.
     EcritureParLots::fixerUnitesParLot(0);
+    EcritureParLots::fixerPagesJournal(0, 0);
     reinitialiserServices();
     Canaux::instance().toutRetirer();
     if (_serveur) _serveur->arreter();
