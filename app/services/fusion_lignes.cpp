@@ -167,6 +167,15 @@ bool FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     return _db.execute(sql, args) > 0;
 }
 
+void FusionLignes::prendreCle(qint64 id, const QString& iu)
+{
+    const QString k = iu.trimmed();
+    if (!aColonne(QStringLiteral("iu")) || k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0") || k == QLatin1String("null")) return;
+    ReceptionsNotees::noter(_fichier, _table);
+    _db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))").arg(identifiant(_table)),
+                {k, id});
+}
+
 FusionLignes::Issue FusionLignes::fusionner(const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
                                             const std::optional<QString>& barcode)
 {

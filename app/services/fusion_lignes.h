@@ -42,6 +42,9 @@ public:
     qint64 inserer(const QVariantMap& valeurs);
     // Whether the row changed: one that already holds every value is left as it is.
     bool mettreAJour(qint64 id, const QVariantMap& valeurs);
+    // A row met by other keys that has no row key of its own takes the one the server gives it
+    // (a placeholder given is none).
+    void prendreCle(qint64 id, const QString& iu);
     // Deletes the rows matching the condition that do not wait for upload.
     int supprimerSaufEnAttente(const QString& where, const QVariantList& args);
 

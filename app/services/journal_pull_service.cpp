@@ -161,8 +161,10 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             nouveaux << bc;
             if (figures) figures->append({bc, StockService::baseRecue(l)});
         } else if (!seulementManquants && !t->enAttente) {
-            // An existing product keeps the quantity its journal gives.
+            // An existing product keeps the quantity its journal gives, and takes the server's
+            // key when it had none.
             f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
+            f.prendreCle(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
         }
     }
     return nouveaux;

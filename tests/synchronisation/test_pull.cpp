@@ -40,6 +40,23 @@ TEST_F(PullTest, OtherDevicesRowsArriveOnceWithTheirBarcodeInCanonicalForm)
     EXPECT_EQ(lignes("ventes"), 2);
 }
 
+// A received product keeps the key it has everywhere: a new one is written with it, and one held
+// here without a key takes it; one with a key of its own keeps it.
+TEST_F(PullTest, AReceivedProductKeepsTheServersKey)
+{
+    bdd().db().execute("INSERT INTO produits (produit, barcode, qte, idm, id_suc, status, etat, iu) VALUES "
+                       "('Sel', '501', 3, 'M1', 'S1', '0', 'ok', ''), ('Riz', '502', 3, 'M1', 'S1', '0', 'ok', 'LOCAL502')");
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "P500"}, {"barcode", "500"}, {"produit", "Sucre"}, {"qte", 4}, {"status", "0"}, {"id_suc", "S1"}},
+                         QJsonObject{{"iu", "P501"}, {"barcode", "501"}, {"produit", "Sel"}, {"qte", 3}, {"status", "0"}, {"id_suc", "S1"}},
+                         QJsonObject{{"iu", "P502"}, {"barcode", "502"}, {"produit", "Riz"}, {"qte", 3}, {"status", "0"}, {"id_suc", "S1"}}});
+    attendre(JournalPullService::instance().pullDelta(true));
+    QStringList cles;
+    for (const auto& l : bdd().rawQuery("SELECT barcode, iu, etat FROM produits ORDER BY barcode"))
+        cles << l.value("barcode").toString() + '=' + l.value("iu").toString() + '/' + l.value("etat").toString();
+    EXPECT_EQ(cles, (QStringList{"500=P500/ok", "501=P501/ok", "502=LOCAL502/ok"}));
+}
+
 TEST_F(PullTest, APendingLocalRowWinsOverTheServersCopy)
 {
     vente(5, 100, "777", "V9");
