@@ -245,14 +245,7 @@ protected:
     {
         const qsizetype avant = serveur().requetes().size();
         passe();
-        QStringList cles;
-        for (qsizetype i = avant; i < serveur().requetes().size(); ++i) {
-            const demo::Requete& q = serveur().requetes().at(i);
-            if (q.chemin != QLatin1String("/zolt/mob/api_auto_sync.php")) continue;
-            for (const QJsonValue& l : QJsonDocument::fromJson(q.champ("data").toUtf8()).array()) cles << l.toObject().value("iu").toString();
-        }
-        cles.sort();
-        return cles;
+        return clesEnvoyeesDepuis(serveur(), avant);
     }
     // The downloads again, at once (their pause between two tries left aside).
     void telechargerEncore()

@@ -85,12 +85,7 @@ protected:
     void fichierDeLaVersion(int version, const QList<Rangee>& rangees)
     {
         appareils->passerA(QStringLiteral("A"));
-        DatabaseService::instance().setFabriqueMigrations([version] {
-            std::vector<std::unique_ptr<Migration>> etapes;
-            for (auto& e : migrationsDuProgramme())
-                if (e->version() <= version) etapes.push_back(std::move(e));
-            return std::make_unique<MigrationService>(std::move(etapes));
-        });
+        programmeDeLaVersion(version);
         ouvrirBase();
         preferences();
         ASSERT_EQ(MigrationService::readDbVersion(bdd().db()), version);
@@ -114,14 +109,7 @@ protected:
         const qsizetype avant = serveur().requetes().size();
         attendre(AutoSyncService::instance().syncNow(true, true));
         EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
-        QStringList cles;
-        for (qsizetype i = avant; i < serveur().requetes().size(); ++i) {
-            const demo::Requete& q = serveur().requetes().at(i);
-            if (q.chemin != QLatin1String("/zolt/mob/api_auto_sync.php")) continue;
-            for (const QJsonValue& l : QJsonDocument::fromJson(q.champ("data").toUtf8()).array()) cles << l.toObject().value("iu").toString();
-        }
-        cles.sort();
-        return cles;
+        return clesEnvoyeesDepuis(serveur(), avant);
     }
     void telecharger()
     {

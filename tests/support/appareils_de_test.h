@@ -1,6 +1,11 @@
 #pragma once
 #include "demarrage/reinitialisation.h"
 #include "services/database_service.h"
+#include "services/migration_service.h"
+#include "serveur_demo.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QMap>
 #include <QString>
@@ -37,6 +42,32 @@ private:
     QString _racine;
     QString _courant;
 };
+
+// The databases the next opens make are those of the program of that schema version: its steps
+// up to that version only (a previous release's file, as it left it).
+inline void programmeDeLaVersion(int version)
+{
+    DatabaseService::instance().setFabriqueMigrations([version] {
+        std::vector<std::unique_ptr<Migration>> etapes;
+        for (auto& e : migrationsDuProgramme())
+            if (e->version() <= version) etapes.push_back(std::move(e));
+        return std::make_unique<MigrationService>(std::move(etapes));
+    });
+}
+
+// The row keys the background uploads sent to the demo server `s` since its request `depuis` (the
+// number of requests it had kept then), sorted.
+inline QStringList clesEnvoyeesDepuis(demo::ServeurDemo& s, qsizetype depuis)
+{
+    QStringList cles;
+    for (qsizetype i = depuis; i < s.requetes().size(); ++i) {
+        const demo::Requete& q = s.requetes().at(i);
+        if (q.chemin != QLatin1String("/zolt/mob/api_auto_sync.php")) continue;
+        for (const QJsonValue& l : QJsonDocument::fromJson(q.champ("data").toUtf8()).array()) cles << l.toObject().value("iu").toString();
+    }
+    cles.sort();
+    return cles;
+}
 
 // Key → status of the current device's rows of `table` with those keys: "absent" when missing,
 // "double" when the key is held twice.

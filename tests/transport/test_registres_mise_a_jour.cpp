@@ -34,12 +34,7 @@ protected:
     {
         f.reset();
         ASSERT_TRUE(appareils->passerA(appareil));
-        DatabaseService::instance().setFabriqueMigrations([version] {
-            std::vector<std::unique_ptr<Migration>> etapes;
-            for (auto& e : migrationsDuProgramme())
-                if (e->version() <= version) etapes.push_back(std::move(e));
-            return std::make_unique<MigrationService>(std::move(etapes));
-        });
+        programmeDeLaVersion(version);
         ouvrirBase();
         preferencesDuMarchand();
         ASSERT_EQ(MigrationService::readDbVersion(bdd().db()), version);
