@@ -55,6 +55,41 @@ PY
   rm -rf "$sortie"
 }
 
+# The runs' figures in the folder $1 (JSON files named avant-* for the other build's, ici-* for
+# this one's): each figure's mean there, here, their ratio, marked when this build's is past 1.2
+# times. The figures named in $2 (sizes, counts) are told, not judged; $3, when given, names the
+# only figures shown, else every number a benchmark reports is.
+rapporter() {
+  python3 - "$@" <<'PY'
+import collections, glob, json, sys
+dossier, tus = sys.argv[1], set(sys.argv[2].split())
+seules = sys.argv[3].split() if len(sys.argv) > 3 else None
+mesures = collections.defaultdict(lambda: collections.defaultdict(list))
+for chemin in sorted(glob.glob(dossier + "/*.json")):
+    quoi = chemin.rsplit("/", 1)[1].split("-")[0]
+    for b in json.load(open(chemin))["benchmarks"]:
+        if b.get("error_occurred"):
+            print(f"{b['name']} ({quoi}) : {b.get('error_message', 'en échec')}")
+            continue
+        mesures[b["name"].replace("/iterations:1", "").replace("/manual_time", "")][quoi].append(b)
+horsMesure = {"cpu_time", "iterations", "repetitions", "repetition_index", "threads", "family_index", "per_family_instance_index"}
+large = max([len("travail")] + [len(n) for n in mesures])
+print(f"{'travail':{large}} {'mesure':28} {'avant':>10} {'ici':>10} {'rapport':>8}")
+for nom, q in sorted(mesures.items()):
+    cles = seules or ["real_time"] + sorted({k for b in q["avant"] + q["ici"] for k, v in b.items()
+                                             if isinstance(v, (int, float)) and k not in horsMesure and k != "real_time"})
+    for cle in cles:
+        va = [b[cle] for b in q["avant"] if cle in b]
+        vi = [b[cle] for b in q["ici"] if cle in b]
+        if not va or not vi:
+            continue
+        a, i = sum(va) / len(va), sum(vi) / len(vi)
+        r = i / a if a else 0
+        pire = cle not in tus and r > 1.2
+        print(f"{nom:{large}} {cle[:28]:28} {a:10.1f} {i:10.1f} {r:8.2f}{'  — au-delà de 1,2' if pire else ''}")
+PY
+}
+
 # One benchmark program here and in another build, two runs each, interleaved, on the same two
 # cores: each figure's mean here, there, their ratio, marked when this build's is past 1.2 times.
 comparer() {
@@ -64,25 +99,8 @@ comparer() {
     taskset -c 0,1 "$autre/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
     taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
   done
-  python3 - "$sortie" <<'PY'
-import collections, glob, json, sys
-mesures = collections.defaultdict(lambda: collections.defaultdict(list))
-for chemin in sorted(glob.glob(sys.argv[1] + "/*.json")):
-    quoi = chemin.rsplit("/", 1)[1].split("-")[0]
-    for b in json.load(open(chemin))["benchmarks"]:
-        mesures[b["name"].split("/")[0]][quoi].append(b)
-def moyenne(l, cle):
-    v = [b.get(cle, 0) for b in l]
-    return sum(v) / len(v) if v else 0
-print(f"{'travail':88} {'mesure':18} {'avant':>10} {'ici':>10} {'rapport':>8}")
-for nom, q in mesures.items():
-    for cle in ("real_time", "attente_max_ms", "pauses_prises", "arret_fenetre_ms"):
-        a, b = moyenne(q["avant"], cle), moyenne(q["ici"], cle)
-        r = b / a if a else 0
-        # The pauses taken follow the work's length: told, not judged.
-        pire = cle != "pauses_prises" and r > 1.2
-        print(f"{nom[:88]:88} {cle:18} {a:10.1f} {b:10.1f} {r:8.2f}{'  — au-delà de 1,2' if pire else ''}")
-PY
+  # The pauses taken follow the work's length: told, not judged.
+  rapporter "$sortie" "pauses_prises" "real_time attente_max_ms pauses_prises arret_fenetre_ms"
   rm -rf "$sortie"
 }
 
@@ -106,33 +124,8 @@ comparer_caisse() {
         --benchmark_out="$sortie/$quoi-sync-$tour.json" >/dev/null 2>&1
     done
   done
-  python3 - "$sortie" <<'PY'
-import collections, glob, json, sys
-mesures = collections.defaultdict(lambda: collections.defaultdict(list))
-for chemin in sorted(glob.glob(sys.argv[1] + "/*.json")):
-    quoi = chemin.rsplit("/", 1)[1].split("-")[0]
-    for b in json.load(open(chemin))["benchmarks"]:
-        if b.get("error_occurred"):
-            print(f"{b['name']} ({quoi}) : {b.get('error_message', 'en échec')}")
-            continue
-        mesures[b["name"].replace("/iterations:1", "").replace("/manual_time", "")][quoi].append(b)
-# Sizes and counts are told, not judged.
-tus = {"lignes", "produits", "ajouts", "fils_du_pool", "import_pendant_toute", "items_per_second"}
-horsMesure = {"cpu_time", "iterations", "repetitions", "repetition_index", "threads", "family_index", "per_family_instance_index"}
-print(f"{'travail':34} {'mesure':28} {'avant':>10} {'ici':>10} {'rapport':>8}")
-for nom, q in sorted(mesures.items()):
-    cles = ["real_time"] + sorted({k for b in q["avant"] + q["ici"] for k, v in b.items()
-                                   if isinstance(v, (int, float)) and k not in horsMesure and k != "real_time"})
-    for cle in cles:
-        va = [b[cle] for b in q["avant"] if cle in b]
-        vi = [b[cle] for b in q["ici"] if cle in b]
-        if not va or not vi:
-            continue
-        a, i = sum(va) / len(va), sum(vi) / len(vi)
-        r = i / a if a else 0
-        pire = cle not in tus and r > 1.2
-        print(f"{nom[:34]:34} {cle[:28]:28} {a:10.1f} {i:10.1f} {r:8.2f}{'  — au-delà de 1,2' if pire else ''}")
-PY
+  # Sizes and counts are told, not judged.
+  rapporter "$sortie" "lignes produits ajouts fils_du_pool import_pendant_toute items_per_second"
   rm -rf "$sortie"
 }
 

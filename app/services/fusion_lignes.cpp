@@ -1,5 +1,6 @@
 #include "services/fusion_lignes.h"
 #include "services/receptions_notees.h"
+#include "services/ecriture_directe.h"
 #include <QSet>
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
@@ -170,7 +171,7 @@ bool FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
 void FusionLignes::prendreCle(qint64 id, const QString& iu)
 {
     const QString k = iu.trimmed();
-    if (!aColonne(QStringLiteral("iu")) || k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0") || k == QLatin1String("null")) return;
+    if (!aColonne(QStringLiteral("iu")) || cleImportAbsente(k)) return;
     ReceptionsNotees::noter(_fichier, _table);
     _db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))").arg(identifiant(_table)),
                 {k, id});

@@ -18,6 +18,7 @@ public:
     FusionLignes(SqliteDb& db, const QString& table, const char* fichier = __builtin_FILE());
 
     bool existe() const { return !_colonnes.isEmpty(); }
+    const QString& table() const { return _table; }
     bool aColonne(const QString& c) const { return _colonnes.contains(c); }
     const QSet<QString>& colonnes() const { return _colonnes; }
     // The table's upload flag column, when it has one.

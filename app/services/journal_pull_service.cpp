@@ -50,7 +50,6 @@ void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm,
 const QString receptionDelta = QStringLiteral("journal");
 const QString receptionComplement = QStringLiteral("complement");
 
-
 // Rows of a page merged per group, in short transactions: a group is a few milliseconds of work,
 // whatever the journal's size.
 constexpr qsizetype ligneParGroupe = 50;
@@ -125,15 +124,8 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal,
                                         {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
-        const auto t = f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc);
-        if (!t) {
-            recues.inseree(table, f.inserer(v));
-        } else if (!t->enAttente) {
-            if (f.mettreAJour(t->id, v)) recues.touchee(bc);
-        } else {
-            continue;
-        }
-        if (!bc.isEmpty()) touches.insert(bc);
+        if (recues.fusionner(f, {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc) && !bc.isEmpty())
+            touches.insert(bc);
     }
     recues.terminer();
     return touches;

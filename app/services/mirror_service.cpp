@@ -328,18 +328,13 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
         for (qsizetype i = g * groupe; i < std::min(lignes.size(), (g + 1) * groupe); ++i) {
             const QVariantMap& l = lignes.at(i);
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));
-            if (cleMiroirVide(k) || texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) continue;
+            if (cleMiroirVide(k) || texteOuVide(l.value(QStringLiteral("operation"))) == StockService::operationReportInitial()) continue;
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
             QVariantMap connues;
             for (const auto& c : colonnes)
                 if (l.contains(c)) connues.insert(c, l.value(c));
             const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-            const auto t = f.chercher({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, bc);
-            if (!t) {
-                recues.inseree(table, f.inserer(v));
-            } else if (!t->enAttente && f.mettreAJour(t->id, v)) {
-                recues.touchee(bc);
-            }
+            recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
         }
         recues.terminer();
     });

@@ -1,6 +1,7 @@
 #include "services/stock_service.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
 #include <QHash>
@@ -1282,6 +1283,19 @@ void StockService::LignesRecues::touchee(const QString& barcode)
     if (bc.isEmpty()) return;
     toucher(bc);
     _complets.insert(bc);
+}
+
+bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
+                                          const QString& barcode)
+{
+    const auto t = f.chercher(cles, barcode);
+    if (!t) {
+        inseree(f.table(), f.inserer(valeurs));
+        return true;
+    }
+    if (t->enAttente) return false;
+    if (f.mettreAJour(t->id, valeurs)) touchee(barcode);
+    return true;
 }
 
 void StockService::LignesRecues::inseree(const QString& table, qint64 id)

@@ -14,6 +14,7 @@
 
 namespace zolt {
 
+class FusionLignes;
 class PreferencesStore;
 class Transaction;
 
@@ -234,6 +235,10 @@ public:
         void inseree(const QString& table, qint64 id);
         // A row of the product's journal was changed in place: its stock is recomputed.
         void touchee(const QString& barcode);
+        // The server's row `valeurs` of `f`'s table merged by its keys: inserted and weighed, or
+        // updated in place and its product recomputed when it changed; false when the row met
+        // waits to go up here (it keeps its change).
+        bool fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs, const QString& barcode);
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();
@@ -260,8 +265,8 @@ public:
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per
     // branch (the user's and every branch of the merchant's products) ghost carts and the bulk
-    // recompute. It lowers no opening balance for the rows written after it: those count on top. Returns the repaired {id_suc, barcode} pairs; an error
-    // reaches the caller.
+    // recompute. It lowers no opening balance for the rows written after it: those count on top.
+    // Returns the repaired {id_suc, barcode} pairs; an error reaches the caller.
     struct BilanGuerison {
         int succursales = 0;
         QStringList branches;   // the branches treated, in their order
