@@ -11,8 +11,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
-#include <QSet>
 #include <stdexcept>
 
 namespace zolt {
@@ -67,23 +65,8 @@ CaisseCtx CaisseChangeService::_ctx()
 
 QString CaisseChangeService::nouvelleCle()
 {
-    // Keys of one millisecond are told apart by their letters: a draw that meets a key this
-    // process already gave in that millisecond is drawn again.
-    static QMutex verrou;
-    static QString milliseconde;
-    static QSet<QString> donnees;
-    const QString instant = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    QMutexLocker l(&verrou);
-    if (instant != milliseconde) {
-        milliseconde = instant;
-        donnees.clear();
-    }
-    QString cle;
-    do
-        cle = QStringLiteral("CC") + instant + rand4();
-    while (donnees.contains(cle));
-    donnees.insert(cle);
-    return cle;
+    // Keys of one millisecond are told apart by their draws, which never come twice.
+    return QStringLiteral("CC") + Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + rand4();
 }
 
 QString CaisseChangeService::_typeFr(const QString& type)

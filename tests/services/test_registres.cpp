@@ -14,9 +14,25 @@ TEST(RowKeys, KeyIsPrefixTimeAndFourSecureCharacters)
     const QString iu = newIu("12");
     EXPECT_TRUE(QRegularExpression("^VEK121765900000123[A-Z0-9]{4}$").match(iu).hasMatch()) << iu.toStdString();
     EXPECT_EQ(newIu({}).size(), 20);
+    Horloge::liberer();
+}
+
+// Keys of one stamp differ only by their four drawn characters: none of the draws comes twice,
+// whether the clock stands still for tens of thousands of keys (some hundred pairs would meet on
+// the draws alone) or a stamp is taken just before its second ends and drawn in the next one.
+TEST(RowKeys, NoKeyIsGivenTwiceWithinAProcess)
+{
+    Horloge::fixer(QDateTime::fromMSecsSinceEpoch(1765900000999));
     QSet<QString> vus;
-    for (int i = 0; i < 2000; ++i) vus.insert(newIu("x"));
-    EXPECT_GT(vus.size(), 1990);   // same millisecond: only the four characters differ
+    for (int i = 0; i < 20000; ++i) vus.insert(newIu("x"));
+    EXPECT_EQ(vus.size(), 20000);
+
+    QSet<QString> suffixes;
+    for (int i = 0; i < 3000; ++i) suffixes.insert(rand4());
+    Horloge::avancer(1);   // the next second
+    for (int i = 0; i < 3000; ++i) suffixes.insert(rand4());
+    EXPECT_EQ(suffixes.size(), 6000);
+    for (const QString& s : std::as_const(suffixes)) EXPECT_TRUE(QRegularExpression("^[A-Z0-9]{4}$").match(s).hasMatch()) << s.toStdString();
     Horloge::liberer();
 }
 
