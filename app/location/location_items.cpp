@@ -4,6 +4,8 @@
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -224,28 +226,38 @@ QCoro::Task<Resultat> exporter()
 
 void fusionner(const QVariantList& lignes)
 {
-    auto& db = DatabaseService::instance();
     static const QStringList repris = {"code", "designation", "categorie", "type_tarification", "prix_unitaire",
                                        "caution_defaut", "devise", "etat", "status"};
-    for (const QVariant& v : lignes) {
-        QVariantMap serveur = v.toMap();
-        const QVariantList cle{texteOuVide(serveur.value(QStringLiteral("iu"))), texteOuVide(serveur.value(QStringLiteral("idm"))),
-                               texteOuVide(serveur.value(QStringLiteral("id_suc")))};
-        const QString ou = QStringLiteral("COALESCE(iu, '') = ? AND COALESCE(idm, '') = ? AND COALESCE(id_suc, '') = ?");
-        if (!db.rawQuery(QStringLiteral("SELECT 1 FROM loc_items WHERE ") + ou + QStringLiteral(" LIMIT 1"), cle).isEmpty()) {
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        // The server's copies, written as sent: an item found by its key takes them unless it
+        // waits to go up here (a change or a deletion not sent yet keeps its values).
+        FusionLignes f(t.db(), table);
+        for (const QVariant& v : lignes) {
+            QVariantMap serveur = v.toMap();
+            const QString iu = texteOuVide(serveur.value(QStringLiteral("iu"))).trimmed();
+            // An item without its key is none a later change could find.
+            if (cleImportAbsente(iu)) continue;
+            const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu},
+                                                      {QStringLiteral("idm"), texteOuVide(serveur.value(QStringLiteral("idm")))},
+                                                      {QStringLiteral("id_suc"), texteOuVide(serveur.value(QStringLiteral("id_suc")))}};
+            const auto trouve = f.chercher(cle);
+            if (!trouve) {
+                // The server's row number belongs to its own store: taken here it could land on
+                // another local item, which contracts address by that number.
+                serveur.remove(QStringLiteral("id"));
+                for (const auto& [c, valeur] : cle) serveur.insert(c, valeur);
+                f.inserer(f.valeurs(serveur, {}, {{QStringLiteral("etat_sync"), QStringLiteral("ok")}}));
+                continue;
+            }
+            if (trouve->enAttente) continue;
+            // The renter stays as the contracts here left him.
             QVariantMap champs;
             for (const QString& c : repris)
-                if (serveur.contains(c)) champs.insert(c, serveur.value(c));
+                if (serveur.contains(c) && f.aColonne(c)) champs.insert(c, serveur.value(c));
             champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-            db.update(table, champs, ou, cle);
-        } else {
-            // The server's row number belongs to its own store: taken here it could land on
-            // another local item, which contracts address by that number.
-            serveur.remove(QStringLiteral("id"));
-            serveur.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-            db.insert(table, serveur);
+            f.mettreAJour(trouve->id, champs);
         }
-    }
+    });
 }
 
 QCoro::Task<Resultat> importer()

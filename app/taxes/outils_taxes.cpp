@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QFrame>
@@ -210,24 +211,19 @@ QCoro::Task<int> importer(Famille f, QString idm)
     co_await bdd().database();
     const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
     // Written as received, marked as sent: the server's copy never goes back up over another
-    // device's newer change.
+    // device's newer change. A row is found by its key, which no other row of the table holds; one
+    // changed or deleted here that waits to go up keeps its values.
     co_return bdd().transaction([&](Transaction& t) {
+        FusionLignes fusion(t.db(), f.table);
         int n = 0;
         for (const auto& v : recues) {
             const QVariantMap recue = v.toObject().toVariantMap();
-            if (texte(recue.value(QStringLiteral("iu"))).trimmed().isEmpty()) continue;
+            const QString iu = texte(recue.value(QStringLiteral("iu"))).trimmed();
+            if (iu.isEmpty()) continue;
             QVariantMap l = f.ligne(recue, idm);
+            l.insert(QStringLiteral("iu"), iu);
             l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-            QStringList colonnes, marques;
-            QVariantList valeurs;
-            for (auto it = l.cbegin(); it != l.cend(); ++it) {
-                colonnes << it.key();
-                marques << QStringLiteral("?");
-                valeurs << it.value();
-            }
-            t.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(f.table, colonnes.join(QLatin1Char(',')), marques.join(QLatin1Char(','))),
-                      valeurs);
-            ++n;
+            if (fusion.fusionner({{QStringLiteral("iu"), iu}}, fusion.valeurs(l, {}, {})) != FusionLignes::Issue::EnAttente) ++n;
         }
         return n;
     });

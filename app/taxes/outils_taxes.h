@@ -90,8 +90,8 @@ struct Famille {
 };
 // Posts every row of the table for the merchant, deleted rows included; returns their number.
 QCoro::Task<int> exporter(Famille f, QString idm);
-// Writes the server's rows in one transaction, replacing rows of the same key; rows without a
-// key are skipped. Returns the number of rows written.
+// Writes the server's rows in one transaction, each as sent over the row of the same key unless
+// that row waits to go up here; rows without a key are skipped. Returns the number of rows taken.
 QCoro::Task<int> importer(Famille f, QString idm);
 }
 }

@@ -195,16 +195,22 @@ TEST_F(ArticlesLocation, ExportPuisImportParCle)
     serveur().stockage().execute("UPDATE loc_items SET designation = 'Camion 10 t' WHERE iu = ?", {a});
     serveur().stockage().execute("UPDATE loc_items SET status = '0' WHERE iu = ?", {b});
     bdd().insert("loc_items", {{"id", 900}, {"iu", "AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"designation", "Local 900"}, {"status", "0"}});
+    // The camion has gone up since (the background pass marks it); the tent's deletion waits.
+    bdd().db().execute("UPDATE loc_items SET etat_sync = 'ok' WHERE iu = ?", {a});
     bdd().rawUpdate("UPDATE loc_items SET occupant = 'Kasongo' WHERE iu = ?", {a});
     const auto i = attendre(li::importer());
     EXPECT_TRUE(i.succes) << i.message.toStdString();
     EXPECT_EQ(i.message, "Articles de location importés avec succès !");
     EXPECT_EQ(ligne(a).value("designation").toString(), "Camion 10 t");
     EXPECT_EQ(ligne(a).value("occupant").toString(), "Kasongo");
-    EXPECT_EQ(ligne(b).value("status").toString(), "0");   // the server's state wins over the local deletion
+    EXPECT_EQ(ligne(a).value("etat_sync").toString(), "ok");
+    // A deletion not sent yet stays, and goes up with the next pass.
+    EXPECT_EQ(ligne(b).value("status").toString(), "1");
+    EXPECT_EQ(ligne(b).value("etat_sync").toString(), "no");
     EXPECT_EQ(ligne("AUTRE").value("designation").toString(), "Local 900");
     const auto nouveau = ligne("20261201080000");
     EXPECT_EQ(nouveau.value("designation").toString(), QString::fromUtf8("Groupe électrogène"));
+    EXPECT_EQ(nouveau.value("etat_sync").toString(), "ok");
     EXPECT_NE(nouveau.value("id").toLongLong(), 900);
     EXPECT_EQ(local("SELECT COUNT(*) AS n FROM loc_items").first().value("n").toInt(), 4);
 }
