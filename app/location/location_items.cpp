@@ -8,6 +8,7 @@
 #include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include "services/transport_api.h"
 #include <QDateTime>
@@ -188,7 +189,28 @@ QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVarian
     const ReponseApi r = co_await ApiHttp::postUnique(script, champs, std::chrono::seconds(10));
     if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
     if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
+    // The server holds them as sent: marked so, each only when none of its columns changed since
+    // it was read (a row edited meanwhile goes with the next export or pass).
+    try {
+        auto& db = DatabaseService::instance();
+        const QSet<QString> colonnes = DatabaseService::colonnesDe(db.db(), table).value_or(QSet<QString>{});
+        db.transaction([&](Transaction& t) {
+            for (const auto& l : lignes) {
+                QVariantList args;
+                const QString inchangee = conditionInchangee(l, colonnes, QStringLiteral("etat_sync"), args);
+                t.execute(QStringLiteral("UPDATE %1 SET etat_sync = 'ok' WHERE etat_sync = 'no' AND %2").arg(identifiant(table), inchangee), args);
+            }
+        });
+    } catch (const SqliteErreur& e) {
+        co_return Resultat{false, messageEchecBase(e, QStringLiteral("Les lignes envoyées restent à envoyer."))};
+    }
     co_return Resultat{true, succes};
+}
+
+QList<QVariantMap> aEnvoyer(const QString& table, const QString& condition, const QVariantList& args)
+{
+    return DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND etat_sync = 'no'%2 ORDER BY id").arg(identifiant(table), condition), args);
 }
 
 QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes)
@@ -217,7 +239,9 @@ QCoro::Task<Resultat> exporter()
     const QString suc = pref("idsuc");
     auto& db = DatabaseService::instance();
     co_await db.init();
-    const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM loc_items WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, suc});
+    // Only what waits to go up: an item this device did not change since it took the server's copy,
+    // sent again, would put that older copy back over another device's later change.
+    const Lignes lignes = aEnvoyer(table, {}, {idm, suc});
     if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun article de location à synchroniser")};
     Resultat r = co_await envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_items.php"), table, lignes, idm, suc,
                                         QStringLiteral("Articles de location synchronisés avec succès !"));
