@@ -3,6 +3,7 @@
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
+#include "services/sync_mark_util.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QFrame>
@@ -189,16 +190,21 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString question)
 QCoro::Task<int> exporter(Famille f, QString idm)
 {
     co_await bdd().database();
+    // Only what waits to go up, deletions included: a row this device did not change since it took
+    // the server's copy, sent again, would put that older copy back over another device's later
+    // change.
+    const Lignes enAttente = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND etat = 'no' ORDER BY id").arg(f.table), {idm});
+    if (enAttente.isEmpty()) co_return 0;
     QJsonArray lignes;
-    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(f.table), {idm}))
-        lignes.append(QJsonObject::fromVariantMap(l));
-    const int n = int(lignes.size());
+    for (const auto& l : enAttente) lignes.append(QJsonObject::fromVariantMap(l));
     const QString json = QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact));
     const ChampsFormulaire champs = champsDe("action", f.actionLot, "idm", idm, f.champLot, json);
     Cadre cadre;
     cadre.secondes = 60;
     co_await poster(champs, cadre);
-    co_return n;
+    // The server holds them as sent: marked so, unless changed meanwhile (that change goes next).
+    bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, f.table, enAttente); });
+    co_return int(enAttente.size());
 }
 
 QCoro::Task<int> importer(Famille f, QString idm)

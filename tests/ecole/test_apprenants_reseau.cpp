@@ -720,7 +720,9 @@ TEST_F(EcranServeurReseau, TheDownloadRefusesWithoutABranchAndTellsAnEmptyAnswer
     EXPECT_TRUE(requetesVers("recuperer_apprenants.php").size() == 1);
 }
 
-TEST_F(EcranServeurReseau, TheUploadSendsEveryRowOfTheBranch)
+// « Envoyer » carries the branch's learners waiting to go up and marks them sent: sent again, a
+// learner this device did not change would put an older copy over another device's change.
+TEST_F(EcranServeurReseau, TheUploadSendsTheBranchsLearnersWaitingToGoUpAndMarksThemSent)
 {
     auto* e = ouvrir<ApprenantsServeurScreen>();
     ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
@@ -729,6 +731,14 @@ TEST_F(EcranServeurReseau, TheUploadSendsEveryRowOfTheBranch)
     const QJsonArray envoyes = QJsonDocument::fromJson(requetesVers("sync_apprenants.php").first().champ("apprenants").toUtf8()).array();
     EXPECT_EQ(envoyes.size(), 3);   // the deleted one included, not the other branch's
     EXPECT_TRUE(fen->aAffiche("Apprenants synchronisés en ligne avec succès !"));
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE id_suc = 'S1' AND etat IS NOT 'ok'").toInt(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT etat FROM apprenants WHERE id_suc = 'S2'").toString(), "no");
+    attendre(e->envoiApprenants());
+    EXPECT_EQ(requetesVers("sync_apprenants.php").size(), 1) << "rien n'attend : rien ne part";
+    ASSERT_EQ(bdd().update("apprenants", {{"nom", "Tshala Changé"}}, "code = 'APR1' AND id_suc = 'S1'"), 1);
+    attendre(e->envoiApprenants());
+    ASSERT_EQ(requetesVers("sync_apprenants.php").size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(requetesVers("sync_apprenants.php").last().champ("apprenants").toUtf8()).array().size(), 1);
 }
 
 // Amounts typed in the serving device's payment dialog and learner form, driven as a user types:
