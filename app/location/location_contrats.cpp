@@ -502,6 +502,12 @@ void fusionner(const QVariantList& lignes)
                                        "date_retour_reelle", "prix_unitaire", "quantite", "total_prevu", "caution", "montant_paye",
                                        "penalite", "total_final", "statut", "etat_retour", "km_depart", "km_retour", "etat", "status",
                                        "iu_item"};
+    // A contract the server sends without its item's key keeps the one held here.
+    static const QStringList sansCleArticle = [] {
+        QStringList l = repris;
+        l.removeAll(QStringLiteral("iu_item"));
+        return l;
+    }();
     const QString jour = Horloge::maintenant().toString(formatJour);
     DatabaseService::instance().transaction([&](Transaction& t) {
         // The server's copies, written as sent: a contract found by its key takes them unless it
@@ -509,9 +515,7 @@ void fusionner(const QVariantList& lignes)
         FusionLignes contrats(t.db(), tContrats), items(t.db(), tItems);
         for (const QVariant& v : lignes) {
             QVariantMap serveur = v.toMap();
-            const QString iu = texte(serveur, "iu").trimmed(), idm = texte(serveur, "idm"), suc = texte(serveur, "id_suc");
-            // A contract without its key is none a later change could find.
-            if (cleImportAbsente(iu)) continue;
+            const QString idm = texte(serveur, "idm"), suc = texte(serveur, "id_suc");
             // The server numbers items in its own store: the contract follows its item by the
             // item's key, to this device's number for it.
             const QString iuItem = texte(serveur, "iu_item");
@@ -519,21 +523,7 @@ void fusionner(const QVariantList& lignes)
                 if (const auto item = items.chercher({{QStringLiteral("iu"), iuItem}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}}))
                     serveur.insert(QStringLiteral("id_item"), item->id);
             if (valeurVide(serveur.value(QStringLiteral("date_operation")))) serveur.insert(QStringLiteral("date_operation"), jour);
-            const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}};
-            const auto trouve = contrats.chercher(cle);
-            if (!trouve) {
-                serveur.remove(QStringLiteral("id"));
-                for (const auto& [c, valeur] : cle) serveur.insert(c, valeur);
-                contrats.inserer(contrats.valeurs(serveur, {}, {{QStringLiteral("etat_sync"), QStringLiteral("ok")}}));
-                continue;
-            }
-            if (trouve->enAttente) continue;
-            QVariantMap champs;
-            for (const QString& c : repris)
-                if (contrats.aColonne(c)) champs.insert(c, serveur.value(c));
-            if (iuItem.isEmpty()) champs.remove(QStringLiteral("iu_item"));
-            champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-            contrats.mettreAJour(trouve->id, champs);
+            location_items::fusionnerLigne(contrats, serveur, iuItem.isEmpty() ? sansCleArticle : repris, true);
         }
     });
 }

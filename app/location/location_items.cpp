@@ -248,39 +248,40 @@ QCoro::Task<Resultat> exporter()
     co_return r;
 }
 
+void fusionnerLigne(FusionLignes& f, QVariantMap serveur, const QStringList& repris, bool absentesVides)
+{
+    const QString iu = texteOuVide(serveur.value(QStringLiteral("iu"))).trimmed();
+    // A row without its key is none a later change could find.
+    if (cleImportAbsente(iu)) return;
+    const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu},
+                                              {QStringLiteral("idm"), texteOuVide(serveur.value(QStringLiteral("idm")))},
+                                              {QStringLiteral("id_suc"), texteOuVide(serveur.value(QStringLiteral("id_suc")))}};
+    const auto trouve = f.chercher(cle);
+    if (!trouve) {
+        // The server's row number belongs to its own store: taken here it could land on another
+        // local row, which the contracts address by that number.
+        serveur.remove(QStringLiteral("id"));
+        for (const auto& [c, valeur] : cle) serveur.insert(c, valeur);
+        f.inserer(f.valeurs(serveur, {}, {{QStringLiteral("etat_sync"), QStringLiteral("ok")}}));
+        return;
+    }
+    // A change or a deletion not sent yet keeps its values.
+    if (trouve->enAttente) return;
+    QVariantMap champs;
+    for (const QString& c : repris)
+        if (f.aColonne(c) && (absentesVides || serveur.contains(c))) champs.insert(c, serveur.value(c));
+    champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
+    f.mettreAJour(trouve->id, champs);
+}
+
 void fusionner(const QVariantList& lignes)
 {
+    // The renter stays as the contracts here left him.
     static const QStringList repris = {"code", "designation", "categorie", "type_tarification", "prix_unitaire",
                                        "caution_defaut", "devise", "etat", "status"};
     DatabaseService::instance().transaction([&](Transaction& t) {
-        // The server's copies, written as sent: an item found by its key takes them unless it
-        // waits to go up here (a change or a deletion not sent yet keeps its values).
         FusionLignes f(t.db(), table);
-        for (const QVariant& v : lignes) {
-            QVariantMap serveur = v.toMap();
-            const QString iu = texteOuVide(serveur.value(QStringLiteral("iu"))).trimmed();
-            // An item without its key is none a later change could find.
-            if (cleImportAbsente(iu)) continue;
-            const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu},
-                                                      {QStringLiteral("idm"), texteOuVide(serveur.value(QStringLiteral("idm")))},
-                                                      {QStringLiteral("id_suc"), texteOuVide(serveur.value(QStringLiteral("id_suc")))}};
-            const auto trouve = f.chercher(cle);
-            if (!trouve) {
-                // The server's row number belongs to its own store: taken here it could land on
-                // another local item, which contracts address by that number.
-                serveur.remove(QStringLiteral("id"));
-                for (const auto& [c, valeur] : cle) serveur.insert(c, valeur);
-                f.inserer(f.valeurs(serveur, {}, {{QStringLiteral("etat_sync"), QStringLiteral("ok")}}));
-                continue;
-            }
-            if (trouve->enAttente) continue;
-            // The renter stays as the contracts here left him.
-            QVariantMap champs;
-            for (const QString& c : repris)
-                if (serveur.contains(c) && f.aColonne(c)) champs.insert(c, serveur.value(c));
-            champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-            f.mettreAJour(trouve->id, champs);
-        }
+        for (const QVariant& v : lignes) fusionnerLigne(f, v.toMap(), repris, false);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
+class FusionLignes;
 
 // The rental items of the branch: read, written and exchanged either on the local table or, when
 // the device works online only, on the server's copy through the transport script.
@@ -65,5 +66,9 @@ QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QStrin
 // Merges the server's rows into the local table by their key, merchant and branch, each as sent
 // unless the row of its key waits to go up here.
 void fusionner(const QVariantList& lignes);
+// One server row merged into `f`'s table so: a new row without the server's number; over the row
+// of its key, the columns `repris` (with `absentesVides`, those the server's copy leaves out are
+// written empty). A row without a key is left out.
+void fusionnerLigne(FusionLignes& f, QVariantMap serveur, const QStringList& repris, bool absentesVides);
 }
 }
