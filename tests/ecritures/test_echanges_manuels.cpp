@@ -121,6 +121,32 @@ TEST_F(EchangesManuels, EpargneALaCarteUnMembreRenommeDesDeuxCotesEtUnSupprimeFi
     EXPECT_EQ(auServeur(t, x1, "nom"), (QStringList{"Edit B", "0"})) << "la synchronisation sert la même copie";
 }
 
+// The server keeps one copy of each row for every road: a member the background upload sent is
+// what the other device's « Importer » takes, and a change sent by « Exporter » is what the
+// background download brings.
+TEST_F(EchangesManuels, EpargneALaCarteLEnvoiEnFondEtLEchangeManuelTiennentLaMemeCopie)
+{
+    secteur = QStringLiteral("EPARGNE A LA CARTE");
+    auto& svc = EpargneCarteService::instance();
+    const QString du = QStringLiteral("2026-12-01"), au = QStringLiteral("2026-12-31"), t = QStringLiteral("membres_epargnes_cartes");
+    sur("A");
+    const QString x1 = attendre(svc.addMembre({{"nom", "Membre X1"}}));
+    attendre(AutoSyncService::instance().syncNow(true, true));
+    ASSERT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    EXPECT_EQ(attendre(svc.exportVersServeur(du, au)), 0) << "la passe l'a déjà envoyé";
+
+    sur("B");
+    EXPECT_EQ(attendre(svc.importerDepuisServeur(du, au)), 1);
+    tient(t, x1, "nom", "Membre X1", "0");
+    attendre(svc.updateMembre(x1, {{"nom", "Edit B"}}));
+    EXPECT_EQ(attendre(svc.exportVersServeur(du, au)), 1);
+
+    sur("A");
+    RefsPullService::instance().reinitialiser();
+    attendre(RefsPullService::instance().pull());
+    tient(t, x1, "nom", "Edit B", "0");
+}
+
 // The rental items' « Exporter » and « Importer », the same way.
 TEST_F(EchangesManuels, ArticlesDeLocationUnArticleRenommeDesDeuxCotesEtUnSupprimeFinissentPareilsPartout)
 {
