@@ -351,10 +351,10 @@ EcrituresRecues sourcesQuiRecoivent(const QString& racine)
     return r;
 }
 
-// Sources of other areas that write what they receive with statements of their own and whose roads
-// the table does not hold yet, each with what it receives: the next to move onto the receiving
-// calls, with a road of their own here. The list holds exactly them: a source that no longer writes
-// so leaves it, a new one fails the census.
+// Sources that write what they receive with statements of their own and whose roads the table does
+// not hold yet, each with what it receives: the next to move onto the receiving calls, with a road
+// of their own here. The list holds exactly them: a source that no longer writes so, or whose road
+// the table holds, leaves it; a new one fails the census.
 const QMap<QString, QString>& receptionsSansRoute()
 {
     static const QMap<QString, QString> l{
