@@ -59,7 +59,8 @@ int fusionnerApprenantsReseau(const QJsonArray& data)
                         f.prendreCle(sansCle->id, iu);
                         break;
                     }
-            valeurs.insert({{QStringLiteral("code"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}});
+            valeurs.insert({{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}});
+            if (!code.isEmpty()) valeurs.insert(QStringLiteral("code"), code);
             f.fusionner(cle, valeurs);
             ++ecrits;
         }
