@@ -320,7 +320,7 @@ void FusionTelechargement(benchmark::State& state)
     ecole();
     QJsonArray data;
     for (int a = 0; a < 10'000; ++a)
-        data.append(QJsonObject{{"code", QStringLiteral("MAT%1").arg(a * 2, 6, 10, QLatin1Char('0'))}, {"idm", "M1"}, {"id_suc", "S1"},
+        data.append(QJsonObject{{"code", QStringLiteral("MAT%1").arg(a * 2, 6, 10, QLatin1Char('0'))}, {"iu", QStringLiteral("IU%1").arg(a * 2)}, {"idm", "M1"}, {"id_suc", "S1"},
                                 {"nom", QStringLiteral("Nom%1").arg(a * 2)}, {"prenom", "P"}, {"status", "0"}, {"tot_frais", 500}});
     Chrono c;
     qint64 n = 0;

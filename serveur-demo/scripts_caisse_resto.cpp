@@ -5,6 +5,7 @@
 // applied once by its key: a line's `iu`, a ticket marking's `cle`, the sale's `facture`.
 #include "scripts_caisse_resto.h"
 #include "scripts_factures.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QJsonArray>
@@ -462,7 +463,22 @@ Reponse recuperer(const Requete& r, ServeurDemo& s, const QString& table, const 
 Reponse repondreCaisseResto(const Requete& r, ServeurDemo& s) { return caisse_resto::repondre(r, s); }
 
 namespace caisse_resto {
+namespace {
+// The tables and waiters the background upload took, inside its transaction: kept in the
+// synchronisation's store as any table's rows, and in the store the manual downloads read, so
+// that a waiter or a table sent by a device's pass reaches the others' « Recevoir » as well.
+void gardienResto(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    stockerLignes(s, table, idm, lignes);
+    QJsonArray a;
+    for (const QJsonObject& o : lignes) a.append(o);
+    lignes_recues::stocker(s, table, idm, a);
+}
+}
+
 const Inscription inscription([](ServeurDemo& s) {
+    confierTable(QStringLiteral("tbl"), gardienResto);
+    confierTable(QStringLiteral("serveurs"), gardienResto);
     s.route(QStringLiteral("/zolt/mob/api_caisse_resto.php"), repondre);
     s.route(QStringLiteral("/zolt/mob/recuperer_tables.php"), [](const Requete& r, ServeurDemo& s) {
         return recuperer(r, s, QStringLiteral("tbl"), QStringLiteral("id_suc"), QStringLiteral("data"));

@@ -1,8 +1,12 @@
 // The card-savings script: members, cards of 31 boxes, their deposits (the first one writes the
 // fee), withdrawals that close the card, balances, lists of a period, archived cards, and the
 // exchange of a period's rows. Rows live in the store's own tables, made from the device's table
-// definitions; the viewing filters are applied as the client sends them.
+// definitions; the viewing filters are applied as the client sends them. The server keeps one copy
+// of each row for every road: what this script writes goes into the synchronisation's store too,
+// which the background pulls and the merchant import serve, and what the background upload takes
+// comes into these tables, which the manual exchange reads. The later write of a key wins.
 #include "scripts_epargne_carte.h"
+#include "scripts_sync.h"
 #include "services/schema/tables_v2_v18.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -35,9 +39,11 @@ QSet<QString> colonnes(zolt::SqliteDb& db, const QString& table)
     return cols;
 }
 
-// Writes the row, or updates the row of the same (iu, idm): a row sent twice is stored once.
-void ecrire(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne)
+// Writes the row, or updates the row of the same (iu, idm): a row sent twice is stored once. The
+// row as it then stands is the synchronisation store's copy of its key.
+void ecrire(ServeurDemo& s, const QString& table, const QVariantMap& ligne)
 {
+    zolt::SqliteDb& db = base(s);
     const QSet<QString> cols = colonnes(db, table);
     QStringList noms, marques, affectations;
     QVariantList valeurs;
@@ -48,12 +54,37 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne)
         affectations << it.key() + QStringLiteral(" = ?");
         valeurs << it.value();
     }
-    const auto existe = db.query(QStringLiteral("SELECT id FROM %1 WHERE iu = ? AND idm = ?").arg(table), {ligne.value("iu"), ligne.value("idm")});
+    const QVariantList cle{ligne.value("iu"), ligne.value("idm")};
+    const auto existe = db.query(QStringLiteral("SELECT id FROM %1 WHERE iu = ? AND idm = ?").arg(table), cle);
     if (!existe.isEmpty()) {
         valeurs << existe.first().value("id");
         db.query(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, affectations.join(QLatin1Char(','))), valeurs);
     } else {
         db.query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, noms.join(QLatin1Char(',')), marques.join(QLatin1Char(','))), valeurs);
+    }
+    const QString iu = zolt::texteOuVide(ligne.value("iu")), idm = zolt::texteOuVide(ligne.value("idm"));
+    if (iu.isEmpty() || idm.isEmpty()) return;
+    for (QVariantMap l : db.query(QStringLiteral("SELECT * FROM %1 WHERE iu = ? AND idm = ? ORDER BY id LIMIT 1").arg(table), cle)) {
+        l.remove(QStringLiteral("id"));
+        stockerLignes(s, table, idm, {QJsonObject::fromVariantMap(l)});
+    }
+}
+
+// Changes the row of that key, when the store holds it.
+void changerSiPresente(ServeurDemo& s, const QString& table, const QString& iu, const QString& idm, QVariantMap champs)
+{
+    if (base(s).query(QStringLiteral("SELECT 1 FROM %1 WHERE iu = ? AND idm = ?").arg(table), {iu, idm}).isEmpty()) return;
+    champs.insert({{"iu", iu}, {"idm", idm}});
+    ecrire(s, table, champs);
+}
+
+// The rows the background upload took, inside its transaction: kept here as any other write.
+void gardien(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    for (const QJsonObject& o : lignes) {
+        QVariantMap l = o.toVariantMap();
+        l.insert(QStringLiteral("idm"), idm);
+        ecrire(s, table, l);
     }
 }
 
@@ -127,7 +158,7 @@ Reponse api(const Requete& r, ServeurDemo& s)
     }
     if (action == QLatin1String("add_membre")) {
         if (r.champ("nom").trimmed().isEmpty()) return Reponse::erreur(QStringLiteral("Nom obligatoire"));
-        ecrire(db, "membres_epargnes_cartes", champsLigne(r, {"nom", "prenom", "telephone", "profession", "adresse", "civilite", "etat_civil", "axe",
+        ecrire(s, "membres_epargnes_cartes", champsLigne(r, {"nom", "prenom", "telephone", "profession", "adresse", "civilite", "etat_civil", "axe",
                                                               "nom_parrain", "relation_parrain", "iu", "status", "user", "nom_user", "sys", "idm", "id_suc"}));
         return ok();
     }
@@ -138,7 +169,7 @@ Reponse api(const Requete& r, ServeurDemo& s)
         if (db.query(QStringLiteral("SELECT id FROM membres_epargnes_cartes WHERE iu = ? AND idm = ?"), {r.champ("iu"), idm}).isEmpty())
             return Reponse::erreur(QStringLiteral("Membre introuvable"));
         m.insert({{"iu", r.champ("iu")}, {"idm", idm}});
-        ecrire(db, "membres_epargnes_cartes", m);
+        ecrire(s, "membres_epargnes_cartes", m);
         return ok();
     }
     if (action == QLatin1String("get_cartes")) {
@@ -154,13 +185,13 @@ Reponse api(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("add_carte")) {
         QVariantMap c = champsLigne(r, {"iu_membre", "date_operation", "mise", "devise", "numero", "mois", "annee", "iu", "status", "status_retrait", "user",
                                         "nom_user", "sys", "idm", "id_suc"});
-        ecrire(db, "cartes_membres", c);
+        ecrire(s, "cartes_membres", c);
         const double prix = r.champ("prix_carte").toDouble();
         if (prix > 0) {
             QVariantMap op = champsLigne(r, {"date_operation", "mise", "iu_membre", "membre", "sys", "user", "nom_user", "idm", "id_suc"});
             op.insert({{"montant", prix}, {"devise", r.champ("devise_carte")}, {"nombre_case", 0}, {"iu_carte", r.champ("iu")}, {"operation", "carte"},
                        {"iu", r.champ("iu") + QStringLiteral("C")}, {"status", "0"}});
-            ecrire(db, "operations_epargne_carte", op);
+            ecrire(s, "operations_epargne_carte", op);
         }
         return ok();
     }
@@ -180,20 +211,22 @@ Reponse api(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("add_depot") || action == QLatin1String("add_retrait")) {
         const QVariantMap op = champsLigne(r, champsOperation);
         if (r.champ("iu").isEmpty() || r.champ("iu_carte").isEmpty()) return Reponse::erreur(QStringLiteral("Opération incomplète"));
-        ecrire(db, "operations_epargne_carte", op);
+        ecrire(s, "operations_epargne_carte", op);
         if (action == QLatin1String("add_depot") && r.champ("premier") == QLatin1String("oui")) {
             QVariantMap frais = op;
             frais.insert({{"montant", r.champ("mise")}, {"nombre_case", 1}, {"operation", "frais"}, {"iu", r.champ("iu") + QStringLiteral("F")}});
-            ecrire(db, "operations_epargne_carte", frais);
+            ecrire(s, "operations_epargne_carte", frais);
         }
         if (action == QLatin1String("add_retrait"))
-            db.query(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'fait' WHERE iu = ? AND idm = ?"), {r.champ("iu_carte"), idm});
+            changerSiPresente(s, "cartes_membres", r.champ("iu_carte"), idm, {{"status_retrait", "fait"}});
         return ok();
     }
     if (action == QLatin1String("delete_operation")) {
-        db.query(QStringLiteral("UPDATE operations_epargne_carte SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ("iu"), idm});
-        db.query(QStringLiteral("UPDATE cartes_membres SET status_retrait = 'en cours' WHERE idm = ? AND iu IN (SELECT iu_carte FROM operations_epargne_carte "
-                                "WHERE iu = ? AND idm = ? AND operation = 'retrait')"), {idm, r.champ("iu"), idm});
+        const auto op = db.query(QStringLiteral("SELECT iu_carte, operation FROM operations_epargne_carte WHERE iu = ? AND idm = ?"), {r.champ("iu"), idm});
+        if (op.isEmpty()) return ok();
+        ecrire(s, "operations_epargne_carte", {{"iu", r.champ("iu")}, {"idm", idm}, {"status", "1"}});
+        if (op.first().value("operation").toString() == QLatin1String("retrait"))
+            changerSiPresente(s, "cartes_membres", op.first().value("iu_carte").toString(), idm, {{"status_retrait", "en cours"}});
         return ok();
     }
     if (action == QLatin1String("get_operations_periode")) {
@@ -258,7 +291,7 @@ Reponse api(const Requete& r, ServeurDemo& s)
                 QVariantMap l = v.toObject().toVariantMap();
                 if (zolt::texteOuVide(l.value("iu")).isEmpty()) continue;
                 l.insert("idm", idm);
-                ecrire(db, table, l);
+                ecrire(s, table, l);
                 ++n;
             }
         }
@@ -267,12 +300,15 @@ Reponse api(const Requete& r, ServeurDemo& s)
     return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
 }
 
-Inscription inscription([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_epargne_carte_mobile.php"), api); });
+Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_epargne_carte_mobile.php"), api);
+    for (const QString& t : tables) confierTable(t, gardien);
+});
 }
 
 void ajouterLigne(ServeurDemo& s, const QString& table, const QVariantMap& ligne)
 {
-    if (tables.contains(table)) ecrire(base(s), table, ligne);
+    if (tables.contains(table)) ecrire(s, table, ligne);
 }
 
 zolt::Lignes lignes(ServeurDemo& s, const QString& table, const QString& idm)

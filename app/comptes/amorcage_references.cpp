@@ -4,6 +4,8 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
 #include "services/texte_valeur.h"
@@ -30,57 +32,67 @@ void charger(AmorcageReferences::Chargement c, const QPointer<QWidget>& ecran, b
 
 QString erreurReponse(const ReponseApi& r) { return r.ok ? r.erreurJson : r.erreur; }
 
-// One category of the server: updated when the merchant has it by that name, else added, each
-// written as sent (the server's copy never goes back up over another device's change). Values go
-// in as the JSON gives them.
-void ecrireCategorie(const QJsonObject& o, AmorcageReferences::Variante variante)
+// The categories of the server, each written as sent (the server's copy never goes back up over
+// another device's change) over the category of its key, unless that one waits to go up here.
+// Values go in as the JSON gives them.
+void ecrireCategories(const QJsonArray& elements, AmorcageReferences::Variante variante)
 {
-    const QVariant nom = o.value("categorie").toVariant();
-    const QVariant idm = o.value("idm").toVariant();
-    const bool existe = !bdd().rawQuery("SELECT 1 FROM categories WHERE categorie = ? AND idm = ? LIMIT 1", {nom, idm}).isEmpty();
-    const QString ou = QStringLiteral("categorie = ? AND idm = ?");
-    // The category keeps the server's key, which its next change goes up under: one made here
-    // already has its own.
-    const QString cle = texteValeur(o.value("iu"));
-    const auto donnerCle = [&] {
-        if (!cle.isEmpty()) bdd().updateRecu("categories", {{"iu", cle}}, ou + QStringLiteral(" AND COALESCE(iu, '') = ''"), {nom, idm});
-    };
-    if (variante == AmorcageReferences::Variante::Connexion) {
-        const QVariant iu = o.value("iu").toVariant();
-        const QVariant status = o.value("status").toVariant();
-        if (existe) {
-            bdd().updateRecu("categories", {{"id_enligne", iu}, {"status", status}}, ou, {nom, idm});
-            donnerCle();
-        } else {
-            bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", iu}, {"idm", idm}, {"status", status}, {"iu", cle}}, Conflit::Remplacer);
+    FusionLignes f(bdd().db(), QStringLiteral("categories"));
+    const bool connexion = variante == AmorcageReferences::Variante::Connexion;
+    for (const QJsonValue& element : elements) {
+        const QJsonObject o = element.toObject();
+        const QVariant nom = o.value("categorie").toVariant();
+        const QVariant idm = o.value("idm").toVariant();
+        const QString cle = texteValeur(o.value("iu")).trimmed();
+        // The sign-in takes the server's key as its number and its status; the registration keeps
+        // the server's number and leaves the status alone.
+        QVariantMap copie{{"categorie", nom}, {"etat", QStringLiteral("ok")}};
+        if (connexion)
+            copie.insert({{"id_enligne", o.value("iu").toVariant()}, {"status", o.value("status").toVariant()}});
+        else
+            copie.insert("id_enligne", texteValeur(o.value("id")));
+        std::optional<FusionLignes::Trouvee> ici;
+        if (!cleImportAbsente(cle)) ici = f.chercher({{"iu", cle}, {"idm", texteValeur(idm)}});
+        if (!ici) {
+            // A category an earlier program left without a key is known by its name alone: it
+            // takes the server's key, which its next change goes up under. Without a key on
+            // either side there is no other way to tell it.
+            const Lignes sansCle = bdd().rawQuery("SELECT id, etat FROM categories WHERE categorie = ? AND idm = ? AND COALESCE(iu, '') IN ('', 'no', '0', 'null') "
+                                                  "ORDER BY id LIMIT 1",
+                                                  {nom, idm});
+            if (!sansCle.isEmpty()) {
+                ici = FusionLignes::Trouvee{sansCle.first().value("id").toLongLong(), sansCle.first().value("etat").toString() == QLatin1String("no")};
+                f.prendreCle(ici->id, cle);
+            }
         }
-        return;
-    }
-    // The registration keeps the server's number and leaves the status alone.
-    const QString idServeur = texteValeur(o.value("id"));
-    if (existe) {
-        bdd().updateRecu("categories", {{"id_enligne", idServeur}}, ou, {nom, idm});
-        donnerCle();
-    } else {
-        bdd().insertRecu("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}, {"iu", cle}}, Conflit::Remplacer);
+        if (!ici) {
+            copie.insert({{"idm", idm}, {"iu", cle}});
+            f.inserer(f.valeurs(copie, {}, {}));
+        } else if (!ici->enAttente) {
+            // A category renamed, deleted or changed here and not sent yet keeps its values.
+            f.mettreAJour(ici->id, copie);
+        }
     }
 }
 
-// One cash-desk label: only added when the merchant's branch lacks it (both variants alike).
-void ecrireLibelle(const QJsonObject& o, AmorcageReferences::Variante)
+// The cash-desk labels: each only added when the merchant's branch lacks it (both variants alike).
+void ecrireLibelles(const QJsonArray& elements, AmorcageReferences::Variante)
 {
-    const QVariant libelle = o.value("libelle").toVariant();
-    const QVariant idm = o.value("idm").toVariant();
-    const QVariant idSuc = o.value("id_suc").toVariant();
-    if (!bdd().rawQuery("SELECT 1 FROM libelle_caisse WHERE libelle = ? AND idm = ? AND id_suc = ? LIMIT 1", {libelle, idm, idSuc}).isEmpty())
-        return;
-    bdd().insert("libelle_caisse",
-                 {{"libelle", libelle}, {"idm", idm}, {"id_suc", idSuc}, {"status", o.value("status").toVariant()}, {"iu", o.value("iu").toVariant()}},
-                 Conflit::Remplacer);
+    for (const QJsonValue& element : elements) {
+        const QJsonObject o = element.toObject();
+        const QVariant libelle = o.value("libelle").toVariant();
+        const QVariant idm = o.value("idm").toVariant();
+        const QVariant idSuc = o.value("id_suc").toVariant();
+        if (!bdd().rawQuery("SELECT 1 FROM libelle_caisse WHERE libelle = ? AND idm = ? AND id_suc = ? LIMIT 1", {libelle, idm, idSuc}).isEmpty())
+            continue;
+        bdd().insertRecu("libelle_caisse",
+                         {{"libelle", libelle}, {"idm", idm}, {"id_suc", idSuc}, {"status", o.value("status").toVariant()}, {"iu", o.value("iu").toVariant()}},
+                         Conflit::Remplacer);
+    }
 }
 
-// One category or cash-desk label of the server written into its table.
-using Ecriture = void (*)(const QJsonObject& element, AmorcageReferences::Variante variante);
+// The categories or cash-desk labels of the server written into their table.
+using Ecriture = void (*)(const QJsonArray& elements, AmorcageReferences::Variante variante);
 
 // Asks the script for the merchant's list (and the branch's, with `avecSuccursale`) and writes
 // every element of the answer's `cleListe` array.
@@ -107,7 +119,7 @@ QCoro::Task<> synchroniser(QWidget* ecranAppelant, AmorcageReferences::Chargemen
             if (!r.jsonValide) throw std::runtime_error(erreurReponse(r).toStdString());
             const QJsonValue liste = r.json.value(cleListe);
             if (r.status() == QLatin1String("success") && liste.isArray()) {
-                for (const QJsonValue& element : liste.toArray()) ecrire(element.toObject(), variante);
+                ecrire(liste.toArray(), variante);
                 snack(ecran, QStringLiteral("Synchronisation terminée avec succès !"));
             } else {
                 snack(ecran, QStringLiteral("Aucune donnée à synchroniser."));
@@ -123,12 +135,12 @@ QCoro::Task<> synchroniser(QWidget* ecranAppelant, AmorcageReferences::Chargemen
 QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecran, Chargement chargement, Variante variante)
 {
     return synchroniser(ecran, chargement, QStringLiteral("/zolt/mob/recuperer_categories.php"), false, QStringLiteral("categories"),
-                        &ecrireCategorie, variante);
+                        &ecrireCategories, variante);
 }
 
 QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QWidget* ecran, Chargement chargement)
 {
     return synchroniser(ecran, chargement, QStringLiteral("/zolt/mob/recuperer_categories100.php"), true, QStringLiteral("libelles"),
-                        &ecrireLibelle, Variante::Connexion);
+                        &ecrireLibelles, Variante::Connexion);
 }
 }

@@ -10,7 +10,10 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,25 +32,36 @@ int fusionnerApprenantsReseau(const QJsonArray& data)
     apprenants_reseau::assurerTable();
     int ecrits = 0;
     bdd().transaction([&](Transaction& t) {
+        // The server's copies, written as sent: a learner found by his key takes them unless he
+        // waits to go up here (a change or a deletion not sent yet keeps its values).
+        FusionLignes f(t.db(), QStringLiteral("apprenants"));
+        const QVariantMap recu{{QStringLiteral("etat"), QStringLiteral("ok")}};
         for (const QJsonValue& v : data) {
             const QJsonObject o = v.toObject();
             for (const char* c : {"code", "idm", "id_suc"})
                 if (o.contains(QLatin1String(c)) && !o.value(QLatin1String(c)).isString() && !o.value(QLatin1String(c)).isNull())
                     throw ErreurEcole(QStringLiteral("la clé ") + QLatin1String(c) + QStringLiteral(" n'est pas un texte"));
-            const QString code = o.value(QStringLiteral("code")).toString(), idm = o.value(QStringLiteral("idm")).toString(),
-                          suc = o.value(QStringLiteral("id_suc")).toString();
-            QVariantMap valeurs;
+            const QString iu = texteValeur(o.value(QStringLiteral("iu"))).trimmed(), code = o.value(QStringLiteral("code")).toString(),
+                          idm = o.value(QStringLiteral("idm")).toString(), suc = o.value(QStringLiteral("id_suc")).toString();
+            // A learner without a key is none a later change could find.
+            if (cleImportAbsente(iu)) continue;
+            QVariantMap serveur;
+            for (const char* c : champsCopies) serveur.insert(QString::fromLatin1(c), FusionLignes::valeurJson(o.value(QLatin1String(c))));
             // A field the server left out (or null) keeps the local value, or the column's default.
-            for (const char* c : champsCopies)
-                if (const QJsonValue x = o.value(QLatin1String(c)); !x.isUndefined() && !x.isNull()) valeurs.insert(QString::fromLatin1(c), x.toVariant());
-            // The learners come from the server: written as already there, so they are not sent back.
-            valeurs.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-            if (t.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, suc}) == 0) {
-                valeurs.insert(QStringLiteral("code"), code);
-                valeurs.insert(QStringLiteral("idm"), idm);
-                valeurs.insert(QStringLiteral("id_suc"), suc);
-                t.insert(QStringLiteral("apprenants"), valeurs, Conflit::Remplacer);
-            }
+            QVariantMap valeurs = f.valeurs(serveur, {}, recu);
+            const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}};
+            // A learner an earlier program left without a key is known by his matricule, which
+            // nobody changes: he takes the server's key, then its copy.
+            if (!code.isEmpty() && !f.chercher(cle))
+                for (const QString& aucune : {QStringLiteral("no"), QString()})
+                    if (const auto sansCle = f.chercher({{QStringLiteral("code"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc},
+                                                         {QStringLiteral("iu"), aucune}})) {
+                        f.prendreCle(sansCle->id, iu);
+                        break;
+                    }
+            valeurs.insert({{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}});
+            if (!code.isEmpty()) valeurs.insert(QStringLiteral("code"), code);
+            f.fusionner(cle, valeurs);
             ++ecrits;
         }
     });
@@ -60,11 +74,19 @@ QCoro::Task<> ApprenantsReseauScreen::envoiApprenants()
     const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
     commencerTravail();
     try {
+        // Only what waits to go up, deletions included: a learner this device did not change since
+        // it took the server's copy, sent again, would put that older copy back over another
+        // device's later change. A table without the upload flag sends every learner.
+        const bool drapeau = DatabaseService::colonnesDe(bdd().db(), QStringLiteral("apprenants")).value_or(QSet<QString>()).contains(QStringLiteral("etat"));
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?") +
+                                                 (drapeau ? QStringLiteral(" AND etat = 'no'") : QString()),
+                                             {idm, idsuc});
         QJsonArray rangs;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?"), {idm, idsuc}))
-            rangs.append(QJsonObject::fromVariantMap(l));
+        for (const auto& l : lignes) rangs.append(QJsonObject::fromVariantMap(l));
         const QString script = QStringLiteral("sync_apprenants.php"), cle = QStringLiteral("apprenants");
         co_await envoyerLignesEcole(script, cle, rangs, idm, idsuc);
+        // The server holds them as sent: marked so, unless changed meanwhile.
+        if (drapeau) bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("apprenants"), lignes); });
         if (moi) BarreMessage::afficher(this, QStringLiteral("Apprenants synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Envoi des apprenants : ") + texteErreurEcole(e));

@@ -7,6 +7,7 @@
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -680,17 +681,28 @@ QCoro::Task<int> EpargneCarteService::exportVersServeur(QString debut, QString f
 {
     refresh();
     co_await gw().init();
+    // Only what waits to go up: a row this device did not change since it took the server's copy
+    // is no change of its own, and sent again it would put that older copy back over another
+    // device's later one. The rows go by the index of the branch's rows waiting to go up.
+    const QString enAttente = QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND etat = 'no'");
+    const QString duJour = QStringLiteral(" AND substr(date_operation, 1, 10) BETWEEN ? AND ?");
+    const Lignes membres = gw().rawQuery(enAttente.arg(tMembres), {_idm, _idSuc});
+    const Lignes cartes = gw().rawQuery(enAttente.arg(tCartes) + duJour, {_idm, _idSuc, debut, fin});
+    const Lignes operations = gw().rawQuery(enAttente.arg(tOperations) + duJour, {_idm, _idSuc, debut, fin});
+    if (membres.isEmpty() && cartes.isEmpty() && operations.isEmpty()) co_return 0;
     auto json = [](const Lignes& l) {
         QJsonArray a;
         for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
         return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
     };
-    const QString membres = json(gw().rawQuery(QStringLiteral("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ?"), {_idm, _idSuc}));
-    const QString cartes = json(gw().rawQuery(QStringLiteral("SELECT * FROM cartes_membres WHERE idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) BETWEEN ? AND ?"),
-                                              {_idm, _idSuc, debut, fin}));
-    const QString operations = json(gw().rawQuery(
-        QStringLiteral("SELECT * FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? AND substr(date_operation, 1, 10) BETWEEN ? AND ?"), {_idm, _idSuc, debut, fin}));
-    const QVariantMap m = co_await _postObjet(QStringLiteral("sync_import"), champsDe("membres", membres, "cartes", cartes, "operations", operations));
+    const QVariantMap m = co_await _postObjet(QStringLiteral("sync_import"),
+                                              champsDe("membres", json(membres), "cartes", json(cartes), "operations", json(operations)));
+    // The server holds them as sent: marked so, unless changed meanwhile (that change goes up next).
+    gw().transaction([&](Transaction& t) {
+        marquerLotEnvoye(t, tMembres, membres);
+        marquerLotEnvoye(t, tCartes, cartes);
+        marquerLotEnvoye(t, tOperations, operations);
+    });
     co_return int(reel(m.value("count")));
 }
 }

@@ -67,7 +67,11 @@ public:
     QCoro::Task<Lignes> getCartesArchivees(QString debut, QString fin, QString recherche);
     QCoro::Task<QStringList> getUsers();
     QCoro::Task<Lignes> getDepensesPeriode(QString debut, QString fin);
+    // The server's members, and its cards and operations of the period, each written as sent over
+    // the row of its key unless that row waits to go up here; the number of rows received.
     QCoro::Task<int> importerDepuisServeur(QString debut, QString fin);
+    // The members, and the cards and operations of the period, that wait to go up, marked sent once
+    // the server took them; the number the server reports (0, and no request, when none waits).
     QCoro::Task<int> exportVersServeur(QString debut, QString fin);
 
     // A new row key: the time in microseconds, always above the previous one of this process.

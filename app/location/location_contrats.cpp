@@ -4,6 +4,8 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/cle_horloge.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -483,9 +485,10 @@ QCoro::Task<Resultat> exporter(QDate debut, QDate fin)
     const QString idm = pref("idm"), suc = pref("idsuc");
     auto& db = DatabaseService::instance();
     co_await db.init();
-    const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM loc_contrats WHERE idm = ? AND id_suc = ? AND date_operation >= ? AND date_operation <= ? "
-                                                     "ORDER BY id"),
-                                      {idm, suc, debut.toString(formatJour), fin.toString(formatJour)});
+    // Only what waits to go up: a contract this device did not change since it took the server's
+    // copy, sent again, would put that older copy back over another device's later change.
+    const Lignes lignes = location_items::aEnvoyer(tContrats, QStringLiteral(" AND date_operation >= ? AND date_operation <= ?"),
+                                                   {idm, suc, debut.toString(formatJour), fin.toString(formatJour)});
     if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun contrat à synchroniser pour cette période")};
     Resultat r = co_await location_items::envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), tContrats, lignes, idm, suc,
                                                         QStringLiteral("Contrats synchronisés avec succès !"));
@@ -494,42 +497,35 @@ QCoro::Task<Resultat> exporter(QDate debut, QDate fin)
 
 void fusionner(const QVariantList& lignes)
 {
-    auto& db = DatabaseService::instance();
     static const QStringList repris = {"numero_contrat", "id_client", "nom_client", "tel", "adresse", "piece_identite", "numero_piece",
                                        "civilite", "type", "id_item", "date_operation", "date_debut", "date_fin_prevue",
                                        "date_retour_reelle", "prix_unitaire", "quantite", "total_prevu", "caution", "montant_paye",
                                        "penalite", "total_final", "statut", "etat_retour", "km_depart", "km_retour", "etat", "status",
                                        "iu_item"};
+    // A contract the server sends without its item's key keeps the one held here.
+    static const QStringList sansCleArticle = [] {
+        QStringList l = repris;
+        l.removeAll(QStringLiteral("iu_item"));
+        return l;
+    }();
     const QString jour = Horloge::maintenant().toString(formatJour);
-    db.transaction([&](Transaction& t) {
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        // The server's copies, written as sent: a contract found by its key takes them unless it
+        // waits to go up here (a payment, an extension, a closing not sent yet keeps its values).
+        FusionLignes contrats(t.db(), tContrats), items(t.db(), tItems);
         for (const QVariant& v : lignes) {
             QVariantMap serveur = v.toMap();
             const QString idm = texte(serveur, "idm"), suc = texte(serveur, "id_suc");
             // The server numbers items in its own store: the contract follows its item by the
             // item's key, to this device's number for it.
             const QString iuItem = texte(serveur, "iu_item");
-            if (!iuItem.isEmpty()) {
-                const Lignes item = t.rawQuery(QStringLiteral("SELECT id FROM loc_items WHERE iu = ? AND idm = ? AND id_suc = ? ORDER BY id DESC LIMIT 1"),
-                                               {iuItem, idm, suc});
-                if (!item.isEmpty()) serveur.insert(QStringLiteral("id_item"), item.first().value(QStringLiteral("id")));
-            }
+            if (!iuItem.isEmpty())
+                if (const auto item = items.chercher({{QStringLiteral("iu"), iuItem}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}}))
+                    serveur.insert(QStringLiteral("id_item"), item->id);
             if (valeurVide(serveur.value(QStringLiteral("date_operation")))) serveur.insert(QStringLiteral("date_operation"), jour);
-            const QVariantList cle{texte(serveur, "iu"), idm, suc};
-            const QString ou = QStringLiteral("COALESCE(iu, '') = ? AND COALESCE(idm, '') = ? AND COALESCE(id_suc, '') = ?");
-            if (t.rawQuery(QStringLiteral("SELECT 1 FROM loc_contrats WHERE ") + ou + QStringLiteral(" LIMIT 1"), cle).isEmpty()) {
-                serveur.remove(QStringLiteral("id"));
-                serveur.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-                t.insert(tContrats, serveur);
-            } else {
-                QVariantMap champs;
-                for (const QString& c : repris) champs.insert(c, serveur.value(c));
-                if (iuItem.isEmpty()) champs.remove(QStringLiteral("iu_item"));
-                champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-                t.update(tContrats, champs, ou, cle);
-            }
+            location_items::fusionnerLigne(contrats, serveur, iuItem.isEmpty() ? sansCleArticle : repris, true);
         }
     });
-    AutoSyncService::instance().notifyWrite(tContrats);
 }
 
 QCoro::Task<Resultat> importer(QDate debut, QDate fin)

@@ -4,8 +4,11 @@
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include "services/transport_api.h"
 #include <QDateTime>
@@ -186,7 +189,28 @@ QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVarian
     const ReponseApi r = co_await ApiHttp::postUnique(script, champs, std::chrono::seconds(10));
     if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
     if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
+    // The server holds them as sent: marked so, each only when none of its columns changed since
+    // it was read (a row edited meanwhile goes with the next export or pass).
+    try {
+        auto& db = DatabaseService::instance();
+        const QSet<QString> colonnes = DatabaseService::colonnesDe(db.db(), table).value_or(QSet<QString>{});
+        db.transaction([&](Transaction& t) {
+            for (const auto& l : lignes) {
+                QVariantList args;
+                const QString inchangee = conditionInchangee(l, colonnes, QStringLiteral("etat_sync"), args);
+                t.execute(QStringLiteral("UPDATE %1 SET etat_sync = 'ok' WHERE etat_sync = 'no' AND %2").arg(identifiant(table), inchangee), args);
+            }
+        });
+    } catch (const SqliteErreur& e) {
+        co_return Resultat{false, messageEchecBase(e, QStringLiteral("Les lignes envoyées restent à envoyer."))};
+    }
     co_return Resultat{true, succes};
+}
+
+QList<QVariantMap> aEnvoyer(const QString& table, const QString& condition, const QVariantList& args)
+{
+    return DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND etat_sync = 'no'%2 ORDER BY id").arg(identifiant(table), condition), args);
 }
 
 QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes)
@@ -215,37 +239,50 @@ QCoro::Task<Resultat> exporter()
     const QString suc = pref("idsuc");
     auto& db = DatabaseService::instance();
     co_await db.init();
-    const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM loc_items WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, suc});
+    // Only what waits to go up: an item this device did not change since it took the server's copy,
+    // sent again, would put that older copy back over another device's later change.
+    const Lignes lignes = aEnvoyer(table, {}, {idm, suc});
     if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun article de location à synchroniser")};
     Resultat r = co_await envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_items.php"), table, lignes, idm, suc,
                                         QStringLiteral("Articles de location synchronisés avec succès !"));
     co_return r;
 }
 
+void fusionnerLigne(FusionLignes& f, QVariantMap serveur, const QStringList& repris, bool absentesVides)
+{
+    const QString iu = texteOuVide(serveur.value(QStringLiteral("iu"))).trimmed();
+    // A row without its key is none a later change could find.
+    if (cleImportAbsente(iu)) return;
+    const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu},
+                                              {QStringLiteral("idm"), texteOuVide(serveur.value(QStringLiteral("idm")))},
+                                              {QStringLiteral("id_suc"), texteOuVide(serveur.value(QStringLiteral("id_suc")))}};
+    const auto trouve = f.chercher(cle);
+    if (!trouve) {
+        // The server's row number belongs to its own store: taken here it could land on another
+        // local row, which the contracts address by that number.
+        serveur.remove(QStringLiteral("id"));
+        for (const auto& [c, valeur] : cle) serveur.insert(c, valeur);
+        f.inserer(f.valeurs(serveur, {}, {{QStringLiteral("etat_sync"), QStringLiteral("ok")}}));
+        return;
+    }
+    // A change or a deletion not sent yet keeps its values.
+    if (trouve->enAttente) return;
+    QVariantMap champs;
+    for (const QString& c : repris)
+        if (f.aColonne(c) && (absentesVides || serveur.contains(c))) champs.insert(c, serveur.value(c));
+    champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
+    f.mettreAJour(trouve->id, champs);
+}
+
 void fusionner(const QVariantList& lignes)
 {
-    auto& db = DatabaseService::instance();
+    // The renter stays as the contracts here left him.
     static const QStringList repris = {"code", "designation", "categorie", "type_tarification", "prix_unitaire",
                                        "caution_defaut", "devise", "etat", "status"};
-    for (const QVariant& v : lignes) {
-        QVariantMap serveur = v.toMap();
-        const QVariantList cle{texteOuVide(serveur.value(QStringLiteral("iu"))), texteOuVide(serveur.value(QStringLiteral("idm"))),
-                               texteOuVide(serveur.value(QStringLiteral("id_suc")))};
-        const QString ou = QStringLiteral("COALESCE(iu, '') = ? AND COALESCE(idm, '') = ? AND COALESCE(id_suc, '') = ?");
-        if (!db.rawQuery(QStringLiteral("SELECT 1 FROM loc_items WHERE ") + ou + QStringLiteral(" LIMIT 1"), cle).isEmpty()) {
-            QVariantMap champs;
-            for (const QString& c : repris)
-                if (serveur.contains(c)) champs.insert(c, serveur.value(c));
-            champs.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-            db.update(table, champs, ou, cle);
-        } else {
-            // The server's row number belongs to its own store: taken here it could land on
-            // another local item, which contracts address by that number.
-            serveur.remove(QStringLiteral("id"));
-            serveur.insert(QStringLiteral("etat_sync"), QStringLiteral("ok"));
-            db.insert(table, serveur);
-        }
-    }
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        FusionLignes f(t.db(), table);
+        for (const QVariant& v : lignes) fusionnerLigne(f, v.toMap(), repris, false);
+    });
 }
 
 QCoro::Task<Resultat> importer()

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
+class FusionLignes;
 
 // The rental items of the branch: read, written and exchanged either on the local table or, when
 // the device works online only, on the server's copy through the transport script.
@@ -55,12 +56,19 @@ struct Resultat {
 QCoro::Task<Resultat> exporter();
 QCoro::Task<Resultat> importer();
 
-// The steps both registers' exchanges share: rows sent up as one JSON list in the field named
-// after the table (with `idm` and `idsuc`, 10 s); rows read back with the fields given (20 s) and
-// merged by the function given.
+// The steps both registers' exchanges share: the branch's rows waiting to go up (`idm`, `id_suc`
+// and the arguments of `condition`, which follows "AND"); those rows sent up as one JSON list in
+// the field named after the table (with `idm` and `idsuc`, 10 s), then marked sent; rows read back
+// with the fields given (20 s) and merged by the function given.
+QList<QVariantMap> aEnvoyer(const QString& table, const QString& condition, const QVariantList& args);
 QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVariantMap> lignes, QString idm, QString suc, QString succes);
 QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes);
-// Merges the server's rows into the local table by their key, merchant and branch.
+// Merges the server's rows into the local table by their key, merchant and branch, each as sent
+// unless the row of its key waits to go up here.
 void fusionner(const QVariantList& lignes);
+// One server row merged into `f`'s table so: a new row without the server's number; over the row
+// of its key, the columns `repris` (with `absentesVides`, those the server's copy leaves out are
+// written empty). A row without a key is left out.
+void fusionnerLigne(FusionLignes& f, QVariantMap serveur, const QStringList& repris, bool absentesVides);
 }
 }

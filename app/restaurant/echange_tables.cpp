@@ -3,6 +3,8 @@
 #include "services/echec_base.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
@@ -108,26 +110,39 @@ QString ecrireTables(const QJsonArray& lignes)
     return QString();
 }
 
-// Writes the received rows one by one, each as sent; the failure's message, empty when all were
-// written.
+// Writes the received rows one by one, each as sent over the waiter of the same key; the failure's
+// message, empty when all were written.
 QString ecrireServeurs(const QJsonArray& lignes)
 {
     try {
+        FusionLignes f(bdd().db(), QStringLiteral("serveurs"));
         for (const auto& v : lignes) {
             const QJsonObject o = v.toObject();
-            const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
-            if (t("nom").trimmed().isEmpty()) continue;
-            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id, etat FROM serveurs WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("nom"), t("idm"), t("id_suc")});
-            if (!l.isEmpty()) {
-                // A waiter changed here that waits to go up keeps his change.
-                if (l.first().value(QStringLiteral("etat")).toString() != QLatin1String("no"))
-                    bdd().updateRecu(QStringLiteral("serveurs"), {{QStringLiteral("status"), t("status")}}, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
-            } else {
-                // A new waiter comes with the server's key, which his next change goes up under.
-                QVariantMap nouveau{{QStringLiteral("nom"), t("nom")}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")},
-                                    {QStringLiteral("status"), t("status")}};
-                if (!t("iu").trimmed().isEmpty()) nouveau.insert(QStringLiteral("iu"), t("iu"));
-                bdd().insertRecu(QStringLiteral("serveurs"), nouveau, Conflit::Remplacer);
+            const auto t = [&](const char* c) { return texteValeur(o.value(QString::fromLatin1(c))); };
+            // A waiter without his key is none a later change could find.
+            if (cleImportAbsente(t("iu").trimmed()) || t("nom").trimmed().isEmpty()) continue;
+            const QString iu = t("iu").trimmed();
+            std::optional<FusionLignes::Trouvee> ici = f.chercher({{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")}});
+            if (!ici) {
+                // A waiter added here has no key before his first upload: one of that name (the
+                // register holds a name once) takes the server's, which his change goes up under.
+                const Lignes sansCle = bdd().rawQuery(QStringLiteral("SELECT id, etat FROM serveurs WHERE nom = ? AND idm = ? AND id_suc = ? "
+                                                                     "AND COALESCE(iu, '') IN ('', 'no', '0', 'null') ORDER BY id LIMIT 1"),
+                                                      {t("nom"), t("idm"), t("id_suc")});
+                if (!sansCle.isEmpty()) {
+                    ici = FusionLignes::Trouvee{sansCle.first().value(QStringLiteral("id")).toLongLong(),
+                                                sansCle.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")};
+                    f.prendreCle(ici->id, iu);
+                }
+            }
+            const QVariantMap copie{{QStringLiteral("nom"), t("nom")}, {QStringLiteral("status"), t("status")}, {QStringLiteral("etat"), QStringLiteral("ok")}};
+            if (!ici) {
+                QVariantMap nouveau = copie;
+                nouveau.insert({{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")}});
+                f.inserer(f.valeurs(nouveau, {}, {}));
+            } else if (!ici->enAttente) {
+                // A waiter renamed or deleted here and not sent yet keeps his change.
+                f.mettreAJour(ici->id, f.valeurs(copie, {}, {}));
             }
         }
     } catch (const std::exception& e) {

@@ -723,12 +723,10 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
         r.push_back(copiees(QStringLiteral("Tables"), QStringLiteral("get_tables"), QStringLiteral("tbl"), Mode::Remplacer,
                             {"nom_tbl", "serveur", "status"}));
         EtapeImport s = etape(QStringLiteral("Serveurs"), QStringLiteral("get_serveurs"), QStringLiteral("serveurs"), Mode::Fusionner);
-        s.cles = QStringList{"nom", "idm", "id_suc"};
-        s.miseAJour = QStringList{"status"};
-        // A waiter met by his name takes the server's status; a new one its key too, which
-        // his next change goes up under.
+        // A waiter is found by his key, never by the name a user may change: he takes the
+        // server's name and status unless a change of his here waits to go up.
         s.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
-            return copier(l, {"status", "iu"}, {"nom", "idm", "id_suc"});
+            return copier(l, {"status"}, {"nom", "iu", "idm", "id_suc"});
         };
         r.push_back(s);
     } else if (isEcoleSector(secteur)) {

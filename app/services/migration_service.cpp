@@ -62,9 +62,11 @@ void MigrationService::migrate(SqliteDb& db, PreferencesStore& prefs)
 
     if (courante >= cible) {
         if (versionTable != courante) writeDbVersion(db, courante);
+        oublierDepart(db);
         journal(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(courante));
         return;
     }
+    noterDepart(db, courante);
 
     journal(QStringLiteral("🚀 Migration de v%1 vers v%2").arg(courante).arg(cible));
     std::vector<Migration*> aFaire;
@@ -108,6 +110,7 @@ void MigrationService::migrate(SqliteDb& db, PreferencesStore& prefs)
 
     const bool ecrit = prefs.setInt(QStringLiteral("database_version"), atteinte);
     writeDbVersion(db, atteinte);
+    if (atteinte == cible) oublierDepart(db);
     DatabaseService::viderCacheColonnes();
     progres().publier(std::nullopt);
     if (!ecrit) throw std::runtime_error("écriture de la préférence database_version impossible");
@@ -130,6 +133,45 @@ int MigrationService::readDbVersion(SqliteDb& db)
         return ok ? v : 0;
     } catch (const std::exception&) {
         return 0;
+    }
+}
+
+namespace {
+const QString cleDepart = QStringLiteral("depart_mise_a_jour");
+}
+
+int MigrationService::versionDeDepart(SqliteDb& db)
+{
+    try {
+        if (!db.tableExiste(QStringLiteral("_zolt_meta"))) return 0;
+        bool ok = false;
+        const int v = db.scalaire(QStringLiteral("SELECT valeur FROM _zolt_meta WHERE cle = ?"), {cleDepart}).toString().trimmed().toInt(&ok);
+        return ok ? v : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void MigrationService::noterDepart(SqliteDb& db, int version)
+{
+    // A run cut short and taken up again began where the first one did: its record stays.
+    try {
+        db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS _zolt_meta (cle TEXT PRIMARY KEY, valeur TEXT)"));
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO _zolt_meta (cle, valeur) VALUES (?, ?)"), {cleDepart, QString::number(version)});
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ Écriture de la version de départ dans la base ignorée : ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void MigrationService::oublierDepart(SqliteDb& db)
+{
+    try {
+        // Read first: an open with nothing to forget takes no write lock.
+        if (db.tableExiste(QStringLiteral("_zolt_meta")) && !db.query(QStringLiteral("SELECT 1 FROM _zolt_meta WHERE cle = ?"), {cleDepart}).isEmpty())
+            db.execute(QStringLiteral("DELETE FROM _zolt_meta WHERE cle = ?"), {cleDepart});
+    } catch (const std::exception&) {
+        // Left behind, it is read by no step until a later run, which takes it up as its own start:
+        // that run began from a version at least as high.
     }
 }
 

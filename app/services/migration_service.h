@@ -96,8 +96,15 @@ public:
                                      const QString& type, const QString& defaut = {});
     static int readDbVersion(SqliteDb& db);
     static void writeDbVersion(SqliteDb& db, int version);
+    // The version the file's upgrade under way began from, as the file itself keeps it while the
+    // upgrade runs (a sign-out removes the preferences, never the file's own record): a run cut
+    // short and taken up again keeps the first start. 0 when the file told no version, neither
+    // its own nor the preference's, at the start.
+    static int versionDeDepart(SqliteDb& db);
 
 private:
+    static void noterDepart(SqliteDb& db, int version);
+    static void oublierDepart(SqliteDb& db);
     std::vector<std::unique_ptr<Migration>> _etapes;
 };
 

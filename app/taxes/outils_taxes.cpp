@@ -2,6 +2,8 @@
 #include "components/barre_message.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/fusion_lignes.h"
+#include "services/sync_mark_util.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QFrame>
@@ -188,16 +190,21 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString question)
 QCoro::Task<int> exporter(Famille f, QString idm)
 {
     co_await bdd().database();
+    // Only what waits to go up, deletions included: a row this device did not change since it took
+    // the server's copy, sent again, would put that older copy back over another device's later
+    // change.
+    const Lignes enAttente = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND etat = 'no' ORDER BY id").arg(f.table), {idm});
+    if (enAttente.isEmpty()) co_return 0;
     QJsonArray lignes;
-    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(f.table), {idm}))
-        lignes.append(QJsonObject::fromVariantMap(l));
-    const int n = int(lignes.size());
+    for (const auto& l : enAttente) lignes.append(QJsonObject::fromVariantMap(l));
     const QString json = QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact));
     const ChampsFormulaire champs = champsDe("action", f.actionLot, "idm", idm, f.champLot, json);
     Cadre cadre;
     cadre.secondes = 60;
     co_await poster(champs, cadre);
-    co_return n;
+    // The server holds them as sent: marked so, unless changed meanwhile (that change goes next).
+    bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, f.table, enAttente); });
+    co_return int(enAttente.size());
 }
 
 QCoro::Task<int> importer(Famille f, QString idm)
@@ -210,24 +217,19 @@ QCoro::Task<int> importer(Famille f, QString idm)
     co_await bdd().database();
     const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
     // Written as received, marked as sent: the server's copy never goes back up over another
-    // device's newer change.
+    // device's newer change. A row is found by its key, which no other row of the table holds; one
+    // changed or deleted here that waits to go up keeps its values.
     co_return bdd().transaction([&](Transaction& t) {
+        FusionLignes fusion(t.db(), f.table);
         int n = 0;
         for (const auto& v : recues) {
             const QVariantMap recue = v.toObject().toVariantMap();
-            if (texte(recue.value(QStringLiteral("iu"))).trimmed().isEmpty()) continue;
+            const QString iu = texte(recue.value(QStringLiteral("iu"))).trimmed();
+            if (iu.isEmpty()) continue;
             QVariantMap l = f.ligne(recue, idm);
+            l.insert(QStringLiteral("iu"), iu);
             l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-            QStringList colonnes, marques;
-            QVariantList valeurs;
-            for (auto it = l.cbegin(); it != l.cend(); ++it) {
-                colonnes << it.key();
-                marques << QStringLiteral("?");
-                valeurs << it.value();
-            }
-            t.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(f.table, colonnes.join(QLatin1Char(',')), marques.join(QLatin1Char(','))),
-                      valeurs);
-            ++n;
+            if (fusion.fusionner({{QStringLiteral("iu"), iu}}, fusion.valeurs(l, {}, {})) != FusionLignes::Issue::EnAttente) ++n;
         }
         return n;
     });

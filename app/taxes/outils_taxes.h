@@ -88,10 +88,11 @@ struct Famille {
     // The row written for a row received (the merchant's own idm is given).
     std::function<QVariantMap(const QVariantMap& recue, const QString& idm)> ligne;
 };
-// Posts every row of the table for the merchant, deleted rows included; returns their number.
+// Posts the merchant's rows of the table waiting to go up, deletions included, and marks them sent;
+// returns their number (0, and no request, when none waits).
 QCoro::Task<int> exporter(Famille f, QString idm);
-// Writes the server's rows in one transaction, replacing rows of the same key; rows without a
-// key are skipped. Returns the number of rows written.
+// Writes the server's rows in one transaction, each as sent over the row of the same key unless
+// that row waits to go up here; rows without a key are skipped. Returns the number of rows taken.
 QCoro::Task<int> importer(Famille f, QString idm);
 }
 }

@@ -53,6 +53,35 @@ TEST_F(Amorcage, CategoriesParMarchand)
     EXPECT_TRUE(f.messages().contains("Synchronisation terminée avec succès !"));
 }
 
+// The categories are found by their key, never by the name a user may change: one renamed on the
+// server takes the new name here, one renamed or deleted here and not sent yet keeps its change,
+// and a name met under another key is another category.
+TEST_F(Amorcage, CategoriesRenommeesDesDeuxCotesTrouveesParLeurCle)
+{
+    const auto ajouter = [](const char* iu, const char* nom, const char* status) {
+        bdd().execute("INSERT INTO categories (categorie, idm, iu, id_enligne, status, etat) VALUES (?, '111', ?, ?, ?, 'ok')", {nom, iu, iu, status});
+    };
+    ajouter("K1", "Boissons", "0");
+    ajouter("K2", "Savons", "0");
+    ajouter("K3", "Farines", "0");
+    ASSERT_EQ(bdd().update("categories", {{"categorie", "Savons ici"}}, "iu = 'K2'"), 1);
+    ASSERT_EQ(bdd().update("categories", {{"status", "1"}}, "iu = 'K3'"), 1);
+    categories({QJsonObject{{"iu", "K1"}, {"status", "0"}, {"categorie", "Boissons fraîches"}, {"idm", "111"}},
+                QJsonObject{{"iu", "K2"}, {"status", "0"}, {"categorie", "Savons du serveur"}, {"idm", "111"}},
+                QJsonObject{{"iu", "K3"}, {"status", "0"}, {"categorie", "Farines"}, {"idm", "111"}},
+                QJsonObject{{"iu", "K4"}, {"status", "0"}, {"categorie", "Savons ici"}, {"idm", "111"}}});
+    attendre(AmorcageReferences::synchroniserCategories(nullptr));
+    const auto cat = [](const char* iu) { return bdd().rawQuery("SELECT * FROM categories WHERE iu = ?", {iu}); };
+    for (const char* iu : {"K1", "K2", "K3", "K4"}) ASSERT_EQ(cat(iu).size(), 1) << iu;
+    EXPECT_EQ(cat("K1").first().value("categorie").toString(), QString::fromUtf8("Boissons fraîches"));
+    EXPECT_EQ(cat("K1").first().value("etat").toString(), "ok");
+    EXPECT_EQ(cat("K2").first().value("categorie").toString(), "Savons ici");
+    EXPECT_EQ(cat("K2").first().value("etat").toString(), "no");
+    EXPECT_EQ(cat("K3").first().value("status").toString(), "1");
+    EXPECT_EQ(cat("K3").first().value("etat").toString(), "no");
+    EXPECT_EQ(cat("K4").first().value("etat").toString(), "ok");
+}
+
 TEST_F(Amorcage, ReponsesParticulieres)
 {
     Fenetre f;

@@ -666,28 +666,44 @@ TEST_F(EcranServeurReseau, TheDetailSheetSaysNoFeeWhenTheBranchHasNoFeeAndTheLea
     EXPECT_EQ(vide->text(), "Aucun frais trouvé");
 }
 
-TEST_F(EcranServeurReseau, TheDownloadMergesByMatriculeAndBranchWithoutSendingTheRowsBack)
+// « Recevoir » finds each learner by his key: one the server changed takes its copy, written as
+// sent, whatever his name here; one renamed or deleted here and not sent yet keeps his change; a
+// learner an earlier program left without a key takes the server's by his matricule.
+TEST_F(EcranServeurReseau, TheDownloadFindsLearnersByTheirKeyAndKeepsAChangeWaitingHere)
 {
-    bdd().insert("apprenants", {{"code", "APR1"}, {"nom", "Double"}, {"prenom", "Jean"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "1"}, {"iu", "D1"}});
-    bdd().update("apprenants", {{"status", "1"}}, "code = 'APR1'");
-    const QList<QJsonObject> serveurLignes{
-        QJsonObject{{"code", "APR1"}, {"idm", idm}, {"id_suc", idsuc}, {"nom", "Tshala"}, {"prenom", "Jean"}, {"status", "0"}, {"iu", "K1"}, {"paye", 10}},
-        QJsonObject{{"code", "NEW1"}, {"idm", idm}, {"id_suc", idsuc}, {"nom", "Nouveau"}, {"prenom", "Ali"}, {"status", "0"}, {"iu", "K2"}}};
-    demo::stockerLignes(serveur(), "apprenants", idm, serveurLignes);
+    const QString cle1 = apprenant("APR1").value("iu").toString(), cle2 = apprenant("APR2").value("iu").toString();
+    semerApprenant("DEL1", "Mbuyi", "Paul");
+    const QString cleDel = apprenant("DEL1").value("iu").toString();
+    bdd().db().execute("UPDATE apprenants SET etat = 'ok'");
+    bdd().db().execute("UPDATE apprenants SET nom = 'Ancien nom' WHERE code = 'APR1'");
+    bdd().db().execute("INSERT INTO apprenants (code, nom, prenom, idm, id_suc, status, iu, etat) VALUES ('OLD1', 'Kabila', 'Ali', ?, ?, '0', 'no', 'ok')",
+                       {idm, idsuc});
+    ASSERT_EQ(bdd().update("apprenants", {{"nom", "Ilunga Changé"}}, "code = 'APR2'"), 1);
+    ASSERT_EQ(bdd().update("apprenants", {{"status", "1"}}, "code = 'DEL1'"), 1);
+    const auto copie = [&](const QString& iu, const QString& code, const QString& nom) {
+        return QJsonObject{{"iu", iu}, {"code", code}, {"idm", idm}, {"id_suc", idsuc}, {"nom", nom}, {"prenom", "Jean"}, {"status", "0"}, {"etat", "no"}};
+    };
+    demo::stockerLignes(serveur(), "apprenants", idm,
+                        {copie(cle1, "APR1", "Tshala Serveur"), copie(cle2, "APR2", "Ilunga Serveur"), copie(cleDel, "DEL1", "Mbuyi"),
+                         copie("K-OLD1", "OLD1", "Kabila Serveur"), copie("K-NEW1", "NEW1", "Nouveau")});
     auto* e = ouvrir<ApprenantsServeurScreen>();
     ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
     attendre(e->recevoirApprenants());
     EXPECT_TRUE(fen->aAffiche("Apprenants importés avec succès !"));
-    // Both local rows of that key are updated and live again; the new one is added.
-    const Lignes apr1 = bdd().rawQuery("SELECT status, etat FROM apprenants WHERE code = 'APR1' AND id_suc = 'S1'");
-    ASSERT_EQ(apr1.size(), 2);
-    for (const auto& l : apr1) {
-        EXPECT_EQ(l.value("status").toString(), "0");
-        EXPECT_EQ(l.value("etat").toString(), "ok");
-    }
-    EXPECT_EQ(apprenant("NEW1").value("nom").toString(), "Nouveau");
-    EXPECT_EQ(apprenant("NEW1").value("etat").toString(), "ok");
+    const auto parCle = [&](const QString& iu) { return bdd().rawQuery("SELECT * FROM apprenants WHERE iu = ?", {iu}); };
+    for (const QString& iu : {cle1, cle2, cleDel, QStringLiteral("K-OLD1"), QStringLiteral("K-NEW1")}) EXPECT_EQ(parCle(iu).size(), 1) << iu.toStdString();
+    EXPECT_EQ(parCle(cle1).value(0).value("nom").toString(), "Tshala Serveur");
+    EXPECT_EQ(parCle(cle1).value(0).value("etat").toString(), "ok");
+    EXPECT_EQ(parCle(cle2).value(0).value("nom").toString(), "Ilunga Changé");
+    EXPECT_EQ(parCle(cle2).value(0).value("etat").toString(), "no");
+    EXPECT_EQ(parCle(cleDel).value(0).value("status").toString(), "1");
+    EXPECT_EQ(parCle(cleDel).value(0).value("etat").toString(), "no");
+    EXPECT_EQ(parCle("K-OLD1").value(0).value("code").toString(), "OLD1");
+    EXPECT_EQ(parCle("K-OLD1").value(0).value("nom").toString(), "Kabila Serveur");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE code = 'OLD1'").toInt(), 1);
+    EXPECT_EQ(parCle("K-NEW1").value(0).value("etat").toString(), "ok");
     EXPECT_TRUE(codesDe(e->listeApprenants()).contains("NEW1"));
+    EXPECT_FALSE(codesDe(e->listeApprenants()).contains("DEL1"));
     EXPECT_FALSE(e->enChargement());
 }
 
@@ -704,7 +720,9 @@ TEST_F(EcranServeurReseau, TheDownloadRefusesWithoutABranchAndTellsAnEmptyAnswer
     EXPECT_TRUE(requetesVers("recuperer_apprenants.php").size() == 1);
 }
 
-TEST_F(EcranServeurReseau, TheUploadSendsEveryRowOfTheBranch)
+// « Envoyer » carries the branch's learners waiting to go up and marks them sent: sent again, a
+// learner this device did not change would put an older copy over another device's change.
+TEST_F(EcranServeurReseau, TheUploadSendsTheBranchsLearnersWaitingToGoUpAndMarksThemSent)
 {
     auto* e = ouvrir<ApprenantsServeurScreen>();
     ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
@@ -713,6 +731,14 @@ TEST_F(EcranServeurReseau, TheUploadSendsEveryRowOfTheBranch)
     const QJsonArray envoyes = QJsonDocument::fromJson(requetesVers("sync_apprenants.php").first().champ("apprenants").toUtf8()).array();
     EXPECT_EQ(envoyes.size(), 3);   // the deleted one included, not the other branch's
     EXPECT_TRUE(fen->aAffiche("Apprenants synchronisés en ligne avec succès !"));
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE id_suc = 'S1' AND etat IS NOT 'ok'").toInt(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT etat FROM apprenants WHERE id_suc = 'S2'").toString(), "no");
+    attendre(e->envoiApprenants());
+    EXPECT_EQ(requetesVers("sync_apprenants.php").size(), 1) << "rien n'attend : rien ne part";
+    ASSERT_EQ(bdd().update("apprenants", {{"nom", "Tshala Changé"}}, "code = 'APR1' AND id_suc = 'S1'"), 1);
+    attendre(e->envoiApprenants());
+    ASSERT_EQ(requetesVers("sync_apprenants.php").size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(requetesVers("sync_apprenants.php").last().champ("apprenants").toUtf8()).array().size(), 1);
 }
 
 // Amounts typed in the serving device's payment dialog and learner form, driven as a user types:

@@ -8,7 +8,10 @@
 #include "abonnes/abonnes_import_export_service.h"
 #include "clients/paiement_abonne.h"
 #include "comptes/amorcage_references.h"
+#include "ecole/apprenants_reseau_screen.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "location/location_contrats.h"
+#include "location/location_items.h"
 #include "pilotage_ecrans.h"
 #include "personnel/personnel_service.h"
 #include "personnel/presences_service.h"
@@ -18,6 +21,8 @@
 #include "serveur_des_autres.h"
 #include "services/auto_sync_service.h"
 #include "services/mirror_service.h"
+#include "taxes/contribuables_taxes_screen.h"
+#include "taxes/outils_taxes.h"
 #include "transport/passagers.h"
 #include "ventes/import_export_ventes.h"
 #include <QApplication>
@@ -57,6 +62,32 @@ void dejaRecue(Banc& b, const QString& table, const QString& iu, const QVariantM
         marques << QStringLiteral("?");
     }
     b.db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(table), cols.join(','), marques.join(',')), v.values());
+}
+
+// A row of this device as it stood before the server's copy `serveur` changed: its key columns
+// (its barcode, for a product found by it) as the server's, every other column it carries another
+// value, a name "Ici …", a number more, the other status.
+QVariantMap differente(const QJsonObject& serveur, bool parCodeBarre = false)
+{
+    QVariantMap l;
+    for (auto it = serveur.constBegin(); it != serveur.constEnd(); ++it) {
+        const QString c = it.key();
+        if (c == QLatin1String("iu") || c == QLatin1String("idm") || c == QLatin1String("id_suc") || c == QLatin1String("etat") ||
+            c == QLatin1String("date_operation"))
+            continue;
+        if (c == QLatin1String("barcode") && parCodeBarre) {
+            l.insert(c, it.value().toString());
+        } else if (c == QLatin1String("status")) {
+            l.insert(c, it.value().toString() == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
+        } else if (c == QLatin1String("qte") && parCodeBarre) {
+            // A product's stock follows its journal: not a column a user changes.
+        } else if (it.value().isDouble()) {
+            l.insert(c, it.value().toDouble() + 100);
+        } else {
+            l.insert(c, QStringLiteral("Ici ") + it.value().toString());
+        }
+    }
+    return l;
 }
 
 // The rows of the key, found through an index of the table that leads with it, else through its
@@ -121,16 +152,30 @@ QList<std::pair<QString, QList<QJsonObject>>> lignesAImporter(Banc& b, int k, co
     return r;
 }
 
-void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur)
+// The tables whose step still finds a row by a name, with that column: the server import's
+// categories (by their name) and the online copy's waiters (by theirs). Their known row keeps the
+// server's name, else each run would add it a second row under its key; every other column
+// differs.
+const QHash<QString, QString>& parNomImport()
+{
+    static const QHash<QString, QString> t{{QStringLiteral("categories"), QStringLiteral("categorie")}};
+    return t;
+}
+const QHash<QString, QString>& parNomMiroir()
+{
+    static const QHash<QString, QString> t{{QStringLiteral("serveurs"), QStringLiteral("nom")}};
+    return t;
+}
+
+void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur, const QHash<QString, QString>& parNom = parNomImport())
 {
     for (const auto& [table, lignes] : lignesAImporter(b, k, secteur)) {
         demo::stockerLignes(*autres->serveur, table, b.idm, lignes);
-        const QJsonObject connue = lignes.last();
-        QVariantMap champs;
-        // The row as this device received it earlier: its key columns as the server's, the rest older.
-        for (const char* c : {"categorie", "nom", "barcode", "produit"})
-            if (connue.contains(QString::fromLatin1(c))) champs.insert(QString::fromLatin1(c), connue.value(QString::fromLatin1(c)).toString());
-        dejaRecue(b, table, connue.value("iu").toString(), champs);
+        // The row as this device received it earlier: its key columns as the server's, every
+        // column a user can change (its name among them) as it stood before the server's change.
+        QVariantMap ici = differente(lignes.last(), table == QLatin1String("produits"));
+        if (const QString nom = parNom.value(table); !nom.isEmpty()) ici.insert(nom, lignes.last().value(nom).toString());
+        dejaRecue(b, table, lignes.last().value("iu").toString(), ici);
     }
 }
 
@@ -218,11 +263,22 @@ QJsonObject succes(const char* cle, const QJsonArray& lignes) { return QJsonObje
 QString neuve(int k, const char* prefixe) { return QStringLiteral("%1N%2").arg(QLatin1String(prefixe)).arg(k); }
 QString connue(int k, const char* prefixe) { return QStringLiteral("%1V%2").arg(QLatin1String(prefixe)).arg(k); }
 
-// Both rows of run k are here once the road ran.
+// Both rows of run k are here once the road ran, each once.
 void deuxRecues(Banc& b, const char* table, const char* prefixe, int k)
 {
     EXPECT_EQ(nombreDe(b, QString::fromLatin1(table), neuve(k, prefixe)), 1) << table;
     EXPECT_EQ(nombreDe(b, QString::fromLatin1(table), connue(k, prefixe)), 1) << table;
+}
+
+// The row this device held under the known key of run k, which differed from the server's copy in
+// every column a user can change, took the server's value of `colonne`: it was found by its key.
+void priseParSaCle(Banc& b, const char* table, const char* prefixe, int k, const char* colonne, const QString& attendue)
+{
+    EXPECT_EQ(b.db.scalaire(QStringLiteral("SELECT %1 FROM %2 WHERE iu = ?").arg(identifiant(QString::fromLatin1(colonne)), identifiant(QString::fromLatin1(table))),
+                            {connue(k, prefixe)})
+                  .toString(),
+              attendue)
+        << table;
 }
 }
 
@@ -245,7 +301,7 @@ std::vector<Route> routesReceptions()
                      },
                      semerBranche,
                      [autres](Banc& b, int k) {
-                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"));
+                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"), parNomMiroir());
                          b.prefs.remove("mirror_last_ms");
                      },
                      [autres](Banc& b, int k) {
@@ -268,10 +324,11 @@ std::vector<Route> routesReceptions()
             return succes("categories", {QJsonObject{{"id", 10 + k}, {"iu", neuve(k, "CAT")}, {"categorie", "Neuve " + neuve(k, "CAT")}, {"status", "0"}, {"idm", b.idm}, {"etat", "no"}},
                                          QJsonObject{{"id", 20 + k}, {"iu", connue(k, "CAT")}, {"categorie", "Connue " + connue(k, "CAT")}, {"status", "1"}, {"idm", b.idm}, {"etat", "no"}}});
         },
-        [](Banc& b, int k) { dejaRecue(b, "categories", connue(k, "CAT"), {{"categorie", "Connue " + connue(k, "CAT")}}); },
+        [](Banc& b, int k) { dejaRecue(b, "categories", connue(k, "CAT"), {{"categorie", "Ici " + connue(k, "CAT")}, {"status", "0"}}); },
         [](Banc& b, int k) {
             Attente::attendre(AmorcageReferences::synchroniserCategories(nullptr));
             deuxRecues(b, "categories", "CAT", k);
+            priseParSaCle(b, "categories", "CAT", k, "categorie", "Connue " + connue(k, "CAT"));
         },
         "comptes/amorcage_references.cpp"));
 
@@ -303,10 +360,11 @@ std::vector<Route> routesReceptions()
         [](Banc& b, int k) {
             return succes("data", {envoyee(b, neuve(k, "TB"), {{"nom_tbl", "Terrasse"}, {"serveur", "no"}}), envoyee(b, connue(k, "TB"), {{"nom_tbl", "Salon"}, {"status", "1"}})});
         },
-        [](Banc& b, int k) { dejaRecue(b, "tbl", connue(k, "TB"), {{"nom_tbl", "Salon"}}); },
+        [](Banc& b, int k) { dejaRecue(b, "tbl", connue(k, "TB"), {{"nom_tbl", "Ici Salon"}, {"status", "0"}}); },
         [](Banc& b, int k) {
             Attente::attendre(restaurant::recevoirTables());
             deuxRecues(b, "tbl", "TB", k);
+            priseParSaCle(b, "tbl", "TB", k, "nom_tbl", "Salon");
         },
         "restaurant/echange_tables.cpp"));
     r.push_back(routeForcee(
@@ -315,10 +373,11 @@ std::vector<Route> routesReceptions()
             return succes("serveurs", {envoyee(b, neuve(k, "SE"), {{"nom", "Awa " + neuve(k, "SE")}}),
                                        envoyee(b, connue(k, "SE"), {{"nom", "Jean " + connue(k, "SE")}, {"status", "1"}})});
         },
-        [](Banc& b, int k) { dejaRecue(b, "serveurs", connue(k, "SE"), {{"nom", "Jean " + connue(k, "SE")}}); },
+        [](Banc& b, int k) { dejaRecue(b, "serveurs", connue(k, "SE"), {{"nom", "Ici Jean " + connue(k, "SE")}, {"status", "0"}}); },
         [](Banc& b, int k) {
             Attente::attendre(restaurant::recevoirServeurs());
             deuxRecues(b, "serveurs", "SE", k);
+            priseParSaCle(b, "serveurs", "SE", k, "nom", "Jean " + connue(k, "SE"));
         },
         "restaurant/echange_tables.cpp"));
 
@@ -328,10 +387,11 @@ std::vector<Route> routesReceptions()
         [](Banc& b, int k) {
             return succes("travailleurs", {envoyee(b, neuve(k, "TR"), {{"nom", "Amani"}, {"salaire", 200}}), envoyee(b, connue(k, "TR"), {{"nom", "Baraka"}, {"salaire", 250}})});
         },
-        [](Banc& b, int k) { dejaRecue(b, "travailleurs", connue(k, "TR"), {{"nom", "Baraka"}}); },
+        [](Banc& b, int k) { dejaRecue(b, "travailleurs", connue(k, "TR"), {{"nom", "Ici Baraka"}, {"salaire", 100}}); },
         [](Banc& b, int k) {
             Attente::attendre(personnel::recevoirTravailleurs());
             deuxRecues(b, "travailleurs", "TR", k);
+            priseParSaCle(b, "travailleurs", "TR", k, "nom", "Baraka");
         },
         "personnel/personnel_service.cpp"));
     {
@@ -343,7 +403,7 @@ std::vector<Route> routesReceptions()
                          demo::stockerLignes(*autres->serveur, "presences_travailleur", b.idm,
                                              {envoyee(b, neuve(k, "PT"), {{"iu_travailleur", "TR1"}, {"date_presence", "2026-12-18"}}),
                                               envoyee(b, connue(k, "PT"), {{"iu_travailleur", "TR1"}, {"date_presence", "2026-12-17"}, {"status", "1"}})});
-                         dejaRecue(b, "presences_travailleur", connue(k, "PT"), {{"iu_travailleur", "TR1"}, {"date_presence", "2026-12-17"}});
+                         dejaRecue(b, "presences_travailleur", connue(k, "PT"), {{"iu_travailleur", "TR2"}, {"date_presence", "2026-12-16"}});
                      },
                      [autres](Banc& b, int k) {
                          Attente::attendre(personnel::importerPresences(b.idm, b.idsuc, "2026-12-01", "2026-12-31"));
@@ -366,6 +426,7 @@ std::vector<Route> routesReceptions()
         [](Banc& b, int k) {
             Attente::attendre(EpargneCarteService::instance().importerDepuisServeur("2026-12-01", "2026-12-31"));
             deuxRecues(b, "membres_epargnes_cartes", "MC", k);
+            priseParSaCle(b, "membres_epargnes_cartes", "MC", k, "nom", "Lea");
         },
         "epargne_carte/epargne_carte_service.cpp"));
 
@@ -381,6 +442,7 @@ std::vector<Route> routesReceptions()
             PaiementAbonneScreen ecran(QStringLiteral("Client 1"), QStringLiteral("CL1"), QString());
             Attente::attendre(ecran.synchroniserPrestationsAbonnes());
             deuxRecues(b, "prestations_abonnes", "PR", k);
+            priseParSaCle(b, "prestations_abonnes", "PR", k, "description", "Pantalon");
         },
         "clients/paiement_abonne.cpp"));
 
@@ -395,6 +457,7 @@ std::vector<Route> routesReceptions()
             PassagersPage ecran;
             Attente::attendre(ecran._recevoirPassagersAvecDates(QDate(2026, 12, 1), QDate(2026, 12, 31)));
             deuxRecues(b, "passagers", "PS", k);
+            priseParSaCle(b, "passagers", "PS", k, "nom", "Baraka");
         },
         "transport/passagers.cpp"));
 
@@ -418,10 +481,79 @@ std::vector<Route> routesReceptions()
                      [autres](Banc& b, int k) {
                          Attente::attendre(AbonnesService::importAll(nullptr, QDate(2026, 12, 1), QDate(2026, 12, 31)));
                          deuxRecues(b, "abonnes_service", "AB", k);
+                         priseParSaCle(b, "abonnes_service", "AB", k, "nom", "Tshala");
                          if (k == 2) autres->arreter();
                      },
                      /* passeDEnvoi */ false, /* recoit */ true, {"abonnes/abonnes_import_export_service.cpp"}});
     }
+
+    // « Recevoir » of the learners screens of a school's local network.
+    r.push_back(routeForcee(
+        "apprenants_reseau_reception", [](Banc& b) { b.prefs.setString("secteur", "ECOLE"); }, "/zolt/mob/recuperer_apprenants.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "AP"), {{"code", "M" + neuve(k, "AP")}, {"nom", "Amani"}, {"prenom", "Eve"}}),
+                                   envoyee(b, connue(k, "AP"), {{"code", "M" + connue(k, "AP")}, {"nom", "Baraka"}, {"prenom", "Jo"}})});
+        },
+        [](Banc& b, int k) {
+            dejaRecue(b, "apprenants", connue(k, "AP"), {{"code", "M" + connue(k, "AP")}, {"nom", "Ici Baraka"}, {"prenom", "Ici Jo"}, {"status", "1"}});
+        },
+        [](Banc& b, int k) {
+            ApprenantsServeurScreen ecran;
+            EXPECT_TRUE(Attente::attendreQue([&] { return ecran.chargements() > 0; }));
+            Attente::attendre(ecran.recevoirApprenants());
+            deuxRecues(b, "apprenants", "AP", k);
+            priseParSaCle(b, "apprenants", "AP", k, "nom", "Baraka");
+        },
+        "ecole/echange_reseau_ecole.cpp"));
+
+    // The rental items' and contracts' « Importer ».
+    r.push_back(routeForcee(
+        "location_articles_reception", [](Banc& b) { b.prefs.setString("secteur", "TRANSPORT ET LOGISTIQUE"); }, "/zolt/mob/recuperer_loc_items.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "LI"), {{"designation", "Camion"}, {"prix_unitaire", 100}, {"etat", "DISPONIBLE"}}),
+                                   envoyee(b, connue(k, "LI"), {{"designation", "Tente"}, {"prix_unitaire", 20}, {"etat", "LOUE"}})});
+        },
+        [](Banc& b, int k) {
+            dejaRecue(b, "loc_items", connue(k, "LI"), {{"designation", "Ici Tente"}, {"prix_unitaire", 120}, {"etat", "DISPONIBLE"}, {"status", "1"}});
+        },
+        [](Banc& b, int k) {
+            EXPECT_TRUE(Attente::attendre(location_items::importer()).succes);
+            deuxRecues(b, "loc_items", "LI", k);
+            priseParSaCle(b, "loc_items", "LI", k, "designation", "Tente");
+        },
+        "location/location_items.cpp"));
+    r.push_back(routeForcee(
+        "location_contrats_reception", [](Banc& b) { b.prefs.setString("secteur", "TRANSPORT ET LOGISTIQUE"); }, "/zolt/mob/recuperer_loc_contrats.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "LC"), {{"nom_client", "Mado"}, {"statut", "en_cours"}, {"montant_paye", 10}}),
+                                   envoyee(b, connue(k, "LC"), {{"nom_client", "Kito"}, {"statut", "termine"}, {"montant_paye", 30}})});
+        },
+        [](Banc& b, int k) {
+            dejaRecue(b, "loc_contrats", connue(k, "LC"), {{"nom_client", "Ici Kito"}, {"statut", "en_cours"}, {"montant_paye", 5}, {"status", "1"}});
+        },
+        [](Banc& b, int k) {
+            EXPECT_TRUE(Attente::attendre(location_contrats::importer(QDate(2026, 12, 1), QDate(2026, 12, 31))).succes);
+            deuxRecues(b, "loc_contrats", "LC", k);
+            priseParSaCle(b, "loc_contrats", "LC", k, "nom_client", "Kito");
+        },
+        "location/location_contrats.cpp"));
+
+    // The taxpayers' import of the tax collection.
+    r.push_back(routeForcee(
+        "taxes_contribuables_reception", [](Banc& b) { b.prefs.setString("secteur", "COLLECTE DES TAXES / PAIEMENTS"); }, QString::fromLatin1("/zolt/mob/api_taxes_mobile.php"),
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "TX"), {{"nom_contribuable", "Amani"}, {"code_contribuable", "C1"}, {"telephone", "0810"}}),
+                                   envoyee(b, connue(k, "TX"), {{"nom_contribuable", "Baraka"}, {"code_contribuable", "C2"}, {"telephone", "0820"}})});
+        },
+        [](Banc& b, int k) {
+            dejaRecue(b, "contribuables", connue(k, "TX"), {{"nom_contribuable", "Ici Baraka"}, {"code_contribuable", "Ici C2"}, {"telephone", "0999"}, {"status", "1"}});
+        },
+        [](Banc& b, int k) {
+            EXPECT_EQ(Attente::attendre(taxes::importer(ContribuablesTaxesScreen::famille(), b.idm)), 2);
+            deuxRecues(b, "contribuables", "TX", k);
+            priseParSaCle(b, "contribuables", "TX", k, "nom_contribuable", "Baraka");
+        },
+        "taxes/outils_taxes.cpp"));
     return r;
 }
 }

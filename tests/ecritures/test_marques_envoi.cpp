@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -300,46 +301,125 @@ INSTANTIATE_TEST_SUITE_P(Essais, ConstatDesMarques, ::testing::ValuesIn(routesEs
 
 // ---- Every receiving road is in the table ---------------------------------------------------
 
-// The program's sources that write rows received from the server, as their paths from `app/`: each
-// calls a receiving write (`insertRecu`, `updateRecu`) or merges through `FusionLignes` or
-// `EcritureDirecte`. The files that define those writes are not among them.
-QSet<QString> sourcesQuiRecoivent(const QString& racine)
+// How a source of the program writes rows received from a server or a peer: through the receiving
+// calls, or by statements and values of its own that write a synchronised row as sent (its upload
+// flag "ok" beside other values: the server's copy). A mark of what was sent (the flag alone,
+// `UPDATE … SET etat = 'ok' WHERE …`, a map of the flag alone) is not one: it writes none of the
+// server's values.
+struct EcrituresRecues {
+    QSet<QString> parAppel;
+    QSet<QString> parValeurs;
+};
+
+// The program's sources that write rows received, as their paths from `app/`. The files that define
+// the receiving calls are not among them.
+EcrituresRecues sourcesQuiRecoivent(const QString& racine)
 {
-    static const QRegularExpression reception(QStringLiteral(R"(\b(?:insertRecu|updateRecu)\s*\(|\b(?:FusionLignes|EcritureDirecte)\s+[A-Za-z_]\w*\s*[({;]|optional<\s*EcritureDirecte\s*>)"));
+    static const QRegularExpression appel(QStringLiteral(R"(\b(?:insertRecu|updateRecu)\s*\(|\b(?:FusionLignes|EcritureDirecte)\s+[A-Za-z_]\w*\s*[({;]|optional<\s*EcritureDirecte\s*>)"));
+    // The flag columns of the synchronised tables, and the flag named through a variable.
+    QSet<QString> drapeaux{QStringLiteral("status_sync")};
+    for (const SyncSpec& sp : SyncRegistry::specs()) drapeaux.insert(QString::fromUtf8(sp.etatCol));
+    const QString d = QStringLiteral("(?:%1)").arg(QStringList(drapeaux.cbegin(), drapeaux.cend()).join(QLatin1Char('|')));
+    const QString ok = QStringLiteral(R"((?:QStringLiteral\()?"ok")");
+    static const QRegularExpression marqueSeule(QStringLiteral(R"(\{\s*\{\s*(?:QStringLiteral\()?"%1"\)?\s*,\s*%2\)?\s*\}\s*\})").arg(d, ok));
+    const QList<QRegularExpression> valeurs{
+        // SET …, flag = 'ok' / SET flag = 'ok', … (the flag as a placeholder of the statement's text too)
+        QRegularExpression(QStringLiteral(R"(\bSET\s+[^"]*?,\s*(?:%1|%\d)\s*=\s*'ok'|\bSET\s+(?:%1|%\d)\s*=\s*'ok'\s*,)").arg(d)),
+        // INSERT … VALUES (…, 'ok')
+        QRegularExpression(QStringLiteral(R"(\bINSERT\b[^"]*\bVALUES\s*\([^"]*'ok')")),
+        // {"etat", "ok"} beside other values, insert("etat", "ok")
+        QRegularExpression(QStringLiteral(R"("%1"\)?\s*,\s*%2)").arg(d, ok)),
+        // insert(drapeau, "ok"), insert(*f.drapeau(), "ok")
+        QRegularExpression(QStringLiteral(R"(\.insert\(\s*[^,;()]*?(?:[dD]rapeau\w*(?:\(\))?|\*d)\s*,\s*%1)").arg(ok)),
+    };
     static const QSet<QString> definitions{QStringLiteral("services/database_service.cpp"), QStringLiteral("services/fusion_lignes.cpp"),
-                                           QStringLiteral("services/ecriture_directe.cpp"), QStringLiteral("services/receptions_notees.cpp")};
+                                           QStringLiteral("services/ecriture_directe.cpp"), QStringLiteral("services/receptions_notees.cpp"),
+                                           QStringLiteral("services/sync_mark_util.cpp")};
     const QDir app(racine + QStringLiteral("/app"));
-    QSet<QString> r;
+    EcrituresRecues r;
     QDirIterator it(app.path(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         const QString chemin = app.relativeFilePath(f.fileName());
         if (definitions.contains(chemin) || !f.open(QIODevice::ReadOnly)) continue;
-        if (reception.match(QString::fromUtf8(f.readAll())).hasMatch()) r.insert(chemin);
+        const QString texte = QString::fromUtf8(f.readAll());
+        if (appel.match(texte).hasMatch()) r.parAppel.insert(chemin);
+        const QString sansMarques = QString(texte).remove(marqueSeule);
+        for (const QRegularExpression& v : valeurs)
+            if (v.match(sansMarques).hasMatch()) r.parValeurs.insert(chemin);
     }
     return r;
 }
 
+// Sources that write what they receive with statements of their own and whose roads the table does
+// not hold yet, each with what it receives: the next to move onto the receiving calls, with a road
+// of their own here. The list holds exactly them: a source that no longer writes so, or whose road
+// the table holds, leaves it; a new one fails the census.
+const QMap<QString, QString>& receptionsSansRoute()
+{
+    static const QMap<QString, QString> l{
+        {QStringLiteral("abonnes/zones_abonnes_screen.cpp"), QStringLiteral("les zones et leur numéro du serveur après leur envoi")},
+        {QStringLiteral("catalogue/produits_screen.cpp"), QStringLiteral("la suppression en ligne d'un produit, écrite comme le serveur la tient")},
+        {QStringLiteral("change/devises.cpp"), QStringLiteral("l'import des devises")},
+        {QStringLiteral("change/journal_caisse.cpp"), QStringLiteral("l'import du journal de caisse")},
+        {QStringLiteral("change/operations_change.cpp"), QStringLiteral("l'import des opérations de change")},
+        {QStringLiteral("ecole/apprenants_reseau_backend.cpp"), QStringLiteral("le paiement qu'un appareil client garde tel que l'appareil serveur l'a écrit")},
+        {QStringLiteral("mobile_money/resaux_echanges.cpp"), QStringLiteral("l'import des opérations mobile money")},
+        {QStringLiteral("transport/registres_transport.cpp"), QStringLiteral("l'import des registres du transport")},
+    };
+    return l;
+}
+
 // A road that writes what it receives and is not in the table leaves the source it runs named by no
-// road: the census would never run it. So every source that writes received rows is named by a
-// receiving road of the table, whose run the census checks (it runs that source, and leaves every
-// row it received marked as sent).
+// road: the census would never run it. So every source that writes received rows, by the receiving
+// calls or by statements of its own, is named by a receiving road of the table, whose run the
+// census checks (it runs that source, and leaves every row it received marked as sent).
 TEST(RecensementDesReceptions, ChaqueSourceQuiEcritDesLignesRecuesEstNommeeParUneRouteDeReception)
 {
     QString racine = qEnvironmentVariable("ZOLT_SOURCES");
     if (racine.isEmpty()) racine = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-    const QSet<QString> sources = sourcesQuiRecoivent(racine);
-    ASSERT_TRUE(sources.contains(QStringLiteral("services/refs_pull_service.cpp"))) << "sources introuvables sous " << racine.toStdString();
+    const EcrituresRecues trouvees = sourcesQuiRecoivent(racine);
+    ASSERT_TRUE(trouvees.parAppel.contains(QStringLiteral("services/refs_pull_service.cpp"))) << "sources introuvables sous " << racine.toStdString();
     QSet<QString> nommees;
     for (const Route& r : toutesLesRoutes())
         if (r.ecritCeQuIlRecoit())
             for (const QString& s : r.sources) nommees.insert(s);
-    QStringList orphelines;
-    for (const QString& s : sources)
-        if (!nommees.contains(s)) orphelines << s;
+    QStringList orphelines, plusAttendues;
+    for (const QString& s : trouvees.parAppel + trouvees.parValeurs)
+        if (!nommees.contains(s) && !receptionsSansRoute().contains(s)) orphelines << s;
+    for (auto it = receptionsSansRoute().cbegin(); it != receptionsSansRoute().cend(); ++it)
+        if (nommees.contains(it.key()) || !(trouvees.parAppel + trouvees.parValeurs).contains(it.key())) plusAttendues << it.key();
     orphelines.sort();
     EXPECT_TRUE(orphelines.isEmpty()) << "sources qui écrivent des lignes reçues sans route de réception au recensement :\n"
                                       << orphelines.join('\n').toStdString();
+    EXPECT_TRUE(plusAttendues.isEmpty()) << "sources de la liste d'attente qui ont désormais leur route, ou n'écrivent plus ainsi :\n"
+                                         << plusAttendues.join('\n').toStdString();
+}
+
+// The census sees a receiving write by what it writes: a source that writes the server's copy as
+// sent with a statement or values of its own is found as surely as one that calls the receiving
+// writes, and a mark of what was sent is not taken for one.
+TEST(RecensementDesReceptions, UneEcritureRecueEstTrouveeParCeQuElleEcritQuelQueSoitLAppel)
+{
+    QTemporaryDir d;
+    ASSERT_TRUE(QDir().mkpath(d.path() + QStringLiteral("/app/essai")));
+    const QList<std::pair<const char*, const char*>> sources{
+        {"sql.cpp", R"s(t.execute(QStringLiteral("INSERT OR REPLACE INTO taxes (nom, iu, etat) VALUES (?, ?, 'ok')"), v);)s"},
+        {"valeurs.cpp", R"s(l.insert(QStringLiteral("etat_sync"), QStringLiteral("ok")); t.insert(table, l);)s"},
+        {"maj.cpp", R"s(db.execute("UPDATE tbl SET nom = ?, etat = 'ok' WHERE iu = ?", {n, iu});)s"},
+        {"drapeau.cpp", R"s(recu.insert(e.drapeauEnvoi, QStringLiteral("ok")); t.insert(e.table, recu);)s"},
+        {"appel.cpp", R"s(bdd().insertRecu("serveurs", v);)s"},
+        {"marque.cpp", R"s(db.execute("UPDATE tbl SET etat = 'ok' WHERE id = ?", {id}); bdd().update(t, {{QStringLiteral("etat"), QStringLiteral("ok")}}, w, a);)s"},
+        {"lecture.cpp", R"s(db.query("SELECT SUM(qte) FILTER (WHERE etat = 'ok') FROM ventes");)s"},
+    };
+    for (const auto& [nom, texte] : sources) {
+        QFile f(d.path() + QStringLiteral("/app/essai/") + QString::fromLatin1(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+    }
+    const EcrituresRecues r = sourcesQuiRecoivent(d.path());
+    EXPECT_EQ(r.parAppel, (QSet<QString>{"essai/appel.cpp"}));
+    EXPECT_EQ(r.parValeurs, (QSet<QString>{"essai/sql.cpp", "essai/valeurs.cpp", "essai/maj.cpp", "essai/drapeau.cpp"}));
 }
 }
 }

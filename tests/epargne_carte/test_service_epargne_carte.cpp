@@ -256,15 +256,24 @@ TEST_F(ServeurEpargneCarte, ImportingAPeriodTwiceNeverDoublesTheBooks)
         EXPECT_EQ(requete(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE etat IS NOT 'ok'").arg(table)).value(0).value("n").toInt(), 0) << table;
 }
 
-TEST_F(ServeurEpargneCarte, ExportingSendsThePeriodsRowsAndReturnsTheServersCount)
+// The export sends what waits to go up and marks it sent: sent again, a copy this device did not
+// change would put it back over another device's later change.
+TEST_F(ServeurEpargneCarte, ExportingSendsTheRowsWaitingToGoUpAndMarksThemSent)
 {
     enLigne(false);
     const QString c = membreEtCarte();
     depot(c, 2);
+    serveur().garderRequetes(20);
     EXPECT_EQ(attendre(svc().exportVersServeur("2026-12-01", "2026-12-31")), 4);
     EXPECT_EQ(demo::epargne_carte::lignes(serveur(), "operations_epargne_carte", "M1").size(), 2);
-    EXPECT_EQ(attendre(svc().exportVersServeur("2026-12-01", "2026-12-31")), 4);
-    EXPECT_EQ(demo::epargne_carte::lignes(serveur(), "operations_epargne_carte", "M1").size(), 2);
+    for (const char* table : {"membres_epargnes_cartes", "cartes_membres", "operations_epargne_carte"})
+        EXPECT_EQ(requete(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE etat IS NOT 'ok'").arg(table)).value(0).value("n").toInt(), 0) << table;
+    const qsizetype envois = serveur().requetesVers(EpargneCarteService::script).size();
+    EXPECT_EQ(attendre(svc().exportVersServeur("2026-12-01", "2026-12-31")), 0);
+    EXPECT_EQ(serveur().requetesVers(EpargneCarteService::script).size(), envois) << "rien n'attend : rien ne part";
+    attendre(svc().updateMembre(requete("SELECT iu FROM membres_epargnes_cartes").value(0).value("iu").toString(), {{"nom", "Kasa Changé"}}));
+    EXPECT_EQ(attendre(svc().exportVersServeur("2026-12-01", "2026-12-31")), 1);
+    EXPECT_EQ(demo::epargne_carte::lignes(serveur(), "membres_epargnes_cartes", "M1").value(0).value("nom").toString(), "Kasa Changé");
 }
 
 TEST(CleEpargneCarte, KeysAreSixteenDigitsAndAlwaysRise)

@@ -5,6 +5,7 @@
 // and the other device then hold them, and nothing more goes up; a file a later program already
 // opened sends nothing again.
 #include "appareils_de_test.h"
+#include "comptes/logout_service.h"
 #include "fixture.h"
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
@@ -81,8 +82,10 @@ protected:
         if (nouveau) preferences();
     }
     // Device A's file as the program of `version` left it, with its rows as that program wrote them
-    // and marked sent; then opened by this program.
-    void fichierDeLaVersion(int version, const QList<Rangee>& rangees)
+    // and marked sent; then opened by this program. `deconnecte`: that program's sign-out ran before
+    // the upgrade, which removed the preferences but the device's own (the schema version among
+    // them); the user signs in again once this program opened the file.
+    void fichierDeLaVersion(int version, const QList<Rangee>& rangees, bool deconnecte = false)
     {
         appareils->passerA(QStringLiteral("A"));
         programmeDeLaVersion(version);
@@ -100,7 +103,12 @@ protected:
             }
             bdd().db().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(r.table), cols.join(','), marques.join(',')), v.values());
         }
+        if (deconnecte) {
+            ASSERT_TRUE(prefs().garderSeulement(LogoutService::clesConservees()));
+            ASSERT_FALSE(prefs().getInt("database_version").has_value());
+        }
         sur(QStringLiteral("A"));
+        if (deconnecte) preferences();
         ASSERT_EQ(MigrationService::readDbVersion(bdd().db()), MigrationService().versionCible());
     }
     // The background pass of the current device; the keys it sent.
@@ -170,4 +178,37 @@ TEST_F(MiseAJourEnvoisHopital, UnFichierDUneVersionQuiMarqueNeRenvoieRien)
     EXPECT_EQ(passe(), QStringList());
     for (const Rangee& r : commeLaisseesParLaVersionPrecedente())
         EXPECT_EQ(valeur(r.table, r.valeurs.value("iu").toString(), drapeauDe(r.table)), "ok") << r.valeurs.value("iu").toString().toStdString();
+}
+
+// Signed out before the upgrade, a file of the previous release still sends what that release
+// left unmarked: the version it came from is the file's own.
+TEST_F(MiseAJourEnvoisHopital, UnFichierDeconnecteDeLaVersionPrecedenteEnvoieEncoreSesAdmissions)
+{
+    for (const Rangee& r : commeEnvoyees()) demo::stockerLignes(serveur(), r.table, "M1", {QJsonObject::fromVariantMap(r.valeurs)});
+    fichierDeLaVersion(83, commeLaisseesParLaVersionPrecedente(), true);
+    EXPECT_EQ(passe(), (QStringList{"LT1", "PA1", "PA3", "SO1"}));
+    EXPECT_EQ(auServeur("patients", "PA1", "code_lit"), "L1");
+    EXPECT_EQ(passe(), QStringList());
+}
+
+// A file signed out before the upgrade by a program that already marked its writes holds nothing
+// unsent: the upgrade sends none of its rows, which would go back over a patient another device
+// changed meanwhile; the next download brings that change here.
+TEST_F(MiseAJourEnvoisHopital, UnFichierDeconnecteDUneVersionQuiMarqueNeDefaitPasLeChangementDUnAutreAppareil)
+{
+    // A sent its admissions, deletion and discharge long ago: the server and B hold them.
+    for (const Rangee& r : commeLaisseesParLaVersionPrecedente()) demo::stockerLignes(serveur(), r.table, "M1", {QJsonObject::fromVariantMap(r.valeurs)});
+    sur(QStringLiteral("B"));
+    telecharger();
+    ASSERT_EQ(valeur("patients", "PA1", "code_lit"), "L1");
+    ASSERT_EQ(bdd().update("patients", {{"telephone", "0990000001"}}, "iu = ?", {"PA1"}), 1);
+    ASSERT_EQ(passe(), QStringList{"PA1"});
+
+    fichierDeLaVersion(86, commeLaisseesParLaVersionPrecedente(), true);
+    EXPECT_EQ(passe(), QStringList()) << "rien de ce fichier n'attendait d'être envoyé";
+    EXPECT_EQ(auServeur("patients", "PA1", "telephone"), "0990000001");
+    telecharger();
+    EXPECT_EQ(valeur("patients", "PA1", "telephone"), "0990000001");
+    EXPECT_EQ(valeur("patients", "PA1", "code_lit"), "L1");
+    EXPECT_EQ(passe(), QStringList());
 }

@@ -188,6 +188,11 @@ TEST_F(ArticlesLocation, ExportPuisImportParCle)
     const auto stockees = demo::transport::lignesTransport(serveur(), "loc_items", "M1");
     ASSERT_EQ(stockees.size(), 2);   // the deleted item is sent too
     EXPECT_EQ(stockees.last().value("status").toString(), "1");
+    // What went is marked sent: a second export has nothing to carry.
+    EXPECT_EQ(ligne(a).value("etat_sync").toString(), "ok");
+    EXPECT_EQ(ligne(b).value("etat_sync").toString(), "ok");
+    EXPECT_EQ(attendre(li::exporter()).message, "Aucun article de location à synchroniser");
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_loc_items.php").size(), 1);
 
     // The server's copy changes, and holds an item this device never had, numbered like a local one.
     demo::transport::ajouterLigneTransport(serveur(), "loc_items", {{"id", 900}, {"iu", "20261201080000"}, {"idm", "M1"}, {"id_suc", "S1"},
@@ -195,16 +200,22 @@ TEST_F(ArticlesLocation, ExportPuisImportParCle)
     serveur().stockage().execute("UPDATE loc_items SET designation = 'Camion 10 t' WHERE iu = ?", {a});
     serveur().stockage().execute("UPDATE loc_items SET status = '0' WHERE iu = ?", {b});
     bdd().insert("loc_items", {{"id", 900}, {"iu", "AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"designation", "Local 900"}, {"status", "0"}});
-    bdd().rawUpdate("UPDATE loc_items SET occupant = 'Kasongo' WHERE iu = ?", {a});
+    bdd().rawUpdate("UPDATE loc_items SET occupant = 'Kasongo' WHERE iu = ?", {b});
+    // The camion changed here since, not sent yet: its change goes up before any copy comes down.
+    attendre(li::modifier(ligne(a).value("id").toLongLong(), saisie("Camion rouge", "100")));
     const auto i = attendre(li::importer());
     EXPECT_TRUE(i.succes) << i.message.toStdString();
     EXPECT_EQ(i.message, "Articles de location importés avec succès !");
-    EXPECT_EQ(ligne(a).value("designation").toString(), "Camion 10 t");
-    EXPECT_EQ(ligne(a).value("occupant").toString(), "Kasongo");
-    EXPECT_EQ(ligne(b).value("status").toString(), "0");   // the server's state wins over the local deletion
+    EXPECT_EQ(ligne(a).value("designation").toString(), "Camion rouge");
+    EXPECT_EQ(ligne(a).value("etat_sync").toString(), "no");
+    // The tent, sent deleted, took the server's later copy, marked as received; its renter stays.
+    EXPECT_EQ(ligne(b).value("status").toString(), "0");
+    EXPECT_EQ(ligne(b).value("occupant").toString(), "Kasongo");
+    EXPECT_EQ(ligne(b).value("etat_sync").toString(), "ok");
     EXPECT_EQ(ligne("AUTRE").value("designation").toString(), "Local 900");
     const auto nouveau = ligne("20261201080000");
     EXPECT_EQ(nouveau.value("designation").toString(), QString::fromUtf8("Groupe électrogène"));
+    EXPECT_EQ(nouveau.value("etat_sync").toString(), "ok");
     EXPECT_NE(nouveau.value("id").toLongLong(), 900);
     EXPECT_EQ(local("SELECT COUNT(*) AS n FROM loc_items").first().value("n").toInt(), 4);
 }

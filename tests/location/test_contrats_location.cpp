@@ -355,6 +355,7 @@ TEST_F(ContratsLocation, ExportPuisImportSuiventLArticleParSaCle)
     EXPECT_EQ(r.message, QString::fromUtf8("Contrats synchronisés avec succès !"));
     ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_loc_contrats.php").size(), 1);
     EXPECT_EQ(distant("loc_contrats").size(), 1);
+    EXPECT_EQ(contrat(e.numeroContrat).value("etat_sync").toString(), "ok") << "ce qui est parti est marqué envoyé";
 
     // The server's copy changes, and holds a contract on an item this device numbers otherwise.
     serveur().stockage().execute("UPDATE loc_contrats SET nom_client = 'Mado Kasa', total_prevu = 99 WHERE iu = ?", {e.iu});
@@ -381,8 +382,11 @@ TEST_F(ContratsLocation, ExportPuisImportSuiventLArticleParSaCle)
     EXPECT_EQ(attendre(lc::importer(QDate(2026, 12, 18), QDate(2026, 12, 18))).message, "Erreur serveur : 503");
     serveur().forcer("/zolt/mob/recuperer_loc_contrats.php", demo::Reponse::json({{"status", "error"}}));
     EXPECT_EQ(attendre(lc::importer(QDate(2026, 12, 18), QDate(2026, 12, 18))).message, QString::fromUtf8("Aucune donnée"));
+    // A contract changed here waits to go up; a refused export leaves it waiting.
+    ASSERT_EQ(bdd().update("loc_contrats", {{"tel", "0990"}}, "iu = ?", {e.iu}), 1);
     serveur().forcer("/zolt/mob/sync_loc_contrats.php", demo::Reponse::erreur("Base indisponible"));
     EXPECT_EQ(attendre(lc::exporter(QDate(2026, 12, 18), QDate(2026, 12, 18))).message, "Erreur : Base indisponible");
+    EXPECT_EQ(contrat(e.numeroContrat).value("etat_sync").toString(), "no");
     prefs().setString("idsuc", "");
     EXPECT_EQ(attendre(lc::importer(QDate(2026, 12, 18), QDate(2026, 12, 18))).message, "ID utilisateur ou succursale manquant !");
 }

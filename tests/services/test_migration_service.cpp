@@ -85,6 +85,48 @@ TEST_F(MigrationServiceTest, AFailingStepStopsTheRunAndTheNextRunResumesThere)
     EXPECT_EQ(MigrationService::readDbVersion(db), 5);
 }
 
+// A step reads the version its run began from in the file itself: a sign-out that removed the
+// preference changes nothing of it, a run cut short and taken up again still began where the first
+// one did, and a run that reached the last step leaves no record for the next one.
+TEST_F(MigrationServiceTest, TheVersionTheRunBeganFromIsKeptInTheFileUntilTheRunEnds)
+{
+    struct LitLeDepart : Migration {
+        int v;
+        std::vector<int>& lus;
+        bool echoue;
+        LitLeDepart(int version, std::vector<int>& l, bool e = false) : v(version), lus(l), echoue(e) {}
+        int version() const override { return v; }
+        QString description() const override { return QStringLiteral("Lecture %1").arg(v); }
+        void upgrade(SqliteDb& base, PreferencesStore&) override
+        {
+            if (echoue) throw std::runtime_error("échec voulu");
+            lus.push_back(MigrationService::versionDeDepart(base));
+        }
+    };
+    const auto programme = [](int jusqua, std::vector<int>& lus, int echoue = -1) {
+        std::vector<std::unique_ptr<Migration>> r;
+        for (int v = 1; v <= jusqua; ++v) r.push_back(std::make_unique<LitLeDepart>(v, lus, v == echoue));
+        return MigrationService(std::move(r));
+    };
+    std::vector<int> lus;
+    programme(2, lus).migrate(db, prefs());
+    EXPECT_EQ(lus, (std::vector<int>{0, 0})) << "un fichier neuf ne dit aucune version";
+    EXPECT_EQ(MigrationService::versionDeDepart(db), 0);
+
+    ASSERT_TRUE(prefs().remove("database_version"));
+    lus.clear();
+    programme(5, lus, 4).migrate(db, prefs());
+    EXPECT_EQ(lus, std::vector<int>{2});
+    lus.clear();
+    programme(5, lus).migrate(db, prefs());
+    EXPECT_EQ(lus, (std::vector<int>{2, 2})) << "la reprise part d'où la mise à jour est partie";
+    EXPECT_EQ(MigrationService::versionDeDepart(db), 0);
+
+    lus.clear();
+    programme(6, lus).migrate(db, prefs());
+    EXPECT_EQ(lus, std::vector<int>{5});
+}
+
 TEST_F(MigrationServiceTest, VersionSourcesDecideWhereTheRunStarts)
 {
     struct Cas {

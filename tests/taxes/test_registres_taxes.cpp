@@ -178,7 +178,7 @@ TEST_F(Registres, ATaxpayerCodeIsProposedRequiredUniqueAmongLiveRowsAndNeverChan
     capture(f->fenetre.get(), "contribuables_1366.png");
 }
 
-TEST_F(Registres, ExportSendsEveryRowAndImportWritesKeyedRowsOnly)
+TEST_F(Registres, ExportSendsTheRowsWaitingToGoUpAndImportWritesKeyedRowsOnly)
 {
     contribuable("C1", "Mbuyi", "K-01", "0811");
     contribuable("C2", "Ancien", "K-02", "", "1");
@@ -189,6 +189,12 @@ TEST_F(Registres, ExportSendsEveryRowAndImportWritesKeyedRowsOnly)
     ASSERT_EQ(lot.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(lot.first().champ("contribuables").toUtf8()).array().size(), 2);
     EXPECT_EQ(auServeur("contribuables").size(), 2);
+    // What went is marked sent: the next export carries nothing, so no older copy goes back over
+    // another device's later change.
+    EXPECT_TRUE(requete("SELECT * FROM contribuables WHERE etat IS NOT 'ok'").isEmpty());
+    entreeMenu(e, "boutonMenu", "Exporter");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("0 contribuable(s) exporté(s)")); }));
+    EXPECT_EQ(postes("sync_batch_contribuables").size(), 1);
 
     // Another device's taxpayers; a row without a key is skipped and not counted.
     demo::stockerLignes(serveur(), "contribuables", "M1",

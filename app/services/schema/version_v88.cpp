@@ -30,22 +30,24 @@ const Envoi envois[] = {
 };
 }
 
-// The version the run began from is the preference the runner writes once its steps are done: a
-// file a later program already brought past the previous release's version has nothing to send.
-// Without it (a sign-out removes it) the file's origin is unknown and its rows are marked: sent
-// again, a row the server already holds changes nothing there. One statement per kind of row, in
-// the step's savepoint: a run cut short marks nothing, and a run again finds the rows already
-// marked.
-void MigrationV88::upgrade(SqliteDb& db, PreferencesStore& prefs)
+// The version the run began from is the file's own record, which a sign-out does not remove: a
+// file a later program already brought past the previous release's version has nothing to send,
+// and its rows, sent long ago, would go back up over other devices' later changes. A file that
+// told no version at all is none any release of this program wrote (each records its version in
+// the file at every step): what the server lacks of it already waits to go up (a new row is marked
+// by every release), and a row marked again would go up over whatever another device changed
+// since; nothing is marked. One statement per kind of row, in the step's savepoint: a run cut
+// short marks nothing, and a run again finds the rows already marked.
+void MigrationV88::upgrade(SqliteDb& db, PreferencesStore&)
 {
     // The server import gives a status to the merchant's categories this device left without one:
     // it finds them through an index of their own, whatever the number of the others.
     if (db.tableExiste(QStringLiteral("categories")))
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_categories_sans_statut ON categories (idm) WHERE COALESCE(status, '') = ''"));
-    const int depart = int(prefs.getInt(QStringLiteral("database_version")).value_or(0));
+    const int depart = MigrationService::versionDeDepart(db);
     const int n = int(std::size(envois));
     avancer(0, n);
-    if (depart >= premiereVersionQuiMarque) {
+    if (depart <= 0 || depart >= premiereVersionQuiMarque) {
         avancer(n, n);
         return;
     }
