@@ -842,45 +842,47 @@ void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, co
     // Each received row in its own short transaction: those merged before a failure stay merged.
     bdd().transaction([&](Transaction& t) {
         FusionLignes f(t.db(), e.table);
-        const QList<QPair<QString, QVariant>> cles{{QStringLiteral("iu"), cle}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
-        std::optional<FusionLignes::Trouvee> ici = f.chercher(cles);
+        const QString lecture = QStringLiteral("SELECT id, status, %2 AS drapeau FROM %1 WHERE ").arg(identifiant(e.table), identifiant(e.drapeauEnvoi));
+        // Every local row of the key, through the index of the keys (the first look-up makes it):
+        // two rows an earlier program gave one key within the same second are both that row.
+        Lignes locales;
+        if (f.chercher({{QStringLiteral("iu"), cle}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}}))
+            locales = t.db().query(lecture + QStringLiteral("iu = ? AND +idm = ? AND +id_suc = ? ORDER BY +id"), {cle, idm, idsuc});
         // A row an earlier program left without a key is told by its own column, through the
         // index of that column; it takes the key.
-        if (!ici && !e.colonneSansCle.isEmpty() && recu.contains(e.colonneSansCle)) {
+        if (locales.isEmpty() && !e.colonneSansCle.isEmpty() && recu.contains(e.colonneSansCle)) {
             const QVariant valeur = recu.value(e.colonneSansCle);
-            if (const auto premiere = f.chercher({{e.colonneSansCle, valeur}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}})) {
-                const Lignes l = t.db().query(QStringLiteral("SELECT id, %2 AS drapeau FROM %1 WHERE %3 = ? AND +idm = ? AND +id_suc = ? "
-                                                             "AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null')) ORDER BY +id LIMIT 1")
-                                                  .arg(identifiant(e.table), identifiant(e.drapeauEnvoi), identifiant(e.colonneSansCle)),
-                                              {valeur, idm, idsuc});
-                if (!l.isEmpty()) {
-                    ici = FusionLignes::Trouvee{l.first().value(QStringLiteral("id")).toLongLong(),
-                                                texte(l.first().value(QStringLiteral("drapeau"))) == QLatin1String("no")};
-                    f.prendreCle(ici->id, cle);
-                }
+            if (f.chercher({{e.colonneSansCle, valeur}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}})) {
+                locales = t.db().query(lecture + QStringLiteral("%1 = ? AND +idm = ? AND +id_suc = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null')) "
+                                                                "ORDER BY +id LIMIT 1")
+                                                     .arg(identifiant(e.colonneSansCle)),
+                                       {valeur, idm, idsuc});
+                if (!locales.isEmpty()) f.prendreCle(locales.first().value(QStringLiteral("id")).toLongLong(), cle);
             }
         }
-        if (!ici) {
+        if (locales.isEmpty()) {
             // A row received is the server's: neither upload sends it back. Its number belongs to
             // the server's store.
-            for (const auto& [c, v] : cles) recu.insert(c, v);
+            recu.insert(QStringLiteral("iu"), cle);
+            recu.insert(QStringLiteral("idm"), idm);
+            recu.insert(QStringLiteral("id_suc"), idsuc);
             f.inserer(f.valeurs(recu, {QStringLiteral("id")}, {{e.drapeauEnvoi, QStringLiteral("ok")}}));
             return;
         }
-        // A row changed here and not sent yet keeps its values: it goes up first.
-        if (ici->enAttente) return;
-        // A deletion is final: a live copy received leaves a row deleted here as it is.
-        const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
-        if (!recueSupprimee &&
-            texte(t.db().scalaire(QStringLiteral("SELECT status FROM %1 WHERE id = ?").arg(identifiant(e.table)), {ici->id})) == QLatin1String("1"))
-            return;
         // The server's copy of the refreshed columns, marked as received: never sent back as a
         // change of this device.
         QVariantMap m;
         for (const QString& c : e.champsRafraichis)
             if (recu.contains(c) && f.aColonne(c)) m.insert(c, recu.value(c));
         m.insert(e.drapeauEnvoi, QStringLiteral("ok"));
-        f.mettreAJour(ici->id, m);
+        const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
+        for (const auto& l : locales) {
+            // A row changed here and not sent yet keeps its values: it goes up first.
+            if (texte(l.value(QStringLiteral("drapeau"))) == QLatin1String("no")) continue;
+            // A deletion is final: a live copy received leaves a row deleted here as it is.
+            if (!recueSupprimee && texte(l.value(QStringLiteral("status"))) == QLatin1String("1")) continue;
+            f.mettreAJour(l.value(QStringLiteral("id")).toLongLong(), m);
+        }
     });
     AutoSyncService::instance().notifyWrite(e.table);
 }
