@@ -188,6 +188,10 @@ void ExportOperations(benchmark::State& state)
     QElapsedTimer chrono;
     double secondes = 0;
     for (auto _ : state) {
+        // The export sends the operations waiting to go up: every one of the year is made one.
+        state.PauseTiming();
+        bdd().db().execute(QStringLiteral("UPDATE operations_changes SET etat = 'no' WHERE date_operation LIKE '2025-%'"));
+        state.ResumeTiming();
         chrono.start();
         bench::executer(c.page->_exporterOperations(debutCopie, finCopie));
         secondes = chrono.nsecsElapsed() / 1e9;

@@ -284,12 +284,16 @@ void RapportReseauxMoisBrut(benchmark::State& state)
     });
 }
 
-// The period's rows go to the demo server in batches of 400, each answered before the next.
+// The period's rows go to the demo server in batches of 400, each answered before the next: the
+// export sends the rows waiting to go up, so every row of the period is first made one.
 void ExportJournal(benchmark::State& state)
 {
     bureau();
     BilanCopie b;
     for (auto _ : state) {
+        state.PauseTiming();
+        bdd().db().execute(QStringLiteral("UPDATE caisse_change SET etat = 'no' WHERE idm = 'M1' AND date_operation BETWEEN ? AND ?"), {debutCopie, finCopie});
+        state.ResumeTiming();
         const auto r = bench::executer(JournalCaisse::exporter(contexteAdmin(), debutCopie, finCopie));
         if (!r) qFatal("export sans ligne");
         b = *r;

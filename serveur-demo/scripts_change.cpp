@@ -386,36 +386,42 @@ Reponse chgDevises(const Requete& r, ServeurDemo& s)
         return chgSucces();
     }
     if (action == "sync_export") {
+        // A currency sent with its key is that key's copy, the later write winning; one sent
+        // without a key is the merchant's currency of that code, or a new one given a key.
         const QJsonArray recues = QJsonDocument::fromJson(r.champ("devises").toUtf8()).array();
-        QList<QJsonObject> existantes = lignesStockees(s, "devises", idm);
         int inserees = 0, majs = 0;
         for (const auto& v : recues) {
             const QJsonObject recue = v.toObject();
-            const QString code = chgTexte(recue.value("devise"));
+            const QString code = chgTexte(recue.value("devise")), iu = chgTexte(recue.value("iu")).trimmed();
             if (code.isEmpty()) continue;
-            bool trouvee = false;
-            for (auto& o : existantes)
-                if (chgTexte(o.value("devise")) == code) {
-                    o.insert("status", chgTexte(recue.value("status")));
-                    stockerLignes(s, "devises", idm, {o});
-                    trouvee = true;
-                }
-            if (trouvee) {
+            QList<QJsonObject> connues;
+            if (!iu.isEmpty()) {
+                if (auto o = ligneStockee(s, "devises", idm, iu)) connues << *o;
+            } else {
+                for (const auto& o : lignesStockees(s, "devises", idm))
+                    if (chgTexte(o.value("devise")) == code) connues << o;
+            }
+            for (QJsonObject o : connues) {
+                o.remove("id");
+                o.insert("devise", code);
+                o.insert("status", chgTexte(recue.value("status")));
+                stockerLignes(s, "devises", idm, {o});
+            }
+            if (!connues.isEmpty()) {
                 ++majs;
                 continue;
             }
-            QJsonObject o{{"devise", code}, {"idm", idm}, {"status", chgTexte(recue.value("status"))}, {"iu", chgCle("DV")},
-                          {"id_serveur", chgProchainId(s, "devises", idm)}};
-            stockerLignes(s, "devises", idm, {o});
-            existantes.append(o);
+            stockerLignes(s, "devises", idm,
+                          {QJsonObject{{"devise", code}, {"idm", idm}, {"status", chgTexte(recue.value("status"))}, {"iu", iu.isEmpty() ? chgCle("DV") : iu},
+                                       {"id_serveur", chgProchainId(s, "devises", idm)}, {"sys", zolt::Horloge::maintenant().toString("yyyy-MM-dd HH:mm:ss")}}});
             ++inserees;
         }
         return chgSucces(QJsonObject{{"inserted", inserees}, {"updated", majs}});
     }
     if (action == "sync_import") {
+        // Every currency of the merchant, deleted ones included, with its key.
         QJsonArray data;
-        for (const auto& o : lignesStockees(s, "devises", idm))
-            data.append(QJsonObject{{"devise", chgTexte(o.value("devise"))}, {"status", chgTexte(o.value("status"))}});
+        for (const auto& o : lignesStockees(s, "devises", idm)) data.append(chgServie(o));
         return chgDonnees(data);
     }
     return Reponse::erreur("Action inconnue : " + action);

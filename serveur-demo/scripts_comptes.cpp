@@ -5,15 +5,18 @@
 #include "scripts_comptes.h"
 #include "scripts_console_operateur.h"
 #include "scripts_succursales.h"
+#include "scripts_sync.h"
 #include "scripts_utilisateurs.h"
 #include "serveur_demo.h"
 #include "services/mot_de_passe.h"
 #include "services/reglages_installation.h"
 #include "services/sqlite_db.h"
+#include "services/texte_valeur.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSet>
 
 namespace {
 using demo::Reponse;
@@ -438,16 +441,46 @@ Reponse geolocalisation(const Requete& r, ServeurDemo& s)
                           {"date_derniere_localisation", r.champ("date_maj")}});
 }
 
+// The merchant's categories, one copy per key: those the account was made with, and every one the
+// background upload stored (a category made or renamed on a device), whose copy of a key is the
+// later one.
 Reponse categories(const Requete& r, ServeurDemo& s)
 {
     auto& db = baseComptes(s);
+    const QString idm = r.champ("idm");
+    QHash<QString, QJsonObject> envoyees;
+    QStringList ordre;
+    for (const QJsonObject& o : demo::lignesStockees(s, QStringLiteral("categories"), idm)) {
+        const QString iu = zolt::texteValeur(o.value("iu")).trimmed();
+        if (iu.isEmpty()) continue;
+        envoyees.insert(iu, o);
+        ordre << iu;
+    }
+    const auto enJson = [&idm](const QJsonObject& o) {
+        const QString status = zolt::texteValeur(o.value("status"));
+        return QJsonObject{{"id", o.value("id").toVariant().toLongLong()},
+                           {"iu", zolt::texteValeur(o.value("iu"))},
+                           {"status", status.isEmpty() ? QStringLiteral("0") : status},
+                           {"categorie", zolt::texteValeur(o.value("categorie"))},
+                           {"idm", idm}};
+    };
     QJsonArray liste;
-    for (const auto& c : db.query(QStringLiteral("SELECT * FROM categories_serveur WHERE idm = ? ORDER BY id"), {r.champ("idm")}))
+    QSet<QString> servies;
+    for (const auto& c : db.query(QStringLiteral("SELECT * FROM categories_serveur WHERE idm = ? ORDER BY id"), {idm})) {
+        const QString iu = c.value("iu").toString();
+        if (const auto it = envoyees.constFind(iu); it != envoyees.constEnd()) {
+            liste.append(enJson(*it));
+            servies.insert(iu);
+            continue;
+        }
         liste.append(QJsonObject{{"id", c.value("id").toLongLong()},
-                                 {"iu", c.value("iu").toString()},
+                                 {"iu", iu},
                                  {"status", c.value("status").toString()},
                                  {"categorie", c.value("categorie").toString()},
                                  {"idm", c.value("idm").toString()}});
+    }
+    for (const QString& iu : std::as_const(ordre))
+        if (!servies.contains(iu)) liste.append(enJson(envoyees.value(iu)));
     return Reponse::json({{"status", "success"}, {"categories", liste}});
 }
 

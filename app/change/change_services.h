@@ -71,9 +71,10 @@ public:
     QCoro::Task<QList<QVariantMap>> _loadOperations(std::optional<QDate> fin, std::optional<QDate> debut);
     QString _scopeIdSuc() const;
     static QVariantMap _coerceOperation(const QVariantMap& ligne);
-    // The server's copy of the operations merged into the local table by their key: a new one
-    // added as received (not flagged for upload: it comes from there), a known one takes its
-    // status. The rows added; `majs` counts the known ones.
+    // The server's copy of the operations merged into the local table by their key, each written
+    // as sent (not flagged for upload: it comes from there): a new one added, a known one takes
+    // the server's columns unless it waits to go up here; rows without a key are skipped. The
+    // rows added; `majs` counts the known ones.
     static int fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs);
     void _showHistoryBottomSheet();
     QCoro::Task<> _deleteOperation(int id);

@@ -6,7 +6,10 @@
 #include "components/logo.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +20,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -207,32 +209,53 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
     f->ouvrir();
 }
 
+QCoro::Task<std::optional<QPair<int, int>>> DevisesPage::envoyerAuServeur(QString idm)
+{
+    co_await bdd().database();
+    // Only the currencies changed here that the server does not hold yet: one received, or sent
+    // and taken, is this device's older copy, which sent again would undo another device's later
+    // change (a rename, a deletion). Each goes with its key, which the server finds it by.
+    const QString selection = QStringLiteral("SELECT id, devise, idm, status, iu FROM devises WHERE idm = ? AND etat = 'no' ORDER BY id");
+    Lignes lignes = bdd().rawQuery(selection, {idm});
+    // A currency an earlier program left without a key gets one first, so that the server and the
+    // other devices find it by it, whatever its code becomes.
+    bool cles = false;
+    for (const auto& l : lignes)
+        if (cleImportAbsente(guichet::texte(l.value(QStringLiteral("iu"))).trimmed())) {
+            bdd().update(QStringLiteral("devises"), {{QStringLiteral("iu"), guichet::_generateIU()}}, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+            cles = true;
+        }
+    if (cles) lignes = bdd().rawQuery(selection, {idm});
+    if (lignes.isEmpty()) co_return std::nullopt;
+    QJsonArray liste;
+    for (const auto& l : lignes)
+        liste.append(QJsonObject{{QStringLiteral("devise"), guichet::texte(l.value(QStringLiteral("devise")))},
+                                 {QStringLiteral("idm"), guichet::texte(l.value(QStringLiteral("idm")))},
+                                 {QStringLiteral("status"), guichet::texte(l.value(QStringLiteral("status")))},
+                                 {QStringLiteral("iu"), guichet::texte(l.value(QStringLiteral("iu")))}});
+    const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idm, "devises", json);
+    const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 60, true);
+    // The server holds them: each marked sent, unless changed meanwhile (that change goes up next).
+    co_await bdd().database();
+    bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("devises"), lignes); });
+    co_return qMakePair(int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant())),
+                        int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant())));
+}
+
 QCoro::Task<> DevisesPage::_exporterDevises()
 {
     QPointer<DevisesPage> moi(this);
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours…"));
     try {
-        co_await bdd().database();
+        const std::optional<QPair<int, int>> n = co_await envoyerAuServeur(idmCourant());
+        if (attente) attente->close();
         if (!moi) co_return;
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT devise, idm, status FROM devises WHERE idm = ? ORDER BY id"), {idmCourant()});
-        if (lignes.isEmpty()) {
-            if (attente) attente->close();
+        if (!n) {
             guichet::_showSnackbar(this, QStringLiteral("Aucune devise à exporter"), BarreMessage::orange());
             co_return;
         }
-        QJsonArray liste;
-        for (const auto& l : lignes)
-            liste.append(QJsonObject{{QStringLiteral("devise"), guichet::texte(l.value(QStringLiteral("devise")))},
-                                     {QStringLiteral("idm"), guichet::texte(l.value(QStringLiteral("idm")))},
-                                     {QStringLiteral("status"), guichet::texte(l.value(QStringLiteral("status")))}});
-        const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
-        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idmCourant(), "devises", json);
-        const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 60, true);
-        if (attente) attente->close();
-        if (!moi) co_return;
-        const int ajouts = int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
-        const int majs = int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));
-        guichet::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+        guichet::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(n->first) + QStringLiteral(" ajout(s), ") + QString::number(n->second) +
                                             QStringLiteral(" mise(s) à jour"),
                               BarreMessage::vert());
     } catch (const std::exception& e) {
@@ -242,54 +265,78 @@ QCoro::Task<> DevisesPage::_exporterDevises()
     }
 }
 
+namespace {
+// The merchant's local currency of that code, found through the index of the codes: the first
+// one, or with `sansCle` the first one without a key.
+std::optional<FusionLignes::Trouvee> deviseParCode(FusionLignes& f, SqliteDb& db, const QString& code, const QString& idm, bool sansCle)
+{
+    const auto premiere = f.chercher({{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}});
+    if (!premiere || !sansCle) return premiere;
+    const Lignes l = db.query(QStringLiteral("SELECT id, etat FROM devises WHERE devise = ? AND +idm = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null')) "
+                                             "ORDER BY +id LIMIT 1"),
+                              {code, idm});
+    if (l.isEmpty()) return std::nullopt;
+    return FusionLignes::Trouvee{l.first().value(QStringLiteral("id")).toLongLong(), l.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")};
+}
+}
+
 int DevisesPage::fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs)
 {
     int ajouts = 0;
-    QSet<QString> connues;
-    for (const auto& l : t.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ?"), {idm}))
-        connues.insert(guichet::texte(l.value(QStringLiteral("devise"))).toLower());
+    // Each currency written as sent (the next upload pass leaves it there), over the row of its
+    // key: a code renamed on another device renames it here, and one renamed or deleted here that
+    // waits to go up keeps its change (it goes up first).
+    FusionLignes f(t.db(), QStringLiteral("devises"));
     for (const auto& v : recues) {
-        const QVariantMap o = v.toObject().toVariantMap();
+        const QVariantMap o = FusionLignes::depuisJson(v.toObject());
         const QString code = guichet::texte(o.value(QStringLiteral("devise")));
         if (code.isEmpty()) continue;
-        const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
-        if (!connues.contains(code.toLower())) {
-            // It comes from the server: the next upload pass leaves it there.
-            t.insert(QStringLiteral("devises"),
-                     {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}, {QStringLiteral("etat"), QStringLiteral("ok")}});
-            connues.insert(code.toLower());
-            ++ajouts;
-        } else {
-            // A change made here and not yet sent (a deletion above all) is newer than the
-            // server's copy: it keeps its values and goes up with the next pass.
-            t.execute(QStringLiteral("UPDATE devises SET status = ? WHERE idm = ? AND devise = ? AND (etat IS NULL OR etat <> 'no')"),
-                      {status, idm, code});
-            ++majs;
+        const QString status = guichet::texte(o.value(QStringLiteral("status"))).isEmpty() ? QStringLiteral("0") : guichet::texte(o.value(QStringLiteral("status")));
+        const QString cle = guichet::texte(o.value(QStringLiteral("iu"))).trimmed();
+        const bool avecCle = !cleImportAbsente(cle);
+        QVariantMap copie{{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}, {QStringLiteral("etat"), QStringLiteral("ok")}};
+        if (o.contains(QStringLiteral("sys"))) copie.insert(QStringLiteral("sys"), o.value(QStringLiteral("sys")));
+        if (avecCle) copie.insert(QStringLiteral("iu"), cle);
+        std::optional<FusionLignes::Trouvee> ici;
+        if (avecCle) ici = f.chercher({{QStringLiteral("iu"), cle}, {QStringLiteral("idm"), idm}});
+        // A currency without a key (an earlier import's, or the server's when it gives none) is
+        // known by its code alone; one of this device takes the server's key.
+        if (!ici) {
+            ici = deviseParCode(f, t.db(), code, idm, avecCle);
+            if (ici && avecCle) f.prendreCle(ici->id, cle);
         }
+        if (!ici) {
+            f.inserer(f.valeurs(copie, {}, {}));
+            ++ajouts;
+            continue;
+        }
+        if (!ici->enAttente) f.mettreAJour(ici->id, f.valeurs(copie, {}, {}));
+        ++majs;
     }
     return ajouts;
+}
+
+QCoro::Task<QPair<int, int>> DevisesPage::recevoirDuServeur(QString idm)
+{
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm);
+    const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 90);
+    co_await bdd().database();
+    const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
+    int ajouts = 0, majs = 0;
+    bdd().transaction([&](Transaction& t) { ajouts = fusionnerImport(t, idm, recues, majs); });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("devises"));
+    co_return qMakePair(ajouts, majs);
 }
 
 QCoro::Task<> DevisesPage::_importerDevises()
 {
     QPointer<DevisesPage> moi(this);
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Import en cours…"));
-    const QString idm = idmCourant();
     try {
-        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm);
-        const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 90);
-        if (!moi) {
-            if (attente) attente->close();
-            co_return;
-        }
-        co_await bdd().database();
-        if (!moi) co_return;
-        const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
-        int ajouts = 0, majs = 0;
-        bdd().transaction([&](Transaction& t) { ajouts = fusionnerImport(t, idm, recues, majs); });
-        AutoSyncService::instance().notifyWrite(QStringLiteral("devises"));
+        const QPair<int, int> n = co_await recevoirDuServeur(idmCourant());
         if (attente) attente->close();
-        guichet::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+        if (!moi) co_return;
+        guichet::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(n.first) + QStringLiteral(" ajout(s), ") + QString::number(n.second) +
                                             QStringLiteral(" mise(s) à jour"),
                               BarreMessage::vert());
         co_await _loadDevises();

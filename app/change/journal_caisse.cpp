@@ -5,8 +5,11 @@
 #include "services/auto_sync_service.h"
 #include "services/caisse_change_service.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include "services/sync_mark_util.h"
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -273,35 +276,36 @@ QByteArray JournalCaisse::rapportPdf(const EnteteRapportCaisse& entete, const QS
 BilanCopie JournalCaisse::fusionner(const QString& idm, const QJsonArray& recues)
 {
     BilanCopie b;
-    auto& bdd = DatabaseService::instance();
-    QSet<QString> connues;
-    for (const auto& l : bdd.rawQuery(QStringLiteral("SELECT iu FROM caisse_change WHERE idm = ?"), {idm})) connues.insert(texteJournal(l.value(QStringLiteral("iu"))));
-    QSet<QString> ajoutees;
-    bdd.transaction([&](Transaction& t) {
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        // Each row found by its key through an index, written as sent: the server's copy never
+        // goes back up over another device's later change, and a row changed or deleted here that
+        // waits to go up keeps its values (it goes up first).
+        FusionLignes f(t.db(), tableJournal);
+        QSet<QString> vues;
         for (const auto& v : recues) {
             const QJsonObject o = v.toObject();
             QVariantMap gardee;
             for (const QString& c : colonnesEchangees())
-                if (o.contains(c)) gardee.insert(c, o.value(c).toVariant());
-            const QString cle = texteJournal(gardee.value(QStringLiteral("iu")));
+                if (o.contains(c)) gardee.insert(c, FusionLignes::valeurJson(o.value(c)));
+            const QString cle = texteJournal(gardee.value(QStringLiteral("iu"))).trimmed();
             // A row without its key could never be matched again: each import would add it anew.
-            if (cle.isEmpty()) {
+            if (cleImportAbsente(cle)) {
                 journal(QStringLiteral("⚠️ [CAISSE] ligne importée sans iu ignorée : ") + texteJournal(gardee.value(QStringLiteral("date_operation"))));
                 continue;
             }
-            if (ajoutees.contains(cle)) continue;
-            if (connues.contains(cle)) {
-                const QString status = gardee.contains(QStringLiteral("status")) ? texteJournal(gardee.value(QStringLiteral("status"))) : QStringLiteral("0");
-                // A local change still waiting for its upload is newer than the server's copy.
-                b.majs += t.execute(QStringLiteral("UPDATE caisse_change SET status = ? WHERE iu = ? AND idm = ? AND (etat IS NULL OR etat <> 'no')"),
-                                    {status, cle, idm}) > 0;
-                continue;
+            // The server holds one copy of a key: a repeat in the answer adds nothing.
+            if (vues.contains(cle)) continue;
+            vues.insert(cle);
+            gardee.insert(QStringLiteral("iu"), cle);
+            gardee.insert(QStringLiteral("idm"), idm);
+            // A row the server sends without its status is live.
+            if (texteJournal(gardee.value(QStringLiteral("status"))).isEmpty()) gardee.insert(QStringLiteral("status"), QStringLiteral("0"));
+            const QVariantMap valeurs = f.valeurs(gardee, {}, {{QStringLiteral("etat"), QStringLiteral("ok")}});
+            switch (f.fusionner({{QStringLiteral("iu"), cle}, {QStringLiteral("idm"), idm}}, valeurs)) {
+            case FusionLignes::Issue::Inseree: ++b.ajouts; break;
+            case FusionLignes::Issue::MiseAJour: ++b.majs; break;
+            case FusionLignes::Issue::EnAttente: break;
             }
-            // Received from the server: nothing to send back.
-            gardee.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-            t.insert(tableJournal, gardee, Conflit::Remplacer);
-            ajoutees.insert(cle);
-            ++b.ajouts;
         }
     });
     return b;
@@ -323,18 +327,26 @@ QCoro::Task<BilanCopie> JournalCaisse::importer(ContexteCaisse ctx, QString debu
 QCoro::Task<std::optional<BilanCopie>> JournalCaisse::exporter(ContexteCaisse ctx, QString debut, QString fin)
 {
     co_await DatabaseService::instance().database();
+    // Only the rows changed here that the server does not hold yet: a row received, or sent and
+    // taken, is this device's older copy, which sent again would undo another device's later
+    // change.
     const Lignes lignes = DatabaseService::instance().rawQuery(
-            QStringLiteral("SELECT * FROM caisse_change WHERE idm = ? AND date_operation BETWEEN ? AND ?"), {ctx.idm, debut, fin});
+            QStringLiteral("SELECT * FROM caisse_change WHERE idm = ? AND etat = 'no' AND date_operation BETWEEN ? AND ?"), {ctx.idm, debut, fin});
     if (lignes.isEmpty()) co_return std::nullopt;
     BilanCopie b;
     const QString chemin = CaisseChangeService::script();
     for (qsizetype i = 0; i < lignes.size(); i += tailleLotExport) {
+        const QList<QVariantMap> envoyees = lignes.mid(i, tailleLotExport);
         QJsonArray lot;
-        for (qsizetype j = i; j < qMin(lignes.size(), i + tailleLotExport); ++j) lot.append(QJsonObject::fromVariantMap(lignes.at(j)));
+        for (const QVariantMap& l : envoyees) lot.append(QJsonObject::fromVariantMap(l));
         const ChampsFormulaire champs =
                 champsDe("action", QStringLiteral("sync_export"), "idm", ctx.idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
         const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
         const QJsonObject o = MouvementsCaisse::lireSucces(r);
+        // The server holds the batch: each row marked sent, unless changed meanwhile (that change
+        // goes up next).
+        co_await DatabaseService::instance().database();
+        DatabaseService::instance().transaction([&](Transaction& t) { marquerLotEnvoye(t, tableJournal, envoyees); });
         b.ajouts += int(guichet::nombre(o.value(QStringLiteral("inserted")).toVariant()));
         b.majs += int(guichet::nombre(o.value(QStringLiteral("updated")).toVariant()));
     }

@@ -57,11 +57,13 @@ public:
     // Fetches the period's rows from the server (every branch for an administrator) and merges
     // them in one transaction. Throws; a failed merge leaves the table as it was.
     static QCoro::Task<BilanCopie> importer(ContexteCaisse ctx, QString debut, QString fin);
-    // Known keys take the server's status unless the local row waits for its upload; new keys are
-    // added once; rows without a key are skipped.
+    // Each row, found by its key, written as sent with the server's exchanged columns (a row the
+    // server sends without a status is live), unless the local row of that key waits to go up;
+    // a new key is added once; rows without a key are skipped. Additions, and rows taken.
     static BilanCopie fusionner(const QString& idm, const QJsonArray& recues);
-    // Sends every row of the period in batches of 400; nothing when the period has no row.
-    // Throws on the first refused batch.
+    // Sends the period's rows waiting to go up in batches of 400, each batch marked sent once the
+    // server took it (a row changed meanwhile stays waiting); nothing when none waits. Throws on
+    // the first refused batch.
     static QCoro::Task<std::optional<BilanCopie>> exporter(ContexteCaisse ctx, QString debut, QString fin);
 
     // The French label of a type read in upper case; a type without one as stored.

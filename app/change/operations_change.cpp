@@ -11,9 +11,12 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -458,45 +461,30 @@ QCoro::Task<> ChangeServicesPage::_selectSyncRange(bool exporter)
 int ChangeServicesPage::fusionnerImport(Transaction& t, const QString& idm, const QJsonArray& recues, int& majs)
 {
     int ajouts = 0;
-    QSet<QString> connues;
-    for (const auto& l : t.rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), {idm}))
-        connues.insert(guichet::texte(l.value(QStringLiteral("iu"))));
-    const auto colonnes = DatabaseService::colonnesDe(t.db(), QStringLiteral("operations_changes"));
+    // Each operation found by its key through an index, written as sent: the server's copy never
+    // goes back up over another device's later change, and one changed or deleted here that waits
+    // to go up keeps its values (it goes up first).
+    FusionLignes f(t.db(), QStringLiteral("operations_changes"));
     for (const auto& v : recues) {
-        QVariantMap o = _coerceOperation(v.toObject().toVariantMap());
-        o.remove(QStringLiteral("id"));
-        const QString cle = guichet::texte(o.value(QStringLiteral("iu")));
+        QVariantMap o = _coerceOperation(FusionLignes::depuisJson(v.toObject()));
+        const QString cle = guichet::texte(o.value(QStringLiteral("iu"))).trimmed();
         // A row without its key cannot be matched again: adding it would double it at
         // every import.
-        if (cle.isEmpty()) {
+        if (cleImportAbsente(cle)) {
             journal(QStringLiteral("⚠️ [Change] opération importée sans iu ignorée : ") + guichet::texte(o.value(QStringLiteral("date_operation"))));
             continue;
         }
-        if (connues.contains(cle)) {
-            const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
-            // A change made here and not yet sent (a deletion above all) is newer than the
-            // server's copy: it keeps its values and goes up with the next pass.
-            t.execute(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ? AND (etat IS NULL OR etat <> 'no')"),
-                      {status, cle, idm});
+        o.insert(QStringLiteral("iu"), cle);
+        o.insert(QStringLiteral("idm"), idm);
+        // An operation the server sends without its status is live.
+        if (guichet::texte(o.value(QStringLiteral("status"))).isEmpty()) o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        // The server's number belongs to its own store; columns this device does not know are
+        // left out rather than failing the import.
+        const QVariantMap valeurs = f.valeurs(o, {QStringLiteral("id")}, {{QStringLiteral("etat"), QStringLiteral("ok")}});
+        if (f.fusionner({{QStringLiteral("iu"), cle}, {QStringLiteral("idm"), idm}}, valeurs) == FusionLignes::Issue::Inseree)
+            ++ajouts;
+        else
             ++majs;
-            continue;
-        }
-        // It comes from the server: the next upload pass leaves it there.
-        o.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-        // Columns this device does not know are left out rather than failing the import.
-        QStringList noms, marques;
-        QVariantList valeurs;
-        for (auto it = o.cbegin(); it != o.cend(); ++it) {
-            if (colonnes && !colonnes->contains(it.key())) continue;
-            noms << QLatin1Char('"') + it.key() + QLatin1Char('"');
-            marques << QStringLiteral("?");
-            valeurs << it.value();
-        }
-        t.execute(QStringLiteral("INSERT OR REPLACE INTO operations_changes (") + noms.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                      marques.join(QLatin1Char(',')) + QLatin1Char(')'),
-                  valeurs);
-        connues.insert(cle);
-        ++ajouts;
     }
     return ajouts;
 }
@@ -538,15 +526,23 @@ QCoro::Task<> ChangeServicesPage::_exporterOperations(QDate debut, QDate fin)
     try {
         co_await bdd().database();
         if (!moi) co_return;
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND date_operation >= ? AND date_operation < ? "
-                                                            "ORDER BY date_operation ASC"),
+        // Only the operations changed here that the server does not hold yet: one received, or
+        // sent and taken, is this device's older copy, which sent again would undo another
+        // device's later change (a deletion above all).
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND etat = 'no' AND date_operation >= ? "
+                                                            "AND date_operation < ? ORDER BY date_operation ASC"),
                                              {idm, debut.toString(jourIso), fin.addDays(1).toString(jourIso)});
         for (qsizetype i = 0; i < lignes.size(); i += 400) {
+            const QList<QVariantMap> envoyees = lignes.mid(i, 400);
             QJsonArray lot;
-            for (qsizetype j = i; j < qMin(lignes.size(), i + 400); ++j) lot.append(QJsonObject::fromVariantMap(lignes.at(j)));
+            for (const QVariantMap& l : envoyees) lot.append(QJsonObject::fromVariantMap(l));
             const ChampsFormulaire champs =
                     champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
             const QJsonObject r = co_await _postOperations(champs, 90, true);
+            // The server holds the batch: each row marked sent, unless changed meanwhile (that
+            // change goes up next).
+            co_await bdd().database();
+            bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("operations_changes"), envoyees); });
             if (!moi) co_return;
             inserees += int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
             majs += int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));

@@ -3,6 +3,8 @@
 #include "ecole/ecole_data_service.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/client_serveur_local.h"
 #include <QJsonArray>
@@ -131,12 +133,29 @@ public:
         // here carries its number and key, and is its upload, not this device's.
         for (const char* c : {"facture", "iu"})
             if (const QString v = texteValeur(o.value(QLatin1String(c))); !v.isEmpty()) ligne.insert(QString::fromLatin1(c), v);
-        ligne.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-        bdd().insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+        garderCopie(ligne);
         co_return ligne;
     }
 
 private:
+    // The payment as the serving device wrote it, kept here as received through the receiving
+    // calls, found by its key: the same payment answered again (an action sent twice) is one row,
+    // and one this device changed or deleted and has not sent keeps its change.
+    static void garderCopie(const QVariantMap& ligne)
+    {
+        bdd().transaction([&](Transaction& t) {
+            FusionLignes f(t.db(), QStringLiteral("ventes"));
+            const QVariantMap valeurs = f.valeurs(ligne, {QStringLiteral("id")}, {{QStringLiteral("etat"), QStringLiteral("ok")}});
+            const QString iu = texteOuVide(ligne.value(QStringLiteral("iu"))).trimmed();
+            if (cleImportAbsente(iu)) {
+                f.inserer(valeurs);
+                return;
+            }
+            f.fusionner({{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), texteOuVide(ligne.value(QStringLiteral("idm")))},
+                         {QStringLiteral("id_suc"), texteOuVide(ligne.value(QStringLiteral("id_suc")))}},
+                        valeurs);
+        });
+    }
     static const QByteArray& aucunCorps()
     {
         static const QByteArray v;

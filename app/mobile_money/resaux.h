@@ -72,8 +72,15 @@ public:
     void _showHistoryBottomSheet();
     FeuilleBas* feuilleHistorique() const { return _feuilleHistorique; }
 
+    // The period asked, then its import or export below.
     QCoro::Task<> _importerOperations();
     QCoro::Task<> _exporterOperations();
+    // The server's operations of the period, each found by its key and written as sent with the
+    // server's columns, unless the local row of that key waits to go up here.
+    QCoro::Task<> importerPeriode(QDate debut, QDate fin);
+    // The period's operations waiting to go up, in batches of 400, each batch marked sent once
+    // the server took it.
+    QCoro::Task<> exporterPeriode(QDate debut, QDate fin);
     // The period dialog of the import and export: both days, in either order, or nothing.
     QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriod(QString titre);
 

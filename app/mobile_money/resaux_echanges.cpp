@@ -6,13 +6,15 @@
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -81,9 +83,23 @@ QCoro::Task<> ReseauxPage::_importerOperations()
     QPointer<ReseauxPage> moi(this);
     const std::optional<QPair<QDate, QDate>> periode = co_await _pickPeriod(QStringLiteral("Importer les opérations"));
     if (!moi || !periode) co_return;
+    co_await importerPeriode(periode->first, periode->second);
+}
+
+QCoro::Task<> ReseauxPage::_exporterOperations()
+{
+    QPointer<ReseauxPage> moi(this);
+    const std::optional<QPair<QDate, QDate>> periode = co_await _pickPeriod(QStringLiteral("Exporter les opérations"));
+    if (!moi || !periode) co_return;
+    co_await exporterPeriode(periode->first, periode->second);
+}
+
+QCoro::Task<> ReseauxPage::importerPeriode(QDate debut, QDate fin)
+{
+    QPointer<ReseauxPage> moi(this);
     const QString idm = prefs().texte(QStringLiteral("idm"));
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm, "id_suc", _scopedIdSuc(), "date_debut",
-                                             periode->first.toString(jourIsoEchangesMM), "date_fin", periode->second.toString(jourIsoEchangesMM));
+                                             debut.toString(jourIsoEchangesMM), "date_fin", fin.toString(jourIsoEchangesMM));
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Import en cours..."));
     try {
         const QJsonObject r = co_await _postOperations(champs, 120);
@@ -93,30 +109,29 @@ QCoro::Task<> ReseauxPage::_importerOperations()
         const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
         int ajouts = 0, majs = 0;
         bdd().transaction([&](Transaction& t) {
+            // Each operation found by its key through an index, written as sent: the server's copy
+            // never goes back up over another device's later change, and one changed or deleted
+            // here that waits to go up keeps its values (it goes up first).
+            FusionLignes f(t.db(), QStringLiteral("operations_mobile_money"));
             for (const auto& v : recues) {
-                const QVariantMap o = _coerceOp(v.toObject().toVariantMap());
-                const QString iu = guichet::texte(o.value(QStringLiteral("iu")));
+                const QVariantMap o = _coerceOp(FusionLignes::depuisJson(v.toObject()));
+                const QString iu = guichet::texte(o.value(QStringLiteral("iu"))).trimmed();
                 // Without its key a row could never be matched again: each import would double it.
-                if (iu.isEmpty()) continue;
-                const Lignes locale = t.rawQuery(QStringLiteral("SELECT id, etat FROM operations_mobile_money WHERE iu = ? AND IFNULL(idm, '') = ? "
-                                                                "AND IFNULL(id_suc, '') = ? ORDER BY id LIMIT 1"),
-                                                 {iu, guichet::texte(o.value(QStringLiteral("idm"))), guichet::texte(o.value(QStringLiteral("id_suc")))});
-                if (!locale.isEmpty()) {
-                    // A local change not yet uploaded (flag "no") wins over the server's status.
-                    if (guichet::texte(locale.first().value(QStringLiteral("etat"))) != QStringLiteral("no")) {
-                        const QString statut = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
-                        t.execute(QStringLiteral("UPDATE operations_mobile_money SET status = ? WHERE id = ?"), {statut, locale.first().value(QStringLiteral("id"))});
-                    }
-                    ++majs;
-                    continue;
-                }
+                if (cleImportAbsente(iu)) continue;
                 QVariantMap ligne;
                 for (const QString& c : colonnesImportMM())
                     if (o.contains(c)) ligne.insert(c, o.value(c));
-                // It comes from the server: the next upload pass leaves it there.
-                ligne.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-                t.insert(QStringLiteral("operations_mobile_money"), ligne, Conflit::Remplacer);
-                ++ajouts;
+                ligne.insert(QStringLiteral("iu"), iu);
+                // An operation the server sends without its status is live.
+                if (guichet::texte(ligne.value(QStringLiteral("status"))).isEmpty()) ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+                const QList<QPair<QString, QVariant>> cle{{QStringLiteral("iu"), iu},
+                                                          {QStringLiteral("idm"), guichet::texte(o.value(QStringLiteral("idm")))},
+                                                          {QStringLiteral("id_suc"), guichet::texte(o.value(QStringLiteral("id_suc")))}};
+                for (const auto& [c, valeur] : cle) ligne.insert(c, valeur);
+                if (f.fusionner(cle, f.valeurs(ligne, {}, {{QStringLiteral("etat"), QStringLiteral("ok")}})) == FusionLignes::Issue::Inseree)
+                    ++ajouts;
+                else
+                    ++majs;
             }
         });
         if (attente) attente->close();
@@ -130,19 +145,19 @@ QCoro::Task<> ReseauxPage::_importerOperations()
     }
 }
 
-QCoro::Task<> ReseauxPage::_exporterOperations()
+QCoro::Task<> ReseauxPage::exporterPeriode(QDate debut, QDate fin)
 {
     QPointer<ReseauxPage> moi(this);
-    const std::optional<QPair<QDate, QDate>> periode = co_await _pickPeriod(QStringLiteral("Exporter les opérations"));
-    if (!moi || !periode) co_return;
     const QString idm = prefs().texte(QStringLiteral("idm"));
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
     try {
         co_await bdd().database();
         if (!moi) co_return;
-        // Every branch, every status and every upload flag: the server matches what it has.
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM operations_mobile_money WHERE idm = ? AND date_operation BETWEEN ? AND ?"),
-                                             {idm, periode->first.toString(jourIsoEchangesMM), periode->second.toString(jourIsoEchangesMM)});
+        // Every branch and every status, but only the operations changed here that the server
+        // does not hold yet: one received, or sent and taken, is this device's older copy, which
+        // sent again would undo another device's later change (a deletion above all).
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM operations_mobile_money WHERE idm = ? AND etat = 'no' AND date_operation BETWEEN ? AND ?"),
+                                             {idm, debut.toString(jourIsoEchangesMM), fin.toString(jourIsoEchangesMM)});
         if (lignes.isEmpty()) {
             if (attente) attente->close();
             guichet::_showSnackbar(this, QStringLiteral("Aucune opération à exporter sur cette période"), BarreMessage::orange());
@@ -150,11 +165,16 @@ QCoro::Task<> ReseauxPage::_exporterOperations()
         }
         int inserees = 0, majs = 0;
         for (qsizetype i = 0; i < lignes.size(); i += lotExportMM) {
+            const QList<QVariantMap> envoyees = lignes.mid(i, lotExportMM);
             QJsonArray lot;
-            for (qsizetype j = i; j < qMin(lignes.size(), i + lotExportMM); ++j) lot.append(QJsonObject::fromVariantMap(lignes.at(j)));
+            for (const QVariantMap& l : envoyees) lot.append(QJsonObject::fromVariantMap(l));
             const ChampsFormulaire champs =
                     champsDe("action", QStringLiteral("sync_export"), "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)), "idm", idm);
             const QJsonObject r = co_await _postOperations(champs, 90, true);
+            // The server holds the batch: each row marked sent, unless changed meanwhile (that
+            // change goes up next).
+            co_await bdd().database();
+            bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("operations_mobile_money"), envoyees); });
             if (!moi) co_return;
             inserees += r.value(QStringLiteral("inserted")).toVariant().toInt();
             majs += r.value(QStringLiteral("updated")).toVariant().toInt();

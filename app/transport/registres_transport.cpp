@@ -13,6 +13,8 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -834,24 +836,44 @@ void marquerEnvoyees(const EchangeRegistre& e, const Lignes& lignes)
 
 void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc)
 {
+    // A row without its key is none a later change could find: each import would add it anew.
+    const QString cle = iu.trimmed();
+    if (cleImportAbsente(cle)) return;
     // Each received row in its own short transaction: those merged before a failure stay merged.
     bdd().transaction([&](Transaction& t) {
+        FusionLignes f(t.db(), e.table);
         const QString lecture = QStringLiteral("SELECT id, status, %2 AS drapeau FROM %1 WHERE ").arg(identifiant(e.table), identifiant(e.drapeauEnvoi));
-        Lignes locales = t.rawQuery(lecture + QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, idm, idsuc});
-        // A row an earlier program left without a key is told by its own column; it takes the key.
-        if (locales.isEmpty() && !e.colonneSansCle.isEmpty() && !iu.isEmpty())
-            locales = t.rawQuery(lecture + QStringLiteral("COALESCE(iu, '') = '' AND %1 = ? AND idm = ? AND id_suc = ?").arg(identifiant(e.colonneSansCle)),
-                                 {recu.value(e.colonneSansCle), idm, idsuc});
+        // Every local row of the key, through the index of the keys (the first look-up makes it):
+        // two rows an earlier program gave one key within the same second are both that row.
+        Lignes locales;
+        if (f.chercher({{QStringLiteral("iu"), cle}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}}))
+            locales = t.db().query(lecture + QStringLiteral("iu = ? AND +idm = ? AND +id_suc = ? ORDER BY +id"), {cle, idm, idsuc});
+        // A row an earlier program left without a key is told by its own column, through the
+        // index of that column; it takes the key.
+        if (locales.isEmpty() && !e.colonneSansCle.isEmpty() && recu.contains(e.colonneSansCle)) {
+            const QVariant valeur = recu.value(e.colonneSansCle);
+            if (f.chercher({{e.colonneSansCle, valeur}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}})) {
+                locales = t.db().query(lecture + QStringLiteral("%1 = ? AND +idm = ? AND +id_suc = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null')) "
+                                                                "ORDER BY +id LIMIT 1")
+                                                     .arg(identifiant(e.colonneSansCle)),
+                                       {valeur, idm, idsuc});
+                if (!locales.isEmpty()) f.prendreCle(locales.first().value(QStringLiteral("id")).toLongLong(), cle);
+            }
+        }
         if (locales.isEmpty()) {
-            // A row received is the server's: neither upload sends it back.
-            recu.remove(QStringLiteral("id"));
-            recu.insert(e.drapeauEnvoi, QStringLiteral("ok"));
-            t.insert(e.table, recu);
+            // A row received is the server's: neither upload sends it back. Its number belongs to
+            // the server's store.
+            recu.insert(QStringLiteral("iu"), cle);
+            recu.insert(QStringLiteral("idm"), idm);
+            recu.insert(QStringLiteral("id_suc"), idsuc);
+            f.inserer(f.valeurs(recu, {QStringLiteral("id")}, {{e.drapeauEnvoi, QStringLiteral("ok")}}));
             return;
         }
+        // The server's copy of the refreshed columns, marked as received: never sent back as a
+        // change of this device.
         QVariantMap m;
-        for (const QString& c : e.champsRafraichis) m.insert(c, recu.value(c));
-        // The server's copy, marked as received: never sent back as a change of this device.
+        for (const QString& c : e.champsRafraichis)
+            if (recu.contains(c) && f.aColonne(c)) m.insert(c, recu.value(c));
         m.insert(e.drapeauEnvoi, QStringLiteral("ok"));
         const bool recueSupprimee = texte(recu.value(QStringLiteral("status"))) == QLatin1String("1");
         for (const auto& l : locales) {
@@ -859,7 +881,7 @@ void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, co
             if (texte(l.value(QStringLiteral("drapeau"))) == QLatin1String("no")) continue;
             // A deletion is final: a live copy received leaves a row deleted here as it is.
             if (!recueSupprimee && texte(l.value(QStringLiteral("status"))) == QLatin1String("1")) continue;
-            t.update(e.table, m, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+            f.mettreAJour(l.value(QStringLiteral("id")).toLongLong(), m);
         }
     });
     AutoSyncService::instance().notifyWrite(e.table);

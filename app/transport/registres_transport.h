@@ -117,12 +117,13 @@ Lignes aEnvoyer(const EchangeRegistre& e, const QString& idm, const QString& ids
 // Marks sent the rows an export carried, each only when none of its columns changed since it was
 // read (a row edited meanwhile goes with the next export or pass).
 void marquerEnvoyees(const EchangeRegistre& e, const Lignes& lignes);
-// Merges one row received by the import into the branch's rows of its key: the refreshed
-// columns of each local row that is not waiting to go up and not deleted here (a received
-// deletion is taken), marked as received; a new row, marked as received, when the key is not
-// here. As the background synchronisation's pull merges it, so both give a device one copy.
-// With `colonneSansCle`, a key that no local row holds is first looked for among the rows that
-// have no key, by that column: such a row is the same one, and takes the key.
+// Merges one row received by the import through the receiving calls, found by its key (`iu`,
+// merchant and branch) through an index: the refreshed columns of each local row of the key,
+// unless it waits to go up or is deleted here (a received deletion is taken), marked as
+// received; a new row, marked as received, when the key is not here; nothing for a row without a
+// key. As the background synchronisation's pull merges it, so both give a device one copy. With
+// `colonneSansCle`, a key that no local row holds is first looked for among the rows that have
+// no key, by that column: such a row is the same one, and takes the key.
 void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc);
 // The buses' exchanges.
 const EchangeRegistre& bus();

@@ -1,6 +1,6 @@
-// The cash ledger's copy with the server: the import's merge (statuses taken, pending local
-// changes kept, keyless and repeated rows), the export in batches of 400 stored once per key,
-// and the messages of both.
+// The cash ledger's copy with the server: the import's merge (the server's copy taken by key,
+// pending local changes kept, keyless and repeated rows), the export of the rows waiting to go up
+// in batches of 400, stored once per key and marked sent, and the messages of both.
 #include "change/journal_caisse.h"
 #include "change/solde_caisse_change.h"
 #include "components/barre_message.h"
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(CopieCaisse, MergeTakesServerStatusesButKeepsPendingLocalChanges)
+TEST_F(CopieCaisse, MergeTakesTheServersCopyByKeyButKeepsPendingLocalChanges)
 {
     locale("K1", "0", "ok");    // deleted on the server since
     locale("K2", "1", "ok");    // deleted here and uploaded, live again on the server
@@ -87,10 +87,15 @@ TEST_F(CopieCaisse, MergeTakesServerStatusesButKeepsPendingLocalChanges)
     EXPECT_EQ(statut("N2"), "1");
     EXPECT_EQ(requete("SELECT COUNT(*) AS n FROM caisse_change WHERE iu = 'N1'").first().value("n").toInt(), 1) << "a key twice is added once";
     EXPECT_EQ(requete("SELECT COUNT(*) AS n FROM caisse_change WHERE iu = '' OR iu IS NULL").first().value("n").toInt(), 0);
-    // Only the status of a known row changes: its amount and cashier stay local.
-    const Lignes k1 = requete("SELECT montant, caissier_iu, etat FROM caisse_change WHERE iu = 'K1'");
-    EXPECT_EQ(k1.first().value("montant").toDouble(), 10);
-    EXPECT_EQ(k1.first().value("caissier_iu").toString(), "kasa@change.cd");
+    // A known row takes the server's copy of every exchanged column, as sent.
+    const Lignes k1 = requete("SELECT montant, caissier_iu, libelle, etat FROM caisse_change WHERE iu = 'K1'");
+    EXPECT_EQ(k1.first().value("montant").toDouble(), 25);
+    EXPECT_EQ(k1.first().value("caissier_iu").toString(), "lea@change.cd");
+    EXPECT_EQ(k1.first().value("etat").toString(), "ok");
+    // A row deleted here and not sent keeps every value of its own.
+    const Lignes k3 = requete("SELECT montant, caissier_iu, etat FROM caisse_change WHERE iu = 'K3'");
+    EXPECT_EQ(k3.first().value("montant").toDouble(), 10);
+    EXPECT_EQ(k3.first().value("etat").toString(), "no");
     const Lignes n1 = requete("SELECT id, caissier_iu, montant, etat FROM caisse_change WHERE iu = 'N1'");
     EXPECT_NE(n1.first().value("id").toInt(), 77) << "the server's id is dropped";
     EXPECT_EQ(n1.first().value("montant").toDouble(), 25);
@@ -160,32 +165,42 @@ TEST_F(CopieCaisse, CancellingThePeriodDoesNothing)
     EXPECT_TRUE(BarreMessage::textesVisibles(e).isEmpty());
 }
 
-TEST_F(CopieCaisse, ExportSendsEveryRowOfThePeriodInBatchesStoredOncePerKey)
+// Only the rows waiting to go up leave, and each is marked sent once the server took it: a row
+// this device did not change since it took the server's copy would put that older copy back over
+// another device's later change.
+TEST_F(CopieCaisse, ExportSendsTheRowsWaitingToGoUpInBatchesStoredOncePerKeyAndMarksThemSent)
 {
     DatabaseService::instance().transaction([](Transaction& t) {
         for (int i = 0; i < 950; ++i)
             t.insert("caisse_change", {{"iu", QString("E%1").arg(i)}, {"idm", "M1"}, {"id_suc", i % 2 ? "S1" : "S2"}, {"caissier_iu", "kasa@change.cd"},
                                        {"devise", "USD"}, {"sens", "entree"}, {"montant", 1.0}, {"type", "INITIAL"}, {"date_operation", "2026-12-05"},
-                                       {"status", i % 10 ? "0" : "1"}, {"etat", "ok"}});
+                                       {"status", i % 10 ? "0" : "1"}});
     });
-    // Rows already uploaded: the background synchronisation leaves them, and the export still sends them.
-    locale("HORS", "0", "ok", "2026-11-30");
+    // A row taken from the server and one out of the period: neither goes.
     locale("OK1", "0", "ok", "2026-12-18");
+    locale("HORS", "0", "no", "2026-11-30");
     auto* e = ouvrir();
     periode(e, "Exporter", QDate(2026, 12, 1), QDate(2026, 12, 18));
-    EXPECT_EQ(attendreMessage(e, "Export"), QString::fromUtf8("Export terminé : 951 ajout(s), 0 mise(s) à jour"));
+    EXPECT_EQ(attendreMessage(e, "Export"), QString::fromUtf8("Export terminé : 950 ajout(s), 0 mise(s) à jour"));
     const auto lots = postes(CaisseChangeService::script(), "sync_export");
     ASSERT_EQ(lots.size(), 3);
     QList<int> tailles;
     for (const auto& l : lots) tailles << int(QJsonDocument::fromJson(l.champ("operations").toUtf8()).array().size());
-    EXPECT_EQ(tailles, QList<int>({400, 400, 151}));
+    EXPECT_EQ(tailles, QList<int>({400, 400, 150}));
     const QJsonObject premiere = QJsonDocument::fromJson(lots.first().champ("operations").toUtf8()).array().first().toObject();
     for (const char* c : {"id", "sys", "etat", "iu", "status"}) EXPECT_TRUE(premiere.contains(c)) << c;
-    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "caisse_change", "M1"), 951) << "deleted rows included, the day before excluded";
+    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "caisse_change", "M1"), 950) << "deleted rows included, the day before excluded";
+    EXPECT_EQ(requete("SELECT COUNT(*) AS n FROM caisse_change WHERE etat = 'no'").first().value("n").toInt(), 1) << "only the row out of the period waits";
+    // Nothing waits in the period: nothing goes.
     periode(e, "Exporter", QDate(2026, 12, 1), QDate(2026, 12, 18));
-    EXPECT_EQ(attendreMessage(e, "Export"), QString::fromUtf8("Export terminé : 0 ajout(s), 951 mise(s) à jour"));
-    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "caisse_change", "M1"), 951) << "a key is stored once";
-    EXPECT_EQ(requete("SELECT etat FROM caisse_change WHERE iu = 'OK1'").first().value("etat").toString(), "ok") << "upload flags untouched";
+    EXPECT_EQ(attendreMessage(e, "Aucune"), QString::fromUtf8("Aucune donnée à exporter sur cette période"));
+    EXPECT_EQ(postes(CaisseChangeService::script(), "sync_export").size(), 3);
+    // A deletion made here goes, over the server's copy of its key.
+    DatabaseService::instance().rawUpdate("UPDATE caisse_change SET status = '1', etat = 'no' WHERE iu = 'E1'");
+    periode(e, "Exporter", QDate(2026, 12, 1), QDate(2026, 12, 18));
+    EXPECT_EQ(attendreMessage(e, "Export"), QString::fromUtf8("Export terminé : 0 ajout(s), 1 mise(s) à jour"));
+    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "caisse_change", "M1"), 950) << "a key is stored once";
+    EXPECT_EQ(demo::ligneStockee(serveur(), "caisse_change", "M1", "E1")->value("status").toString(), "1");
 }
 
 TEST_F(CopieCaisse, ExportStopsAtTheFirstRefusedBatchAndSaysWhenThereIsNothing)

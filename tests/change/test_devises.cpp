@@ -221,8 +221,12 @@ TEST_F(Devises, ServerFailuresShowInRedAndKeepTheForm)
     EXPECT_FALSE(e->chargement());
 }
 
-TEST_F(Devises, ExportSendsEveryRowAndImportUpsertsByCode)
+// The export sends the currencies waiting to go up, each with its key (one left without a key is
+// given one first), and marks them sent; the import finds each currency by its key, a code
+// renamed on another device renaming it here, and a currency without a key by its code.
+TEST_F(Devises, ExportSendsTheCurrenciesWaitingToGoUpAndImportFindsThemByKey)
 {
+    prefs().setString("auto_sync_active", "non");
     auto* e = ouvrir();
     entreeMenu(e, "boutonMenu", QString::fromUtf8("Exporter les données"));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Aucune devise à exporter")); }));
@@ -235,26 +239,36 @@ TEST_F(Devises, ExportSendsEveryRowAndImportUpsertsByCode)
     const QJsonArray envoyees = QJsonDocument::fromJson(postes("/zolt/mob/api_devises.php", "sync_export").value(0).champ("devises").toUtf8()).array();
     ASSERT_EQ(envoyees.size(), 2);
     EXPECT_EQ(envoyees[1].toObject().value("status").toString(), "1");   // deleted rows go too
+    const QString usd = requete("SELECT iu FROM devises WHERE devise = 'USD'").value(0).value("iu").toString();
+    EXPECT_FALSE(usd.isEmpty()) << "a currency goes with a key";
+    EXPECT_EQ(envoyees[0].toObject().value("iu").toString(), usd);
+    EXPECT_EQ(requete("SELECT * FROM devises WHERE etat = 'no'").size(), 0) << "what the server took is marked sent";
+    entreeMenu(e, "boutonMenu", QString::fromUtf8("Exporter les données"));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Aucune devise à exporter")); }));
+    EXPECT_EQ(postes("/zolt/mob/api_devises.php", "sync_export").size(), 1) << "nothing waits: nothing goes";
 
-    // The rows sent, the background pass marks them so: the server's copy may now change them.
-    DatabaseService::instance().rawUpdate("UPDATE devises SET etat = 'ok'");
-    // The server knows "usd" in lower case, a new "FC", and "EURO" live again.
+    // Another device renamed "USD" and made "EURO" live again; the server knows a new "FC", a
+    // "CDF" this device holds without a key (an earlier import's), and a row without a code.
+    for (auto o : demo::lignesStockees(serveur(), "devises", "M1")) {
+        if (o.value("devise").toString() == "USD") o.insert("devise", "USDT");
+        if (o.value("devise").toString() == "EURO") o.insert("status", "0");
+        demo::stockerLignes(serveur(), "devises", "M1", {o});
+    }
     demo::stockerLignes(serveur(), "devises", "M1",
-                        {QJsonObject{{"iu", "X1"}, {"devise", "usd"}, {"idm", "M1"}, {"status", "0"}},
-                         QJsonObject{{"iu", "X2"}, {"devise", "FC"}, {"idm", "M1"}, {"status", "0"}},
-                         QJsonObject{{"iu", "X3"}, {"devise", ""}, {"idm", "M1"}, {"status", "0"}}});
-    for (auto& o : demo::lignesStockees(serveur(), "devises", "M1"))
-        if (o.value("devise").toString() == "EURO") {
-            o.insert("status", "0");
-            demo::stockerLignes(serveur(), "devises", "M1", {o});
-        }
+                        {QJsonObject{{"iu", "X2"}, {"devise", "FC"}, {"idm", "M1"}, {"status", "0"}},
+                         QJsonObject{{"iu", "X3"}, {"devise", ""}, {"idm", "M1"}, {"status", "0"}},
+                         QJsonObject{{"iu", "X4"}, {"devise", "CDF"}, {"idm", "M1"}, {"status", "0"}}});
+    DatabaseService::instance().rawUpdate("INSERT INTO devises (devise, idm, status, etat, iu) VALUES ('CDF', 'M1', '0', 'ok', '')");
     entreeMenu(e, "boutonMenu", QString::fromUtf8("Importer les données"));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Import terminé : 1 ajout(s), 3 mise(s) à jour")); }));
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    EXPECT_EQ(requete("SELECT * FROM devises WHERE devise = 'USD'").size(), 1);   // "usd" changed no row
-    EXPECT_EQ(requete("SELECT * FROM devises WHERE devise = 'usd'").size(), 0);
+    EXPECT_EQ(requete("SELECT devise FROM devises WHERE iu = ?", {usd}).value(0).value("devise").toString(), "USDT") << "found by its key";
+    EXPECT_EQ(requete("SELECT * FROM devises WHERE devise = 'USD'").size(), 0);
     EXPECT_EQ(requete("SELECT status FROM devises WHERE devise = 'EURO'").value(0).value("status").toString(), "0");
-    EXPECT_EQ(codes(e->affichees()).size(), 3);
+    EXPECT_EQ(requete("SELECT iu FROM devises WHERE devise = 'CDF'").size(), 1);
+    EXPECT_EQ(requete("SELECT iu FROM devises WHERE devise = 'CDF'").value(0).value("iu").toString(), "X4") << "the currency without a key takes the server's";
+    EXPECT_EQ(requete("SELECT * FROM devises WHERE etat IS NOT 'ok'").size(), 0) << "what is received is not sent back";
+    EXPECT_EQ(codes(e->affichees()).size(), 4);
 }
 
 TEST_F(Devises, FailedImportChangesNothingAndClosesItsDialog)

@@ -1,5 +1,7 @@
 // The categories and cash-desk labels a computer gets right after a sign-in.
 #include "pilotage_ecrans.h"
+#include "scripts_comptes.h"
+#include "scripts_sync.h"
 #include "comptes/amorcage_references.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
@@ -53,26 +55,45 @@ TEST_F(Amorcage, CategoriesParMarchand)
     EXPECT_TRUE(f.messages().contains("Synchronisation terminée avec succès !"));
 }
 
-// The categories are found by their key, never by the name a user may change: one renamed on the
-// server takes the new name here, one renamed or deleted here and not sent yet keeps its change,
-// and a name met under another key is another category.
+// The categories are found by their key, never by the name a user may change: one renamed on
+// another device takes the new name here, one renamed or deleted here and not sent yet keeps its
+// change, and a name met under another key is another category. The sign-in's script serves the
+// categories the account was made with and those the other devices' background uploads stored,
+// one copy per key, the later one.
 TEST_F(Amorcage, CategoriesRenommeesDesDeuxCotesTrouveesParLeurCle)
 {
-    const auto ajouter = [](const char* iu, const char* nom, const char* status) {
-        bdd().execute("INSERT INTO categories (categorie, idm, iu, id_enligne, status, etat) VALUES (?, '111', ?, ?, ?, 'ok')", {nom, iu, iu, status});
+    const QJsonObject compte = demo::comptes::creer(
+        serveur(), {{"nom", "Kasa"}, {"entreprise", "Kin Shop"}, {"email", "kasa@zolt.test"}, {"telephone", "0990000000"}, {"secteur", "PME"}}, "mdp-kasa");
+    const QString idm = compte.value("idm").toString();
+    ASSERT_FALSE(idm.isEmpty());
+    prefs().setString("idm", idm);
+    // The first sign-in brings the account's own category.
+    attendre(AmorcageReferences::synchroniserCategories(nullptr));
+    const Lignes divers = bdd().rawQuery("SELECT iu, etat FROM categories WHERE categorie = 'Divers' AND idm = ?", {idm});
+    ASSERT_EQ(divers.size(), 1);
+    const QString cleDivers = divers.first().value("iu").toString();
+    ASSERT_FALSE(cleDivers.isEmpty());
+    EXPECT_EQ(divers.first().value("etat").toString(), "ok");
+
+    const auto ajouter = [&](const char* iu, const char* nom, const char* status) {
+        bdd().execute("INSERT INTO categories (categorie, idm, iu, id_enligne, status, etat) VALUES (?, ?, ?, ?, ?, 'ok')", {nom, idm, iu, iu, status});
     };
     ajouter("K1", "Boissons", "0");
     ajouter("K2", "Savons", "0");
     ajouter("K3", "Farines", "0");
     ASSERT_EQ(bdd().update("categories", {{"categorie", "Savons ici"}}, "iu = 'K2'"), 1);
     ASSERT_EQ(bdd().update("categories", {{"status", "1"}}, "iu = 'K3'"), 1);
-    categories({QJsonObject{{"iu", "K1"}, {"status", "0"}, {"categorie", "Boissons fraîches"}, {"idm", "111"}},
-                QJsonObject{{"iu", "K2"}, {"status", "0"}, {"categorie", "Savons du serveur"}, {"idm", "111"}},
-                QJsonObject{{"iu", "K3"}, {"status", "0"}, {"categorie", "Farines"}, {"idm", "111"}},
-                QJsonObject{{"iu", "K4"}, {"status", "0"}, {"categorie", "Savons ici"}, {"idm", "111"}}});
+    // What the other devices' background uploads left on the server, « Divers » renamed among them.
+    const auto envoyee = [&](const QString& iu, const QString& nom) {
+        return QJsonObject{{"iu", iu}, {"id_enligne", iu}, {"status", "0"}, {"categorie", nom}, {"idm", idm}, {"etat", "no"}};
+    };
+    demo::stockerLignes(serveur(), "categories", idm,
+                        {envoyee("K1", QString::fromUtf8("Boissons fraîches")), envoyee("K2", "Savons du serveur"), envoyee("K3", "Farines"),
+                         envoyee("K4", "Savons ici"), envoyee(cleDivers, QString::fromUtf8("Divers renommé"))});
     attendre(AmorcageReferences::synchroniserCategories(nullptr));
-    const auto cat = [](const char* iu) { return bdd().rawQuery("SELECT * FROM categories WHERE iu = ?", {iu}); };
-    for (const char* iu : {"K1", "K2", "K3", "K4"}) ASSERT_EQ(cat(iu).size(), 1) << iu;
+    const auto cat = [](const QString& iu) { return bdd().rawQuery("SELECT * FROM categories WHERE iu = ?", {iu}); };
+    for (const QString& iu : {QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K3"), QStringLiteral("K4"), cleDivers})
+        ASSERT_EQ(cat(iu).size(), 1) << iu.toStdString();
     EXPECT_EQ(cat("K1").first().value("categorie").toString(), QString::fromUtf8("Boissons fraîches"));
     EXPECT_EQ(cat("K1").first().value("etat").toString(), "ok");
     EXPECT_EQ(cat("K2").first().value("categorie").toString(), "Savons ici");
@@ -80,6 +101,8 @@ TEST_F(Amorcage, CategoriesRenommeesDesDeuxCotesTrouveesParLeurCle)
     EXPECT_EQ(cat("K3").first().value("status").toString(), "1");
     EXPECT_EQ(cat("K3").first().value("etat").toString(), "no");
     EXPECT_EQ(cat("K4").first().value("etat").toString(), "ok");
+    EXPECT_EQ(cat(cleDivers).first().value("categorie").toString(), QString::fromUtf8("Divers renommé")) << "the later copy of the key";
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM categories WHERE idm = ?", {idm}).size(), 5);
 }
 
 TEST_F(Amorcage, ReponsesParticulieres)

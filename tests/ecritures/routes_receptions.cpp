@@ -6,12 +6,17 @@
 // since.
 #include "route_ecriture.h"
 #include "abonnes/abonnes_import_export_service.h"
+#include "change/change_services.h"
+#include "change/devises.h"
+#include "change/journal_caisse.h"
 #include "clients/paiement_abonne.h"
 #include "comptes/amorcage_references.h"
+#include "ecole/apprenants_reseau_backend.h"
 #include "ecole/apprenants_reseau_screen.h"
 #include "epargne_carte/epargne_carte_service.h"
 #include "location/location_contrats.h"
 #include "location/location_items.h"
+#include "mobile_money/resaux.h"
 #include "pilotage_ecrans.h"
 #include "personnel/personnel_service.h"
 #include "personnel/presences_service.h"
@@ -20,10 +25,12 @@
 #include "scripts_sync.h"
 #include "serveur_des_autres.h"
 #include "services/auto_sync_service.h"
+#include "services/caisse_change_service.h"
 #include "services/mirror_service.h"
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/outils_taxes.h"
 #include "transport/passagers.h"
+#include "transport/registres_transport.h"
 #include "ventes/import_export_ventes.h"
 #include <QApplication>
 #include <QJsonArray>
@@ -237,8 +244,10 @@ void importerParLeProfil(Banc& b)
 // ---- The other roads that receive ---------------------------------------------------------------
 
 // A road whose server is the other devices' own, answering its read with the rows of run k.
+// `semerAussi`: rows of the road's own tables that it does not touch either, beside the branch's.
 Route routeForcee(std::string nom, std::function<void(Banc&)> preparer, QString chemin, std::function<QJsonObject(Banc&, int)> reponse,
-                  std::function<void(Banc&, int)> avant, std::function<void(Banc&, int)> parcourir, QString source)
+                  std::function<void(Banc&, int)> avant, std::function<void(Banc&, int)> parcourir, QString source,
+                  std::function<void(Banc&, int, int)> semerAussi = {})
 {
     auto autres = std::make_shared<ServeurDesAutres>();
     return Route{std::move(nom),
@@ -246,7 +255,10 @@ Route routeForcee(std::string nom, std::function<void(Banc&)> preparer, QString 
                      if (preparer) preparer(b);
                      autres->demarrer();
                  },
-                 semerBranche,
+                 [semerAussi](Banc& b, int debut, int n) {
+                     semerBranche(b, debut, n);
+                     if (semerAussi) semerAussi(b, debut, n);
+                 },
                  [autres, chemin, reponse, avant](Banc& b, int k) {
                      if (avant) avant(b, k);
                      autres->serveur->forcer(chemin, demo::Reponse::json(reponse(b, k)));
@@ -279,6 +291,75 @@ void priseParSaCle(Banc& b, const char* table, const char* prefixe, int k, const
                   .toString(),
               attendue)
         << table;
+}
+
+// The exchange desk's and the mobile money's rows of the merchant that no road touches.
+void semerDevises(Banc& b, int debut, int n)
+{
+    b.semer("devises", debut, n, {{"idm", b.idm}, {"status", "0"}, {"etat", "ok"}}, {{"devise", "'D' || i"}, {"iu", "'DVA' || i"}});
+}
+void semerCaisseRecue(Banc& b, int debut, int n)
+{
+    b.semer("caisse_change", debut, n,
+            {{"idm", b.idm}, {"id_suc", b.idsuc}, {"caissier_iu", "kasa@zolt.cd"}, {"caissier_nom", "Kasa"}, {"devise", "USD"}, {"sens", "entree"},
+             {"montant", 5.0}, {"type", "INITIAL"}, {"date_operation", "2026-12-01"}, {"status", "0"}, {"etat", "ok"}},
+            {{"iu", "'CCA' || i"}, {"libelle", "'Solde ' || i"}});
+}
+void semerOperationsChange(Banc& b, int debut, int n)
+{
+    b.semer("operations_changes", debut, n,
+            {{"idm", b.idm}, {"id_suc", b.idsuc}, {"date_operation", "2026-12-01 09:00:00"}, {"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 10.0},
+             {"montant_remis", 28000.0}, {"taux_applique", 2800.0}, {"profit", 500.0}, {"devise_profit", "FC"}, {"status", "0"}, {"etat", "ok"}},
+            {{"iu", "'OCA' || i"}, {"client", "'Client ' || i"}});
+}
+void semerMobileMoneyRecue(Banc& b, int debut, int n)
+{
+    b.semer("operations_mobile_money", debut, n,
+            {{"idm", b.idm}, {"id_suc", b.idsuc}, {"reseau", "M-Pesa"}, {"date_operation", "2026-12-01"}, {"operation", "DEPOT"}, {"montant", 10.0},
+             {"devise", "USD"}, {"id_reseau", "1"}, {"status", "0"}, {"etat", "ok"}},
+            {{"iu", "'MMA' || i"}, {"client", "'Client ' || i"}});
+}
+void semerDestinations(Banc& b, int debut, int n)
+{
+    b.semer("destination_libelle", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat", "ok"}, {"montant", 5.0}, {"devise", "FC"}},
+            {{"iu", "'DEST_A' || i"}, {"libelle", "'Ville ' || i"}});
+}
+void semerSieges(Banc& b, int debut, int n)
+{
+    b.semer("sieges_engins", debut, n, {{"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"etat_sync", "ok"}, {"etat", "Disponible"}},
+            {{"iu", "'SIA' || i"}, {"nom", "'Siège ' || i"}});
+}
+void semerPaiementsEcole(Banc& b, int debut, int n)
+{
+    b.semer("ventes", debut, n,
+            {{"idm", b.idm}, {"id_suc", b.idsuc}, {"produit", "Frais scolaire"}, {"id_categorie", "FRSC"}, {"qte", 1}, {"pv", 100.0}, {"tot_pv", 100.0},
+             {"devise", "USD"}, {"status", "0"}, {"nature", "PAIEMENT FRAIS"}, {"date_operation", "2026-12-01"}, {"etat", "ok"}},
+            {{"iu", "'VPA' || i"}, {"facture", "'FSA' || i"}, {"barcode", "'ELA' || i"}});
+}
+
+// The server's copy of a ledger movement, an exchange operation and a mobile-money operation.
+QJsonObject mouvementCaisse(const QString& libelle, double montant)
+{
+    return QJsonObject{{"caissier_iu", "lea@zolt.cd"}, {"caissier_nom", "Lea"}, {"devise", "USD"}, {"sens", "entree"}, {"montant", montant},
+                       {"type", "INITIAL"}, {"libelle", libelle}, {"reference", ""}, {"heure", "09:00:00"}, {"user", "Lea"}};
+}
+QJsonObject operationChange(const QString& client, double recu)
+{
+    return QJsonObject{{"client", client}, {"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", recu}, {"montant_remis", recu * 2800},
+                       {"taux_applique", 2800}, {"profit", 50}, {"devise_profit", "FC"}, {"date_operation", "2026-12-18 09:00:00"}};
+}
+QJsonObject operationMobileMoney(const QString& client, double montant)
+{
+    return QJsonObject{{"client", client}, {"reseau", "Airtel"}, {"operation", "RETRAIT"}, {"montant", montant}, {"devise", "FC"}, {"id_reseau", "2"},
+                       {"tel_client", "0990"}, {"nom_user", "Lea"}};
+}
+// A learner's payment as a client device's dialog builds it, before the serving device records it.
+QJsonObject paiementEcole(const Banc& b, int k)
+{
+    return QJsonObject{{"produit", "Frais Scolaire"}, {"barcode", "SRV1"}, {"qte", 1}, {"pv", 100 + k}, {"tot_pv", 100 + k}, {"devise", "USD"},
+                       {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"id_categorie", "FRSC"}, {"client", "Tshala Jean"}, {"tel_client", "0991"},
+                       {"serveur", "Mama Tshala"}, {"nature", "PAIEMENT FRAIS"}, {"mode_paiement", "Cash"}, {"date_operation", "2026-12-18"},
+                       {"iu", QStringLiteral("ICI%1").arg(k)}, {"facture", QStringLiteral("FSICI%1").arg(k)}};
 }
 }
 
@@ -554,6 +635,159 @@ std::vector<Route> routesReceptions()
             priseParSaCle(b, "contribuables", "TX", k, "nom_contribuable", "Baraka");
         },
         "taxes/outils_taxes.cpp"));
+
+    // The exchange desk's « Importer les données » of the currencies.
+    const auto change = [](Banc& b) { b.prefs.setString("secteur", "CHANGE ET MOBILE MONEY"); };
+    r.push_back(routeForcee(
+        "devises_reception", change, "/zolt/mob/api_devises.php",
+        [](Banc& b, int k) {
+            return succes("data", {QJsonObject{{"iu", neuve(k, "DV")}, {"devise", QStringLiteral("N%1").arg(k)}, {"idm", b.idm}, {"status", "0"}},
+                                   QJsonObject{{"iu", connue(k, "DV")}, {"devise", QStringLiteral("C%1").arg(k)}, {"idm", b.idm}, {"status", "0"}}});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "devises", connue(k, "DV"), {{"devise", QStringLiteral("ICI%1").arg(k)}, {"status", "1"}}); },
+        [](Banc& b, int k) {
+            EXPECT_EQ(Attente::attendre(DevisesPage::recevoirDuServeur(b.idm)).first, 1);
+            deuxRecues(b, "devises", "DV", k);
+            priseParSaCle(b, "devises", "DV", k, "devise", QStringLiteral("C%1").arg(k));
+            priseParSaCle(b, "devises", "DV", k, "status", "0");
+        },
+        "change/devises.cpp", semerDevises));
+
+    // The cash ledger's import of a period.
+    r.push_back(routeForcee(
+        "caisse_change_reception", change, CaisseChangeService::script(),
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "CC"), mouvementCaisse("Solde initial", 50)), envoyee(b, connue(k, "CC"), mouvementCaisse("Dotation", 70))});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "caisse_change", connue(k, "CC"), differente(envoyee(b, connue(k, "CC"), mouvementCaisse("Dotation", 70)))); },
+        [](Banc& b, int k) {
+            ContexteCaisse ctx;
+            ctx.idm = b.idm;
+            ctx.idSuc = b.idsuc;
+            ctx.admin = true;
+            EXPECT_EQ(Attente::attendre(JournalCaisse::importer(ctx, "2026-12-01", "2026-12-31")).ajouts, 1);
+            deuxRecues(b, "caisse_change", "CC", k);
+            priseParSaCle(b, "caisse_change", "CC", k, "libelle", "Dotation");
+            priseParSaCle(b, "caisse_change", "CC", k, "status", "0");
+        },
+        "change/journal_caisse.cpp", semerCaisseRecue));
+
+    // The currency pairs screen's « Importer les Opérations » of a period.
+    r.push_back(routeForcee(
+        "operations_change_reception", change, "/zolt/mob/api_operations_change.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "OC"), operationChange("Amani", 10)), envoyee(b, connue(k, "OC"), operationChange("Baraka", 20))});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "operations_changes", connue(k, "OC"), differente(envoyee(b, connue(k, "OC"), operationChange("Baraka", 20)))); },
+        [](Banc& b, int k) {
+            ChangeServicesPage ecran;
+            Attente::attendre(ecran._importOperations(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+            deuxRecues(b, "operations_changes", "OC", k);
+            priseParSaCle(b, "operations_changes", "OC", k, "client", "Baraka");
+            priseParSaCle(b, "operations_changes", "OC", k, "status", "0");
+        },
+        "change/operations_change.cpp", semerOperationsChange));
+
+    // The mobile-money networks screen's « Importer les opérations » of a period.
+    r.push_back(routeForcee(
+        "mobile_money_reception", change, "/zolt/mob/api_operations_mobile_money.php",
+        [](Banc& b, int k) {
+            return succes("data", {envoyee(b, neuve(k, "MM"), operationMobileMoney("Amani", 10)), envoyee(b, connue(k, "MM"), operationMobileMoney("Baraka", 20))});
+        },
+        [](Banc& b, int k) {
+            dejaRecue(b, "operations_mobile_money", connue(k, "MM"), differente(envoyee(b, connue(k, "MM"), operationMobileMoney("Baraka", 20))));
+        },
+        [](Banc& b, int k) {
+            ReseauxPage ecran;
+            Attente::attendre(ecran.importerPeriode(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+            deuxRecues(b, "operations_mobile_money", "MM", k);
+            priseParSaCle(b, "operations_mobile_money", "MM", k, "client", "Baraka");
+            priseParSaCle(b, "operations_mobile_money", "MM", k, "status", "0");
+        },
+        "mobile_money/resaux_echanges.cpp", semerMobileMoneyRecue));
+
+    // The transport registers' « Importer »: the destinations, and the seats (whose `etat` is their
+    // state, their flag another column).
+    const auto transport = [](Banc& b) { b.prefs.setString("secteur", "TRANSPORT ET LOGISTIQUE"); };
+    // The register is open, its list loaded, when the user presses « Importer ».
+    {
+        auto ecran = std::make_shared<std::unique_ptr<RegistreTransport>>();
+        const auto ouvrir = [ecran](RegistreTransport* r) {
+            ecran->reset(r);
+            EXPECT_TRUE(Attente::attendreQue([r] { return !r->chargement(); }));
+        };
+        r.push_back(routeForcee(
+            "destinations_reception", transport, "/zolt/mob/recuperer_destination_libelle.php",
+            [](Banc& b, int k) {
+                return succes("data", {envoyee(b, neuve(k, "DE"), {{"libelle", "Goma"}, {"montant", 15}, {"devise", "USD"}}),
+                                       envoyee(b, connue(k, "DE"), {{"libelle", "Bukavu"}, {"montant", 20}, {"devise", "USD"}, {"status", "1"}})});
+            },
+            [ouvrir](Banc& b, int k) {
+                dejaRecue(b, "destination_libelle", connue(k, "DE"), {{"libelle", "Ici Bukavu"}, {"montant", 120.0}, {"devise", "FC"}, {"status", "0"}});
+                ouvrir(new DestinationsPage);
+            },
+            [ecran](Banc& b, int k) {
+                Attente::attendre((*ecran)->recevoir());
+                ecran->reset();
+                deuxRecues(b, "destination_libelle", "DE", k);
+                priseParSaCle(b, "destination_libelle", "DE", k, "libelle", "Bukavu");
+                priseParSaCle(b, "destination_libelle", "DE", k, "status", "1");
+            },
+            "transport/registres_transport.cpp", semerDestinations));
+        r.push_back(routeForcee(
+            "sieges_reception", transport, "/zolt/mob/recuperer_sieges_engins.php",
+            [](Banc& b, int k) {
+                return succes("data", {envoyee(b, neuve(k, "SG"), {{"nom", "A1"}, {"etat", "Disponible"}, {"occupant", ""}, {"etat_sync", "no"}}),
+                                       envoyee(b, connue(k, "SG"), {{"nom", "B2"}, {"etat", "Occupé"}, {"occupant", "Jean"}, {"status", "1"}, {"etat_sync", "no"}})});
+            },
+            [ouvrir](Banc& b, int k) {
+                dejaRecue(b, "sieges_engins", connue(k, "SG"), {{"nom", "Ici B2"}, {"etat", "Maintenance"}, {"occupant", "Ici Jean"}, {"status", "0"}});
+                ouvrir(new EnginsPage);
+            },
+            [ecran](Banc& b, int k) {
+                Attente::attendre((*ecran)->recevoir());
+                ecran->reset();
+                deuxRecues(b, "sieges_engins", "SG", k);
+                priseParSaCle(b, "sieges_engins", "SG", k, "nom", "B2");
+                priseParSaCle(b, "sieges_engins", "SG", k, "etat", QString::fromUtf8("Occupé"));
+            },
+            "transport/registres_transport.cpp", semerSieges));
+    }
+
+    // A client device of a school's local network: the payment recorded on the serving device,
+    // kept here as that device wrote it (its invoice number and key). The same payment answered
+    // again, under a key this device already holds, is that row.
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        r.push_back({"apprenants_reseau_paiement_copie",
+                     [autres](Banc& b) {
+                         b.prefs.setString("secteur", "ECOLE");
+                         autres->demarrer();
+                     },
+                     [](Banc& b, int debut, int n) {
+                         semerBranche(b, debut, n);
+                         semerPaiementsEcole(b, debut, n);
+                     },
+                     [](Banc& b, int k) {
+                         QJsonObject serveur = paiementEcole(b, k);
+                         serveur.insert("iu", connue(k, "VP"));
+                         serveur.insert("facture", "FS" + connue(k, "VP"));
+                         dejaRecue(b, "ventes", connue(k, "VP"), differente(serveur));
+                     },
+                     [autres](Banc& b, int k) {
+                         const std::unique_ptr<LearnerBackend> source = backendReseauEcole(autres->serveur->url(), QStringLiteral("cle-de-la-branche"));
+                         for (const QString& iu : {neuve(k, "VP"), connue(k, "VP")}) {
+                             autres->serveur->forcer("/ventes", demo::Reponse::json(QJsonObject{{"facture", "FS" + iu}, {"iu", iu}}));
+                             const QVariantMap enregistree = Attente::attendre(source->enregistrerPaiement(paiementEcole(b, k).toVariantMap()));
+                             EXPECT_EQ(enregistree.value("iu").toString(), iu);
+                         }
+                         deuxRecues(b, "ventes", "VP", k);
+                         priseParSaCle(b, "ventes", "VP", k, "client", "Tshala Jean");
+                         priseParSaCle(b, "ventes", "VP", k, "facture", "FS" + connue(k, "VP"));
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ false, /* recoit */ true, {"ecole/apprenants_reseau_backend.cpp"}});
+    }
     return r;
 }
 }

@@ -5,23 +5,31 @@
 // winning; every key is one live row on each device and on the server; an exchange with nothing
 // changed sends nothing.
 #include "appareils_de_test.h"
+#include "change/change_services.h"
+#include "change/devises.h"
+#include "change/journal_caisse.h"
 #include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_reseau_screen.h"
 #include "epargne_carte/epargne_carte_service.h"
 #include "fixture.h"
 #include "location/location_contrats.h"
 #include "location/location_items.h"
+#include "mobile_money/resaux.h"
 #include "plateforme/horloge.h"
 #include "restaurant/echange_tables.h"
 #include "scripts_epargne_carte.h"
 #include "scripts_sync.h"
 #include "scripts_transport.h"
 #include "services/auto_sync_service.h"
+#include "services/caisse_change_service.h"
 #include "services/refs_pull_service.h"
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/outils_taxes.h"
+#include "transport/registres_transport.h"
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 namespace zolt::test {
 
@@ -66,6 +74,72 @@ protected:
         EXPECT_EQ(nombre(table, iu), 1) << appareils->courant().toStdString() << " " << table.toStdString() << " " << iu.toStdString();
         EXPECT_EQ(valeur(table, iu, colonne), attendue) << appareils->courant().toStdString() << " " << iu.toStdString();
         EXPECT_EQ(valeur(table, iu, QStringLiteral("status")), statut) << appareils->courant().toStdString() << " " << iu.toStdString();
+    }
+    // The device, its background upload off: only the exchanges by hand carry its changes.
+    void surSansEnvoiAutomatique(const QString& appareil)
+    {
+        sur(appareil);
+        prefs().setString("auto_sync_active", "non");
+    }
+    // The rows the requests to `script` of that action carried in their field `champ` since the
+    // `depuis`-th request to it.
+    int lignesEnvoyees(const QString& script, const QString& action, const QString& champ, qsizetype depuis = 0)
+    {
+        int n = 0;
+        const QList<demo::Requete> r = serveur().requetesVers(script);
+        for (qsizetype i = depuis; i < r.size(); ++i)
+            if (r.at(i).champ("action") == action) n += int(QJsonDocument::fromJson(r.at(i).champ(champ).toUtf8()).array().size());
+        return n;
+    }
+    // Operations of a table whose rows a user deletes and never renames, added on A by `ajouter`
+    // and exchanged by `echanger` (« Exporter » when true): one deleted on B before it imports and
+    // another deleted on A end deleted on both devices and the server, the third live; each
+    // « Exporter » sends only what changed on its device, and a quiet one nothing.
+    void operationsSupprimeesDeChaqueCote(const QString& t, const QString& script, const std::function<void(const QString&, const QString&)>& ajouter,
+                                          const std::function<void(bool)>& echanger)
+    {
+        const auto supprimer = [&](const QString& iu) { ASSERT_EQ(bdd().update(t, {{"status", "1"}}, "iu = ?", {iu}), 1); };
+        const auto envoyees = [&](qsizetype depuis) { return lignesEnvoyees(script, "sync_export", "operations", depuis); };
+        surSansEnvoiAutomatique("A");
+        ajouter("X1", "Amani");
+        ajouter("X2", "Baraka");
+        ajouter("X3", "Chance");
+        echanger(true);
+        EXPECT_EQ(envoyees(0), 3);
+
+        surSansEnvoiAutomatique("B");
+        echanger(false);
+        tient(t, "X1", "client", "Amani", "0");
+        supprimer("X2");
+
+        sur("A");
+        supprimer("X1");
+        qsizetype avant = serveur().requetesVers(script).size();
+        echanger(true);
+        EXPECT_EQ(envoyees(avant), 1) << "seule l'opération changée ici part";
+
+        sur("B");
+        echanger(false);
+        tient(t, "X1", "client", "Amani", "1");
+        tient(t, "X2", "client", "Baraka", "1");
+        avant = serveur().requetesVers(script).size();
+        echanger(true);
+        EXPECT_EQ(envoyees(avant), 1);
+
+        sur("A");
+        echanger(false);
+        tient(t, "X1", "client", "Amani", "1");
+        tient(t, "X2", "client", "Baraka", "1");
+        tient(t, "X3", "client", "Chance", "0");
+        avant = serveur().requetesVers(script).size();
+        echanger(true);
+        sur("B");
+        tient(t, "X3", "client", "Chance", "0");
+        echanger(true);
+        EXPECT_EQ(envoyees(avant), 0) << "une passe calme n'envoie rien";
+        EXPECT_EQ(auServeur(t, "X1", "client"), (QStringList{"Amani", "1"}));
+        EXPECT_EQ(auServeur(t, "X2", "client"), (QStringList{"Baraka", "1"}));
+        EXPECT_EQ(auServeur(t, "X3", "client"), (QStringList{"Chance", "0"}));
     }
     // The synchronisation store's copy of the key: its `colonne`, and its status.
     QStringList auServeur(const QString& table, const QString& iu, const QString& colonne)
@@ -326,6 +400,197 @@ TEST_F(EchangesManuels, ServeursDuRestaurantUnRenommeDesDeuxCotesEtUnSupprimeFin
     tient(t, x1, "nom", "Edit B", "0");
     EXPECT_EQ(auServeur(t, x1, "nom"), (QStringList{"Edit B", "0"}));
     EXPECT_EQ(auServeur(t, x2, "nom"), (QStringList{"Jean", "1"}));
+}
+
+// The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both
+// devices and one deleted on B before it imports.
+TEST_F(EchangesManuels, DevisesUneDeviseRenommeeDesDeuxCotesEtUneSupprimeeFinissentPareillesPartout)
+{
+    secteur = QStringLiteral("CHANGE ET MOBILE MONEY");
+    const QString t = QStringLiteral("devises");
+    const auto ajouter = [&](const QString& iu, const QString& code) { bdd().insert(t, {{"iu", iu}, {"devise", code}, {"idm", "M1"}, {"status", "0"}}); };
+    const auto changer = [&](const QString& iu, const QVariantMap& champs) { ASSERT_EQ(bdd().update(t, champs, "iu = ?", {iu}), 1); };
+    const auto envoyes = [&] { return attendre(DevisesPage::envoyerAuServeur("M1")); };
+    surSansEnvoiAutomatique("A");
+    ajouter("X1", "USD");
+    ajouter("X2", "EUR");
+    EXPECT_EQ(envoyes(), (std::optional<QPair<int, int>>{{2, 0}}));
+
+    surSansEnvoiAutomatique("B");
+    EXPECT_EQ(attendre(DevisesPage::recevoirDuServeur("M1")).first, 2);
+    tient(t, "X1", "devise", "USD", "0");
+    changer("X1", {{"devise", "USDB"}});
+    changer("X2", {{"status", "1"}});
+
+    sur("A");
+    changer("X1", {{"devise", "USDA"}});
+    EXPECT_EQ(envoyes(), (std::optional<QPair<int, int>>{{0, 1}})) << "seule la devise changée ici part";
+
+    sur("B");
+    attendre(DevisesPage::recevoirDuServeur("M1"));
+    tient(t, "X1", "devise", "USDB", "0");
+    tient(t, "X2", "devise", "EUR", "1");
+    EXPECT_EQ(envoyes(), (std::optional<QPair<int, int>>{{0, 2}}));
+
+    sur("A");
+    attendre(DevisesPage::recevoirDuServeur("M1"));
+    tient(t, "X1", "devise", "USDB", "0");
+    tient(t, "X2", "devise", "EUR", "1");
+    const qsizetype requetes = serveur().requetesVers("/zolt/mob/api_devises.php").size();
+    EXPECT_EQ(envoyes(), std::nullopt);
+    sur("B");
+    EXPECT_EQ(envoyes(), std::nullopt);
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/api_devises.php").size(), requetes) << "une passe calme n'envoie rien";
+    EXPECT_EQ(demo::lignesStockees(serveur(), t, "M1").size(), 2);
+    EXPECT_EQ(auServeur(t, "X1", "devise"), (QStringList{"USDB", "0"}));
+    EXPECT_EQ(auServeur(t, "X2", "devise"), (QStringList{"EUR", "1"}));
+}
+
+// The cash ledger's « Exporter » and « Importer »: a movement deleted on B before it imports and
+// another deleted on A. A ledger row has no column a user renames: its deletion is its change.
+TEST_F(EchangesManuels, JournalDeCaisseUnMouvementSupprimeDeChaqueCoteFinitPareilPartout)
+{
+    secteur = QStringLiteral("CHANGE ET MOBILE MONEY");
+    const QString t = QStringLiteral("caisse_change"), du = QStringLiteral("2026-12-01"), au = QStringLiteral("2026-12-31");
+    ContexteCaisse ctx;
+    ctx.idm = QStringLiteral("M1");
+    ctx.idSuc = QStringLiteral("S1");
+    ctx.email = QStringLiteral("kasa@zolt.cd");
+    ctx.nom = QStringLiteral("Kasa");
+    ctx.admin = true;
+    const auto cleDe = [&](const QString& devise) { return bdd().db().scalaire("SELECT iu FROM caisse_change WHERE devise = ?", {devise}).toString(); };
+    const auto supprimer = [&](const QString& iu) { attendre(JournalCaisse::supprimer(ctx, bdd().rawQuery("SELECT * FROM caisse_change WHERE iu = ?", {iu}).value(0))); };
+    const auto exporter = [&] { return attendre(JournalCaisse::exporter(ctx, du, au)); };
+    const auto solde = [&](const QString& devise) { return MouvementsCaisse::soldeLocal("M1", "S1", ctx.email, devise); };
+    surSansEnvoiAutomatique("A");
+    for (const auto& [devise, montant] : {std::pair<const char*, double>{"USD", 100}, {"FC", 5000}, {"EUR", 10}})
+        attendre(MouvementsCaisse::enregistrerInitial(ctx, "2026-12-18", devise, "S1", montant));
+    const QString x1 = cleDe("USD"), x2 = cleDe("FC"), x3 = cleDe("EUR");
+    ASSERT_EQ(exporter()->ajouts, 3);
+
+    surSansEnvoiAutomatique("B");
+    EXPECT_EQ(attendre(JournalCaisse::importer(ctx, du, au)).ajouts, 3);
+    tient(t, x1, "devise", "USD", "0");
+    supprimer(x2);
+
+    sur("A");
+    supprimer(x1);
+    const qsizetype avant = serveur().requetesVers(CaisseChangeService::script()).size();
+    EXPECT_EQ(exporter()->majs, 1);
+    EXPECT_EQ(lignesEnvoyees(CaisseChangeService::script(), "sync_export", "operations", avant), 1) << "seul le mouvement changé ici part";
+
+    sur("B");
+    attendre(JournalCaisse::importer(ctx, du, au));
+    tient(t, x1, "devise", "USD", "1");
+    tient(t, x2, "devise", "FC", "1");
+    EXPECT_EQ(exporter()->majs, 1);
+
+    sur("A");
+    attendre(JournalCaisse::importer(ctx, du, au));
+    tient(t, x1, "devise", "USD", "1");
+    tient(t, x2, "devise", "FC", "1");
+    tient(t, x3, "devise", "EUR", "0");
+    EXPECT_DOUBLE_EQ(solde("USD"), 0);
+    EXPECT_DOUBLE_EQ(solde("EUR"), 10);
+    const qsizetype requetes = serveur().requetesVers(CaisseChangeService::script()).size();
+    EXPECT_EQ(exporter(), std::nullopt);
+    sur("B");
+    EXPECT_EQ(exporter(), std::nullopt);
+    tient(t, x3, "devise", "EUR", "0");
+    EXPECT_DOUBLE_EQ(solde("FC"), 0);
+    EXPECT_DOUBLE_EQ(solde("EUR"), 10);
+    EXPECT_EQ(serveur().requetesVers(CaisseChangeService::script()).size(), requetes) << "une passe calme n'envoie rien";
+    EXPECT_EQ(auServeur(t, x1, "devise"), (QStringList{"USD", "1"}));
+    EXPECT_EQ(auServeur(t, x2, "devise"), (QStringList{"FC", "1"}));
+    EXPECT_EQ(auServeur(t, x3, "devise"), (QStringList{"EUR", "0"}));
+}
+
+// The exchange operations' and the mobile-money operations' « Exporter » and « Importer », each
+// through its screen.
+TEST_F(EchangesManuels, OperationsDeChangeUneSupprimeeDeChaqueCoteFinitPareillePartout)
+{
+    secteur = QStringLiteral("CHANGE ET MOBILE MONEY");
+    const QString t = QStringLiteral("operations_changes");
+    operationsSupprimeesDeChaqueCote(
+        t, QStringLiteral("/zolt/mob/api_operations_change.php"),
+        [&](const QString& iu, const QString& client) {
+            bdd().insert(t, {{"iu", iu}, {"client", client}, {"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 10.0}, {"montant_remis", 28000.0},
+                             {"taux_applique", 2800.0}, {"profit", 50.0}, {"devise_profit", "FC"}, {"date_operation", "2026-12-18 09:00:00"}, {"idm", "M1"},
+                             {"id_suc", "S1"}, {"status", "0"}});
+        },
+        [&](bool exporter) {
+            ChangeServicesPage ecran;
+            attendre(exporter ? ecran._exporterOperations(QDate(2026, 12, 1), QDate(2026, 12, 31)) : ecran._importOperations(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+        });
+}
+
+TEST_F(EchangesManuels, OperationsMobileMoneyUneSupprimeeDeChaqueCoteFinitPareillePartout)
+{
+    secteur = QStringLiteral("CHANGE ET MOBILE MONEY");
+    const QString t = QStringLiteral("operations_mobile_money");
+    operationsSupprimeesDeChaqueCote(
+        t, QStringLiteral("/zolt/mob/api_operations_mobile_money.php"),
+        [&](const QString& iu, const QString& client) {
+            bdd().insert(t, {{"iu", iu}, {"client", client}, {"reseau", "M-Pesa"}, {"id_reseau", "1"}, {"operation", "DEPOT"}, {"montant", 10.0}, {"devise", "FC"},
+                             {"date_operation", "2026-12-18"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        },
+        [&](bool exporter) {
+            ReseauxPage ecran;
+            attendre(exporter ? ecran.exporterPeriode(QDate(2026, 12, 1), QDate(2026, 12, 31)) : ecran.importerPeriode(QDate(2026, 12, 1), QDate(2026, 12, 31)));
+        });
+}
+
+// The transport's destinations register: « Exporter » and « Importer » through its screen, a
+// destination renamed on both devices and one deleted on B before it imports.
+TEST_F(EchangesManuels, DestinationsDuTransportUneRenommeeDesDeuxCotesEtUneSupprimeeFinissentPareillesPartout)
+{
+    secteur = QStringLiteral("TRANSPORT ET LOGISTIQUE");
+    const QString t = QStringLiteral("destination_libelle"), script = QStringLiteral("/zolt/mob/sync_destination_libelle.php");
+    const auto ajouter = [&](const QString& iu, const QString& libelle) {
+        bdd().insert(t, {{"iu", iu}, {"libelle", libelle}, {"montant", 15.0}, {"devise", "USD"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    };
+    const auto changer = [&](const QString& iu, const QVariantMap& champs) { ASSERT_EQ(bdd().update(t, champs, "iu = ?", {iu}), 1); };
+    const auto echanger = [&](bool exporter) {
+        DestinationsPage ecran;
+        ASSERT_TRUE(attendreQue([&] { return !ecran.chargement(); }));
+        attendre(exporter ? ecran.envoyer() : ecran.recevoir());
+    };
+    const auto envoyees = [&](qsizetype depuis) { return lignesEnvoyees(script, QString(), "destinations", depuis); };
+    surSansEnvoiAutomatique("A");
+    ajouter("X1", "Goma");
+    ajouter("X2", "Bukavu");
+    echanger(true);
+    EXPECT_EQ(envoyees(0), 2);
+
+    surSansEnvoiAutomatique("B");
+    echanger(false);
+    tient(t, "X1", "libelle", "Goma", "0");
+    changer("X1", {{"libelle", "Edit B"}});
+    changer("X2", {{"status", "1"}});
+
+    sur("A");
+    changer("X1", {{"libelle", "Edit A"}});
+    qsizetype avant = serveur().requetesVers(script).size();
+    echanger(true);
+    EXPECT_EQ(envoyees(avant), 1) << "seule la destination changée ici part";
+
+    sur("B");
+    echanger(false);
+    tient(t, "X1", "libelle", "Edit B", "0");
+    tient(t, "X2", "libelle", "Bukavu", "1");
+    echanger(true);
+
+    sur("A");
+    echanger(false);
+    tient(t, "X1", "libelle", "Edit B", "0");
+    tient(t, "X2", "libelle", "Bukavu", "1");
+    avant = serveur().requetesVers(script).size();
+    echanger(true);
+    sur("B");
+    echanger(true);
+    EXPECT_EQ(serveur().requetesVers(script).size(), avant) << "une passe calme n'envoie rien";
+    EXPECT_EQ(auServeur(t, "X1", "libelle"), (QStringList{"Edit B", "0"}));
+    EXPECT_EQ(auServeur(t, "X2", "libelle"), (QStringList{"Bukavu", "1"}));
 }
 }
 }

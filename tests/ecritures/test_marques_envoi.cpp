@@ -360,12 +360,6 @@ const QMap<QString, QString>& receptionsSansRoute()
     static const QMap<QString, QString> l{
         {QStringLiteral("abonnes/zones_abonnes_screen.cpp"), QStringLiteral("les zones et leur numéro du serveur après leur envoi")},
         {QStringLiteral("catalogue/produits_screen.cpp"), QStringLiteral("la suppression en ligne d'un produit, écrite comme le serveur la tient")},
-        {QStringLiteral("change/devises.cpp"), QStringLiteral("l'import des devises")},
-        {QStringLiteral("change/journal_caisse.cpp"), QStringLiteral("l'import du journal de caisse")},
-        {QStringLiteral("change/operations_change.cpp"), QStringLiteral("l'import des opérations de change")},
-        {QStringLiteral("ecole/apprenants_reseau_backend.cpp"), QStringLiteral("le paiement qu'un appareil client garde tel que l'appareil serveur l'a écrit")},
-        {QStringLiteral("mobile_money/resaux_echanges.cpp"), QStringLiteral("l'import des opérations mobile money")},
-        {QStringLiteral("transport/registres_transport.cpp"), QStringLiteral("l'import des registres du transport")},
     };
     return l;
 }

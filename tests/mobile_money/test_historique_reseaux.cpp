@@ -322,8 +322,8 @@ TEST_F(EchangeOperations, ImportAddsNewKeysUpdatesKnownOnesAndKeepsPendingLocalC
     EXPECT_EQ(requete("SELECT etat FROM operations_mobile_money WHERE iu = 'A'")[0].value("etat").toString(), "ok");
     const Lignes b = requete("SELECT status, montant, etat FROM operations_mobile_money WHERE iu = 'B' AND id_suc = 'S1'");
     EXPECT_EQ(b[0].value("status").toString(), "1");
-    EXPECT_DOUBLE_EQ(b[0].value("montant").toDouble(), 99);   // only the status follows the server
-    EXPECT_EQ(b[0].value("etat").toString(), "yes");
+    EXPECT_DOUBLE_EQ(b[0].value("montant").toDouble(), 5);   // the server's copy, found by its key
+    EXPECT_EQ(b[0].value("etat").toString(), "ok");
     EXPECT_EQ(statutDe("operations_mobile_money", "C"), "0");   // a change not yet uploaded wins
     EXPECT_EQ(requete("SELECT * FROM operations_mobile_money WHERE iu = 'B' AND id_suc = 'S2'").size(), 1);
     EXPECT_EQ(requete("SELECT * FROM operations_mobile_money WHERE IFNULL(iu, '') = ''").size(), 0);
@@ -339,8 +339,12 @@ TEST_F(EchangeOperations, ImportAddsNewKeysUpdatesKnownOnesAndKeepsPendingLocalC
     EXPECT_EQ(dialogue<QDialog>("dialogueChargement"), nullptr);
 }
 
-TEST_F(EchangeOperations, ExportSendsEveryRowOfThePeriodInBatchesOfFourHundred)
+// Only the operations waiting to go up leave, each marked sent once the server took it: one this
+// device did not change since it took the server's copy would put that older copy back over
+// another device's later change.
+TEST_F(EchangeOperations, ExportSendsTheOperationsWaitingToGoUpInBatchesOfFourHundredAndMarksThemSent)
 {
+    prefs().setString("auto_sync_active", "non");
     auto& b = DatabaseService::instance();
     b.transaction([](Transaction& t) {
         for (int i = 0; i < 401; ++i)
@@ -349,6 +353,7 @@ TEST_F(EchangeOperations, ExportSendsEveryRowOfThePeriodInBatchesOfFourHundred)
                                                   {"id_suc", i % 2 ? "S1" : "S2"}, {"status", i == 0 ? "1" : "0"}});
     });
     operation("HORS", "DEPOT", 1, "2026-11-30");
+    operation("RECUE", "DEPOT", 1, "2026-12-05", {{"etat", "ok"}});
     auto* e = ouvrir();
     entreeMenu(e, "boutonMenu", QString::fromUtf8("Exporter les opérations"));
     periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
@@ -363,26 +368,36 @@ TEST_F(EchangeOperations, ExportSendsEveryRowOfThePeriodInBatchesOfFourHundred)
     EXPECT_TRUE(premier[0].toObject().value("montant").isDouble());
     EXPECT_EQ(envois[0].champ("idm"), "M1");
     EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Export terminé : 401 ajoutées, 0 mises à jour"))) << f->messages().join('|').toStdString();
-    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "operations_mobile_money", "M1"), 401);
+    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "operations_mobile_money", "M1"), 401) << "neither the row received nor the one out of the period";
+    EXPECT_EQ(requete("SELECT * FROM operations_mobile_money WHERE etat = 'no' AND date_operation >= '2026-12-01'").size(), 0);
 
-    // Again: every key is known now.
+    // Again: nothing waits, nothing goes; a deletion made here goes over the server's copy.
     e->_exporterOperations();
     periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
-    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Export terminé : 0 ajoutées, 401 mises à jour")); }, 20000));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Aucune opération à exporter sur cette période")); }));
+    EXPECT_EQ(postes(scriptOps, "sync_export").size(), 2);
+    b.update("operations_mobile_money", {{"status", "1"}}, "iu = 'K5'");
+    e->_exporterOperations();
+    periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Export terminé : 0 ajoutées, 1 mises à jour")); }, 20000));
+    EXPECT_EQ(demo::ligneStockee(serveur(), "operations_mobile_money", "M1", "K5")->value("status").toString(), "1");
 
-    // A refused batch is said, and the waiting dialog is gone.
+    // A refused batch is said, the waiting dialog is gone, and its rows still wait.
+    b.update("operations_mobile_money", {{"status", "1"}}, "iu = 'K7'");
     serveur().forcer(scriptOps, demo::Reponse::erreur("Lot refusé"));
     e->_exporterOperations();
     periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Erreur export: Lot refusé")); }));
     EXPECT_EQ(dialogue<QDialog>("dialogueChargement"), nullptr);
+    EXPECT_EQ(statutDe("operations_mobile_money", "K7"), "1");
+    EXPECT_EQ(requete("SELECT etat FROM operations_mobile_money WHERE iu = 'K7'").value(0).value("etat").toString(), "no");
     serveur().nePlusForcer(scriptOps);
 
     // A period without operations sends nothing.
     e->_exporterOperations();
     periode(QDate(2025, 1, 1), QDate(2025, 1, 31));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Aucune opération à exporter sur cette période")); }));
-    EXPECT_EQ(postes(scriptOps, "sync_export").size(), 5);
+    EXPECT_EQ(postes(scriptOps, "sync_export").size(), 4);
 }
 
 // ---- Report ----
