@@ -1,6 +1,7 @@
 #include "services/ecriture_par_lots.h"
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
+#include "services/travail_en_fond.h"
 #include <QFuture>
 #include <QThread>
 #include <algorithm>
@@ -64,6 +65,8 @@ EcritureParLots::~EcritureParLots()
 
 void EcritureParLots::commencer()
 {
+    // Past the program's end, no batch begins: the work is done again at its next run.
+    if (finDuProgrammeDemandee()) throw FinDuProgramme{};
     _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     _ouvert = true;
     lotsOuverts.fetch_add(1);
@@ -97,6 +100,13 @@ bool EcritureParLots::point()
 {
     if (!_ouvert) return false;
     ++_unites;
+    // The program's end: the units so far are whole, so the batch ends here, kept, and the work
+    // stops, without the pause nor the log's copy that the next batch would have waited for.
+    if (finDuProgrammeDemandee()) {
+        _retenue.reset();
+        commettre();
+        throw FinDuProgramme{};
+    }
     // By its time, a batch also ends early, once it has held the lock for a short share, when a
     // writer of this process waits for it: the window's writes (a till's add, a local-network
     // answer) then wait for that share, not for a whole batch.
@@ -110,6 +120,11 @@ bool EcritureParLots::point()
     const qint64 murNs = _depuis.nsecsElapsed(), filNs = std::max<qint64>(tempsDuFil() - _tempsDuFil, 1'000'000);
     const double etirement = std::clamp(double(murNs) / double(filNs), 1.0, double(etirementPauseMax));
     commettre();
+    // Asked while the batch committed: the same, the next batch never begun.
+    if (finDuProgrammeDemandee()) {
+        _retenue.reset();
+        throw FinDuProgramme{};
+    }
     // The pause for the writers of other processes comes once a batch's length of work at
     // least: a batch ended early for a writer of this process (the till's add every few tens of
     // milliseconds) lets that writer in, and leaves the pause to the next end past that length.

@@ -34,7 +34,8 @@ public:
     void commencer();
     // Between two whole units of the work (a row and everything it moves, outside any savepoint
     // of the caller's): once this batch has held the lock for its share, commits it, lets the
-    // other writers in, and opens the next. True when it committed.
+    // other writers in, and opens the next. True when it committed. Once the program's end is
+    // asked, commits the batch and throws FinDuProgramme (as `commencer` does, committing nothing).
     bool point();
     // Commits the batch in progress; the work is over.
     void valider();

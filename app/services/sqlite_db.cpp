@@ -60,7 +60,7 @@ QThreadPool* poolCopies()
 {
     QThreadPool* p = poolDesCopies();
     static const bool regle = [p] {
-        p->setMaxThreadCount(2);
+        if (p) p->setMaxThreadCount(2);
         return true;
     }();
     (void)regle;
@@ -90,7 +90,27 @@ struct CopieComptee {
     ~CopieComptee() { finCopie(); }
     CopieComptee(const CopieComptee&) = delete;
     CopieComptee& operator=(const CopieComptee&) = delete;
+    // The end of a copy counted when it was asked.
+    struct Fin {
+        ~Fin() { finCopie(); }
+    };
 };
+// Runs `copie` on the copies' pool, counted in flight from now to its end; its future in `future`.
+// Once the program's statics are being destroyed the pool is gone: the copy is then not made, nor
+// counted, so that no batch waits for a copy that never runs (false).
+template <class F>
+bool lancerCopie(F copie, QFuture<void>* future = nullptr)
+{
+    QThreadPool* p = poolCopies();
+    if (!p) return false;
+    debutCopie();
+    QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
+        const CopieComptee::Fin fin;
+        copie();
+    });
+    if (future) *future = f;
+    return true;
+}
 bool copiesRetenues(sqlite3* c)
 {
     if (nbRetenues.load(std::memory_order_acquire) == 0) return false;
@@ -585,11 +605,8 @@ void SqliteDb::fermer()
 
 QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
 {
-    debutCopie();
-    return QtConcurrent::run(poolCopies(), [chemin, vider] {
-        struct Fin {
-            ~Fin() { finCopie(); }
-        } fin;
+    QFuture<void> copie = QtFuture::makeReadyFuture();
+    lancerCopie([chemin, vider] {
         sqlite3* c = ouvrirCopieur(chemin);
         if (!c) return;
         // After a long write, or between the paced groups of one: the copy goes round until the
@@ -606,7 +623,8 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
                 sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         sqlite3_close(c);
-    });
+    }, &copie);
+    return copie;
 }
 
 SqliteDb::EcritureDurable::EcritureDurable()
@@ -658,15 +676,18 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     }
     std::atomic<bool>* enCours = &s->_copieEnCours;
     const int seuil = s->_seuilCopie, plafond = s->_plafondCopie;
-    debutCopie();
     // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
-    s->_copie = std::make_unique<QFuture<void>>(QtConcurrent::run(poolCopies(), [s, chemin, seuil, plafond, enCours] {
-        const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
-        s->_copieJusqua.store(c.copiees);
-        if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
+    QFuture<void> copie;
+    if (!lancerCopie([s, chemin, seuil, plafond, enCours] {
+            const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
+            s->_copieJusqua.store(c.copiees);
+            if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
+            enCours->store(false);
+        }, &copie)) {
         enCours->store(false);
-        finCopie();
-    }));
+        return SQLITE_OK;
+    }
+    s->_copie = std::make_unique<QFuture<void>>(copie);
     return SQLITE_OK;
 }
 
@@ -698,14 +719,17 @@ bool SqliteDb::copierJournalEnFond()
     QMutexLocker verrou(&_verrouCopie);
     std::atomic<bool>* enCours = &_copieEnCours;
     const QString chemin = _chemin;
-    debutCopie();
     // Round after round while the batches' commits come, until one finds nothing new or a long
     // work holds the copies back. fermer() waits for it.
-    _copie = std::make_unique<QFuture<void>>(QtConcurrent::run(poolCopies(), [this, chemin, enCours] {
-        copierAvecSaConnexion(this, chemin, 0, 0);
+    QFuture<void> copie;
+    if (!lancerCopie([this, chemin, enCours] {
+            copierAvecSaConnexion(this, chemin, 0, 0);
+            enCours->store(false);
+        }, &copie)) {
         enCours->store(false);
-        finCopie();
-    }));
+        return false;
+    }
+    _copie = std::make_unique<QFuture<void>>(copie);
     return true;
 }
 
