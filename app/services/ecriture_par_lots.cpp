@@ -67,7 +67,10 @@ void EcritureParLots::commencer()
 {
     // Past the program's end, no batch begins: the work is done again at its next run.
     if (finDuProgrammeDemandee()) throw FinDuProgramme{};
-    _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    {
+        const SqliteDb::DebutDeLot debut;
+        _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     _ouvert = true;
     lotsOuverts.fetch_add(1);
     _unites = 0;
@@ -119,18 +122,22 @@ bool EcritureParLots::point()
     // beside a repair of 2 s). The pause lasts as much longer, within a bound.
     const qint64 murNs = _depuis.nsecsElapsed(), filNs = std::max<qint64>(tempsDuFil() - _tempsDuFil, 1'000'000);
     const double etirement = std::clamp(double(murNs) / double(filNs), 1.0, double(etirementPauseMax));
+    // The pause for the writers of other processes comes once a batch's length of work at
+    // least: a batch ended early for a writer of this process (the till's add every few tens of
+    // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
+    // A pause at each of those ends cost the work a tenth of its length. Announced before the
+    // commit, so that another long work does not take the lock it frees.
+    const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
+    std::optional<SqliteDb::PauseAnnoncee> annonce;
+    if (pause) annonce.emplace();
     commettre();
     // Asked while the batch committed: the same, the next batch never begun.
     if (finDuProgrammeDemandee()) {
         _retenue.reset();
         throw FinDuProgramme{};
     }
-    // The pause for the writers of other processes comes once a batch's length of work at
-    // least: a batch ended early for a writer of this process (the till's add every few tens of
-    // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
-    // A pause at each of those ends cost the work a tenth of its length.
-    const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
     laisserPasser(pause ? int(pauseEntreLotsUs * etirement) : 0);
+    annonce.reset();
     if (pause) _dernierePause.start();
     const bool copie = copierJournalEntreLots();
     commencer();
@@ -189,7 +196,8 @@ void EcritureParLots::laisserPasser(int pauseUs)
     // The writers of this process that met the batch, in SQLite's busy wait or waiting with the
     // window turning, go before the next batch, however slow their thread is to try again.
     // Bounded, so that a writer that waits for something else than this work cannot hold it for
-    // good. Then the lock stays free a moment for those of other processes.
+    // good. Then the lock stays free a moment for those of other processes, no long work of this
+    // process beginning a batch meanwhile.
     auto attendreLesEcrivains = [] {
         QElapsedTimer attente;
         attente.start();
@@ -197,7 +205,7 @@ void EcritureParLots::laisserPasser(int pauseUs)
     };
     attendreLesEcrivains();
     if (pauseUs <= 0) return;
-    QThread::usleep(pauseUs);
+    SqliteDb::pauserPourAutresProcessus(pauseUs);
     attendreLesEcrivains();
 }
 

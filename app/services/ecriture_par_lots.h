@@ -52,8 +52,8 @@ public:
     static void fixerUnitesParLot(int unites);
     static int unitesParLot();
 
-    // Lets the writers waiting for the lock in this process go, then leaves it free `pauseUs`
-    // for those of other processes.
+    // Lets the writers waiting for the lock in this process go (the short ones: another long
+    // work's batch waits its turn), then leaves it free `pauseUs` for those of other processes.
     static void laisserPasser(int pauseUs = pauseEntreLotsUs);
     // How many times the pause a batch's end leaves may grow, as the batch took longer than its
     // thread ran (a loaded machine).

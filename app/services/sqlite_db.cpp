@@ -516,8 +516,24 @@ void finAttente() { attenteDuFil.rendre(); }
 // few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
 constexpr qint64 attenteMaxNs = 5'000'000'000;
 
+// A long work's batch beginning on this thread (DebutDeLot); the pauses long works announced
+// before their commits (PauseAnnoncee), and the end of the pause they leave the lock free for
+// the other processes (monotonic nanoseconds).
+thread_local bool debutDeLotDuFil = false;
+std::atomic<int> pausesAnnoncees{0};
+std::atomic<qint64> finPauseNs{0};
+bool pauseEnCours(qint64 maintenant)
+{
+    return pausesAnnoncees.load(std::memory_order_acquire) > 0 || finPauseNs.load(std::memory_order_acquire) > maintenant;
+}
+// How long a long work's batch waits at most for the pauses of others before it begins: an
+// announced pause lasts a commit, the short writers' turn (a second at most) and the pause.
+constexpr qint64 attentePausesMaxNs = 5'000'000'000;
+
 // Tries again every fraction of a millisecond, where SQLite's own wait sleeps longer and longer
-// and so misses the short pause a long work leaves between two batches.
+// and so misses the short pause a long work leaves between two batches. A long work's batch that
+// begins waits out the pause another one leaves: two long works at once took the lock from each
+// other at their commits, and another process's writer waited for both, for half a second.
 int attendreLeVerrou(void*, int essais)
 {
     const qint64 maintenant = horlogeAttentes().nsecsElapsed();
@@ -526,10 +542,39 @@ int attendreLeVerrou(void*, int essais)
         finAttente();
         return 0;
     }
+    if (debutDeLotDuFil) {
+        // SQLite takes the lock as soon as this returns: not before the pause's end.
+        QThread::usleep(essais < 50 ? 100 : 500);
+        for (qint64 t = horlogeAttentes().nsecsElapsed(); pauseEnCours(t) && t - maintenant < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed())
+            QThread::usleep(200);
+        return 1;
+    }
     attenteDuFil.prendre(maintenant);
     QThread::usleep(essais < 50 ? 100 : 500);
     return 1;
 }
+}
+
+SqliteDb::DebutDeLot::DebutDeLot()
+{
+    const qint64 debut = horlogeAttentes().nsecsElapsed();
+    for (qint64 t = debut; pauseEnCours(t) && t - debut < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed()) QThread::usleep(200);
+    debutDeLotDuFil = true;
+}
+
+SqliteDb::DebutDeLot::~DebutDeLot() { debutDeLotDuFil = false; }
+
+SqliteDb::PauseAnnoncee::PauseAnnoncee() { pausesAnnoncees.fetch_add(1, std::memory_order_acq_rel); }
+
+SqliteDb::PauseAnnoncee::~PauseAnnoncee() { pausesAnnoncees.fetch_sub(1, std::memory_order_acq_rel); }
+
+void SqliteDb::pauserPourAutresProcessus(int us)
+{
+    const qint64 fin = horlogeAttentes().nsecsElapsed() + qint64(us) * 1000;
+    qint64 avant = finPauseNs.load(std::memory_order_acquire);
+    while (avant < fin && !finPauseNs.compare_exchange_weak(avant, fin, std::memory_order_acq_rel)) {
+    }
+    QThread::usleep(unsigned(us));
 }
 
 int SqliteDb::ecrivainsEnAttente()

@@ -154,6 +154,30 @@ public:
     private:
         bool _compte = true;
     };
+    // Held by a long work while its batch begins (BEGIN IMMEDIATE): it first waits out the pause
+    // another long work leaves the lock free for other processes, and its thread is not counted
+    // among the writers of this process that a long work lets in before its next batch (those are
+    // the short writers; two long works take turns by their batches' ends). Any thread.
+    class DebutDeLot {
+    public:
+        DebutDeLot();
+        ~DebutDeLot();
+        DebutDeLot(const DebutDeLot&) = delete;
+        DebutDeLot& operator=(const DebutDeLot&) = delete;
+    };
+    // Held by a long work from before the commit of a batch that ends with a pause for the other
+    // processes until that pause: no other long work of this process takes the lock the commit
+    // frees meanwhile.
+    class PauseAnnoncee {
+    public:
+        PauseAnnoncee();
+        ~PauseAnnoncee();
+        PauseAnnoncee(const PauseAnnoncee&) = delete;
+        PauseAnnoncee& operator=(const PauseAnnoncee&) = delete;
+    };
+    // Leaves the lock free `us` microseconds for the writers of other processes: no long work of
+    // this process begins a batch meanwhile (the short writers of this process may).
+    static void pauserPourAutresProcessus(int us);
     // Whether the log's file has grown past `limiteJournal`.
     bool journalTropLong() const;
 

@@ -1,6 +1,7 @@
 // A long work written by batches: another process that asks for the write lock every few
 // milliseconds gets it between two batches, every batch is whole, and a work that throws keeps
 // the batches it committed and loses only the one in progress.
+#include "arrets_import.h"
 #include "fixture.h"
 #include "sonde_verrou.h"
 #include "services/database_service.h"
@@ -76,6 +77,54 @@ TEST_F(EcritureParLotsTest, UnePanneGardeLesLotsFaitsEtUneRepriseComplete)
 }
 
 namespace {
+// Two long works at once: the lock one frees at the end of its batch, for its pause, goes to the
+// writers of other processes, not to the other work waiting for it. The first work's second batch
+// ends while the second waits for its own first one; at that end another process asks for the
+// lock, and the second work, once it has it, keeps it until that process has had it: the other
+// process gets it only if the second work did not take it first. Two works took it from each
+// other at every end, and another process waited for both, half a second.
+TEST_F(EcritureParLotsTest, DeuxTravauxLongsLaissentLeurPauseAuxAutresProcessus)
+{
+    auto& service = base();
+    EcritureParLots::fixerUnitesParLot(1);
+    VerrouTenu autre(service.chemin());
+    std::atomic<bool> enAttente{false}, secondLance{false}, libere{false}, obtenu{false};
+    // After the first work's second commit, on its thread: the lock is free.
+    EntreDeuxLots entre(2, [&] {
+        obtenu = autre.prendre(10000);
+        autre.lacher();
+        libere = true;
+    });
+    auto premier = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+        for (int i = 0; i < 4; ++i) {
+            // The second work asks for the lock in the middle of this second batch.
+            if (i == 1) {
+                enAttente = true;
+                QElapsedTimer t0;
+                t0.start();
+                while (!secondLance && t0.elapsed() < 10000) QThread::msleep(1);
+                QThread::msleep(200);
+            }
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, 'a')"), {QStringLiteral("A%1").arg(i)});
+            t.pointDeLot();
+        }
+        return 4;
+    });
+    ASSERT_TRUE(attendreQue([&] { return enAttente.load(); }));
+    auto second = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+        QElapsedTimer t0;
+        t0.start();
+        while (!libere && t0.elapsed() < 20000) QThread::msleep(1);
+        t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('B', 'b')"));
+        return 1;
+    });
+    secondLance = true;
+    EXPECT_EQ(attendre(std::move(premier)), 4);
+    EXPECT_EQ(attendre(std::move(second)), 1);
+    EXPECT_TRUE(obtenu) << "le second travail a pris le verrou pendant la pause du premier";
+    EXPECT_EQ(lignesEcrites(), 5);
+}
+
 // A batch counted in units ends after that many whatever the machine's pace: a failure in the
 // middle keeps exactly the whole batches before it, in a worker as on the window's thread.
 TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMachines)
