@@ -32,6 +32,17 @@ qint64 tempsDuFil()
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// The log's marks: past the first, its copies run beside the batches; past the second, it is
+// copied to its end before the next batch, which starts it again.
+struct MarquesJournal {
+    int copier, recommencer;
+};
+MarquesJournal marquesJournal()
+{
+    const int copier = pagesCopieFixees.load(), recommencer = pagesRecommencerFixees.load();
+    return {copier > 0 ? copier : EcritureParLots::pagesAvantCopie, recommencer > 0 ? recommencer : EcritureParLots::pagesAvantRecommencer};
+}
+
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
 // age.
 bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
@@ -176,8 +187,7 @@ bool EcritureParLots::copierJournalEntreLots()
     // begins at once and starts the log again. Below, a copy runs beside the batches, so that
     // little is left for that last one.
     const int pages = _db.pagesJournal();
-    const int recommencer = pagesRecommencerFixees.load() > 0 ? pagesRecommencerFixees.load() : pagesAvantRecommencer;
-    const int copier = pagesCopieFixees.load() > 0 ? pagesCopieFixees.load() : pagesAvantCopie;
+    const auto [copier, recommencer] = marquesJournal();
     if (pages >= recommencer) {
         if (!_retenue) _retenue.emplace(_db);
         SqliteDb::attendreCopies(attenteCopieMaxMs);
@@ -209,9 +219,32 @@ void EcritureParLots::laisserPasser(int pauseUs)
     attendreLesEcrivains();
 }
 
+QCoro::Task<> EcritureParLots::journalEntreLotsFenetre(SqliteDb& db)
+{
+    // The log's copies and their flushes of the disk never run on this thread: past the log's
+    // limit, a copy made here between two batches held the window for up to 1.7 s. They run on
+    // the copies' workers, beside the batches once the log is long; once it is longer, the window
+    // waits for them with its event loop turning (the till's adds go on meanwhile), until the log
+    // is copied to its end, and the next batch, begun at once, starts it again. Beside a worker's
+    // batches, which keep the log short themselves, only what remains past the limit is copied.
+    const auto [copier, recommencer] = marquesJournal();
+    const int pages = db.pagesJournal();
+    if ((pages >= recommencer && !unLotEnCours()) || db.journalTropLong()) {
+        QFuture<void> enCours = db.copieJournalEnCours();
+        co_await enCours;
+        QFuture<void> copie = SqliteDb::copierJournal(db.chemin(), false);
+        co_await copie;
+    } else if (pages >= copier && !unLotEnCours()) {
+        db.copierJournalEnFond();
+    }
+}
+
 QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite)
 {
     SqliteDb& db = DatabaseService::instance().db();
+    // The batches' commits start no copy of their own on this thread: between two of them,
+    // journalEntreLotsFenetre keeps the log short.
+    const SqliteDb::SansCopieJournal sansCopie(db);
     qsizetype i = 0;
     while (i < n) {
         // A worker's batch holds the lock: its end is awaited with the window answering, this
@@ -247,16 +280,7 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         });
         attente.reset();
         if (i < n) {
-            // The log grown past its limit is copied back before the next batch starts it again
-            // (and cuts its file back); the copy takes no lock. Alone, it is quickest here. Beside
-            // a worker's batches, which keep the log short themselves, the copy that remains is
-            // made by a worker, the window answering meanwhile.
-            if (db.journalTropLong()) {
-                if (unLotEnCours())
-                    co_await SqliteDb::copierJournal(db.chemin(), false);
-                else
-                    db.copierJournalSiTropLong();
-            }
+            co_await journalEntreLotsFenetre(db);
             co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
         }
     }

@@ -62,8 +62,8 @@ public:
     static constexpr int attenteEcrivainsMaxMs = 1000;
     // How long a long work of the window's waits for a worker's batch with the event loop turning.
     static constexpr int attenteFenetreMaxMs = 5000;
-    // The log's pages past which a worker's batches have it copied beside them, and past which
-    // the next batch starts it again from its beginning.
+    // The log's pages past which a long work's batches (a worker's, or the window's) have it
+    // copied beside them, and past which the next batch starts it again from its beginning.
     static constexpr int pagesAvantCopie = 1024;
     static constexpr int pagesAvantRecommencer = 4096;
     // Other marks, for a test that needs the log started again many times within a small work;
@@ -87,6 +87,8 @@ public:
     static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
 
 private:
+    // Between two batches of `surLaFenetre`: the log kept short by copies on workers.
+    static QCoro::Task<> journalEntreLotsFenetre(SqliteDb& db);
     void commettre();
     // The batch is over (committed or rolled back).
     void fermer();

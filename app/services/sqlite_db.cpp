@@ -738,14 +738,6 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
 
 bool SqliteDb::journalTropLong() const { return _db && !_chemin.isEmpty() && tailleFichierJournal(_chemin) > limiteJournal; }
 
-void SqliteDb::copierJournalSiTropLong()
-{
-    if (!journalTropLong()) return;
-    // A copy of the log never takes the write lock; one already running leaves this one busy.
-    attendreCopieJournal();
-    const CopieComptee compte;
-    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
 
 void SqliteDb::suivreJournal()
 {
@@ -827,6 +819,12 @@ bool SqliteDb::attendreCopies(int maxMs)
     QMutexLocker l(&verrouCopiesEnCours);
     while (nbCopiesEnCours > 0 && !limite.hasExpired()) finCopiesEnCours.wait(&verrouCopiesEnCours, limite);
     return nbCopiesEnCours == 0;
+}
+
+QFuture<void> SqliteDb::copieJournalEnCours() const
+{
+    QMutexLocker verrou(&_verrouCopie);
+    return _copie ? *_copie : QtFuture::makeReadyFuture();
 }
 
 void SqliteDb::attendreCopieJournal()

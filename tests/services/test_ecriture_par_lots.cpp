@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -31,6 +32,19 @@ protected:
         return service;
     }
     int lignesEcrites() { return base().rawQuery(QStringLiteral("SELECT count(*) AS n FROM essai_lots")).first().value("n").toInt(); }
+    // Batches of `parLot` units and the log's marks at `marque` pages, the program's connection
+    // copying its own past the same marks; the log the base's making left emptied first, so that
+    // its file's size is then the work's own. The log's file and the size of a page.
+    std::pair<QString, qint64> journalAMarques(int marque, int parLot)
+    {
+        auto& service = base();
+        EcritureParLots::fixerUnitesParLot(parLot);
+        EcritureParLots::fixerPagesJournal(marque / 4, marque);
+        service.db().copierJournalEnArrierePlan(marque / 4, marque);
+        service.db().attendreCopieJournal();
+        service.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return {service.chemin() + QStringLiteral("-wal"), service.db().scalaire(QStringLiteral("PRAGMA page_size")).toLongLong()};
+    }
 };
 
 // Rows by their key, so that a re-run adds only what is missing.
@@ -304,17 +318,12 @@ TEST_F(EcritureParLotsTest, LeJournalRecommenceEntreLesLotsQuandUnEcrivainPasseA
 {
     auto& service = base();
     service.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_caisse (id INTEGER PRIMARY KEY, valeur TEXT)"));
-    const qint64 page = service.db().scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
     constexpr int marque = 1024, parLot = 300, lignes = 15'000;
-    EcritureParLots::fixerUnitesParLot(parLot);
-    EcritureParLots::fixerPagesJournal(marque / 4, marque);
     // The program's connection copies its log past the same marks, as past its own beside a
     // large work: each of the till's commits starts a copy.
-    service.db().copierJournalEnArrierePlan(marque / 4, marque);
-    const QString journal = service.chemin() + QStringLiteral("-wal");
-    // The log the base's making left is emptied first: the file's size is then the work's own.
-    service.db().attendreCopieJournal();
-    service.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const auto marques = journalAMarques(marque, parLot);
+    const QString journal = marques.first;
+    const qint64 page = marques.second;
     ASSERT_EQ(QFileInfo(journal).size(), 0);
     std::atomic<bool> enCours{true};
     int caisse = 0, caissePendant = 0, recommencements = 0, lots = 0;
@@ -360,6 +369,40 @@ TEST_F(EcritureParLotsTest, LeJournalRecommenceEntreLesLotsQuandUnEcrivainPasseA
     EXPECT_LE(QFileInfo(journal).size() / page, 2 * marque);
     EXPECT_EQ(lignesEcrites(), lignes);
     EXPECT_EQ(service.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_caisse")).toInt(), caisse);
+    EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+}
+
+namespace {
+// A long work of the window's thread, past the log's marks: its batches' commits copy nothing on
+// that thread (a copy and its flushes there held the window for up to 1.7 s); workers copy the log
+// between two batches, the window answering, and the log starts again from its head: its file
+// stays within twice the mark however long the work. Sizes and counts only.
+TEST_F(EcritureParLotsTest, LeJournalDUnTravailDeLaFenetreEstCopieParDesOuvriersEtRecommence)
+{
+    auto& service = base();
+    constexpr int marque = 1024, parLot = 300, lignes = 15'000;
+    const auto marques = journalAMarques(marque, parLot);
+    const QString journal = marques.first;
+    const qint64 page = marques.second;
+    ASSERT_EQ(QFileInfo(journal).size(), 0);
+    int recommencements = 0, avant = 0;
+    qint64 plusGrand = 0;
+    auto travail = EcritureParLots::surLaFenetre(lignes, [&](qsizetype i) {
+        service.db().execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1600)))"), {QStringLiteral("F%1").arg(i)});
+        // At each batch's first unit: the log's pages at the last commit, fewer than at the one
+        // before when it started again in between.
+        if (i % parLot != 0) return;
+        plusGrand = std::max(plusGrand, QFileInfo(journal).size() / page);
+        const int pages = service.db().pagesJournal();
+        if (pages < avant) ++recommencements;
+        avant = pages;
+    });
+    attendre(std::move(travail));
+    EXPECT_GT(lignes, 10 * marque);
+    EXPECT_GE(recommencements, lignes / (2 * marque));
+    EXPECT_LE(plusGrand, 2 * marque) << "journal au plus haut : " << plusGrand << " pages";
+    EXPECT_EQ(lignesEcrites(), lignes);
     EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 }
