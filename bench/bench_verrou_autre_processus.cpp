@@ -159,32 +159,55 @@ void ImportProduits(benchmark::State& state)
         produitsImport);
 }
 
+QList<ApprenantsExcelService::Ligne> lignesApprenants()
+{
+    QList<ApprenantsExcelService::Ligne> l;
+    for (int i = 0; i < apprenantsImport; ++i)
+        l << ApprenantsExcelService::Ligne{{"nom", QStringLiteral("Nom%1").arg(i)}, {"postnom", "P"}, {"prenom", QStringLiteral("Pre%1").arg(i)}, {"sexe", "M"}};
+    return l;
+}
+
 void ImportApprenants(benchmark::State& state)
 {
     mesurer(
         state, [] {},
         [] {
-            QList<ApprenantsExcelService::Ligne> l;
-            for (int i = 0; i < apprenantsImport; ++i)
-                l << ApprenantsExcelService::Ligne{{"nom", QStringLiteral("Nom%1").arg(i)}, {"postnom", "P"}, {"prenom", QStringLiteral("Pre%1").arg(i)}, {"sexe", "M"}};
             ApprenantsExcelService s;
-            return bench::executer(s.importer(std::move(l), "6e", {}, "", "")).value("imported");
+            return bench::executer(s.importer(lignesApprenants(), "6e", {}, "", "")).value("imported");
         },
         apprenantsImport);
+}
+
+QList<QVariantMap> lignesAbonnes()
+{
+    QList<QVariantMap> l;
+    for (int i = 0; i < abonnesImport; ++i)
+        l << QVariantMap{{"nom", QStringLiteral("Abonné %1").arg(i)}, {"telephone", QStringLiteral("08%1").arg(i)}, {"nombre_prestation", "1"},
+                         {"cout_unit_prestation", "5"}, {"devise", "USD"}};
+    return l;
 }
 
 void ImportAbonnes(benchmark::State& state)
 {
     mesurer(
+        state, [] {}, [] { return bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes; }, abonnesImport);
+}
+
+// A subscribers import started while a learners import writes (once its first rows are in): the
+// window's longest gap through both, which the subscribers import's start held most of a second.
+void DeuxImports(benchmark::State& state)
+{
+    mesurer(
         state, [] {},
         [] {
-            QList<QVariantMap> l;
-            for (int i = 0; i < abonnesImport; ++i)
-                l << QVariantMap{{"nom", QStringLiteral("Abonné %1").arg(i)}, {"telephone", QStringLiteral("08%1").arg(i)}, {"nombre_prestation", "1"},
-                                 {"cout_unit_prestation", "5"}, {"devise", "USD"}};
-            return bench::executer(AbonnesService::insertAbonnesBulk(std::move(l), "S1")).abonnes;
+            ApprenantsExcelService apprenants;
+            bool enRoute = false;
+            auto eleves = apprenants.importer(lignesApprenants(), "6e", [&enRoute](int, int) { enRoute = true; }, "", "");
+            while (!enRoute) bench::attendreEvenement();
+            const int abonnes = bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes;
+            return abonnes + bench::executer(std::move(eleves)).value("imported");
         },
-        abonnesImport);
+        apprenantsImport + abonnesImport);
 }
 
 // The counted products, each with its share of a shop's journal.
@@ -393,6 +416,7 @@ int main(int argc, char** argv)
         {QStringLiteral("import de %1 produits").arg(produitsImport), ImportProduits},
         {QStringLiteral("import de %1 apprenants").arg(apprenantsImport), ImportApprenants},
         {QStringLiteral("import de %1 abonnés").arg(abonnesImport), ImportAbonnes},
+        {QStringLiteral("import de %1 abonnés pendant un import de %2 apprenants").arg(abonnesImport).arg(apprenantsImport), DeuxImports},
         {QStringLiteral("validation d'inventaire, %1 comptes sur %2 mouvements").arg(comptesInventaire).arg(mouvementsInventaire), ValidationInventaire},
         {QStringLiteral("marge commerciale sur %1 produits").arg(produitsMarge), MargeCommercialeTravail},
         {QStringLiteral("réparation du stock de %1 produits").arg(produitsReparation), ReparationStock},
