@@ -1,6 +1,7 @@
 // The synchronisation's throughput against the demo server in its own process on loopback:
-// uploads of 100,000 pending rows, journal pulls of 100,000 rows (BENCH_SYNC_LIGNES), the pending counts, and the
-// shop's local-network server under parallel clients.
+// uploads of 100,000 pending rows, journal pulls of 100,000 rows (BENCH_SYNC_LIGNES) with the
+// window's longest gap meanwhile, the pending counts, and the shop's local-network server under
+// parallel clients.
 #include "demarrage/reinitialisation.h"
 #include "mesures.h"
 #include "plateforme/secrets.h"
@@ -142,10 +143,13 @@ void ReceptionJournal(benchmark::State& state)
             DatabaseService::instance().db().exec("UPDATE ventes SET etat = 'ok'; UPDATE entre_sorties SET etat = 'ok'; UPDATE clients SET etat = 'ok'");
         }
         state.ResumeTiming();
+        // The window's longest gap while the pages are written on its thread.
+        bench::Veilleur veilleur;
         while (!executer(JournalPullService::instance().pullDelta(true)).isEmpty() ||
                JournalPullService::instance().dernierResume().contains("· 8 pages")) {
         }
         state.PauseTiming();
+        state.counters["arret_fenetre_ms"] = veilleur.relever();
         state.counters["lignes"] = journal;
         cible.reset();
         serveur.reset();

@@ -5,27 +5,34 @@
 // longest stall of the window's thread (a timer due every 5 ms). The tests show by counts that a
 // long work lets the other writer in; these are the times, to set beside the previous release's
 // (a figure past 1.2 times it is a regression to report).
+#include "branche_a_reparer.h"
 #include "lignes_recues.h"
 #include "mesures.h"
+#include "serveur_enfant.h"
 #include "sonde_verrou.h"
 #include "abonnes/abonnes_import_export_service.h"
 #include "catalogue/import_produits_service.h"
+#include "demarrage/application.h"
 #include "ecole/apprenants_excel_service.h"
 #include "inventaire/inventaire_service.h"
 #include "plateforme/horloge.h"
 #include "profil/marge_commerciale.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
+#include "services/auto_sync_service.h"
 #include "services/dashboard_import_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
+#include "services/ecriture_par_lots.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
+#include "services/travail_en_fond.h"
 #include "ventes/ventes_serveur_donnees.h"
 #include <QApplication>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
@@ -44,6 +51,7 @@ const int mouvementsInventaire = bench::taille("BENCH_VERROU_MOUVEMENTS", 300'00
 const int produitsMarge = bench::taille("BENCH_VERROU_MARGE", 30'000);
 const int produitsReparation = bench::taille("BENCH_VERROU_REPARATION", 200'000);
 const int lignesRecues = bench::taille("BENCH_VERROU_RECUES", 100'000);
+const int produitsDemarrage = bench::taille("BENCH_VERROU_DEMARRAGE", 80'000);
 const int produitsJournal = 500;
 const int mouvementsParProduit = bench::taille("BENCH_VERROU_JOURNAL", 1'000);
 // Six pages of the server's journal, each touching every product.
@@ -159,32 +167,55 @@ void ImportProduits(benchmark::State& state)
         produitsImport);
 }
 
+QList<ApprenantsExcelService::Ligne> lignesApprenants()
+{
+    QList<ApprenantsExcelService::Ligne> l;
+    for (int i = 0; i < apprenantsImport; ++i)
+        l << ApprenantsExcelService::Ligne{{"nom", QStringLiteral("Nom%1").arg(i)}, {"postnom", "P"}, {"prenom", QStringLiteral("Pre%1").arg(i)}, {"sexe", "M"}};
+    return l;
+}
+
 void ImportApprenants(benchmark::State& state)
 {
     mesurer(
         state, [] {},
         [] {
-            QList<ApprenantsExcelService::Ligne> l;
-            for (int i = 0; i < apprenantsImport; ++i)
-                l << ApprenantsExcelService::Ligne{{"nom", QStringLiteral("Nom%1").arg(i)}, {"postnom", "P"}, {"prenom", QStringLiteral("Pre%1").arg(i)}, {"sexe", "M"}};
             ApprenantsExcelService s;
-            return bench::executer(s.importer(std::move(l), "6e", {}, "", "")).value("imported");
+            return bench::executer(s.importer(lignesApprenants(), "6e", {}, "", "")).value("imported");
         },
         apprenantsImport);
+}
+
+QList<QVariantMap> lignesAbonnes()
+{
+    QList<QVariantMap> l;
+    for (int i = 0; i < abonnesImport; ++i)
+        l << QVariantMap{{"nom", QStringLiteral("Abonné %1").arg(i)}, {"telephone", QStringLiteral("08%1").arg(i)}, {"nombre_prestation", "1"},
+                         {"cout_unit_prestation", "5"}, {"devise", "USD"}};
+    return l;
 }
 
 void ImportAbonnes(benchmark::State& state)
 {
     mesurer(
+        state, [] {}, [] { return bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes; }, abonnesImport);
+}
+
+// A subscribers import started while a learners import writes (once its first rows are in): the
+// window's longest gap through both, which the subscribers import's start held most of a second.
+void DeuxImports(benchmark::State& state)
+{
+    mesurer(
         state, [] {},
         [] {
-            QList<QVariantMap> l;
-            for (int i = 0; i < abonnesImport; ++i)
-                l << QVariantMap{{"nom", QStringLiteral("Abonné %1").arg(i)}, {"telephone", QStringLiteral("08%1").arg(i)}, {"nombre_prestation", "1"},
-                                 {"cout_unit_prestation", "5"}, {"devise", "USD"}};
-            return bench::executer(AbonnesService::insertAbonnesBulk(std::move(l), "S1")).abonnes;
+            ApprenantsExcelService apprenants;
+            bool enRoute = false;
+            auto eleves = apprenants.importer(lignesApprenants(), "6e", [&enRoute](int, int) { enRoute = true; }, "", "");
+            while (!enRoute) bench::attendreEvenement();
+            const int abonnes = bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes;
+            return abonnes + bench::executer(std::move(eleves)).value("imported");
         },
-        abonnesImport);
+        apprenantsImport + abonnesImport);
 }
 
 // The counted products, each with its share of a shop's journal.
@@ -382,6 +413,71 @@ void EtapeVentesImport(benchmark::State& state)
         state, [] { demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); },
         [] { return etapeImport("Ventes") ? ventesRecuesIci() : -1; }, lignesRecues);
 }
+
+// ---- The whole start
+
+// The program started as the host starts it on a shop's profile, signed in, whose branch holds
+// 80,000 products of 8 movements each with stale caches, 300 old carts and 400 negative opening
+// balances (BENCH_VERROU_DEMARRAGE): the database opened, the root screen and the dashboard, the
+// first synchronisation pass 10 s in (against the demo server in a process of its own) and the
+// stock repair 14 s in, until the repair's workers are done. The other process's longest wait
+// through the whole of it, and the window's longest gap once the first screen is up.
+void DemarrageComplet(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dossier;
+        bench::ServeurEnfant serveur;
+        QList<QPair<QString, QString>> profil = reglages();
+        profil << qMakePair(QStringLiteral("onboarding"), QStringLiteral("oui")) << qMakePair(QStringLiteral("secteur"), QStringLiteral("BOUTIQUE"));
+        bench::ouvrirMaison(dossier, profil);
+        PreferencesService::instance().init().setBool(QStringLiteral("email_verifie"), true);
+        bench::semerBrancheAReparer(bdd().db(), produitsDemarrage, 8);
+        executer(QStringLiteral("INSERT INTO categories (categorie, idm, status, etat, iu) VALUES ('Divers', 'M1', '0', 'ok', 'CAT1')"));
+        auCalme();
+        const QString base = bdd().chemin();
+        // The program starts afresh: nothing of the seeding left open or in memory.
+        reinitialiserServices();
+        AutoSyncService::instance().reinitialiser();
+        const qint64 lotsAvant = EcritureParLots::lotsCommisDesTravaux();
+        double arretMs = 0;
+        bool repare = false;
+        const test::SondeVerrou::Bilan b = test::SondeVerrou::pendant(base, [&] {
+            QMainWindow fenetre;
+            fenetre.resize(1280, 800);
+            auto ouverture = DatabaseService::instance().init();
+            Application::demarrer(fenetre, {QStringLiteral("zolt")});
+            fenetre.show();
+            bench::executer(std::move(ouverture));
+            bench::Veilleur v;
+            QElapsedTimer depuis;
+            depuis.start();
+            QTimer reveil;
+            reveil.start(50);
+            // The repair begins 14 s in; its workers are done once the pool of the long works
+            // holds none after it committed.
+            while (depuis.elapsed() < AutoSyncService::secondJobMs + 60'000) {
+                bench::attendreEvenement();
+                if (depuis.elapsed() > AutoSyncService::secondJobMs && EcritureParLots::lotsCommisDesTravaux() > lotsAvant &&
+                    poolTravauxLongs()->activeThreadCount() == 0) {
+                    repare = true;
+                    break;
+                }
+            }
+            arretMs = v.relever();
+            AutoSyncService::instance().reinitialiser();
+            fenetre.close();
+        });
+        attendreLesTravaux();
+        QThreadPool::globalInstance()->waitForDone();
+        reinitialiserServices();
+        if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
+        if (!repare) state.SkipWithError("la réparation du démarrage n'a pas eu lieu");
+        state.SetIterationTime(b.travailMs / 1000);
+        state.counters["attente_max_ms"] = b.attenteMaxMs;
+        state.counters["pauses_prises"] = b.pausesPrises;
+        state.counters["arret_fenetre_ms"] = arretMs;
+    }
+}
 }
 
 int main(int argc, char** argv)
@@ -393,6 +489,7 @@ int main(int argc, char** argv)
         {QStringLiteral("import de %1 produits").arg(produitsImport), ImportProduits},
         {QStringLiteral("import de %1 apprenants").arg(apprenantsImport), ImportApprenants},
         {QStringLiteral("import de %1 abonnés").arg(abonnesImport), ImportAbonnes},
+        {QStringLiteral("import de %1 abonnés pendant un import de %2 apprenants").arg(abonnesImport).arg(apprenantsImport), DeuxImports},
         {QStringLiteral("validation d'inventaire, %1 comptes sur %2 mouvements").arg(comptesInventaire).arg(mouvementsInventaire), ValidationInventaire},
         {QStringLiteral("marge commerciale sur %1 produits").arg(produitsMarge), MargeCommercialeTravail},
         {QStringLiteral("réparation du stock de %1 produits").arg(produitsReparation), ReparationStock},
@@ -403,6 +500,7 @@ int main(int argc, char** argv)
         {QStringLiteral("copie en ligne de %1 produits").arg(lignesRecues), CopieProduitsEnLigne},
         {QStringLiteral("étape Produits de l'import, %1 produits").arg(lignesRecues), EtapeProduitsImport},
         {QStringLiteral("étape Ventes de l'import, %1 ventes").arg(lignesRecues), EtapeVentesImport},
+        {QStringLiteral("démarrage complet sur %1 produits de 8 mouvements").arg(produitsDemarrage), DemarrageComplet},
     };
     for (const auto& [nom, f] : travaux)
         benchmark::RegisterBenchmark(("verrou d'un autre processus, " + nom).toUtf8().constData(), f)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "demarrage/application.h"
 #include "plateforme/canaux.h"
+#include "plateforme/signal_fin.h"
 #include "plugins/plugins.h"
 #include "services/database_service.h"
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zolt::Application::configurerIdentite();
     QApplication::setQuitOnLastWindowClosed(true);   // closing the one window ends the program
+    zolt::quitterSurSigterm();                        // and so does a SIGTERM
     ouvrirLaBaseTot();
 
     QMainWindow fenetre;
@@ -30,5 +32,9 @@ int main(int argc, char** argv)
     hote::enregistrerPlugins(zolt::Canaux::instance());
     zolt::Application::demarrer(fenetre, app.arguments());
     fenetre.show();
-    return app.exec();
+    const int code = app.exec();
+    // A long work may still run in a worker: it stops at its next batch's end, and the workers
+    // are waited for here, before the statics they use are destroyed after `main`.
+    zolt::Application::terminer();
+    return code;
 }

@@ -154,7 +154,10 @@ QList<AbonnePrepare> preparerAbonnes(const QList<QVariantMap>& lignes, const QSt
     std::mutex verrou;
     auto hacher = [&] {
         try {
-            for (qsizetype i = suivant++; i < codes.size(); i = suivant++) empreintes[size_t(i)] = codeProtege(codes.at(i).second);
+            // The program's end stops the hashing, which is slow by design: a sheet of thousands
+            // of codes would otherwise keep the program alive for minutes after its window closed.
+            for (qsizetype i = suivant++; i < codes.size() && !finDuProgrammeDemandee(); i = suivant++)
+                empreintes[size_t(i)] = codeProtege(codes.at(i).second);
         } catch (...) {
             std::lock_guard l(verrou);
             echec = std::current_exception();
@@ -165,6 +168,7 @@ QList<AbonnePrepare> preparerAbonnes(const QList<QVariantMap>& lignes, const QSt
     hacher();
     for (auto& f : travailleurs) f.join();
     if (echec) std::rethrow_exception(echec);
+    if (finDuProgrammeDemandee()) throw FinDuProgramme{};
     for (qsizetype i = 0; i < codes.size(); ++i) r[codes.at(i).first].abonne.insert(QStringLiteral("password"), empreintes[size_t(i)]);
     return r;
 }
@@ -236,56 +240,76 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
     const QString internet = p.texte(QStringLiteral("internet_only"));
     const bool enLigne = internet == QLatin1String("oui");
     const QString nomUser = p.texte(QStringLiteral("nom")), email = p.texte(QStringLiteral("email"));
-    const QDateTime maintenant = Horloge::maintenant();
-    InstantImport t{maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), maintenant.toString(QStringLiteral("yyyy-MM-dd")),
-                          maintenant.toString(QStringLiteral("HH:mm"))};
     ResultatImportAbonnes r;
-    // Said before anything is written, whatever the caller checked.
-    if (const QString refus = abonnes::refusPrestations(lignes); !refus.isEmpty()) {
-        r.erreur = refus;
-        co_return r;
-    }
     DatabaseService& db = _db();
     if (!enLigne) {
         co_await db.init();
-        // The keys and the time of the import follow from its base: the same sheet imported again
-        // after a stop takes up the base of the run that was cut, and finds what it wrote.
-        const QString empreinte = empreinteFeuille(lignes, idSuc);
-        const QStringList enCours = p.texte(QString::fromLatin1(importEnCours)).split(QLatin1Char(' '));
-        qint64 base = enCours.size() == 2 && enCours.at(0) == empreinte ? enCours.at(1).toLongLong() : 0;
-        if (base <= 0) {
-            base = Horloge::usDepuisEpoque();
-            p.setString(QString::fromLatin1(importEnCours), empreinte + QLatin1Char(' ') + QString::number(base));
-        }
-        const QDateTime debut = QDateTime::fromMSecsSinceEpoch(base / 1000);
-        t = {debut.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), debut.toString(QStringLiteral("yyyy-MM-dd")), debut.toString(QStringLiteral("HH:mm"))};
-        // The keys the import may take are kept from the other writers of this run.
-        qint64 compte = 0;
-        for (const QVariantMap& l : std::as_const(lignes))
-            if (!texteDe(l, "nom").trimmed().isEmpty()) compte += 1 + std::max(0, abonnes::nombrePrestations(l));
-        abonnes::cleDepuis(base + compte);
-        // Prepared and written in a worker on a connection of its own, in short batches that let
-        // the other writers in; each subscriber and its prestations stand or fall together in a
-        // savepoint of their own, so a row the database refuses leaves nothing of itself and the
-        // rows around it are written. A stop keeps the batches written: the same sheet imported
-        // again leaves out the subscribers already there and writes the rest.
-        // The rows are prepared (their codes hashed) in a worker before the write begins: the
-        // write lock is taken only for the writes.
-        auto preparation = calculerEnFond([lignes = std::move(lignes), idm, idSuc, t, base]() mutable {
-            std::optional<QList<AbonnePrepare>> prets;
+        // Everything that walks the sheet's rows runs in a worker, never on the interface thread:
+        // the refusal of a sheet that asks too many prestations, said before anything is written
+        // whatever the caller checked; the sheet's fingerprint; the keys it takes; the rows made
+        // ready (their codes hashed). On the interface thread they held the window a quarter of
+        // a second for 10,000 rows.
+        struct Prets {
+            QString refus;
+            std::optional<QList<AbonnePrepare>> abonnes;
+            qint64 base = 0;
+            InstantImport t;
+        };
+        PreferencesStore* store = &p;
+        auto preparation = calculerEnFond([lignes = std::move(lignes), idm, idSuc, store]() mutable {
+            Prets r;
+            r.refus = abonnes::refusPrestations(lignes);
+            if (!r.refus.isEmpty()) {
+                lignes = {};
+                return r;
+            }
+            // The keys and the time of the import follow from its base: the same sheet imported
+            // again after a stop takes up the base of the run that was cut, and finds what it
+            // wrote. The base is kept before any row is written, the preferences' file replaced
+            // here: beside another import's writes, its flush waited for the disk most of a second.
+            const QString empreinte = empreinteFeuille(lignes, idSuc);
+            const QStringList enCours = store->texte(QString::fromLatin1(importEnCours)).split(QLatin1Char(' '));
+            qint64 base = enCours.size() == 2 && enCours.at(0) == empreinte ? enCours.at(1).toLongLong() : 0;
+            if (base <= 0) {
+                base = Horloge::usDepuisEpoque();
+                store->setString(QString::fromLatin1(importEnCours), empreinte + QLatin1Char(' ') + QString::number(base));
+            }
+            // The keys the import may take are kept from the other writers of this run.
+            qint64 compte = 0;
+            for (const QVariantMap& l : std::as_const(lignes))
+                if (!texteDe(l, "nom").trimmed().isEmpty()) compte += 1 + std::max(0, abonnes::nombrePrestations(l));
+            abonnes::cleDepuis(base + compte);
+            const QDateTime debut = QDateTime::fromMSecsSinceEpoch(base / 1000);
+            r.base = base;
+            r.t = {debut.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), debut.toString(QStringLiteral("yyyy-MM-dd")),
+                   debut.toString(QStringLiteral("HH:mm"))};
             try {
-                prets = preparerAbonnes(lignes, idm, idSuc, t, base);
+                r.abonnes = preparerAbonnes(lignes, idm, idSuc, r.t, base);
+            } catch (const FinDuProgramme&) {
+                // Nothing written: the same sheet imported again takes up the base kept.
             } catch (const std::exception& e) {
                 qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, préparation : ") + QString::fromUtf8(e.what());
             }
             lignes = {};
-            return prets;
+            return r;
         });
-        std::optional<QList<AbonnePrepare>> prepares = co_await preparation;
+        Prets prets = co_await preparation;
+        if (!prets.refus.isEmpty()) {
+            r.erreur = prets.refus;
+            co_return r;
+        }
+        // Written in a worker on a connection of its own, in short batches that let the other
+        // writers in; each subscriber and its prestations stand or fall together in a savepoint
+        // of their own, so a row the database refuses leaves nothing of itself and the rows
+        // around it are written. A stop keeps the batches written: the same sheet imported again
+        // leaves out the subscribers already there and writes the rest.
+        std::optional<QList<AbonnePrepare>>& prepares = prets.abonnes;
         if (!prepares) {
             r.erreur = QStringLiteral("Aucun abonné n'a été importé.");
             co_return r;
         }
+        const qint64 base = prets.base;
+        const InstantImport t = prets.t;
         const int total = int(prepares->size());
         auto suivi = std::make_shared<AvanceeImport<ComptesAbonnes>>();
         auto ecriture = ImportTableur::ecrire(db.db().chemin(), [prets = std::move(*prepares), idm, idSuc, t, email, nomUser, base, suivi](
@@ -347,8 +371,10 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
         const IssueEcriture<ImportEcrit> issue = co_await std::move(attente);
         if (issue.valeur) {
             r = issue.valeur->comptes.resultat();
-            // Done: the same sheet imported again is a new import, with keys of its own.
-            p.setString(QString::fromLatin1(importEnCours), QString());
+            // Done: the same sheet imported again is a new import, with keys of its own. The file's
+            // replacement is made in a worker, as at the start.
+            auto oubli = calculerEnFond([store] { return store->setString(QString::fromLatin1(importEnCours), QString()); });
+            co_await std::move(oubli);
             envoyerImportes(idSuc, idm, issue.valeur->abonnes, issue.valeur->prestations);
         } else {
             // The batch in progress was undone; those before it stay, and the same sheet imported
@@ -363,6 +389,9 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
         qInfo().noquote() << QStringLiteral("📥 [abonnés] Import du tableur: %1 abonné(s), %2 prestation(s)").arg(r.abonnes).arg(r.prestations);
         co_return r;
     }
+    const QDateTime maintenant = Horloge::maintenant();
+    const InstantImport t{maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), maintenant.toString(QStringLiteral("yyyy-MM-dd")),
+                          maintenant.toString(QStringLiteral("HH:mm"))};
     struct Prets {
         QList<AbonnePrepare> abonnes;
         QString erreur;
@@ -370,7 +399,11 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
     auto preparation = calculerEnFond([lignes = std::move(lignes), idm, idSuc, t]() mutable {
         Prets p;
         try {
-            p.abonnes = preparerAbonnes(lignes, idm, idSuc, t);
+            // Said before anything is sent, whatever the caller checked.
+            p.erreur = abonnes::refusPrestations(lignes);
+            if (p.erreur.isEmpty()) p.abonnes = preparerAbonnes(lignes, idm, idSuc, t);
+        } catch (const FinDuProgramme&) {
+            p.erreur = QStringLiteral("Aucun abonné n'a été importé.");
         } catch (const std::exception& e) {
             p.erreur = QString::fromUtf8(e.what());
         }

@@ -1,6 +1,5 @@
 #include "abonnes/tableur_abonnes.h"
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace zolt::abonnes {
@@ -11,9 +10,12 @@ double _num(const QVariant& v)
     const int type = v.typeId();
     if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Float) return v.toDouble();
     QString t = v.toString();
-    t.remove(QRegularExpression(QStringLiteral("\\s")));
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
+    // The spaces of a typed figure, no-break ones included, without a pattern compiled at each
+    // call (which cost more than the rest of a sheet's row).
+    t.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u' ' || (u >= u'\t' && u <= u'\r') || u == 0x00A0 || u == 0x202F;
+    });
     if (t.isEmpty()) return 0;
     if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
     t.replace(QLatin1Char(','), QLatin1Char('.'));

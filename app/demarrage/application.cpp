@@ -4,6 +4,7 @@
 #include "maj/app_update_service.h"
 #include "services/auto_sync_service.h"
 #include "services/stock_reconciliation_service.h"
+#include "services/travail_en_fond.h"
 #include "impression/cachet_recu.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
@@ -85,5 +86,11 @@ MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
     fenetre.setCentralWidget(racine);
     if (qEnvironmentVariableIsSet("ZOLT_MESURE_DEMARRAGE")) annoncerPremierEcran(racine);
     return racine;
+}
+
+void Application::terminer()
+{
+    demanderFinDuProgramme();
+    attendreLesTravaux();
 }
 }

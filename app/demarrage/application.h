@@ -17,6 +17,10 @@ public:
     // With ZOLT_MESURE_DEMARRAGE set, the first working screen is announced on standard output
     // and the program ends there.
     static MyApp* demarrer(QMainWindow& fenetre, const QStringList& arguments);
+    // Once the event loop has ended (the window closed, or a SIGTERM): the long works stop at
+    // their next batch's end, and every pool is waited for while what its works use still
+    // lives. The host calls it before `main` returns.
+    static void terminer();
 
 private:
     static void annoncerPremierEcran(MyApp* racine);

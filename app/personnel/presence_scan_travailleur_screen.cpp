@@ -171,7 +171,17 @@ QCoro::Task<> PresenceScanTravailleurScreen::enregistrerCode(QString code)
             }
         } else {
             co_await DatabaseService::instance().init();
-            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT iu, nom, telephone FROM travailleurs WHERE iu=? AND idm=? AND status='0' LIMIT 1"), {code, idm});
+            // A live worker of any branch of the merchant, looked for branch by branch through
+            // the index of the workers' keys (merchant, branch, key): the merchant's workers are
+            // never walked.
+            Lignes l;
+            SqliteDb& db = bdd().db();
+            for (const QVariant& suc : valeursParIndex(db, QStringLiteral("travailleurs"), QStringLiteral("idm"), idm, QStringLiteral("id_suc"))) {
+                l = db.query(QStringLiteral("SELECT iu, nom, telephone FROM travailleurs WHERE idm=? AND id_suc=? AND iu=? AND status='0' LIMIT 1"), {idm, suc, code});
+                if (!l.isEmpty()) break;
+            }
+            if (l.isEmpty())
+                l = db.query(QStringLiteral("SELECT iu, nom, telephone FROM travailleurs WHERE idm=? AND id_suc IS NULL AND iu=? AND status='0' LIMIT 1"), {idm, code});
             if (l.isEmpty()) {
                 message = QStringLiteral("Matricule introuvable dans la base locale.");
             } else {

@@ -58,17 +58,29 @@ void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const 
                 db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ?").arg(t),
                            {QStringLiteral("LEG%1_%2").arg(l.value(QStringLiteral("id")).toLongLong()).arg(rand4()), l.value(QStringLiteral("id"))});
         }
+        // The batches walk the pending rows of each branch in id order from a cursor: on
+        // (idm, id_suc, flag) the index holds them in that order. The schema makes it with the
+        // table, while it is small; made here, for a table of tens of thousands of rows, it held
+        // the write lock for the whole read of the table.
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(identifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync")), t,
                             aIdSuc ? QStringLiteral("idm, id_suc, ") + d : QStringLiteral("idm, ") + d));
-        // The batches walk the pending rows of the merchant in id order from a cursor: on
-        // (idm, flag) the index holds them in that order, whatever their branch.
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (idm, %3)")
-                       .arg(identifiant(QStringLiteral("idx_") + table + QStringLiteral("_envoi")), t, d));
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     _tablesPretes.insert(table);
+}
+
+int AutoSyncService::compterParBranche(SqliteDb& db, const QString& table, const QString& idm, const QString& condition, bool sansBranche)
+{
+    const QString t = identifiant(table);
+    int n = 0;
+    for (const QVariant& suc : valeursParIndex(db, table, QStringLiteral("idm"), idm, QStringLiteral("id_suc"))) {
+        if (!sansBranche && suc.toString().isEmpty()) continue;
+        n += db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ?1 AND id_suc = ?2 AND %2").arg(t, condition), {idm, suc}).toInt();
+    }
+    if (sansBranche) n += db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ?1 AND id_suc IS NULL AND %2").arg(t, condition), {idm}).toInt();
+    return n;
 }
 
 QCoro::Task<> AutoSyncService::refreshCounts()
@@ -86,16 +98,14 @@ QCoro::Task<> AutoSyncService::refreshCounts()
             const QString table = QString::fromLatin1(spec.table);
             ensureSyncReady(db, table, QString::fromLatin1(spec.etatCol));
             if (_tablesAbsentes.contains(table)) continue;
-            QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ?").arg(identifiant(table));
-            if (_aIdSuc.value(table, true)) sql += QStringLiteral(" AND COALESCE(id_suc,'') <> ''");
-            // Every row id is above 0: the range keeps the count on the pending rows' own index
-            // (merchant, flag, row id), where the index of the merchant, branch and flag, which
-            // holds every column the count reads, would otherwise be read for all the merchant's
-            // rows.
-            sql += QStringLiteral(" AND %1 = 'no' AND id > 0").arg(identifiant(QString::fromLatin1(spec.etatCol)));
-            if (spec.extraWhere) sql += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
+            // The pending rows of each branch, through the index of the merchant, the branch and
+            // the flag: a row without a branch is not sent, nor counted.
+            QString condition = QStringLiteral("%1 = 'no'").arg(identifiant(QString::fromLatin1(spec.etatCol)));
+            if (spec.extraWhere) condition += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
             try {
-                const int n = db.scalaire(sql, {idm}).toInt();
+                const int n = _aIdSuc.value(table, true)
+                                  ? compterParBranche(db, table, idm, condition)
+                                  : db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ? AND %2").arg(identifiant(table), condition), {idm}).toInt();
                 parTable.insert(table, n);
                 total += n;
             } catch (const std::exception&) {
@@ -198,8 +208,7 @@ int AutoSyncService::rafraichirQuarantaine()
         SqliteDb& db = DatabaseService::instance().db();
         const QString idm = PreferencesService::instance().init().texte(QStringLiteral("idm"));
         int n = 0;
-        for (const char* t : {"ventes", "entre_sorties"})
-            n += db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE etat = 'rejete' AND idm = ?").arg(QLatin1String(t)), {idm}).toInt();
+        for (const char* t : {"ventes", "entre_sorties"}) n += compterParBranche(db, QString::fromLatin1(t), idm, QStringLiteral("etat = 'rejete'"), true);
         _quarantaine = n;
         emit quarantaineChange(n);
     } catch (const std::exception&) {
@@ -212,8 +221,13 @@ QCoro::Task<int> AutoSyncService::relancerQuarantaine()
     SqliteDb& db = *co_await DatabaseService::instance().database();
     const QString idm = PreferencesService::instance().init().texte(QStringLiteral("idm"));
     int n = 0;
-    for (const char* t : {"ventes", "entre_sorties"})
-        n += db.execute(QStringLiteral("UPDATE %1 SET etat = 'no' WHERE etat = 'rejete' AND idm = ?").arg(QLatin1String(t)), {idm});
+    // Branch by branch, each statement through the index of the merchant, the branch and the flag.
+    for (const char* t : {"ventes", "entre_sorties"}) {
+        const QString table = QString::fromLatin1(t);
+        for (const QVariant& suc : valeursParIndex(db, table, QStringLiteral("idm"), idm, QStringLiteral("id_suc")))
+            n += db.execute(QStringLiteral("UPDATE %1 SET etat = 'no' WHERE idm = ? AND id_suc = ? AND etat = 'rejete'").arg(table), {idm, suc});
+        n += db.execute(QStringLiteral("UPDATE %1 SET etat = 'no' WHERE idm = ? AND id_suc IS NULL AND etat = 'rejete'").arg(table), {idm});
+    }
     rafraichirQuarantaine();
     kick();
     co_return n;

@@ -16,7 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <QJsonObject>
 #include <qcoro/qcorotimer.h>
 
@@ -234,23 +236,72 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
     Compte c;
     if (_tablesAbsentes.contains(table)) co_return c;
 
-    QString selection = QStringLiteral("SELECT * FROM %1 WHERE idm = ?").arg(identifiant(table));
-    if (_aIdSuc.value(table, true)) selection += QStringLiteral(" AND COALESCE(id_suc,'') <> ''");
-    selection += QStringLiteral(" AND %1 = 'no' AND id > ?").arg(identifiant(drapeau));
+    // The pending rows of each branch in id order, through the index of the merchant, the branch
+    // and the flag, from a cursor of its own; a row without a branch is not sent. Each batch is
+    // the first rows of all the branches in id order, as one walk of the table would give them.
+    const bool parBranche = _aIdSuc.value(table, true);
+    QString selection = QStringLiteral("SELECT * FROM %1 WHERE idm = ?1").arg(identifiant(table));
+    if (parBranche) selection += QStringLiteral(" AND id_suc = ?3");
+    selection += QStringLiteral(" AND %1 = 'no' AND id > ?2").arg(identifiant(drapeau));
     if (spec.extraWhere) selection += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
     selection += QStringLiteral(" ORDER BY id LIMIT %1").arg(tailleLot);
     const auto colonnes = DatabaseService::colonnesDe(db, table).value_or(QSet<QString>{});
+    struct Branche {
+        QVariant suc;
+        qint64 curseur = 0;
+        bool finie = false;
+    };
+    QList<Branche> branches;
+    try {
+        if (parBranche) {
+            for (const QVariant& suc : valeursParIndex(db, table, QStringLiteral("idm"), idm, QStringLiteral("id_suc")))
+                if (!suc.toString().isEmpty()) branches.append(Branche{suc});
+        } else {
+            branches.append(Branche{});
+        }
+    } catch (const std::exception&) {
+        co_return c;
+    }
 
-    qint64 curseur = 0;
     for (int lots = 0; lots < lotsParTable && !_arretDemande; ++lots) {
         Lignes lot;
+        QList<qsizetype> origines;   // the branch of each row of `lot`
         try {
-            lot = db.query(selection, {idm, curseur});
+            for (qsizetype b = 0; b < branches.size(); ++b) {
+                Branche& br = branches[b];
+                if (br.finie) continue;
+                QVariantList args{idm, br.curseur};
+                if (parBranche) args << br.suc;
+                const Lignes suite = db.query(selection, args);
+                br.finie = suite.size() < tailleLot;
+                for (const QVariantMap& l : suite) {
+                    lot.append(l);
+                    origines.append(b);
+                }
+            }
         } catch (const std::exception&) {
             co_return c;
         }
         if (lot.isEmpty()) break;
-        curseur = lot.last().value(QStringLiteral("id")).toLongLong();
+        if (branches.size() > 1) {
+            QList<qsizetype> ordre(lot.size());
+            std::iota(ordre.begin(), ordre.end(), 0);
+            std::sort(ordre.begin(), ordre.end(), [&lot](qsizetype a, qsizetype b) {
+                return lot.at(a).value(QStringLiteral("id")).toLongLong() < lot.at(b).value(QStringLiteral("id")).toLongLong();
+            });
+            // The rows past the batch's size are read again by the next one, from their branch's cursor.
+            for (qsizetype k = tailleLot; k < ordre.size(); ++k) branches[origines.at(ordre.at(k))].finie = false;
+            if (ordre.size() > tailleLot) ordre.resize(tailleLot);
+            Lignes premiers;
+            QList<qsizetype> leurs;
+            for (const qsizetype k : std::as_const(ordre)) {
+                premiers.append(lot.at(k));
+                leurs.append(origines.at(k));
+            }
+            lot = std::move(premiers);
+            origines = std::move(leurs);
+        }
+        for (qsizetype k = 0; k < lot.size(); ++k) branches[origines.at(k)].curseur = lot.at(k).value(QStringLiteral("id")).toLongLong();
         // A row left without its key (written by an earlier program, or a path that forgot it)
         // gets one here, in the form the upgrade gives such rows, rather than being refused at
         // every pass until its table is put aside. Its number sets it apart on this device, the
@@ -336,7 +387,7 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         } catch (const std::exception&) {
         }
         c.envoyes += marques;
-        if (lot.size() < tailleLot) break;
+        if (std::all_of(branches.cbegin(), branches.cend(), [](const Branche& b) { return b.finie; })) break;
     }
     co_return c;
 }

@@ -136,6 +136,12 @@ private:
     int compterRejets(SqliteDb& db, const SyncSpec& spec, const QJsonArray& rejets);
     void echec();
     void ensureSyncReady(SqliteDb& db, const QString& table, const QString& etatCol);
+    // The merchant's rows of `table` that meet `condition`, counted branch by branch through the
+    // index of the merchant, the branch and the flag (the rows without a branch among them when
+    // `sansBranche`). The pending rows are read the same way: that index the schema gives every
+    // synchronised table, where one of the merchant and the flag alone had to be built at the
+    // first pass, holding the write lock while it read a large table.
+    static int compterParBranche(SqliteDb& db, const QString& table, const QString& idm, const QString& condition, bool sansBranche = false);
     void alertesAdmin(SqliteDb& db, const PreferencesStore& p);
     void definirBadge(bool visible);
     void definirProgression(std::optional<ImportProgress> p);

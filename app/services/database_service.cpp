@@ -281,6 +281,16 @@ QVariantMap avecDrapeau(const QString& table, const QVariantMap& valeurs, bool r
     return v;
 }
 
+QVariantList valeursParIndex(SqliteDb& db, const QString& table, const QString& cle, const QVariant& valeur, const QString& colonne)
+{
+    const QString t = identifiant(table), k = identifiant(cle), c = identifiant(colonne);
+    const QString premiere = QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?1 AND %3 IS NOT NULL ORDER BY %3 LIMIT 1").arg(t, k, c);
+    const QString suivante = QStringLiteral("SELECT %3 FROM %1 WHERE %2 = ?1 AND %3 > ?2 ORDER BY %3 LIMIT 1").arg(t, k, c);
+    QVariantList r;
+    for (QVariant v = db.scalaire(premiere, {valeur}); !v.isNull(); v = db.scalaire(suivante, {valeur, v})) r << v;
+    return r;
+}
+
 void annoncerEcritures(const QSet<QString>& tables)
 {
     for (const QString& t : tables) AutoSyncService::instance().notifyWrite(t);

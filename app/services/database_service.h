@@ -80,6 +80,11 @@ QVariantMap avecDrapeau(const QString& table, const QVariantMap& valeurs, bool r
 // elsewhere than the gateway's own: a long write's worker).
 void annoncerEcritures(const QSet<QString>& tables);
 
+// The values of `colonne` (NULL left out) among the rows of `table` whose `cle` is `valeur`, in
+// their order, each found by one step along an index that leads with (cle, colonne): the
+// branches of a merchant's rows, for statements that then go through an index branch by branch.
+QVariantList valeursParIndex(SqliteDb& db, const QString& table, const QString& cle, const QVariant& valeur, const QString& colonne);
+
 // One row whose values come in the order of `colonnes`, for writers that insert the same columns
 // at each call (the till's cart line at each scan, the stock engine's opening balance): one fixed
 // statement when the table holds every column, instead of a map of named values built, filtered

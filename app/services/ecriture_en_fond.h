@@ -29,7 +29,8 @@ void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase);
 // the write lock for its share, so no other writer waits longer than one batch. A work that
 // marks no such place is one transaction. A failure, or the process stopped, undoes the batch in
 // progress; those committed before it stay, so the work must be one that a re-run completes
-// without writing anything twice. The window goes on answering meanwhile.
+// without writing anything twice. The program's end stops it at its next such place, the batch
+// committed. The window goes on answering meanwhile.
 // rapporter(fait, total) reaches `progres` on the caller's thread, every report delivered before
 // this task resumes. Throws SqliteErreur when SQLite refused the write (its code kept, so the
 // screen can say why in French), std::runtime_error with the failure's text otherwise, and
@@ -74,6 +75,10 @@ QCoro::Task<std::invoke_result_t<F&, Transaction&, const RapportEcriture&>> ecri
             lots.valider();
             // Nobody waits for the copy: the future is dropped at once.
             [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(cheminBase);
+        } catch (const FinDuProgramme&) {
+            // The batches committed stay; the caller resumes only if the program goes on.
+            r.valeur.reset();
+            r.erreur = QStringLiteral("L'enregistrement s'est arrêté à la fermeture du programme : relancez-le pour le terminer.");
         } catch (const std::bad_alloc&) {
             r.valeur.reset();
             r.erreur = messageMemoire;

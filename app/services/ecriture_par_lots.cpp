@@ -1,6 +1,7 @@
 #include "services/ecriture_par_lots.h"
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
+#include "services/travail_en_fond.h"
 #include <QFuture>
 #include <QThread>
 #include <algorithm>
@@ -29,6 +30,17 @@ qint64 tempsDuFil()
     timespec t{};
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The log's marks: past the first, its copies run beside the batches; past the second, it is
+// copied to its end before the next batch, which starts it again.
+struct MarquesJournal {
+    int copier, recommencer;
+};
+MarquesJournal marquesJournal()
+{
+    const int copier = pagesCopieFixees.load(), recommencer = pagesRecommencerFixees.load();
+    return {copier > 0 ? copier : EcritureParLots::pagesAvantCopie, recommencer > 0 ? recommencer : EcritureParLots::pagesAvantRecommencer};
 }
 
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
@@ -64,7 +76,12 @@ EcritureParLots::~EcritureParLots()
 
 void EcritureParLots::commencer()
 {
-    _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Past the program's end, no batch begins: the work is done again at its next run.
+    if (finDuProgrammeDemandee()) throw FinDuProgramme{};
+    {
+        const SqliteDb::DebutDeLot debut;
+        _db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     _ouvert = true;
     lotsOuverts.fetch_add(1);
     _unites = 0;
@@ -97,6 +114,13 @@ bool EcritureParLots::point()
 {
     if (!_ouvert) return false;
     ++_unites;
+    // The program's end: the units so far are whole, so the batch ends here, kept, and the work
+    // stops, without the pause nor the log's copy that the next batch would have waited for.
+    if (finDuProgrammeDemandee()) {
+        _retenue.reset();
+        commettre();
+        throw FinDuProgramme{};
+    }
     // By its time, a batch also ends early, once it has held the lock for a short share, when a
     // writer of this process waits for it: the window's writes (a till's add, a local-network
     // answer) then wait for that share, not for a whole batch.
@@ -109,13 +133,22 @@ bool EcritureParLots::point()
     // beside a repair of 2 s). The pause lasts as much longer, within a bound.
     const qint64 murNs = _depuis.nsecsElapsed(), filNs = std::max<qint64>(tempsDuFil() - _tempsDuFil, 1'000'000);
     const double etirement = std::clamp(double(murNs) / double(filNs), 1.0, double(etirementPauseMax));
-    commettre();
     // The pause for the writers of other processes comes once a batch's length of work at
     // least: a batch ended early for a writer of this process (the till's add every few tens of
     // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
-    // A pause at each of those ends cost the work a tenth of its length.
+    // A pause at each of those ends cost the work a tenth of its length. Announced before the
+    // commit, so that another long work does not take the lock it frees.
     const bool pause = !attendu || !_dernierePause.isValid() || _dernierePause.elapsed() >= _dureeMs;
+    std::optional<SqliteDb::PauseAnnoncee> annonce;
+    if (pause) annonce.emplace();
+    commettre();
+    // Asked while the batch committed: the same, the next batch never begun.
+    if (finDuProgrammeDemandee()) {
+        _retenue.reset();
+        throw FinDuProgramme{};
+    }
     laisserPasser(pause ? int(pauseEntreLotsUs * etirement) : 0);
+    annonce.reset();
     if (pause) _dernierePause.start();
     const bool copie = copierJournalEntreLots();
     commencer();
@@ -154,8 +187,7 @@ bool EcritureParLots::copierJournalEntreLots()
     // begins at once and starts the log again. Below, a copy runs beside the batches, so that
     // little is left for that last one.
     const int pages = _db.pagesJournal();
-    const int recommencer = pagesRecommencerFixees.load() > 0 ? pagesRecommencerFixees.load() : pagesAvantRecommencer;
-    const int copier = pagesCopieFixees.load() > 0 ? pagesCopieFixees.load() : pagesAvantCopie;
+    const auto [copier, recommencer] = marquesJournal();
     if (pages >= recommencer) {
         if (!_retenue) _retenue.emplace(_db);
         SqliteDb::attendreCopies(attenteCopieMaxMs);
@@ -174,7 +206,8 @@ void EcritureParLots::laisserPasser(int pauseUs)
     // The writers of this process that met the batch, in SQLite's busy wait or waiting with the
     // window turning, go before the next batch, however slow their thread is to try again.
     // Bounded, so that a writer that waits for something else than this work cannot hold it for
-    // good. Then the lock stays free a moment for those of other processes.
+    // good. Then the lock stays free a moment for those of other processes, no long work of this
+    // process beginning a batch meanwhile.
     auto attendreLesEcrivains = [] {
         QElapsedTimer attente;
         attente.start();
@@ -182,13 +215,36 @@ void EcritureParLots::laisserPasser(int pauseUs)
     };
     attendreLesEcrivains();
     if (pauseUs <= 0) return;
-    QThread::usleep(pauseUs);
+    SqliteDb::pauserPourAutresProcessus(pauseUs);
     attendreLesEcrivains();
+}
+
+QCoro::Task<> EcritureParLots::journalEntreLotsFenetre(SqliteDb& db)
+{
+    // The log's copies and their flushes of the disk never run on this thread: past the log's
+    // limit, a copy made here between two batches held the window for up to 1.7 s. They run on
+    // the copies' workers, beside the batches once the log is long; once it is longer, the window
+    // waits for them with its event loop turning (the till's adds go on meanwhile), until the log
+    // is copied to its end, and the next batch, begun at once, starts it again. Beside a worker's
+    // batches, which keep the log short themselves, only what remains past the limit is copied.
+    const auto [copier, recommencer] = marquesJournal();
+    const int pages = db.pagesJournal();
+    if ((pages >= recommencer && !unLotEnCours()) || db.journalTropLong()) {
+        QFuture<void> enCours = db.copieJournalEnCours();
+        co_await enCours;
+        QFuture<void> copie = SqliteDb::copierJournal(db.chemin(), false);
+        co_await copie;
+    } else if (pages >= copier && !unLotEnCours()) {
+        db.copierJournalEnFond();
+    }
 }
 
 QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite)
 {
     SqliteDb& db = DatabaseService::instance().db();
+    // The batches' commits start no copy of their own on this thread: between two of them,
+    // journalEntreLotsFenetre keeps the log short.
+    const SqliteDb::SansCopieJournal sansCopie(db);
     qsizetype i = 0;
     while (i < n) {
         // A worker's batch holds the lock: its end is awaited with the window answering, this
@@ -224,16 +280,7 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         });
         attente.reset();
         if (i < n) {
-            // The log grown past its limit is copied back before the next batch starts it again
-            // (and cuts its file back); the copy takes no lock. Alone, it is quickest here. Beside
-            // a worker's batches, which keep the log short themselves, the copy that remains is
-            // made by a worker, the window answering meanwhile.
-            if (db.journalTropLong()) {
-                if (unLotEnCours())
-                    co_await SqliteDb::copierJournal(db.chemin(), false);
-                else
-                    db.copierJournalSiTropLong();
-            }
+            co_await journalEntreLotsFenetre(db);
             co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
         }
     }

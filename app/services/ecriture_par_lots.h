@@ -34,7 +34,8 @@ public:
     void commencer();
     // Between two whole units of the work (a row and everything it moves, outside any savepoint
     // of the caller's): once this batch has held the lock for its share, commits it, lets the
-    // other writers in, and opens the next. True when it committed.
+    // other writers in, and opens the next. True when it committed. Once the program's end is
+    // asked, commits the batch and throws FinDuProgramme (as `commencer` does, committing nothing).
     bool point();
     // Commits the batch in progress; the work is over.
     void valider();
@@ -51,8 +52,8 @@ public:
     static void fixerUnitesParLot(int unites);
     static int unitesParLot();
 
-    // Lets the writers waiting for the lock in this process go, then leaves it free `pauseUs`
-    // for those of other processes.
+    // Lets the writers waiting for the lock in this process go (the short ones: another long
+    // work's batch waits its turn), then leaves it free `pauseUs` for those of other processes.
     static void laisserPasser(int pauseUs = pauseEntreLotsUs);
     // How many times the pause a batch's end leaves may grow, as the batch took longer than its
     // thread ran (a loaded machine).
@@ -61,8 +62,8 @@ public:
     static constexpr int attenteEcrivainsMaxMs = 1000;
     // How long a long work of the window's waits for a worker's batch with the event loop turning.
     static constexpr int attenteFenetreMaxMs = 5000;
-    // The log's pages past which a worker's batches have it copied beside them, and past which
-    // the next batch starts it again from its beginning.
+    // The log's pages past which a long work's batches (a worker's, or the window's) have it
+    // copied beside them, and past which the next batch starts it again from its beginning.
     static constexpr int pagesAvantCopie = 1024;
     static constexpr int pagesAvantRecommencer = 4096;
     // Other marks, for a test that needs the log started again many times within a small work;
@@ -86,6 +87,8 @@ public:
     static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
 
 private:
+    // Between two batches of `surLaFenetre`: the log kept short by copies on workers.
+    static QCoro::Task<> journalEntreLotsFenetre(SqliteDb& db);
     void commettre();
     // The batch is over (committed or rolled back).
     void fermer();

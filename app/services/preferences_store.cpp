@@ -24,6 +24,7 @@ PreferencesStore::PreferencesStore(QString chemin) : _chemin(std::move(chemin)) 
 
 void PreferencesStore::charger()
 {
+    QMutexLocker ecriture(&_ecriture);
     QMutexLocker l(&_verrou);
     QFile f(_chemin);
     if (!f.exists()) {
@@ -113,43 +114,38 @@ bool PreferencesStore::setStringList(const QString& cle, const QStringList& vale
 
 bool PreferencesStore::setStrings(const QList<QPair<QString, QString>>& valeurs)
 {
-    QMutexLocker l(&_verrou);
-    QJsonObject nouveau = _valeurs;
-    for (const auto& [cle, valeur] : valeurs) nouveau.insert(cle, entree("s", valeur));
-    return enregistrer(nouveau);
+    return modifier([&](QJsonObject& v) {
+        for (const auto& [cle, valeur] : valeurs) v.insert(cle, entree("s", valeur));
+    });
 }
 
 bool PreferencesStore::remove(const QString& cle) { return removeAll({cle}); }
 
 bool PreferencesStore::removeAll(const QStringList& cles)
 {
-    QMutexLocker l(&_verrou);
-    QJsonObject nouveau = _valeurs;
-    for (const auto& c : cles) nouveau.remove(c);
-    return enregistrer(nouveau);
+    return modifier([&](QJsonObject& v) {
+        for (const auto& c : cles) v.remove(c);
+    });
 }
 
 bool PreferencesStore::clear()
 {
-    QMutexLocker l(&_verrou);
-    return enregistrer({});
+    return modifier([](QJsonObject& v) { v = {}; });
 }
 
 bool PreferencesStore::garderSeulement(const QStringList& cles)
 {
-    QMutexLocker l(&_verrou);
-    QJsonObject nouveau;
-    for (const auto& c : cles)
-        if (_valeurs.contains(c)) nouveau.insert(c, _valeurs.value(c));
-    return enregistrer(nouveau);
+    return modifier([&](QJsonObject& v) {
+        QJsonObject garde;
+        for (const auto& c : cles)
+            if (v.contains(c)) garde.insert(c, v.value(c));
+        v = garde;
+    });
 }
 
 bool PreferencesStore::ecrire(const QString& cle, const QJsonObject& valeur)
 {
-    QMutexLocker l(&_verrou);
-    QJsonObject nouveau = _valeurs;
-    nouveau.insert(cle, valeur);
-    return enregistrer(nouveau);
+    return modifier([&](QJsonObject& v) { v.insert(cle, valeur); });
 }
 
 QJsonObject PreferencesStore::instantane() const
@@ -160,11 +156,28 @@ QJsonObject PreferencesStore::instantane() const
 
 bool PreferencesStore::remplacer(const QJsonObject& valeurs)
 {
-    QMutexLocker l(&_verrou);
-    return enregistrer(valeurs);
+    return modifier([&](QJsonObject& v) { v = valeurs; });
 }
 
-// Called with the lock held. Memory changes only once the file is safely replaced.
+bool PreferencesStore::modifier(const std::function<void(QJsonObject&)>& changer)
+{
+    // One replacement of the file at a time, each from the values the one before left. The
+    // readers are not held meanwhile: a reader of the interface thread does not wait for a
+    // worker's replacement to reach the disk, which beside a long write can take most of a second.
+    QMutexLocker ecriture(&_ecriture);
+    QJsonObject nouveau;
+    {
+        QMutexLocker l(&_verrou);
+        nouveau = _valeurs;
+    }
+    changer(nouveau);
+    if (!enregistrer(nouveau)) return false;
+    QMutexLocker l(&_verrou);
+    _valeurs = std::move(nouveau);
+    return true;
+}
+
+// Called with `_ecriture` held. Memory changes only once the file is safely replaced.
 bool PreferencesStore::enregistrer(const QJsonObject& nouveau)
 {
     QDir().mkpath(QFileInfo(_chemin).absolutePath());
@@ -174,8 +187,6 @@ bool PreferencesStore::enregistrer(const QJsonObject& nouveau)
     QSaveFile f(_chemin);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QJsonDocument(nouveau).toJson(QJsonDocument::Compact));
-    if (!f.commit()) return false;
-    _valeurs = nouveau;
-    return true;
+    return f.commit();
 }
 }

@@ -5,13 +5,14 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace zolt {
 
 // Typed key-value store kept as one JSON file, replaced atomically on every write.
-// A value read with another type than the one stored is absent. Safe to use from the
-// migration worker and the interface thread.
+// A value read with another type than the one stored is absent. Safe to use from any thread:
+// a write made by a worker does not hold the readers while its file reaches the disk.
 class PreferencesStore {
 public:
     enum class Type { Absent, Texte, Entier, Reel, Booleen, Liste };
@@ -58,10 +59,13 @@ public:
 
 private:
     bool ecrire(const QString& cle, const QJsonObject& valeur);
+    // The values `changer` makes of the current ones, written to the file, then kept.
+    bool modifier(const std::function<void(QJsonObject&)>& changer);
     bool enregistrer(const QJsonObject& nouveau);
 
     QString _chemin;
-    mutable QMutex _verrou;
-    QJsonObject _valeurs;   // key -> {"t": type letter, "v": value}
+    mutable QMutex _verrou;   // the values in memory
+    QMutex _ecriture;         // the file's replacements, one at a time
+    QJsonObject _valeurs;     // key -> {"t": type letter, "v": value}
 };
 }

@@ -60,7 +60,7 @@ QThreadPool* poolCopies()
 {
     QThreadPool* p = poolDesCopies();
     static const bool regle = [p] {
-        p->setMaxThreadCount(2);
+        if (p) p->setMaxThreadCount(2);
         return true;
     }();
     (void)regle;
@@ -90,7 +90,27 @@ struct CopieComptee {
     ~CopieComptee() { finCopie(); }
     CopieComptee(const CopieComptee&) = delete;
     CopieComptee& operator=(const CopieComptee&) = delete;
+    // The end of a copy counted when it was asked.
+    struct Fin {
+        ~Fin() { finCopie(); }
+    };
 };
+// Runs `copie` on the copies' pool, counted in flight from now to its end; its future in `future`.
+// Once the program's statics are being destroyed the pool is gone: the copy is then not made, nor
+// counted, so that no batch waits for a copy that never runs (false).
+template <class F>
+bool lancerCopie(F copie, QFuture<void>* future = nullptr)
+{
+    QThreadPool* p = poolCopies();
+    if (!p) return false;
+    debutCopie();
+    QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
+        const CopieComptee::Fin fin;
+        copie();
+    });
+    if (future) *future = f;
+    return true;
+}
 bool copiesRetenues(sqlite3* c)
 {
     if (nbRetenues.load(std::memory_order_acquire) == 0) return false;
@@ -496,8 +516,24 @@ void finAttente() { attenteDuFil.rendre(); }
 // few tens of milliseconds, so only a writer that forgot its transaction holds one that long.
 constexpr qint64 attenteMaxNs = 5'000'000'000;
 
+// A long work's batch beginning on this thread (DebutDeLot); the pauses long works announced
+// before their commits (PauseAnnoncee), and the end of the pause they leave the lock free for
+// the other processes (monotonic nanoseconds).
+thread_local bool debutDeLotDuFil = false;
+std::atomic<int> pausesAnnoncees{0};
+std::atomic<qint64> finPauseNs{0};
+bool pauseEnCours(qint64 maintenant)
+{
+    return pausesAnnoncees.load(std::memory_order_acquire) > 0 || finPauseNs.load(std::memory_order_acquire) > maintenant;
+}
+// How long a long work's batch waits at most for the pauses of others before it begins: an
+// announced pause lasts a commit, the short writers' turn (a second at most) and the pause.
+constexpr qint64 attentePausesMaxNs = 5'000'000'000;
+
 // Tries again every fraction of a millisecond, where SQLite's own wait sleeps longer and longer
-// and so misses the short pause a long work leaves between two batches.
+// and so misses the short pause a long work leaves between two batches. A long work's batch that
+// begins waits out the pause another one leaves: two long works at once took the lock from each
+// other at their commits, and another process's writer waited for both, for half a second.
 int attendreLeVerrou(void*, int essais)
 {
     const qint64 maintenant = horlogeAttentes().nsecsElapsed();
@@ -506,10 +542,39 @@ int attendreLeVerrou(void*, int essais)
         finAttente();
         return 0;
     }
+    if (debutDeLotDuFil) {
+        // SQLite takes the lock as soon as this returns: not before the pause's end.
+        QThread::usleep(essais < 50 ? 100 : 500);
+        for (qint64 t = horlogeAttentes().nsecsElapsed(); pauseEnCours(t) && t - maintenant < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed())
+            QThread::usleep(200);
+        return 1;
+    }
     attenteDuFil.prendre(maintenant);
     QThread::usleep(essais < 50 ? 100 : 500);
     return 1;
 }
+}
+
+SqliteDb::DebutDeLot::DebutDeLot()
+{
+    const qint64 debut = horlogeAttentes().nsecsElapsed();
+    for (qint64 t = debut; pauseEnCours(t) && t - debut < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed()) QThread::usleep(200);
+    debutDeLotDuFil = true;
+}
+
+SqliteDb::DebutDeLot::~DebutDeLot() { debutDeLotDuFil = false; }
+
+SqliteDb::PauseAnnoncee::PauseAnnoncee() { pausesAnnoncees.fetch_add(1, std::memory_order_acq_rel); }
+
+SqliteDb::PauseAnnoncee::~PauseAnnoncee() { pausesAnnoncees.fetch_sub(1, std::memory_order_acq_rel); }
+
+void SqliteDb::pauserPourAutresProcessus(int us)
+{
+    const qint64 fin = horlogeAttentes().nsecsElapsed() + qint64(us) * 1000;
+    qint64 avant = finPauseNs.load(std::memory_order_acquire);
+    while (avant < fin && !finPauseNs.compare_exchange_weak(avant, fin, std::memory_order_acq_rel)) {
+    }
+    QThread::usleep(unsigned(us));
 }
 
 int SqliteDb::ecrivainsEnAttente()
@@ -585,11 +650,8 @@ void SqliteDb::fermer()
 
 QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
 {
-    debutCopie();
-    return QtConcurrent::run(poolCopies(), [chemin, vider] {
-        struct Fin {
-            ~Fin() { finCopie(); }
-        } fin;
+    QFuture<void> copie = QtFuture::makeReadyFuture();
+    lancerCopie([chemin, vider] {
         sqlite3* c = ouvrirCopieur(chemin);
         if (!c) return;
         // After a long write, or between the paced groups of one: the copy goes round until the
@@ -606,7 +668,8 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
                 sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         }
         sqlite3_close(c);
-    });
+    }, &copie);
+    return copie;
 }
 
 SqliteDb::EcritureDurable::EcritureDurable()
@@ -658,28 +721,23 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     }
     std::atomic<bool>* enCours = &s->_copieEnCours;
     const int seuil = s->_seuilCopie, plafond = s->_plafondCopie;
-    debutCopie();
     // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
-    s->_copie = std::make_unique<QFuture<void>>(QtConcurrent::run(poolCopies(), [s, chemin, seuil, plafond, enCours] {
-        const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
-        s->_copieJusqua.store(c.copiees);
-        if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
+    QFuture<void> copie;
+    if (!lancerCopie([s, chemin, seuil, plafond, enCours] {
+            const Copie c = copierAvecSaConnexion(s, chemin, seuil, plafond);
+            s->_copieJusqua.store(c.copiees);
+            if (c.issue == Issue::AFinir) s->_finirCopie.store(true);
+            enCours->store(false);
+        }, &copie)) {
         enCours->store(false);
-        finCopie();
-    }));
+        return SQLITE_OK;
+    }
+    s->_copie = std::make_unique<QFuture<void>>(copie);
     return SQLITE_OK;
 }
 
 bool SqliteDb::journalTropLong() const { return _db && !_chemin.isEmpty() && tailleFichierJournal(_chemin) > limiteJournal; }
 
-void SqliteDb::copierJournalSiTropLong()
-{
-    if (!journalTropLong()) return;
-    // A copy of the log never takes the write lock; one already running leaves this one busy.
-    attendreCopieJournal();
-    const CopieComptee compte;
-    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
 
 void SqliteDb::suivreJournal()
 {
@@ -698,14 +756,17 @@ bool SqliteDb::copierJournalEnFond()
     QMutexLocker verrou(&_verrouCopie);
     std::atomic<bool>* enCours = &_copieEnCours;
     const QString chemin = _chemin;
-    debutCopie();
     // Round after round while the batches' commits come, until one finds nothing new or a long
     // work holds the copies back. fermer() waits for it.
-    _copie = std::make_unique<QFuture<void>>(QtConcurrent::run(poolCopies(), [this, chemin, enCours] {
-        copierAvecSaConnexion(this, chemin, 0, 0);
+    QFuture<void> copie;
+    if (!lancerCopie([this, chemin, enCours] {
+            copierAvecSaConnexion(this, chemin, 0, 0);
+            enCours->store(false);
+        }, &copie)) {
         enCours->store(false);
-        finCopie();
-    }));
+        return false;
+    }
+    _copie = std::make_unique<QFuture<void>>(copie);
     return true;
 }
 
@@ -758,6 +819,12 @@ bool SqliteDb::attendreCopies(int maxMs)
     QMutexLocker l(&verrouCopiesEnCours);
     while (nbCopiesEnCours > 0 && !limite.hasExpired()) finCopiesEnCours.wait(&verrouCopiesEnCours, limite);
     return nbCopiesEnCours == 0;
+}
+
+QFuture<void> SqliteDb::copieJournalEnCours() const
+{
+    QMutexLocker verrou(&_verrouCopie);
+    return _copie ? *_copie : QtFuture::makeReadyFuture();
 }
 
 void SqliteDb::attendreCopieJournal()

@@ -109,11 +109,8 @@ public:
     bool copiesJournalSuspendues() const { return _copiesSuspendues.load() > 0; }
     // Waits for the copy in flight, if any.
     void attendreCopieJournal();
-    // Between two batches of a long work of the window's thread (no transaction open on this
-    // connection): once the log's file has grown past its limit, copies the log here, so that the
-    // next batch starts it again from its beginning. Left to grow, the log is cut back only when it starts again, by
-    // a commit that then holds the write lock while the system frees hundreds of megabytes.
-    void copierJournalSiTropLong();
+    // This connection's copy in flight, for a caller that awaits it; a finished future when none.
+    QFuture<void> copieJournalEnCours() const;
     // The same copy, on a worker thread, for any caller that wants one now. With `vider`, a log
     // copied to its end whose file passed its limit is then emptied, if the write lock is free at
     // that moment (the emptying holds it); without, the log's next start cuts it back.
@@ -154,6 +151,30 @@ public:
     private:
         bool _compte = true;
     };
+    // Held by a long work while its batch begins (BEGIN IMMEDIATE): it first waits out the pause
+    // another long work leaves the lock free for other processes, and its thread is not counted
+    // among the writers of this process that a long work lets in before its next batch (those are
+    // the short writers; two long works take turns by their batches' ends). Any thread.
+    class DebutDeLot {
+    public:
+        DebutDeLot();
+        ~DebutDeLot();
+        DebutDeLot(const DebutDeLot&) = delete;
+        DebutDeLot& operator=(const DebutDeLot&) = delete;
+    };
+    // Held by a long work from before the commit of a batch that ends with a pause for the other
+    // processes until that pause: no other long work of this process takes the lock the commit
+    // frees meanwhile.
+    class PauseAnnoncee {
+    public:
+        PauseAnnoncee();
+        ~PauseAnnoncee();
+        PauseAnnoncee(const PauseAnnoncee&) = delete;
+        PauseAnnoncee& operator=(const PauseAnnoncee&) = delete;
+    };
+    // Leaves the lock free `us` microseconds for the writers of other processes: no long work of
+    // this process begins a batch meanwhile (the short writers of this process may).
+    static void pauserPourAutresProcessus(int us);
     // Whether the log's file has grown past `limiteJournal`.
     bool journalTropLong() const;
 
@@ -208,7 +229,7 @@ private:
     std::atomic<bool> _finirCopie{false};   // the copier left the log's last pages to the next commit
     std::atomic<int> _copieJusqua{0};       // pages of the log the last copy copied
     std::atomic<int> _pagesJournal{0};      // pages of the log at this connection's last commit
-    QMutex _verrouCopie;
+    mutable QMutex _verrouCopie;
     std::unique_ptr<QFuture<void>> _copie;   // the copy in flight, once one started
 };
 

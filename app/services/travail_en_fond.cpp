@@ -1,6 +1,8 @@
 #include "services/travail_en_fond.h"
+#include "services/sqlite_db.h"
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -9,6 +11,7 @@ namespace zolt {
 
 namespace {
 Q_GLOBAL_STATIC(QThreadPool, poolDesTravauxLongs)
+std::atomic<bool> finDemandee{false};
 }
 
 QThreadPool* poolTravauxLongs()
@@ -31,5 +34,23 @@ void rendreMemoireLibre()
     // beside them gathers the whole heap at once; this gathers them now, in this thread.
     malloc_trim(0);
 #endif
+}
+
+void demanderFinDuProgramme() { finDemandee.store(true, std::memory_order_release); }
+bool finDuProgrammeDemandee() { return finDemandee.load(std::memory_order_acquire); }
+
+void attendreLesTravaux()
+{
+    // A long work's end starts a copy of the log and frees its rows in a worker; a copy's end
+    // starts nothing, and the shared pool's short works may start a long one: round again until a
+    // round finds every pool idle.
+    for (;;) {
+        QThreadPool* longs = poolTravauxLongs();
+        longs->waitForDone();
+        SqliteDb::attendreCopies();
+        QThreadPool::globalInstance()->waitForDone();
+        if (longs->activeThreadCount() == 0 && SqliteDb::copiesEnCours() == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0)
+            return;
+    }
 }
 }

@@ -21,6 +21,21 @@ QThreadPool* poolTravauxLongs();
 // first free of the interface thread that meets their heap.
 void rendreMemoireLibre();
 
+// The program's end: once its window closed (or the system asked it to stop), a long work written
+// by batches stops at its next place between two whole units. The batch in progress is committed
+// there, whole, and the work leaves by `FinDuProgramme`: what it did not write is done when it runs
+// again, as after a kill, and a long work asked from then on does not begin. Any thread.
+void demanderFinDuProgramme();
+bool finDuProgrammeDemandee();
+// What a long work throws when it stops for the program's end. Not a std::exception, so that the
+// handlers of one unit's own failure (a row refused, a slice that failed) let it through.
+struct FinDuProgramme {};
+// Waits, on the thread that ends the program, for the long works, then the log's copies they
+// started, then the shared pool, again until none of them has a task left: called before `main`
+// returns, so that no worker runs while the statics it uses (the registries, the pools themselves,
+// the log's bookkeeping) are destroyed.
+void attendreLesTravaux();
+
 // Runs `travail` in a worker of `pool` (the shared one by default: short work) and hands its value
 // to the awaiting coroutine by moving it. A value returned through a QFuture stays copied in the
 // future's store, and the thread that drops that store last frees what it holds: for the hundreds

@@ -1,6 +1,7 @@
 // A long work written by batches: another process that asks for the write lock every few
 // milliseconds gets it between two batches, every batch is whole, and a work that throws keeps
 // the batches it committed and loses only the one in progress.
+#include "arrets_import.h"
 #include "fixture.h"
 #include "sonde_verrou.h"
 #include "services/database_service.h"
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -30,6 +32,19 @@ protected:
         return service;
     }
     int lignesEcrites() { return base().rawQuery(QStringLiteral("SELECT count(*) AS n FROM essai_lots")).first().value("n").toInt(); }
+    // Batches of `parLot` units and the log's marks at `marque` pages, the program's connection
+    // copying its own past the same marks; the log the base's making left emptied first, so that
+    // its file's size is then the work's own. The log's file and the size of a page.
+    std::pair<QString, qint64> journalAMarques(int marque, int parLot)
+    {
+        auto& service = base();
+        EcritureParLots::fixerUnitesParLot(parLot);
+        EcritureParLots::fixerPagesJournal(marque / 4, marque);
+        service.db().copierJournalEnArrierePlan(marque / 4, marque);
+        service.db().attendreCopieJournal();
+        service.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return {service.chemin() + QStringLiteral("-wal"), service.db().scalaire(QStringLiteral("PRAGMA page_size")).toLongLong()};
+    }
 };
 
 // Rows by their key, so that a re-run adds only what is missing.
@@ -76,6 +91,54 @@ TEST_F(EcritureParLotsTest, UnePanneGardeLesLotsFaitsEtUneRepriseComplete)
 }
 
 namespace {
+// Two long works at once: the lock one frees at the end of its batch, for its pause, goes to the
+// writers of other processes, not to the other work waiting for it. The first work's second batch
+// ends while the second waits for its own first one; at that end another process asks for the
+// lock, and the second work, once it has it, keeps it until that process has had it: the other
+// process gets it only if the second work did not take it first. Two works took it from each
+// other at every end, and another process waited for both, half a second.
+TEST_F(EcritureParLotsTest, DeuxTravauxLongsLaissentLeurPauseAuxAutresProcessus)
+{
+    auto& service = base();
+    EcritureParLots::fixerUnitesParLot(1);
+    VerrouTenu autre(service.chemin());
+    std::atomic<bool> enAttente{false}, secondLance{false}, libere{false}, obtenu{false};
+    // After the first work's second commit, on its thread: the lock is free.
+    EntreDeuxLots entre(2, [&] {
+        obtenu = autre.prendre(10000);
+        autre.lacher();
+        libere = true;
+    });
+    auto premier = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+        for (int i = 0; i < 4; ++i) {
+            // The second work asks for the lock in the middle of this second batch.
+            if (i == 1) {
+                enAttente = true;
+                QElapsedTimer t0;
+                t0.start();
+                while (!secondLance && t0.elapsed() < 10000) QThread::msleep(1);
+                QThread::msleep(200);
+            }
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, 'a')"), {QStringLiteral("A%1").arg(i)});
+            t.pointDeLot();
+        }
+        return 4;
+    });
+    ASSERT_TRUE(attendreQue([&] { return enAttente.load(); }));
+    auto second = ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+        QElapsedTimer t0;
+        t0.start();
+        while (!libere && t0.elapsed() < 20000) QThread::msleep(1);
+        t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('B', 'b')"));
+        return 1;
+    });
+    secondLance = true;
+    EXPECT_EQ(attendre(std::move(premier)), 4);
+    EXPECT_EQ(attendre(std::move(second)), 1);
+    EXPECT_TRUE(obtenu) << "le second travail a pris le verrou pendant la pause du premier";
+    EXPECT_EQ(lignesEcrites(), 5);
+}
+
 // A batch counted in units ends after that many whatever the machine's pace: a failure in the
 // middle keeps exactly the whole batches before it, in a worker as on the window's thread.
 TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMachines)
@@ -255,17 +318,12 @@ TEST_F(EcritureParLotsTest, LeJournalRecommenceEntreLesLotsQuandUnEcrivainPasseA
 {
     auto& service = base();
     service.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_caisse (id INTEGER PRIMARY KEY, valeur TEXT)"));
-    const qint64 page = service.db().scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
     constexpr int marque = 1024, parLot = 300, lignes = 15'000;
-    EcritureParLots::fixerUnitesParLot(parLot);
-    EcritureParLots::fixerPagesJournal(marque / 4, marque);
     // The program's connection copies its log past the same marks, as past its own beside a
     // large work: each of the till's commits starts a copy.
-    service.db().copierJournalEnArrierePlan(marque / 4, marque);
-    const QString journal = service.chemin() + QStringLiteral("-wal");
-    // The log the base's making left is emptied first: the file's size is then the work's own.
-    service.db().attendreCopieJournal();
-    service.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const auto marques = journalAMarques(marque, parLot);
+    const QString journal = marques.first;
+    const qint64 page = marques.second;
     ASSERT_EQ(QFileInfo(journal).size(), 0);
     std::atomic<bool> enCours{true};
     int caisse = 0, caissePendant = 0, recommencements = 0, lots = 0;
@@ -311,6 +369,40 @@ TEST_F(EcritureParLotsTest, LeJournalRecommenceEntreLesLotsQuandUnEcrivainPasseA
     EXPECT_LE(QFileInfo(journal).size() / page, 2 * marque);
     EXPECT_EQ(lignesEcrites(), lignes);
     EXPECT_EQ(service.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_caisse")).toInt(), caisse);
+    EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+}
+
+namespace {
+// A long work of the window's thread, past the log's marks: its batches' commits copy nothing on
+// that thread (a copy and its flushes there held the window for up to 1.7 s); workers copy the log
+// between two batches, the window answering, and the log starts again from its head: its file
+// stays within twice the mark however long the work. Sizes and counts only.
+TEST_F(EcritureParLotsTest, LeJournalDUnTravailDeLaFenetreEstCopieParDesOuvriersEtRecommence)
+{
+    auto& service = base();
+    constexpr int marque = 1024, parLot = 300, lignes = 15'000;
+    const auto marques = journalAMarques(marque, parLot);
+    const QString journal = marques.first;
+    const qint64 page = marques.second;
+    ASSERT_EQ(QFileInfo(journal).size(), 0);
+    int recommencements = 0, avant = 0;
+    qint64 plusGrand = 0;
+    auto travail = EcritureParLots::surLaFenetre(lignes, [&](qsizetype i) {
+        service.db().execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1600)))"), {QStringLiteral("F%1").arg(i)});
+        // At each batch's first unit: the log's pages at the last commit, fewer than at the one
+        // before when it started again in between.
+        if (i % parLot != 0) return;
+        plusGrand = std::max(plusGrand, QFileInfo(journal).size() / page);
+        const int pages = service.db().pagesJournal();
+        if (pages < avant) ++recommencements;
+        avant = pages;
+    });
+    attendre(std::move(travail));
+    EXPECT_GT(lignes, 10 * marque);
+    EXPECT_GE(recommencements, lignes / (2 * marque));
+    EXPECT_LE(plusGrand, 2 * marque) << "journal au plus haut : " << plusGrand << " pages";
+    EXPECT_EQ(lignesEcrites(), lignes);
     EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 }

@@ -1,7 +1,10 @@
+#include "arrets_import.h"
 #include "outils_sync.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -288,4 +291,55 @@ TEST_F(EnvoiTest, AKeylessRowIsKeyedAsItIsSentAndTakenOnce)
     cles.sort();
     EXPECT_EQ(recues, cles);
     EXPECT_EQ(sync().status().resumeParTable.value("Catégories"), "3 envoyé(s)");
+}
+
+// The pending rows of several branches go in the order of their ids, whatever the branch, each
+// once, among rows sent long ago: each branch's are read through the index of the merchant, the
+// branch and the flag that the schema makes, so the pass builds no index of its own (one built
+// over a large table held the write lock for the whole read of it), and no statement of the
+// pass takes more steps among ten times as many rows sent long ago.
+TEST_F(EnvoiTest, PendingRowsOfEveryBranchGoInIdOrderThroughTheSchemaIndexes)
+{
+    serveur().garderRequetes(200);
+    const auto semer = [](int debut, int n, const char* etat) {
+        bdd().db().execute(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM k WHERE i < ?2) "
+                                          "INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, idm, id_suc, status, etat, iu, date_operation) "
+                                          "SELECT 'Pain', '123', 1, 100, 100, 'M1', 'S' || (1 + i % 3), '0', ?3, 'VB' || i, '2026-12-01' FROM k"),
+                           {debut, debut + n - 1, etat});
+    };
+    // The indexes of the table the rows are in (the pass may make those of empty tables).
+    const auto index = [] {
+        return bdd().db().scalaire(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                  "AND tbl_name = 'ventes' ORDER BY name)")).toString();
+    };
+    // Three branches' rows interleaved, more of them than a batch holds.
+    const int enAttenteParPasse = 2 * AutoSyncService::tailleLot + 100;
+    const auto passeMesuree = [&](test::RelevePas& releve, test::RelevePas::Releve& pas) {
+        const QString avant = index();
+        releve.mesurer(pas, [&] { passe(); });
+        EXPECT_EQ(index(), avant) << "la passe a fait un index";
+    };
+    test::RelevePas releve(bdd().chemin());
+    semer(0, 1000, "ok");
+    semer(1000, enAttenteParPasse, "no");
+    test::RelevePas::Releve petit, grand;
+    passeMesuree(releve, petit);
+    EXPECT_EQ(enAttente("ventes"), 0);
+    semer(1000 + enAttenteParPasse, 10'000, "ok");
+    semer(11'000 + enAttenteParPasse, enAttenteParPasse, "no");
+    passeMesuree(releve, grand);
+    EXPECT_EQ(enAttente("ventes"), 0);
+    EXPECT_EQ(stockees("ventes"), 2 * enAttenteParPasse);
+    const QStringList fautes = test::RelevePas::quiCroissent(petit, grand);
+    EXPECT_TRUE(fautes.isEmpty()) << fautes.join('\n').toStdString();
+
+    // Every row sent once, in the order of the ids across the branches.
+    QList<qint64> envoyees;
+    for (const demo::Requete& r : serveur().requetesVers(QStringLiteral("/zolt/mob/api_auto_sync.php"))) {
+        if (r.champ("action") != QLatin1String("sync_ventes")) continue;
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.champ("data").toUtf8()).array()) envoyees << v.toObject().value("_lid").toInteger();
+    }
+    ASSERT_EQ(envoyees.size(), 2 * enAttenteParPasse);
+    EXPECT_TRUE(std::is_sorted(envoyees.cbegin(), envoyees.cend()));
+    EXPECT_EQ(QSet<qint64>(envoyees.cbegin(), envoyees.cend()).size(), envoyees.size());
 }

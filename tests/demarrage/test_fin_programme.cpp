@@ -1,0 +1,348 @@
+// The program closed in the middle of a long work, by its window or by a SIGTERM, in a child
+// process that ends as the host does: its event loop ends, `Application::terminer`, then the exit
+// handlers that destroy the statics the works use. The child counts its worker's batches (in
+// units, so that the moment is the same on any machine) and, at the chosen batch's end, closes its
+// window or tells its parent, which sends the SIGTERM; that worker goes on only once the end is
+// asked. It must leave with status 0 within a wide margin, its work stopped at that batch's end
+// with the batch kept, and the same work run again at the next start completes it once.
+#include "abonnes/abonnes_import_export_service.h"
+#include "catalogue/import_produits_service.h"
+#include "demarrage/application.h"
+#include "ecole/apprenants_excel_service.h"
+#include "fixture.h"
+#include "inventaire/inventaire_service.h"
+#include "plateforme/horloge.h"
+#include "plateforme/signal_fin.h"
+#include "processus_enfant.h"
+#include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
+#include "services/ecriture_par_lots.h"
+#include "services/stock_service.h"
+#include "services/travail_en_fond.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QThread>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace test_fin_programme {
+
+constexpr int nbInventaire = 300;
+constexpr int nbApprenants = 1000;   // enrolled by groups of 100: a unit each
+constexpr int nbAbonnes = 400;
+constexpr int nbProduits = 600;
+constexpr int nbReparation = 6000;   // slices of 2,000 products: a unit each
+
+// The event loop turned until a task ends, for the seeding.
+struct Attente : ZoltTest {
+    using ZoltTest::attendre;
+};
+
+QString code(const char* prefixe, int i) { return QLatin1String(prefixe) + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+// ---- The works, as the program runs them, on the child's side
+
+void semerInventaire()
+{
+    auto& db = DatabaseService::instance();
+    db.transaction([](Transaction& t) {
+        for (int i = 0; i < nbInventaire; ++i)
+            t.insert("produits", {{"produit", QStringLiteral("Compté %1").arg(i)}, {"barcode", code("81", i)}, {"pa", 2.0}, {"pv", 3.0}, {"qte", 10.0},
+                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}, {"etat", "ok"}});
+    });
+    InventaireService s;
+    const QString session = Attente::attendre(s.creer("2026-12-18", "S1", ""));
+    // Every count differs from the stock of 10: each line moves its product.
+    for (int i = 0; i < nbInventaire; ++i)
+        Attente::attendre(s.sauverLigne(session, code("81", i), "S1", QStringLiteral("Compté %1").arg(i), 5 + i % 4, 2, 10));
+}
+QCoro::Task<> validerInventaire()
+{
+    const QString session = bdd().db().scalaire("SELECT code FROM inventaires LIMIT 1").toString();
+    co_await InventaireService().valider(session, "S1");
+}
+
+QCoro::Task<> importerApprenants()
+{
+    QList<ApprenantsExcelService::Ligne> l;
+    for (int i = 0; i < nbApprenants; ++i) {
+        ApprenantsExcelService::Ligne x;
+        for (const QString& c : ApprenantsExcelService::cles()) x.insert(c, QString());
+        x.insert("nom", QStringLiteral("Nom%1").arg(i));
+        x.insert("postnom", "P");
+        x.insert("prenom", QStringLiteral("Pre%1").arg(i));
+        l << x;
+    }
+    ApprenantsExcelService s;
+    co_await s.importer(std::move(l), "6B", {}, "", "");
+}
+
+QCoro::Task<> importerAbonnes()
+{
+    QList<QVariantMap> l;
+    for (int i = 0; i < nbAbonnes; ++i)
+        l << QVariantMap{{"nom", QStringLiteral("Abonné %1").arg(i)}, {"telephone", code("08", i)}, {"nombre_prestation", "2"},
+                         {"cout_unit_prestation", "5"}, {"devise", "USD"}};
+    co_await AbonnesService::insertAbonnesBulk(std::move(l), "S1");
+}
+
+QCoro::Task<> importerProduits()
+{
+    QList<LigneImport> l;
+    for (int i = 0; i < nbProduits; ++i)
+        l << ProduitsExcelService::parser({{QStringLiteral("Article %1").arg(i), "10", "12", "3", "Rayon", "1", "", "Produit", code("62", i), "USD"}}).value(0);
+    ProduitsExcelService s(bdd());
+    co_await s.importer(std::move(l), {});
+}
+
+// Products whose cached 99 their journal (an entry of 5, a sale of 2) contradicts: the start's
+// repair, as the synchronisation starts it, sets each at 3.
+void semerReparation()
+{
+    SqliteDb& db = bdd().db();
+    db.exec("BEGIN");
+    db.execute("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?1) "
+               "INSERT INTO produits (produit, barcode, qte, pa, pv, nature, idm, id_suc, status, etat) "
+               "SELECT 'Réparé ' || i, printf('RP%07d', i), 99, 1, 2, 'Produit', 'M1', 'S1', '0', 'ok' FROM k",
+               {nbReparation});
+    db.execute("INSERT INTO entre_sorties (produit, barcode, qte, operation, status, idm, id_suc, iu, num, date_operation, etat) "
+               "SELECT produit, barcode, 5, 'Entree', '0', idm, id_suc, 'E' || barcode, 'E' || barcode, '2026-01-02', 'ok' FROM produits "
+               "WHERE barcode LIKE 'RP%'");
+    db.execute("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, status, nature, idm, id_suc, iu, date_operation, etat) "
+               "SELECT produit, barcode, 2, 2, 4, '0', 'Produit', idm, id_suc, 'V' || barcode, '2026-01-03', 'ok' FROM produits "
+               "WHERE barcode LIKE 'RP%'");
+    db.exec("COMMIT");
+}
+QCoro::Task<> reparer()
+{
+    auto ecriture = ecrireEnFond(bdd().chemin(), [](Transaction& t, const RapportEcriture&) {
+        return StockService::autoGuerison(t.db(), QStringLiteral("M1"), QStringLiteral("S1"), [&t] { t.pointDeLot(); });
+    });
+    co_await std::move(ecriture);
+}
+
+struct Travail {
+    const char* nom;
+    int unitesParLot;
+    void (*semer)();
+    QCoro::Task<> (*lancer)();
+};
+const QList<Travail>& travaux()
+{
+    static const QList<Travail> t = {{"inventaire", 20, &semerInventaire, &validerInventaire},
+                                     {"apprenants", 1, nullptr, &importerApprenants},
+                                     {"abonnes", 20, nullptr, &importerAbonnes},
+                                     {"produits", 20, nullptr, &importerProduits},
+                                     {"reparation", 1, &semerReparation, &reparer}};
+    return t;
+}
+const Travail* travail(const QString& nom)
+{
+    for (const Travail& t : travaux())
+        if (nom == QLatin1String(t.nom)) return &t;
+    return nullptr;
+}
+
+class EnfantFin : public ZoltTest {};
+
+// Runs the works named in ZOLT_TEST_FIN_TRAVAUX (the first one counted) on the profile; with
+// ZOLT_TEST_FIN_MODE set, the program ends at the end of the counted work's batch number
+// ZOLT_TEST_FIN_APRES, by its window ("fenetre") or by a SIGTERM its parent sends ("sigterm").
+TEST_F(EnfantFin, DISABLED_Travaille)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_FIN").isEmpty()) GTEST_SKIP() << "lancé par FinProgramme";
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"},
+                                                      {"idsuc", "S1"},
+                                                      {"id", "U7"},
+                                                      {"nom", "Agent"},
+                                                      {"email", "agent@zolt.cd"},
+                                                      {"devise", "USD"},
+                                                      {"annee", "2025-2026"},
+                                                      {"secteur", "ECOLE"},
+                                                      {"internet_only", "non"}})
+        prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    std::fflush(stdout);
+    QList<const Travail*> lances;
+    for (const QString& nom : qEnvironmentVariable("ZOLT_TEST_FIN_TRAVAUX").split(',')) {
+        const Travail* t = travail(nom);
+        ASSERT_NE(t, nullptr) << nom.toStdString();
+        lances << t;
+    }
+    // The seeding, once: the run after the cut one finds it done.
+    if (!prefs().getBool("seme").value_or(false)) {
+        for (const Travail* t : lances)
+            if (t->semer) t->semer();
+        prefs().setBool("seme", true);
+    }
+    EcritureParLots::fixerUnitesParLot(lances.first()->unitesParLot);
+    const QString mode = qEnvironmentVariable("ZOLT_TEST_FIN_MODE");
+    if (mode.isEmpty()) {
+        for (const Travail* t : lances) attendre(t->lancer());
+        std::printf("FINI\n");
+        return;
+    }
+
+    // The first worker that commits is the counted work's (it starts first); at the end of its
+    // chosen batch it asks the end, and goes on only once the program has asked it.
+    const int apres = qEnvironmentVariableIntValue("ZOLT_TEST_FIN_APRES");
+    QMainWindow fenetre;
+    fenetre.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    quitterSurSigterm();
+    QThread* ici = QThread::currentThread();
+    static std::atomic<QThread*> compte{nullptr};
+    static std::atomic<int> commits{0};
+    SqliteDb::observerPas([ici, apres, mode, f = &fenetre](const PasInstruction& m) {
+        if (QThread::currentThread() == ici || m.sql != QLatin1String("COMMIT")) return;
+        QThread* attendu = nullptr;
+        compte.compare_exchange_strong(attendu, QThread::currentThread());
+        if (compte.load() != QThread::currentThread() || ++commits != apres) return;
+        std::printf("FERMETURE\n");
+        std::fflush(stdout);
+        if (mode == QLatin1String("fenetre")) QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+        QElapsedTimer t;
+        t.start();
+        while (!finDuProgrammeDemandee() && t.elapsed() < 10000) QThread::msleep(1);
+    });
+    std::vector<QCoro::Task<>> taches;
+    for (const Travail* t : lances) taches.push_back(t->lancer());
+    const int code = QApplication::exec();
+    // As the host's main: the works are stopped and waited for, then the statics go.
+    Application::terminer();
+    std::printf("SORTIE\n");
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+// ---- The parent's side
+
+struct Cas {
+    const char* travaux;
+    const char* mode;
+    int apres;
+    // The units the cut run leaves written, as the counted work counts them (-1: not counted).
+    int laisses;
+};
+
+class FinProgramme : public ArretEnfantTest, public ::testing::WithParamInterface<Cas> {
+protected:
+    // The child run on the profile: its output, its end.
+    struct Issue {
+        QByteArray sortie;
+        QProcess::ExitStatus statut = QProcess::CrashExit;
+        int code = -1;
+        qint64 apresFermetureMs = -1;   // from the moment it was told to end to its exit
+    };
+    Issue lancer(const Cas& c, bool couper)
+    {
+        const CasEnfant cas{"EnfantFin.DISABLED_Travaille", "ZOLT_TEST_ENFANT_FIN", "ZOLT_TEST_FIN_COUPE"};
+        QList<QPair<QString, QString>> env{{"ZOLT_TEST_FIN_TRAVAUX", QString::fromLatin1(c.travaux)}};
+        if (couper) env << qMakePair(QStringLiteral("ZOLT_TEST_FIN_MODE"), QString::fromLatin1(c.mode))
+                        << qMakePair(QStringLiteral("ZOLT_TEST_FIN_APRES"), QString::number(c.apres));
+        auto p = lancerEnfant(cas, profil(), serveur().url(), couper, env);
+        Issue r;
+        QElapsedTimer depuis;
+        const bool fini = attendreQue([&] {
+            r.sortie += p->readAll();
+            if (!depuis.isValid() && r.sortie.contains("FERMETURE")) {
+                depuis.start();
+                if (QByteArray(c.mode) == "sigterm") ::kill(pid_t(p->processId()), SIGTERM);
+            }
+            return p->state() == QProcess::NotRunning;
+        }, 120000);
+        if (!fini) {
+            p->kill();
+            p->waitForFinished(10000);
+        }
+        r.sortie += p->readAll();
+        if (depuis.isValid()) r.apresFermetureMs = depuis.elapsed();
+        r.statut = p->exitStatus();
+        r.code = fini ? p->exitCode() : -1;
+        return r;
+    }
+};
+
+TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermineUneFois)
+{
+    const Cas c = GetParam();
+    const Issue coupe = lancer(c, true);
+    ASSERT_TRUE(coupe.sortie.contains("FERMETURE")) << coupe.sortie.toStdString();
+    EXPECT_EQ(coupe.statut, QProcess::NormalExit) << coupe.sortie.toStdString();
+    EXPECT_EQ(coupe.code, 0) << coupe.sortie.toStdString();
+    EXPECT_TRUE(coupe.sortie.contains("SORTIE")) << coupe.sortie.toStdString();
+    // A batch's length and the close, on a loaded machine: far below this.
+    EXPECT_GE(coupe.apresFermetureMs, 0);
+    EXPECT_LT(coupe.apresFermetureMs, 20000) << coupe.sortie.toStdString();
+    sqlite3* db = ouvrirBaseEnfant(coupe.sortie);
+    ASSERT_NE(db, nullptr) << coupe.sortie.toStdString();
+    const QByteArray travail = QByteArray(c.travaux).split(',').first();
+    // The counted work stopped at the end of its chosen batch, that batch kept.
+    const QMap<QByteArray, const char*> ecrits = {
+        {"inventaire", "SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'"},
+        {"apprenants", "SELECT COUNT(*) FROM apprenants"},
+        {"abonnes", "SELECT COUNT(*) FROM abonnes_service"},
+        {"produits", "SELECT COUNT(*) FROM produits WHERE barcode LIKE '62%'"},
+        {"reparation", "SELECT COUNT(*) FROM produits WHERE barcode LIKE 'RP%' AND ABS(qte - 3) < 0.0001"}};
+    const double avant = valeurSql(db, ecrits.value(travail));
+    if (c.laisses >= 0) EXPECT_EQ(avant, c.laisses) << travail.toStdString();
+    sqlite3_close(db);
+
+    const Issue suite = lancer(c, false);
+    ASSERT_EQ(suite.code, 0) << suite.sortie.toStdString();
+    ASSERT_TRUE(suite.sortie.contains("FINI")) << suite.sortie.toStdString();
+    db = ouvrirBaseEnfant(suite.sortie);
+    ASSERT_NE(db, nullptr);
+    for (const QByteArray& t : QByteArray(c.travaux).split(',')) {
+        SCOPED_TRACE(t.toStdString());
+        if (t == "inventaire") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbInventaire);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE operation = 'Inventaire' GROUP BY barcode HAVING COUNT(*) > 1)"), 0);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM produits p JOIN inventaire_lignes l ON l.barcode = p.barcode WHERE ABS(p.qte - l.stock_compte) > 0.0001"), 0);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM inventaires WHERE statut = 'valide'"), 1);
+        } else if (t == "apprenants") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbApprenants);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT nom) FROM apprenants"), nbApprenants);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM inscriptions_ecole"), nbApprenants);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT matricule) FROM inscriptions_ecole"), nbApprenants);
+        } else if (t == "abonnes") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbAbonnes);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT nom) FROM abonnes_service"), nbAbonnes);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM prestation_abonnes"), 2 * nbAbonnes);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT iu) FROM prestation_abonnes"), 2 * nbAbonnes);
+        } else if (t == "produits") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbProduits);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT barcode) FROM produits WHERE barcode LIKE '62%'"), nbProduits);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM entre_sorties WHERE barcode LIKE '62%'"), nbProduits);
+        } else if (t == "reparation") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbReparation);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE barcode LIKE 'RP%' AND operation = 'Report initial' "
+                                    "GROUP BY barcode HAVING COUNT(*) > 1)"),
+                      0);
+        }
+    }
+    sqlite3_close(db);
+}
+
+// Each work cut at a few moments, by the window or by a SIGTERM; an import beside a validation.
+INSTANTIATE_TEST_SUITE_P(Travaux, FinProgramme,
+                         ::testing::Values(Cas{"inventaire", "fenetre", 2, 2 * 20}, Cas{"inventaire", "sigterm", 9, 9 * 20},
+                                           Cas{"apprenants", "sigterm", 3, 3 * 100}, Cas{"abonnes", "fenetre", 5, 5 * 20},
+                                           Cas{"produits", "fenetre", 1, 1 * 20}, Cas{"produits", "sigterm", 20, 20 * 20},
+                                           Cas{"reparation", "sigterm", 3, -1}, Cas{"produits,inventaire", "fenetre", 3, -1}),
+                         [](const ::testing::TestParamInfo<Cas>& i) {
+                             return QString::fromLatin1(i.param.travaux).replace(',', '_').toStdString() + "_" + i.param.mode + "_" +
+                                    std::to_string(i.param.apres);
+                         });
+}
