@@ -38,6 +38,7 @@ zolt::SqliteDb& baseAbonnes(ServeurDemo& s)
     // Uploads look each row up by its key: without these, every row read the whole table.
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS demo_abonnes_cle ON abonnes_service (idm, iu)"));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS demo_prestations_cle ON prestation_abonnes (idm, iu)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS demo_zones_cle ON zones_abonnes (idm, iu)"));
     return db;
 }
 
@@ -255,15 +256,20 @@ Reponse traiterZones(const Requete& r, Transaction& t)
             const QVariantMap z = v.toObject().toVariantMap();
             const QString cle = z.value(QStringLiteral("iu")).toString();
             if (cle.isEmpty()) continue;
-            QVariantMap m{{QStringLiteral("nom"), z.value(QStringLiteral("nom"))},
-                          {QStringLiteral("id_suc"), z.value(QStringLiteral("id_suc"))},
-                          {QStringLiteral("status"), z.value(QStringLiteral("status"), QStringLiteral("0"))},
-                          {QStringLiteral("date_creation"), z.value(QStringLiteral("date_creation"))}};
+            const QString statut = z.value(QStringLiteral("status")).toString() == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
             if (existe(t, QStringLiteral("zones_abonnes"), idm, cle)) {
-                t.update(QStringLiteral("zones_abonnes"), m, QStringLiteral("idm=? AND iu=?"), {idm, cle});
+                // One copy per key, the one sent last; a zone once deleted stays deleted, whichever
+                // device sends it again, and keeps the branch and date it was created with.
+                t.execute(QStringLiteral("UPDATE zones_abonnes SET nom=?, status=CASE WHEN status='1' THEN '1' ELSE ? END WHERE idm=? AND iu=?"),
+                          {z.value(QStringLiteral("nom")), statut, idm, cle});
             } else {
-                m.insert({{QStringLiteral("idm"), idm}, {QStringLiteral("iu"), cle}, {QStringLiteral("etat"), QStringLiteral("ok")}});
-                t.insert(QStringLiteral("zones_abonnes"), m);
+                t.insert(QStringLiteral("zones_abonnes"), {{QStringLiteral("nom"), z.value(QStringLiteral("nom"))},
+                                                           {QStringLiteral("id_suc"), z.value(QStringLiteral("id_suc"))},
+                                                           {QStringLiteral("status"), statut},
+                                                           {QStringLiteral("date_creation"), z.value(QStringLiteral("date_creation"))},
+                                                           {QStringLiteral("idm"), idm},
+                                                           {QStringLiteral("iu"), cle},
+                                                           {QStringLiteral("etat"), QStringLiteral("ok")}});
             }
         }
         return donnees(t.rawQuery(QStringLiteral("SELECT %1 FROM zones_abonnes WHERE idm=? ORDER BY nom").arg(colonnes), {idm}));

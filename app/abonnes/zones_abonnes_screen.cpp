@@ -8,8 +8,10 @@
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
+#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -45,6 +47,39 @@ QCoro::Task<QJsonValue> appelZones(QString action, ChampsFormulaire champs, int 
 }
 
 QString textePlat(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The server's answer merged by key: the zones sent marked as sent unless changed since they were
+// read, then each zone of the answer taken as the server holds it (its name, status, branch and
+// number), but one that waits to go up here, which keeps its change.
+void fusionnerZones(Transaction& t, const QString& idm, const QString& idSuc, const Lignes& envoyees, const QList<QVariantMap>& recues)
+{
+    // A zone sent is in step with the server unless it changed meanwhile: that change goes next.
+    marquerLotEnvoye(t, QStringLiteral("zones_abonnes"), envoyees);
+    FusionLignes f(t.db(), QStringLiteral("zones_abonnes"));
+    for (const QVariantMap& z : recues) {
+        const QString iu = textePlat(z.value(QStringLiteral("iu")));
+        if (iu.isEmpty()) continue;
+        bool ok = false;
+        const qint64 enLigne = textePlat(z.value(QStringLiteral("id_enligne"))).toLongLong(&ok);
+        const QString suc = textePlat(z.value(QStringLiteral("id_suc")));
+        const QString statut = textePlat(z.value(QStringLiteral("status")));
+        // The server's copy, as sent: its name, status, branch and number.
+        QVariantMap copie{{QStringLiteral("nom"), textePlat(z.value(QStringLiteral("nom")))},
+                          {QStringLiteral("id_suc"), suc.isEmpty() ? idSuc : suc},
+                          {QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut},
+                          {QStringLiteral("id_enligne"), ok ? enLigne : 0},
+                          {QStringLiteral("status_sync"), QStringLiteral("ok")},
+                          {QStringLiteral("etat"), QStringLiteral("ok")}};
+        const auto ici = f.chercher({{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), idm}});
+        if (!ici) {
+            copie.insert({{QStringLiteral("idm"), idm}, {QStringLiteral("iu"), iu}, {QStringLiteral("date_creation"), textePlat(z.value(QStringLiteral("date_creation")))}});
+            f.inserer(copie);
+            continue;
+        }
+        // A zone renamed or deleted here and not sent yet keeps its change: it goes up next.
+        if (!ici->enAttente) f.mettreAJour(ici->id, copie);
+    }
+}
 }
 
 QString ZonesAbonnesScreen::_nouvelIu()
@@ -215,39 +250,24 @@ QCoro::Task<> ZonesAbonnesScreen::_reconcilier()
     DatabaseService& db = _db;
     try {
         const QString idm = _idm, idSuc = _idSuc;
+        // Only the zones changed here that the server does not hold yet: one received, or sent and
+        // taken, is this device's older copy, which sent again would undo another device's later
+        // rename or deletion.
+        const Lignes envoyees = _db.rawQuery(
+            QStringLiteral("SELECT id, nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm=? AND etat='no' ORDER BY id"), {idm});
         QJsonArray envoi;
-        for (const QVariantMap& z : _db.rawQuery(QStringLiteral("SELECT nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm=?"), {idm}))
+        for (QVariantMap z : envoyees) {
+            z.remove(QStringLiteral("id"));
             envoi.append(QJsonObject::fromVariantMap(z));
+        }
         auto appel = appelZones(QStringLiteral("sync_zones"), champsDe(QStringLiteral("zones"), QString::fromUtf8(QJsonDocument(envoi).toJson(QJsonDocument::Compact))), 25,
                            false);
         const QJsonValue data = co_await std::move(appel);
         if (!moi) co_return;
-        // Each zone is tested and written in one transaction, so two reconciliations that overlap
-        // never insert the same server zone twice.
-        for (const QVariantMap& z : ApiAbonnes::lignes(data)) {
-            const QString iu = textePlat(z.value(QStringLiteral("iu")));
-            if (iu.isEmpty()) continue;
-            bool ok = false;
-            const qint64 enLigne = textePlat(z.value(QStringLiteral("id_enligne"))).toLongLong(&ok);
-            db.transaction([&](Transaction& t) {
-                if (!t.rawQuery(QStringLiteral("SELECT 1 FROM zones_abonnes WHERE iu=? LIMIT 1"), {iu}).isEmpty()) {
-                    t.execute(QStringLiteral("UPDATE zones_abonnes SET id_enligne=?, status_sync='ok', etat='ok' WHERE iu=?"), {ok ? enLigne : 0, iu});
-                    return;
-                }
-                const QString suc = textePlat(z.value(QStringLiteral("id_suc")));
-                const QString statut = textePlat(z.value(QStringLiteral("status")));
-                t.insert(QStringLiteral("zones_abonnes"), {{QStringLiteral("nom"), textePlat(z.value(QStringLiteral("nom")))},
-                                                           {QStringLiteral("idm"), idm},
-                                                           {QStringLiteral("id_suc"), suc.isEmpty() ? idSuc : suc},
-                                                           {QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut},
-                                                           {QStringLiteral("iu"), iu},
-                                                           {QStringLiteral("status_sync"), QStringLiteral("ok")},
-                                                           {QStringLiteral("etat"), QStringLiteral("ok")},
-                                                           {QStringLiteral("id_enligne"), ok ? enLigne : 0},
-                                                           {QStringLiteral("date_creation"), textePlat(z.value(QStringLiteral("date_creation")))}},
-                         Conflit::Remplacer);
-            });
-        }
+        // One transaction: the marks of what was sent, then each zone of the answer looked up by its
+        // key and written in the same step, so that two reconciliations that overlap never insert
+        // the same server zone twice.
+        db.transaction([&](Transaction& t) { fusionnerZones(t, idm, idSuc, envoyees, ApiAbonnes::lignes(data)); });
     } catch (...) {
         // Silent: rows left 'no' go with the next reconciliation.
     }

@@ -21,11 +21,14 @@ public:
     explicit ZonesAbonnesScreen(QWidget* parent = nullptr);
 
     bool chargement() const { return _chargement; }
+    // A reconciliation with the server is running (or waits to run again).
+    bool reconciliation() const { return _syncEnCours; }
     const QList<QVariantMap>& zones() const { return _zones; }
     bool estAdmin() const { return _role.toLower() == QLatin1String("admin"); }
 
     QCoro::Task<> _charger();
     QCoro::Task<> _syncArrierePlan();
+    // Sends the zones waiting to go up and merges the server's answer.
     QCoro::Task<> _reconcilier();
     // Adds a zone (without `zone`) or renames it; false when nothing was written.
     QCoro::Task<bool> _ecrire(QString nom, QVariantMap zone);

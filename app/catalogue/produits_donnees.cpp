@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/fusion_lignes.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include <QDate>
@@ -195,5 +196,25 @@ void supprimerLocalement(qint64 id, const QString& barcode, const QVariantMap& f
     });
     AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
+}
+
+int supprimeEnLigne(const QString& barcode, const QString& idm, const QString& idSuc)
+{
+    if (barcode.isEmpty()) return 0;
+    int ecrites = 0;
+    bdd().transaction([&](Transaction& t) {
+        FusionLignes f(t.db(), QStringLiteral("produits"));
+        const QList<QPair<QString, QVariant>> vivante{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}, {QStringLiteral("status"), QStringLiteral("0")}};
+        // Each pass deletes one live copy: the next finds the following one, if an earlier program
+        // left two.
+        while (const auto copie = f.chercher(vivante, barcode)) {
+            if (copie->enAttente)
+                t.update(QStringLiteral("produits"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"), {copie->id});
+            else if (!f.mettreAJour(copie->id, {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("ok")}}))
+                break;
+            ++ecrites;
+        }
+    });
+    return ecrites;
 }
 }

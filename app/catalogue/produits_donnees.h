@@ -34,6 +34,11 @@ QVariantMap faitsSuppression(qint64 id, const QString& barcode, const QString& i
 // then its stock is recomputed. Tells the synchronisation after the commit.
 void supprimerLocalement(qint64 id, const QString& barcode, const QVariantMap& faits, const QString& idm, const QString& idSuc,
                          const QString& nom, const QString& email);
+// The branch's local copies of a product the server has just deleted, found by its barcode (in
+// canonical form) through an index, written deleted: a copy with nothing waiting to go up as the
+// server now holds it, as sent; one changed here and not sent yet keeps its change and takes the
+// deletion with it, so that its upload never brings the product back. Gives the copies written.
+int supprimeEnLigne(const QString& barcode, const QString& idm, const QString& idSuc);
 // The exit movement that takes a deleted product's stock out of the journal.
 QVariantMap mouvementSuppression(const QVariantMap& faits, qint64 id, const QString& barcode, const QString& idm,
                                  const QString& idSuc, const QString& nom, const QString& email, qint64 ms);

@@ -921,12 +921,9 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode)
             co_await _callApi(QStringLiteral("delete_produit"),
                               champs("id", QString::number(id), "idm", idm, "id_suc", idSuc, "user", p.texte(QStringLiteral("nom"))));
             if (!moi) co_return;
-            // The local copy is marked deleted and already in step with the server, so no
-            // upload sends its old state back.
-            if (bdd().estOuverte())
-                bdd().db().execute(QStringLiteral("UPDATE produits SET status = '1', etat = 'ok' WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                                  "AND CAST(status AS TEXT) = '0'"),
-                                   {idm, idSuc, bc});
+            // The local copy takes the deletion the server now holds, so no upload sends its old
+            // state back.
+            if (bdd().estOuverte()) produits_donnees::supprimeEnLigne(bc, idm, idSuc);
         } else {
             produits_donnees::supprimerLocalement(id, bc, faits, idm, idSuc, p.texte(QStringLiteral("nom")), p.texte(QStringLiteral("email")));
         }

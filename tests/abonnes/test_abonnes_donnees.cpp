@@ -388,6 +388,13 @@ TEST_F(DonneesAbonnes, ZonesMergeByKeyAndAnswerTheirServerNumbers)
     EXPECT_FALSE(l.first().value("id_enligne").toString().isEmpty());
     l = envoyer(QJsonArray{QJsonObject{{"nom", "Gombe Nord"}, {"iu", "Z1"}, {"id_suc", "S1"}, {"status", "1"}}});
     ASSERT_EQ(l.size(), 2);
+    // A device that had not heard of the deletion sends the zone live: it stays deleted, one copy
+    // of its key, under the name sent last and the branch it was created in.
+    l = envoyer(QJsonArray{QJsonObject{{"nom", "Gombe Sud"}, {"iu", "Z1"}, {"id_suc", "S4"}, {"status", "0"}}});
+    ASSERT_EQ(l.size(), 2);
+    for (const auto& z : l)
+        if (z.value("iu") == "Z1") EXPECT_EQ(QStringList({z.value("nom").toString(), z.value("status").toString(), z.value("id_suc").toString()}),
+                                             QStringList({"Gombe Sud", "1", "S1"}));
     const auto vivantes = ApiAbonnes::lignes(attendre(ApiAbonnes::appeler(cheminApiZones, "get_zones", {}, std::chrono::seconds(25),
                                                                          ApiAbonnes::Genre::Lecture, false)));
     ASSERT_EQ(vivantes.size(), 1);

@@ -22,6 +22,7 @@ protected:
     {
         AvecFenetre::SetUp();
         preparer({{"idm", "M1"}, {"idsuc", "S1"}, {"role", "admin"}, {"internet_only", "non"}});
+        serveur().garderRequetes(200);
     }
     ZonesAbonnesScreen* ouvrir()
     {
@@ -69,14 +70,21 @@ TEST_F(ZonesAbonnes, LocalZonesAreWrittenReconciledAndSoftDeleted)
     ASSERT_TRUE(attendreQue([&] { return db.rawQuery("SELECT etat FROM zones_abonnes WHERE etat='ok'").size() == 1; }));
     EXPECT_NE(db.rawQuery("SELECT id_enligne FROM zones_abonnes").first().value("id_enligne").toInt(), 0);
 
-    // Another device's zone comes down; a rename made there does not override the local name.
+    // Another device's zone comes down, and a rename made there reaches this device, which holds
+    // no change of that zone; reconciliations with nothing changed here send no zone.
+    ASSERT_TRUE(attendreQue([e] { return !e->reconciliation(); }));
+    const qsizetype avant = serveur().requetesVers("/zolt/mob/api_zones.php").size();
     serveur().stockage().execute("INSERT INTO zones_abonnes (nom, idm, id_suc, iu, status) VALUES ('Gombe', 'M1', 'S9', 'Z9', '0')");
     serveur().stockage().execute("UPDATE zones_abonnes SET nom='Limete Est' WHERE nom='Limete'");
     cliquer(e, "boutonActualiser");
     ASSERT_TRUE(attendreQue([&] { return db.rawQuery("SELECT 1 FROM zones_abonnes WHERE iu='Z9'").size() == 1; }));
     cliquer(e, "boutonActualiser");
-    ASSERT_TRUE(attendreQue([&] { return noms(e) == (QStringList{"Gombe", "Limete"}); }));
+    ASSERT_TRUE(attendreQue([&] { return noms(e) == (QStringList{"Gombe", "Limete Est"}); }));
     EXPECT_EQ(db.rawQuery("SELECT 1 FROM zones_abonnes WHERE iu='Z9'").size(), 1);
+    ASSERT_TRUE(attendreQue([e] { return !e->reconciliation(); }));
+    const QList<demo::Requete> requetes = serveur().requetesVers("/zolt/mob/api_zones.php");
+    ASSERT_GT(requetes.size(), avant);
+    for (qsizetype i = avant; i < requetes.size(); ++i) EXPECT_EQ(requetes.at(i).champ("zones"), "[]");
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("zones_abonnes.png"));
 
     trouver<QListWidget>(e, "listeZones")->setCurrentRow(1);

@@ -171,5 +171,38 @@ TEST_F(Suppression, EnLigneLeServeurSupprimeEtLaCopieLocaleNeRepartPas)
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/api_produits.php").size() > 0);
     for (const auto& r : serveur().requetesVers("/zolt/mob/api_produits.php")) EXPECT_NE(r.champ("action"), "update_produit");
 }
+
+// Online, the device's copy is found by its barcode in canonical form, through an index, never by
+// its name: one in step with the server takes the deletion as sent, one changed here and not sent
+// yet keeps its change and takes the deletion with it (its upload never brings the product back),
+// and a product without a barcode leaves the device's products without one as they are.
+TEST_F(Suppression, EnLigneLaCopieLocaleEstTrouveeParSonCodeBarre)
+{
+    prefs().setString("internet_only", "oui");
+    struct Cas {
+        QString serveur, barcodeServeur, local, barcodeLocal, etatLocal;
+        QString statut, etat;   // the local copy's after the deletion
+    };
+    const QList<Cas> cas = {
+        {"Farine", "600100", "Farine du dépôt", "600100.0", "ok", "1", "ok"},
+        {"Pain", "PA1", "Pain changé ici", "PA1", "no", "1", "no"},
+        {"Sans code", "", "Autre sans code", "", "ok", "0", "ok"},
+    };
+    for (const auto& c : cas) {
+        produitServeur(c.serveur, c.barcodeServeur, 0);
+        const qint64 local = produit(c.local, c.barcodeLocal, 0, "Produit", {}, {{"etat", c.etatLocal}});
+        auto* p = ouvrir();
+        int ligne = -1;
+        for (int r = 0; r < p->produits().size(); ++r)
+            if (p->produits()[r].value("produit") == c.serveur) ligne = r;
+        ASSERT_GE(ligne, 0) << c.serveur.toStdString();
+        ASSERT_FALSE(supprimer(p, ligne).isEmpty());
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Produit supprimé (stock sorti, historique conservé)"); })) << f->messages().join("|").toStdString();
+        const QVariantMap l = bdd().rawQuery("SELECT produit, status, etat FROM produits WHERE id = ?", {local}).value(0);
+        EXPECT_EQ(QStringList({l.value("produit").toString(), l.value("status").toString(), l.value("etat").toString()}),
+                  QStringList({c.local, c.statut, c.etat}))
+            << c.serveur.toStdString();
+    }
+}
 }
 }

@@ -6,6 +6,8 @@
 // since.
 #include "route_ecriture.h"
 #include "abonnes/abonnes_import_export_service.h"
+#include "abonnes/zones_abonnes_screen.h"
+#include "catalogue/produits_screen.h"
 #include "change/change_services.h"
 #include "change/devises.h"
 #include "change/journal_caisse.h"
@@ -22,6 +24,7 @@
 #include "personnel/presences_service.h"
 #include "profil/dialogue_import_periode.h"
 #include "restaurant/echange_tables.h"
+#include "scripts_stock.h"
 #include "scripts_sync.h"
 #include "serveur_des_autres.h"
 #include "services/auto_sync_service.h"
@@ -33,6 +36,7 @@
 #include "transport/registres_transport.h"
 #include "ventes/import_export_ventes.h"
 #include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -752,6 +756,105 @@ std::vector<Route> routesReceptions()
                 priseParSaCle(b, "sieges_engins", "SG", k, "etat", QString::fromUtf8("Occupé"));
             },
             "transport/registres_transport.cpp", semerSieges));
+    }
+
+    // The subscribers' zones, reconciled by the refresh of their screen: the zones waiting to go
+    // up sent and marked as sent, the server's answer merged by key. Its answer carries every zone
+    // of the merchant, whose count the reconciliation follows by its nature: the rows it must not
+    // walk are the other tables' and the other merchants' zones.
+    {
+        auto ecran = std::make_shared<std::unique_ptr<ZonesAbonnesScreen>>();
+        const auto attente = [](int k) { return QStringLiteral("ZOW%1").arg(k); };
+        r.push_back(routeForcee(
+            "zones_abonnes_reconciliation", [](Banc& b) { b.prefs.setString("secteur", "SERVICE ABONNEMENT"); }, "/zolt/mob/api_zones.php",
+            [attente](Banc& b, int k) {
+                const auto zone = [&](const QString& iu, const QString& nom, const QString& statut, int enLigne, const QString& suc) {
+                    return QJsonObject{{"iu", iu}, {"nom", nom}, {"id_suc", suc}, {"status", statut}, {"id_enligne", QString::number(enLigne)},
+                                       {"date_creation", "2026-12-18T09:00:00.000"}, {"idm", b.idm}};
+                };
+                return succes("data", {zone(neuve(k, "ZO"), "Neuve", "0", 10 + k, "S9"), zone(connue(k, "ZO"), "Gombe", "1", 20 + k, "S9"),
+                                       zone(attente(k), "Attente", "0", 30 + k, b.idsuc)});
+            },
+            [ecran, attente](Banc& b, int k) {
+                // The screen is open, its first reconciliation over, when the user refreshes it.
+                if (!*ecran) {
+                    ecran->reset(new ZonesAbonnesScreen);
+                    EXPECT_TRUE(Attente::attendreQue([&] { return !(*ecran)->chargement() && !(*ecran)->reconciliation(); }));
+                }
+                dejaRecue(b, "zones_abonnes", connue(k, "ZO"), {{"nom", "Ici Gombe"}, {"status_sync", "ok"}, {"id_enligne", 5}, {"date_creation", "2026-12-01"}});
+                // A zone added here that waits to go up.
+                bdd().insert("zones_abonnes", {{"nom", "Attente"}, {"iu", attente(k)}, {"idm", b.idm}, {"id_suc", b.idsuc}, {"status", "0"}, {"status_sync", "no"}});
+            },
+            [ecran, attente](Banc& b, int k) {
+                ZonesAbonnesScreen* e = ecran->get();
+                cliquer(e, "boutonActualiser");
+                EXPECT_TRUE(Attente::attendreQue([&] { return !e->chargement() && !e->reconciliation(); }));
+                if (k == 2) ecran->reset();
+                deuxRecues(b, "zones_abonnes", "ZO", k);
+                priseParSaCle(b, "zones_abonnes", "ZO", k, "nom", "Gombe");
+                priseParSaCle(b, "zones_abonnes", "ZO", k, "status", "1");
+                priseParSaCle(b, "zones_abonnes", "ZO", k, "id_suc", "S9");
+                priseParSaCle(b, "zones_abonnes", "ZO", k, "id_enligne", QString::number(20 + k));
+                EXPECT_EQ(b.db.scalaire("SELECT etat || status_sync FROM zones_abonnes WHERE iu = ?", {attente(k)}).toString(), "okok");
+            },
+            "abonnes/zones_abonnes_screen.cpp",
+            [](Banc& b, int debut, int n) {
+                b.semer("zones_abonnes", debut, n, {{"idm", "AUTRE"}, {"id_suc", b.idsuc}, {"status", "0"}, {"status_sync", "ok"}, {"etat", "ok"}},
+                        {{"iu", "'ZOA' || i"}, {"nom", "'Zone ' || i"}});
+            }));
+    }
+
+    // A product deleted from the online catalogue: once the server has deleted it, the device's
+    // copy, found by its barcode, written deleted as the server holds it.
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        struct Catalogue {
+            std::unique_ptr<Fenetre> fenetre;
+            ProduitsScreen* ecran = nullptr;
+        };
+        auto catalogue = std::make_shared<Catalogue>();
+        const auto code = [](int k) { return QStringLiteral("SUL%1").arg(k); };
+        r.push_back({"catalogue_suppression_en_ligne",
+                     [autres](Banc& b) {
+                         b.prefs.setString("internet_only", "oui");
+                         autres->demarrer();
+                     },
+                     semerBranche,
+                     [autres, catalogue, code](Banc& b, int k) {
+                         auto& srv = demo::stock::base(*autres->serveur);
+                         srv.execute("INSERT INTO srv_produits (produit, barcode, qte, report, pa, pv, idm, id_suc, status, nature, devise, iu) "
+                                     "VALUES (?, ?, 0, 0, 2, 3, ?, ?, '0', 'Produit', 'USD', ?)",
+                                     {QStringLiteral("Sucre %1").arg(k), code(k), b.idm, b.idsuc, connue(k, "PRS")});
+                         // This device's copy, as it stood before the server's copy changed.
+                         const QJsonObject serveur{{"produit", QStringLiteral("Sucre %1").arg(k)}, {"barcode", code(k)}, {"pa", 2}, {"pv", 3},
+                                                   {"status", "1"}, {"nature", "Produit"}, {"devise", "USD"}};
+                         dejaRecue(b, "produits", connue(k, "PRS"), differente(serveur, true));
+                         catalogue->fenetre = std::make_unique<Fenetre>(1366, 800);
+                         catalogue->ecran = new ProduitsScreen;
+                         catalogue->fenetre->nav->push(catalogue->ecran);
+                         EXPECT_TRUE(Attente::attendreQue([&] { return catalogue->ecran->demarre(); }));
+                     },
+                     [autres, catalogue, code](Banc& b, int k) {
+                         ProduitsScreen* p = catalogue->ecran;
+                         int ligne = -1;
+                         for (int i = 0; i < p->produits().size(); ++i)
+                             if (p->produits().at(i).value("barcode").toString() == code(k)) ligne = i;
+                         ASSERT_GE(ligne, 0);
+                         p->agir(ligne, "supprimer");
+                         for (const auto& reponse : {std::pair<const char*, const char*>{"confirmationSuppression", "oui"}, {"consequencesSuppression", "supprimer"}}) {
+                             QDialog* d = nullptr;
+                             ASSERT_TRUE(Attente::attendreQue([&] { return (d = dialogue<QDialog>(reponse.first)) != nullptr; })) << reponse.first;
+                             cliquer(d, reponse.second);
+                         }
+                         EXPECT_TRUE(Attente::attendreQue([&] { return catalogue->fenetre->aAffiche("Produit supprimé (stock sorti, historique conservé)"); }))
+                             << catalogue->fenetre->messages().join(" | ").toStdString();
+                         catalogue->fenetre.reset();
+                         const QVariantMap ici = b.db.query("SELECT produit, status FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {b.idm, b.idsuc, code(k)}).value(0);
+                         EXPECT_EQ(ici.value("status").toString(), "1");
+                         EXPECT_EQ(ici.value("produit").toString(), QStringLiteral("Ici Sucre %1").arg(k)) << "trouvée par son code-barres";
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ false, /* recoit */ true, {"catalogue/produits_donnees.cpp"}});
     }
 
     // A client device of a school's local network: the payment recorded on the serving device,

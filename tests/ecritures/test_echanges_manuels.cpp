@@ -4,6 +4,7 @@
 // keeps its change through a download; what each device sends reaches the other, the later change
 // winning; every key is one live row on each device and on the server; an exchange with nothing
 // changed sends nothing.
+#include "abonnes/zones_abonnes_screen.h"
 #include "appareils_de_test.h"
 #include "change/change_services.h"
 #include "change/devises.h"
@@ -591,6 +592,77 @@ TEST_F(EchangesManuels, DestinationsDuTransportUneRenommeeDesDeuxCotesEtUneSuppr
     EXPECT_EQ(serveur().requetesVers(script).size(), avant) << "une passe calme n'envoie rien";
     EXPECT_EQ(auServeur(t, "X1", "libelle"), (QStringList{"Edit B", "0"}));
     EXPECT_EQ(auServeur(t, "X2", "libelle"), (QStringList{"Bukavu", "1"}));
+}
+
+// The subscribers' zones: each load and each change of their screen reconciles with the server in
+// one call, which sends the zones waiting to go up and takes the server's copy of the others. A
+// zone renamed on both devices, and one deleted on B while it could not reach the server.
+TEST_F(EchangesManuels, ZonesDAbonnesUneRenommeeDesDeuxCotesEtUneSupprimeeFinissentPareillesPartout)
+{
+    secteur = QStringLiteral("SERVICE ABONNEMENT");
+    const QString t = QStringLiteral("zones_abonnes"), script = QStringLiteral("/zolt/mob/api_zones.php");
+    const auto auRepos = [&](ZonesAbonnesScreen& e) { ASSERT_TRUE(attendreQue([&] { return !e.chargement() && !e.reconciliation(); })); };
+    // The screen opened on the device, its load's reconciliation over, and `faire` done on it.
+    const auto surLEcran = [&](const std::function<void(ZonesAbonnesScreen&)>& faire) {
+        ZonesAbonnesScreen e;
+        auRepos(e);
+        if (faire) faire(e);
+        auRepos(e);
+    };
+    const auto zone = [&](const QString& iu) { return bdd().rawQuery("SELECT * FROM zones_abonnes WHERE iu = ?", {iu}).value(0); };
+    const auto envoyees = [&](qsizetype depuis) { return lignesEnvoyees(script, "sync_zones", "zones", depuis); };
+    const auto auServeurZone = [&](const QString& iu) {
+        const Lignes l = serveur().stockage().query("SELECT nom, status FROM zones_abonnes WHERE idm = 'M1' AND iu = ?", {iu});
+        return l.size() == 1 ? QStringList{l.first().value("nom").toString(), l.first().value("status").toString()} : QStringList{QString::number(l.size())};
+    };
+    sur("A");
+    surLEcran([&](ZonesAbonnesScreen& e) {
+        EXPECT_TRUE(attendre(e._ecrire("Gombe", {})));
+        EXPECT_TRUE(attendre(e._ecrire("Limete", {})));
+    });
+    const QString x1 = bdd().db().scalaire("SELECT iu FROM zones_abonnes WHERE nom = 'Gombe'").toString();
+    const QString x2 = bdd().db().scalaire("SELECT iu FROM zones_abonnes WHERE nom = 'Limete'").toString();
+    ASSERT_FALSE(x1.isEmpty());
+    EXPECT_EQ(envoyees(0), 2) << "chaque zone part une fois";
+
+    sur("B");
+    surLEcran({});
+    tient(t, x1, "nom", "Gombe", "0");
+    tient(t, x2, "nom", "Limete", "0");
+    serveur().forcer(script, demo::Reponse::erreur(QStringLiteral("Serveur injoignable")));
+    surLEcran([&](ZonesAbonnesScreen& e) {
+        EXPECT_TRUE(attendre(e._ecrire("Edit B", zone(x1))));
+        attendre(e._effacer(zone(x2)));
+    });
+    serveur().nePlusForcer(script);
+
+    sur("A");
+    qsizetype avant = serveur().requetesVers(script).size();
+    surLEcran([&](ZonesAbonnesScreen& e) { EXPECT_TRUE(attendre(e._ecrire("Edit A", zone(x1)))); });
+    EXPECT_EQ(envoyees(avant), 1) << "seule la zone changée ici part";
+    EXPECT_EQ(auServeurZone(x1), (QStringList{"Edit A", "0"}));
+
+    // B sends its rename, later, and its deletion; the rename A sent does not undo them here.
+    sur("B");
+    avant = serveur().requetesVers(script).size();
+    surLEcran({});
+    EXPECT_EQ(envoyees(avant), 2);
+    tient(t, x1, "nom", "Edit B", "0");
+    tient(t, x2, "nom", "Limete", "1");
+
+    // A takes B's later change and its deletion; neither device has anything left to send.
+    sur("A");
+    avant = serveur().requetesVers(script).size();
+    surLEcran({});
+    tient(t, x1, "nom", "Edit B", "0");
+    tient(t, x2, "nom", "Limete", "1");
+    sur("B");
+    surLEcran({});
+    tient(t, x1, "nom", "Edit B", "0");
+    EXPECT_EQ(envoyees(avant), 0) << "une passe calme n'envoie rien";
+    EXPECT_EQ(serveur().stockage().scalaire("SELECT COUNT(*) FROM zones_abonnes WHERE idm = 'M1'").toInt(), 2);
+    EXPECT_EQ(auServeurZone(x1), (QStringList{"Edit B", "0"}));
+    EXPECT_EQ(auServeurZone(x2), (QStringList{"Limete", "1"}));
 }
 }
 }

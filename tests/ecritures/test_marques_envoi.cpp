@@ -351,19 +351,6 @@ EcrituresRecues sourcesQuiRecoivent(const QString& racine)
     return r;
 }
 
-// Sources that write what they receive with statements of their own and whose roads the table does
-// not hold yet, each with what it receives: the next to move onto the receiving calls, with a road
-// of their own here. The list holds exactly them: a source that no longer writes so, or whose road
-// the table holds, leaves it; a new one fails the census.
-const QMap<QString, QString>& receptionsSansRoute()
-{
-    static const QMap<QString, QString> l{
-        {QStringLiteral("abonnes/zones_abonnes_screen.cpp"), QStringLiteral("les zones et leur numéro du serveur après leur envoi")},
-        {QStringLiteral("catalogue/produits_screen.cpp"), QStringLiteral("la suppression en ligne d'un produit, écrite comme le serveur la tient")},
-    };
-    return l;
-}
-
 // A road that writes what it receives and is not in the table leaves the source it runs named by no
 // road: the census would never run it. So every source that writes received rows, by the receiving
 // calls or by statements of its own, is named by a receiving road of the table, whose run the
@@ -378,16 +365,12 @@ TEST(RecensementDesReceptions, ChaqueSourceQuiEcritDesLignesRecuesEstNommeeParUn
     for (const Route& r : toutesLesRoutes())
         if (r.ecritCeQuIlRecoit())
             for (const QString& s : r.sources) nommees.insert(s);
-    QStringList orphelines, plusAttendues;
+    QStringList orphelines;
     for (const QString& s : trouvees.parAppel + trouvees.parValeurs)
-        if (!nommees.contains(s) && !receptionsSansRoute().contains(s)) orphelines << s;
-    for (auto it = receptionsSansRoute().cbegin(); it != receptionsSansRoute().cend(); ++it)
-        if (nommees.contains(it.key()) || !(trouvees.parAppel + trouvees.parValeurs).contains(it.key())) plusAttendues << it.key();
+        if (!nommees.contains(s)) orphelines << s;
     orphelines.sort();
     EXPECT_TRUE(orphelines.isEmpty()) << "sources qui écrivent des lignes reçues sans route de réception au recensement :\n"
                                       << orphelines.join('\n').toStdString();
-    EXPECT_TRUE(plusAttendues.isEmpty()) << "sources de la liste d'attente qui ont désormais leur route, ou n'écrivent plus ainsi :\n"
-                                         << plusAttendues.join('\n').toStdString();
 }
 
 // The census sees a receiving write by what it writes: a source that writes the server's copy as
