@@ -2,6 +2,7 @@
 // the mobile-money payment gateway, and the period downloads of sales and payments.
 #include "scripts_appercu_ventes.h"
 #include "scripts_factures.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QDate>
@@ -295,7 +296,8 @@ Reponse statutPaiement(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"code", "2"}});
 }
 
-// Rows of a period of the merchant's branch, for the manual import.
+// Rows of a period of the merchant's branch, for the manual import; a sale line the
+// synchronisation's store holds comes with its change number there, as the downloads serve it.
 QJsonArray periode(ServeurDemo& s, const QString& table, const Requete& r, const QString& champSuc)
 {
     const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(champSuc);
@@ -304,7 +306,10 @@ QJsonArray periode(ServeurDemo& s, const QString& table, const Requete& r, const
     for (const auto& v : lignes_recues::lire(s, table, idm)) {
         const QString jour = texte(v.value("date_operation")).left(10);
         if (jour < debut || jour > fin || (!suc.isEmpty() && texte(v.value("id_suc")) != suc)) continue;
-        a.append(QJsonObject::fromVariantMap(v));
+        QJsonObject o = QJsonObject::fromVariantMap(v);
+        if (table == QLatin1String("ventes"))
+            if (const auto n = numeroStocke(s, table, idm, texte(v.value("iu")))) o.insert(QStringLiteral("_num"), *n);
+        a.append(o);
     }
     return a;
 }

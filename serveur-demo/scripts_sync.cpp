@@ -4,10 +4,12 @@
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "services/sqlite_db.h"
+#include "services/stock_service.h"
 #include "services/sync_registry.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 namespace demo {
 
@@ -19,6 +21,8 @@ struct EtatSync {
     QString cleCache;
     QString clePurge;
     bool commandes = false;
+    // The store whose rows of an earlier demo server were given their code and effect.
+    QString magasinPret;
 };
 
 QHash<const ServeurDemo*, EtatSync>& etats()
@@ -46,16 +50,81 @@ std::optional<Panne> prendrePanne(ServeurDemo& s, const QString& script, const Q
     return std::nullopt;
 }
 
+QString texte(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
+// A row's effect on its product's stock as the devices' stock engine counts it: a live movement
+// by its kind's sign, a sale line that takes goods from the stock (not a cart line still open, a
+// deleted line, a payment row, a service or a line sold without stock) by its quantity; an
+// opening balance never travels and counts nothing here.
+double effetSurStock(const QString& table, const QJsonObject& o)
+{
+    const auto nombreDe = [](const QJsonValue& v) {
+        bool ok = false;
+        const double d = v.isDouble() ? v.toDouble() : texte(v).trimmed().toDouble(&ok);
+        return (v.isDouble() || ok) && std::isfinite(d) ? d : 0.0;
+    };
+    const QString statut = texte(o.value(QStringLiteral("status")));
+    if (table == QLatin1String("entre_sorties")) {
+        if (statut != QLatin1String("0")) return 0;
+        const QString op = texte(o.value(QStringLiteral("operation")));
+        if (op == zolt::StockService::operationReportInitial()) return 0;
+        if (zolt::StockService::operationsEntree().contains(op)) return nombreDe(o.value(QStringLiteral("qte")));
+        if (zolt::StockService::operationsSortie().contains(op)) return -nombreDe(o.value(QStringLiteral("qte")));
+        return 0;
+    }
+    if (table != QLatin1String("ventes")) return 0;
+    const QString nature = texte(o.value(QStringLiteral("nature")));
+    if (statut.isEmpty() || statut == QLatin1String("1") || statut == QLatin1String("3") || nature.isEmpty() ||
+        nature == QLatin1String("Service") || zolt::StockService::naturesHorsStock().contains(nature.toLower()) ||
+        texte(o.value(QStringLiteral("vendre_sans_stock"))) == QLatin1String("oui"))
+        return 0;
+    return -nombreDe(o.value(QStringLiteral("qte")));
+}
+
+bool tableDeStock(const QString& table)
+{
+    return table == QLatin1String("produits") || table == QLatin1String("ventes") || table == QLatin1String("entre_sorties");
+}
+
+// The store keeps, beside each row of the stock's tables, its product's code and its effect on
+// that product's stock, so that the server keeps each product's figure by the rows it stores.
 zolt::SqliteDb& magasin(ServeurDemo& s)
 {
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, PRIMARY KEY (tbl, idm, iu));"
-        "CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
-        "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"));
+    // A store of an earlier demo server: its stock's rows get their code and effect once.
+    if (etat(s).magasinPret == db.chemin()) return db;
+    bool effet = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("effet")) effet = true;
+    if (!effet) {
+        db.pointDeSauvegarde(QStringLiteral("sync_colonnes_stock"), [&db] {
+            db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN barcode TEXT; ALTER TABLE sync_lignes ADD COLUMN effet REAL NOT NULL DEFAULT 0"));
+            for (const auto& l : db.query(QStringLiteral("SELECT rowid, tbl, donnees FROM sync_lignes WHERE tbl IN ('produits', 'ventes', 'entre_sorties')"))) {
+                const QString t = l.value(QStringLiteral("tbl")).toString();
+                const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+                db.execute(QStringLiteral("UPDATE sync_lignes SET barcode = ?, effet = ? WHERE rowid = ?"),
+                           {zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()), effetSurStock(t, o),
+                            l.value(QStringLiteral("rowid"))});
+            }
+        });
+    }
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_code ON sync_lignes (idm, id_suc, barcode, tbl);"));
+    etat(s).magasinPret = db.chemin();
     return db;
 }
 
@@ -67,53 +136,129 @@ QHash<QString, GardienTable>& gardiens()
 
 QString maintenant() { return zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QString texte(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    return {};
-}
-
 bool cleVide(const QString& iu)
 {
     return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
 }
 
-// Writes the rows under their keys; a row sent again unchanged keeps its change number. A product
-// row keeps the opening stock its sender sent with it (`_base`, the sum of the sender's opening
-// balances), and is served with it: the sender's quantity in the row counts movements a puller
-// may not hold yet, its opening stock none.
+// The change counter: every row written takes the next number, in the same savepoint as the row,
+// so that a kill at any moment leaves no row with a number another row has or will have.
+class Compteur {
+public:
+    explicit Compteur(zolt::SqliteDb& db) : _db(db)
+    {
+        const zolt::Lignes l = db.query(QStringLiteral("SELECT n FROM sync_compteur"));
+        _vide = l.isEmpty();
+        _n = _vide ? 0 : l.first().value(QStringLiteral("n")).toLongLong();
+    }
+    qint64 suivant() { return ++_n; }
+    void enregistrer()
+    {
+        if (_vide)
+            _db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (?)"), {_n});
+        else
+            _db.execute(QStringLiteral("UPDATE sync_compteur SET n = ?"), {_n});
+        _vide = false;
+    }
+
+private:
+    zolt::SqliteDb& _db;
+    qint64 _n = 0;
+    bool _vide = true;
+};
+
+// The server's figure of a product of the branch: the one its stored row holds (every product row
+// of the code holds it). A product new to the server takes the opening stock its sender holds for
+// it with every row of its code the server already stores, or, sent without one, the quantity sent
+// (which counts, as the sender's stock does, the rows it holds).
+double figureDuProduit(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc, const QJsonObject& o)
+{
+    const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte FROM sync_lignes WHERE idm = ? AND id_suc = ? "
+                                                   "AND barcode = ? AND tbl = 'produits' LIMIT 1"),
+                                    {idm, idSuc, bc});
+    if (!l.isEmpty()) return l.first().value(QStringLiteral("qte")).toDouble();
+    if (o.value(QStringLiteral("_base")).isDouble())
+        return o.value(QStringLiteral("_base")).toDouble() +
+               db.scalaire(QStringLiteral("SELECT COALESCE(SUM(effet), 0) FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                          "AND tbl IN ('ventes', 'entre_sorties')"),
+                           {idm, idSuc, bc})
+                   .toDouble();
+    const QJsonValue q = o.value(QStringLiteral("qte"));
+    return q.isDouble() ? q.toDouble() : texte(q).toDouble();
+}
+
+// Moves the figure of every product row of the code by `d`; each takes a new change number, so
+// that the downloads bring it again, its figure now counting every row numbered before it.
+void deplacerFigure(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QString& idSuc, const QString& bc, double d, const QString& quand)
+{
+    for (const auto& l : db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits'"),
+                                  {idm, idSuc, bc}))
+        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
+                                  "'$.tot_pa', COALESCE(json_extract(donnees, '$.pa'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
+                                  "'$.tot_pv', COALESCE(json_extract(donnees, '$.pv'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4)), "
+                                  "num = ?2, maj = ?3 WHERE rowid = ?4"),
+                   {d, n.suivant(), quand, l.value(QStringLiteral("rowid"))});
+}
+
+// Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
+// unchanged keeps its number. A product row keeps the opening stock its sender sent with it
+// (`_base`, the sum of the sender's opening balances), and is served with it: the sender's quantity
+// in the row counts movements a puller may not hold yet, its opening stock none. The server keeps
+// its own figure of each product's stock in the product's row: a product row sent again keeps it,
+// and each movement or sale line it stores moves it by the difference its new state makes (nothing
+// for a row received twice unchanged), so that the figure counts exactly the rows stored.
 void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
 {
-    qint64 n = db.scalaire(QStringLiteral("SELECT n FROM sync_compteur")).toLongLong();
-    const bool compteurVide = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sync_compteur")).toInt() == 0;
-    const QString quand = maintenant();
-    const bool produits = table == QLatin1String("produits");
-    for (QJsonObject o : lignes) {
-        o.remove(QStringLiteral("_lid"));
-        if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
-        o.remove(QStringLiteral("id"));
-        const QString iu = texte(o.value(QStringLiteral("iu")));
-        const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        // A row sent again unchanged keeps its change number: nothing new for the pulls.
-        db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                                  "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
-                                  "num = excluded.num, maj = excluded.maj WHERE donnees <> excluded.donnees"),
-                   {table, idm, iu, texte(o.value(QStringLiteral("id_suc"))), donnees, ++n, quand});
-    }
-    if (compteurVide)
-        db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (?)"), {n});
-    else
-        db.execute(QStringLiteral("UPDATE sync_compteur SET n = ?"), {n});
+    db.pointDeSauvegarde(QStringLiteral("sync_ecrire"), [&] {
+        Compteur n(db);
+        const QString quand = maintenant();
+        const bool produits = table == QLatin1String("produits");
+        const bool stock = tableDeStock(table);
+        QHash<QPair<QString, QString>, double> mouvements;
+        for (QJsonObject o : lignes) {
+            for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
+            if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
+            const QString iu = texte(o.value(QStringLiteral("iu")));
+            const QString suc = texte(o.value(QStringLiteral("id_suc")));
+            const QString bc = stock ? zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()) : QString();
+            if (produits && !bc.isEmpty()) o.insert(QStringLiteral("qte"), figureDuProduit(db, idm, suc, bc, o));
+            const double effet = effetSurStock(table, o);
+            const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            const zolt::Lignes avant =
+                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+            if (!avant.isEmpty() && avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
+            db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj, barcode, effet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                      "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
+                                      "num = excluded.num, maj = excluded.maj, barcode = excluded.barcode, effet = excluded.effet"),
+                       {table, idm, iu, suc, donnees, n.suivant(), quand, bc.isEmpty() ? QVariant() : QVariant(bc), effet});
+            if (!avant.isEmpty()) {
+                const zolt::Ligne& a = avant.first();
+                mouvements[{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()}] -=
+                    a.value(QStringLiteral("effet")).toDouble();
+            }
+            mouvements[{suc, bc}] += effet;
+        }
+        // After the rows that move them: a product's number comes after every row its figure counts.
+        for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
+            if (!it.key().second.isEmpty() && std::abs(it.value()) >= 0.00005) deplacerFigure(db, n, idm, it.key().first, it.key().second, it.value(), quand);
+        n.enregistrer();
+    });
 }
 
 QJsonObject ligneServie(const zolt::Ligne& l)
 {
     QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
     o.insert(QStringLiteral("id"), l.value(QStringLiteral("rowid")).toLongLong());
+    return o;
+}
+
+// A row of the stock's tables as the downloads serve it: with its change number (`_num`). A
+// product's figure counts every row of its code numbered at or before its own row: the product's
+// row takes the next number after each row that moves it.
+QJsonObject ligneDeStockServie(const zolt::Ligne& l)
+{
+    QJsonObject o = ligneServie(l);
+    o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
     return o;
 }
 
@@ -219,7 +364,7 @@ Reponse journalDepuis(const Requete& r, ServeurDemo& s)
                                                             "AND num > ? ORDER BY num LIMIT ?"),
                                              {idm, table, idsuc, depuis, taille + 1});
         QJsonArray rangs;
-        for (int i = 0; i < std::min<int>(taille, lignes.size()); ++i) rangs.append(ligneServie(lignes[i]));
+        for (int i = 0; i < std::min<int>(taille, lignes.size()); ++i) rangs.append(ligneDeStockServie(lignes[i]));
         if (lignes.size() > taille) tronque = true;
         reponse.insert(table == QLatin1String("entre_sorties") ? QStringLiteral("entrees") : table, rangs);
         if (!rangs.isEmpty()) {
@@ -283,8 +428,9 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const bool depuis = action == QLatin1String("get_produits_depuis");
     const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
     if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
-    QString sql = QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QString sql = QStringLiteral("SELECT rowid, donnees, num FROM sync_lignes WHERE idm = ? AND tbl = ?");
     QVariantList args{idm, table};
+    const bool stock = tableDeStock(table);
     if (!idsuc.isEmpty()) {
         sql += QStringLiteral(" AND (id_suc = ? OR COALESCE(id_suc, '') = '')");
         args << idsuc;
@@ -338,7 +484,7 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
             ++suite->fin;
             suite->dernier = l.value(QStringLiteral("rowid")).toLongLong();
         }
-        const QJsonObject o = ligneServie(l);
+        const QJsonObject o = stock ? ligneDeStockServie(l) : ligneServie(l);
         if (filtreProduits && texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
             continue;
         if (!dansFenetre(o, r)) continue;
@@ -459,9 +605,17 @@ Reponse purger(const Requete& r, ServeurDemo& s, const QString& script, const QS
     if (tables.isEmpty()) {
         db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ?"), {idm});
     } else if (tables == QStringList{QStringLiteral("stock")}) {
-        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', 0, '$.tot_pa', 0, '$.tot_pv', 0) "
-                                  "WHERE tbl = 'produits' AND idm = ?"),
-                   {idm});
+        // Every product's figure is set to zero, each product row numbered again: its figure now
+        // counts every row stored before it.
+        db.pointDeSauvegarde(QStringLiteral("sync_stock_zero"), [&] {
+            Compteur n(db);
+            const QString quand = maintenant();
+            for (const auto& l : db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE tbl = 'produits' AND idm = ?"), {idm}))
+                db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', 0, '$.tot_pa', 0, '$.tot_pv', 0), num = ?, maj = ? "
+                                          "WHERE rowid = ?"),
+                           {n.suivant(), quand, l.value(QStringLiteral("rowid"))});
+            n.enregistrer();
+        });
     } else {
         for (const auto& t : tables) db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ? AND tbl = ?"), {idm, t});
     }
@@ -558,6 +712,14 @@ void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, con
     ecrire(db, table, idm, lignes);
 }
 
+void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    QList<QJsonObject> gardees;
+    for (const QJsonObject& o : lignes)
+        if (!cleVide(texte(o.value(QStringLiteral("iu"))))) gardees << o;
+    if (!gardees.isEmpty()) stockerLignes(s, table, idm, gardees);
+}
+
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
 {
     zolt::SqliteDb& db = magasin(s);
@@ -585,6 +747,13 @@ std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, co
     return ligneServie(l.first());
 }
 
+std::optional<qint64> numeroStocke(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
+{
+    const QVariant n = magasin(s).scalaire(QStringLiteral("SELECT num FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+    if (!n.isValid() || n.isNull()) return std::nullopt;
+    return n.toLongLong();
+}
+
 QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc)
 {
     QList<QJsonObject> r;
@@ -597,10 +766,12 @@ QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, cons
 void renumeroter(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
 {
     zolt::SqliteDb& db = magasin(s);
-    // Only a stored row is numbered again; the counter moves with it, as a write moves it.
-    if (db.execute(QStringLiteral("UPDATE sync_lignes SET num = COALESCE((SELECT n FROM sync_compteur), 0) + 1, maj = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
-                   {maintenant(), table, idm, iu}) == 0)
-        return;
-    if (db.execute(QStringLiteral("UPDATE sync_compteur SET n = n + 1")) == 0) db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (1)"));
+    // Only a stored row is numbered again; the counter moves with it, in the same savepoint.
+    db.pointDeSauvegarde(QStringLiteral("sync_renumeroter"), [&] {
+        Compteur n(db);
+        if (db.execute(QStringLiteral("UPDATE sync_lignes SET num = ?, maj = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                       {n.suivant(), maintenant(), table, idm, iu}) > 0)
+            n.enregistrer();
+    });
 }
 }

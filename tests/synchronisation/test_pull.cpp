@@ -190,3 +190,24 @@ TEST_F(PullTest, TheMergeFindsItsRowsThroughTheSchemasIndexesAndMakesNone)
     ASSERT_EQ(lignes("entre_sorties"), 1);
     EXPECT_EQ(indexDeFusion(), avant);
 }
+
+// A write of the server's store cut part-way (a row it cannot store) leaves nothing of its rows,
+// their change numbers with them: the next row stored takes a number no other row has, and a device
+// that downloaded meanwhile receives it.
+TEST_F(PullTest, AStoreWriteCutPartWayGivesNoNumberTwice)
+{
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V1", "123", 1), venteServeur("V2", "123", 1)});
+    zolt::SqliteDb& magasin = serveur().stockage();
+    magasin.exec("CREATE TEMP TRIGGER zolt_panne_magasin BEFORE INSERT ON sync_lignes WHEN NEW.iu = 'V4' BEGIN SELECT RAISE(ABORT, 'panne'); END");
+    EXPECT_ANY_THROW(demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V3", "123", 1), venteServeur("V4", "123", 1)}));
+    magasin.exec("DROP TRIGGER zolt_panne_magasin");
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(lignes("ventes"), 2);
+
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V5", "123", 1)});
+    EXPECT_EQ(magasin.scalaire("SELECT COUNT(*) - COUNT(DISTINCT num) FROM sync_lignes").toInt(), 0);
+    attendre(JournalPullService::instance().pullDelta(true));
+    QStringList cles;
+    for (const auto& l : bdd().rawQuery("SELECT iu FROM ventes ORDER BY iu")) cles << l.value("iu").toString();
+    EXPECT_EQ(cles, (QStringList{"V1", "V2", "V5"}));
+}
