@@ -211,3 +211,45 @@ TEST_F(PullTest, AStoreWriteCutPartWayGivesNoNumberTwice)
     for (const auto& l : bdd().rawQuery("SELECT iu FROM ventes ORDER BY iu")) cles << l.value("iu").toString();
     EXPECT_EQ(cles, (QStringList{"V1", "V2", "V5"}));
 }
+
+// A row received after the product's figure: counted in it when the server numbered it at or before
+// the position the figure came with, on top of it when after, or when the server gave no number
+// (nothing typed is lost); a row held here and changed in place (deleted) the same way.
+TEST_F(PullTest, AReceivedRowCountsInTheFigureUpToItsPositionAndOnTopAfter)
+{
+    struct Cas {
+        const char* nom;
+        bool tenue;                       // the entry of 2 is held before the figure, then received deleted
+        std::optional<qint64> numero;     // the server's number of what is received after the figure
+        double attendu;
+    };
+    const Cas cas[] = {
+        {"entrée numérotée avant la position", false, 40, 10}, {"entrée à la position", false, 50, 10},
+        {"entrée après la position", false, 51, 12},           {"entrée sans numéro", false, std::nullopt, 12},
+        {"suppression comptée", true, 45, 10},                 {"suppression après la position", true, 55, 8},
+    };
+    SqliteDb& db = bdd().db();
+    int i = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString bc = QStringLiteral("90%1").arg(++i);
+        QVariantMap entree{{"iu", "E" + bc}, {"barcode", bc}, {"qte", 2}, {"operation", "Entree"}, {"status", "0"}, {"date_operation", "2026-12-01"}};
+        if (c.tenue) {
+            entree.insert("_num", 30);
+            JournalPullService::appliquerJournal(db, "entre_sorties", {entree}, "M1", "S1");
+            entree.insert("status", "1");
+        }
+        QList<StockService::FigureRecue> figures;
+        JournalPullService::appliquerProduits(db, {QVariantMap{{"iu", "P" + bc}, {"barcode", bc}, {"produit", "Sel"}, {"qte", 10}, {"status", "0"},
+                                                                 {"nature", "Produit"}, {"_num", 50}}},
+                                              "M1", "S1", false, &figures);
+        bdd().transaction([&](Transaction& t) { StockService::poserReportsRecus(t.db(), "S1", "M1", figures); });
+        if (c.numero)
+            entree.insert("_num", *c.numero);
+        else
+            entree.remove("_num");
+        bdd().transaction([&](Transaction& t) { JournalPullService::appliquerJournal(t.db(), "entre_sorties", {entree}, "M1", "S1"); });
+        EXPECT_DOUBLE_EQ(db.scalaire("SELECT qte FROM produits WHERE barcode = ?", {bc}).toDouble(), c.attendu);
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, bc, "S1", "M1", false), c.attendu);
+    }
+}
