@@ -303,12 +303,12 @@ QJsonArray periode(ServeurDemo& s, const QString& table, const Requete& r, const
     const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(champSuc);
     const QString debut = r.champ(QStringLiteral("date_debut")), fin = r.champ(QStringLiteral("date_fin"));
     QJsonArray a;
+    const QHash<QString, qint64> numeros = table == QLatin1String("ventes") ? numerosStockes(s, table, idm) : QHash<QString, qint64>();
     for (const auto& v : lignes_recues::lire(s, table, idm)) {
         const QString jour = texte(v.value("date_operation")).left(10);
         if (jour < debut || jour > fin || (!suc.isEmpty() && texte(v.value("id_suc")) != suc)) continue;
         QJsonObject o = QJsonObject::fromVariantMap(v);
-        if (table == QLatin1String("ventes"))
-            if (const auto n = numeroStocke(s, table, idm, texte(v.value("iu")))) o.insert(QStringLiteral("_num"), *n);
+        if (const auto n = numeros.constFind(texte(v.value("iu"))); n != numeros.constEnd()) o.insert(QStringLiteral("_num"), *n);
         a.append(o);
     }
     return a;

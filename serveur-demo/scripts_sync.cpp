@@ -3,6 +3,7 @@
 // table reads and the stock maintenance requests; faults played on command.
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
+#include "services/colonne_sqlite.h"
 #include "services/sqlite_db.h"
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
@@ -71,8 +72,10 @@ double effetSurStock(const QString& table, const QJsonObject& o)
         const double d = v.isDouble() ? v.toDouble() : texte(v).trimmed().toDouble(&ok);
         return (v.isDouble() || ok) && std::isfinite(d) ? d : 0.0;
     };
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return 0;
     const QString statut = texte(o.value(QStringLiteral("status")));
-    if (table == QLatin1String("entre_sorties")) {
+    if (mouvement) {
         if (statut != QLatin1String("0")) return 0;
         const QString op = texte(o.value(QStringLiteral("operation")));
         if (op == zolt::StockService::operationReportInitial()) return 0;
@@ -80,7 +83,6 @@ double effetSurStock(const QString& table, const QJsonObject& o)
         if (zolt::StockService::operationsSortie().contains(op)) return -nombreDe(o.value(QStringLiteral("qte")));
         return 0;
     }
-    if (table != QLatin1String("ventes")) return 0;
     const QString nature = texte(o.value(QStringLiteral("nature")));
     if (statut.isEmpty() || statut == QLatin1String("1") || statut == QLatin1String("3") || nature.isEmpty() ||
         nature == QLatin1String("Service") || zolt::StockService::naturesHorsStock().contains(nature.toLower()) ||
@@ -152,6 +154,8 @@ public:
         _n = _vide ? 0 : l.first().value(QStringLiteral("n")).toLongLong();
     }
     qint64 suivant() { return ++_n; }
+    qint64 dernier() const { return _n; }
+    void avancer(int k) { _n += k; }
     void enregistrer()
     {
         if (_vide)
@@ -188,16 +192,25 @@ double figureDuProduit(zolt::SqliteDb& db, const QString& idm, const QString& id
 }
 
 // Moves the figure of every product row of the code by `d`; each takes a new change number, so
-// that the downloads bring it again, its figure now counting every row numbered before it.
+// that the downloads bring it again, its figure now counting every row numbered before it. Most
+// codes of a batch have no product row, and the others one: one statement through the store's
+// index of the codes, and, for a code held by several product rows, a number of its own for each.
 void deplacerFigure(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QString& idSuc, const QString& bc, double d, const QString& quand)
 {
-    for (const auto& l : db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits'"),
-                                  {idm, idSuc, bc}))
-        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
-                                  "'$.tot_pa', COALESCE(json_extract(donnees, '$.pa'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
-                                  "'$.tot_pv', COALESCE(json_extract(donnees, '$.pv'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4)), "
-                                  "num = ?2, maj = ?3 WHERE rowid = ?4"),
-                   {d, n.suivant(), quand, l.value(QStringLiteral("rowid"))});
+    const QString produitsDuCode = QStringLiteral("idm = ?4 AND id_suc = ?5 AND barcode = ?6 AND tbl = 'produits'");
+    const int k = db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
+                                            "'$.tot_pa', COALESCE(json_extract(donnees, '$.pa'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
+                                            "'$.tot_pv', COALESCE(json_extract(donnees, '$.pv'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4)), "
+                                            "num = ?2, maj = ?3 WHERE %1")
+                                 .arg(produitsDuCode),
+                             {d, n.dernier() + 1, quand, idm, idSuc, bc});
+    if (k == 0) return;
+    if (k > 1)
+        db.execute(QStringLiteral("UPDATE sync_lignes SET num = ?2 + r.k FROM (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS k FROM sync_lignes "
+                                  "WHERE %1) AS r WHERE sync_lignes.rowid = r.id")
+                       .arg(produitsDuCode),
+                   {QVariant(), n.dernier(), QVariant(), idm, idSuc, bc});
+    n.avancer(k);
 }
 
 // Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
@@ -224,18 +237,30 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             if (produits && !bc.isEmpty()) o.insert(QStringLiteral("qte"), figureDuProduit(db, idm, suc, bc, o));
             const double effet = effetSurStock(table, o);
             const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            const QVariant code = bc.isEmpty() ? QVariant() : QVariant(bc);
+            if (!stock) {
+                // A row sent again unchanged keeps its change number: nothing new for the pulls.
+                db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                          "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
+                                          "num = excluded.num, maj = excluded.maj WHERE donnees <> excluded.donnees"),
+                           {table, idm, iu, suc, donnees, n.suivant(), quand});
+                continue;
+            }
+            // A row new to the store in one statement; one it holds is read first, for the difference
+            // its new state makes to its product's figure.
+            if (db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj, barcode, effet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                          "ON CONFLICT (tbl, idm, iu) DO NOTHING"),
+                           {table, idm, iu, suc, donnees, n.suivant(), quand, code, effet}) > 0) {
+                mouvements[{suc, bc}] += effet;
+                continue;
+            }
             const zolt::Lignes avant =
                 db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
-            if (!avant.isEmpty() && avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
-            db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj, barcode, effet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                      "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
-                                      "num = excluded.num, maj = excluded.maj, barcode = excluded.barcode, effet = excluded.effet"),
-                       {table, idm, iu, suc, donnees, n.suivant(), quand, bc.isEmpty() ? QVariant() : QVariant(bc), effet});
-            if (!avant.isEmpty()) {
-                const zolt::Ligne& a = avant.first();
-                mouvements[{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()}] -=
-                    a.value(QStringLiteral("effet")).toDouble();
-            }
+            if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
+            const zolt::Ligne& a = avant.first();
+            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                       {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
+            mouvements[{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()}] -= a.value(QStringLiteral("effet")).toDouble();
             mouvements[{suc, bc}] += effet;
         }
         // After the rows that move them: a product's number comes after every row its figure counts.
@@ -747,11 +772,13 @@ std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, co
     return ligneServie(l.first());
 }
 
-std::optional<qint64> numeroStocke(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
+QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, const QString& idm)
 {
-    const QVariant n = magasin(s).scalaire(QStringLiteral("SELECT num FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
-    if (!n.isValid() || n.isNull()) return std::nullopt;
-    return n.toLongLong();
+    QHash<QString, qint64> r;
+    magasin(s).parcourir(QStringLiteral("SELECT iu, num FROM sync_lignes WHERE tbl = ? AND idm = ?"), {table, idm}, [&r](sqlite3_stmt* st) {
+        r.insert(zolt::texteOuVideDeColonne(st, 0), zolt::valeurColonne(st, 1).toLongLong());
+    });
+    return r;
 }
 
 QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc)

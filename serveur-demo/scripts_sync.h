@@ -60,8 +60,8 @@ using GardienTable = void (*)(ServeurDemo& s, const QString& table, const QStrin
 void confierTable(const QString& table, GardienTable gardien);
 // The stored copy of one key, when there is one.
 std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu);
-// The change number of the stored row of one key, when there is one.
-std::optional<qint64> numeroStocke(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu);
+// The change number of each stored row of a table of the merchant, by its key.
+QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, const QString& idm);
 // The stored rows of a table of one branch of the merchant, in the order they were first stored.
 QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc);
 // Gives the stored row of a key the next change number: the pulls serve it again, as if just

@@ -1374,21 +1374,33 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::o
 
 void StockService::LignesRecues::avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero)
 {
-    // Only a change the balance's figure already counts is weighed before it is made.
-    if (!compte(bcStr(barcode), numero)) return;
-    if (const auto r = peser(table, id)) _avant.insert({table, id}, *r);
+    // Only a change the balance's figure already counts is weighed before it is made, and only
+    // its effect (a look-up by its row id): most rows met are left as they are.
+    const QString bc = bcStr(barcode);
+    if (!compte(bc, numero)) return;
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return;
+    static const QString sqlMouvement =
+        QStringLiteral("SELECT e.barcode AS barcode, CASE WHEN CAST(e.status AS TEXT) = '0' AND e.operation IS NOT 'Report initial' THEN %1 ELSE 0 END "
+                       "AS effet FROM entre_sorties e WHERE e.id = ?1")
+            .arg(sqlSigneMouvement());
+    static const QString sqlVente =
+        QStringLiteral("SELECT v.barcode AS barcode, CASE WHEN %1 THEN -v.qte ELSE 0 END AS effet FROM ventes v WHERE v.id = ?1").arg(sqlVenteComptee());
+    const Lignes l = _db.query(mouvement ? sqlMouvement : sqlVente, {id});
+    if (l.isEmpty()) return;
+    _avant.insert({table, id}, {bcStr(l.first().value(QStringLiteral("barcode"))), _r4(_toDouble(l.first().value(QStringLiteral("effet"))))});
 }
 
 void StockService::LignesRecues::changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero)
 {
     const auto it = _avant.constFind({table, id});
-    const std::optional<Pesee> avant = it == _avant.constEnd() ? std::nullopt : std::optional<Pesee>(*it);
+    const std::optional<Avant> avant = it == _avant.constEnd() ? std::nullopt : std::optional<Avant>(*it);
     _avant.remove({table, id});
     if (avant && compte(avant->barcode, numero)) {
         // The server's figure counts the row's new state: the balance gives up the difference it
         // makes, and the stock stays.
         const auto apres = peser(table, id);
-        if (apres && apres->barcode == avant->barcode && avant->stocke) {
+        if (apres && apres->barcode == avant->barcode && apres->stocke) {
             const double d = _r4(apres->effet - avant->effet);
             if (std::abs(d) >= 0.0001) abaisserReport(_db, avant->barcode, _idSuc, _idm, d, std::nullopt, motifReportServeur());
         }

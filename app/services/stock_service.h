@@ -283,8 +283,12 @@ public:
         // Those it has: from then on each unit keeps their cache equal to their journal.
         QSet<QString> _juges;
         QHash<QString, std::optional<qint64>> _positions;
-        // The rows about to change, as they stood.
-        QHash<QPair<QString, qint64>, Pesee> _avant;
+        // The rows about to change: their code and effect as they stood.
+        struct Avant {
+            QString barcode;
+            double effet = 0;
+        };
+        QHash<QPair<QString, qint64>, Avant> _avant;
     };
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per

@@ -196,20 +196,30 @@ TEST_F(PullTest, TheMergeFindsItsRowsThroughTheSchemasIndexesAndMakesNone)
 // that downloaded meanwhile receives it.
 TEST_F(PullTest, AStoreWriteCutPartWayGivesNoNumberTwice)
 {
-    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V1", "123", 1), venteServeur("V2", "123", 1)});
+    // Two product rows of the code: each sale line moves both figures, each with a number of its own.
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "P1"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}},
+                         QJsonObject{{"iu", "P1-BIS"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}}});
+    const auto vente = [this](const QString& iu) {
+        QJsonObject o = venteServeur(iu, "123", 1);
+        o.insert("nature", "Produit");
+        return o;
+    };
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente("V1"), vente("V2")});
     zolt::SqliteDb& magasin = serveur().stockage();
     magasin.exec("CREATE TEMP TRIGGER zolt_panne_magasin BEFORE INSERT ON sync_lignes WHEN NEW.iu = 'V4' BEGIN SELECT RAISE(ABORT, 'panne'); END");
-    EXPECT_ANY_THROW(demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V3", "123", 1), venteServeur("V4", "123", 1)}));
+    EXPECT_ANY_THROW(demo::stockerLignes(serveur(), "ventes", "M1", {vente("V3"), vente("V4")}));
     magasin.exec("DROP TRIGGER zolt_panne_magasin");
     attendre(JournalPullService::instance().pullDelta(true));
     EXPECT_EQ(lignes("ventes"), 2);
 
-    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V5", "123", 1)});
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente("V5")});
     EXPECT_EQ(magasin.scalaire("SELECT COUNT(*) - COUNT(DISTINCT num) FROM sync_lignes").toInt(), 0);
     attendre(JournalPullService::instance().pullDelta(true));
     QStringList cles;
     for (const auto& l : bdd().rawQuery("SELECT iu FROM ventes ORDER BY iu")) cles << l.value("iu").toString();
     EXPECT_EQ(cles, (QStringList{"V1", "V2", "V5"}));
+    for (const char* p : {"P1", "P1-BIS"}) EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", p)->value("qte").toDouble(), 7) << p;
 }
 
 // A row received after the product's figure: counted in it when the server numbered it at or before
