@@ -84,8 +84,10 @@ double effetSurStock(const QString& table, const QJsonObject& o)
         return 0;
     }
     const QString nature = texte(o.value(QStringLiteral("nature")));
-    if (statut.isEmpty() || statut == QLatin1String("1") || statut == QLatin1String("3") || nature.isEmpty() ||
-        nature == QLatin1String("Service") || zolt::StockService::naturesHorsStock().contains(nature.toLower()) ||
+    // A goods line, by far the most common, is told apart first.
+    if (statut.isEmpty() || statut == QLatin1String("1") || statut == QLatin1String("3") ||
+        (nature != QLatin1String("Produit") &&
+         (nature.isEmpty() || nature == QLatin1String("Service") || zolt::StockService::naturesHorsStock().contains(nature.toLower()))) ||
         texte(o.value(QStringLiteral("vendre_sans_stock"))) == QLatin1String("oui"))
         return 0;
     return -nombreDe(o.value(QStringLiteral("qte")));
@@ -97,7 +99,9 @@ bool tableDeStock(const QString& table)
 }
 
 // The store keeps, beside each row of the stock's tables, its product's code and its effect on
-// that product's stock, so that the server keeps each product's figure by the rows it stores.
+// that product's stock, so that the server keeps each product's figure by the rows it stores; and
+// apart, for each code no product row holds yet, the effect of the rows stored of it, which the
+// product that comes to hold them takes.
 zolt::SqliteDb& magasin(ServeurDemo& s)
 {
     zolt::SqliteDb& db = s.stockage();
@@ -105,9 +109,11 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
         "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"));
-    // A store of an earlier demo server: its stock's rows get their code and effect once.
+        "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
+        "CREATE TABLE IF NOT EXISTS sync_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, somme REAL NOT NULL, "
+        "PRIMARY KEY (idm, id_suc, barcode)) WITHOUT ROWID;"));
     if (etat(s).magasinPret == db.chemin()) return db;
+    // A store of an earlier demo server: its stock's rows get their code and effect once.
     bool effet = false;
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
         if (c.value(QStringLiteral("name")).toString() == QLatin1String("effet")) effet = true;
@@ -121,11 +127,15 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
                            {zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()), effetSurStock(t, o),
                             l.value(QStringLiteral("rowid"))});
             }
+            db.exec(QStringLiteral("INSERT INTO sync_sans_produit (idm, id_suc, barcode, somme) SELECT j.idm, COALESCE(j.id_suc, ''), j.barcode, SUM(j.effet) "
+                                   "FROM sync_lignes j WHERE j.tbl IN ('ventes', 'entre_sorties') AND j.barcode IS NOT NULL AND NOT EXISTS "
+                                   "(SELECT 1 FROM sync_lignes p WHERE p.tbl = 'produits' AND p.idm = j.idm AND p.id_suc = j.id_suc AND p.barcode = j.barcode) "
+                                   "GROUP BY j.idm, j.id_suc, j.barcode"));
         });
     }
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
-                           "CREATE INDEX IF NOT EXISTS sync_lignes_code ON sync_lignes (idm, id_suc, barcode, tbl);"));
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"));
     etat(s).magasinPret = db.chemin();
     return db;
 }
@@ -172,45 +182,65 @@ private:
 };
 
 // The server's figure of a product of the branch: the one its stored row holds (every product row
-// of the code holds it). A product new to the server takes the opening stock its sender holds for
-// it with every row of its code the server already stores, or, sent without one, the quantity sent
-// (which counts, as the sender's stock does, the rows it holds).
-double figureDuProduit(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc, const QJsonObject& o)
+// of the code holds it), none for a code no product row holds yet. A product new to the server takes
+// the opening stock its sender holds for it with the rows of its code the server already stores, or,
+// sent without one, the quantity sent (which counts, as the sender's stock does, the rows it holds).
+std::optional<double> figureTenue(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc)
 {
     const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte FROM sync_lignes WHERE idm = ? AND id_suc = ? "
                                                    "AND barcode = ? AND tbl = 'produits' LIMIT 1"),
                                     {idm, idSuc, bc});
-    if (!l.isEmpty()) return l.first().value(QStringLiteral("qte")).toDouble();
+    if (l.isEmpty()) return std::nullopt;
+    return l.first().value(QStringLiteral("qte")).toDouble();
+}
+
+double figureNouvelle(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc, const QJsonObject& o)
+{
     if (o.value(QStringLiteral("_base")).isDouble())
         return o.value(QStringLiteral("_base")).toDouble() +
-               db.scalaire(QStringLiteral("SELECT COALESCE(SUM(effet), 0) FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                          "AND tbl IN ('ventes', 'entre_sorties')"),
+               db.scalaire(QStringLiteral("SELECT COALESCE((SELECT somme FROM sync_sans_produit WHERE idm = ? AND id_suc = ? AND barcode = ?), 0)"),
                            {idm, idSuc, bc})
                    .toDouble();
     const QJsonValue q = o.value(QStringLiteral("qte"));
     return q.isDouble() ? q.toDouble() : texte(q).toDouble();
 }
 
-// Moves the figure of every product row of the code by `d`; each takes a new change number, so
-// that the downloads bring it again, its figure now counting every row numbered before it. Most
-// codes of a batch have no product row, and the others one: one statement through the store's
-// index of the codes, and, for a code held by several product rows, a number of its own for each.
-void deplacerFigure(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QString& idSuc, const QString& bc, double d, const QString& quand)
+// Moves the figures of the codes of `mouvements` ([branch, code, difference] each) in one
+// statement: every product row of a code takes its difference and a new change number, so that the
+// downloads bring it again, its figure now counting every row numbered before it; a code no product
+// row holds keeps its difference aside. A code several product rows hold gives each a number of its
+// own.
+void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QJsonArray& mouvements, const QString& quand)
 {
-    const QString produitsDuCode = QStringLiteral("idm = ?4 AND id_suc = ?5 AND barcode = ?6 AND tbl = 'produits'");
-    const int k = db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
-                                            "'$.tot_pa', COALESCE(json_extract(donnees, '$.pa'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4), "
-                                            "'$.tot_pv', COALESCE(json_extract(donnees, '$.pv'), 0) * ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + ?1, 4)), "
-                                            "num = ?2, maj = ?3 WHERE %1")
-                                 .arg(produitsDuCode),
-                             {d, n.dernier() + 1, quand, idm, idSuc, bc});
-    if (k == 0) return;
-    if (k > 1)
-        db.execute(QStringLiteral("UPDATE sync_lignes SET num = ?2 + r.k FROM (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS k FROM sync_lignes "
-                                  "WHERE %1) AS r WHERE sync_lignes.rowid = r.id")
-                       .arg(produitsDuCode),
-                   {QVariant(), n.dernier(), QVariant(), idm, idSuc, bc});
-    n.avancer(k);
+    if (mouvements.isEmpty()) return;
+    const QString liste = QString::fromUtf8(QJsonDocument(mouvements).toJson(QJsonDocument::Compact));
+    const QString codes = QStringLiteral("(SELECT key + 1 AS k, json_extract(value, '$[0]') AS suc, json_extract(value, '$[1]') AS bc, "
+                                         "json_extract(value, '$[2]') AS d FROM json_each(?2))");
+    const qint64 avant = n.dernier();
+    const auto qte = QStringLiteral("ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + c.d, 4)");
+    // The codes of the list first, each product row of a code then found through the index of the
+    // product rows (the other order walked the merchant's every product for each code).
+    db.execute(QStringLiteral("WITH m AS MATERIALIZED %2, c AS MATERIALIZED (SELECT p.rowid AS id, m.k AS k, m.d AS d FROM m CROSS JOIN sync_lignes p "
+                              "WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc) "
+                              "UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', %1, '$.tot_pa', COALESCE(json_extract(donnees, '$.pa'), 0) * %1, "
+                              "'$.tot_pv', COALESCE(json_extract(donnees, '$.pv'), 0) * %1), num = ?3 + c.k, maj = ?4 FROM c WHERE sync_lignes.rowid = c.id")
+                   .arg(qte, codes),
+               {idm, liste, avant, quand});
+    n.avancer(int(mouvements.size()));
+    qint64 precedent = -1;
+    for (const auto& l : db.query(QStringLiteral("SELECT rowid, num FROM sync_lignes WHERE idm = ? AND num > ? AND num <= ? AND tbl = 'produits' "
+                                                 "ORDER BY num, rowid"),
+                                  {idm, avant, n.dernier()})) {
+        const qint64 num = l.value(QStringLiteral("num")).toLongLong();
+        if (num == precedent)
+            db.execute(QStringLiteral("UPDATE sync_lignes SET num = ? WHERE rowid = ?"), {n.suivant(), l.value(QStringLiteral("rowid"))});
+        precedent = num;
+    }
+    db.execute(QStringLiteral("INSERT INTO sync_sans_produit (idm, id_suc, barcode, somme) SELECT ?1, m.suc, m.bc, m.d FROM %1 AS m WHERE NOT EXISTS "
+                              "(SELECT 1 FROM sync_lignes p WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc) "
+                              "ON CONFLICT (idm, id_suc, barcode) DO UPDATE SET somme = somme + excluded.somme")
+                   .arg(codes),
+               {idm, liste});
 }
 
 // Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
@@ -234,7 +264,13 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             const QString iu = texte(o.value(QStringLiteral("iu")));
             const QString suc = texte(o.value(QStringLiteral("id_suc")));
             const QString bc = stock ? zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()) : QString();
-            if (produits && !bc.isEmpty()) o.insert(QStringLiteral("qte"), figureDuProduit(db, idm, suc, bc, o));
+            // A product row keeps its code's figure; the first one of its code takes it new, and
+            // with it the effect of the rows of its code stored before it.
+            if (produits && !bc.isEmpty()) {
+                const auto tenue = figureTenue(db, idm, suc, bc);
+                o.insert(QStringLiteral("qte"), tenue ? *tenue : figureNouvelle(db, idm, suc, bc, o));
+                if (!tenue) db.execute(QStringLiteral("DELETE FROM sync_sans_produit WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
+            }
             const double effet = effetSurStock(table, o);
             const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
             const QVariant code = bc.isEmpty() ? QVariant() : QVariant(bc);
@@ -264,8 +300,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             mouvements[{suc, bc}] += effet;
         }
         // After the rows that move them: a product's number comes after every row its figure counts.
+        QJsonArray liste;
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
-            if (!it.key().second.isEmpty() && std::abs(it.value()) >= 0.00005) deplacerFigure(db, n, idm, it.key().first, it.key().second, it.value(), quand);
+            if (!it.key().second.isEmpty() && std::abs(it.value()) >= 0.00005) liste.append(QJsonArray{it.key().first, it.key().second, it.value()});
+        deplacerFigures(db, n, idm, liste, quand);
         n.enregistrer();
     });
 }

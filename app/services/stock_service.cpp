@@ -1305,6 +1305,12 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
 std::optional<qint64> StockService::LignesRecues::position(const QString& bc)
 {
     if (const auto it = _positions.constFind(bc); it != _positions.constEnd()) return *it;
+    // A branch whose balances record no position (none laid from a numbered figure) is told once
+    // per unit, not once per product.
+    if (!_positionsDansLaBranche)
+        _positionsDansLaBranche =
+            _db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2)"), {_idm, _idSuc}).toLongLong() != 0;
+    if (!*_positionsDansLaBranche) return std::nullopt;
     const QVariant p = _db.scalaire(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"),
                                     {_idm, _idSuc, bc});
     const std::optional<qint64> r = p.isValid() && !p.isNull() ? std::optional<qint64>(p.toLongLong()) : std::nullopt;
@@ -1448,6 +1454,7 @@ QStringList StockService::LignesRecues::terminer()
     _complets.clear();
     _aJuger.clear();
     _positions.clear();
+    _positionsDansLaBranche.reset();
     _avant.clear();
     return r;
 }

@@ -283,6 +283,7 @@ public:
         // Those it has: from then on each unit keeps their cache equal to their journal.
         QSet<QString> _juges;
         QHash<QString, std::optional<qint64>> _positions;
+        std::optional<bool> _positionsDansLaBranche;
         // The rows about to change: their code and effect as they stood.
         struct Avant {
             QString barcode;

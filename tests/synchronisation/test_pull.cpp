@@ -263,3 +263,27 @@ TEST_F(PullTest, AReceivedRowCountsInTheFigureUpToItsPositionAndOnTopAfter)
         EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, bc, "S1", "M1", false), c.attendu);
     }
 }
+
+// A product new to the server starts from the opening stock its sender holds for it and the rows of
+// its code the server stored before it; one sent without an opening stock, from the quantity sent;
+// from then on, only the rows stored move it.
+TEST_F(PullTest, AProductNewToTheServerStartsFromItsSendersOpeningStockAndTheRowsBeforeIt)
+{
+    QJsonObject vente = venteServeur("V1", "777", 2);
+    vente.insert("nature", "Produit");
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente});
+    const auto produit = [](const QString& iu, const QString& bc, double qte, std::optional<double> base) {
+        QJsonObject o{{"iu", iu}, {"barcode", bc}, {"produit", "Savon"}, {"qte", qte}, {"status", "0"}, {"id_suc", "S1"}};
+        if (base) o.insert("_base", *base);
+        return o;
+    };
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 99, 10.0), produit("P778", "778", 12, std::nullopt)});
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P778")->value("qte").toDouble(), 12);
+    // Sent again by its device with another quantity, a product keeps the server's figure.
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 50, 10.0)});
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
+    vente.insert("iu", "V2");
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente});
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 6);
+}
