@@ -100,8 +100,8 @@ bool tableDeStock(const QString& table)
 
 // The store keeps, beside each row of the stock's tables, its product's code and its effect on
 // that product's stock, so that the server keeps each product's figure by the rows it stores; and
-// apart, for each code no product row holds yet, the effect of the rows stored of it, which the
-// product that comes to hold them takes.
+// apart, written after each write, the effect its rows had on each code no product row held (rare:
+// a product goes up before its rows), which the product that comes to hold the code takes.
 zolt::SqliteDb& magasin(ServeurDemo& s)
 {
     zolt::SqliteDb& db = s.stockage();
@@ -110,8 +110,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
         "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
-        "CREATE TABLE IF NOT EXISTS sync_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, somme REAL NOT NULL, "
-        "PRIMARY KEY (idm, id_suc, barcode)) WITHOUT ROWID;"));
+        "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"));
     if (etat(s).magasinPret == db.chemin()) return db;
     // A store of an earlier demo server: its stock's rows get their code and effect once.
     bool effet = false;
@@ -127,7 +126,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
                            {zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()), effetSurStock(t, o),
                             l.value(QStringLiteral("rowid"))});
             }
-            db.exec(QStringLiteral("INSERT INTO sync_sans_produit (idm, id_suc, barcode, somme) SELECT j.idm, COALESCE(j.id_suc, ''), j.barcode, SUM(j.effet) "
+            db.exec(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT j.idm, COALESCE(j.id_suc, ''), j.barcode, SUM(j.effet) "
                                    "FROM sync_lignes j WHERE j.tbl IN ('ventes', 'entre_sorties') AND j.barcode IS NOT NULL AND NOT EXISTS "
                                    "(SELECT 1 FROM sync_lignes p WHERE p.tbl = 'produits' AND p.idm = j.idm AND p.id_suc = j.id_suc AND p.barcode = j.barcode) "
                                    "GROUP BY j.idm, j.id_suc, j.barcode"));
@@ -194,13 +193,19 @@ std::optional<double> figureTenue(zolt::SqliteDb& db, const QString& idm, const 
     return l.first().value(QStringLiteral("qte")).toDouble();
 }
 
-double figureNouvelle(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc, const QJsonObject& o)
+// The effects kept apart for the codes no product row held, by branch and code, read once per
+// write that brings a product new to the server.
+QHash<QPair<QString, QString>, double> effetsSansProduit(zolt::SqliteDb& db, const QString& idm)
 {
-    if (o.value(QStringLiteral("_base")).isDouble())
-        return o.value(QStringLiteral("_base")).toDouble() +
-               db.scalaire(QStringLiteral("SELECT COALESCE((SELECT somme FROM sync_sans_produit WHERE idm = ? AND id_suc = ? AND barcode = ?), 0)"),
-                           {idm, idSuc, bc})
-                   .toDouble();
+    QHash<QPair<QString, QString>, double> r;
+    for (const auto& l : db.query(QStringLiteral("SELECT id_suc, barcode, SUM(d) AS d FROM sync_effets_sans_produit WHERE idm = ? GROUP BY id_suc, barcode"), {idm}))
+        r.insert({l.value(QStringLiteral("id_suc")).toString(), l.value(QStringLiteral("barcode")).toString()}, l.value(QStringLiteral("d")).toDouble());
+    return r;
+}
+
+double figureNouvelle(const QJsonObject& o, double avant)
+{
+    if (o.value(QStringLiteral("_base")).isDouble()) return o.value(QStringLiteral("_base")).toDouble() + avant;
     const QJsonValue q = o.value(QStringLiteral("qte"));
     return q.isDouble() ? q.toDouble() : texte(q).toDouble();
 }
@@ -236,9 +241,8 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
             db.execute(QStringLiteral("UPDATE sync_lignes SET num = ? WHERE rowid = ?"), {n.suivant(), l.value(QStringLiteral("rowid"))});
         precedent = num;
     }
-    db.execute(QStringLiteral("INSERT INTO sync_sans_produit (idm, id_suc, barcode, somme) SELECT ?1, m.suc, m.bc, m.d FROM %1 AS m WHERE NOT EXISTS "
-                              "(SELECT 1 FROM sync_lignes p WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc) "
-                              "ON CONFLICT (idm, id_suc, barcode) DO UPDATE SET somme = somme + excluded.somme")
+    db.execute(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT ?1, m.suc, m.bc, m.d FROM %1 AS m WHERE NOT EXISTS "
+                              "(SELECT 1 FROM sync_lignes p WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc)")
                    .arg(codes),
                {idm, liste});
 }
@@ -258,6 +262,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         const bool produits = table == QLatin1String("produits");
         const bool stock = tableDeStock(table);
         QHash<QPair<QString, QString>, double> mouvements;
+        // The effects kept apart, read when a product new to the server comes, and the codes whose
+        // effects a product took.
+        std::optional<QHash<QPair<QString, QString>, double>> apart;
+        QJsonArray pris;
         for (QJsonObject o : lignes) {
             for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
             if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
@@ -268,8 +276,12 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             // with it the effect of the rows of its code stored before it.
             if (produits && !bc.isEmpty()) {
                 const auto tenue = figureTenue(db, idm, suc, bc);
-                o.insert(QStringLiteral("qte"), tenue ? *tenue : figureNouvelle(db, idm, suc, bc, o));
-                if (!tenue) db.execute(QStringLiteral("DELETE FROM sync_sans_produit WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
+                if (!tenue && !apart) apart = effetsSansProduit(db, idm);
+                o.insert(QStringLiteral("qte"), tenue ? *tenue : figureNouvelle(o, apart->value({suc, bc})));
+                if (!tenue && apart->contains({suc, bc})) {
+                    pris.append(QJsonArray{suc, bc});
+                    apart->remove({suc, bc});
+                }
             }
             const double effet = effetSurStock(table, o);
             const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -287,7 +299,7 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             if (db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj, barcode, effet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                           "ON CONFLICT (tbl, idm, iu) DO NOTHING"),
                            {table, idm, iu, suc, donnees, n.suivant(), quand, code, effet}) > 0) {
-                mouvements[{suc, bc}] += effet;
+                if (effet != 0) mouvements[{suc, bc}] += effet;
                 continue;
             }
             const zolt::Lignes avant =
@@ -304,6 +316,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
             if (!it.key().second.isEmpty() && std::abs(it.value()) >= 0.00005) liste.append(QJsonArray{it.key().first, it.key().second, it.value()});
         deplacerFigures(db, n, idm, liste, quand);
+        if (!pris.isEmpty())
+            db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
+                                      "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+                       {idm, QString::fromUtf8(QJsonDocument(pris).toJson(QJsonDocument::Compact))});
         n.enregistrer();
     });
 }
