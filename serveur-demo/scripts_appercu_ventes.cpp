@@ -2,6 +2,7 @@
 // the mobile-money payment gateway, and the period downloads of sales and payments.
 #include "scripts_appercu_ventes.h"
 #include "scripts_factures.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QDate>
@@ -295,16 +296,20 @@ Reponse statutPaiement(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"code", "2"}});
 }
 
-// Rows of a period of the merchant's branch, for the manual import.
+// Rows of a period of the merchant's branch, for the manual import; a sale line the
+// synchronisation's store holds comes with its change number there, as the downloads serve it.
 QJsonArray periode(ServeurDemo& s, const QString& table, const Requete& r, const QString& champSuc)
 {
     const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(champSuc);
     const QString debut = r.champ(QStringLiteral("date_debut")), fin = r.champ(QStringLiteral("date_fin"));
     QJsonArray a;
+    const QHash<QString, qint64> numeros = table == QLatin1String("ventes") ? numerosStockes(s, table, idm) : QHash<QString, qint64>();
     for (const auto& v : lignes_recues::lire(s, table, idm)) {
         const QString jour = texte(v.value("date_operation")).left(10);
         if (jour < debut || jour > fin || (!suc.isEmpty() && texte(v.value("id_suc")) != suc)) continue;
-        a.append(QJsonObject::fromVariantMap(v));
+        QJsonObject o = QJsonObject::fromVariantMap(v);
+        if (const auto n = numeros.constFind(texte(v.value("iu"))); n != numeros.constEnd()) o.insert(QStringLiteral("_num"), *n);
+        a.append(o);
     }
     return a;
 }

@@ -1,6 +1,7 @@
 // After a sale: the day's pushes of the receipt screen and the invoice's data for an online-only
 // device.
 #include "scripts_factures.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QJsonDocument>
@@ -44,6 +45,13 @@ Gestionnaire push(const QString& table, const QString& champ)
         QJsonArray lignes;
         if (!listeDe(r, champ, lignes)) return Reponse::erreur(QStringLiteral("Liste %1 illisible.").arg(champ));
         lignes_recues::stocker(s, table, idm, lignes);
+        // The day's sale lines are the merchant's sales wherever they came from: the other devices'
+        // downloads serve them, and each moves its product's figure once, as the background upload's.
+        if (table == QLatin1String("ventes")) {
+            QList<QJsonObject> ventes;
+            for (const QJsonValue& v : std::as_const(lignes)) ventes << v.toObject();
+            stockerLignesAvecCle(s, table, idm, ventes);
+        }
         return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
     };
 }

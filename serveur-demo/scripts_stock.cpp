@@ -1,5 +1,6 @@
 // Stock: the stock operations screen's script, the movement uploads and the movement history.
 #include "scripts_stock.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QDate>
@@ -39,6 +40,17 @@ QString signe()
 }
 
 QJsonObject lireObjet(const QString& t) { return QJsonDocument::fromJson(t.toUtf8()).object(); }
+
+// The movements the stock's scripts take are kept in the synchronisation's store too, under their
+// row key, as the background upload keeps them: the other devices' downloads serve them, and each
+// moves its product's figure there once, whichever road brought it first.
+void garderPourLesAppareils(ServeurDemo& s, const QString& idm, const QList<QJsonObject>& mouvements)
+{
+    QList<QJsonObject> gardes;
+    for (const QJsonObject& m : mouvements)
+        if (texte(m.value("operation")) != QLatin1String("Report initial")) gardes << m;
+    stockerLignesAvecCle(s, QStringLiteral("entre_sorties"), idm, gardes);
+}
 
 QJsonArray lireListe(const QString& t) { return QJsonDocument::fromJson(t.toUtf8()).array(); }
 
@@ -194,6 +206,7 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         if (p.isEmpty()) return Reponse::erreur(QStringLiteral("Produit introuvable dans cette succursale."));
         m.insert("id_produit", QString::number(p.value("id").toInteger()));
         enregistrerMouvement(s, m);
+        garderPourLesAppareils(s, texte(m.value("idm")), {m});
         db.execute(QStringLiteral("UPDATE srv_produits SET pa = ?, pv = ? WHERE id = ?"),
                    {nombre(m.value("pa")), nombre(m.value("pv")), p.value("id").toInteger()});
         return Reponse::json({{"status", "success"}, {"new_qte", recalculer(s, texte(m.value("idm")), suc, bc)}});
@@ -231,6 +244,7 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         entree.insert("iu", texte(t.value("iu")) + QLatin1Char('D'));
         enregistrerMouvement(s, sortie);
         enregistrerMouvement(s, entree);
+        garderPourLesAppareils(s, m, {sortie, entree});
         return Reponse::json({{"status", "success"}, {"new_qte_prov", recalculer(s, m, prov, bc)},
                               {"new_qte_dest", recalculer(s, m, dest, bc)}});
     }
@@ -264,11 +278,14 @@ Reponse syncEntrees(const Requete& r, ServeurDemo& s)
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
     const QJsonArray liste = lireListe(r.champ("entrees"));
     int recus = 0;
+    QList<QJsonObject> mouvements;
     for (const auto& v : liste) {
         QJsonObject m = v.toObject();
         if (texte(m.value("idm")).isEmpty()) m.insert("idm", idm);
         if (enregistrerMouvement(s, m)) ++recus;
+        mouvements << m;
     }
+    garderPourLesAppareils(s, idm, mouvements);
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 opération(s) reçue(s)").arg(recus)}});
 }
 
@@ -309,6 +326,15 @@ Reponse historique(const Requete& r, ServeurDemo& s)
                 db.execute(QStringLiteral("UPDATE srv_mouvements SET status = '1', delete_user = ?, delete_time = ? WHERE id = ?"),
                            {r.champ("nomuser"), r.champ("delete_time"), x.value("id")});
                 recalculer(s, r.champ("idm"), x.value("id_suc").toString(), x.value("barcode").toString());
+                // The deletion reaches the other devices, and the figure they download, as the
+                // row's later state.
+                const QString iu = db.scalaire(QStringLiteral("SELECT iu FROM srv_mouvements WHERE id = ?"), {x.value("id")}).toString();
+                if (auto copie = ligneStockee(s, QStringLiteral("entre_sorties"), r.champ("idm"), iu)) {
+                    copie->insert("status", "1");
+                    copie->insert("delete_user", r.champ("nomuser"));
+                    copie->insert("delete_time", r.champ("delete_time"));
+                    garderPourLesAppareils(s, r.champ("idm"), {*copie});
+                }
             }
         }
         return Reponse::json({{"status", "success"}, {"message", QStringLiteral("Supprimé")}});

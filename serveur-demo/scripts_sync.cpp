@@ -3,11 +3,14 @@
 // table reads and the stock maintenance requests; faults played on command.
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
+#include "services/colonne_sqlite.h"
 #include "services/sqlite_db.h"
+#include "services/stock_service.h"
 #include "services/sync_registry.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 namespace demo {
 
@@ -19,6 +22,8 @@ struct EtatSync {
     QString cleCache;
     QString clePurge;
     bool commandes = false;
+    // The store whose rows of an earlier demo server were given their code and effect.
+    QString magasinPret;
 };
 
 QHash<const ServeurDemo*, EtatSync>& etats()
@@ -46,16 +51,91 @@ std::optional<Panne> prendrePanne(ServeurDemo& s, const QString& script, const Q
     return std::nullopt;
 }
 
+QString texte(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
+// A row's effect on its product's stock as the devices' stock engine counts it: a live movement
+// by its kind's sign, a sale line that takes goods from the stock (not a cart line still open, a
+// deleted line, a payment row, a service or a line sold without stock) by its quantity; an
+// opening balance never travels and counts nothing here.
+double effetSurStock(const QString& table, const QJsonObject& o)
+{
+    const auto nombreDe = [](const QJsonValue& v) {
+        bool ok = false;
+        const double d = v.isDouble() ? v.toDouble() : texte(v).trimmed().toDouble(&ok);
+        return (v.isDouble() || ok) && std::isfinite(d) ? d : 0.0;
+    };
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return 0;
+    const QString statut = texte(o.value(QStringLiteral("status")));
+    if (mouvement) {
+        if (statut != QLatin1String("0")) return 0;
+        const QString op = texte(o.value(QStringLiteral("operation")));
+        if (op == zolt::StockService::operationReportInitial()) return 0;
+        if (zolt::StockService::operationsEntree().contains(op)) return nombreDe(o.value(QStringLiteral("qte")));
+        if (zolt::StockService::operationsSortie().contains(op)) return -nombreDe(o.value(QStringLiteral("qte")));
+        return 0;
+    }
+    const QString nature = texte(o.value(QStringLiteral("nature")));
+    // A goods line, by far the most common, is told apart first.
+    if (statut.isEmpty() || statut == QLatin1String("1") || statut == QLatin1String("3") ||
+        (nature != QLatin1String("Produit") &&
+         (nature.isEmpty() || nature == QLatin1String("Service") || zolt::StockService::naturesHorsStock().contains(nature.toLower()))) ||
+        texte(o.value(QStringLiteral("vendre_sans_stock"))) == QLatin1String("oui"))
+        return 0;
+    return -nombreDe(o.value(QStringLiteral("qte")));
+}
+
+bool tableDeStock(const QString& table)
+{
+    return table == QLatin1String("produits") || table == QLatin1String("ventes") || table == QLatin1String("entre_sorties");
+}
+
+// The store keeps, beside each row of the stock's tables, its product's code and its effect on
+// that product's stock, so that the server keeps each product's figure by the rows it stores; and
+// apart, written after each write, the effect its rows had on each code no product row held (rare:
+// a product goes up before its rows), which the product that comes to hold the code takes.
 zolt::SqliteDb& magasin(ServeurDemo& s)
 {
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, PRIMARY KEY (tbl, idm, iu));"
-        "CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
-        "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"));
+        "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
+        "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"));
+    if (etat(s).magasinPret == db.chemin()) return db;
+    // A store of an earlier demo server: its stock's rows get their code and effect once.
+    bool effet = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("effet")) effet = true;
+    if (!effet) {
+        db.pointDeSauvegarde(QStringLiteral("sync_colonnes_stock"), [&db] {
+            db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN barcode TEXT; ALTER TABLE sync_lignes ADD COLUMN effet REAL NOT NULL DEFAULT 0"));
+            for (const auto& l : db.query(QStringLiteral("SELECT rowid, tbl, donnees FROM sync_lignes WHERE tbl IN ('produits', 'ventes', 'entre_sorties')"))) {
+                const QString t = l.value(QStringLiteral("tbl")).toString();
+                const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+                db.execute(QStringLiteral("UPDATE sync_lignes SET barcode = ?, effet = ? WHERE rowid = ?"),
+                           {zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()), effetSurStock(t, o),
+                            l.value(QStringLiteral("rowid"))});
+            }
+            db.exec(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT j.idm, COALESCE(j.id_suc, ''), j.barcode, SUM(j.effet) "
+                                   "FROM sync_lignes j WHERE j.tbl IN ('ventes', 'entre_sorties') AND j.barcode IS NOT NULL AND NOT EXISTS "
+                                   "(SELECT 1 FROM sync_lignes p WHERE p.tbl = 'produits' AND p.idm = j.idm AND p.id_suc = j.id_suc AND p.barcode = j.barcode) "
+                                   "GROUP BY j.idm, j.id_suc, j.barcode"));
+        });
+    }
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"));
+    etat(s).magasinPret = db.chemin();
     return db;
 }
 
@@ -67,53 +147,197 @@ QHash<QString, GardienTable>& gardiens()
 
 QString maintenant() { return zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QString texte(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    return {};
-}
-
 bool cleVide(const QString& iu)
 {
     return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
 }
 
-// Writes the rows under their keys; a row sent again unchanged keeps its change number. A product
-// row keeps the opening stock its sender sent with it (`_base`, the sum of the sender's opening
-// balances), and is served with it: the sender's quantity in the row counts movements a puller
-// may not hold yet, its opening stock none.
+// The change counter: every row written takes the next number, in the same savepoint as the row,
+// so that a kill at any moment leaves no row with a number another row has or will have.
+class Compteur {
+public:
+    explicit Compteur(zolt::SqliteDb& db) : _db(db)
+    {
+        const zolt::Lignes l = db.query(QStringLiteral("SELECT n FROM sync_compteur"));
+        _vide = l.isEmpty();
+        _n = _vide ? 0 : l.first().value(QStringLiteral("n")).toLongLong();
+    }
+    qint64 suivant() { return ++_n; }
+    qint64 dernier() const { return _n; }
+    void avancer(int k) { _n += k; }
+    void enregistrer()
+    {
+        if (_vide)
+            _db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (?)"), {_n});
+        else
+            _db.execute(QStringLiteral("UPDATE sync_compteur SET n = ?"), {_n});
+        _vide = false;
+    }
+
+private:
+    zolt::SqliteDb& _db;
+    qint64 _n = 0;
+    bool _vide = true;
+};
+
+// The server's figure of a product of the branch: the one its stored row holds (every product row
+// of the code holds it), none for a code no product row holds yet. A product new to the server takes
+// the opening stock its sender holds for it with the rows of its code the server already stores, or,
+// sent without one, the quantity sent (which counts, as the sender's stock does, the rows it holds).
+std::optional<double> figureTenue(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc)
+{
+    const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte FROM sync_lignes WHERE idm = ? AND id_suc = ? "
+                                                   "AND barcode = ? AND tbl = 'produits' LIMIT 1"),
+                                    {idm, idSuc, bc});
+    if (l.isEmpty()) return std::nullopt;
+    return l.first().value(QStringLiteral("qte")).toDouble();
+}
+
+// The effects kept apart for the codes no product row held, by branch and code, read once per
+// write that brings a product new to the server.
+QHash<QPair<QString, QString>, double> effetsSansProduit(zolt::SqliteDb& db, const QString& idm)
+{
+    QHash<QPair<QString, QString>, double> r;
+    for (const auto& l : db.query(QStringLiteral("SELECT id_suc, barcode, SUM(d) AS d FROM sync_effets_sans_produit WHERE idm = ? GROUP BY id_suc, barcode"), {idm}))
+        r.insert({l.value(QStringLiteral("id_suc")).toString(), l.value(QStringLiteral("barcode")).toString()}, l.value(QStringLiteral("d")).toDouble());
+    return r;
+}
+
+double figureNouvelle(const QJsonObject& o, double avant)
+{
+    if (o.value(QStringLiteral("_base")).isDouble()) return o.value(QStringLiteral("_base")).toDouble() + avant;
+    const QJsonValue q = o.value(QStringLiteral("qte"));
+    return q.isDouble() ? q.toDouble() : texte(q).toDouble();
+}
+
+// Moves the figures of the codes of `mouvements` ([branch, code, difference] each) in one
+// statement: every product row of a code takes its difference and a new change number, so that the
+// downloads bring it again, its figure now counting every row numbered before it; a code no product
+// row holds keeps its difference aside. A code several product rows hold gives each a number of its
+// own.
+void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QJsonArray& mouvements, const QString& quand)
+{
+    if (mouvements.isEmpty()) return;
+    const QString liste = QString::fromUtf8(QJsonDocument(mouvements).toJson(QJsonDocument::Compact));
+    const QString codes = QStringLiteral("(SELECT key + 1 AS k, json_extract(value, '$[0]') AS suc, json_extract(value, '$[1]') AS bc, "
+                                         "json_extract(value, '$[2]') AS d FROM json_each(?2))");
+    const qint64 avant = n.dernier();
+    const auto qte = QStringLiteral("ROUND(COALESCE(json_extract(donnees, '$.qte'), 0) + c.d, 4)");
+    // The codes of the list first, each product row of a code then found through the index of the
+    // product rows (the other order walked the merchant's every product for each code).
+    db.execute(QStringLiteral("WITH m AS MATERIALIZED %2, c AS MATERIALIZED (SELECT p.rowid AS id, m.k AS k, m.d AS d FROM m CROSS JOIN sync_lignes p "
+                              "WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc) "
+                              "UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', %1, '$.tot_pa', COALESCE(json_extract(donnees, '$.pa'), 0) * %1, "
+                              "'$.tot_pv', COALESCE(json_extract(donnees, '$.pv'), 0) * %1), num = ?3 + c.k, maj = ?4 FROM c WHERE sync_lignes.rowid = c.id")
+                   .arg(qte, codes),
+               {idm, liste, avant, quand});
+    n.avancer(int(mouvements.size()));
+    qint64 precedent = -1;
+    for (const auto& l : db.query(QStringLiteral("SELECT rowid, num FROM sync_lignes WHERE idm = ? AND num > ? AND num <= ? AND tbl = 'produits' "
+                                                 "ORDER BY num, rowid"),
+                                  {idm, avant, n.dernier()})) {
+        const qint64 num = l.value(QStringLiteral("num")).toLongLong();
+        if (num == precedent)
+            db.execute(QStringLiteral("UPDATE sync_lignes SET num = ? WHERE rowid = ?"), {n.suivant(), l.value(QStringLiteral("rowid"))});
+        precedent = num;
+    }
+    db.execute(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT ?1, m.suc, m.bc, m.d FROM %1 AS m WHERE NOT EXISTS "
+                              "(SELECT 1 FROM sync_lignes p WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc)")
+                   .arg(codes),
+               {idm, liste});
+}
+
+// Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
+// unchanged keeps its number. A product row keeps the opening stock its sender sent with it
+// (`_base`, the sum of the sender's opening balances), and is served with it: the sender's quantity
+// in the row counts movements a puller may not hold yet, its opening stock none. The server keeps
+// its own figure of each product's stock in the product's row: a product row sent again keeps it,
+// and each movement or sale line it stores moves it by the difference its new state makes (nothing
+// for a row received twice unchanged), so that the figure counts exactly the rows stored.
 void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
 {
-    qint64 n = db.scalaire(QStringLiteral("SELECT n FROM sync_compteur")).toLongLong();
-    const bool compteurVide = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sync_compteur")).toInt() == 0;
-    const QString quand = maintenant();
-    const bool produits = table == QLatin1String("produits");
-    for (QJsonObject o : lignes) {
-        o.remove(QStringLiteral("_lid"));
-        if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
-        o.remove(QStringLiteral("id"));
-        const QString iu = texte(o.value(QStringLiteral("iu")));
-        const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        // A row sent again unchanged keeps its change number: nothing new for the pulls.
-        db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                                  "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
-                                  "num = excluded.num, maj = excluded.maj WHERE donnees <> excluded.donnees"),
-                   {table, idm, iu, texte(o.value(QStringLiteral("id_suc"))), donnees, ++n, quand});
-    }
-    if (compteurVide)
-        db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (?)"), {n});
-    else
-        db.execute(QStringLiteral("UPDATE sync_compteur SET n = ?"), {n});
+    db.pointDeSauvegarde(QStringLiteral("sync_ecrire"), [&] {
+        Compteur n(db);
+        const QString quand = maintenant();
+        const bool produits = table == QLatin1String("produits");
+        const bool stock = tableDeStock(table);
+        QHash<QPair<QString, QString>, double> mouvements;
+        // The effects kept apart, read when a product new to the server comes, and the codes whose
+        // effects a product took.
+        std::optional<QHash<QPair<QString, QString>, double>> apart;
+        QJsonArray pris;
+        for (QJsonObject o : lignes) {
+            for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
+            if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
+            const QString iu = texte(o.value(QStringLiteral("iu")));
+            const QString suc = texte(o.value(QStringLiteral("id_suc")));
+            const QString bc = stock ? zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()) : QString();
+            // A product row keeps its code's figure; the first one of its code takes it new, and
+            // with it the effect of the rows of its code stored before it.
+            if (produits && !bc.isEmpty()) {
+                const auto tenue = figureTenue(db, idm, suc, bc);
+                if (!tenue && !apart) apart = effetsSansProduit(db, idm);
+                o.insert(QStringLiteral("qte"), tenue ? *tenue : figureNouvelle(o, apart->value({suc, bc})));
+                if (!tenue && apart->contains({suc, bc})) {
+                    pris.append(QJsonArray{suc, bc});
+                    apart->remove({suc, bc});
+                }
+            }
+            const double effet = effetSurStock(table, o);
+            const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            const QVariant code = bc.isEmpty() ? QVariant() : QVariant(bc);
+            if (!stock) {
+                // A row sent again unchanged keeps its change number: nothing new for the pulls.
+                db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                          "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
+                                          "num = excluded.num, maj = excluded.maj WHERE donnees <> excluded.donnees"),
+                           {table, idm, iu, suc, donnees, n.suivant(), quand});
+                continue;
+            }
+            // A row new to the store in one statement; one it holds is read first, for the difference
+            // its new state makes to its product's figure.
+            if (db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj, barcode, effet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                          "ON CONFLICT (tbl, idm, iu) DO NOTHING"),
+                           {table, idm, iu, suc, donnees, n.suivant(), quand, code, effet}) > 0) {
+                if (effet != 0) mouvements[{suc, bc}] += effet;
+                continue;
+            }
+            const zolt::Lignes avant =
+                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+            if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
+            const zolt::Ligne& a = avant.first();
+            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                       {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
+            mouvements[{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()}] -= a.value(QStringLiteral("effet")).toDouble();
+            mouvements[{suc, bc}] += effet;
+        }
+        // After the rows that move them: a product's number comes after every row its figure counts.
+        QJsonArray liste;
+        for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
+            if (!it.key().second.isEmpty() && std::abs(it.value()) >= 0.00005) liste.append(QJsonArray{it.key().first, it.key().second, it.value()});
+        deplacerFigures(db, n, idm, liste, quand);
+        if (!pris.isEmpty())
+            db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
+                                      "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+                       {idm, QString::fromUtf8(QJsonDocument(pris).toJson(QJsonDocument::Compact))});
+        n.enregistrer();
+    });
 }
 
 QJsonObject ligneServie(const zolt::Ligne& l)
 {
     QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
     o.insert(QStringLiteral("id"), l.value(QStringLiteral("rowid")).toLongLong());
+    return o;
+}
+
+// A row of the stock's tables as the downloads serve it: with its change number (`_num`). A
+// product's figure counts every row of its code numbered at or before its own row: the product's
+// row takes the next number after each row that moves it.
+QJsonObject ligneDeStockServie(const zolt::Ligne& l)
+{
+    QJsonObject o = ligneServie(l);
+    o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
     return o;
 }
 
@@ -219,7 +443,7 @@ Reponse journalDepuis(const Requete& r, ServeurDemo& s)
                                                             "AND num > ? ORDER BY num LIMIT ?"),
                                              {idm, table, idsuc, depuis, taille + 1});
         QJsonArray rangs;
-        for (int i = 0; i < std::min<int>(taille, lignes.size()); ++i) rangs.append(ligneServie(lignes[i]));
+        for (int i = 0; i < std::min<int>(taille, lignes.size()); ++i) rangs.append(ligneDeStockServie(lignes[i]));
         if (lignes.size() > taille) tronque = true;
         reponse.insert(table == QLatin1String("entre_sorties") ? QStringLiteral("entrees") : table, rangs);
         if (!rangs.isEmpty()) {
@@ -283,8 +507,9 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const bool depuis = action == QLatin1String("get_produits_depuis");
     const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
     if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
-    QString sql = QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QString sql = QStringLiteral("SELECT rowid, donnees, num FROM sync_lignes WHERE idm = ? AND tbl = ?");
     QVariantList args{idm, table};
+    const bool stock = tableDeStock(table);
     if (!idsuc.isEmpty()) {
         sql += QStringLiteral(" AND (id_suc = ? OR COALESCE(id_suc, '') = '')");
         args << idsuc;
@@ -338,7 +563,7 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
             ++suite->fin;
             suite->dernier = l.value(QStringLiteral("rowid")).toLongLong();
         }
-        const QJsonObject o = ligneServie(l);
+        const QJsonObject o = stock ? ligneDeStockServie(l) : ligneServie(l);
         if (filtreProduits && texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
             continue;
         if (!dansFenetre(o, r)) continue;
@@ -459,9 +684,17 @@ Reponse purger(const Requete& r, ServeurDemo& s, const QString& script, const QS
     if (tables.isEmpty()) {
         db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ?"), {idm});
     } else if (tables == QStringList{QStringLiteral("stock")}) {
-        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', 0, '$.tot_pa', 0, '$.tot_pv', 0) "
-                                  "WHERE tbl = 'produits' AND idm = ?"),
-                   {idm});
+        // Every product's figure is set to zero, each product row numbered again: its figure now
+        // counts every row stored before it.
+        db.pointDeSauvegarde(QStringLiteral("sync_stock_zero"), [&] {
+            Compteur n(db);
+            const QString quand = maintenant();
+            for (const auto& l : db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE tbl = 'produits' AND idm = ?"), {idm}))
+                db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', 0, '$.tot_pa', 0, '$.tot_pv', 0), num = ?, maj = ? "
+                                          "WHERE rowid = ?"),
+                           {n.suivant(), quand, l.value(QStringLiteral("rowid"))});
+            n.enregistrer();
+        });
     } else {
         for (const auto& t : tables) db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ? AND tbl = ?"), {idm, t});
     }
@@ -558,6 +791,14 @@ void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, con
     ecrire(db, table, idm, lignes);
 }
 
+void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    QList<QJsonObject> gardees;
+    for (const QJsonObject& o : lignes)
+        if (!cleVide(texte(o.value(QStringLiteral("iu"))))) gardees << o;
+    if (!gardees.isEmpty()) stockerLignes(s, table, idm, gardees);
+}
+
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
 {
     zolt::SqliteDb& db = magasin(s);
@@ -585,6 +826,15 @@ std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, co
     return ligneServie(l.first());
 }
 
+QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    QHash<QString, qint64> r;
+    magasin(s).parcourir(QStringLiteral("SELECT iu, num FROM sync_lignes WHERE tbl = ? AND idm = ?"), {table, idm}, [&r](sqlite3_stmt* st) {
+        r.insert(zolt::texteOuVideDeColonne(st, 0), zolt::valeurColonne(st, 1).toLongLong());
+    });
+    return r;
+}
+
 QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc)
 {
     QList<QJsonObject> r;
@@ -597,10 +847,12 @@ QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, cons
 void renumeroter(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
 {
     zolt::SqliteDb& db = magasin(s);
-    // Only a stored row is numbered again; the counter moves with it, as a write moves it.
-    if (db.execute(QStringLiteral("UPDATE sync_lignes SET num = COALESCE((SELECT n FROM sync_compteur), 0) + 1, maj = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
-                   {maintenant(), table, idm, iu}) == 0)
-        return;
-    if (db.execute(QStringLiteral("UPDATE sync_compteur SET n = n + 1")) == 0) db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (1)"));
+    // Only a stored row is numbered again; the counter moves with it, in the same savepoint.
+    db.pointDeSauvegarde(QStringLiteral("sync_renumeroter"), [&] {
+        Compteur n(db);
+        if (db.execute(QStringLiteral("UPDATE sync_lignes SET num = ?, maj = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                       {n.suivant(), maintenant(), table, idm, iu}) > 0)
+            n.enregistrer();
+    });
 }
 }

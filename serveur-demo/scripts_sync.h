@@ -40,8 +40,15 @@ void activerCommandesPannes(ServeurDemo& s, bool actif = true);
 // The generic row store: rows of a table and merchant as stored (JSON objects), in change order.
 QList<QJsonObject> lignesStockees(ServeurDemo& s, const QString& table, const QString& idm);
 int nombreEnregistrements(ServeurDemo& s, const QString& table, const QString& idm);
-// Stores rows as another device of the merchant would have sent them.
+// Stores rows as another device of the merchant would have sent them, each with its change number
+// in the same commit. The server keeps its own figure of each product's stock in the product's
+// row: a product new to it takes the opening stock its sender sent with it (`_base`) and the rows
+// of its code already stored, or, sent without one, the quantity sent; from then on each movement
+// or sale line stored moves it by the difference its new state makes, once per key, and the
+// product's row takes the next change number.
 void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+// The same for the rows another script received: those without a row key are left out.
+void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
 // The same for a whole table sent again by a device: a stored row that is deleted (`status` "1")
 // stays as it is when the row sent is live, since a deletion is final and the live copy older.
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
@@ -53,6 +60,8 @@ using GardienTable = void (*)(ServeurDemo& s, const QString& table, const QStrin
 void confierTable(const QString& table, GardienTable gardien);
 // The stored copy of one key, when there is one.
 std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu);
+// The change number of each stored row of a table of the merchant, by its key.
+QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, const QString& idm);
 // The stored rows of a table of one branch of the merchant, in the order they were first stored.
 QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc);
 // Gives the stored row of a key the next change number: the pulls serve it again, as if just

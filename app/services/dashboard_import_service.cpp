@@ -118,10 +118,6 @@ EtapeImport categories()
     return e;
 }
 
-// The receptions of the import: the rows the later steps of a run bring are already in the
-// server's figures of the products its products' step laid their opening balances from.
-const QString receptionImport = QStringLiteral("import");
-
 EtapeImport produits()
 {
     EtapeImport e = etape(QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits"), Mode::Fusionner);
@@ -160,7 +156,7 @@ EtapeImport produits()
         for (const auto& l : ecrites) {
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
             if (bc.isEmpty()) continue;
-            figures.append({bc, StockService::baseRecue(l)});
+            figures.append({bc, StockService::baseRecue(l), StockService::numeroRecu(l)});
             if (cleAbsente(texteDe(l.value(QStringLiteral("iu"))))) sansCle << bc;
         }
         // A product the server holds without a key takes the one the synchronisation gives every
@@ -173,8 +169,10 @@ EtapeImport produits()
                            .arg(marques.join(QLatin1Char(','))),
                        sansCle);
         }
-        // Rows older than the import's period, received later, are already in the figures.
-        StockService::poserReportsRecus(db, c.idSuc, c.idm, figures, receptionImport, c.debut);
+        // Each figure with the server's position it stands at: the movements and sale lines the
+        // server numbered before it, received by the next steps, this run's or a retry's, or by any
+        // later reception, are already in it; those it numbered later count on top.
+        StockService::poserReportsRecus(db, c.idSuc, c.idm, figures);
     };
     return e;
 }
@@ -447,12 +445,16 @@ public:
             if (!_directe->existe()) return;
             if (e.journalStock) {
                 _recues.emplace(db, c.idSuc, c.idm);
+                // Each row weighed with the change number the server served it with.
+                _directe->avantMiseAJour = [this, table = e.table](qint64 id, const QString& bc) {
+                    _recues->avantChangement(table, id, bc, _numero);
+                };
                 _directe->ecrite = [this, table = e.table](qint64 id, const QString& bc, bool inseree) {
                     // A row this device did not hold is weighed against its product's balance.
                     if (inseree)
-                        _recues->inseree(table, id);
+                        _recues->inseree(table, id, _numero);
                     else
-                        _recues->touchee(bc);
+                        _recues->changee(table, id, bc, _numero);
                 };
             }
             for (const auto& l : page)
@@ -503,6 +505,8 @@ public:
     bool ecrire(qsizetype i)
     {
         if (_directe) {
+            const QJsonValue n = _objets.at(i).value(QStringLiteral("_num"));
+            _numero = n.isDouble() && n.toDouble() >= 0 ? std::optional<qint64>(qint64(n.toDouble())) : std::nullopt;
             _directe->ecrire(_objets.at(i));
             return true;
         }
@@ -564,6 +568,8 @@ private:
     QList<QJsonObject> _objets;
     QList<QVariantMap> _lignes;
     std::optional<StockService::LignesRecues> _recues;
+    // The change number of the row being written, when the server gave one.
+    std::optional<qint64> _numero;
 };
 
 struct Delai {
@@ -821,11 +827,10 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
         z.script = QStringLiteral("/zolt/mob/api_zones.php");
         r.push_back(z);
     }
-    // The run's rows are all in: those received afterwards count on top of the opening balances
-    // its products' step laid.
-    EtapeImport recalage = etape(QStringLiteral("Recalage du stock"), QString(), QStringLiteral("produits"), Mode::Local);
-    recalage.apres = [](SqliteDb& db, const ContexteImport& c) { StockService::finReception(db, c.idSuc, c.idm, receptionImport); };
-    r.push_back(recalage);
+    // The stock is right after each group of each step already: every opening balance the products'
+    // step laid records the server's position its figure stands at, and every movement and sale
+    // line written since was weighed against it as it landed. The last step has nothing left to do.
+    r.push_back(etape(QStringLiteral("Recalage du stock"), QString(), QStringLiteral("produits"), Mode::Local));
     return r;
 }
 

@@ -189,6 +189,7 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
         return;
     }
     valeurs << *trouvee;
+    if (avantMiseAJour) avantMiseAJour(*trouvee, bc);
     // A row that already held every value is left as it is, and is not told.
     if (_db.execute(sqlMiseAJour(masque), valeurs) > 0 && ecrite) ecrite(*trouvee, bc, false);
 }

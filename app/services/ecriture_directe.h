@@ -52,6 +52,8 @@ public:
     // Told of each row written: its row id, its barcode in canonical form, and whether it was
     // inserted (a row this device did not hold) or changed in place.
     std::function<void(qint64 id, const QString& barcode, bool inseree)> ecrite;
+    // Told of a row met by the keys before it is changed in place (it may hold every value already).
+    std::function<void(qint64 id, const QString& barcode)> avantMiseAJour;
 
     // The look-up of the row met by the keys: one statement for a non-empty barcode, one for an
     // empty one (which also meets a missing barcode).

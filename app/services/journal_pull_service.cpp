@@ -40,16 +40,6 @@ ChampsFormulaire champsPull(const QString& action, const QString& idm, const QSt
 
 QString texteJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
-void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm, const QStringList& barcodes)
-{
-    for (qsizetype i = 0; i < barcodes.size(); i += 400) StockService::reconstruireBaselineApresImport(db, idsuc, idm, barcodes.mid(i, 400));
-}
-
-// The receptions that lay the opening balances of the products they bring: the rows each brings
-// while it runs are already in the server's figures it laid them from.
-const QString receptionDelta = QStringLiteral("journal");
-const QString receptionComplement = QStringLiteral("complement");
-
 // Rows of a page merged per group, in short transactions: a group is a few milliseconds of work,
 // whatever the journal's size.
 constexpr qsizetype ligneParGroupe = 50;
@@ -76,7 +66,7 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
             QList<StockService::FigureRecue> figures;
             const QStringList n =
                 JournalPullService::appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, false, &figures);
-            StockService::poserReportsRecus(db, idsuc, idm, figures, receptionDelta);
+            StockService::poserReportsRecus(db, idsuc, idm, figures);
             nouveaux += n;
         }
     });
@@ -124,7 +114,9 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal,
                                         {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
-        if (recues.fusionner(f, {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc) && !bc.isEmpty())
+        if (recues.fusionner(f, {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc,
+                             StockService::numeroRecu(l)) &&
+            !bc.isEmpty())
             touches.insert(bc);
     }
     recues.terminer();
@@ -151,7 +143,7 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             if (!cleFactice(iu)) fiche.insert(QStringLiteral("iu"), iu);
             f.inserer(f.valeurs(fiche, {}, {{"barcode", bc}, {"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}}));
             nouveaux << bc;
-            if (figures) figures->append({bc, StockService::baseRecue(l)});
+            if (figures) figures->append({bc, StockService::baseRecue(l), StockService::numeroRecu(l)});
         } else if (!seulementManquants && !t->enAttente) {
             // An existing product keeps the quantity its journal gives, and takes the server's
             // key when it had none.
@@ -167,17 +159,18 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
 {
     if (lignes.isEmpty()) return 0;
     FusionLignes f(db, table);
-    // A row the server's figure already counts (one older than the part of the journal an
-    // opening balance was laid with, or one this back-fill brings for a product it made) leaves
-    // the product's stock unchanged; every other row counts on top of its balance.
+    // A row the server's figure already counts (the server numbered it at or before the position an
+    // opening balance was laid with) leaves the product's stock unchanged; every other row counts on
+    // top of its balance.
     StockService::LignesRecues recues(db, idsuc, idm);
     int ajoutes = 0;
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         if (f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc)) continue;
-        recues.inseree(table, f.inserer(f.valeurs(l, colonnesRetireesJournal,
-                                                  {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}})));
+        recues.inseree(table,
+                       f.inserer(f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}})),
+                       StockService::numeroRecu(l));
         ++ajoutes;
     }
     recues.terminer();
@@ -306,7 +299,6 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 nouveaux += nouveauxPage;
             }
             const QJsonObject c = o->value(QStringLiteral("curseur")).toObject();
-            const bool fin = c.isEmpty() || !tronque;
             if (!c.isEmpty()) {
                 curseur = texteJson(c);
                 depuis.clear();
@@ -315,12 +307,6 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 const QJsonValue m = o->value(QStringLiteral("maintenant"));
                 const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
                 if (!texte.isEmpty()) p.setString(cleDelta(idm, idsuc), texte);
-            }
-            // The end of the server's journal: every row the server held is here, so the rows
-            // that come afterwards were in the figure of no product a reception brought before
-            // (this one's or another's), and count on top of their balances.
-            if (fin) {
-                DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, {}); });
                 break;
             }
         }
@@ -399,7 +385,7 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
                     const QStringList nouveaux =
                         appliquerProduits(db, produits.mid((g - gv - ge) * ligneParGroupe, ligneParGroupe), idm, idsuc, true, &figures);
                     ajoutes += int(nouveaux.size());
-                    StockService::poserReportsRecus(db, idsuc, idm, figures, receptionComplement);
+                    StockService::poserReportsRecus(db, idsuc, idm, figures);
                 }
             });
         }
@@ -407,9 +393,6 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         ++pages;
     }
     if (!tronque) {
-        // The server's journal is all here: the rows that come afterwards count on top of the
-        // balances this back-fill, or any reception before it, laid.
-        DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, {}); });
         p.remove(cle);
         _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
         journal(QStringLiteral("[JournalPull] ") + _dernierResume);
@@ -450,22 +433,25 @@ QCoro::Task<int> JournalPullService::alignerSurServeur(QStringList barcodes, QHa
     if (idm.isEmpty() || idsuc.isEmpty() || barcodes.isEmpty()) co_return 0;
     co_await DatabaseService::instance().database();
     // By groups of products, each product's quantity written with its opening balances in one
-    // short transaction.
+    // short transaction: the server's figure, with the position it stands at, and never the opening
+    // stock its sender holds (the server's quantity is what is taken).
     QStringList retenus;
     SqliteDb& db = DatabaseService::instance().db();
     co_await EcritureParLots::surLaFenetre(groupes(barcodes.size()), [&](qsizetype g) {
-        QStringList groupe;
+        QList<StockService::FigureRecue> groupe;
         for (const auto& b : barcodes.mid(g * ligneParGroupe, ligneParGroupe)) {
             const QString bc = StockService::bcStr(b);
             if (!fiches.contains(bc)) continue;
+            const QVariantMap& fiche = fiches[bc];
             bool ok = false;
-            const double qte = fiches.value(bc).value(QStringLiteral("qte")).toDouble(&ok);
+            const double qte = fiche.value(QStringLiteral("qte")).toDouble(&ok);
             if (db.execute(QStringLiteral("UPDATE produits SET qte = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"), {ok ? qte : 0.0, bc, idm, idsuc}) > 0 &&
-                !retenus.contains(bc) && !groupe.contains(bc))
-                groupe << bc;
+                !retenus.contains(bc)) {
+                groupe.append({bc, std::nullopt, StockService::numeroRecu(fiche)});
+                retenus << bc;
+            }
         }
-        reconstruireParLots(db, idsuc, idm, groupe);
-        retenus += groupe;
+        StockService::poserReportsRecus(db, idsuc, idm, groupe);
     });
     co_return int(retenus.size());
 }

@@ -102,10 +102,6 @@ QList<TableMiroir> tablesDuSecteur(const QString& secteur)
 
 bool cleMiroirVide(const QString& k) { return k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0"); }
 
-// The copy's own reception: the journal's days it merges after the products are already in the
-// figures of the products it brought.
-const QString receptionMiroir = QStringLiteral("miroir");
-
 // The days of the journals the copy holds: the last seven, today's included.
 QPair<QString, QString> debutFenetre()
 {
@@ -168,8 +164,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::lire(QString action, QString idm,
     co_return co_await lignesDe(std::move(*o));
 }
 
-void MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc, const QString& reception,
-                                   const QString& depuis)
+void MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc)
 {
     // Updated in place by canonical barcode, so that the local id (which sales lines point at)
     // stays; each product written takes its opening balance from what the server sent of it, in
@@ -178,7 +173,7 @@ void MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& ligne
     QList<StockService::FigureRecue> figures;
     for (const auto& l : lignes)
         if (auto r = upsertProduit(f, l, idm, idsuc)) figures << *r;
-    StockService::poserReportsRecus(db, idsuc, idm, figures, reception, depuis);
+    StockService::poserReportsRecus(db, idsuc, idm, figures);
 }
 
 std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLignes& f, const QVariantMap& l, const QString& idm, const QString& idsuc)
@@ -203,23 +198,20 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
         f.mettreAJour(t->id, v);
         f.prendreCle(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
     }
-    return StockService::FigureRecue{bc, StockService::baseRecue(l)};
+    return StockService::FigureRecue{bc, StockService::baseRecue(l), StockService::numeroRecu(l)};
 }
 
-QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc, QString reception)
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc)
 {
     auto& p = PreferencesService::instance().init();
     const QString curseur = p.texte(cleMaj(idm, idsuc));
-    // The copy holds the journal of its last days only: a row older than that, received later
-    // (back in local mode), is already in the server's figure of its product.
-    const QString depuis = debutFenetre().first;
     // By groups of products, each written with its opening balance in one short transaction: a
     // change cut by a kill is whole or absent, and the next download of the same rows (the cursor
     // only moves at the end) finds them by their barcode.
     constexpr qsizetype groupe = 100;
     const auto ecrire = [&](const QList<QVariantMap>& lignes) -> QCoro::Task<> {
         return EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&, lignes](qsizetype g) {
-            upsertProduits(DatabaseService::instance().db(), lignes.mid(g * groupe, groupe), idm, idsuc, reception, depuis);
+            upsertProduits(DatabaseService::instance().db(), lignes.mid(g * groupe, groupe), idm, idsuc);
         });
     };
     if (!complet) {
@@ -227,7 +219,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
             co_return QList<QVariantMap>{};
         if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) {
-            auto complet = co_await importProduits(true, idm, idsuc, reception);
+            auto complet = co_await importProduits(true, idm, idsuc);
             co_return complet;
         }
         const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
@@ -334,7 +326,7 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             for (const auto& c : colonnes)
                 if (l.contains(c)) connues.insert(c, l.value(c));
             const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-            recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
+            recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc, StockService::numeroRecu(l));
         }
         recues.terminer();
     });
@@ -363,7 +355,7 @@ QCoro::Task<> MirrorService::importSilencieux()
         co_await DatabaseService::instance().database();
         try {
             const bool delta = !p.texte(cleMaj(idm, idsuc)).isEmpty() && maintenant - p.getInt(cleComplet(idm, idsuc)).value_or(0) <= 86'400'000;
-            co_await importProduits(!delta, idm, idsuc, receptionMiroir);
+            co_await importProduits(!delta, idm, idsuc);
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror produits: ") + QString::fromUtf8(e.what()));
         }
@@ -377,13 +369,6 @@ QCoro::Task<> MirrorService::importSilencieux()
         co_await table(QStringLiteral("ventes"), [&]() { return fusionnerParIu(QStringLiteral("get_ventes"), QStringLiteral("ventes"), idm, idsuc, fenetre, true); });
         co_await table(QStringLiteral("entre_sorties"),
                        [&]() { return fusionnerParIu(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre, true); });
-        // The journal's days are in: the rows that come afterwards count on top of the balances
-        // this copy laid.
-        try {
-            DatabaseService::instance().transaction([&](Transaction& t) { StockService::finReception(t.db(), idsuc, idm, receptionMiroir); });
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("Mirror recalage stock: ") + QString::fromUtf8(e.what()));
-        }
         co_await table(QStringLiteral("clients"), [&]() { return fusionnerParIu(QStringLiteral("get_clients"), QStringLiteral("clients"), idm, idsuc, std::nullopt, false); });
         co_await table(QStringLiteral("depenses"), [&]() { return fusionnerParIu(QStringLiteral("get_depenses"), QStringLiteral("depenses"), idm, idsuc, fenetre, false); });
         co_await table(QStringLiteral("journaliers"),
@@ -419,7 +404,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force)
         if (!force && _dernierDelta && _dernierDelta->msecsTo(Horloge::maintenant()) < 15'000) co_return QList<QVariantMap>{};
         _dernierDelta = Horloge::maintenant();
         co_await DatabaseService::instance().database();
-        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc, QString());
+        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Mirror delta produits: ") + QString::fromUtf8(e.what()));
         co_return QList<QVariantMap>{};

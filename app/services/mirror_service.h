@@ -31,15 +31,12 @@ private:
     MirrorService() = default;
     QCoro::Task<std::optional<QJsonObject>> post(QString action, QString idm, QString idsuc, QList<QPair<QString, QString>> extra = {});
     QCoro::Task<QList<QVariantMap>> lire(QString action, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre);
-    // `reception`: the reception the products' opening balances are laid by, under way while the
-    // journal's days it merges next arrive (empty: none).
-    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc, QString reception);
+    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc);
     QCoro::Task<> mirrorTable(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
                               QString cle);
     QCoro::Task<> fusionnerParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
                                  bool journal);
-    static void upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc, const QString& reception,
-                               const QString& depuis);
+    static void upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc);
     // One received product, updated in place by its canonical barcode; what the server sent of
     // its stock, unless it was not written (no barcode, or a change here still to go up).
     static std::optional<StockService::FigureRecue> upsertProduit(FusionLignes& f, const QVariantMap& ligne, const QString& idm, const QString& idsuc);

@@ -1007,12 +1007,9 @@ namespace {
 // What a rebuild lays the opening balances from, beyond the products' quantities.
 struct OptionsRebatir {
     // The products are those of temp.zolt_figures_recues, each with the opening stock its sender
-    // holds for it when the received row carried one.
+    // holds for it when the received row carried one, and the server's position its figure stands
+    // at when the server gave one.
     bool figures = false;
-    // What the balances laid from the server's figure count beyond the rows held now: the rows
-    // the reception `reception`, still under way, brings, and those older than day `depuis`.
-    QString reception;
-    QString depuis;
 };
 
 // The rebuild of the opening balances of the products that `filtreSur` keeps (the condition it
@@ -1089,21 +1086,16 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
         voulus.reecrire();
         ex.exec(voulus.insererManquants());
 
-        // What each balance laid from a figure counts beyond the rows held now. A sender's opening
-        // stock counts none of them, nor a figure whose reception is over and came with the whole
-        // journal: every later row counts on top of them.
+        // What each balance laid from the server's figure counts: the rows the server had numbered
+        // at or before the position it gave with the figure, those received later among them. A
+        // sender's opening stock counts none of them, nor a figure given without a position: every
+        // later row counts on top of them.
         ex.execute(QStringLiteral("DELETE FROM main.reports_serveur WHERE idm = ?1 AND id_suc = ?2%1").arg(rebatis), args);
-        if (!o.reception.isEmpty() || !o.depuis.isEmpty()) {
-            QVariantList a = args;
-            const qsizetype n = a.size();
-            a << (o.reception.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(o.reception)) << o.depuis;
-            ex.execute(QStringLiteral("INSERT OR REPLACE INTO main.reports_serveur (idm, id_suc, barcode, reception, avant) "
-                                      "SELECT DISTINCT ?1, ?2, p.barcode, ?%1, ?%2 %3%4%5")
-                           .arg(n + 1)
-                           .arg(n + 2)
+        if (o.figures)
+            ex.execute(QStringLiteral("INSERT OR REPLACE INTO main.reports_serveur (idm, id_suc, barcode, position) "
+                                      "SELECT DISTINCT ?1, ?2, p.barcode, f.position %1%2 AND f.position IS NOT NULL%3")
                            .arg(produits, sansBase, gardes.arg(QStringLiteral("p.barcode"))),
-                       a);
-        }
+                       args);
 
         // The journal now: what was summed, then the new opening balances, which come last in
         // each barcode's movements and so are added last (their sums were taken at the pairing,
@@ -1236,13 +1228,23 @@ std::optional<double> StockService::baseRecue(const QVariantMap& ligne)
     return d;
 }
 
-void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
-                                     const QString& reception, const QString& depuis)
+std::optional<qint64> StockService::numeroRecu(const QVariantMap& ligne)
+{
+    const QVariant v = ligne.value(QStringLiteral("_num"));
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < 0) return std::nullopt;
+    return n;
+}
+
+void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits)
 {
     if (produits.isEmpty()) return;
-    // The products and their senders' opening stocks in a table of this connection, which every
-    // statement of the rebuild reads by its key; emptied when made and when done.
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_figures_recues (barcode PRIMARY KEY, base) WITHOUT ROWID"));
+    // The products, their senders' opening stocks and their figures' positions in a table of this
+    // connection, which every statement of the rebuild reads by its key; emptied when made and
+    // when done.
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_figures_recues (barcode PRIMARY KEY, base, position) WITHOUT ROWID"));
     db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
     const auto vider = qScopeGuard([&db] {
         try {
@@ -1255,15 +1257,13 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
         const QString bc = bcStr(f.barcode);
         if (bc.isEmpty()) continue;
         // The last row of a barcode stands: the server's latest copy of the product.
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base) VALUES (?, ?)"),
-                   {bc, f.base ? QVariant(_r4(*f.base)) : QVariant()});
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base, position) VALUES (?, ?, ?)"),
+                   {bc, f.base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
         aucun = false;
     }
     if (aucun) return;
     OptionsRebatir o;
     o.figures = true;
-    o.reception = reception;
-    o.depuis = depuis;
     // Each statement looks each barcode of the table up through the index that leads with the
     // merchant, the branch and the barcode.
     rebatirReports(db, idSuc, idm, [](const QString& c) { return QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_figures_recues)").arg(c); },
@@ -1286,36 +1286,62 @@ void StockService::LignesRecues::touchee(const QString& barcode)
 }
 
 bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
-                                          const QString& barcode)
+                                          const QString& barcode, std::optional<qint64> numero)
 {
     const auto t = f.chercher(cles, barcode);
     if (!t) {
-        inseree(f.table(), f.inserer(valeurs));
+        inseree(f.table(), f.inserer(valeurs), numero);
         return true;
     }
     if (t->enAttente) return false;
-    if (f.mettreAJour(t->id, valeurs)) touchee(barcode);
+    avantChangement(f.table(), t->id, barcode, numero);
+    if (f.mettreAJour(t->id, valeurs))
+        changee(f.table(), t->id, barcode, numero);
+    else
+        _avant.remove({f.table(), t->id});
     return true;
 }
 
-void StockService::LignesRecues::inseree(const QString& table, qint64 id)
+std::optional<qint64> StockService::LignesRecues::position(const QString& bc)
+{
+    if (const auto it = _positions.constFind(bc); it != _positions.constEnd()) return *it;
+    // A branch whose balances record no position (none laid from a numbered figure) is told once
+    // per unit, not once per product.
+    if (!_positionsDansLaBranche)
+        _positionsDansLaBranche =
+            _db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2)"), {_idm, _idSuc}).toLongLong() != 0;
+    if (!*_positionsDansLaBranche) return std::nullopt;
+    const QVariant p = _db.scalaire(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"),
+                                    {_idm, _idSuc, bc});
+    const std::optional<qint64> r = p.isValid() && !p.isNull() ? std::optional<qint64>(p.toLongLong()) : std::nullopt;
+    _positions.insert(bc, r);
+    return r;
+}
+
+bool StockService::LignesRecues::compte(const QString& bc, std::optional<qint64> numero)
+{
+    if (!numero) return false;
+    const auto p = position(bc);
+    return p && *numero <= *p;
+}
+
+std::optional<StockService::LignesRecues::Pesee> StockService::LignesRecues::peser(const QString& table, qint64 id)
 {
     const bool mouvement = table == QLatin1String("entre_sorties");
-    if (!mouvement && table != QLatin1String("ventes")) return;
+    if (!mouvement && table != QLatin1String("ventes")) return std::nullopt;
     // In one look-up: what the row adds to its product's stock as the journal counts it (nothing
-    // for a row that is not live, or a sale line that takes nothing from the stock), what its
-    // product's balance counts beyond the rows held when it was laid, whether the product has a
-    // live balance, and whether it is a stocked product (its first row, as the engine reads it).
-    // Every receiving road writes the barcode as the engine reads it.
+    // for a row that is not live, or a sale line that takes nothing from the stock), the position
+    // of the figure its product's balance was laid from, whether the product has a live balance,
+    // and whether it is a stocked product (its first row, as the engine reads it). Every receiving
+    // road writes the barcode as the engine reads it.
     const auto sql = [](const QString& alias, const QString& effet) {
-        return QStringLiteral("SELECT %1.barcode AS barcode, %1.date_operation AS jour, %2 AS effet, "
-                              "r.barcode IS NOT NULL AS dossier, r.reception IS NOT NULL AS ouverte, r.avant AS avant, "
+        return QStringLiteral("SELECT %1.barcode AS barcode, %2 AS effet, "
+                              "(SELECT r.position FROM reports_serveur r WHERE r.idm = ?2 AND r.id_suc = ?3 AND r.barcode = %1.barcode) AS position, "
                               "EXISTS (SELECT 1 FROM entre_sorties b WHERE b.idm = ?2 AND b.id_suc = ?3 AND b.barcode = %1.barcode "
                               "AND b.operation = 'Report initial' AND CAST(b.status AS TEXT) = '0') AS pose, "
                               "(SELECT COALESCE(p.nature, '') <> 'Service' FROM produits p WHERE p.barcode = %1.barcode AND p.idm = ?2 "
                               "AND p.id_suc = ?3 ORDER BY p.id LIMIT 1) AS stocke "
-                              "FROM %3 %1 LEFT JOIN reports_serveur r ON r.idm = ?2 AND r.id_suc = ?3 AND r.barcode = %1.barcode "
-                              "WHERE %1.id = ?1 AND %1.idm = ?2 AND %1.id_suc = ?3")
+                              "FROM %3 %1 WHERE %1.id = ?1 AND %1.idm = ?2 AND %1.id_suc = ?3")
             .arg(alias, effet, alias == QLatin1String("e") ? QStringLiteral("entre_sorties") : QStringLiteral("ventes"));
     };
     static const QString sqlMouvement =
@@ -1323,28 +1349,70 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id)
                                      .arg(sqlSigneMouvement()));
     static const QString sqlVente = sql(QStringLiteral("v"), QStringLiteral("CASE WHEN %1 THEN -v.qte ELSE 0 END").arg(sqlVenteComptee()));
     const Lignes l = _db.query(mouvement ? sqlMouvement : sqlVente, {id, _idm, _idSuc});
-    if (l.isEmpty()) return;
+    if (l.isEmpty()) return std::nullopt;
     const Ligne& r = l.first();
-    const double effet = _r4(_toDouble(r.value(QStringLiteral("effet"))));
-    const QString bc = bcStr(r.value(QStringLiteral("barcode")));
-    // A row of no effect, or of a code without a stocked product, leaves every stock as it is.
-    if (bc.isEmpty() || std::abs(effet) < 0.0001 || r.value(QStringLiteral("stocke")).toLongLong() == 0) return;
-    toucher(bc);
+    const Pesee p{bcStr(r.value(QStringLiteral("barcode"))), _r4(_toDouble(r.value(QStringLiteral("effet")))),
+                  r.value(QStringLiteral("pose")).toLongLong() != 0, r.value(QStringLiteral("stocke")).toLongLong() != 0};
+    const QVariant position = r.value(QStringLiteral("position"));
+    if (!_positions.contains(p.barcode))
+        _positions.insert(p.barcode, position.isNull() ? std::nullopt : std::optional<qint64>(position.toLongLong()));
+    return p;
+}
 
-    // A balance laid from a figure that already counts the row: one the reception still under
-    // way brings, or one older than the part of the journal the figure came with.
-    if (r.value(QStringLiteral("dossier")).toLongLong() != 0) {
-        const QString avant = texteOuVide(r.value(QStringLiteral("avant")));
-        const QString jour = texteOuVide(r.value(QStringLiteral("jour"))).left(10).trimmed();
-        if (r.value(QStringLiteral("ouverte")).toLongLong() != 0 || (!avant.isEmpty() && !jour.isEmpty() && jour < avant)) {
-            abaisserReport(_db, bc, _idSuc, _idm, effet, std::nullopt, motifReportServeur());
-            return;
-        }
+void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::optional<qint64> numero)
+{
+    const auto r = peser(table, id);
+    // A row of no effect, or of a code without a stocked product, leaves every stock as it is.
+    if (!r || r->barcode.isEmpty() || std::abs(r->effet) < 0.0001 || !r->stocke) return;
+    const QString& bc = r->barcode;
+    toucher(bc);
+    // A balance laid from a figure that already counts the row (the server numbered it at or
+    // before the figure's position) gives up its effect: the stock stays.
+    if (compte(bc, numero)) {
+        abaisserReport(_db, bc, _idSuc, _idm, r->effet, std::nullopt, motifReportServeur());
+        return;
     }
     // Every other row counts on top of the product's stock. A product without a balance is
     // weighed against its cache once in the run, at the end of its first unit.
-    _effets[bc] += effet;
-    if (r.value(QStringLiteral("pose")).toLongLong() == 0 && !_juges.contains(bc)) _aJuger.insert(bc);
+    _effets[bc] += r->effet;
+    if (!r->pose && !_juges.contains(bc)) _aJuger.insert(bc);
+}
+
+void StockService::LignesRecues::avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero)
+{
+    // Only a change the balance's figure already counts is weighed before it is made, and only
+    // its effect (a look-up by its row id): most rows met are left as they are.
+    const QString bc = bcStr(barcode);
+    if (!compte(bc, numero)) return;
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return;
+    static const QString sqlMouvement =
+        QStringLiteral("SELECT e.barcode AS barcode, CASE WHEN CAST(e.status AS TEXT) = '0' AND e.operation IS NOT 'Report initial' THEN %1 ELSE 0 END "
+                       "AS effet FROM entre_sorties e WHERE e.id = ?1")
+            .arg(sqlSigneMouvement());
+    static const QString sqlVente =
+        QStringLiteral("SELECT v.barcode AS barcode, CASE WHEN %1 THEN -v.qte ELSE 0 END AS effet FROM ventes v WHERE v.id = ?1").arg(sqlVenteComptee());
+    const Lignes l = _db.query(mouvement ? sqlMouvement : sqlVente, {id});
+    if (l.isEmpty()) return;
+    _avant.insert({table, id}, {bcStr(l.first().value(QStringLiteral("barcode"))), _r4(_toDouble(l.first().value(QStringLiteral("effet"))))});
+}
+
+void StockService::LignesRecues::changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero)
+{
+    const auto it = _avant.constFind({table, id});
+    const std::optional<Avant> avant = it == _avant.constEnd() ? std::nullopt : std::optional<Avant>(*it);
+    _avant.remove({table, id});
+    if (avant && compte(avant->barcode, numero)) {
+        // The server's figure counts the row's new state: the balance gives up the difference it
+        // makes, and the stock stays.
+        const auto apres = peser(table, id);
+        if (apres && apres->barcode == avant->barcode && apres->stocke) {
+            const double d = _r4(apres->effet - avant->effet);
+            if (std::abs(d) >= 0.0001) abaisserReport(_db, avant->barcode, _idSuc, _idm, d, std::nullopt, motifReportServeur());
+        }
+    }
+    // Its stock is recomputed from its whole journal.
+    touchee(barcode);
 }
 
 QStringList StockService::LignesRecues::terminer()
@@ -1385,6 +1453,9 @@ QStringList StockService::LignesRecues::terminer()
     _effets.clear();
     _complets.clear();
     _aJuger.clear();
+    _positions.clear();
+    _positionsDansLaBranche.reset();
+    _avant.clear();
     return r;
 }
 
@@ -1402,17 +1473,6 @@ void StockService::abaisserReport(SqliteDb& db, const QString& barcode, const QS
     const auto fiche = ficheProduit(db, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
     if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return;
     insererReport(db, *fiche, bc, idSuc, idm, -d, newQte.value_or(_toDouble(fiche->value("qte"))), motif);
-}
-
-void StockService::finReception(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& reception)
-{
-    // Through the index of the receptions under way: a balance left with nothing more to count
-    // goes, the others keep the part of the journal they came with.
-    const QString laquelle = reception.isEmpty() ? QStringLiteral("reception IS NOT NULL") : QStringLiteral("reception = ?3");
-    QVariantList args{idm, idSuc};
-    if (!reception.isEmpty()) args << reception;
-    db.execute(QStringLiteral("DELETE FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND %1 AND avant = ''").arg(laquelle), args);
-    db.execute(QStringLiteral("UPDATE reports_serveur SET reception = NULL WHERE idm = ?1 AND id_suc = ?2 AND %1").arg(laquelle), args);
 }
 
 StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)

@@ -193,57 +193,82 @@ public:
     // from a product's cache (its first movement, a reception meeting a product older than its
     // journal) or from the opening stock a product's sender holds for it, it counts the rows held
     // then, and every row written afterwards, here or received, counts on top of it. Laid from the
-    // server's figure of a product, it may count more: the server's figure already holds the rows
-    // the reception that brought it brings while it runs, and, when the figure came with a part of
-    // the journal only (the last days of an online device's copy, an import's period), the rows
-    // older than that part. What it counts is recorded with it (table reports_serveur), so that
-    // no later step guesses it from dates; a repair never lowers a balance for a row written after
-    // it.
+    // server's figure of a product, it counts what that figure counts: every row the server had
+    // numbered at or before the position it gave with the figure (its change numbers), whether this
+    // device held the row then or receives it later; the rows it numbered later count on top. The
+    // position is recorded with the balance (table reports_serveur), so that nothing that happens
+    // between (a failed step and its retry, a kill, a restart, the next run) changes what the
+    // balance counts. A figure given without a position (a server that does not number its rows)
+    // counts the rows held when it was laid only: every row received afterwards counts on top, so
+    // that nothing a user typed is lost.
 
-    // A product received with the server's figure of its stock (its cached quantity holds it)
-    // and, when the received row carried one, the opening stock its sender holds for it.
+    // A product received with the server's figure of its stock (its cached quantity holds it),
+    // the opening stock its sender holds for it when the received row carried one, and the
+    // server's position its figure stands at when the server gave one.
     struct FigureRecue {
         QString barcode;
         std::optional<double> base;
+        std::optional<qint64> position;
     };
     // The opening stock a received product row's sender holds for it (`_base`, as the upload sends
     // it and a server that keeps it serves it back), when the row carries a finite one.
     static std::optional<double> baseRecue(const QVariantMap& ligne);
+    // The change number the server gave a row it serves (`_num`), when it gave one: for a product
+    // row, the position its figure stands at (it counts every row of the product numbered at or
+    // before it).
+    static std::optional<qint64> numeroRecu(const QVariantMap& ligne);
     // Lays the opening balances of products just received. One that came with its sender's
     // opening stock takes it: its stock is that stock plus every row held here, whatever part of
     // the sender's rows has arrived. Another takes what the server's figure does not explain of
     // the rows here the server already counts (those it acknowledged), unless the figure is the
-    // stock this device already holds (nothing moves); it is recorded as counting the rows the
-    // reception `reception` brings while it is under way (empty: none) and the rows older than
-    // day `depuis` (empty: none). The products' caches are recomputed; one transaction (or the
-    // caller's), whole or absent.
-    static void poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits,
-                                  const QString& reception = {}, const QString& depuis = {});
+    // stock this device already holds (nothing moves), and records the figure's position. The
+    // products' caches are recomputed; one transaction (or the caller's), whole or absent.
+    static void poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits);
     // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
     // weighed as it is written, and the stock of the products a unit touched moved by the rows'
     // own effect before the unit ends: every unit leaves each product's cache equal to its journal,
     // as any other stock write does, whatever a kill cuts. One lives for a road's run, across its
-    // units; a unit that fails ends the run.
+    // units; a unit that fails ends the run. A row's `numero` is the change number the server
+    // served it with, when it did.
     class LignesRecues {
     public:
         LignesRecues(SqliteDb& db, QString idSuc, QString idm) : _db(db), _idSuc(std::move(idSuc)), _idm(std::move(idm)) {}
         // Row `id` of `entre_sorties` or `ventes` was just inserted, a row this device did not
-        // hold: a balance laid from a figure that already counts it gives up its effect, so that
-        // the stock stays; otherwise it counts on top, and a product that still holds its stock in
-        // its cache alone gets its balance from that cache (as it stood before the unit's rows),
-        // which counts none of the unit's rows.
-        void inseree(const QString& table, qint64 id);
-        // A row of the product's journal was changed in place: its stock is recomputed.
+        // hold: a balance whose figure already counts it gives up its effect, so that the stock
+        // stays; otherwise it counts on top, and a product that still holds its stock in its cache
+        // alone gets its balance from that cache (as it stood before the unit's rows), which counts
+        // none of the unit's rows.
+        void inseree(const QString& table, qint64 id, std::optional<qint64> numero = std::nullopt);
+        // Row `id` is about to be changed in place by the server's state numbered `numero`, then
+        // was: a balance whose figure already counts the new state gives up the difference it
+        // makes; the product's stock is recomputed.
+        void avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero);
+        void changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero);
+        // A row of the product's journal was changed in place, by a state the server did not
+        // number: its stock is recomputed.
         void touchee(const QString& barcode);
         // The server's row `valeurs` of `f`'s table merged by its keys: inserted and weighed, or
         // updated in place and its product recomputed when it changed; false when the row met
         // waits to go up here (it keeps its change).
-        bool fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs, const QString& barcode);
+        bool fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs, const QString& barcode,
+                       std::optional<qint64> numero = std::nullopt);
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();
 
     private:
+        // What a row of the journal adds to its product's stock, and what its product is.
+        struct Pesee {
+            QString barcode;
+            double effet = 0;
+            bool pose = false;     // the product has a live balance
+            bool stocke = false;   // a stocked product holds the code
+        };
+        std::optional<Pesee> peser(const QString& table, qint64 id);
+        // The position of the figure the product's balance was laid from, read once per unit.
+        std::optional<qint64> position(const QString& bc);
+        // Whether that figure counts the server's state numbered `numero`.
+        bool compte(const QString& bc, std::optional<qint64> numero);
         void toucher(const QString& bc);
         SqliteDb& _db;
         QString _idSuc, _idm;
@@ -257,11 +282,15 @@ public:
         QSet<QString> _aJuger;
         // Those it has: from then on each unit keeps their cache equal to their journal.
         QSet<QString> _juges;
+        QHash<QString, std::optional<qint64>> _positions;
+        std::optional<bool> _positionsDansLaBranche;
+        // The rows about to change: their code and effect as they stood.
+        struct Avant {
+            QString barcode;
+            double effet = 0;
+        };
+        QHash<QPair<QString, qint64>, Avant> _avant;
     };
-    // The reception `reception` of the branch is over (empty: every reception, once this device
-    // holds the whole of the server's journal): the rows that come afterwards count on top of the
-    // balances it laid.
-    static void finReception(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& reception);
 
     // The start-up self-healing of a device in local mode: negative opening balances, then per
     // branch (the user's and every branch of the merchant's products) ghost carts and the bulk

@@ -389,8 +389,9 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                             if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
                         // A line this device did not hold counts on top of its product's opening
                         // balance, unless the balance was laid from a server's figure that
-                        // already counts it.
-                        recuesDe(o).inseree(QStringLiteral("ventes"), t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer));
+                        // already counts it (the server numbered the line before the figure).
+                        recuesDe(o).inseree(QStringLiteral("ventes"), t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer),
+                                            StockService::numeroRecu(o));
                         // The same line twice in one answer is inserted once.
                         connues.insert(iu + QLatin1Char('|') + bc);
                     }

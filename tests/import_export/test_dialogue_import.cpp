@@ -1,8 +1,11 @@
 // The import progress dialog: each step's outcome, the retry of a failed step followed by the
-// stock rebuild, the cancel that lets the running step end, and the step time limit.
+// stock rebuild, the cancel that lets the running step end, the step time limit, and a retried
+// sales page that counts its lines once.
 #include "outils_import.h"
 #include "profil/dialogue_import_periode.h"
 #include "pilotage_ecrans.h"
+#include "services/journal_pull_service.h"
+#include "services/stock_service.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -127,4 +130,49 @@ TEST_F(DialogueImport, AStepPastItsTimeLimitIsRedAndTheNextStepStarts)
     EXPECT_EQ(d->etat().resultats[0].message, DashboardImportService::messageDelai);
     EXPECT_TRUE(d->etat().resultats[1].ok);
     EXPECT_EQ(demandes("get_produits").size(), 1);
+}
+
+// A product of this device waiting to go up, the server's at 50 after 5,000 sale lines of 2 of the
+// import's period: the third page of the sales is answered HTTP 500, « Ventes » shows « Réessayer »
+// and the user presses it. Every line counts once in the server's figure, whatever step brought it:
+// the product reads 50 after the retry, a second import, a download and a start.
+TEST_F(DialogueImport, ARetriedSalesPageCountsItsLinesOnceInTheServersFigure)
+{
+    bdd().insert("produits", {{"produit", "Riz"}, {"barcode", "12"}, {"qte", 12}, {"pa", 1}, {"pv", 2}, {"idm", "M1"}, {"id_suc", "S1"},
+                              {"status", "0"}, {"nature", "Produit"}, {"iu", "PR12"}});
+    ASSERT_EQ(lignes("produits", "etat = 'no'"), 1);
+    const int n = 5000;
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "PR12"}, {"barcode", "12"}, {"produit", "Riz"}, {"qte", 50 + 2 * n}, {"pa", 1}, {"pv", 2},
+                                     {"status", "0"}, {"nature", "Produit"}, {"idm", "M1"}, {"id_suc", "S1"}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < n; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("V%1").arg(i)}, {"barcode", "12"}, {"qte", 2}, {"pv", 2}, {"produit", "Riz"}, {"nature", "Produit"},
+                              {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-06-01"}, {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", "M1", ventes);
+    ASSERT_EQ(demo::ligneStockee(serveur(), "produits", "M1", "PR12")->value("qte").toDouble(), 50);
+    const auto stock = [this] { return ligne("SELECT qte FROM produits WHERE barcode = '12'").value("qte").toDouble(); };
+
+    demo::Panne panne{demo::Panne::Type::Erreur500Apres};
+    panne.sauter = 2;
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", panne);
+    auto* d = ouvrir();
+    ASSERT_TRUE(fini(d));
+    ASSERT_FALSE(d->etat().resultats[3].ok);
+    EXPECT_EQ(lignes("ventes"), 4000);
+    EXPECT_DOUBLE_EQ(stock(), 50);
+    cliquer(d, "reessayer_3");
+    ASSERT_TRUE(fini(d));
+    EXPECT_TRUE(d->etat().resultats[3].ok);
+    EXPECT_EQ(lignes("ventes"), n);
+    EXPECT_DOUBLE_EQ(stock(), 50);
+
+    // Imported again, downloaded, started again: nothing moves.
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {})));
+    EXPECT_DOUBLE_EQ(stock(), 50);
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_DOUBLE_EQ(stock(), 50);
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
+    EXPECT_DOUBLE_EQ(stock(), 50);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), "12", "S1", "M1", false), 50);
 }

@@ -5,6 +5,7 @@
 #include "plateforme/horloge.h"
 #include "scripts_stock.h"
 #include "services/sqlite_db.h"
+#include "ventes/caisse_service.h"
 #include <QImage>
 #include <QProcess>
 
@@ -44,6 +45,20 @@ protected:
         return bdd().insert("entre_sorties", l);
     }
     int _mouvements = 0;
+    // A sale of `q` pieces of the product at the till, paid in cash, as the clerk makes it.
+    void vendreALaCaisse(const QString& barcode, double q)
+    {
+        const auto p = CaisseService::produitParCode(barcode, idm, idsuc);
+        ASSERT_TRUE(p.has_value());
+        CaisseService::ajouterLocal(*p, q);
+        VenteCaisse v;
+        v.client = QStringLiteral("Client de passage");
+        v.telephone = "0812345678";
+        v.devise = "USD";
+        v.totalTtc = CaisseService::totaux(CaisseService::lignesPanier(prefs().texte("id"), idm, idsuc), 0, false).ttc;
+        v.montantRecu = QString::number(v.totalTtc);
+        EXPECT_FALSE(CaisseService::validerLocal(v).isEmpty());
+    }
     double qte(qint64 id) { return bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {id}).value(0).value("qte").toDouble(); }
     Lignes serveurMouvements()
     {

@@ -70,8 +70,13 @@ TEST_F(ReconciliationTest, AComparisonRecordsOnlyTheStockedProductsThatDifferFro
     EXPECT_TRUE(Service::dernierResume().startsWith("réconciliation : ")) << Service::dernierResume().toStdString();
     EXPECT_TRUE(Service::dernierResume().endsWith(", 1 écart(s) à décider")) << Service::dernierResume().toStdString();
 
-    // A new comparison replaces the gaps of the branch: settled on the server, the gap is gone.
-    ficheServeur("A1", 12);
+    // A new comparison replaces the gaps of the branch: once the device's quantity is kept and its
+    // correction has reached the server, whose figure it moves, the gap is gone.
+    EXPECT_EQ(Service::garderLocal({"A1"}), 1);
+    QList<QJsonObject> correction;
+    for (const auto& l : mouvementsDe("A1", "Inventaire")) correction << QJsonObject::fromVariantMap(l);
+    ASSERT_EQ(correction.size(), 1);
+    demo::stockerLignes(serveur(), "entre_sorties", idm, correction);
     ASSERT_TRUE(attendre(Service::reconcilier()));
     EXPECT_TRUE(ecarts().isEmpty());
     EXPECT_EQ(Service::instance().ecarts(), 0);

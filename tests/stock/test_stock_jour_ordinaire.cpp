@@ -134,19 +134,6 @@ protected:
         EXPECT_TRUE(bilan.execute);
     }
 
-    void vendre(double q)
-    {
-        const auto p = CaisseService::produitParCode(bc, idm, idsuc);
-        ASSERT_TRUE(p.has_value());
-        CaisseService::ajouterLocal(*p, q);
-        VenteCaisse v;
-        v.client = QStringLiteral("Client de passage");
-        v.telephone = "0812345678";
-        v.devise = "USD";
-        v.totalTtc = CaisseService::totaux(CaisseService::lignesPanier("7", idm, idsuc), 0, false).ttc;
-        v.montantRecu = QString::number(v.totalTtc);
-        EXPECT_FALSE(CaisseService::validerLocal(v).isEmpty());
-    }
 
     void compter(double compte)
     {
@@ -169,11 +156,17 @@ TEST_P(StockJourOrdinaire, LeStockEstJusteAvantEtApresLeDemarrageEtUneReception)
     if (c.recu) {
         // The product row first, then its movements: those served in a later page come after three
         // movements of other products, the journal's pages holding one movement each.
+        // The server keeps the product's figure by the movements it stores: the product stands at
+        // the starting figure once its later movements are in.
         QList<QJsonObject> avant, apres;
-        for (const EntreeServeur& e : c.serveur) (e.pageSuivante ? apres : avant) << entreeServeur(bc, e.qte, QString::fromLatin1(e.jour), cle());
+        double plusTard = 0;
+        for (const EntreeServeur& e : c.serveur) {
+            (e.pageSuivante ? apres : avant) << entreeServeur(bc, e.qte, QString::fromLatin1(e.jour), cle());
+            if (e.pageSuivante) plusTard += e.qte;
+        }
         demo::stockerLignes(serveur(), "entre_sorties", idm, avant);
         demo::stockerLignes(serveur(), "produits", idm,
-                            {ligneServeur({{"produit", "Savon"}, {"barcode", bc}, {"qte", c.stockDepart}, {"pa", 2}, {"pv", 3},
+                            {ligneServeur({{"produit", "Savon"}, {"barcode", bc}, {"qte", c.stockDepart - plusTard}, {"pa", 2}, {"pv", 3},
                                            {"status", "0"}, {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}})});
         if (!apres.isEmpty()) {
             demo::definirTaillePage(serveur(), 1);
@@ -195,7 +188,7 @@ TEST_P(StockJourOrdinaire, LeStockEstJusteAvantEtApresLeDemarrageEtUneReception)
             EXPECT_EQ(saisie.enregistrer(bc, "Entree", QString::number(e.qte)), "✅ Quantité ajoutée avec succès !");
             break;
         case Etape::Vente:
-            vendre(e.qte);
+            vendreALaCaisse(bc, e.qte);
             break;
         case Etape::EntreeRecue:
             demo::stockerLignes(serveur(), "entre_sorties", idm, {entreeServeur(bc, e.qte, "2026-12-15", cle())});

@@ -190,3 +190,100 @@ TEST_F(PullTest, TheMergeFindsItsRowsThroughTheSchemasIndexesAndMakesNone)
     ASSERT_EQ(lignes("entre_sorties"), 1);
     EXPECT_EQ(indexDeFusion(), avant);
 }
+
+// A write of the server's store cut part-way (a row it cannot store) leaves nothing of its rows,
+// their change numbers with them: the next row stored takes a number no other row has, and a device
+// that downloaded meanwhile receives it.
+TEST_F(PullTest, AStoreWriteCutPartWayGivesNoNumberTwice)
+{
+    // Two product rows of the code: each sale line moves both figures, each with a number of its own.
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "P1"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}},
+                         QJsonObject{{"iu", "P1-BIS"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}}});
+    const auto vente = [this](const QString& iu) {
+        QJsonObject o = venteServeur(iu, "123", 1);
+        o.insert("nature", "Produit");
+        return o;
+    };
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente("V1"), vente("V2")});
+    zolt::SqliteDb& magasin = serveur().stockage();
+    magasin.exec("CREATE TEMP TRIGGER zolt_panne_magasin BEFORE INSERT ON sync_lignes WHEN NEW.iu = 'V4' BEGIN SELECT RAISE(ABORT, 'panne'); END");
+    EXPECT_ANY_THROW(demo::stockerLignes(serveur(), "ventes", "M1", {vente("V3"), vente("V4")}));
+    magasin.exec("DROP TRIGGER zolt_panne_magasin");
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(lignes("ventes"), 2);
+
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente("V5")});
+    EXPECT_EQ(magasin.scalaire("SELECT COUNT(*) - COUNT(DISTINCT num) FROM sync_lignes").toInt(), 0);
+    attendre(JournalPullService::instance().pullDelta(true));
+    QStringList cles;
+    for (const auto& l : bdd().rawQuery("SELECT iu FROM ventes ORDER BY iu")) cles << l.value("iu").toString();
+    EXPECT_EQ(cles, (QStringList{"V1", "V2", "V5"}));
+    for (const char* p : {"P1", "P1-BIS"}) EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", p)->value("qte").toDouble(), 7) << p;
+}
+
+// A row received after the product's figure: counted in it when the server numbered it at or before
+// the position the figure came with, on top of it when after, or when the server gave no number
+// (nothing typed is lost); a row held here and changed in place (deleted) the same way.
+TEST_F(PullTest, AReceivedRowCountsInTheFigureUpToItsPositionAndOnTopAfter)
+{
+    struct Cas {
+        const char* nom;
+        bool tenue;                       // the entry of 2 is held before the figure, then received deleted
+        std::optional<qint64> numero;     // the server's number of what is received after the figure
+        double attendu;
+    };
+    const Cas cas[] = {
+        {"entrée numérotée avant la position", false, 40, 10}, {"entrée à la position", false, 50, 10},
+        {"entrée après la position", false, 51, 12},           {"entrée sans numéro", false, std::nullopt, 12},
+        {"suppression comptée", true, 45, 10},                 {"suppression après la position", true, 55, 8},
+    };
+    SqliteDb& db = bdd().db();
+    int i = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString bc = QStringLiteral("90%1").arg(++i);
+        QVariantMap entree{{"iu", "E" + bc}, {"barcode", bc}, {"qte", 2}, {"operation", "Entree"}, {"status", "0"}, {"date_operation", "2026-12-01"}};
+        if (c.tenue) {
+            entree.insert("_num", 30);
+            JournalPullService::appliquerJournal(db, "entre_sorties", {entree}, "M1", "S1");
+            entree.insert("status", "1");
+        }
+        QList<StockService::FigureRecue> figures;
+        JournalPullService::appliquerProduits(db, {QVariantMap{{"iu", "P" + bc}, {"barcode", bc}, {"produit", "Sel"}, {"qte", 10}, {"status", "0"},
+                                                                 {"nature", "Produit"}, {"_num", 50}}},
+                                              "M1", "S1", false, &figures);
+        bdd().transaction([&](Transaction& t) { StockService::poserReportsRecus(t.db(), "S1", "M1", figures); });
+        if (c.numero)
+            entree.insert("_num", *c.numero);
+        else
+            entree.remove("_num");
+        bdd().transaction([&](Transaction& t) { JournalPullService::appliquerJournal(t.db(), "entre_sorties", {entree}, "M1", "S1"); });
+        EXPECT_DOUBLE_EQ(db.scalaire("SELECT qte FROM produits WHERE barcode = ?", {bc}).toDouble(), c.attendu);
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, bc, "S1", "M1", false), c.attendu);
+    }
+}
+
+// A product new to the server starts from the opening stock its sender holds for it and the rows of
+// its code the server stored before it; one sent without an opening stock, from the quantity sent;
+// from then on, only the rows stored move it.
+TEST_F(PullTest, AProductNewToTheServerStartsFromItsSendersOpeningStockAndTheRowsBeforeIt)
+{
+    QJsonObject vente = venteServeur("V1", "777", 2);
+    vente.insert("nature", "Produit");
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente});
+    const auto produit = [](const QString& iu, const QString& bc, double qte, std::optional<double> base) {
+        QJsonObject o{{"iu", iu}, {"barcode", bc}, {"produit", "Savon"}, {"qte", qte}, {"status", "0"}, {"id_suc", "S1"}};
+        if (base) o.insert("_base", *base);
+        return o;
+    };
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 99, 10.0), produit("P778", "778", 12, std::nullopt)});
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P778")->value("qte").toDouble(), 12);
+    // Sent again by its device with another quantity, a product keeps the server's figure.
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 50, 10.0)});
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
+    vente.insert("iu", "V2");
+    demo::stockerLignes(serveur(), "ventes", "M1", {vente});
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 6);
+}

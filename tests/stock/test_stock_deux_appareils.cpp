@@ -1,0 +1,469 @@
+// Two devices of a shop and the stock the server keeps. The server holds a product without the
+// opening stock its sender holds for it, at 12; on A the clerk types an entry of 20 in the movement
+// dialog, which sends it up itself. B takes the product by the road a user takes (the journal's
+// download, the online mode's copy, the dashboard's import, a new device's sign-in, or the download
+// of a device that already held it): it shows the shop's 32, and so does A, after their passes,
+// their starts and the reconciliation; the server's own figure is 32 all along.
+#include "appareils_de_test.h"
+#include "factures/envois_jour.h"
+#include "outils_stock_tests.h"
+#include "processus_enfant.h"
+#include "saisie_mouvement.h"
+#include "scripts_sync.h"
+#include "services/auto_sync_service.h"
+#include "services/dashboard_import_service.h"
+#include "services/journal_pull_service.h"
+#include "services/mirror_service.h"
+#include "services/schema/totaux_liste.h"
+#include "services/stock_reconciliation_service.h"
+#include "stock/historique_entrees.h"
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdio>
+#include <ostream>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+enum class Route { Telechargement, EnLigne, Import, Connexion, DejaTenu };
+
+struct CasRoute {
+    const char* nom;
+    Route route;
+};
+void PrintTo(const CasRoute& c, std::ostream* os) { *os << c.nom; }
+
+const CasRoute routes[] = {
+    {"téléchargement du journal", Route::Telechargement},
+    {"copie du mode en ligne", Route::EnLigne},
+    {"import du tableau de bord", Route::Import},
+    {"connexion d'un nouvel appareil", Route::Connexion},
+    {"produit déjà tenu", Route::DejaTenu},
+};
+
+class StockDeuxAppareils : public AvecStock {
+protected:
+    const QString bc = QStringLiteral("6100200300");
+    std::unique_ptr<AppareilsDeTest> appareils;
+
+    void SetUp() override
+    {
+        AvecStock::SetUp();
+        appareils = std::make_unique<AppareilsDeTest>(dossier());
+    }
+    // The device `nom`, signed in as the merchant's administrator; each device's user has an id of
+    // its own, which its row keys begin with.
+    void sur(const QString& nom)
+    {
+        if (appareils->courant() == nom) return;
+        const QDateTime instant = Horloge::maintenant();
+        const bool nouveau = appareils->passerA(nom);
+        ouvrirBase();
+        if (nouveau) {
+            auto& p = prefs();
+            for (const auto& [cle, valeur] : {std::pair{"email", "kasa@boutique.cd"}, std::pair{"nomsuccursale", "Principale"},
+                                              std::pair{"secteur", "VENTE EN GROS ET DETAIL"}, std::pair{"role", "Admin"},
+                                              std::pair{"internet_only", "non"}, std::pair{"nom", "Kasa Mbuyi"}, std::pair{"devise", "USD"}})
+                p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
+            p.setString("idm", idm);
+            p.setString("idsuc", idsuc);
+            p.setString("id", nom == QLatin1String("A") ? "7" : "8");
+        }
+        // The background upload runs when a case asks for a pass, never by itself meanwhile.
+        AutoSyncService::instance().setDelaiEnvoi(600000);
+        Horloge::fixer(instant);
+    }
+    std::optional<double> stock()
+    {
+        const Lignes l = bdd().db().query("SELECT qte FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, bc});
+        if (l.isEmpty()) return std::nullopt;
+        return l.first().value("qte").toDouble();
+    }
+    double figureDuServeur()
+    {
+        const auto p = demo::ligneStockee(serveur(), "produits", idm, "PR-SAVON");
+        return p ? p->value("qte").toDouble() : -1;
+    }
+    QString ecartsDesTotaux()
+    {
+        QStringList r;
+        for (const auto& e : totaux::ecarts(bdd().db())) r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+        return r.join(QStringLiteral(" | "));
+    }
+    void recevoir()
+    {
+        for (int i = 0; i < 50; ++i) {
+            attendre(JournalPullService::instance().pullDelta(true));
+            if (!JournalPullService::instance().dernierResume().contains(QStringLiteral("· 8 pages"))) return;
+        }
+        ADD_FAILURE() << "la réception ne finit pas";
+    }
+    void passe() { attendre(AutoSyncService::instance().syncNow(true, true)); }
+    // The product's figure and its journal, as the screens and the engine read them.
+    void verifier(double attendu, const char* moment)
+    {
+        SCOPED_TRACE(moment);
+        EXPECT_EQ(stock(), std::optional<double>(attendu));
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), bc, idsuc, idm, false), attendu);
+        EXPECT_EQ(ecartsDesTotaux(), QString());
+    }
+    // A pass, the start's repair, the reconciliation (which finds no gap) and another download.
+    void journeeOrdinaire(double attendu)
+    {
+        passe();
+        recevoir();
+        verifier(attendu, "après une passe");
+        redemarrer();
+        EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
+        verifier(attendu, "après le démarrage");
+        EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+        EXPECT_EQ(StockReconciliationService::instance().ecarts(), 0);
+        verifier(attendu, "après la réconciliation");
+        recevoir();
+        verifier(attendu, "après une autre réception");
+    }
+};
+
+class StockDeuxAppareilsParRoute : public StockDeuxAppareils, public ::testing::WithParamInterface<CasRoute> {};
+
+TEST_P(StockDeuxAppareilsParRoute, LAutreAppareilMontreLeStockDeLaBoutique)
+{
+    const Route route = GetParam().route;
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"}, {"nature", "Produit"},
+                                     {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    if (route == Route::DejaTenu) {
+        sur("B");
+        recevoir();
+        verifier(12, "B avant l'entrée");
+    }
+
+    sur("A");
+    recevoir();
+    verifier(12, "A reçu");
+    const qsizetype envois = serveur().requetes().size();
+    SaisieMouvement saisie;
+    EXPECT_EQ(saisie.enregistrer(bc, "Entree", "20"), "✅ Quantité ajoutée avec succès !");
+    saisie.fermer();
+    // The dialog sends the entry up itself; the background upload has nothing left to send of it.
+    ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/sync_entrees.php").isEmpty(); }));
+    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    passe();
+    EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), envois).isEmpty()) << clesEnvoyeesDepuis(serveur(), envois).join(' ').toStdString();
+    verifier(32, "A après son entrée");
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 32);
+
+    sur("B");
+    switch (route) {
+    case Route::Telechargement:
+    case Route::DejaTenu:
+        recevoir();
+        break;
+    case Route::EnLigne:
+        prefs().setString("internet_only", "oui");
+        attendre(MirrorService::instance().importSilencieux());
+        verifier(32, "B en ligne");
+        prefs().remove("mirror_last_ms");
+        attendre(MirrorService::instance().importSilencieux());
+        verifier(32, "B après une seconde copie");
+        prefs().setString("internet_only", "non");
+        break;
+    case Route::Import:
+        EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+        break;
+    case Route::Connexion:
+        EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+        break;
+    }
+    verifier(32, "B");
+    journeeOrdinaire(32);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 32);
+
+    sur("A");
+    journeeOrdinaire(32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
+                         [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
+}
+
+namespace {
+// The server holds 30 products without the opening stock their sender holds for them (product i at
+// 10 + i), each with an entry it counts. A downloads them in pages and its reception is cut after
+// the page `page`; B downloads them, types an entry of 5 on the products at 13 and 16 and sends them
+// up; A downloads to the end: the shop holds 18 and 21, and so do A and B, for good.
+class ReceptionCoupee : public StockDeuxAppareils, public ::testing::WithParamInterface<int> {
+protected:
+    static QString code(int i) { return QStringLiteral("61%1").arg(i, 4, 10, QLatin1Char('0')); }
+    void produitsDuServeur()
+    {
+        QList<QJsonObject> produits, entrees;
+        for (int i = 0; i < 30; ++i) {
+            produits << QJsonObject{{"produit", "Article " + code(i)}, {"barcode", code(i)}, {"qte", 10 + i - 4}, {"pa", 2}, {"pv", 3},
+                                    {"status", "0"}, {"nature", "Produit"}, {"iu", "PR" + code(i)}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}};
+            entrees << QJsonObject{{"produit", "Article " + code(i)}, {"barcode", code(i)}, {"qte", 4}, {"operation", "Entree"}, {"status", "0"},
+                                   {"iu", "SRV-E" + code(i)}, {"num", "SRV-E" + code(i)}, {"date_operation", "2026-12-14"}, {"idm", idm},
+                                   {"id_suc", idsuc}, {"pa", 2}, {"pv", 3}};
+        }
+        demo::stockerLignes(serveur(), "produits", idm, produits);
+        demo::stockerLignes(serveur(), "entre_sorties", idm, entrees);
+    }
+    std::optional<double> stockDe(const QString& c)
+    {
+        const Lignes l = bdd().db().query("SELECT qte FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, c});
+        if (l.isEmpty()) return std::nullopt;
+        return l.first().value("qte").toDouble();
+    }
+    // Every product at the shop's figure, and its cache its journal's.
+    void verifierBoutique(const char* moment)
+    {
+        SCOPED_TRACE(moment);
+        for (int i = 0; i < 30; ++i) {
+            const double attendu = 10 + i + (i == 3 || i == 6 ? 5 : 0);
+            EXPECT_EQ(stockDe(code(i)), std::optional<double>(attendu)) << code(i).toStdString();
+            EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), code(i), idsuc, idm, false), attendu) << code(i).toStdString();
+        }
+        EXPECT_EQ(ecartsDesTotaux(), QString());
+    }
+    // B's two entries, typed in the movement dialog, which sends them up.
+    void entreesDeB()
+    {
+        sur("B");
+        recevoir();
+        SaisieMouvement saisie;
+        for (int i : {3, 6}) EXPECT_EQ(saisie.enregistrer(code(i), "Entree", "5"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+        ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+        for (int i : {3, 6}) EXPECT_EQ(stockDe(code(i)), std::optional<double>(10 + i + 5));
+    }
+    void finir()
+    {
+        sur("A");
+        demo::viderPannes(serveur());
+        demo::definirTaillePage(serveur(), 500);
+        recevoir();
+        verifierBoutique("A reçu jusqu'au bout");
+        redemarrer();
+        EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
+        EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+        EXPECT_EQ(StockReconciliationService::instance().ecarts(), 0);
+        recevoir();
+        verifierBoutique("A après un démarrage et la réconciliation");
+        sur("B");
+        recevoir();
+        verifierBoutique("B");
+        for (int i : {3, 6}) {
+            const auto p = demo::ligneStockee(serveur(), "produits", idm, "PR" + code(i));
+            EXPECT_DOUBLE_EQ(p ? p->value("qte").toDouble() : -1, 10 + i + 5);
+        }
+    }
+};
+
+TEST_P(ReceptionCoupee, LesEntreesDeLAutreAppareilComptentUneFois)
+{
+    produitsDuServeur();
+    // A's download by pages of 4 rows of each stream, cut once `page` pages are in (each time it is
+    // asked again).
+    sur("A");
+    demo::definirTaillePage(serveur(), 4);
+    demo::Panne coupure{demo::Panne::Type::CouperAvant};
+    coupure.sauter = GetParam();
+    coupure.fois = 6;
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_journal_depuis", coupure);
+    attendre(JournalPullService::instance().pullDelta(true));
+    ASSERT_TRUE(JournalPullService::instance().dernierResume().startsWith(QStringLiteral("réception delta : ")));
+    ASSERT_FALSE(JournalPullService::instance().dernierResume().contains(QStringLiteral("vente(s)")))
+        << "la réception devait être coupée : " << JournalPullService::instance().dernierResume().toStdString();
+    demo::viderPannes(serveur());
+    entreesDeB();
+    finir();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ReceptionCoupee, ::testing::Values(1, 3, 6),
+                         [](const ::testing::TestParamInfo<int>& i) { return "apres_" + std::to_string(i.param) + "_pages"; });
+}
+
+namespace {
+// Every road by which A sends its stock's rows moves the server's figure of the product once, by the
+// row's effect, and B downloads every row stored: an entry typed in the movement dialog (sent up by
+// the dialog), the same entry sent again by the period upload, a sale at the till sent by the
+// background upload, another sent by the day's push of the sales, a return whose dialog upload failed
+// sent by the day's push of the movements, the dialog's entry deleted in the history (sent up by the
+// history), and an entry typed online.
+class RoutesDEnvoi : public StockDeuxAppareils {
+protected:
+    // « Exporter selon une période » of the stock screen, over today.
+    void envoiDeLaPeriode()
+    {
+        Fenetre f(1366, 800);
+        auto* ecran = new EntreesScreen;
+        f.nav->push(ecran);
+        ASSERT_TRUE(attendreQue([ecran] { return ecran->demarre(); }));
+        ecran->envoiVentesPeriode();
+        QDialog* periode = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (periode = dialogue<QDialog>("dialoguePeriode")) != nullptr; }));
+        for (const char* jour : {"jourDebut", "jourFin"}) {
+            cliquer(periode, jour);
+            QDialog* choix = nullptr;
+            ASSERT_TRUE(attendreQue([&] { return (choix = dialogue<QDialog>("choixDate")) != nullptr; }));
+            cliquer(choix, "validerDate");
+            ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(periode, jour)->text().endsWith("15/12/2026"); }));
+        }
+        cliquer(periode, "confirmer");
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Opérations stock synchronisées en ligne avec succès !"); }));
+    }
+    void suppressionDansLHistorique(double qte)
+    {
+        Fenetre f(1366, 800);
+        auto* h = new HistoriqueEntrees;
+        f.nav->push(h);
+        ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }));
+        std::optional<MouvementHistorique> ligne;
+        for (const auto& l : h->lignesChargees())
+            if (l.qte.toDouble() == qte) ligne = l;
+        ASSERT_TRUE(ligne);
+        h->_supprimerEnregistrement(*ligne);
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("confirmation")) != nullptr; }));
+        cliquer(d, "oui");
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Supprimé avec succès"); }));
+        ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    }
+    int envoyees() { return int(serveur().requetesVers("/zolt/mob/sync_entrees.php").size()); }
+    void apres(const char* route, double attendu)
+    {
+        SCOPED_TRACE(route);
+        EXPECT_DOUBLE_EQ(figureDuServeur(), attendu);
+        verifier(attendu, route);
+    }
+};
+
+TEST_F(RoutesDEnvoi, ChaqueRouteDeplaceUneFoisLeChiffreDuServeur)
+{
+    serveur().garderRequetes(1000);
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"}, {"nature", "Produit"},
+                                     {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("A");
+    recevoir();
+    SaisieMouvement saisie;
+    EXPECT_EQ(saisie.enregistrer(bc, "Entree", "20"), "✅ Quantité ajoutée avec succès !");
+    ASSERT_TRUE(attendreQue([&] { return envoyees() == 1; }));
+    apres("entrée du dialogue", 32);
+    saisie.fermer();
+
+    envoiDeLaPeriode();
+    apres("la même entrée renvoyée par l'envoi de la période", 32);
+
+    vendreALaCaisse(bc, 3);
+    passe();
+    apres("vente envoyée par la synchronisation", 29);
+    vendreALaCaisse(bc, 2);
+    attendre(EnvoisJour(bdd(), {}).envoiVentesJour());
+    apres("vente envoyée par l'envoi du jour", 27);
+    passe();
+    apres("rien de plus par la synchronisation", 27);
+
+    serveur().forcer("/zolt/mob/sync_entrees.php", demo::Reponse::erreur(QStringLiteral("panne"), 500));
+    EXPECT_EQ(saisie.enregistrer(bc, "Retour", "4"), "✅ Quantité ajoutée avec succès !");
+    saisie.fermer();
+    ASSERT_TRUE(attendreQue([&] { return envoyees() == 3; }));
+    serveur().nePlusForcer("/zolt/mob/sync_entrees.php");
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 27) << "retour pas encore envoyé";
+    verifier(31, "retour pas encore envoyé");
+    attendre(EnvoisJour(bdd(), {}).envoiEntreesJour());
+    apres("retour envoyé par l'envoi du jour", 31);
+
+    suppressionDansLHistorique(20);
+    apres("entrée supprimée dans l'historique", 11);
+
+    // Online, the product as the server's online screens hold it.
+    demo::stock::base(serveur()).execute("INSERT INTO srv_produits (produit, barcode, idm, id_suc, qte, pa, pv, status, nature) "
+                                         "VALUES ('Savon', ?, ?, ?, 11, 2, 3, '0', 'Produit')",
+                                         {bc, idm, idsuc});
+    prefs().setString("internet_only", "oui");
+    saisie.enregistrer(bc, "Entree", "5");
+    saisie.fermer();
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 16);
+    prefs().setString("internet_only", "non");
+    recevoir();
+    verifier(16, "A reçoit son entrée en ligne");
+
+    sur("B");
+    recevoir();
+    verifier(16, "B");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE operation <> 'Report initial'").toInt(), 3);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 2);
+    journeeOrdinaire(16);
+}
+}
+
+namespace {
+// The same reception killed (SIGKILL) at a random moment of its download, in a child process on A's
+// profile; B's two entries go up; A starts again and downloads to the end: the shop's figures.
+class EnfantReception : public ZoltTest {};
+
+TEST_F(EnfantReception, DISABLED_RecoitLeJournal)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_RECEPTION").isEmpty()) GTEST_SKIP() << "lancé par ReceptionTuee";
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    prefs().setString("idm", qEnvironmentVariable("ZOLT_TEST_IDM"));
+    prefs().setString("idsuc", qEnvironmentVariable("ZOLT_TEST_IDSUC"));
+    prefs().setString("internet_only", "non");
+    std::printf("BASE=%s\nENFANT_PRET\n", qPrintable(db.chemin()));
+    std::fflush(stdout);
+    for (int i = 0; i < 100; ++i) {
+        attendre(JournalPullService::instance().pullDelta(true));
+        if (!JournalPullService::instance().dernierResume().contains(QStringLiteral("· 8 pages"))) break;
+    }
+    EXPECT_TRUE(StockService::autoGuerison(db.db(), prefs().texte("idm"), prefs().texte("idsuc")).execute);
+}
+
+class ReceptionTuee : public ReceptionCoupee {
+protected:
+    std::unique_ptr<QProcess> lancer()
+    {
+        return lancerEnfant({"EnfantReception.DISABLED_RecoitLeJournal", "ZOLT_TEST_ENFANT_RECEPTION", {}}, dossier() + "/profilA", serveur().url(),
+                            false, {{"ZOLT_TEST_IDM", idm}, {"ZOLT_TEST_IDSUC", idsuc}});
+    }
+};
+
+TEST_P(ReceptionTuee, LesEntreesDeLAutreAppareilComptentUneFois)
+{
+    produitsDuServeur();
+    // Pages of one row of each stream: its first call ends after 8 of the 30 pages, and the kill
+    // falls at a random moment after it, within the calls that follow.
+    demo::definirTaillePage(serveur(), 1);
+    auto premier = lancer();
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("[JournalPull]") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    patienter(QRandomGenerator::global()->bounded(GetParam()));
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    entreesDeB();
+    auto second = lancer();
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 120000));
+    sortie = second->readAll();
+    ASSERT_EQ(second->exitCode(), 0) << sortie.toStdString();
+    sqlite3* a = ouvrirBaseEnfant(sortie);
+    ASSERT_NE(a, nullptr) << sortie.toStdString();
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray sql = QStringLiteral("SELECT qte FROM produits WHERE barcode = '%1'").arg(code(i)).toUtf8();
+        EXPECT_DOUBLE_EQ(valeurSql(a, sql.constData()), 10 + i + (i == 3 || i == 6 ? 5 : 0)) << code(i).toStdString();
+    }
+    sqlite3_close(a);
+}
+
+// The longest wait after the first call of the download before the kill, in milliseconds.
+INSTANTIATE_TEST_SUITE_P(Moments, ReceptionTuee, ::testing::Values(20, 60, 150),
+                         [](const ::testing::TestParamInfo<int>& i) { return "avant_" + std::to_string(i.param) + "_ms"; });
+}
