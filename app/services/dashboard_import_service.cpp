@@ -97,8 +97,11 @@ void reels(QVariantMap& v, const QVariantMap& l, const QStringList& colonnes)
 EtapeImport categories()
 {
     EtapeImport e = etape(QStringLiteral("Catégories"), QStringLiteral("get_categories"), QStringLiteral("categories"), Mode::Fusionner);
-    e.cles = QStringList{"categorie", "idm"};
-    e.miseAJour = QStringList{"id_enligne", "status"};
+    // Found by its key, as its upload sends it, never by the name a user may change: a category
+    // renamed or deleted here and not sent yet keeps its change, one renamed elsewhere takes the
+    // server's name.
+    e.cles = QStringList{"iu", "idm"};
+    e.miseAJour = QStringList{"categorie", "id_enligne", "status"};
     e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
         const QString cat = texteDe(l.value(QStringLiteral("categorie")));
         if (cat.isEmpty()) return std::nullopt;
