@@ -163,30 +163,13 @@ QList<std::pair<QString, QList<QJsonObject>>> lignesAImporter(Banc& b, int k, co
     return r;
 }
 
-// The tables whose step still finds a row by a name, with that column: the server import's
-// categories (by their name) and the online copy's waiters (by theirs). Their known row keeps the
-// server's name, else each run would add it a second row under its key; every other column
-// differs.
-const QHash<QString, QString>& parNomImport()
-{
-    static const QHash<QString, QString> t{{QStringLiteral("categories"), QStringLiteral("categorie")}};
-    return t;
-}
-const QHash<QString, QString>& parNomMiroir()
-{
-    static const QHash<QString, QString> t{{QStringLiteral("serveurs"), QStringLiteral("nom")}};
-    return t;
-}
-
-void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur, const QHash<QString, QString>& parNom = parNomImport())
+void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur)
 {
     for (const auto& [table, lignes] : lignesAImporter(b, k, secteur)) {
         demo::stockerLignes(*autres->serveur, table, b.idm, lignes);
         // The row as this device received it earlier: its key columns as the server's, every
         // column a user can change (its name among them) as it stood before the server's change.
-        QVariantMap ici = differente(lignes.last(), table == QLatin1String("produits"));
-        if (const QString nom = parNom.value(table); !nom.isEmpty()) ici.insert(nom, lignes.last().value(nom).toString());
-        dejaRecue(b, table, lignes.last().value("iu").toString(), ici);
+        dejaRecue(b, table, lignes.last().value("iu").toString(), differente(lignes.last(), table == QLatin1String("produits")));
     }
 }
 
@@ -386,7 +369,7 @@ std::vector<Route> routesReceptions()
                      },
                      semerBranche,
                      [autres](Banc& b, int k) {
-                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"), parNomMiroir());
+                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"));
                          b.prefs.remove("mirror_last_ms");
                      },
                      [autres](Banc& b, int k) {

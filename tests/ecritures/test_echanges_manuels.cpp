@@ -403,6 +403,75 @@ TEST_F(EchangesManuels, ServeursDuRestaurantUnRenommeDesDeuxCotesEtUnSupprimeFin
     EXPECT_EQ(auServeur(t, x2, "nom"), (QStringList{"Jean", "1"}));
 }
 
+// The server import's categories and waiters: sent by the background upload, each renamed on
+// both devices and one of each deleted on B before it imports; each is found by its key, never by
+// the name that differs on each side.
+TEST_F(EchangesManuels, CategoriesEtServeursRenommesDesDeuxCotesFinissentPareilsParLImport)
+{
+    secteur = QStringLiteral("RESTAURANT");
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto importer = [] { attendre(AutoSyncService::instance().importerManuel(QDate(2026, 12, 1), QDate(2026, 12, 31))); };
+    const auto changer = [&](const QString& t, const QString& iu, const QVariantMap& champs) { ASSERT_EQ(bdd().update(t, champs, "iu = ?", {iu}), 1); };
+    // Table, its name column, and the two rows A makes.
+    const QList<std::tuple<QString, QString, QStringList>> tables = {{"categories", "categorie", {"Boissons", "Plats"}},
+                                                                    {"serveurs", "nom", {"Awa", "Jean"}}};
+    sur("A");
+    for (const auto& [t, col, noms] : tables)
+        for (const QString& nom : noms) {
+            QVariantMap v{{col, nom}, {"idm", "M1"}, {"status", "0"}};
+            if (t == QLatin1String("serveurs")) v.insert("id_suc", "S1");
+            bdd().insert(t, v, Conflit::Remplacer);
+        }
+    passe();
+    QHash<QString, QStringList> cles;
+    for (const auto& [t, col, noms] : tables)
+        for (const QString& nom : noms) {
+            cles[t] << bdd().db().scalaire(QStringLiteral("SELECT iu FROM %1 WHERE %2 = ?").arg(t, col), {nom}).toString();
+            ASSERT_FALSE(cles[t].last().isEmpty());
+        }
+
+    sur("B");
+    importer();
+    for (const auto& [t, col, noms] : tables) {
+        tient(t, cles[t][0], col, noms[0], "0");
+        changer(t, cles[t][0], {{col, "Edit B"}});
+        changer(t, cles[t][1], {{"status", "1"}});
+    }
+
+    sur("A");
+    for (const auto& [t, col, noms] : tables) changer(t, cles[t][0], {{col, "Edit A"}});
+    passe();
+
+    // B's changes wait to go up: the import keeps them, and adds no row beside them.
+    sur("B");
+    importer();
+    for (const auto& [t, col, noms] : tables) {
+        tient(t, cles[t][0], col, "Edit B", "0");
+        tient(t, cles[t][1], col, noms[1], "1");
+    }
+    passe();
+
+    sur("A");
+    importer();
+    for (const auto& [t, col, noms] : tables) {
+        tient(t, cles[t][0], col, "Edit B", "0");
+        tient(t, cles[t][1], col, noms[1], "1");
+        EXPECT_EQ(auServeur(t, cles[t][0], col), (QStringList{"Edit B", "0"}));
+        EXPECT_EQ(auServeur(t, cles[t][1], col), (QStringList{noms[1], "1"}));
+    }
+    // A quiet round sends nothing of them.
+    const qsizetype avant = serveur().requetes().size();
+    passe();
+    sur("B");
+    importer();
+    passe();
+    for (const auto& [t, col, noms] : tables) tient(t, cles[t][0], col, "Edit B", "0");
+    EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), avant).isEmpty()) << clesEnvoyeesDepuis(serveur(), avant).join(',').toStdString();
+}
+
 // The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both
 // devices and one deleted on B before it imports.
 TEST_F(EchangesManuels, DevisesUneDeviseRenommeeDesDeuxCotesEtUneSupprimeeFinissentPareillesPartout)
