@@ -162,12 +162,14 @@ EtapeImport produits()
             figures.append({bc, StockService::baseRecue(l), StockService::numeroRecu(l)});
             if (cleAbsente(texteDe(l.value(QStringLiteral("iu"))))) sansCle << bc;
         }
-        // A product the server holds without a key takes the one the synchronisation gives every
-        // row without one: "LEG" and its row id.
+        // A product the server holds without a key takes the provisional one the synchronisation
+        // gives every row without one: "LEG", its row id and four random characters, so that two
+        // devices' products of one row id never share it. The server keeps the first key a device
+        // sends for it, which every device then takes.
         if (sansCle.size() > 2) {
             QStringList marques;
             for (qsizetype i = 2; i < sansCle.size(); ++i) marques << QStringLiteral("?");
-            db.execute(QStringLiteral("UPDATE produits SET iu = 'LEG' || id WHERE idm = ? AND id_suc = ? AND barcode IN (%1) "
+            db.execute(QStringLiteral("UPDATE produits SET iu = 'LEG' || id || '_' || hex(randomblob(2)) WHERE idm = ? AND id_suc = ? AND barcode IN (%1) "
                                       "AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))")
                            .arg(marques.join(QLatin1Char(','))),
                        sansCle);
