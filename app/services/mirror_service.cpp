@@ -196,7 +196,7 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
         return std::nullopt;
     } else {
         f.mettreAJour(t->id, v);
-        f.prendreCle(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
+        f.prendreCleDuServeur(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
     }
     return StockService::FigureRecue{bc, StockService::baseRecue(l), StockService::numeroRecu(l)};
 }
