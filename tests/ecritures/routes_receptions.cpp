@@ -385,6 +385,36 @@ std::vector<Route> routesReceptions()
                      /* passeDEnvoi */ false, /* recoit */ true, {"services/mirror_service.cpp"}});
     }
 
+    // The upload pass's answer: a product the server held without a key, which another device sent
+    // first under its key, goes up here under this device's provisional key; the server stores it
+    // under the first key and names it, which the product takes here, still marked as sent.
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        r.push_back({"envoi_cle_du_serveur", [autres](Banc&) { autres->demarrer(); }, semerBranche,
+                     [autres](Banc& b, int k) {
+                         const QString bc = QStringLiteral("BCS%1").arg(k);
+                         const QJsonObject produit{{"barcode", bc}, {"produit", "Savon"}, {"qte", 4}, {"pa", 1}, {"pv", 2}, {"idm", b.idm},
+                                                   {"id_suc", b.idsuc}, {"status", "0"}, {"nature", "Produit"}};
+                         QJsonObject sansCle = produit, autre = produit;
+                         sansCle.insert("iu", "");
+                         autre.insert("iu", QStringLiteral("AUTRE%1").arg(k));
+                         demo::stockerLignes(*autres->serveur, "produits", b.idm, {sansCle});
+                         demo::stockerLignes(*autres->serveur, "produits", b.idm, {autre});
+                         b.db.execute("INSERT INTO produits (produit, barcode, qte, pa, pv, idm, id_suc, status, nature, iu, etat) "
+                                      "VALUES ('Savon ici', ?, 4, 1, 3, ?, ?, '0', 'Produit', ?, 'no')",
+                                      {bc, b.idm, b.idsuc, QStringLiteral("LEG%1_ICI").arg(k)});
+                     },
+                     [autres](Banc& b, int k) {
+                         Attente::attendre(AutoSyncService::instance().syncNow(true, true));
+                         EXPECT_EQ(b.db.scalaire("SELECT iu || ':' || etat FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?",
+                                                 {b.idm, b.idsuc, QStringLiteral("BCS%1").arg(k)})
+                                       .toString(),
+                                   QStringLiteral("AUTRE%1:ok").arg(k));
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ true, /* recoit */ true, {"services/auto_sync_envoi.cpp"}});
+    }
+
     // The sign-in's categories.
     r.push_back(routeForcee(
         "connexion_categories", {}, "/zolt/mob/recuperer_categories.php",
