@@ -110,7 +110,9 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
         "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
-        "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"));
+        "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS sync_cles_produits (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, iu TEXT NOT NULL, "
+        "PRIMARY KEY (idm, id_suc, barcode));"));
     if (etat(s).magasinPret == db.chemin()) return db;
     // A store of an earlier demo server: its stock's rows get their code and effect once.
     bool effet = false;
@@ -247,6 +249,31 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
                {idm, liste});
 }
 
+// Where the store keeps a product it holds without a key: a key of its own, which no device sends
+// (devices send no key with a space), one per branch and code. The row's data keep the empty key,
+// and it is served so.
+QString cleSansCle(const QString& suc, const QString& bc) { return QStringLiteral("sans cle %1 %2").arg(suc, bc); }
+
+// The key a product sent with key `iu` is stored under. A product the store holds without a key
+// takes the first key a device sends for it (its row moves under that key) and keeps it: a later
+// upload of the product under another device's key is the same product, stored under the first
+// key, which the answer names to its sender. A first key another product's row already holds is
+// not taken: the product then gets a key of the store's own.
+QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& bc, const QString& iu)
+{
+    const zolt::Lignes premiere =
+        db.query(QStringLiteral("SELECT iu FROM sync_cles_produits WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
+    if (!premiere.isEmpty()) return premiere.first().value(QStringLiteral("iu")).toString();
+    const zolt::Lignes sans =
+        db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cleSansCle(suc, bc)});
+    if (sans.isEmpty()) return iu;
+    const bool prise = !db.query(QStringLiteral("SELECT 1 FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, iu}).isEmpty();
+    const QString cle = prise ? QStringLiteral("SRV%1_%2").arg(sans.first().value(QStringLiteral("rowid")).toLongLong()).arg(bc) : iu;
+    db.execute(QStringLiteral("UPDATE sync_lignes SET iu = ? WHERE rowid = ?"), {cle, sans.first().value(QStringLiteral("rowid"))});
+    db.execute(QStringLiteral("INSERT INTO sync_cles_produits (idm, id_suc, barcode, iu) VALUES (?, ?, ?, ?)"), {idm, suc, bc, cle});
+    return cle;
+}
+
 // Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
 // unchanged keeps its number. A product row keeps the opening stock its sender sent with it
 // (`_base`, the sum of the sender's opening balances), and is served with it: the sender's quantity
@@ -254,7 +281,9 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
 // its own figure of each product's stock in the product's row: a product row sent again keeps it,
 // and each movement or sale line it stores moves it by the difference its new state makes (nothing
 // for a row received twice unchanged), so that the figure counts exactly the rows stored.
-void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+// `cles`, when given, receives the key each product row sent with another one is stored under, by
+// its place in `lignes`.
+void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles = nullptr)
 {
     db.pointDeSauvegarde(QStringLiteral("sync_ecrire"), [&] {
         Compteur n(db);
@@ -266,12 +295,22 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         // effects a product took.
         std::optional<QHash<QPair<QString, QString>, double>> apart;
         QJsonArray pris;
-        for (QJsonObject o : lignes) {
+        for (qsizetype rang = 0; rang < lignes.size(); ++rang) {
+            QJsonObject o = lignes.at(rang);
             for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
             if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
-            const QString iu = texte(o.value(QStringLiteral("iu")));
+            QString iu = texte(o.value(QStringLiteral("iu")));
             const QString suc = texte(o.value(QStringLiteral("id_suc")));
             const QString bc = stock ? zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()) : QString();
+            if (produits && !bc.isEmpty()) {
+                if (cleVide(iu)) {
+                    iu = cleSansCle(suc, bc);
+                } else if (const QString cle = clePartagee(db, idm, suc, bc, iu); cle != iu) {
+                    iu = cle;
+                    o.insert(QStringLiteral("iu"), cle);
+                    if (cles) cles->insert(rang, cle);
+                }
+            }
             // A product row keeps its code's figure; the first one of its code takes it new, and
             // with it the effect of the rows of its code stored before it.
             if (produits && !bc.isEmpty()) {
@@ -388,6 +427,7 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
 
     QJsonArray acked, rejected;
     QList<QJsonObject> aStocker;
+    QHash<qsizetype, QString> cles;
     for (const auto& v : doc.array()) {
         const QJsonObject o = v.toObject();
         const QJsonValue lid = o.value(QStringLiteral("_lid"));
@@ -406,7 +446,7 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         if (const GardienTable g = gardiens().value(table)) g(s, table, idm, aStocker);
-        else ecrire(db, table, idm, aStocker);
+        else ecrire(db, table, idm, aStocker, &cles);
         db.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         db.exec(QStringLiteral("ROLLBACK"));
@@ -417,7 +457,14 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     }
     if (panne && panne->type == Panne::Type::AckInconnu)
         for (qint64 id : panne->lids) acked.append(id);
-    return appliquerPanneReponse(panne, QJsonObject{{"status", "success"}, {"acked", acked}, {"rejected", rejected}});
+    QJsonObject reponse{{"status", "success"}, {"acked", acked}, {"rejected", rejected}};
+    // The rows stored under another key than the one they came with, each with the key it holds.
+    if (!cles.isEmpty()) {
+        QJsonArray a;
+        for (auto it = cles.cbegin(); it != cles.cend(); ++it) a.append(QJsonObject{{"_lid", aStocker.at(it.key()).value(QStringLiteral("_lid"))}, {"iu", it.value()}});
+        reponse.insert(QStringLiteral("cles"), a);
+    }
+    return appliquerPanneReponse(panne, reponse);
 }
 
 const QList<QPair<QString, QString>>& fluxJournal()

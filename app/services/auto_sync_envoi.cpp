@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/echec_base.h"
+#include "services/fusion_lignes.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -378,6 +379,21 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         });
         if (marques < acquittes.size())
             logAuto(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot").arg(table).arg(acquittes.size() - marques));
+        // A product this device keyed itself ("LEG…") while the server held it without a key: the
+        // server keeps the first key it was sent for it and names it when it stored this one under
+        // it; the device takes it, as every other device does, so the product has one key.
+        if (table == QLatin1String("produits") && r.corps.contains("\"cles\"")) {
+            const QJsonArray cles = QJsonDocument::fromJson(r.corps).object().value(QStringLiteral("cles")).toArray();
+            const QSet<qint64> acq(acquittes.cbegin(), acquittes.cend());
+            verifierGeneration(generation);
+            DatabaseService::instance().transaction([&](Transaction& t) {
+                FusionLignes f(t.db(), table);
+                for (const QJsonValue& v : cles) {
+                    const auto id = idAcquitte(v.toObject().value(QStringLiteral("_lid")));
+                    if (id && acq.contains(*id)) f.prendreCleDuServeur(*id, texteOuVide(v.toObject().value(QStringLiteral("iu")).toVariant()));
+                }
+            });
+        }
         try {
             auto& p = PreferencesService::instance().init();
             QStringList cles;

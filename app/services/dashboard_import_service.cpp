@@ -97,8 +97,11 @@ void reels(QVariantMap& v, const QVariantMap& l, const QStringList& colonnes)
 EtapeImport categories()
 {
     EtapeImport e = etape(QStringLiteral("Catégories"), QStringLiteral("get_categories"), QStringLiteral("categories"), Mode::Fusionner);
-    e.cles = QStringList{"categorie", "idm"};
-    e.miseAJour = QStringList{"id_enligne", "status"};
+    // Found by its key, as its upload sends it, never by the name a user may change: a category
+    // renamed or deleted here and not sent yet keeps its change, one renamed elsewhere takes the
+    // server's name.
+    e.cles = QStringList{"iu", "idm"};
+    e.miseAJour = QStringList{"categorie", "id_enligne", "status"};
     e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
         const QString cat = texteDe(l.value(QStringLiteral("categorie")));
         if (cat.isEmpty()) return std::nullopt;
@@ -159,12 +162,14 @@ EtapeImport produits()
             figures.append({bc, StockService::baseRecue(l), StockService::numeroRecu(l)});
             if (cleAbsente(texteDe(l.value(QStringLiteral("iu"))))) sansCle << bc;
         }
-        // A product the server holds without a key takes the one the synchronisation gives every
-        // row without one: "LEG" and its row id.
+        // A product the server holds without a key takes the provisional one the synchronisation
+        // gives every row without one: "LEG", its row id and four random characters, so that two
+        // devices' products of one row id never share it. The server keeps the first key a device
+        // sends for it, which every device then takes.
         if (sansCle.size() > 2) {
             QStringList marques;
             for (qsizetype i = 2; i < sansCle.size(); ++i) marques << QStringLiteral("?");
-            db.execute(QStringLiteral("UPDATE produits SET iu = 'LEG' || id WHERE idm = ? AND id_suc = ? AND barcode IN (%1) "
+            db.execute(QStringLiteral("UPDATE produits SET iu = 'LEG' || id || '_' || hex(randomblob(2)) WHERE idm = ? AND id_suc = ? AND barcode IN (%1) "
                                       "AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))")
                            .arg(marques.join(QLatin1Char(','))),
                        sansCle);

@@ -168,12 +168,16 @@ bool FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     return _db.execute(sql, args) > 0;
 }
 
-void FusionLignes::prendreCle(qint64 id, const QString& iu)
+void FusionLignes::prendreCle(qint64 id, const QString& iu) { poserCle(id, iu, false); }
+void FusionLignes::prendreCleDuServeur(qint64 id, const QString& iu) { poserCle(id, iu, true); }
+
+void FusionLignes::poserCle(qint64 id, const QString& iu, bool provisoire)
 {
     const QString k = iu.trimmed();
     if (!aColonne(QStringLiteral("iu")) || cleImportAbsente(k)) return;
     ReceptionsNotees::noter(_fichier, _table);
-    _db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ? AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))").arg(identifiant(_table)),
+    _db.execute(QStringLiteral("UPDATE %1 SET iu = ?1 WHERE id = ?2 AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null')%2)")
+                    .arg(identifiant(_table), provisoire ? QStringLiteral(" OR (substr(iu, 1, 3) = 'LEG' AND iu <> ?1)") : QString()),
                 {k, id});
 }
 

@@ -46,6 +46,9 @@ public:
     // A row met by other keys that has no row key of its own takes the one the server gives it
     // (a placeholder given is none).
     void prendreCle(qint64 id, const QString& iu);
+    // The same for a product, whose key given here while the server held it without one ("LEG…")
+    // is provisional: it gives way to the key the server names for it, the first one a device sent.
+    void prendreCleDuServeur(qint64 id, const QString& iu);
     // Deletes the rows matching the condition that do not wait for upload.
     int supprimerSaufEnAttente(const QString& where, const QVariantList& args);
 
@@ -63,6 +66,7 @@ public:
 
 private:
     void indexer(const QStringList& colonnes);
+    void poserCle(qint64 id, const QString& iu, bool provisoire);
 
     SqliteDb& _db;
     QString _table;

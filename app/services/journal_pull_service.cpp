@@ -148,7 +148,7 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             // An existing product keeps the quantity its journal gives, and takes the server's
             // key when it had none.
             f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
-            f.prendreCle(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
+            f.prendreCleDuServeur(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
         }
     }
     return nouveaux;

@@ -60,7 +60,7 @@ QList<TableMiroir> tablesDuSecteur(const QString& secteur)
             if (secteur == QLatin1String(s)) return true;
         return false;
     };
-    if (est({"RESTAURANT", "SALON DE COIFFURE MIXTE"})) t += {{"get_tables", "tbl", false, nullptr}, {"get_serveurs", "serveurs", false, "nom"}};
+    if (est({"RESTAURANT", "SALON DE COIFFURE MIXTE"})) t += {{"get_tables", "tbl", false, nullptr}, {"get_serveurs", "serveurs", false, nullptr}};
     if (est({"ECOLE", "UNIVERSITE"}))
         t += {{"get_annees_scolaires", "anneescolaire", false, nullptr}, {"get_sections", "sections", false, nullptr},
               {"get_options_ecole", "optionsEcole", false, nullptr},         {"get_classes", "classes", false, nullptr},
@@ -196,7 +196,7 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
         return std::nullopt;
     } else {
         f.mettreAJour(t->id, v);
-        f.prendreCle(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
+        f.prendreCleDuServeur(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
     }
     return StockService::FigureRecue{bc, StockService::baseRecue(l), StockService::numeroRecu(l)};
 }

@@ -163,30 +163,13 @@ QList<std::pair<QString, QList<QJsonObject>>> lignesAImporter(Banc& b, int k, co
     return r;
 }
 
-// The tables whose step still finds a row by a name, with that column: the server import's
-// categories (by their name) and the online copy's waiters (by theirs). Their known row keeps the
-// server's name, else each run would add it a second row under its key; every other column
-// differs.
-const QHash<QString, QString>& parNomImport()
-{
-    static const QHash<QString, QString> t{{QStringLiteral("categories"), QStringLiteral("categorie")}};
-    return t;
-}
-const QHash<QString, QString>& parNomMiroir()
-{
-    static const QHash<QString, QString> t{{QStringLiteral("serveurs"), QStringLiteral("nom")}};
-    return t;
-}
-
-void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur, const QHash<QString, QString>& parNom = parNomImport())
+void avantImport(const Autres& autres, Banc& b, int k, const QString& secteur)
 {
     for (const auto& [table, lignes] : lignesAImporter(b, k, secteur)) {
         demo::stockerLignes(*autres->serveur, table, b.idm, lignes);
         // The row as this device received it earlier: its key columns as the server's, every
         // column a user can change (its name among them) as it stood before the server's change.
-        QVariantMap ici = differente(lignes.last(), table == QLatin1String("produits"));
-        if (const QString nom = parNom.value(table); !nom.isEmpty()) ici.insert(nom, lignes.last().value(nom).toString());
-        dejaRecue(b, table, lignes.last().value("iu").toString(), ici);
+        dejaRecue(b, table, lignes.last().value("iu").toString(), differente(lignes.last(), table == QLatin1String("produits")));
     }
 }
 
@@ -386,7 +369,7 @@ std::vector<Route> routesReceptions()
                      },
                      semerBranche,
                      [autres](Banc& b, int k) {
-                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"), parNomMiroir());
+                         avantImport(autres, b, k, QStringLiteral("RESTAURANT"));
                          b.prefs.remove("mirror_last_ms");
                      },
                      [autres](Banc& b, int k) {
@@ -400,6 +383,36 @@ std::vector<Route> routesReceptions()
                          if (k == 2) autres->arreter();
                      },
                      /* passeDEnvoi */ false, /* recoit */ true, {"services/mirror_service.cpp"}});
+    }
+
+    // The upload pass's answer: a product the server held without a key, which another device sent
+    // first under its key, goes up here under this device's provisional key; the server stores it
+    // under the first key and names it, which the product takes here, still marked as sent.
+    {
+        auto autres = std::make_shared<ServeurDesAutres>();
+        r.push_back({"envoi_cle_du_serveur", [autres](Banc&) { autres->demarrer(); }, semerBranche,
+                     [autres](Banc& b, int k) {
+                         const QString bc = QStringLiteral("BCS%1").arg(k);
+                         const QJsonObject produit{{"barcode", bc}, {"produit", "Savon"}, {"qte", 4}, {"pa", 1}, {"pv", 2}, {"idm", b.idm},
+                                                   {"id_suc", b.idsuc}, {"status", "0"}, {"nature", "Produit"}};
+                         QJsonObject sansCle = produit, autre = produit;
+                         sansCle.insert("iu", "");
+                         autre.insert("iu", QStringLiteral("AUTRE%1").arg(k));
+                         demo::stockerLignes(*autres->serveur, "produits", b.idm, {sansCle});
+                         demo::stockerLignes(*autres->serveur, "produits", b.idm, {autre});
+                         b.db.execute("INSERT INTO produits (produit, barcode, qte, pa, pv, idm, id_suc, status, nature, iu, etat) "
+                                      "VALUES ('Savon ici', ?, 4, 1, 3, ?, ?, '0', 'Produit', ?, 'no')",
+                                      {bc, b.idm, b.idsuc, QStringLiteral("LEG%1_ICI").arg(k)});
+                     },
+                     [autres](Banc& b, int k) {
+                         Attente::attendre(AutoSyncService::instance().syncNow(true, true));
+                         EXPECT_EQ(b.db.scalaire("SELECT iu || ':' || etat FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?",
+                                                 {b.idm, b.idsuc, QStringLiteral("BCS%1").arg(k)})
+                                       .toString(),
+                                   QStringLiteral("AUTRE%1:ok").arg(k));
+                         if (k == 2) autres->arreter();
+                     },
+                     /* passeDEnvoi */ true, /* recoit */ true, {"services/auto_sync_envoi.cpp"}});
     }
 
     // The sign-in's categories.

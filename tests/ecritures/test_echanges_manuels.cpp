@@ -23,6 +23,7 @@
 #include "scripts_transport.h"
 #include "services/auto_sync_service.h"
 #include "services/caisse_change_service.h"
+#include "services/mirror_service.h"
 #include "services/refs_pull_service.h"
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/outils_taxes.h"
@@ -401,6 +402,163 @@ TEST_F(EchangesManuels, ServeursDuRestaurantUnRenommeDesDeuxCotesEtUnSupprimeFin
     tient(t, x1, "nom", "Edit B", "0");
     EXPECT_EQ(auServeur(t, x1, "nom"), (QStringList{"Edit B", "0"}));
     EXPECT_EQ(auServeur(t, x2, "nom"), (QStringList{"Jean", "1"}));
+}
+
+// The server import's categories and waiters: sent by the background upload, each renamed on
+// both devices and one of each deleted on B before it imports; each is found by its key, never by
+// the name that differs on each side.
+TEST_F(EchangesManuels, CategoriesEtServeursRenommesDesDeuxCotesFinissentPareilsParLImport)
+{
+    secteur = QStringLiteral("RESTAURANT");
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto importer = [] { attendre(AutoSyncService::instance().importerManuel(QDate(2026, 12, 1), QDate(2026, 12, 31))); };
+    const auto changer = [&](const QString& t, const QString& iu, const QVariantMap& champs) { ASSERT_EQ(bdd().update(t, champs, "iu = ?", {iu}), 1); };
+    // Table, its name column, and the two rows A makes.
+    const QList<std::tuple<QString, QString, QStringList>> tables = {{"categories", "categorie", {"Boissons", "Plats"}},
+                                                                    {"serveurs", "nom", {"Awa", "Jean"}}};
+    sur("A");
+    for (const auto& [t, col, noms] : tables)
+        for (const QString& nom : noms) {
+            QVariantMap v{{col, nom}, {"idm", "M1"}, {"status", "0"}};
+            if (t == QLatin1String("serveurs")) v.insert("id_suc", "S1");
+            bdd().insert(t, v, Conflit::Remplacer);
+        }
+    passe();
+    QHash<QString, QStringList> cles;
+    for (const auto& [t, col, noms] : tables)
+        for (const QString& nom : noms) {
+            cles[t] << bdd().db().scalaire(QStringLiteral("SELECT iu FROM %1 WHERE %2 = ?").arg(t, col), {nom}).toString();
+            ASSERT_FALSE(cles[t].last().isEmpty());
+        }
+
+    sur("B");
+    importer();
+    for (const auto& [t, col, noms] : tables) {
+        tient(t, cles[t][0], col, noms[0], "0");
+        changer(t, cles[t][0], {{col, "Edit B"}});
+        changer(t, cles[t][1], {{"status", "1"}});
+    }
+
+    sur("A");
+    for (const auto& [t, col, noms] : tables) changer(t, cles[t][0], {{col, "Edit A"}});
+    passe();
+
+    // B's changes wait to go up: the import keeps them, and adds no row beside them.
+    sur("B");
+    importer();
+    for (const auto& [t, col, noms] : tables) {
+        tient(t, cles[t][0], col, "Edit B", "0");
+        tient(t, cles[t][1], col, noms[1], "1");
+    }
+    passe();
+
+    sur("A");
+    importer();
+    for (const auto& [t, col, noms] : tables) {
+        tient(t, cles[t][0], col, "Edit B", "0");
+        tient(t, cles[t][1], col, noms[1], "1");
+        EXPECT_EQ(auServeur(t, cles[t][0], col), (QStringList{"Edit B", "0"}));
+        EXPECT_EQ(auServeur(t, cles[t][1], col), (QStringList{noms[1], "1"}));
+    }
+    // A quiet round sends nothing of them.
+    const qsizetype avant = serveur().requetes().size();
+    passe();
+    sur("B");
+    importer();
+    passe();
+    for (const auto& [t, col, noms] : tables) tient(t, cles[t][0], col, "Edit B", "0");
+    EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), avant).isEmpty()) << clesEnvoyeesDepuis(serveur(), avant).join(',').toStdString();
+}
+
+// A product the server holds without a key, received by three devices, each of which gives it a
+// provisional key of its own: A changes it and sends it first, B changes it before it receives and
+// sends it under its own key, C only receives. The server keeps A's key, stores B's upload under it
+// and names it to B; C takes it from its online copy. One key for the product everywhere, one row
+// on each device and on the server, the later change kept and the stock unchanged.
+TEST_F(EchangesManuels, UnProduitQueLeServeurTientSansCleFinitAvecUneSeuleClePartout)
+{
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto importer = [] { attendre(AutoSyncService::instance().importerManuel(QDate(2026, 12, 1), QDate(2026, 12, 31))); };
+    const auto cleIci = [&] {
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = '123'").toInt(), 1) << appareils->courant().toStdString();
+        return bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = '123'").toString();
+    };
+    const auto ici = [&](const char* colonne) { return bdd().db().scalaire(QStringLiteral("SELECT %1 FROM produits WHERE barcode = '123'").arg(colonne)); };
+    const auto auServeurParCode = [&] {
+        QList<QJsonObject> r;
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), "produits", "M1"))
+            if (o.value("barcode").toString() == QLatin1String("123")) r << o;
+        return r;
+    };
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", ""}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"pa", 1}, {"pv", 2}, {"idm", "M1"},
+                                     {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}},
+                         QJsonObject{{"iu", ""}, {"barcode", "456"}, {"produit", "Sel"}, {"qte", 3}, {"pa", 1}, {"pv", 2}, {"idm", "M1"},
+                                     {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}}});
+    QHash<QString, QString> provisoires;
+    // B and C hold products of their own first: the server's products take other row ids there.
+    int propres = 0;
+    for (const char* appareil : {"A", "B", "C"}) {
+        sur(appareil);
+        for (int i = 0; i < propres; ++i)
+            bdd().insert("produits", {{"produit", QStringLiteral("Propre %1").arg(i)}, {"barcode", QStringLiteral("P%1%2").arg(appareil).arg(i)},
+                                      {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}});
+        ++propres;
+        importer();
+        provisoires.insert(appareil, cleIci());
+        EXPECT_TRUE(provisoires.value(appareil).startsWith("LEG")) << provisoires.value(appareil).toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(provisoires.cbegin(), provisoires.cend()).size(), 3) << "each device's provisional key is its own";
+
+    sur("A");
+    ASSERT_EQ(bdd().update("produits", {{"produit", "Savon A"}}, "barcode = ?", {"123"}), 1);
+    passe();
+    const QString cle = cleIci();
+    EXPECT_EQ(cle, provisoires.value("A"));
+
+    sur("B");
+    ASSERT_EQ(bdd().update("produits", {{"produit", "Savon B"}, {"pv", 3.0}}, "barcode = ?", {"123"}), 1);
+    passe();
+    EXPECT_EQ(cleIci(), cle) << "B takes the key the server named";
+    EXPECT_EQ(ici("etat").toString(), "ok");
+    EXPECT_EQ(ici("produit").toString(), "Savon B");
+
+    ASSERT_EQ(auServeurParCode().size(), 1) << "one row of the product on the server";
+    EXPECT_EQ(auServeurParCode().first().value("iu").toString(), cle);
+    EXPECT_EQ(auServeurParCode().first().value("produit").toString(), "Savon B");
+    EXPECT_DOUBLE_EQ(auServeurParCode().first().value("qte").toDouble(), 10);
+
+    // C changed nothing: its online copy brings the product with its key.
+    sur("C");
+    prefs().setString("internet_only", "oui");
+    attendre(MirrorService::instance().importProduitsDelta(true));
+    EXPECT_EQ(cleIci(), cle);
+    EXPECT_EQ(ici("produit").toString(), "Savon B");
+
+    sur("A");
+    importer();
+    EXPECT_EQ(cleIci(), cle);
+    EXPECT_EQ(ici("produit").toString(), "Savon B");
+    EXPECT_DOUBLE_EQ(ici("pv").toDouble(), 3);
+    for (const char* appareil : {"A", "B", "C"}) {
+        sur(appareil);
+        EXPECT_DOUBLE_EQ(ici("qte").toDouble(), 10) << appareil;
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = '456'").toInt(), 1) << appareil;
+    }
+    // A quiet round sends nothing more of it.
+    const qsizetype avant = serveur().requetes().size();
+    sur("B");
+    passe();
+    sur("A");
+    passe();
+    EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), avant).isEmpty()) << clesEnvoyeesDepuis(serveur(), avant).join(',').toStdString();
+    EXPECT_EQ(auServeurParCode().size(), 1);
 }
 
 // The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both

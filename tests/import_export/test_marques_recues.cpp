@@ -92,6 +92,8 @@ TEST_P(MarquesRecues, UneLigneRecueEstEcriteCommeEnvoyeeSaufSiSaCopieLocaleAtten
         if (c.value("nn").toInt() != 0 && c.value("dflt_value").isNull()) requises.insert(nom, texte ? QVariant(QStringLiteral("2026-06-01")) : QVariant(1));
     }
     ASSERT_FALSE(temoin.isEmpty()) << e.table.toStdString();
+    // A category without a name is skipped whatever its key.
+    if (e.table == QLatin1String("categories")) requises.insert(QStringLiteral("categorie"), QStringLiteral("Boissons"));
 
     // Here: a row the server sent earlier, and one changed here that waits to go up.
     for (const auto& [marque, etat] : {std::pair<QString, QString>{"VU", "ok"}, {"ATTENTE", "no"}}) {
