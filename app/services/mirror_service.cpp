@@ -41,7 +41,7 @@ struct TableMiroir {
 // The sector groups of the silent pass, in order; the first applies to every sector.
 QList<TableMiroir> tablesDuSecteur(const QString& secteur)
 {
-    QList<TableMiroir> t = {{"get_categories", "categories", false, "categorie"},
+    QList<TableMiroir> t = {{"get_categories", "categories", false, nullptr},
                             {"get_fournisseurs", "fournisseurs", false, nullptr},
                             {"get_charges_produit", "charges_produit", false, nullptr},
                             {"get_biens", "biens", false, nullptr},

@@ -374,7 +374,7 @@ std::vector<Route> routesReceptions()
                      },
                      [autres](Banc& b, int k) {
                          Attente::attendre(MirrorService::instance().importSilencieux());
-                         for (const char* t : {"clients", "depenses", "journaliers", "fournisseurs", "tbl", "serveurs"}) {
+                         for (const char* t : {"clients", "depenses", "journaliers", "fournisseurs", "categories", "tbl", "serveurs"}) {
                              const auto lignes = lignesAImporter(b, k, QStringLiteral("RESTAURANT"));
                              for (const auto& [table, l] : lignes)
                                  if (table == QLatin1String(t))
