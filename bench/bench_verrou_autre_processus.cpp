@@ -87,8 +87,18 @@ struct Maison {
         serveurCourant = nullptr;
         QThreadPool::globalInstance()->waitForDone();
         bdd().db().attendreCopieJournal();
+        enfant.reset();
         serveur->arreter();
     }
+    // Once seeded, the server answers from a process of its own, over the same store: in this
+    // process its work (the pages it makes) ran on the window's thread, and counted in its gaps.
+    void serveurAPart()
+    {
+        serveurCourant = nullptr;
+        serveur->arreter();
+        enfant = std::make_unique<bench::ServeurEnfant>(QList<QPair<QString, QString>>{}, QByteArray{}, dossier.path() + QStringLiteral("/serveur"));
+    }
+    std::unique_ptr<bench::ServeurEnfant> enfant;
 };
 
 // The log the seeding grew is laid back into the file first: it is the work's own hold on the
@@ -101,11 +111,14 @@ void auCalme()
 }
 
 // One long work, `travail`, after `semer`, with the other writer beside it and the window watched.
-void mesurer(benchmark::State& state, const std::function<void()>& semer, const std::function<int()>& travail, int attendu)
+// A download's server answers from a process of its own (`serveurAPart`).
+void mesurer(benchmark::State& state, const std::function<void()>& semer, const std::function<int()>& travail, int attendu,
+             bool serveurAPart = false)
 {
     for (auto _ : state) {
         Maison maison;
         semer();
+        if (serveurAPart) maison.serveurAPart();
         auCalme();
         int fait = -1;
         double arretMs = 0;
@@ -305,7 +318,7 @@ void FusionVentesRecues(benchmark::State& state)
             p.setString("internet_only", "non");
             return ventesRecuesIci();
         },
-        lignesRecues);
+        lignesRecues, true);
 }
 
 // Six pages of the journal's delta, each touching every product of a branch whose journal is long.
@@ -322,7 +335,7 @@ void ReceptionJournal(benchmark::State& state)
             bench::executer(JournalPullService::instance().pullDelta(true));
             return ventesRecuesIci();
         },
-        lignesJournal);
+        lignesJournal, true);
 }
 
 // The same reception on the window's thread while a products import runs in a worker, and a till
@@ -391,7 +404,7 @@ void CopieProduitsEnLigne(benchmark::State& state)
                 p.setString("internet_only", "non");
                 return produitsIci();
             },
-            lignesRecues);
+            lignesRecues, true);
 }
 
 bool etapeImport(const char* libelle)
@@ -404,14 +417,14 @@ bool etapeImport(const char* libelle)
 
 void EtapeProduitsImport(benchmark::State& state)
 {
-    mesurer(state, produitsServeur, [] { return etapeImport("Produits") ? produitsIci() : -1; }, lignesRecues);
+    mesurer(state, produitsServeur, [] { return etapeImport("Produits") ? produitsIci() : -1; }, lignesRecues, true);
 }
 
 void EtapeVentesImport(benchmark::State& state)
 {
     mesurer(
         state, [] { demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); },
-        [] { return etapeImport("Ventes") ? ventesRecuesIci() : -1; }, lignesRecues);
+        [] { return etapeImport("Ventes") ? ventesRecuesIci() : -1; }, lignesRecues, true);
 }
 
 // ---- The whole start

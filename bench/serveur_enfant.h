@@ -19,7 +19,9 @@ namespace zolt::bench {
 // (none by default: the variable keeps the address of the stopped server).
 class ServeurEnfant {
 public:
-    explicit ServeurEnfant(const QList<QPair<QString, QString>>& environnement = {}, QByteArray apres = {})
+    // `donnees`, when given, is the folder of a store filled beforehand (the demo server of the
+    // benchmark's own process, stopped); else the server starts from a fresh one.
+    explicit ServeurEnfant(const QList<QPair<QString, QString>>& environnement = {}, QByteArray apres = {}, QString donnees = {})
         : _apres(std::move(apres))
     {
         quint16 port = 0;
@@ -33,7 +35,7 @@ public:
         _p.setProcessEnvironment(env);
         _p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _p.start(QCoreApplication::applicationDirPath() + "/../serveur-demo/zolt-serveur-demo",
-                 {"--port", QString::number(port), "--donnees", _dossier.path()});
+                 {"--port", QString::number(port), "--donnees", donnees.isEmpty() ? _dossier.path() : donnees});
         while (_p.state() != QProcess::NotRunning && !_p.canReadLine()) _p.waitForReadyRead(1000);
         if (_p.state() == QProcess::NotRunning) qFatal("le serveur de démonstration n'a pas démarré");
         QObject::connect(&_p, &QProcess::readyReadStandardOutput, &_p, [this] { _p.readAllStandardOutput(); });

@@ -10,6 +10,8 @@
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
 #include "services/texte_valeur.h"
+#include "services/travail_en_fond.h"
+#include "services/travail_en_fond.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -437,17 +439,30 @@ QVariantMap lectureGenerique(const QVariantMap& l, const ContexteImport& c, cons
     return v;
 }
 
+QJsonObject lireReponse(const ReponseApi& r);
+
+// A page of the server's rows as a worker read them from its answer: the objects themselves for a
+// step written straight from them, else their maps.
+struct PageRecue {
+    QList<QJsonObject> objets;
+    QList<QVariantMap> lignes;
+    qsizetype taille() const { return objets.size() + lignes.size(); }
+};
+
 // One page of rows: read once, then written row by row, each row a whole unit (a row and what it
 // moves) found by its key, so that a page cut between two batches is completed by its next write.
 class PageImport {
 public:
-    PageImport(SqliteDb& db, const EtapeImport& e, const QJsonArray& page, const ContexteImport& c)
-        : _db(db), _e(e), _c(c), _f(db, e.table), _mode(e.mode), _cles(e.cles)
+    PageImport(SqliteDb& db, const EtapeImport& e, PageRecue page, const ContexteImport& c)
+        : _db(db), _e(e), _c(c), _f(db, e.table), _mode(e.mode), _cles(e.cles), _objets(std::move(page.objets)), _lignes(std::move(page.lignes))
     {
         if (e.directe) {
             // Named here: made by `emplace`, it would take the standard library's file for its own.
             _directe.emplace(db, e.table, *e.directe, e.cles, e.miseAJour, e.drapeau, __builtin_FILE());
-            if (!_directe->existe()) return;
+            if (!_directe->existe()) {
+                libererEnFond(std::exchange(_objets, {}));
+                return;
+            }
             if (e.journalStock) {
                 _recues.emplace(db, c.idSuc, c.idm);
                 // Each row weighed with the change number the server served it with.
@@ -462,12 +477,12 @@ public:
                         _recues->changee(table, id, bc, _numero);
                 };
             }
-            for (const auto& l : page)
-                if (l.isObject()) _objets << l.toObject();
             return;
         }
-        if (!_f.existe()) return;   // a table this device does not have
-        _lignes = FusionLignes::depuisJson(page);
+        if (!_f.existe()) {
+            libererEnFond(std::exchange(_lignes, {}));   // a table this device does not have
+            return;
+        }
         if (_mode == Mode::Generique) {
             const QString cle = _f.aColonne(QStringLiteral("iu")) ? QStringLiteral("iu") : _f.aColonne(QStringLiteral("code")) ? QStringLiteral("code") : QString();
             if (cle.isEmpty()) {
@@ -480,6 +495,15 @@ public:
         }
         _drapeau = _f.drapeau();
     }
+    // The rows are freed in a worker: the hundred thousand of the products' step took the
+    // window's thread a third of a second.
+    ~PageImport()
+    {
+        libererEnFond(std::move(_objets));
+        libererEnFond(std::move(_lignes));
+    }
+    PageImport(const PageImport&) = delete;
+    PageImport& operator=(const PageImport&) = delete;
 
     qsizetype taille() const { return _directe ? _objets.size() : _lignes.size(); }
     // The server's row `i`, as read (its members beyond the table's columns with it).
@@ -569,9 +593,9 @@ private:
     QStringList _cles;
     bool _vider = false;
     std::optional<QString> _drapeau;
-    std::optional<EcritureDirecte> _directe;
     QList<QJsonObject> _objets;
     QList<QVariantMap> _lignes;
+    std::optional<EcritureDirecte> _directe;
     std::optional<StockService::LignesRecues> _recues;
     // The change number of the row being written, when the server gave one.
     std::optional<qint64> _numero;
@@ -587,18 +611,37 @@ struct Delai {
     }
 };
 
-// The rows of a page: the objects of the server's array.
-qsizetype nombreDeLignes(const QJsonArray& page)
-{
-    return std::count_if(page.begin(), page.end(), [](const QJsonValue& v) { return v.isObject(); });
-}
+// The answer read, and its rows made into the step's page, in a worker: read and made on the
+// window's thread, the products' 100,000 rows held it a quarter of a second. What the answer
+// leaves is freed there too.
+struct Reponse {
+    QJsonObject etat;   // the answer without its rows
+    PageRecue page;
+};
 
-QCoro::Task<QJsonArray> demander(const EtapeImport& e, ChampsFormulaire form, const QString& cleDonnees, const Delai& d)
+QCoro::Task<Reponse> demander(const EtapeImport& e, ChampsFormulaire form, const QString& cleDonnees, const Delai& d)
 {
     if (d.reste().count() <= 0) throw EchecEtape(DashboardImportService::messageDelai.toStdString());
     const auto delai = std::min<std::chrono::milliseconds>(d.reste(), std::chrono::seconds(90));
     const QString url = e.script.isEmpty() ? DashboardImportService::scriptImport : e.script;
-    const QJsonObject o = co_await DashboardImportService::_apiPost(form, url, delai);
+    ReponseApi brute = co_await ApiHttp::instance().postLecture(url, form, delai);
+    Reponse lue = co_await calculerEnFond(
+        [brute = std::move(brute), cleDonnees, directe = e.directe.has_value()]() mutable {
+            Reponse r;
+            r.etat = lireReponse(brute);
+            brute = ReponseApi();
+            if (r.etat.value(QStringLiteral("status")).toString() != QLatin1String("success")) return r;
+            const QJsonArray a = r.etat.take(cleDonnees).toArray();
+            if (directe) {
+                for (const auto& l : a)
+                    if (l.isObject()) r.page.objets << l.toObject();
+            } else {
+                r.page.lignes = FusionLignes::depuisJson(a);
+            }
+            return r;
+        },
+        poolTravauxLongs());
+    const QJsonObject& o = lue.etat;
     if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
         // The request ran out of the step's own time: the step is past its limit.
         const bool delaiEtape = o.value(QStringLiteral("delai_depasse")).toBool() && delai < std::chrono::seconds(90);
@@ -607,17 +650,17 @@ QCoro::Task<QJsonArray> demander(const EtapeImport& e, ChampsFormulaire form, co
         if (m.isEmpty()) m = QStringLiteral("erreur ") + e.action;
         throw EchecEtape(m.toStdString());
     }
-    co_return o.value(cleDonnees).toArray();
+    co_return std::move(lue);
 }
 
 // Writes a page of the step and, after its last one, what follows the step. Rows found by their
 // key go in short transactions with the window turning between two (never inside one), and the
 // stock's rebuild slice by slice: cut by a kill, the step written again finds the done part done.
-QCoro::Task<> ecrireParLots(const EtapeImport& e, const QJsonArray& lignes, const ContexteImport& c, bool dernier)
+QCoro::Task<> ecrireParLots(const EtapeImport& e, PageRecue lignes, const ContexteImport& c, bool dernier)
 {
-    if (nombreDeLignes(lignes) > 0) {
+    if (lignes.taille() > 0) {
         const JournauxEnMemoire journaux(true);
-        PageImport page(DatabaseService::instance().db(), e, lignes, c);
+        PageImport page(DatabaseService::instance().db(), e, std::move(lignes), c);
         if (page.sansCle()) {
             // No rows writes nothing: a table without key is never emptied by an empty answer.
             DatabaseService::instance().transaction([&](Transaction&) { page.toutEcrire(); });
@@ -651,8 +694,8 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         co_return;
     }
     if (!e.pagine) {
-        const QJsonArray lignes = co_await demander(e, form, e.cleDonnees, d);
-        co_await ecrireParLots(e, lignes, c, true);
+        Reponse r = co_await demander(e, form, e.cleDonnees, d);
+        co_await ecrireParLots(e, std::move(r.page), c, true);
         co_return;
     }
     auto& p = PreferencesService::instance().init();
@@ -662,18 +705,19 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         ChampsFormulaire f = form;
         f << qMakePair(QStringLiteral("offset"), QString::number(offset))
           << qMakePair(QStringLiteral("limit"), QString::number(DashboardImportService::taillePage));
-        const QJsonArray lignes = co_await demander(e, f, QStringLiteral("data"), d);
-        const qsizetype n = nombreDeLignes(lignes);
+        Reponse r = co_await demander(e, f, QStringLiteral("data"), d);
+        const qsizetype n = r.page.taille();
         if (n == 0) break;
         // The offset moves only once the page is committed: a run killed in between writes
         // this page again, and its rows are then met by their keys.
-        co_await ecrireParLots(e, lignes, c, false);
+        co_await ecrireParLots(e, std::move(r.page), c, false);
         offset += n;
-        p.setInt(cle, offset);
+        // In a worker: the file's replacement waits for the disk, beside the long works' batches.
+        co_await calculerEnFond([&p, cle, offset] { return p.setInt(cle, offset); });
         if (n != DashboardImportService::taillePage) break;
     }
     if (e.apres) co_await ecrireParLots(e, {}, c, true);
-    p.remove(cle);
+    co_await calculerEnFond([&p, cle] { return p.remove(cle); });
 }
 }
 

@@ -9,6 +9,7 @@
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
 #include "services/texte_valeur.h"
+#include "services/travail_en_fond.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -45,6 +46,14 @@ QString texteJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument
 constexpr qsizetype ligneParGroupe = 50;
 
 qsizetype groupes(qsizetype n) { return (n + ligneParGroupe - 1) / ligneParGroupe; }
+
+// A reception's position, kept once its page is written: in a worker, since the preferences'
+// file is replaced and flushed to the disk, beside the long works' batches (on the window's
+// thread it held it at each page).
+QCoro::Task<> retenirPosition(PreferencesStore& p, QString cle, QString valeur)
+{
+    co_await calculerEnFond([&p, cle = std::move(cle), valeur = std::move(valeur)] { return valeur.isNull() ? p.remove(cle) : p.setString(cle, valeur); });
+}
 
 // A page received, written in short transactions with the window turning between two: the sale
 // lines, the movements (each group with the stock of the products it touched recomputed), the
@@ -302,11 +311,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             if (!c.isEmpty()) {
                 curseur = texteJson(c);
                 depuis.clear();
-                p.setString(cleDelta(idm, idsuc), curseur);
+                co_await retenirPosition(p, cleDelta(idm, idsuc), curseur);
             } else {
                 const QJsonValue m = o->value(QStringLiteral("maintenant"));
                 const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
-                if (!texte.isEmpty()) p.setString(cleDelta(idm, idsuc), texte);
+                if (!texte.isEmpty()) co_await retenirPosition(p, cleDelta(idm, idsuc), texte);
                 break;
             }
         }
@@ -389,11 +398,11 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
                 }
             });
         }
-        p.setString(cle, c);
+        co_await retenirPosition(p, cle, c);
         ++pages;
     }
     if (!tronque) {
-        p.remove(cle);
+        co_await retenirPosition(p, cle, QString());
         _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
         journal(QStringLiteral("[JournalPull] ") + _dernierResume);
         co_return ajoutes;
@@ -412,17 +421,23 @@ QCoro::Task<std::optional<QHash<QString, QVariantMap>>> JournalPullService::fich
     const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport),
                                                                   champsPull(QStringLiteral("get_produits"), idm, idsuc), std::chrono::seconds(120));
     if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-    const auto o = reponseJsonStricte(r.corps);
-    if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
-        co_return std::nullopt;
-    QHash<QString, QVariantMap> fiches;
-    for (const auto& l : FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray())) {
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        const QString statut = l.value(QStringLiteral("status")).isNull() ? QStringLiteral("0") : texteOuVide(l.value(QStringLiteral("status")));
-        if (bc.isEmpty() || statut != QLatin1String("0")) continue;
-        fiches.insert(bc, l);
-    }
-    co_return fiches;
+    // The whole catalogue: read, and its sheets made, in a worker.
+    co_return co_await calculerEnFond(
+        [corps = r.corps]() mutable -> std::optional<QHash<QString, QVariantMap>> {
+            const auto o = reponseJsonStricte(corps);
+            corps.clear();
+            if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
+                return std::nullopt;
+            QHash<QString, QVariantMap> fiches;
+            for (const auto& l : FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray())) {
+                const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+                const QString statut = l.value(QStringLiteral("status")).isNull() ? QStringLiteral("0") : texteOuVide(l.value(QStringLiteral("status")));
+                if (bc.isEmpty() || statut != QLatin1String("0")) continue;
+                fiches.insert(bc, l);
+            }
+            return fiches;
+        },
+        poolTravauxLongs());
 }
 
 QCoro::Task<int> JournalPullService::alignerSurServeur(QStringList barcodes, QHash<QString, QVariantMap> fiches)

@@ -152,6 +152,25 @@ QCoro::Task<QList<QVariantMap>> lignesDe(QJsonObject o)
         return l;
     });
 }
+
+// What the callers of a products' download patch their lists with (the columns the journal's
+// reception reads back for them): made in a worker, where the whole rows are freed. Destroyed on
+// the window's thread, the whole rows of a copy of 100,000 products held it a third of a second.
+QCoro::Task<QList<QVariantMap>> figuresFraiches(QList<QVariantMap> lignes)
+{
+    co_return co_await calculerEnFond([lignes = std::move(lignes)]() mutable {
+        QList<QVariantMap> r;
+        r.reserve(lignes.size());
+        for (const auto& l : std::as_const(lignes)) {
+            QVariantMap f;
+            for (const char* c : {"barcode", "qte", "pv", "pa", "produit", "status"})
+                if (const auto it = l.constFind(QLatin1String(c)); it != l.constEnd()) f.insert(it.key(), it.value());
+            r << f;
+        }
+        lignes = QList<QVariantMap>();
+        return r;
+    });
+}
 }
 
 QCoro::Task<QList<QVariantMap>> MirrorService::lire(QString action, QString idm, QString idsuc, Fenetre fenetre)
@@ -223,24 +242,27 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
             co_return complet;
         }
         const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
-        const auto lignes = co_await lignesDe(std::move(*o));
+        auto lignes = co_await lignesDe(std::move(*o));
         if (!lignes.isEmpty()) {
             co_await ecrire(lignes);
             journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
         }
         if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
-        co_return lignes;
+        co_return co_await figuresFraiches(std::move(lignes));
     }
     auto o = co_await post(QStringLiteral("get_produits"), idm, idsuc);
     if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
         co_return QList<QVariantMap>{};
     const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
-    const auto lignes = co_await lignesDe(std::move(*o));
+    auto lignes = co_await lignesDe(std::move(*o));
     if (!lignes.isEmpty()) co_await ecrire(lignes);
-    if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
-    p.setInt(cleComplet(idm, idsuc), Horloge::msDepuisEpoque());
+    // In a worker, with one replacement of the file: it waits for the disk.
+    const qint64 fin = Horloge::msDepuisEpoque();
+    co_await calculerEnFond([&p, cles = QStringList{cleMaj(idm, idsuc), cleComplet(idm, idsuc)}, m, fin] {
+        return (m.isEmpty() || p.setString(cles.at(0), m)) && p.setInt(cles.at(1), fin);
+    });
     journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
-    co_return lignes;
+    co_return co_await figuresFraiches(std::move(lignes));
 }
 
 QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, QString cleImposee)

@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/ecriture_en_fond.h"
 #include "services/journal_pull_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -39,43 +40,63 @@ QString reelAvecDecimale(double x)
 
 QString resumeInitial() { return QStringLiteral("réconciliation : aucune comparaison depuis le démarrage"); }
 
-// Rewrites the gaps of the merchant and branch in one transaction: each live stocked product
-// that has a server sheet and whose quantities differ. Returns how many.
-int enregistrerEcarts(const Portee& p, const QHash<QString, QVariantMap>& fiches)
+// The gaps of the merchant and branch: each live stocked product that has a server sheet and
+// whose quantities differ, read in a worker on a connection of its own (the branch's 80,000
+// products and their look-ups held the window's thread), then written in one short transaction
+// in place of the ones before. Returns how many.
+struct Ecart {
+    QString barcode, produit;
+    double local, serveur;
+};
+
+QCoro::Task<int> enregistrerEcarts(Portee p, QHash<QString, QVariantMap> fiches)
 {
-    SqliteDb& db = DatabaseService::instance().db();
-    const Lignes produits = db.query(
-        QStringLiteral("SELECT barcode, produit, qte FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0'"
-                       " AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''"),
-        {p.idm, p.idsuc});
+    const QList<Ecart> ecarts = co_await calculerEnFond(
+        [p, fiches = std::move(fiches), chemin = DatabaseService::instance().chemin()]() mutable {
+            QList<Ecart> r;
+            SqliteDb db;
+            ouvrirConnexionDeTravail(db, chemin);
+            const Lignes produits = db.query(
+                QStringLiteral("SELECT barcode, produit, qte FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0'"
+                               " AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''"),
+                {p.idm, p.idsuc});
+            for (const auto& prod : produits) {
+                const QString bc = StockService::bcStr(prod.value(QStringLiteral("barcode")));
+                const auto fiche = fiches.constFind(bc);
+                if (fiche == fiches.constEnd()) continue;
+                const double local = StockService::_toDouble(prod.value(QStringLiteral("qte")));
+                const double serveur = StockService::_toDouble(fiche->value(QStringLiteral("qte")));
+                if (std::abs(local - serveur) < seuilEcart) continue;
+                QString nom = texteOuVide(prod.value(QStringLiteral("produit")));
+                if (nom.isEmpty()) nom = texteOuVide(fiche->value(QStringLiteral("produit")));
+                r.append({bc, nom, local, serveur});
+            }
+            fiches = {};
+            return r;
+        },
+        poolTravauxLongs());
     const QString jour = aujourdhuiLocal();
-    int n = 0;
     DatabaseService::instance().transaction([&](Transaction& t) {
         StockReconciliationService::_assurerTable(t.db());
         t.execute(QStringLiteral("DELETE FROM stock_ecarts WHERE idm = ? AND id_suc = ?"), {p.idm, p.idsuc});
-        for (const auto& prod : produits) {
-            const QString bc = StockService::bcStr(prod.value(QStringLiteral("barcode")));
-            const auto fiche = fiches.constFind(bc);
-            if (fiche == fiches.constEnd()) continue;
-            const double local = StockService::_toDouble(prod.value(QStringLiteral("qte")));
-            const double serveur = StockService::_toDouble(fiche->value(QStringLiteral("qte")));
-            if (std::abs(local - serveur) < seuilEcart) continue;
-            QString nom = texteOuVide(prod.value(QStringLiteral("produit")));
-            if (nom.isEmpty()) nom = texteOuVide(fiche->value(QStringLiteral("produit")));
+        for (const Ecart& e : ecarts)
             t.execute(QStringLiteral("INSERT INTO stock_ecarts (idm, id_suc, barcode, produit, local, serveur, date_calcul)"
                                      " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {p.idm, p.idsuc, bc, nom, local, serveur, jour});
-            ++n;
-        }
+                      {p.idm, p.idsuc, e.barcode, e.produit, e.local, e.serveur, jour});
     });
-    return n;
+    co_return int(ecarts.size());
 }
 
-void reparerJournal(const Portee& p)
+// The stock of every product of the branch recomputed from its journal, in a worker, by slices
+// committed in short batches (on the window's thread, a branch of 80,000 products held it most of
+// a second). The rows the back-fill added were weighed against each opening balance as they came:
+// a balance never gives up a row written after it, so nothing else is removed here.
+QCoro::Task<> reparerJournal(Portee p)
 {
-    // The rows the back-fill added were weighed against each opening balance as they came: a
-    // balance never gives up a row written after it, so nothing else is removed here.
-    StockService::recalculerToutDepuisJournal(DatabaseService::instance().db(), p.idsuc, p.idm);
+    co_await ecrireEnFond(DatabaseService::instance().chemin(), [p](Transaction& t, const RapportEcriture&) {
+        StockService::recalculerToutDepuisJournal(t.db(), p.idsuc, p.idm, [&t] { t.pointDeLot(); });
+        return true;
+    });
 }
 
 // Clears the running mark on every way out of a comparison.
@@ -154,12 +175,12 @@ QCoro::Task<bool> StockReconciliationService::reconcilier()
         const std::optional<int> ajoutees = co_await JournalPullService::instance().completerJournalLocal();
         if (!ajoutees) co_return false;
 
-        reparerJournal(p);
+        co_await reparerJournal(p);
 
-        const auto fiches = co_await JournalPullService::instance().fichesServeur();
+        auto fiches = co_await JournalPullService::instance().fichesServeur();
         if (!fiches || fiches->isEmpty()) co_return false;
 
-        const int n = enregistrerEcarts(p, *fiches);
+        const int n = co_await enregistrerEcarts(p, std::move(*fiches));
         self.definirEcarts(n);
         self._resume = QStringLiteral("réconciliation : %1 ligne(s) de journal ajoutée(s), %2 écart(s) à décider").arg(*ajoutees).arg(n);
         journal(QStringLiteral("[Reconciliation] ") + self._resume);

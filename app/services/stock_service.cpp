@@ -997,8 +997,8 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         if (entreDeux) entreDeux();
         const int n = db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id IN (SELECT id FROM entre_sorties WHERE idm = ?1 "
                                                 "AND operation = 'Report initial' AND ABS(qte) < 0.0001 LIMIT ?2)"),
-                                 {idm, tailleTranche});
-        if (n < tailleTranche) break;
+                                 {idm, trancheReportsNuls});
+        if (n < trancheReportsNuls) break;
     }
     return corriges;
 }

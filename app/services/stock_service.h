@@ -162,6 +162,9 @@ public:
     static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400,
                                                      const std::function<void()>& entreDeux = {});
     static constexpr int trancheReportsNegatifs = 100;
+    // The merchant's other zero balances go by slices this long: a row of the movements leaves a
+    // dozen indexes, and a slice of 2,000 held the write lock a tenth of a second.
+    static constexpr int trancheReportsNuls = 400;
 
     // After the cached quantities of a branch (or of some of its products) were set from the
     // server: the opening balances become the server's quantity less what the server already

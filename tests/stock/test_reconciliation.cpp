@@ -3,6 +3,7 @@
 #include "outils_stock_tests.h"
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
+#include "services/ecriture_par_lots.h"
 #include "services/stock_reconciliation_service.h"
 #include "services/stock_service.h"
 #include <QJsonObject>
@@ -80,6 +81,34 @@ TEST_F(ReconciliationTest, AComparisonRecordsOnlyTheStockedProductsThatDifferFro
     ASSERT_TRUE(attendre(Service::reconcilier()));
     EXPECT_TRUE(ecarts().isEmpty());
     EXPECT_EQ(Service::instance().ecarts(), 0);
+}
+
+// The stock's recompute of the comparison is written by a worker's batches, slice by slice, not
+// on the window's thread: the cache it contradicts is mended there, and a second comparison finds
+// nothing more to write.
+TEST_F(ReconciliationTest, TheComparisonsRecomputeIsAWorkersBatchesAndASecondComparisonChangesNothing)
+{
+    produit("Savon", "R1", 12);
+    mouvement("R1", "Entree", 5);   // the journal holds 5: the cache of 12 is stale
+    ficheServeur("R1", 5);
+    produit("Sel", "R2", 4);
+    ficheServeur("R2", 7);
+    EcritureParLots::fixerUnitesParLot(1);
+    struct Retour {
+        ~Retour() { EcritureParLots::fixerUnitesParLot(0); }
+    } retour;
+    const qint64 avant = EcritureParLots::lotsCommisDesTravaux();
+    ASSERT_TRUE(attendre(Service::reconcilier()));
+    EXPECT_GT(EcritureParLots::lotsCommisDesTravaux(), avant) << "le recalcul n'a pas été écrit par un travail en fond";
+    EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT qte FROM produits WHERE barcode = 'R1'").toDouble(), 5);
+    EXPECT_EQ(codesEcarts(), QStringList{"R2"});
+
+    const Lignes produits = bdd().rawQuery("SELECT * FROM produits ORDER BY id");
+    const Lignes mouvements = bdd().rawQuery("SELECT * FROM entre_sorties ORDER BY id");
+    ASSERT_TRUE(attendre(Service::reconcilier()));
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM produits ORDER BY id"), produits);
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM entre_sorties ORDER BY id"), mouvements);
+    EXPECT_EQ(codesEcarts(), QStringList{"R2"});
 }
 
 TEST_F(ReconciliationTest, AComparisonThatCannotRunLeavesTheGapsAsTheyWere)
