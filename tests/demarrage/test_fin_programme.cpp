@@ -20,7 +20,10 @@
 #include "services/stock_service.h"
 #include "services/travail_en_fond.h"
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QThread>
 #include <atomic>
@@ -40,6 +43,7 @@ constexpr int nbApprenants = 1000;   // enrolled by groups of 100: a unit each
 constexpr int nbAbonnes = 400;
 constexpr int nbProduits = 600;
 constexpr int nbReparation = 6000;   // slices of 2,000 products: a unit each
+constexpr int nbTableur = 20000;     // a sheet's rows: its reading is cut, it commits nothing
 
 // The event loop turned until a task ends, for the seeding.
 struct Attente : ZoltTest {
@@ -103,6 +107,24 @@ QCoro::Task<> importerProduits()
     co_await s.importer(std::move(l), {});
 }
 
+// A sheet of products in the profile's folder, read and imported as the import screen does.
+QString cheminTableur() { return QFileInfo(bdd().chemin()).dir().filePath(QStringLiteral("produits.csv")); }
+void semerTableur()
+{
+    QFile f(cheminTableur());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray texte = "Produit,Prix d'Achat,Prix de Vente,Qté,Catégorie,Stock minimum,Date expiration,Nature,Code barre,Devise\n";
+    for (int i = 0; i < nbTableur; ++i)
+        texte += QStringLiteral("Feuille %1,10,12,3,Rayon,1,,Produit,%2,USD\n").arg(i).arg(code("64", i)).toUtf8();
+    f.write(texte);
+}
+QCoro::Task<> importerTableur()
+{
+    QList<LigneImport> l = co_await ProduitsExcelService::lireFichier(cheminTableur());
+    ProduitsExcelService s(bdd());
+    co_await s.importer(std::move(l), {});
+}
+
 // Products whose cached 99 their journal (an entry of 5, a sale of 2) contradicts: the start's
 // repair, as the synchronisation starts it, sets each at 3.
 void semerReparation()
@@ -141,7 +163,8 @@ const QList<Travail>& travaux()
                                      {"apprenants", 1, nullptr, &importerApprenants},
                                      {"abonnes", 20, nullptr, &importerAbonnes},
                                      {"produits", 20, nullptr, &importerProduits},
-                                     {"reparation", 1, &semerReparation, &reparer}};
+                                     {"reparation", 1, &semerReparation, &reparer},
+                                     {"tableur", 200, &semerTableur, &importerTableur}};
     return t;
 }
 const Travail* travail(const QString& nom)
@@ -218,6 +241,13 @@ TEST_F(EnfantFin, DISABLED_Travaille)
     });
     std::vector<QCoro::Task<>> taches;
     for (const Travail* t : lances) taches.push_back(t->lancer());
+    // At the work's start, its first step under way in a worker (a sheet's reading commits
+    // nothing): the end is asked once the event loop turns.
+    if (apres == 0) {
+        std::printf("FERMETURE\n");
+        std::fflush(stdout);
+        if (mode == QLatin1String("fenetre")) QMetaObject::invokeMethod(&fenetre, &QWidget::close, Qt::QueuedConnection);
+    }
     const int code = QApplication::exec();
     // As the host's main: the works are stopped and waited for, then the statics go.
     Application::terminer();
@@ -294,7 +324,8 @@ TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermi
         {"apprenants", "SELECT COUNT(*) FROM apprenants"},
         {"abonnes", "SELECT COUNT(*) FROM abonnes_service"},
         {"produits", "SELECT COUNT(*) FROM produits WHERE barcode LIKE '62%'"},
-        {"reparation", "SELECT COUNT(*) FROM produits WHERE barcode LIKE 'RP%' AND ABS(qte - 3) < 0.0001"}};
+        {"reparation", "SELECT COUNT(*) FROM produits WHERE barcode LIKE 'RP%' AND ABS(qte - 3) < 0.0001"},
+        {"tableur", "SELECT COUNT(*) FROM produits WHERE barcode LIKE '64%'"}};
     const double avant = valeurSql(db, ecrits.value(travail));
     if (c.laisses >= 0) EXPECT_EQ(avant, c.laisses) << travail.toStdString();
     sqlite3_close(db);
@@ -325,6 +356,11 @@ TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermi
             EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbProduits);
             EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT barcode) FROM produits WHERE barcode LIKE '62%'"), nbProduits);
             EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM entre_sorties WHERE barcode LIKE '62%'"), nbProduits);
+        } else if (t == "tableur") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbTableur);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT barcode) FROM produits WHERE barcode LIKE '64%'"), nbTableur);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM entre_sorties WHERE barcode LIKE '64%'"), nbTableur);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM produits WHERE barcode LIKE '64%' AND ABS(qte - 3) > 0.0001"), 0);
         } else if (t == "reparation") {
             EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbReparation);
             EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE barcode LIKE 'RP%' AND operation = 'Report initial' "
@@ -340,7 +376,10 @@ INSTANTIATE_TEST_SUITE_P(Travaux, FinProgramme,
                          ::testing::Values(Cas{"inventaire", "fenetre", 2, 2 * 20}, Cas{"inventaire", "sigterm", 9, 9 * 20},
                                            Cas{"apprenants", "sigterm", 3, 3 * 100}, Cas{"abonnes", "fenetre", 5, 5 * 20},
                                            Cas{"produits", "fenetre", 1, 1 * 20}, Cas{"produits", "sigterm", 20, 20 * 20},
-                                           Cas{"reparation", "sigterm", 3, -1}, Cas{"produits,inventaire", "fenetre", 3, -1}),
+                                           Cas{"reparation", "sigterm", 3, -1}, Cas{"produits,inventaire", "fenetre", 3, -1},
+                                           // Closed while the sheet is read: nothing is written; by a SIGTERM the
+                                           // reading may have ended before it arrives.
+                                           Cas{"tableur", "fenetre", 0, 0}, Cas{"tableur", "sigterm", 0, -1}),
                          [](const ::testing::TestParamInfo<Cas>& i) {
                              return QString::fromLatin1(i.param.travaux).replace(',', '_').toStdString() + "_" + i.param.mode + "_" +
                                     std::to_string(i.param.apres);
