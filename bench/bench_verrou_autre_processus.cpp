@@ -400,7 +400,10 @@ void CopieProduitsEnLigne(benchmark::State& state)
                 p.setString("internet_only", "oui");
                 p.remove(MirrorService::cleMaj("M1", "S1"));
                 MirrorService::instance().reinitialiser();
-                bench::executer(MirrorService::instance().importProduitsDelta(true));
+                // As a sale screen asks it, for the barcodes of its first page.
+                QSet<QString> page;
+                for (int i = 0; i < 20; ++i) page << QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
+                bench::executer(MirrorService::instance().importProduitsDelta(true, page));
                 p.setString("internet_only", "non");
                 return produitsIci();
             },

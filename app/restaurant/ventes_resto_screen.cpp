@@ -606,7 +606,7 @@ QCoro::Task<> VentesRestoScreen::_appliquerDeltaProduits(bool force)
     Travail travail(this, &_travaux);
     const bool enLigne = _table.enLigne;
     try {
-        const Lignes frais = co_await deltaProduits::lire(enLigne, force);
+        const Lignes frais = co_await deltaProduits::lire(enLigne, force, deltaProduits::codesDe({&_tousLesProduits, &_produitsAffiches}));
         if (!moi || frais.isEmpty() || !ecranToujoursAffiche(moi.data())) co_return;
         if (deltaProduits::patcher(frais, {&_tousLesProduits, &_produitsAffiches})) publier();
     } catch (const std::exception& e) {

@@ -11,10 +11,10 @@
 
 namespace zolt::deltaProduits {
 
-QCoro::Task<Lignes> lire(bool enLigne, bool force)
+QCoro::Task<Lignes> lire(bool enLigne, bool force, QSet<QString> montres)
 {
     if (enLigne) {
-        const Lignes frais = co_await MirrorService::instance().importProduitsDelta(force);
+        const Lignes frais = co_await MirrorService::instance().importProduitsDelta(force, std::move(montres));
         co_return frais;
     }
     const QStringList codes = co_await JournalPullService::instance().pullDelta(force);
@@ -29,6 +29,15 @@ QCoro::Task<Lignes> lire(bool enLigne, bool force)
     co_return bdd().rawQuery(QStringLiteral("SELECT barcode, qte, pv, pa, produit, status FROM produits WHERE idm = ? AND id_suc = ? AND barcode IN (%1)")
                                  .arg(marques.join(QLatin1Char(','))),
                              args);
+}
+
+QSet<QString> codesDe(std::initializer_list<const Lignes*> listes)
+{
+    QSet<QString> codes;
+    for (const Lignes* liste : listes)
+        for (const QVariantMap& l : *liste)
+            if (QString bc = StockService::bcStr(l.value(QStringLiteral("barcode"))); !bc.isEmpty()) codes.insert(std::move(bc));
+    return codes;
 }
 
 bool patcher(const Lignes& frais, std::initializer_list<Lignes*> listes)

@@ -27,7 +27,8 @@ public:
     // Reads the file and hands its rows to `preparer` in a worker thread; what it answers crosses
     // back by a move, and the rows are freed there. `preparer` may throw ErreurFormatTableur to
     // refuse the file in French. Throws ErreurFormatTableur (its message is shown as is; the
-    // memory running out is one) or ErreurLectureTableur.
+    // memory running out is one) or ErreurLectureTableur (the reading stopped by the program's
+    // end is one).
     template <class F>
     static QCoro::Task<std::invoke_result_t<F&, SpreadsheetReader::Table&&>> lire(QString chemin, LimitesTableur limites, F preparer)
     {
@@ -40,7 +41,10 @@ public:
         auto travail = calculerEnFond([chemin, limites, preparer = std::move(preparer)]() mutable {
             Issue r;
             try {
-                r.valeur.emplace(preparer(SpreadsheetReader::lireFichier(chemin, limites)));
+                SpreadsheetReader::Table table = SpreadsheetReader::lireFichier(chemin, limites);
+                // Read just before the end was asked: its rows are not made.
+                if (finDuProgrammeDemandee()) throw FinDuProgramme{};
+                r.valeur.emplace(preparer(std::move(table)));
             } catch (const ErreurFormatTableur& e) {
                 r.erreur = QString::fromUtf8(e.what());
                 r.format = true;
@@ -50,6 +54,9 @@ public:
                 r.format = true;
             } catch (const std::exception& e) {
                 r.erreur = QString::fromUtf8(e.what());
+            } catch (const FinDuProgramme&) {
+                r.valeur.reset();
+                r.erreur = SpreadsheetReader::messageFin;
             }
             return r;
         }, poolTravauxLongs());

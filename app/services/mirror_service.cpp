@@ -154,14 +154,15 @@ QCoro::Task<QList<QVariantMap>> lignesDe(QJsonObject o)
 }
 
 // What the callers of a products' download patch their lists with (the columns the journal's
-// reception reads back for them): made in a worker, where the whole rows are freed. Destroyed on
-// the window's thread, the whole rows of a copy of 100,000 products held it a third of a second.
-QCoro::Task<QList<QVariantMap>> figuresFraiches(QList<QVariantMap> lignes)
+// reception reads back for them), only for the barcodes their lists show: made in a worker, where
+// the whole rows are freed. A copy of 100,000 products handed whole to the window's thread held it
+// a fifth of a second, destroyed there or indexed by the sale screens.
+QCoro::Task<QList<QVariantMap>> figuresFraiches(QList<QVariantMap> lignes, QSet<QString> codes)
 {
-    co_return co_await calculerEnFond([lignes = std::move(lignes)]() mutable {
+    co_return co_await calculerEnFond([lignes = std::move(lignes), codes = std::move(codes)]() mutable {
         QList<QVariantMap> r;
-        r.reserve(lignes.size());
         for (const auto& l : std::as_const(lignes)) {
+            if (!codes.contains(StockService::bcStr(l.value(QStringLiteral("barcode"))))) continue;
             QVariantMap f;
             for (const char* c : {"barcode", "qte", "pv", "pa", "produit", "status"})
                 if (const auto it = l.constFind(QLatin1String(c)); it != l.constEnd()) f.insert(it.key(), it.value());
@@ -220,7 +221,7 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
     return StockService::FigureRecue{bc, StockService::baseRecue(l), StockService::numeroRecu(l)};
 }
 
-QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc)
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc, QSet<QString> codes)
 {
     auto& p = PreferencesService::instance().init();
     const QString curseur = p.texte(cleMaj(idm, idsuc));
@@ -238,7 +239,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
             co_return QList<QVariantMap>{};
         if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) {
-            auto complet = co_await importProduits(true, idm, idsuc);
+            auto complet = co_await importProduits(true, idm, idsuc, std::move(codes));
             co_return complet;
         }
         const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
@@ -248,7 +249,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
             journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
         }
         if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
-        co_return co_await figuresFraiches(std::move(lignes));
+        co_return co_await figuresFraiches(std::move(lignes), std::move(codes));
     }
     auto o = co_await post(QStringLiteral("get_produits"), idm, idsuc);
     if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
@@ -262,7 +263,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         return (m.isEmpty() || p.setString(cles.at(0), m)) && p.setInt(cles.at(1), fin);
     });
     journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
-    co_return co_await figuresFraiches(std::move(lignes));
+    co_return co_await figuresFraiches(std::move(lignes), std::move(codes));
 }
 
 QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, QString cleImposee)
@@ -377,7 +378,7 @@ QCoro::Task<> MirrorService::importSilencieux()
         co_await DatabaseService::instance().database();
         try {
             const bool delta = !p.texte(cleMaj(idm, idsuc)).isEmpty() && maintenant - p.getInt(cleComplet(idm, idsuc)).value_or(0) <= 86'400'000;
-            co_await importProduits(!delta, idm, idsuc);
+            co_await importProduits(!delta, idm, idsuc, {});
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror produits: ") + QString::fromUtf8(e.what()));
         }
@@ -409,7 +410,7 @@ QCoro::Task<> MirrorService::importSilencieux()
     }
 }
 
-QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force)
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force, QSet<QString> codes)
 {
     if (_deltaEnCours || _importEnCours) co_return QList<QVariantMap>{};
     _deltaEnCours = true;
@@ -426,7 +427,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force)
         if (!force && _dernierDelta && _dernierDelta->msecsTo(Horloge::maintenant()) < 15'000) co_return QList<QVariantMap>{};
         _dernierDelta = Horloge::maintenant();
         co_await DatabaseService::instance().database();
-        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc);
+        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc, std::move(codes));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Mirror delta produits: ") + QString::fromUtf8(e.what()));
         co_return QList<QVariantMap>{};

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSet>
 #include <QVariantMap>
 #include <optional>
 #include "services/stock_service.h"
@@ -20,8 +21,10 @@ public:
     static MirrorService& instance();
 
     QCoro::Task<> importSilencieux();
-    // The product rows received from the server by this refresh.
-    QCoro::Task<QList<QVariantMap>> importProduitsDelta(bool force = false);
+    // The fresh figures (barcode, stock, prices, name, status) of the products this refresh
+    // received whose canonical barcode is among `codes`, those the caller's lists show; the
+    // other rows are freed in a worker.
+    QCoro::Task<QList<QVariantMap>> importProduitsDelta(bool force = false, QSet<QString> codes = {});
 
     static QString cleMaj(const QString& idm, const QString& idsuc);
     static QString cleComplet(const QString& idm, const QString& idsuc);
@@ -31,7 +34,7 @@ private:
     MirrorService() = default;
     QCoro::Task<std::optional<QJsonObject>> post(QString action, QString idm, QString idsuc, QList<QPair<QString, QString>> extra = {});
     QCoro::Task<QList<QVariantMap>> lire(QString action, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre);
-    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc);
+    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc, QSet<QString> codes);
     QCoro::Task<> mirrorTable(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
                               QString cle);
     QCoro::Task<> fusionnerParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,

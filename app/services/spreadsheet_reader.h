@@ -39,6 +39,9 @@ struct LimitesTableur {
     // title (from `titres`, else its letter).
     int longueurChamp = 32767;
     QStringList titres;
+    // Called as the rows are read, from any of the reading's threads; what it throws stops the
+    // reading and leaves it (the program's end, for a file read among the long works).
+    void (*arret)() = nullptr;
 };
 
 // The service subscribers a spreadsheet holds, and how its columns were understood.
@@ -57,6 +60,8 @@ public:
     // A part of a workbook, or a .csv file, larger than this once unpacked is refused, so that a
     // small crafted archive cannot fill the memory.
     static constexpr qint64 tailleMaxPartie = 100LL * 1024 * 1024;
+    // Why a reading stopped by the program's end gave nothing.
+    static inline const QString messageFin = QStringLiteral("La lecture du fichier s'est arrêtée à la fermeture du programme.");
     // What the user reads when the memory ran out while a file was read or imported.
     static inline const QString messageMemoire =
         QStringLiteral("Mémoire insuffisante pour lire ce fichier : scindez-le en plusieurs fichiers plus petits.");
@@ -64,13 +69,16 @@ public:
     static constexpr int colonneMax = 16383;
 
     // The rows of the file, read in a worker thread. Throws ErreurFormatTableur or
-    // ErreurLectureTableur; nothing partial is returned.
+    // ErreurLectureTableur (the reading stopped by the program's end is one); nothing partial is
+    // returned.
     static QCoro::Task<Table> readRows(QString chemin, LimitesTableur limites = {});
-    // The same reading on the calling thread, for a worker that goes on with the rows.
+    // The same reading on the calling thread, for a worker that goes on with the rows. Once the
+    // program's end is asked, it stops within a few thousand cells by throwing FinDuProgramme.
     static Table lireFichier(const QString& chemin, const LimitesTableur& limites = {});
     // Throws the format error of a name whose extension the reader refuses.
     static void verifierExtension(const QString& nom);
     // The same reading on bytes already in memory, the kind chosen by the name's extension.
+    // Nothing partial is returned: what `limites.arret` throws is let through.
     static Table lireOctets(const QString& nom, const QByteArray& octets, const LimitesTableur& limites = {});
 
     // Throws ErreurFormatTableur for a cell holding a character no workbook can carry.

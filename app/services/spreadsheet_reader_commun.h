@@ -29,6 +29,7 @@ struct TableurBudget {
     void ligne() { prendreLignes(1); }
     void prendreLignes(qint64 nombre)
     {
+        if (limites.arret) limites.arret();
         if (lignes.fetch_add(nombre) + nombre > limites.lignes)
             throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
     }
@@ -36,6 +37,7 @@ struct TableurBudget {
     // Counts what a row adds (the row itself and its new cells) and refuses past the limit.
     void prendre(qint64 nombre)
     {
+        if (limites.arret) limites.arret();
         if (cellules.fetch_add(nombre) + nombre > limites.cellules)
             throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 cellules à lire (trop de lignes ou de colonnes).")
                                           .arg(QLocale(QLocale::French).toString(limites.cellules)));

@@ -29,8 +29,16 @@ TableurResultat tableurLireFichier(const QString& chemin, const LimitesTableur& 
         r.format = true;
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
+    } catch (const FinDuProgramme&) {
+        r = TableurResultat{};
+        r.erreur = SpreadsheetReader::messageFin;
     }
     return r;
+}
+
+void arretALaFin()
+{
+    if (finDuProgrammeDemandee()) throw FinDuProgramme{};
 }
 
 }
@@ -45,7 +53,10 @@ SpreadsheetReader::Table SpreadsheetReader::lireFichier(const QString& chemin, c
         throw ErreurLectureTableur(QStringLiteral("le fichier dépasse %1 Mo").arg(std::max<qint64>(1, limites.tailleMaxPartie >> 20)));
     const QByteArray octets = f.readAll();
     if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
-    return lireOctets(chemin, octets, limites);
+    // A sheet of hundreds of thousands of rows takes seconds: the program's end stops it.
+    LimitesTableur l = limites;
+    l.arret = &arretALaFin;
+    return lireOctets(chemin, octets, l);
 }
 
 QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin, LimitesTableur limites)

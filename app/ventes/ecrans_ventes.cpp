@@ -20,6 +20,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/delta_produits.h"
 #include "services/echec_base.h"
 #include "services/journal_attente.h"
 #include "services/journal_pull_service.h"
@@ -640,30 +641,13 @@ QCoro::Task<> VentesScreen::refreshData()
 QCoro::Task<> VentesScreen::_appliquerDeltaProduits(bool force)
 {
     QPointer<VentesScreen> self(this);
-    if (enLigne()) {
-        try {
-            const QList<QVariantMap> frais = co_await MirrorService::instance().importProduitsDelta(force);
-            if (!self || frais.isEmpty()) co_return;
-            _patcherListes(frais);
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("delta produits ventes: ") + QString::fromUtf8(e.what()));
-        }
-        co_return;
-    }
+    const bool local = !enLigne();
     try {
-        const QStringList codes = co_await JournalPullService::instance().pullDelta(force);
-        if (!self || codes.isEmpty()) co_return;
-        QStringList marques;
-        QVariantList args{prefs().texte(QStringLiteral("idm")), prefs().texte(QStringLiteral("idsuc"))};
-        for (const QString& bc : codes) {
-            marques << QStringLiteral("?");
-            args << bc;
-        }
-        _patcherListes(bdd().rawQuery(QStringLiteral("SELECT barcode, qte, pv, pa, produit, status FROM produits WHERE idm = ? AND id_suc = ? AND barcode IN (%1)")
-                                          .arg(marques.join(',')),
-                                      args));
+        const QList<QVariantMap> frais = co_await deltaProduits::lire(!local, force, deltaProduits::codesDe({&_tous, &_affiches}));
+        if (!self || frais.isEmpty()) co_return;
+        _patcherListes(frais);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("delta journal ventes: ") + QString::fromUtf8(e.what()));
+        journal((local ? QStringLiteral("delta journal ventes: ") : QStringLiteral("delta produits ventes: ")) + QString::fromUtf8(e.what()));
     }
 }
 

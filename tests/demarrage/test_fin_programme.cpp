@@ -11,16 +11,22 @@
 #include "ecole/apprenants_excel_service.h"
 #include "fixture.h"
 #include "inventaire/inventaire_service.h"
+#include "lignes_recues.h"
 #include "plateforme/horloge.h"
 #include "plateforme/signal_fin.h"
 #include "processus_enfant.h"
+#include "scripts_sync.h"
+#include "services/dashboard_import_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
 #include "services/ecriture_par_lots.h"
 #include "services/stock_service.h"
 #include "services/travail_en_fond.h"
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QThread>
 #include <atomic>
@@ -40,6 +46,8 @@ constexpr int nbApprenants = 1000;   // enrolled by groups of 100: a unit each
 constexpr int nbAbonnes = 400;
 constexpr int nbProduits = 600;
 constexpr int nbReparation = 6000;   // slices of 2,000 products: a unit each
+constexpr int nbTableur = 20000;     // a sheet's rows: its reading is cut, it commits nothing
+constexpr int nbVentesRecues = 6000; // three pages of the server import's sales, by groups of 50: four to a batch
 
 // The event loop turned until a task ends, for the seeding.
 struct Attente : ZoltTest {
@@ -103,6 +111,37 @@ QCoro::Task<> importerProduits()
     co_await s.importer(std::move(l), {});
 }
 
+// A sheet of products in the profile's folder, read and imported as the import screen does.
+QString cheminTableur() { return QFileInfo(bdd().chemin()).dir().filePath(QStringLiteral("produits.csv")); }
+void semerTableur()
+{
+    QFile f(cheminTableur());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray texte = "Produit,Prix d'Achat,Prix de Vente,Qté,Catégorie,Stock minimum,Date expiration,Nature,Code barre,Devise\n";
+    for (int i = 0; i < nbTableur; ++i)
+        texte += QStringLiteral("Feuille %1,10,12,3,Rayon,1,,Produit,%2,USD\n").arg(i).arg(code("64", i)).toUtf8();
+    f.write(texte);
+}
+QCoro::Task<> importerTableur()
+{
+    QList<LigneImport> l = co_await ProduitsExcelService::lireFichier(cheminTableur());
+    ProduitsExcelService s(bdd());
+    co_await s.importer(std::move(l), {});
+}
+
+// The server import's sales step, on the window's thread: sale lines of another device of 500
+// products here (BC0000 to BC0499, a stock of 20 each), twelve lines of each.
+void semerVentesRecues() { produitsAvecJournal(bdd().db(), 500, 1, 20); }
+QCoro::Task<> importerVentes()
+{
+    for (const auto& e : DashboardImportService::_buildSteps({}))
+        if (e.libelle == QLatin1String("Ventes")) {
+            const ResultatEtape r = co_await DashboardImportService::executer(e, DashboardImportService::contexte(QDate(2026, 1, 1), QDate(2026, 12, 31)));
+            if (!r.ok) std::printf("ECHEC\n");
+            co_return;
+        }
+}
+
 // Products whose cached 99 their journal (an entry of 5, a sale of 2) contradicts: the start's
 // repair, as the synchronisation starts it, sets each at 3.
 void semerReparation()
@@ -134,6 +173,8 @@ struct Travail {
     int unitesParLot;
     void (*semer)();
     QCoro::Task<> (*lancer)();
+    // Its batches are committed on the window's thread (a download's), not by a worker.
+    bool surLaFenetre = false;
 };
 const QList<Travail>& travaux()
 {
@@ -141,7 +182,9 @@ const QList<Travail>& travaux()
                                      {"apprenants", 1, nullptr, &importerApprenants},
                                      {"abonnes", 20, nullptr, &importerAbonnes},
                                      {"produits", 20, nullptr, &importerProduits},
-                                     {"reparation", 1, &semerReparation, &reparer}};
+                                     {"reparation", 1, &semerReparation, &reparer},
+                                     {"tableur", 200, &semerTableur, &importerTableur},
+                                     {"ventes_recues", 4, &semerVentesRecues, &importerVentes, true}};
     return t;
 }
 const Travail* travail(const QString& nom)
@@ -204,20 +247,31 @@ TEST_F(EnfantFin, DISABLED_Travaille)
     QThread* ici = QThread::currentThread();
     static std::atomic<QThread*> compte{nullptr};
     static std::atomic<int> commits{0};
-    SqliteDb::observerPas([ici, apres, mode, f = &fenetre](const PasInstruction& m) {
-        if (QThread::currentThread() == ici || m.sql != QLatin1String("COMMIT")) return;
+    // A work of the window's thread counts that thread's commits, and goes on at once: the end
+    // comes between two of its batches, when its event loop turns.
+    const bool surLaFenetre = lances.first()->surLaFenetre;
+    SqliteDb::observerPas([ici, apres, mode, surLaFenetre, f = &fenetre](const PasInstruction& m) {
+        if ((QThread::currentThread() == ici) != surLaFenetre || m.sql != QLatin1String("COMMIT")) return;
         QThread* attendu = nullptr;
         compte.compare_exchange_strong(attendu, QThread::currentThread());
         if (compte.load() != QThread::currentThread() || ++commits != apres) return;
         std::printf("FERMETURE\n");
         std::fflush(stdout);
         if (mode == QLatin1String("fenetre")) QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+        if (surLaFenetre) return;
         QElapsedTimer t;
         t.start();
         while (!finDuProgrammeDemandee() && t.elapsed() < 10000) QThread::msleep(1);
     });
     std::vector<QCoro::Task<>> taches;
     for (const Travail* t : lances) taches.push_back(t->lancer());
+    // At the work's start, its first step under way in a worker (a sheet's reading commits
+    // nothing): the end is asked once the event loop turns.
+    if (apres == 0) {
+        std::printf("FERMETURE\n");
+        std::fflush(stdout);
+        if (mode == QLatin1String("fenetre")) QMetaObject::invokeMethod(&fenetre, &QWidget::close, Qt::QueuedConnection);
+    }
     const int code = QApplication::exec();
     // As the host's main: the works are stopped and waited for, then the statics go.
     Application::terminer();
@@ -277,6 +331,9 @@ protected:
 TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermineUneFois)
 {
     const Cas c = GetParam();
+    // What the server holds for the downloads, sent by another device.
+    if (QByteArray(c.travaux).split(',').contains("ventes_recues"))
+        demo::stockerLignes(serveur(), "ventes", "M1", ventesDUnAutreAppareil(nbVentesRecues, QStringLiteral("2026-06-01")));
     const Issue coupe = lancer(c, true);
     ASSERT_TRUE(coupe.sortie.contains("FERMETURE")) << coupe.sortie.toStdString();
     EXPECT_EQ(coupe.statut, QProcess::NormalExit) << coupe.sortie.toStdString();
@@ -294,7 +351,9 @@ TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermi
         {"apprenants", "SELECT COUNT(*) FROM apprenants"},
         {"abonnes", "SELECT COUNT(*) FROM abonnes_service"},
         {"produits", "SELECT COUNT(*) FROM produits WHERE barcode LIKE '62%'"},
-        {"reparation", "SELECT COUNT(*) FROM produits WHERE barcode LIKE 'RP%' AND ABS(qte - 3) < 0.0001"}};
+        {"reparation", "SELECT COUNT(*) FROM produits WHERE barcode LIKE 'RP%' AND ABS(qte - 3) < 0.0001"},
+        {"tableur", "SELECT COUNT(*) FROM produits WHERE barcode LIKE '64%'"},
+        {"ventes_recues", "SELECT COUNT(*) FROM ventes WHERE iu LIKE 'VR%'"}};
     const double avant = valeurSql(db, ecrits.value(travail));
     if (c.laisses >= 0) EXPECT_EQ(avant, c.laisses) << travail.toStdString();
     sqlite3_close(db);
@@ -325,6 +384,23 @@ TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermi
             EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbProduits);
             EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT barcode) FROM produits WHERE barcode LIKE '62%'"), nbProduits);
             EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM entre_sorties WHERE barcode LIKE '62%'"), nbProduits);
+        } else if (t == "ventes_recues") {
+            EXPECT_FALSE(suite.sortie.contains("ECHEC"));
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbVentesRecues);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT iu) FROM ventes WHERE iu LIKE 'VR%'"), nbVentesRecues);
+            // Each product sold twelve times once: 20 - 12, and its journal says so.
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM produits WHERE barcode LIKE 'BC%' AND ABS(qte - 8) > 0.0001"), 0);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM produits p WHERE barcode LIKE 'BC%' AND ABS(p.qte - (SELECT TOTAL(qte) FROM entre_sorties e "
+                                    "WHERE e.barcode = p.barcode AND e.status = '0') + (SELECT TOTAL(qte) FROM ventes v WHERE v.barcode = p.barcode "
+                                    "AND v.status = '0')) > 0.0001"),
+                      0);
+            // A line in ten was sold on a table, at 2 USD.
+            EXPECT_EQ(valeurSql(db, "SELECT TOTAL(montant) FROM recettes_courses WHERE idm = 'M1' AND devise = 'USD'"), 2.0 * (nbVentesRecues / 10));
+        } else if (t == "tableur") {
+            EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbTableur);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT barcode) FROM produits WHERE barcode LIKE '64%'"), nbTableur);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM entre_sorties WHERE barcode LIKE '64%'"), nbTableur);
+            EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM produits WHERE barcode LIKE '64%' AND ABS(qte - 3) > 0.0001"), 0);
         } else if (t == "reparation") {
             EXPECT_EQ(valeurSql(db, ecrits.value(t)), nbReparation);
             EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE barcode LIKE 'RP%' AND operation = 'Report initial' "
@@ -340,7 +416,12 @@ INSTANTIATE_TEST_SUITE_P(Travaux, FinProgramme,
                          ::testing::Values(Cas{"inventaire", "fenetre", 2, 2 * 20}, Cas{"inventaire", "sigterm", 9, 9 * 20},
                                            Cas{"apprenants", "sigterm", 3, 3 * 100}, Cas{"abonnes", "fenetre", 5, 5 * 20},
                                            Cas{"produits", "fenetre", 1, 1 * 20}, Cas{"produits", "sigterm", 20, 20 * 20},
-                                           Cas{"reparation", "sigterm", 3, -1}, Cas{"produits,inventaire", "fenetre", 3, -1}),
+                                           Cas{"reparation", "sigterm", 3, -1}, Cas{"produits,inventaire", "fenetre", 3, -1},
+                                           // Closed while the sheet is read: nothing is written; by a SIGTERM the
+                                           // reading may have ended before it arrives.
+                                           Cas{"tableur", "fenetre", 0, 0}, Cas{"tableur", "sigterm", 0, -1},
+                                           // Closed during the server import's second and third pages of sales.
+                                           Cas{"ventes_recues", "fenetre", 15, 15 * 200}, Cas{"ventes_recues", "sigterm", 25, -1}),
                          [](const ::testing::TestParamInfo<Cas>& i) {
                              return QString::fromLatin1(i.param.travaux).replace(',', '_').toStdString() + "_" + i.param.mode + "_" +
                                     std::to_string(i.param.apres);

@@ -2,6 +2,8 @@
 // refused with a French message instead of being read.
 #include "services/spreadsheet_reader.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
 
 using namespace zolt;
 
@@ -63,6 +65,43 @@ TEST(TableurLignes, ATextNoWorkbookCanCarryIsRefusedWhenWritten)
             ADD_FAILURE() << "written, then read back as another text";
         } catch (const ErreurFormatTableur& e) {
             EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(QStringLiteral("Classeur impossible à écrire : la cellule A2 ")));
+        }
+    }
+}
+
+namespace {
+struct Arret {};
+std::atomic<int> appelsArret{0};
+// Lets the reading go two checks, then stops it at each later one, from whichever thread.
+void arreterApresDeux()
+{
+    if (++appelsArret > 2) throw Arret{};
+}
+}
+
+// A reading is stopped as it goes (the program's end): what the check throws leaves it, from the
+// CSV reader, the workbook's slices read in parallel and its one-pass reading alike, and nothing
+// partial is returned. A reading that is never stopped reads every row.
+TEST(TableurLignes, AReadingStopsAtTheCheckThatThrowsAndReturnsNothing)
+{
+    const SpreadsheetReader::Table grand = lignes(60'000);
+    // Its sheet unpacked holds a few megabytes: read in slices, one per megabyte up to four.
+    const QByteArray classeur = SpreadsheetReader::buildXlsxBytes(grand);
+    const QString texte = csv(60'000);
+    for (const bool arreter : {false, true}) {
+        LimitesTableur limites;
+        if (arreter) limites.arret = &arreterApresDeux;
+        for (const auto& [nom, lire] : QList<std::pair<const char*, std::function<SpreadsheetReader::Table()>>>{
+                 {"csv", [&] { return SpreadsheetReader::lireOctets("a.csv", texte.toUtf8(), limites); }},
+                 {"xlsx", [&] { return SpreadsheetReader::lireOctets("a.xlsx", classeur, limites); }}}) {
+            SCOPED_TRACE(std::string(nom) + (arreter ? " arrêtée" : ""));
+            appelsArret = 0;
+            if (!arreter) {
+                EXPECT_EQ(lire().size(), grand.size());
+                continue;
+            }
+            EXPECT_THROW(lire(), Arret);
+            EXPECT_GT(appelsArret.load(), 2);
         }
     }
 }

@@ -53,9 +53,10 @@ QCoro::Task<bool> copieEnLigne()
     // A whole copy each time, as after a day without one.
     p.remove(MirrorService::cleMaj("M1", "S1"));
     MirrorService::instance().reinitialiser();
-    const auto recus = co_await MirrorService::instance().importProduitsDelta(true);
+    co_await MirrorService::instance().importProduitsDelta(true);
     p.setString("internet_only", "non");
-    co_return recus.size() == lignesRecues;
+    // The cursor is kept only once every row is written.
+    co_return !p.texte(MirrorService::cleMaj("M1", "S1")).isEmpty();
 }
 
 QCoro::Task<bool> etapeImport(const char* libelle)

@@ -141,7 +141,9 @@ TEST_F(TravauxUnCoeur, LaCopieSilencieuseDemandeePendantLeRafraichissementDesPro
     const auto demandes = [this] { return int(serveur().requetes().size()); };
 
     std::optional<QList<QVariantMap>> frais;
-    executerEnBoucle([](MirrorService& m, std::optional<QList<QVariantMap>>& f) -> QCoro::Task<> { f = co_await m.importProduitsDelta(true); }(miroir, frais),
+    executerEnBoucle([](MirrorService& m, std::optional<QList<QVariantMap>>& f) -> QCoro::Task<> {
+        f = co_await m.importProduitsDelta(true, {QStringLiteral("P000000"), QStringLiteral("P000029"), QStringLiteral("P999999")});
+    }(miroir, frais),
                      [](std::exception_ptr) {});
     ASSERT_FALSE(frais.has_value());
     const int avant = demandes();
@@ -149,7 +151,12 @@ TEST_F(TravauxUnCoeur, LaCopieSilencieuseDemandeePendantLeRafraichissementDesPro
     EXPECT_EQ(demandes(), avant) << "la copie silencieuse a interrogé le serveur pendant le rafraîchissement";
     EXPECT_FALSE(prefs().getInt(QStringLiteral("mirror_last_ms")).has_value());
     ASSERT_TRUE(attendreQue([&] { return frais.has_value(); }));
-    EXPECT_EQ(frais->size(), 30);
+    // The figures of the barcodes asked for that the server sent, and only those.
+    QStringList codes;
+    for (const auto& f : *frais) codes << f.value("barcode").toString();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"P000000", "P000029"}));
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'")).toInt(), 30);
 
     // Alone, it runs.
     attendre(miroir.importSilencieux());

@@ -5,8 +5,11 @@
 #include "panier_fixture.h"
 #include "pilotage_ecrans.h"
 #include "scripts_stock.h"
+#include "scripts_sync.h"
 #include "scripts_ventes.h"
 #include "services/api_http.h"
+#include "services/mirror_service.h"
+#include "services/push_service.h"
 #include "ventes/ecrans_ventes.h"
 #include "ventes/modify_product_dialog.h"
 #include "ventes/panier_feuille.h"
@@ -485,5 +488,39 @@ TEST_F(EcranVentesEnLigne, AServerRefusalIsShownAndChangesNoFigure)
     EXPECT_EQ(e->nombreLignes(), 0);
     EXPECT_TRUE(e->totaux().isEmpty());
     serveur().nePlusForcer("/zolt/mob/api_ventes.php");
+}
+
+// A stock change refreshes the server's products into the local copy; past its first page the
+// screen is handed only the figures of the products it shows, and shows the server's new ones.
+TEST_F(EcranVentesEnLigne, AFreshCopyOfALargeCatalogueShowsTheServersNewFiguresOfTheListedProducts)
+{
+    produitServeur("Savon", "111", 10);
+    produitServeur("Riz", "222", 50);
+    produitServeur("Sel", "333", 20);
+    auto* e = ouvrir();
+    ASSERT_EQ(noms(e), (QStringList{"Riz", "Sel", "Savon"}));
+
+    QList<QJsonObject> catalogue;
+    for (int i = 0; i < 3000; ++i)
+        catalogue << QJsonObject{{"iu", QString("PR%1").arg(i)}, {"barcode", QString("P%1").arg(i)}, {"produit", QString("Article %1").arg(i)},
+                                 {"qte", 3}, {"pa", 1}, {"pv", 2}, {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}};
+    catalogue << QJsonObject{{"iu", "PRS"}, {"barcode", "111"}, {"produit", "Savon noir"}, {"qte", 7}, {"pa", 650}, {"pv", 1200},
+                             {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}}
+              << QJsonObject{{"iu", "PRR"}, {"barcode", "222"}, {"produit", "Riz"}, {"qte", 45}, {"pa", 600}, {"pv", 1100},
+                             {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}};
+    demo::stockerLignes(serveur(), "produits", idm, catalogue);
+    prefs().remove(MirrorService::cleMaj(idm, idsuc));
+    MirrorService::instance().reinitialiser();
+    PushService::stockSignal().incrementer();
+
+    ASSERT_TRUE(attendreQue([&] { return noms(e) == QStringList{"Riz", "Sel", "Savon noir"}; }));
+    const Lignes l = e->produitsAffiches();
+    EXPECT_DOUBLE_EQ(l.value(0).value("qte").toDouble(), 45);
+    EXPECT_DOUBLE_EQ(l.value(0).value("pv").toDouble(), 1100);
+    EXPECT_DOUBLE_EQ(l.value(1).value("qte").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(l.value(2).value("qte").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(l.value(2).value("pv").toDouble(), 1200);
+    EXPECT_EQ(e->tousLesProduits().size(), 3);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'").toInt(), 3002);
 }
 }
