@@ -2,9 +2,22 @@
 #include "services/nombres.h"
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
 #include <QVariantMap>
 
 namespace demo {
+// A posted field as text: an integral number without its decimals, any other number to its last
+// digit, anything else empty.
+inline QString texte(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
 // A stored row as the product's server prints it: numbers as text, nulls as null.
 inline QJsonObject ligneEnTexte(const QVariantMap& ligne)
 {

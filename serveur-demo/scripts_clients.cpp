@@ -2,6 +2,7 @@
 // debt adjustment of an online-only device, the upload of one customer row, and the SMS page.
 // Customers live in the synchronisation's row store under their key `iu`, so that the regular
 // upload, these scripts and the reads all see the same rows.
+#include "ligne_en_texte.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
@@ -16,16 +17,6 @@ namespace demo {
 namespace scripts_clients {
 
 const QString table = QStringLiteral("clients");
-
-QString texte(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    return {};
-}
 
 double nombre(const QString& t)
 {

@@ -2,6 +2,7 @@
 // structure uploads and the current-year check. Everything lives in the synchronisation's row
 // store, so the regular upload, these scripts and the reads all see the same rows. Learners are
 // told apart by their matricule within a merchant and branch; structure rows by their key `iu`.
+#include "ligne_en_texte.h"
 #include "formulaire_multipart.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -26,16 +27,6 @@ const QSet<QString>& tablesReference()
     static const QSet<QString> t{"anneescolaire", "sections",       "optionsEcole",  "classes",
                                  "fraisAutres",   "horaires_classe", "vacances_ecole", "jours_feries"};
     return t;
-}
-
-QString texte(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    return {};
 }
 
 double nombre(const QJsonValue& v)

@@ -1,6 +1,7 @@
 // The synchronisation scripts over one generic row store keyed by (table, idm, iu), each write
 // numbered in change order: uploads, journal and reference pulls, product sheets, the mirror's
 // table reads and the stock maintenance requests; faults played on command.
+#include "ligne_en_texte.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "services/colonne_sqlite.h"
@@ -49,16 +50,6 @@ std::optional<Panne> prendrePanne(ServeurDemo& s, const QString& script, const Q
         return p;
     }
     return std::nullopt;
-}
-
-QString texte(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    return {};
 }
 
 // A row's effect on its product's stock as the devices' stock engine counts it: a live movement
