@@ -355,7 +355,15 @@ TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermi
         {"tableur", "SELECT COUNT(*) FROM produits WHERE barcode LIKE '64%'"},
         {"ventes_recues", "SELECT COUNT(*) FROM ventes WHERE iu LIKE 'VR%'"}};
     const double avant = valeurSql(db, ecrits.value(travail));
-    if (c.laisses >= 0) EXPECT_EQ(avant, c.laisses) << travail.toStdString();
+    if (c.laisses >= 0 && c.apres > 0 && test_fin_programme::travail(QString::fromLatin1(travail))->surLaFenetre) {
+        // A download's batches run on the window's thread: a batch whose rows a worker had
+        // already handed over when the close was queued is written whole before the close is
+        // read, so a busy machine may leave one batch more, never part of one nor all of them.
+        const int parLot = c.laisses / c.apres;
+        EXPECT_TRUE(avant == c.laisses || avant == c.laisses + parLot) << travail.toStdString() << " " << avant;
+    } else if (c.laisses >= 0) {
+        EXPECT_EQ(avant, c.laisses) << travail.toStdString();
+    }
     sqlite3_close(db);
 
     const Issue suite = lancer(c, false);
