@@ -1,29 +1,31 @@
-// A learner's paid school fee and his enrolment's paid total, kept on rows the devices send as a
+// A learner's paid school fee and an enrolment's paid total, kept on rows the devices send as a
 // value, end at the sum of the payments on every device and on the server, whichever device
-// sends first: A and B in the school screens change E1's payments offline, C only downloads in
-// the background and follows no school year.
+// sends first: A and B in the school screens change a learner's payments offline, C only
+// downloads in the background and follows no school year.
 #include "ecole/ecole_data_service.h"
 #include "ecole/terms.h"
 #include "historique/suppression_vente.h"
 #include "services/database_service.h"
 #include "totaux_trois_appareils.h"
-#include <QJsonObject>
 
 namespace zolt::test {
 namespace {
 
 const QString annee = QStringLiteral("2025-2026");
 
-class TotauxEcoleTroisAppareils : public TroisAppareils {
+class TotauxEcoleTroisAppareils : public TroisAppareils, public ::testing::WithParamInterface<TotalPartage> {
 protected:
     void SetUp() override
     {
         TroisAppareils::SetUp();
         Terms::setSecteur(QStringLiteral("ECOLE"));
         secteur = QStringLiteral("ECOLE");
-        // C follows no school year: it never chose one and opens no school screen.
+        // A and B work in the school screens, which follow the device's school year; C never
+        // chose one.
         reglages = [this](const QString& appareil) {
-            if (appareil != QLatin1String("C")) prefs().setString("annee", annee);
+            if (appareil == QLatin1String("C")) return;
+            prefs().setString("annee", annee);
+            EcoleDataService::suivreAnneeCourante(bdd().db());
         };
     }
     void TearDown() override
@@ -31,109 +33,87 @@ protected:
         Terms::setSecteur(QString());
         TroisAppareils::TearDown();
     }
-
-    // The device in the school screens: each opening follows the device's school year.
-    void ecranEcole(const QString& appareil)
-    {
-        sur(appareil);
-        EcoleDataService::suivreAnneeCourante(bdd().db());
-    }
-    QString payer(const QString& appareil, const QString& code, double montant)
-    {
-        ecranEcole(appareil);
-        const QString cle = QStringLiteral("PAI-%1-%2").arg(appareil).arg(++_paiements);
-        bdd().insert(QStringLiteral("ventes"), {{"produit", "FRSC"},       {"id_produit", "FRSC"},        {"id_categorie", "FRSC"},
-                                                {"qte", 1},                {"pv", montant},               {"tot_pv", montant},
-                                                {"operation", annee},      {"barcode", code},             {"status", "0"},
-                                                {"idm", idm},              {"id_suc", idsuc},             {"iu", cle},
-                                                {"facture", "FS" + cle},   {"nature", "PAIEMENT FRAIS"},  {"date_operation", "2025-10-01"}});
-        return cle;
-    }
-    // The history's deletion of that payment.
-    void supprimer(const QString& appareil, const QString& cle)
-    {
-        ecranEcole(appareil);
-        const qint64 id = bdd().db().scalaire(QStringLiteral("SELECT id FROM ventes WHERE iu = ?"), {cle}).toLongLong();
-        ASSERT_GT(id, 0) << cle.toStdString();
-        SuppressionVente::supprimerLocale(bdd(), id, idm, idsuc, QStringLiteral("Caissier"));
-        EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT status || etat FROM ventes WHERE id = ?"), {id}).toString(), "1no");
-    }
-    // "learner's paid / enrolment's paid" on the current device, and on the server.
-    QString figures(const QString& appareil, const QString& code)
-    {
-        sur(appareil);
-        return bdd().db().scalaire(QStringLiteral("SELECT (SELECT GROUP_CONCAT(paye) FROM apprenants WHERE code = ?1) || ' / ' || "
-                                                  "IFNULL((SELECT GROUP_CONCAT(montant_paye) FROM inscriptions_ecole WHERE matricule = ?1), '-')"),
-                                   {code})
-            .toString()
-            .replace(QStringLiteral(".0"), QString());
-    }
-    QString auServeur(const QString& code)
-    {
-        QStringList paye, inscrit;
-        for (const QJsonObject& o : demo::lignesStockees(serveur(), QStringLiteral("apprenants"), idm))
-            if (o.value("code").toString() == code) paye << QString::number(o.value("paye").toVariant().toDouble());
-        for (const QJsonObject& o : demo::lignesStockees(serveur(), QStringLiteral("inscriptions_ecole"), idm))
-            if (o.value("matricule").toString() == code) inscrit << QString::number(o.value("montant_paye").toVariant().toDouble());
-        return paye.join(QLatin1Char(',')) + QStringLiteral(" / ") + (inscrit.isEmpty() ? QStringLiteral("-") : inscrit.join(QLatin1Char(',')));
-    }
-    // The live school fee of that year of the learner in the device's own payments.
-    double sommeIci(const QString& appareil, const QString& code)
-    {
-        sur(appareil);
-        return bdd().db().scalaire(QStringLiteral("SELECT TOTAL(pv) FROM ventes WHERE barcode = ? AND id_categorie = 'FRSC' AND operation = ? AND status = '0'"),
-                                   {code, annee}).toDouble();
-    }
-
-private:
-    int _paiements = 0;
 };
 
-struct Ordre {
-    const char* nom;
-    QStringList premier;   // the devices' first passes after the offline changes
-};
+QString eleve(const QString& s) { return QStringLiteral("E%1-1").arg(s); }
 
-TEST_F(TotauxEcoleTroisAppareils, LeTotalPayeDUnApprenantEstLaSommeDeSesPaiementsPartoutDansLesDeuxOrdres)
+void apprenants(TroisAppareils& t, const QString& s)
 {
-    const QList<Ordre> ordres{{"B puis A", {"B", "A", "C"}}, {"A puis B", {"A", "B", "C"}}};
-    int n = 0;
-    for (const Ordre& o : ordres) {
-        SCOPED_TRACE(o.nom);
-        // A school of its own for each order: other keys, other learners.
-        const QString e1 = QStringLiteral("E%1-1").arg(++n);
-        ecranEcole("A");
-        for (int i = 1; i <= 4; ++i)
-            bdd().insert(QStringLiteral("apprenants"), {{"code", QStringLiteral("E%1-%2").arg(n).arg(i)}, {"nom", "Eleve"}, {"prenom", QString::number(i)},
-                                                        {"classe", "6B"}, {"section", "SC"}, {"tot_frais", 100.0}, {"idm", idm}, {"id_suc", idsuc},
-                                                        {"iu", QStringLiteral("APP-%1-%2").arg(n).arg(i)}, {"status", "0"}});
-        const QString dix = payer("A", e1, 10);
-        tour({"A", "B", "C", "A", "B", "C"});
-        if (HasFatalFailure()) return;
-        for (const char* a : {"A", "B", "C"}) EXPECT_EQ(figures(a, e1).section(' ', 0, 0), "10") << a;
-        ASSERT_EQ(auServeur(e1).section(' ', 0, 0), "10");
-
-        // Offline, A deletes that payment and B pays 24 for the same learner.
-        supprimer("A", dix);
-        if (HasFatalFailure()) return;
-        payer("B", e1, 24);
-        ecranEcole("B");
-        tour(o.premier);
-        // Two quiet passes of every device.
-        tour({"A", "B", "C", "A", "B", "C"});
-        if (HasFatalFailure()) return;
-        for (const char* a : {"A", "B", "C"}) {
-            EXPECT_DOUBLE_EQ(sommeIci(a, e1), 24) << a;
-            EXPECT_EQ(figures(a, e1).section(' ', 0, 0), "24") << a;
-            sur(a);
-            EXPECT_EQ(ecartsIci(), "") << a;
-        }
-        EXPECT_EQ(auServeur(e1).section(' ', 0, 0), "24");
-        // Then nothing more goes up.
-        const qsizetype depuis = marque();
-        tour({"A", "B", "C"});
-        EXPECT_EQ(envoyesDepuis(depuis), QStringList());
-    }
+    for (int i = 1; i <= 4; ++i)
+        bdd().insert(QStringLiteral("apprenants"), {{"code", QStringLiteral("E%1-%2").arg(s).arg(i)}, {"nom", "Eleve"}, {"prenom", QString::number(i)},
+                                                    {"classe", "6B"}, {"section", "SC"}, {"tot_frais", 100.0}, {"idm", t.idm}, {"id_suc", t.idsuc},
+                                                    {"iu", QStringLiteral("APP-%1-%2").arg(s).arg(i)}, {"status", "0"}});
 }
+
+// A payment of the learner E<s>-1 of that fee, under the key PAI-<cle>.
+void payer(TroisAppareils& t, const QString& s, const QString& cle, const char* frais, double montant)
+{
+    const QString iu = QStringLiteral("PAI-%1-%2").arg(s, cle);
+    bdd().insert(QStringLiteral("ventes"), {{"produit", frais},      {"id_produit", frais},          {"id_categorie", frais},
+                                            {"qte", 1},              {"pv", montant},                {"tot_pv", montant},
+                                            {"operation", annee},    {"barcode", eleve(s)},          {"status", "0"},
+                                            {"idm", t.idm},          {"id_suc", t.idsuc},            {"iu", iu},
+                                            {"facture", "FS" + iu},  {"nature", "PAIEMENT FRAIS"},   {"date_operation", "2025-10-01"}});
+}
+
+// The history's deletion of that payment.
+void supprimer(TroisAppareils& t, const QString& s, const QString& cle)
+{
+    const QString iu = QStringLiteral("PAI-%1-%2").arg(s, cle);
+    const qint64 id = bdd().db().scalaire(QStringLiteral("SELECT id FROM ventes WHERE iu = ?"), {iu}).toLongLong();
+    ASSERT_GT(id, 0) << iu.toStdString();
+    SuppressionVente::supprimerLocale(bdd(), id, t.idm, t.idsuc, QStringLiteral("Caissier"));
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT status || etat FROM ventes WHERE id = ?"), {id}).toString(), "1no");
+}
+
+double frsc(TroisAppareils&, const QString& s)
+{
+    return bdd().db().scalaire(QStringLiteral("SELECT TOTAL(pv) FROM ventes WHERE barcode = ? AND id_categorie = 'FRSC' AND operation = ? AND status = '0'"),
+                               {eleve(s), annee}).toDouble();
+}
+double toutLAnnee(TroisAppareils&, const QString& s)
+{
+    return bdd().db().scalaire(QStringLiteral("SELECT TOTAL(pv) FROM ventes WHERE barcode = ? AND nature = 'PAIEMENT FRAIS' AND operation = ? AND status = '0'"),
+                               {eleve(s), annee}).toDouble();
+}
+
+const TotalPartage totauxEcole[] = {
+    // A pays 10 for E1 and all synchronise; offline A deletes it and B pays 24.
+    {"frais scolaire supprimé ici, payé là", "apprenants", "paye", [](const QString& s) { return QStringLiteral("APP-%1-1").arg(s); },
+     [](TroisAppareils& t, const QString& s) {
+         apprenants(t, s);
+         payer(t, s, "dix", "FRSC", 10);
+     },
+     [](TroisAppareils& t, const QString& s) { supprimer(t, s, "dix"); }, [](TroisAppareils& t, const QString& s) { payer(t, s, "vingt-quatre", "FRSC", 24); },
+     frsc, 24},
+    // Both pay the school fee offline.
+    {"frais scolaire payé des deux côtés", "apprenants", "paye", [](const QString& s) { return QStringLiteral("APP-%1-1").arg(s); },
+     [](TroisAppareils& t, const QString& s) {
+         apprenants(t, s);
+         payer(t, s, "dix", "FRSC", 10);
+     },
+     [](TroisAppareils& t, const QString& s) { payer(t, s, "cinq", "FRSC", 5); }, [](TroisAppareils& t, const QString& s) { payer(t, s, "six", "FRSC", 6); },
+     frsc, 21},
+    // The enrolment counts every fee of its year: A pays another fee, B deletes A's first payment
+    // and pays 3.
+    {"inscription", "inscriptions_ecole", "montant_paye", [](const QString& s) { return QStringLiteral("INS-%1").arg(s); },
+     [](TroisAppareils& t, const QString& s) {
+         apprenants(t, s);
+         bdd().insert(QStringLiteral("inscriptions_ecole"), {{"iu", QStringLiteral("INS-%1").arg(s)}, {"matricule", eleve(s)}, {"annee_scolaire", annee},
+                                                             {"classe", "6B"}, {"section", "SC"}, {"frais_total", 100.0}, {"montant_paye", 0.0},
+                                                             {"idm", t.idm}, {"id_suc", t.idsuc}, {"status", "0"}});
+         payer(t, s, "dix", "FRSC", 10);
+     },
+     [](TroisAppareils& t, const QString& s) { payer(t, s, "sept", "FRAC", 7); },
+     [](TroisAppareils& t, const QString& s) {
+         supprimer(t, s, "dix");
+         payer(t, s, "trois", "FRSC", 3);
+     },
+     toutLAnnee, 10},
+};
+
+TEST_P(TotauxEcoleTroisAppareils, LeTotalEstLaSommeDeSesLignesSurChaqueAppareilEtAuServeurDansLesDeuxOrdres) { deroulerDansLesDeuxOrdres(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Ecole, TotauxEcoleTroisAppareils, ::testing::ValuesIn(totauxEcole));
 }
 }
