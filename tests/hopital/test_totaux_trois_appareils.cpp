@@ -1,4 +1,4 @@
-// A consultation's and a stay's paid amounts, kept on rows the devices send as a value, end at
+// A consultation's, a stay's and a patient in a bed's paid amounts, kept on rows the devices send as a value, end at
 // the sum of their receipts on every device and on the server, whichever device sends first: A
 // and B change the receipts offline, C only downloads in the background.
 #include "services/database_service.h"
@@ -66,6 +66,19 @@ const TotalPartage totauxHopital[] = {
          recu(t, s, "trente", true, 30);
      },
      [](TroisAppareils&, const QString& s) { return recusVifs(QStringLiteral("HOS-%1").arg(s)); }, 50},
+    // A patient in a bed paid 100 for his stay; offline A cancels it, B takes 40 and A 15.
+    {"patient hospitalisé", "patients", "total_paye_hospit", [](const QString& s) { return QStringLiteral("PAT-%1").arg(s); },
+     [](TroisAppareils& t, const QString& s) {
+         bdd().insert(QStringLiteral("patients"), {{"iu", QStringLiteral("PAT-%1").arg(s)}, {"iu_hospital", QStringLiteral("HOS-%1").arg(s)}, {"nom", "Patient"},
+                                                   {"total_paye_hospit", 0.0}, {"total_hospit", 0.0}, {"idm", t.idm}, {"id_suc", t.idsuc}});
+         recu(t, s, "cent", true, 100);
+     },
+     [](TroisAppareils& t, const QString& s) {
+         annuler(s, "cent");
+         recu(t, s, "quinze", true, 15);
+     },
+     [](TroisAppareils& t, const QString& s) { recu(t, s, "quarante", true, 40); },
+     [](TroisAppareils&, const QString& s) { return recusVifs(QStringLiteral("HOS-%1").arg(s)); }, 55},
 };
 
 TEST_P(TotauxHopitalTroisAppareils, LeTotalEstLaSommeDeSesRecusSurChaqueAppareilEtAuServeurDansLesDeuxOrdres) { deroulerDansLesDeuxOrdres(GetParam()); }

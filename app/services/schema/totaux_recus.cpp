@@ -1,6 +1,9 @@
 #include "services/schema/totaux_recus.h"
 #include "plateforme/journal.h"
+#include "services/schema/totaux_consultations.h"
+#include "services/schema/totaux_ecole.h"
 #include "services/schema/totaux_ecriture.h"
+#include "services/schema/totaux_hopital.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 
@@ -35,6 +38,20 @@ struct Porte {
     const char* porteur;
     const char* jointure;
 };
+
+// One of the holder's rows is here already (over `h`): its total is then the sum of its rows here,
+// and so can be sent. A holder whose first row arrives keeps, on the server, the figure it came
+// with: nothing here counted it.
+QString lignesIci(const char* porteur)
+{
+    const QString h = QStringLiteral("h"), t = QLatin1String(porteur);
+    if (t == QLatin1String("apprenants")) return totaux_ecole::iciApprenant(h);
+    if (t == QLatin1String("inscriptions_ecole")) return totaux_ecole::iciInscription(h);
+    if (t == QLatin1String("consultations")) return totaux_consultations::ici(h);
+    if (t == QLatin1String("litigeHopital")) return totaux_hopital::recusIci(h);
+    return QStringLiteral("(%1 IS NOT NULL OR %2 IS NOT NULL OR %3 IS NOT NULL)")
+        .arg(totaux_hopital::payeHospit(h), totaux_hopital::totalHospit(h), totaux_hopital::payeConsultation(h));
+}
 // Rows whose reception moves totals: their table, the condition under which a row is one
 // (over %1), its flag column, the columns whose change moves a total, and the totals it moves.
 struct Source {
@@ -86,8 +103,8 @@ QString noter(SqliteDb& db, const Source& s, const QString& r)
     QString corps;
     for (const Porte& p : s.portes) {
         if (!porteurIci(db, p.porteur)) continue;
-        corps += QStringLiteral("INSERT OR IGNORE INTO totaux_recus (tab, rid, figures) SELECT '%1', h.rowid, %2 FROM %1 h WHERE %3 AND h.etat = 'ok';")
-                     .arg(QLatin1String(p.porteur), figures(p.porteur, QStringLiteral("h")), QString::fromLatin1(p.jointure).arg(r));
+        corps += QStringLiteral("INSERT OR IGNORE INTO totaux_recus (tab, rid, figures) SELECT '%1', h.rowid, %2 FROM %1 h WHERE %3 AND h.etat = 'ok' AND %4;")
+                     .arg(QLatin1String(p.porteur), figures(p.porteur, QStringLiteral("h")), QString::fromLatin1(p.jointure).arg(r), lignesIci(p.porteur));
     }
     return corps;
 }

@@ -15,7 +15,9 @@ class SqliteDb;
 // showed, as received or as sent, since nothing here had changed it), and keeps that record at the
 // server's figure each time the total's row is received again or marked as sent. After a
 // reception, a total whose figure then differs from the server's goes up, once; one the reception
-// left at the server's figure sends nothing, and a quiet pass records nothing.
+// left at the server's figure sends nothing, and a quiet pass records nothing. A total none of
+// whose rows was here before the reception is not recorded: nothing here counted the rows the
+// server's figure sums, so that figure stands on the server.
 namespace totaux_recus {
 
 // Makes the table of records and its triggers (replacing those of an earlier program); nothing
