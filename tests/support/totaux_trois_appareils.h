@@ -12,6 +12,7 @@
 #include "services/schema/totaux_liste.h"
 #include <gtest/gtest.h>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 #include <cmath>
 #include <functional>
@@ -101,8 +102,13 @@ protected:
         const QStringList tous{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
         sur(QStringLiteral("A"));
         c.semer(*this, s);
+        // Each row A wrote goes up once; the devices that receive them, whose totals then stand
+        // at the server's figures, send nothing back.
+        const qsizetype avantPartage = marque();
         tour(tous + tous);
         if (HasFatalFailure()) return;
+        const QStringList partages = envoyesDepuis(avantPartage);
+        EXPECT_EQ(QSet<QString>(partages.cbegin(), partages.cend()).size(), partages.size()) << partages.join(' ').toStdString();
         sur(QStringLiteral("A"));
         c.surA(*this, s);
         sur(QStringLiteral("B"));
