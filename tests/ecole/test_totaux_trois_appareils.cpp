@@ -115,5 +115,52 @@ const TotalPartage totauxEcole[] = {
 TEST_P(TotauxEcoleTroisAppareils, LeTotalEstLaSommeDeSesLignesSurChaqueAppareilEtAuServeurDansLesDeuxOrdres) { deroulerDansLesDeuxOrdres(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Ecole, TotauxEcoleTroisAppareils, ::testing::ValuesIn(totauxEcole));
+
+// Two devices that follow different school years count a learner's fee of their own year: a
+// reception that leaves each at its own count sends nothing, so neither sets the other's figure
+// back and forth.
+class TotauxEcoleDeuxAnnees : public TroisAppareils {
+protected:
+    void SetUp() override
+    {
+        TroisAppareils::SetUp();
+        Terms::setSecteur(QStringLiteral("ECOLE"));
+        secteur = QStringLiteral("ECOLE");
+        reglages = [this](const QString& appareil) {
+            prefs().setString("annee", appareil == QLatin1String("B") ? QStringLiteral("2026-2027") : annee);
+            EcoleDataService::suivreAnneeCourante(bdd().db());
+        };
+    }
+    void TearDown() override
+    {
+        Terms::setSecteur(QString());
+        TroisAppareils::TearDown();
+    }
+};
+
+TEST_F(TotauxEcoleDeuxAnnees, DesAppareilsDAnneesDifferentesNeSeRenvoientPasLeTotalSansFin)
+{
+    const QStringList tous{"A", "B", "C"};
+    sur("A");
+    apprenants(*this, "Y");
+    payer(*this, "Y", "dix", "FRSC", 10);
+    tour(tous);
+    // B pays next year's fee, A this year's, each offline.
+    sur("B");
+    bdd().insert(QStringLiteral("ventes"), {{"produit", "FRSC"}, {"id_produit", "FRSC"}, {"id_categorie", "FRSC"}, {"qte", 1}, {"pv", 7.0}, {"tot_pv", 7.0},
+                                            {"operation", "2026-2027"}, {"barcode", eleve("Y")}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc},
+                                            {"iu", "PAI-Y-sept"}, {"facture", "FSPAI-Y-sept"}, {"nature", "PAIEMENT FRAIS"}, {"date_operation", "2026-10-01"}});
+    sur("A");
+    payer(*this, "Y", "trois", "FRSC", 3);
+    tour(tous + tous + tous);
+    if (HasFatalFailure()) return;
+    sur("A");
+    EXPECT_NEAR(ici("apprenants", "paye", "APP-Y-1"), 13, 0.001);
+    sur("B");
+    EXPECT_NEAR(ici("apprenants", "paye", "APP-Y-1"), 7, 0.001);
+    const qsizetype depuis = marque();
+    tour(tous + tous);
+    EXPECT_EQ(envoyesDepuis(depuis), QStringList());
+}
 }
 }
