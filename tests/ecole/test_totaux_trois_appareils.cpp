@@ -13,18 +13,19 @@ namespace {
 
 const QString annee = QStringLiteral("2025-2026");
 
-class TotauxEcoleTroisAppareils : public TroisAppareils, public ::testing::WithParamInterface<TotalPartage> {
+// The three devices of a school: a device that follows a year works in the school screens, which
+// copy it where the database's totals read it.
+class EcoleTroisAppareils : public TroisAppareils {
 protected:
     void SetUp() override
     {
         TroisAppareils::SetUp();
         Terms::setSecteur(QStringLiteral("ECOLE"));
         secteur = QStringLiteral("ECOLE");
-        // A and B work in the school screens, which follow the device's school year; C never
-        // chose one.
         reglages = [this](const QString& appareil) {
-            if (appareil == QLatin1String("C")) return;
-            prefs().setString("annee", annee);
+            const QString a = anneeDe(appareil);
+            if (a.isEmpty()) return;
+            prefs().setString("annee", a);
             EcoleDataService::suivreAnneeCourante(bdd().db());
         };
     }
@@ -33,7 +34,11 @@ protected:
         Terms::setSecteur(QString());
         TroisAppareils::TearDown();
     }
+    // A and B follow the year; C never chose one.
+    virtual QString anneeDe(const QString& appareil) const { return appareil == QLatin1String("C") ? QString() : annee; }
 };
+
+class TotauxEcoleTroisAppareils : public EcoleTroisAppareils, public ::testing::WithParamInterface<TotalPartage> {};
 
 QString eleve(const QString& s) { return QStringLiteral("E%1-1").arg(s); }
 
@@ -119,23 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Ecole, TotauxEcoleTroisAppareils, ::testing::ValuesIn(t
 // Two devices that follow different school years count a learner's fee of their own year: a
 // reception that leaves each at its own count sends nothing, so neither sets the other's figure
 // back and forth.
-class TotauxEcoleDeuxAnnees : public TroisAppareils {
+class TotauxEcoleDeuxAnnees : public EcoleTroisAppareils {
 protected:
-    void SetUp() override
-    {
-        TroisAppareils::SetUp();
-        Terms::setSecteur(QStringLiteral("ECOLE"));
-        secteur = QStringLiteral("ECOLE");
-        reglages = [this](const QString& appareil) {
-            prefs().setString("annee", appareil == QLatin1String("B") ? QStringLiteral("2026-2027") : annee);
-            EcoleDataService::suivreAnneeCourante(bdd().db());
-        };
-    }
-    void TearDown() override
-    {
-        Terms::setSecteur(QString());
-        TroisAppareils::TearDown();
-    }
+    QString anneeDe(const QString& appareil) const override { return appareil == QLatin1String("B") ? QStringLiteral("2026-2027") : annee; }
 };
 
 TEST_F(TotauxEcoleDeuxAnnees, DesAppareilsDAnneesDifferentesNeSeRenvoientPasLeTotalSansFin)
