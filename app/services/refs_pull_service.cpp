@@ -1,4 +1,5 @@
 #include "services/refs_pull_service.h"
+#include "services/schema/totaux_recus.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -136,6 +137,9 @@ QCoro::Task<int> RefsPullService::pull()
             curseur = QString::fromUtf8(QJsonDocument(c).toJson(QJsonDocument::Compact));
             p.setString(cleCurseur(idm, idsuc), curseur);
         }
+        // The totals the journal's and these rows moved, now that the rows holding them carry the
+        // server's latest figures: those that differ from the server's go up.
+        totaux_recus::envoyer(DatabaseService::instance().db());
         if (total == 0) {
             _dernierResume = QStringLiteral("réception références : rien de neuf");
         } else {
