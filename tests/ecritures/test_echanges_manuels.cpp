@@ -561,6 +561,95 @@ TEST_F(EchangesManuels, UnProduitQueLeServeurTientSansCleFinitAvecUneSeuleClePar
     EXPECT_EQ(auServeurParCode().size(), 1);
 }
 
+// A product the server holds without a key, which A made and holds under the key it gave it: B
+// changes it first and sends it, so the server keeps B's provisional key, which C then takes. A
+// takes it too, its maker's key giving way: from the answer to its own upload of a change (the
+// first product) or from its download (the second, unchanged on A). One key and one row of each
+// product everywhere, the stock kept, nothing sent by quiet passes.
+TEST_F(EchangesManuels, LeFabricantDUnProduitPrendAussiLaCleQueLeServeurAGardee)
+{
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto importer = [] { attendre(AutoSyncService::instance().importerManuel(QDate(2026, 12, 1), QDate(2026, 12, 31))); };
+    const auto cleIci = [&](const char* code) {
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ?", {code}).toInt(), 1) << appareils->courant().toStdString();
+        return bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {code}).toString();
+    };
+    const auto ici = [&](const char* code, const char* colonne) {
+        return bdd().db().scalaire(QStringLiteral("SELECT %1 FROM produits WHERE barcode = ?").arg(colonne), {code});
+    };
+    const auto auServeur = [&](const char* code) {
+        QList<QJsonObject> r;
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), "produits", "M1"))
+            if (o.value("barcode").toString() == QLatin1String(code)) r << o;
+        return r;
+    };
+    const auto produit = [](const char* code, const char* nom) {
+        return QJsonObject{{"iu", ""}, {"barcode", code}, {"produit", nom}, {"qte", 4}, {"pa", 1}, {"pv", 2}, {"idm", "M1"},
+                           {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}};
+    };
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("123", "Savon"), produit("456", "Sel")});
+
+    // A's own keys, as the device that made the products gave them; the server never got them.
+    sur("A");
+    importer();
+    ASSERT_EQ(bdd().db().execute("UPDATE produits SET iu = 'PRDA' || barcode WHERE barcode IN ('123', '456')"), 2);
+    EXPECT_EQ(ici("123", "etat").toString(), "ok");
+
+    sur("B");
+    importer();
+    ASSERT_EQ(bdd().update("produits", {{"produit", "Savon B"}}, "barcode IN ('123', '456')", {}), 2);
+    passe();
+    const QString cle123 = cleIci("123"), cle456 = cleIci("456");
+    EXPECT_TRUE(cle123.startsWith("LEG")) << cle123.toStdString();
+    ASSERT_EQ(auServeur("123").size(), 1);
+    EXPECT_EQ(auServeur("123").first().value("iu").toString(), cle123);
+    EXPECT_EQ(auServeur("456").first().value("iu").toString(), cle456);
+
+    sur("C");
+    importer();
+    EXPECT_EQ(cleIci("123"), cle123);
+    EXPECT_EQ(cleIci("456"), cle456);
+
+    // A changes the first product and sends it under its own key: the server stores it under
+    // B's and names that key in its answer.
+    sur("A");
+    ASSERT_EQ(bdd().update("produits", {{"pv", 5.0}}, "barcode = ?", {"123"}), 1);
+    passe();
+    EXPECT_EQ(cleIci("123"), cle123) << "the maker takes the key the server kept";
+    EXPECT_EQ(ici("123", "etat").toString(), "ok");
+    ASSERT_EQ(auServeur("123").size(), 1) << "one row of the product on the server";
+    EXPECT_DOUBLE_EQ(auServeur("123").first().value("pv").toDouble(), 5);
+    // The second product, unchanged here, takes it from the download.
+    importer();
+    EXPECT_EQ(cleIci("456"), cle456);
+    EXPECT_EQ(ici("456", "produit").toString(), "Savon B");
+    EXPECT_EQ(ici("456", "etat").toString(), "ok");
+
+    for (const char* appareil : {"B", "C"}) {
+        sur(appareil);
+        importer();
+        EXPECT_EQ(cleIci("123"), cle123) << appareil;
+        EXPECT_DOUBLE_EQ(ici("123", "pv").toDouble(), 5) << appareil;
+    }
+    for (const char* appareil : {"A", "B", "C"}) {
+        sur(appareil);
+        for (const char* code : {"123", "456"}) EXPECT_DOUBLE_EQ(ici(code, "qte").toDouble(), 4) << appareil << " " << code;
+    }
+    // Quiet passes send nothing more of them, and the server keeps one row of each.
+    const qsizetype avant = serveur().requetes().size();
+    for (const char* appareil : {"A", "B", "C", "A"}) {
+        sur(appareil);
+        passe();
+    }
+    EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), avant).isEmpty()) << clesEnvoyeesDepuis(serveur(), avant).join(',').toStdString();
+    EXPECT_EQ(auServeur("123").size(), 1);
+    EXPECT_EQ(auServeur("456").size(), 1);
+    for (const char* code : {"123", "456"}) EXPECT_DOUBLE_EQ(auServeur(code).first().value("qte").toDouble(), 4) << code;
+}
+
 // The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both
 // devices and one deleted on B before it imports.
 TEST_F(EchangesManuels, DevisesUneDeviseRenommeeDesDeuxCotesEtUneSupprimeeFinissentPareillesPartout)
