@@ -12,6 +12,7 @@
 #include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_reseau_screen.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "factures/envois_jour.h"
 #include "fixture.h"
 #include "location/location_contrats.h"
 #include "location/location_items.h"
@@ -28,6 +29,7 @@
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/outils_taxes.h"
 #include "transport/registres_transport.h"
+#include "ventes/import_export_ventes.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -648,6 +650,134 @@ TEST_F(EchangesManuels, LeFabricantDUnProduitPrendAussiLaCleQueLeServeurAGardee)
     EXPECT_EQ(auServeur("123").size(), 1);
     EXPECT_EQ(auServeur("456").size(), 1);
     for (const char* code : {"123", "456"}) EXPECT_DOUBLE_EQ(auServeur(code).first().value("qte").toDouble(), 4) << code;
+}
+
+// The rows requests carried in their field `champ`, over every request since the `depuis`-th
+// one that `garder` keeps.
+int lignesRecues(const demo::ServeurDemo& serveur, qsizetype depuis, const std::function<bool(const demo::Requete&)>& garder, const QString& champ)
+{
+    int n = 0;
+    const QList<demo::Requete>& r = serveur.requetes();
+    for (qsizetype i = depuis; i < r.size(); ++i)
+        if (garder(r.at(i))) n += int(QJsonDocument::fromJson(r.at(i).champ(champ).toUtf8()).array().size());
+    return n;
+}
+
+// Two « Exporter » of one table called together, as a screen's button and another road may: the
+// second reads the rows once the first marked them, so the server receives each waiting row
+// once, and a row changed afterwards goes alone.
+TEST_F(EchangesManuels, DeuxExportsDUneTableLancesEnsembleEnvoientChaqueLigneUneFois)
+{
+    struct Cas {
+        const char* secteur;
+        QString table;
+        std::function<void(const QString& iu)> ajouter;
+        std::function<QCoro::Task<int>()> exporter;   // the rows it says it sent
+        QString action;
+        QString champ;
+    };
+    const taxes::Famille f = ContribuablesTaxesScreen::famille();
+    const QList<Cas> cas = {
+        {"COLLECTE DES TAXES / PAIEMENTS", f.table,
+         [&](const QString& iu) {
+             bdd().insert(f.table, {{"iu", iu}, {"nom_contribuable", iu}, {"code_contribuable", iu}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+         },
+         [f]() -> QCoro::Task<int> { co_return co_await taxes::exporter(f, "M1"); }, f.actionLot, f.champLot},
+        {"CHANGE ET MOBILE MONEY", QStringLiteral("devises"),
+         [&](const QString& iu) { bdd().insert("devises", {{"iu", iu}, {"devise", iu}, {"idm", "M1"}, {"status", "0"}}); },
+         []() -> QCoro::Task<int> {
+             const auto n = co_await DevisesPage::envoyerAuServeur("M1");
+             co_return n ? n->first + n->second : 0;
+         },
+         QStringLiteral("sync_export"), QStringLiteral("devises")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.secteur);
+        secteur = QString::fromUtf8(c.secteur);
+        surSansEnvoiAutomatique(QStringLiteral("A%1").arg(c.table));
+        for (const char* iu : {"K1", "K2", "K3"}) c.ajouter(QString::fromLatin1(iu));
+        const auto recues = [&](qsizetype depuis) {
+            return lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.champ("action") == c.action; }, c.champ);
+        };
+        const auto ensemble = [&] {
+            QCoro::Task<int> premier = c.exporter();
+            QCoro::Task<int> second = c.exporter();
+            const int a = attendre(std::move(premier));
+            return qMakePair(a, attendre(std::move(second)));
+        };
+        qsizetype avant = serveur().requetes().size();
+        EXPECT_EQ(ensemble(), qMakePair(3, 0));
+        EXPECT_EQ(recues(avant), 3) << "each waiting row sent once";
+        EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE etat = 'no'").arg(c.table)).toInt(), 0);
+
+        ASSERT_EQ(bdd().update(c.table, {{"status", "1"}}, "iu = ?", {"K2"}), 1);
+        avant = serveur().requetes().size();
+        EXPECT_EQ(ensemble(), qMakePair(1, 0));
+        EXPECT_EQ(recues(avant), 1);
+    }
+}
+
+// A day's push of the journal rows, and a period's export of the sales and of the journal rows,
+// send the rows waiting to go up and mark them sent: the background pass after them sends none of
+// them again, nor does an export after the pass.
+TEST_F(EchangesManuels, UnEnvoiDuJourOuDeLaPeriodeMarqueCeQuIlAEnvoyeEtLaPasseNeLeRenvoiePas)
+{
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto parLaPasse = [&](const char* action, qsizetype depuis) {
+        return lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.champ("action") == QLatin1String(action); }, "data");
+    };
+    const auto versScript = [&](const char* script, const char* champ, qsizetype depuis) {
+        return lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.chemin == QLatin1String(script); }, champ);
+    };
+    sur("A");
+    // The day's push takes the last three days' rows; the period's exports, this month's.
+    const QDate jour = Horloge::maintenant().date();
+    const QString aujourdhui = jour.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString debut = QDate(jour.year(), jour.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto journalier = [&](const QString& iu) {
+        bdd().insert("journaliers", {{"iu", iu}, {"facture", "F" + iu}, {"client", "Awa"}, {"montant", 10}, {"devise", "FC"}, {"idm", "M1"},
+                                     {"id_suc", "S1"}, {"status", "0"}, {"date_operation", aujourdhui}});
+    };
+    const auto vente = [&](const QString& iu) {
+        bdd().insert("ventes", {{"iu", iu}, {"facture", "F" + iu}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 1}, {"pv", 2}, {"tot_pv", 2},
+                                {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"date_operation", aujourdhui}});
+    };
+    for (const char* iu : {"J1", "J2", "J3"}) journalier(QString::fromLatin1(iu));
+    qsizetype avant = serveur().requetes().size();
+    attendre(EnvoisJour(bdd(), {}).envoiJournaliers());
+    EXPECT_EQ(versScript("/zolt/mob/sync_journaliers.php", "journaliers", avant), 3);
+    avant = serveur().requetes().size();
+    passe();
+    EXPECT_EQ(parLaPasse("sync_journaliers", avant), 0) << "the day's push marked what it sent";
+    // Pushed again, nothing waits: nothing goes.
+    avant = serveur().requetes().size();
+    attendre(EnvoisJour(bdd(), {}).envoiJournaliers());
+    EXPECT_EQ(versScript("/zolt/mob/sync_journaliers.php", "journaliers", avant), 0);
+
+    // A row changed after the push goes once, by whichever road comes first.
+    ASSERT_EQ(bdd().update("journaliers", {{"montant", 12}}, "iu = ?", {"J2"}), 1);
+    avant = serveur().requetes().size();
+    attendre(SalesImportExportService::envoiJournaliers(nullptr, debut, aujourdhui));
+    EXPECT_EQ(versScript("/zolt/mob/sync_journaliers.php", "journaliers", avant), 1);
+    passe();
+    EXPECT_EQ(parLaPasse("sync_journaliers", avant), 0);
+
+    // The sales the pass sent are not sent again by the period's export; one changed since is.
+    for (const char* iu : {"V1", "V2", "V3"}) vente(QString::fromLatin1(iu));
+    avant = serveur().requetes().size();
+    passe();
+    EXPECT_EQ(parLaPasse("sync_ventes", avant), 3);
+    ASSERT_EQ(bdd().update("ventes", {{"qte", 2}, {"tot_pv", 4}}, "iu = ?", {"V3"}), 1);
+    avant = serveur().requetes().size();
+    attendre(SalesImportExportService::envoiVentes(nullptr, debut, aujourdhui));
+    EXPECT_EQ(versScript("/zolt/mob/sync_ventes.php", "ventes", avant), 1);
+    passe();
+    EXPECT_EQ(parLaPasse("sync_ventes", avant), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat = 'no'").toInt(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM journaliers WHERE etat = 'no'").toInt(), 0);
 }
 
 // The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both
