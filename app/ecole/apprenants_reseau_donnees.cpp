@@ -293,8 +293,8 @@ QVariantMap inserer(QVariantMap record)
         // learner deleted here since. Nothing is written, so that the key stays one row and a
         // deletion here stands; the answer is his row as it is here, the one the first sending
         // was answered with, under the matricule given then.
-        FusionLignes f(bdd().db(), QStringLiteral("apprenants"));
-        if (const auto tenu = f.chercher({{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), champ(record, "idm")}}))
+        if (const auto tenu = FusionLignes::chercherDans(bdd().db(), QStringLiteral("apprenants"),
+                                                         {{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), champ(record, "idm")}}))
             return bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE id = ?"), {tenu->id}).value(0);
         record.insert(QStringLiteral("iu"), iu);
     }

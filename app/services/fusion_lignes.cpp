@@ -168,6 +168,13 @@ bool FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     return _db.execute(sql, args) > 0;
 }
 
+std::optional<FusionLignes::Trouvee> FusionLignes::chercherDans(SqliteDb& db, const QString& table, const QList<QPair<QString, QVariant>>& cles)
+{
+    FusionLignes f(db, table);
+    if (!f.existe()) return std::nullopt;
+    return f.chercher(cles);
+}
+
 void FusionLignes::prendreCle(qint64 id, const QString& iu) { poserCle(id, iu, false); }
 void FusionLignes::prendreCleDuServeur(qint64 id, const QString& iu) { poserCle(id, iu, true); }
 

@@ -35,6 +35,9 @@ public:
     // The first local row where every key column equals its value; `barcode` (when given) is
     // compared in canonical form.
     std::optional<Trouvee> chercher(const QList<QPair<QString, QVariant>>& cles, const std::optional<QString>& barcode = {});
+    // The same look-up alone, for a road that only reads: a row a peer sends under a key this
+    // device may hold, found as the receiving calls find it (on the same index).
+    static std::optional<Trouvee> chercherDans(SqliteDb& db, const QString& table, const QList<QPair<QString, QVariant>>& cles);
 
     enum class Issue { Inseree, MiseAJour, EnAttente };
     // Inserts the values, or updates the row found by the keys unless it waits for upload.
