@@ -792,6 +792,22 @@ TEST_F(EcranServeurReseau, TheUploadSendsTheBranchsLearnersWaitingToGoUpAndMarks
     EXPECT_EQ(QJsonDocument::fromJson(requetesVers("sync_apprenants.php").last().champ("apprenants").toUtf8()).array().size(), 1);
 }
 
+// Two « Envoyer » called together: the second reads the learners once the first marked them, so
+// each waiting learner goes once.
+TEST_F(EcranServeurReseau, TwoUploadsAtOnceSendEachWaitingLearnerOnce)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    QCoro::Task<> premier = e->envoiApprenants();
+    QCoro::Task<> second = e->envoiApprenants();
+    attendre(std::move(premier));
+    attendre(std::move(second));
+    int envoyes = 0;
+    for (const auto& r : requetesVers("sync_apprenants.php")) envoyes += int(QJsonDocument::fromJson(r.champ("apprenants").toUtf8()).array().size());
+    EXPECT_EQ(envoyes, 3);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE id_suc = 'S1' AND etat IS NOT 'ok'").toInt(), 0);
+}
+
 // Amounts typed in the serving device's payment dialog and learner form, driven as a user types:
 // what is not an amount of the merchant currency's cents writes nothing, says why and stays in
 // the field; what reads is written exactly, with the learner's paid school fee in its transaction.
