@@ -4,6 +4,7 @@
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/logo.h"
+#include "services/envoi_par_lots.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_directe.h"
@@ -211,6 +212,9 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
 
 QCoro::Task<std::optional<QPair<int, int>>> DevisesPage::envoyerAuServeur(QString idm)
 {
+    // Within the table's turn: a second export asked meanwhile reads the currencies once this one
+    // marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("devises"));
     co_await bdd().database();
     // Only the currencies changed here that the server does not hold yet: one received, or sent
     // and taken, is this device's older copy, which sent again would undo another device's later

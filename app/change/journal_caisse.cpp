@@ -1,6 +1,7 @@
 #include "change/journal_caisse.h"
 #include "ecrans_secteur/outils_guichet.h"
 #include "plateforme/journal.h"
+#include "services/envoi_par_lots.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/caisse_change_service.h"
@@ -326,6 +327,8 @@ QCoro::Task<BilanCopie> JournalCaisse::importer(ContexteCaisse ctx, QString debu
 
 QCoro::Task<std::optional<BilanCopie>> JournalCaisse::exporter(ContexteCaisse ctx, QString debut, QString fin)
 {
+    // Within the table's turn: a second export asked meanwhile sends none of these rows again.
+    const FileTours::Tour tour = co_await tourEnvoi(tableJournal);
     co_await DatabaseService::instance().database();
     // Only the rows changed here that the server does not hold yet: a row received, or sent and
     // taken, is this device's older copy, which sent again would undo another device's later

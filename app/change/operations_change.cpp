@@ -10,6 +10,7 @@
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
@@ -524,6 +525,8 @@ QCoro::Task<> ChangeServicesPage::_exporterOperations(QDate debut, QDate fin)
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
     int inserees = 0, majs = 0;
     try {
+        // Within the table's turn: a second export asked meanwhile sends none of these rows again.
+        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("operations_changes"));
         co_await bdd().database();
         if (!moi) co_return;
         // Only the operations changed here that the server does not hold yet: one received, or

@@ -11,6 +11,7 @@
 #include "services/credit_service.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -412,22 +413,26 @@ QCoro::Task<> JournaliersPage::envoiJournaliers()
         const QString depuis = maintenant.addSecs(-259200).date().toString(formatJour);
         const QString jusqua = maintenant.date().toString(formatJour);
         co_await bdd().init();
-        const auto lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?"),
-                                           {idm, idsuc, depuis, jusqua});
-        if (lignes.isEmpty()) throw std::runtime_error("Aucune donnée à synchroniser pour les avances!");
-        QJsonArray tableau;
-        for (const QVariantMap& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-        const ReponseApi r = co_await ApiHttp::postUnique(
-            QStringLiteral("/zolt/mob/sync_journaliers.php"),
-            champsDe(QStringLiteral("journaliers"), QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact)), QStringLiteral("idm"), idm,
-                     QStringLiteral("idsuc"), idsuc),
-            std::chrono::seconds(10));
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-        if (r.statutHttp == 200) {
-            if (!r.jsonValide) throw std::runtime_error(r.erreurJson.toStdString());
-            if (r.status() != QLatin1String("success")) throw std::runtime_error(r.message().toStdString());
-            if (moi) BarreMessage::afficher(this, QStringLiteral("Données journalières synchronisés en ligne avec succès !"), BarreMessage::vert(), 4000);
-        }
+        // The rows waiting to go up, marked sent once the server took them: the background pass
+        // then finds nothing of them to send again.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("journaliers");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
+        envoi.arguments = {idm, idsuc, depuis, jusqua};
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm, idsuc](const Lignes& lignes) -> QCoro::Task<QString> {
+            const ReponseApi rep = co_await ApiHttp::postUnique(
+                QStringLiteral("/zolt/mob/sync_journaliers.php"),
+                champsDe(QStringLiteral("journaliers"), jsonDesLignes(lignes), QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idsuc),
+                std::chrono::seconds(10));
+            if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+            if (rep.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
+            if (!rep.jsonValide) co_return rep.erreurJson;
+            if (rep.status() != QLatin1String("success")) co_return rep.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : rep.message();
+            co_return QString();
+        });
+        if (r.lignes == 0) throw std::runtime_error("Aucune donnée à synchroniser pour les avances!");
+        if (!r.refus.isEmpty()) throw std::runtime_error(r.refus.toStdString());
+        if (moi) BarreMessage::afficher(this, QStringLiteral("Données journalières synchronisés en ligne avec succès !"), BarreMessage::vert(), 4000);
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Journaliers] envoi : ") + QString::fromUtf8(e.what()));
     }

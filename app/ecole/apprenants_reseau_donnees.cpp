@@ -7,6 +7,8 @@
 #include "services/schema/totaux_ecole.h"
 #include "services/schema/version_v75.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
+#include "services/fusion_lignes.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -282,9 +284,21 @@ QString nouveauMatricule(const QString& idm, const QString& idsuc)
 QVariantMap inserer(QVariantMap record)
 {
     record.remove(QStringLiteral("id"));
+    const QString iu = champ(record, "iu").trimmed();
+    if (cleImportAbsente(iu)) {
+        record.insert(QStringLiteral("iu"), newIu(QStringLiteral("APR")));
+    } else {
+        // A learner sent with a key this device holds is that learner, whatever became of him
+        // here: the same insertion sent again (an answer that never came, a second press) or a
+        // learner deleted here since. Nothing is written, so that the key stays one row and a
+        // deletion here stands; the answer is his row as it is here, the one the first sending
+        // was answered with, under the matricule given then.
+        if (const auto tenu = FusionLignes::chercherDans(bdd().db(), QStringLiteral("apprenants"),
+                                                         {{QStringLiteral("iu"), iu}, {QStringLiteral("idm"), champ(record, "idm")}}))
+            return bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE id = ?"), {tenu->id}).value(0);
+        record.insert(QStringLiteral("iu"), iu);
+    }
     record.insert(QStringLiteral("code"), nouveauMatricule(champ(record, "idm"), champ(record, "id_suc")));
-    const QString iu = champ(record, "iu");
-    if (iu.isEmpty() || iu == QLatin1String("no")) record.insert(QStringLiteral("iu"), newIu(QStringLiteral("APR")));
     const qint64 id = bdd().insert(QStringLiteral("apprenants"), record, Conflit::Remplacer);
     return bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE id = ?"), {id}).value(0);
 }

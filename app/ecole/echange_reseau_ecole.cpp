@@ -9,6 +9,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/envoi_par_lots.h"
 #include "services/echec_base.h"
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
@@ -74,6 +75,8 @@ QCoro::Task<> ApprenantsReseauScreen::envoiApprenants()
     const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
     commencerTravail();
     try {
+        // Within the table's turn: a second « Envoyer » asked meanwhile sends none of these again.
+        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("apprenants"));
         // Only what waits to go up, deletions included: a learner this device did not change since
         // it took the server's copy, sent again, would put that older copy back over another
         // device's later change. A table without the upload flag sends every learner.

@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -110,22 +111,33 @@ QCoro::Task<> EnvoisJour::envoiProduitsFacture()
 }
 
 namespace {
-// Sales and stock movements of the day: posted, then the rows still as sent marked.
+// Sales and stock movements of the day waiting to go up: posted, then the rows still as sent
+// marked, within the table's turn of the uploads by hand.
 QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QString script, QString extraWhere)
 {
     try {
         co_await db.init();
         const Prefs c = Prefs::lire();
-        RequeteOptions o;
-        o.where = QStringLiteral("idm = ? AND id_suc = ? AND etat = ? AND date_operation = ?");
-        o.whereArgs = {c.idm, c.idsuc, QStringLiteral("no"), aujourdhui()};
-        const Lignes lignes = db.query(table, o);
-        ChampsFormulaire champs;
-        champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
-        const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
-        if (!r.ok) journal(r.erreur);
-        else if (r.statutHttp == 200 && r.succes()) marquerLotEnvoye(db, table, lignes, extraWhere);
-        else if (r.statutHttp == 200) journal(r.message());
+        EnvoiEnAttente envoi;
+        envoi.table = table;
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation = ?");
+        envoi.arguments = {c.idm, c.idsuc, aujourdhui()};
+        envoi.conditionMarque = extraWhere;
+        co_await envoyerEnAttente(envoi, [c, champ, script](const Lignes& lignes) -> QCoro::Task<QString> {
+            ChampsFormulaire champs;
+            champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
+            const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
+            if (!r.ok) {
+                journal(r.erreur);
+                co_return r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur;
+            }
+            if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
+            if (!r.succes()) {
+                journal(r.message());
+                co_return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+            }
+            co_return QString();
+        });
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
     }
@@ -158,19 +170,24 @@ QCoro::Task<> EnvoisJour::envoiJournaliers()
         const Prefs c = Prefs::lire();
         const QDateTime maintenant = Horloge::maintenant();
         const QString debut = maintenant.addSecs(-259200).date().toString(QStringLiteral("yyyy-MM-dd"));
-        RequeteOptions o;
-        o.where = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
-        o.whereArgs = {c.idm, c.idsuc, debut, aujourdhui()};
-        const Lignes lignes = _db.query(QStringLiteral("journaliers"), o);
-        if (!lignes.isEmpty()) {
-            const QString script = QStringLiteral("/zolt/mob/sync_journaliers.php");
+        // The last three days' rows waiting to go up, marked sent once the server took them: sent
+        // again by the background pass, each would be a row that holds no change.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("journaliers");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
+        envoi.arguments = {c.idm, c.idsuc, debut, aujourdhui()};
+        co_await envoyerEnAttente(envoi, [c](const Lignes& lignes) -> QCoro::Task<QString> {
             ChampsFormulaire champs;
             champs << qMakePair(QStringLiteral("journaliers"), jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm)
                    << qMakePair(QStringLiteral("idsuc"), c.idsuc);
-            const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiJournaliers);
-            if (!r.ok) journal(r.erreur);
-            else if (r.statutHttp == 200 && !r.succes()) journal(r.message());
-        }
+            const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/sync_journaliers.php"), champs, delaiJournaliers);
+            QString refus;
+            if (!r.ok) refus = r.erreur;
+            else if (r.statutHttp != 200) refus = QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
+            else if (!r.succes()) refus = r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+            if (!refus.isEmpty()) journal(refus);
+            co_return refus;
+        });
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
     }

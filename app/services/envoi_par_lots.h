@@ -1,7 +1,9 @@
 #pragma once
 #include "services/api_http.h"
+#include "services/reveils.h"
 #include "services/sqlite_db.h"
 #include <chrono>
+#include <functional>
 
 namespace zolt {
 
@@ -26,6 +28,33 @@ QString jsonDesLignes(const Lignes& lignes);
 QCoro::Task<QString> envoyerParLots(EnvoiParLots envoi, Lignes lignes);
 
 // Marks "ok", in one transaction and 400 rows per statement, the rows sent that nobody changed
-// since they were read (marquerLotEnvoye). Gives the number of rows marked.
-int marquerEnvoyesEnUneTransaction(const QString& table, const Lignes& lignes);
+// since they were read (marquerLotEnvoye), each also meeting `extraWhere` when given. Gives the
+// number of rows marked.
+int marquerEnvoyesEnUneTransaction(const QString& table, const Lignes& lignes, const QString& extraWhere = {},
+                                   const QVariantList& extraArgs = {});
+
+// The turn of the uploads by hand of one table's waiting rows (a screen's « Exporter », a day's
+// push, a period's export), taken before the rows are read and held until they are marked sent:
+// a second upload of the table asked meanwhile (a second call, another road) reads them after
+// the first one marked them, and sends only what changed since. A background pass under way ends
+// first, marking what it sent. Interface thread only.
+QCoro::Task<FileTours::Tour> tourEnvoi(QString table);
+
+// The rows of `table` waiting to go up ("etat" 'no') that meet `condition`, in row order.
+struct EnvoiEnAttente {
+    QString table;
+    QString condition;              // SQL over the table's columns, without "WHERE"
+    QVariantList arguments;
+    QString conditionMarque;        // what a row sent must still meet to be marked sent, or empty
+    QVariantList argumentsMarque;
+};
+struct ResultatEnAttente {
+    int lignes = 0;      // rows read and posted
+    int marquees = 0;    // of them, marked sent
+    QString refus;       // the server's refusal, empty when it took them
+};
+// Within the table's turn: reads the waiting rows, hands them to `poster` (which gives an empty
+// text when the server took them, else its refusal, and throws when no answer came) unless there
+// are none, and marks sent those the server took, unless changed meanwhile.
+QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster);
 }

@@ -168,16 +168,25 @@ bool FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
     return _db.execute(sql, args) > 0;
 }
 
+std::optional<FusionLignes::Trouvee> FusionLignes::chercherDans(SqliteDb& db, const QString& table, const QList<QPair<QString, QVariant>>& cles)
+{
+    FusionLignes f(db, table);
+    if (!f.existe()) return std::nullopt;
+    return f.chercher(cles);
+}
+
 void FusionLignes::prendreCle(qint64 id, const QString& iu) { poserCle(id, iu, false); }
 void FusionLignes::prendreCleDuServeur(qint64 id, const QString& iu) { poserCle(id, iu, true); }
 
-void FusionLignes::poserCle(qint64 id, const QString& iu, bool provisoire)
+void FusionLignes::poserCle(qint64 id, const QString& iu, bool duServeur)
 {
     const QString k = iu.trimmed();
     if (!aColonne(QStringLiteral("iu")) || cleImportAbsente(k)) return;
     ReceptionsNotees::noter(_fichier, _table);
-    _db.execute(QStringLiteral("UPDATE %1 SET iu = ?1 WHERE id = ?2 AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null')%2)")
-                    .arg(identifiant(_table), provisoire ? QStringLiteral(" OR (substr(iu, 1, 3) = 'LEG' AND iu <> ?1)") : QString()),
+    // A row already under that key is not written again.
+    _db.execute(duServeur ? QStringLiteral("UPDATE %1 SET iu = ?1 WHERE id = ?2 AND iu IS NOT ?1").arg(identifiant(_table))
+                           : QStringLiteral("UPDATE %1 SET iu = ?1 WHERE id = ?2 AND (iu IS NULL OR TRIM(iu) IN ('', 'no', '0', 'null'))")
+                                 .arg(identifiant(_table)),
                 {k, id});
 }
 

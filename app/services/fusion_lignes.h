@@ -35,6 +35,9 @@ public:
     // The first local row where every key column equals its value; `barcode` (when given) is
     // compared in canonical form.
     std::optional<Trouvee> chercher(const QList<QPair<QString, QVariant>>& cles, const std::optional<QString>& barcode = {});
+    // The same look-up alone, for a road that only reads: a row a peer sends under a key this
+    // device may hold, found as the receiving calls find it (on the same index).
+    static std::optional<Trouvee> chercherDans(SqliteDb& db, const QString& table, const QList<QPair<QString, QVariant>>& cles);
 
     enum class Issue { Inseree, MiseAJour, EnAttente };
     // Inserts the values, or updates the row found by the keys unless it waits for upload.
@@ -46,8 +49,11 @@ public:
     // A row met by other keys that has no row key of its own takes the one the server gives it
     // (a placeholder given is none).
     void prendreCle(qint64 id, const QString& iu);
-    // The same for a product, whose key given here while the server held it without one ("LEG…")
-    // is provisional: it gives way to the key the server names for it, the first one a device sent.
+    // The same for a product, whose key is the one the server keeps for it (the first one a device
+    // sent while the server held it without one): the key it names replaces whatever other key the
+    // row holds here, a provisional "LEG…" one or the key this device gave the product it made, so
+    // that the product has one key on every device. Its movements and sale lines name it by its
+    // barcode, which does not change.
     void prendreCleDuServeur(qint64 id, const QString& iu);
     // Deletes the rows matching the condition that do not wait for upload.
     int supprimerSaufEnAttente(const QString& where, const QVariantList& args);
@@ -66,7 +72,7 @@ public:
 
 private:
     void indexer(const QStringList& colonnes);
-    void poserCle(qint64 id, const QString& iu, bool provisoire);
+    void poserCle(qint64 id, const QString& iu, bool duServeur);
 
     SqliteDb& _db;
     QString _table;

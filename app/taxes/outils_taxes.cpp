@@ -1,6 +1,7 @@
 #include "taxes/outils_taxes.h"
 #include "components/barre_message.h"
 #include "plateforme/horloge.h"
+#include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
 #include "services/sync_mark_util.h"
@@ -189,6 +190,9 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString question)
 
 QCoro::Task<int> exporter(Famille f, QString idm)
 {
+    // Within the table's turn: a second « Exporter » asked meanwhile reads the rows once this one
+    // marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(f.table);
     co_await bdd().database();
     // Only what waits to go up, deletions included: a row this device did not change since it took
     // the server's copy, sent again, would put that older copy back over another device's later

@@ -79,15 +79,6 @@ QString iemPourPeriode(const QString& debut, const QString& fin)
     return QStringLiteral(" pour la période ") + debut + QStringLiteral(" au ") + fin + QStringLiteral("!");
 }
 
-// A table's rows of the signed-in branch whose operation day lies within the period.
-Lignes iemLignesPeriode(const QString& table, const QString& idm, const QString& suc, const QString& debut, const QString& fin)
-{
-    RequeteOptions o;
-    o.where = QStringLiteral("idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)");
-    o.whereArgs = {idm, suc, debut, fin};
-    return DatabaseService::instance().query(table, o);
-}
-
 // A download that timed out or found no server ends the run.
 void iemExigerReponse(const ReponseApi& r)
 {
@@ -214,6 +205,10 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
     _setLoadingState(ecran, true);
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
+        // Only the lines waiting to go up, within the table's turn of the uploads by hand: a line
+        // the background pass or an earlier export sent holds no change, and a second export
+        // asked meanwhile reads the period after this one marked its lines.
+        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("ventes"));
         co_await DatabaseService::instance().database();
         // A year holds a hundred thousand lines: they are read one batch at a time, each just
         // before it is sent, so that the interface runs between two batches instead of waiting
@@ -224,7 +219,7 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
         constexpr int taille = 400;
         const auto lot = [&](const QVariant& apres) {
             return DatabaseService::instance().rawQuery(
-                QStringLiteral("SELECT * FROM ventes NOT INDEXED WHERE id > ? AND idm = ? AND id_suc = ? "
+                QStringLiteral("SELECT * FROM ventes NOT INDEXED WHERE id > ? AND etat = 'no' AND idm = ? AND id_suc = ? "
                                "AND date(date_operation) BETWEEN date(?) AND date(?) ORDER BY id LIMIT %1")
                     .arg(taille),
                 {apres, idm, suc, debut, fin});
@@ -283,20 +278,26 @@ QCoro::Task<> SalesImportExportService::envoiJournaliers(QPointer<QWidget> ecran
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
         co_await DatabaseService::instance().database();
-        const Lignes lignes = iemLignesPeriode(QStringLiteral("journaliers"), idm, suc, debut, fin);
-        if (lignes.isEmpty()) {
-            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour les avances") + iemPourPeriode(debut, fin));
-        } else {
-            const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_journaliers.php"),
-                                                              champsDe(QStringLiteral("journaliers"), jsonDesLignes(lignes), QStringLiteral("idm"), idm,
-                                                                       QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"), debut,
-                                                                       QStringLiteral("date_fin"), fin),
-                                                              std::chrono::seconds(10));
-            if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-            if (r.statutHttp != 200) throw std::runtime_error(("Erreur serveur : " + QString::number(r.statutHttp)).toStdString());
-            if (!r.succes()) throw std::runtime_error(r.message().toStdString());
-            iemMessage(ecran, QStringLiteral("Données journalières synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
-        }
+        // The period's rows waiting to go up, marked sent once the server took them: one the
+        // background pass or an earlier export sent holds no change.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("journaliers");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)");
+        envoi.arguments = {idm, suc, debut, fin};
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm, suc, debut, fin](const Lignes& lignes) -> QCoro::Task<QString> {
+            const ReponseApi rep = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_journaliers.php"),
+                                                                champsDe(QStringLiteral("journaliers"), jsonDesLignes(lignes), QStringLiteral("idm"), idm,
+                                                                         QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"), debut,
+                                                                         QStringLiteral("date_fin"), fin),
+                                                                std::chrono::seconds(10));
+            if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+            if (rep.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
+            if (!rep.succes()) co_return rep.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : rep.message();
+            co_return QString();
+        });
+        if (r.lignes == 0) iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour les avances") + iemPourPeriode(debut, fin));
+        else if (!r.refus.isEmpty()) throw std::runtime_error(r.refus.toStdString());
+        else iemMessage(ecran, QStringLiteral("Données journalières synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
     } catch (const std::exception& e) {
         iemEchec(ecran, QStringLiteral("Erreur lors de l'export des journaliers: "), QStringLiteral("Erreur lors de l'export des journaliers: "), e);
     }

@@ -14,6 +14,7 @@
 #include "saisies_montants.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/texte_valeur.h"
 #include "synchronisation/client_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include <QDialog>
@@ -340,6 +341,56 @@ TEST_F(RoutesEcoleReseau, TwoLearnersAddedInOneSecondGetTwoMatriculesAndKeysOfTh
     EXPECT_EQ(appel("POST", "/insertApprenant", "{\"nom\":\"X\"}").statut, 400);
     EXPECT_EQ(appel("POST", "/insertApprenant", "pas du json").statut, 400);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE nom = 'X'").toInt(), 0);
+}
+
+// A peer's learner sent under a key this device holds is that learner: whether the first sending
+// waits here to go up, was deleted here since, or is a learner this device received as sent, the
+// insertion sent again (without its request's key: a press again, an older client) writes no
+// second row and changes nothing, and is answered with the learner as he is here.
+TEST_F(RoutesEcoleReseau, ALearnerSentAgainUnderAKeyHeldHereIsThatLearnerAndNoSecondRow)
+{
+    struct Cas {
+        const char* nom;
+        std::function<void(const QString& iu)> entre;   // what becomes of the first one here
+        const char* status;
+        const char* etat;
+    };
+    const QList<Cas> cas = {
+        {"waiting to go up", [](const QString&) {}, "0", "no"},
+        {"deleted here", [&](const QString& iu) {
+             ASSERT_TRUE(appel("DELETE", QStringLiteral("/apprenants/%1").arg(bdd().db().scalaire("SELECT id FROM apprenants WHERE iu = ?", {iu}).toLongLong())).ok());
+         }, "1", "no"},
+        {"received as sent", [](const QString& iu) { ASSERT_EQ(bdd().db().execute("UPDATE apprenants SET etat = 'ok' WHERE iu = ?", {iu}), 1); }, "0", "ok"},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString iu = QStringLiteral("PAIRAPR%1").arg(++n);
+        const QVariantMap record{{"nom", "Mwamba"}, {"postnom", "no"}, {"prenom", QStringLiteral("Luc%1").arg(n)}, {"sexe", "M"},
+                                 {"idm", idm}, {"id_suc", idsuc}, {"tot_frais", 10.5}, {"iu", iu}};
+        const ReponseServeurLocal premiere = appel("POST", "/insertApprenant", json(record));
+        ASSERT_TRUE(premiere.ok());
+        const QJsonObject p = QJsonDocument::fromJson(premiere.corps).object();
+        EXPECT_EQ(p.value("iu").toString(), iu) << "the sender's key is the learner's";
+        c.entre(iu);
+        Horloge::fixer(instantFixe.addSecs(10 * n));
+        QVariantMap encore = record;
+        encore.insert("tot_frais", 99);
+        const ReponseServeurLocal seconde = appel("POST", "/insertApprenant", json(encore));
+        ASSERT_TRUE(seconde.ok()) << seconde.statut;
+        const QJsonObject s = QJsonDocument::fromJson(seconde.corps).object();
+        const Lignes ici = bdd().rawQuery("SELECT * FROM apprenants WHERE iu = ?", {iu});
+        ASSERT_EQ(ici.size(), 1) << "one row under the key";
+        EXPECT_EQ(ici.first().value("status").toString(), c.status);
+        EXPECT_EQ(ici.first().value("etat").toString(), c.etat);
+        EXPECT_DOUBLE_EQ(ici.first().value("tot_frais").toDouble(), 10.5);
+        EXPECT_EQ(ici.first().value("code").toString(), p.value("code").toString());
+        EXPECT_EQ(s.value("id"), p.value("id"));
+        EXPECT_EQ(s.value("code"), p.value("code")) << "the matricule the first answer gave";
+        EXPECT_EQ(s.value("iu").toString(), iu);
+        EXPECT_EQ(texteValeur(s.value("status")), c.status);
+    }
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE iu LIKE 'PAIRAPR%'").toInt(), 3);
 }
 
 TEST_F(RoutesEcoleReseau, AnUpdateChangesOnlyARowOfTheBranchTheBodyNames)
@@ -739,6 +790,22 @@ TEST_F(EcranServeurReseau, TheUploadSendsTheBranchsLearnersWaitingToGoUpAndMarks
     attendre(e->envoiApprenants());
     ASSERT_EQ(requetesVers("sync_apprenants.php").size(), 2);
     EXPECT_EQ(QJsonDocument::fromJson(requetesVers("sync_apprenants.php").last().champ("apprenants").toUtf8()).array().size(), 1);
+}
+
+// Two « Envoyer » called together: the second reads the learners once the first marked them, so
+// each waiting learner goes once.
+TEST_F(EcranServeurReseau, TwoUploadsAtOnceSendEachWaitingLearnerOnce)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    QCoro::Task<> premier = e->envoiApprenants();
+    QCoro::Task<> second = e->envoiApprenants();
+    attendre(std::move(premier));
+    attendre(std::move(second));
+    int envoyes = 0;
+    for (const auto& r : requetesVers("sync_apprenants.php")) envoyes += int(QJsonDocument::fromJson(r.champ("apprenants").toUtf8()).array().size());
+    EXPECT_EQ(envoyes, 3);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE id_suc = 'S1' AND etat IS NOT 'ok'").toInt(), 0);
 }
 
 // Amounts typed in the serving device's payment dialog and learner form, driven as a user types:

@@ -12,6 +12,7 @@
 #include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_reseau_screen.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "factures/envois_jour.h"
 #include "fixture.h"
 #include "location/location_contrats.h"
 #include "location/location_items.h"
@@ -28,6 +29,7 @@
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/outils_taxes.h"
 #include "transport/registres_transport.h"
+#include "ventes/import_export_ventes.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -559,6 +561,223 @@ TEST_F(EchangesManuels, UnProduitQueLeServeurTientSansCleFinitAvecUneSeuleClePar
     passe();
     EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), avant).isEmpty()) << clesEnvoyeesDepuis(serveur(), avant).join(',').toStdString();
     EXPECT_EQ(auServeurParCode().size(), 1);
+}
+
+// A product the server holds without a key, which A made and holds under the key it gave it: B
+// changes it first and sends it, so the server keeps B's provisional key, which C then takes. A
+// takes it too, its maker's key giving way: from the answer to its own upload of a change (the
+// first product) or from its download (the second, unchanged on A). One key and one row of each
+// product everywhere, the stock kept, nothing sent by quiet passes.
+TEST_F(EchangesManuels, LeFabricantDUnProduitPrendAussiLaCleQueLeServeurAGardee)
+{
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto importer = [] { attendre(AutoSyncService::instance().importerManuel(QDate(2026, 12, 1), QDate(2026, 12, 31))); };
+    const auto cleIci = [&](const char* code) {
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ?", {code}).toInt(), 1) << appareils->courant().toStdString();
+        return bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {code}).toString();
+    };
+    const auto ici = [&](const char* code, const char* colonne) {
+        return bdd().db().scalaire(QStringLiteral("SELECT %1 FROM produits WHERE barcode = ?").arg(colonne), {code});
+    };
+    const auto auServeur = [&](const char* code) {
+        QList<QJsonObject> r;
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), "produits", "M1"))
+            if (o.value("barcode").toString() == QLatin1String(code)) r << o;
+        return r;
+    };
+    const auto produit = [](const char* code, const char* nom) {
+        return QJsonObject{{"iu", ""}, {"barcode", code}, {"produit", nom}, {"qte", 4}, {"pa", 1}, {"pv", 2}, {"idm", "M1"},
+                           {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}};
+    };
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("123", "Savon"), produit("456", "Sel")});
+
+    // A's own keys, as the device that made the products gave them; the server never got them.
+    sur("A");
+    importer();
+    ASSERT_EQ(bdd().db().execute("UPDATE produits SET iu = 'PRDA' || barcode WHERE barcode IN ('123', '456')"), 2);
+    EXPECT_EQ(ici("123", "etat").toString(), "ok");
+
+    sur("B");
+    importer();
+    ASSERT_EQ(bdd().update("produits", {{"produit", "Savon B"}}, "barcode IN ('123', '456')", {}), 2);
+    passe();
+    const QString cle123 = cleIci("123"), cle456 = cleIci("456");
+    EXPECT_TRUE(cle123.startsWith("LEG")) << cle123.toStdString();
+    ASSERT_EQ(auServeur("123").size(), 1);
+    EXPECT_EQ(auServeur("123").first().value("iu").toString(), cle123);
+    EXPECT_EQ(auServeur("456").first().value("iu").toString(), cle456);
+
+    sur("C");
+    importer();
+    EXPECT_EQ(cleIci("123"), cle123);
+    EXPECT_EQ(cleIci("456"), cle456);
+
+    // A changes the first product and sends it under its own key: the server stores it under
+    // B's and names that key in its answer.
+    sur("A");
+    ASSERT_EQ(bdd().update("produits", {{"pv", 5.0}}, "barcode = ?", {"123"}), 1);
+    passe();
+    EXPECT_EQ(cleIci("123"), cle123) << "the maker takes the key the server kept";
+    EXPECT_EQ(ici("123", "etat").toString(), "ok");
+    ASSERT_EQ(auServeur("123").size(), 1) << "one row of the product on the server";
+    EXPECT_DOUBLE_EQ(auServeur("123").first().value("pv").toDouble(), 5);
+    // The second product, unchanged here, takes it from the download.
+    importer();
+    EXPECT_EQ(cleIci("456"), cle456);
+    EXPECT_EQ(ici("456", "produit").toString(), "Savon B");
+    EXPECT_EQ(ici("456", "etat").toString(), "ok");
+
+    for (const char* appareil : {"B", "C"}) {
+        sur(appareil);
+        importer();
+        EXPECT_EQ(cleIci("123"), cle123) << appareil;
+        EXPECT_DOUBLE_EQ(ici("123", "pv").toDouble(), 5) << appareil;
+    }
+    for (const char* appareil : {"A", "B", "C"}) {
+        sur(appareil);
+        for (const char* code : {"123", "456"}) EXPECT_DOUBLE_EQ(ici(code, "qte").toDouble(), 4) << appareil << " " << code;
+    }
+    // Quiet passes send nothing more of them, and the server keeps one row of each.
+    const qsizetype avant = serveur().requetes().size();
+    for (const char* appareil : {"A", "B", "C", "A"}) {
+        sur(appareil);
+        passe();
+    }
+    EXPECT_TRUE(clesEnvoyeesDepuis(serveur(), avant).isEmpty()) << clesEnvoyeesDepuis(serveur(), avant).join(',').toStdString();
+    EXPECT_EQ(auServeur("123").size(), 1);
+    EXPECT_EQ(auServeur("456").size(), 1);
+    for (const char* code : {"123", "456"}) EXPECT_DOUBLE_EQ(auServeur(code).first().value("qte").toDouble(), 4) << code;
+}
+
+// The rows requests carried in their field `champ`, over every request since the `depuis`-th
+// one that `garder` keeps.
+int lignesRecues(const demo::ServeurDemo& serveur, qsizetype depuis, const std::function<bool(const demo::Requete&)>& garder, const QString& champ)
+{
+    int n = 0;
+    const QList<demo::Requete>& r = serveur.requetes();
+    for (qsizetype i = depuis; i < r.size(); ++i)
+        if (garder(r.at(i))) n += int(QJsonDocument::fromJson(r.at(i).champ(champ).toUtf8()).array().size());
+    return n;
+}
+
+// Two « Exporter » of one table called together, as a screen's button and another road may: the
+// second reads the rows once the first marked them, so the server receives each waiting row
+// once, and a row changed afterwards goes alone.
+TEST_F(EchangesManuels, DeuxExportsDUneTableLancesEnsembleEnvoientChaqueLigneUneFois)
+{
+    struct Cas {
+        const char* secteur;
+        QString table;
+        std::function<void(const QString& iu)> ajouter;
+        std::function<QCoro::Task<int>()> exporter;   // the rows it says it sent
+        QString action;
+        QString champ;
+    };
+    const taxes::Famille f = ContribuablesTaxesScreen::famille();
+    const QList<Cas> cas = {
+        {"COLLECTE DES TAXES / PAIEMENTS", f.table,
+         [&](const QString& iu) {
+             bdd().insert(f.table, {{"iu", iu}, {"nom_contribuable", iu}, {"code_contribuable", iu}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+         },
+         [f]() -> QCoro::Task<int> { co_return co_await taxes::exporter(f, "M1"); }, f.actionLot, f.champLot},
+        {"CHANGE ET MOBILE MONEY", QStringLiteral("devises"),
+         [&](const QString& iu) { bdd().insert("devises", {{"iu", iu}, {"devise", iu}, {"idm", "M1"}, {"status", "0"}}); },
+         []() -> QCoro::Task<int> {
+             const auto n = co_await DevisesPage::envoyerAuServeur("M1");
+             co_return n ? n->first + n->second : 0;
+         },
+         QStringLiteral("sync_export"), QStringLiteral("devises")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.secteur);
+        secteur = QString::fromUtf8(c.secteur);
+        surSansEnvoiAutomatique(QStringLiteral("A%1").arg(c.table));
+        for (const char* iu : {"K1", "K2", "K3"}) c.ajouter(QString::fromLatin1(iu));
+        const auto recues = [&](qsizetype depuis) {
+            return lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.champ("action") == c.action; }, c.champ);
+        };
+        const auto ensemble = [&] {
+            QCoro::Task<int> premier = c.exporter();
+            QCoro::Task<int> second = c.exporter();
+            const int a = attendre(std::move(premier));
+            return qMakePair(a, attendre(std::move(second)));
+        };
+        qsizetype avant = serveur().requetes().size();
+        EXPECT_EQ(ensemble(), qMakePair(3, 0));
+        EXPECT_EQ(recues(avant), 3) << "each waiting row sent once";
+        EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE etat = 'no'").arg(c.table)).toInt(), 0);
+
+        ASSERT_EQ(bdd().update(c.table, {{"status", "1"}}, "iu = ?", {"K2"}), 1);
+        avant = serveur().requetes().size();
+        EXPECT_EQ(ensemble(), qMakePair(1, 0));
+        EXPECT_EQ(recues(avant), 1);
+    }
+}
+
+// A day's push of the journal rows, and a period's export of the sales and of the journal rows,
+// send the rows waiting to go up and mark them sent: the background pass after them sends none of
+// them again, nor does an export after the pass.
+TEST_F(EchangesManuels, UnEnvoiDuJourOuDeLaPeriodeMarqueCeQuIlAEnvoyeEtLaPasseNeLeRenvoiePas)
+{
+    const auto passe = [&] {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    };
+    const auto parLaPasse = [&](const char* action, qsizetype depuis) {
+        return lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.champ("action") == QLatin1String(action); }, "data");
+    };
+    const auto versScript = [&](const char* script, const char* champ, qsizetype depuis) {
+        return lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.chemin == QLatin1String(script); }, champ);
+    };
+    sur("A");
+    // The day's push takes the last three days' rows; the period's exports, this month's.
+    const QDate jour = Horloge::maintenant().date();
+    const QString aujourdhui = jour.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString debut = QDate(jour.year(), jour.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto journalier = [&](const QString& iu) {
+        bdd().insert("journaliers", {{"iu", iu}, {"facture", "F" + iu}, {"client", "Awa"}, {"montant", 10}, {"devise", "FC"}, {"idm", "M1"},
+                                     {"id_suc", "S1"}, {"status", "0"}, {"date_operation", aujourdhui}});
+    };
+    const auto vente = [&](const QString& iu) {
+        bdd().insert("ventes", {{"iu", iu}, {"facture", "F" + iu}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 1}, {"pv", 2}, {"tot_pv", 2},
+                                {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"date_operation", aujourdhui}});
+    };
+    for (const char* iu : {"J1", "J2", "J3"}) journalier(QString::fromLatin1(iu));
+    qsizetype avant = serveur().requetes().size();
+    attendre(EnvoisJour(bdd(), {}).envoiJournaliers());
+    EXPECT_EQ(versScript("/zolt/mob/sync_journaliers.php", "journaliers", avant), 3);
+    avant = serveur().requetes().size();
+    passe();
+    EXPECT_EQ(parLaPasse("sync_journaliers", avant), 0) << "the day's push marked what it sent";
+    // Pushed again, nothing waits: nothing goes.
+    avant = serveur().requetes().size();
+    attendre(EnvoisJour(bdd(), {}).envoiJournaliers());
+    EXPECT_EQ(versScript("/zolt/mob/sync_journaliers.php", "journaliers", avant), 0);
+
+    // A row changed after the push goes once, by whichever road comes first.
+    ASSERT_EQ(bdd().update("journaliers", {{"montant", 12}}, "iu = ?", {"J2"}), 1);
+    avant = serveur().requetes().size();
+    attendre(SalesImportExportService::envoiJournaliers(nullptr, debut, aujourdhui));
+    EXPECT_EQ(versScript("/zolt/mob/sync_journaliers.php", "journaliers", avant), 1);
+    passe();
+    EXPECT_EQ(parLaPasse("sync_journaliers", avant), 0);
+
+    // The sales the pass sent are not sent again by the period's export; one changed since is.
+    for (const char* iu : {"V1", "V2", "V3"}) vente(QString::fromLatin1(iu));
+    avant = serveur().requetes().size();
+    passe();
+    EXPECT_EQ(parLaPasse("sync_ventes", avant), 3);
+    ASSERT_EQ(bdd().update("ventes", {{"qte", 2}, {"tot_pv", 4}}, "iu = ?", {"V3"}), 1);
+    avant = serveur().requetes().size();
+    attendre(SalesImportExportService::envoiVentes(nullptr, debut, aujourdhui));
+    EXPECT_EQ(versScript("/zolt/mob/sync_ventes.php", "ventes", avant), 1);
+    passe();
+    EXPECT_EQ(parLaPasse("sync_ventes", avant), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat = 'no'").toInt(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM journaliers WHERE etat = 'no'").toInt(), 0);
 }
 
 // The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both

@@ -41,7 +41,7 @@ TEST_F(PullTest, OtherDevicesRowsArriveOnceWithTheirBarcodeInCanonicalForm)
 }
 
 // A received product keeps the key it has everywhere: a new one is written with it, and one held
-// here without a key takes it; one with a key of its own keeps it.
+// here without a key or under a key of its own takes it (the server keeps one key per product).
 TEST_F(PullTest, AReceivedProductKeepsTheServersKey)
 {
     bdd().db().execute("INSERT INTO produits (produit, barcode, qte, idm, id_suc, status, etat, iu) VALUES "
@@ -54,7 +54,7 @@ TEST_F(PullTest, AReceivedProductKeepsTheServersKey)
     QStringList cles;
     for (const auto& l : bdd().rawQuery("SELECT barcode, iu, etat FROM produits ORDER BY barcode"))
         cles << l.value("barcode").toString() + '=' + l.value("iu").toString() + '/' + l.value("etat").toString();
-    EXPECT_EQ(cles, (QStringList{"500=P500/ok", "501=P501/ok", "502=LOCAL502/ok"}));
+    EXPECT_EQ(cles, (QStringList{"500=P500/ok", "501=P501/ok", "502=P502/ok"}));
 }
 
 TEST_F(PullTest, APendingLocalRowWinsOverTheServersCopy)
