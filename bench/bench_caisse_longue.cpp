@@ -146,15 +146,6 @@ public:
     explicit Caisse(QVariantMap produit) : bench::Caisse(std::move(produit), periodeCaisseMs) {}
 };
 
-void attendreMs(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer reveil;
-    reveil.start(10);
-    while (t.elapsed() < ms) bench::attendreEvenement();
-}
-
 // ---- The products import
 
 QList<LigneImport> lignesFeuille(int n, const char* prefixe)
@@ -220,7 +211,7 @@ void ImportProduits(benchmark::State& state)
         state.counters["arret_fenetre_ms"] = arret;
         if (caisse) {
             const double fin = caisse->maintenant();
-            attendreMs(caisseApresMs);
+            bench::attendreMs(caisseApresMs);
             caisse->arreter();
             state.counters["caisse_max_ms"] = caisse->pire(0, fin);
             state.counters["caisse_apres_premier_ms"] = caisse->premier(fin);
@@ -260,7 +251,7 @@ void Reparation(benchmark::State& state)
             fait = bilan.execute;
             if (caisse) {
                 fin = caisse->maintenant();
-                attendreMs(caisseApresMs);
+                bench::attendreMs(caisseApresMs);
                 caisse->arreter();
             }
         });

@@ -450,15 +450,6 @@ QVariantMap produitDeCaisse()
     return bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = 'CAISSE1'")).value(0);
 }
 
-void attendreMs(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer reveil;
-    reveil.start(10);
-    while (t.elapsed() < ms) bench::attendreEvenement();
-}
-
 void mesurerAvecCaisse(benchmark::State& state, const std::function<void()>& semer, const std::function<int()>& travail, int attendu,
                        bool serveurAPart = false)
 {
@@ -480,7 +471,7 @@ void mesurerAvecCaisse(benchmark::State& state, const std::function<void()>& sem
             travailMs = t.nsecsElapsed() / 1e6;
             arretMs = v.relever();
             const double fin = caisse.maintenant();
-            attendreMs(caisseApresMs);
+            bench::attendreMs(caisseApresMs);
             arretApresMs = v.relever();
             caisse.arreter();
             caisseMs = caisse.pire(0, fin);

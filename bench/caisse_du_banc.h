@@ -1,6 +1,7 @@
 #pragma once
 // The till beside a long work: the quick add of the sales screen, on the window's thread, every
 // `periodeMs`, each add timed from when it began. Shared by the benchmarks of the long works.
+#include "mesures.h"
 #include "ventes/ventes_serveur_donnees.h"
 #include <QElapsedTimer>
 #include <QTimer>
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace zolt::bench {
+
+// Lets the event loop run `ms` milliseconds (the till and the window go on meanwhile).
+inline void attendreMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer reveil;
+    reveil.start(10);
+    while (t.elapsed() < ms) attendreEvenement();
+}
 
 class Caisse {
 public:
