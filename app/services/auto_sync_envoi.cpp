@@ -13,7 +13,6 @@
 #include "services/sync_json.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
-#include "services/travail_en_fond.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,10 +206,7 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
     _echecs = 0;
     _reportJusqua.reset();
     const qint64 fin = Horloge::msDepuisEpoque();
-    // In a worker: the preferences' file is replaced and flushed to the disk, which held the
-    // window at the end of every pass, half a second on a busy machine.
-    co_await calculerEnFond([&p, fin] { return p.setInt(QStringLiteral("auto_sync_last_ok_ms"), fin); });
-    verifierGeneration(generation);
+    p.setInt(QStringLiteral("auto_sync_last_ok_ms"), fin);
     s = _status;
     s.erreursParTable = erreurs;
     s.lastOkMs = fin;
