@@ -16,6 +16,7 @@
 //   from the reception's reading of its answers.
 // Times to set beside the previous release's; the tests show the same properties by counts.
 #include "branche_a_reparer.h"
+#include "caisse_du_banc.h"
 #include "mesures.h"
 #include "serveur_enfant.h"
 #include "sonde_verrou.h"
@@ -28,7 +29,6 @@
 #include "services/preferences_service.h"
 #include "services/spreadsheet_reader.h"
 #include "services/stock_service.h"
-#include "ventes/ventes_serveur_donnees.h"
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -141,60 +141,10 @@ private:
 };
 
 // The till: a quick add of one product every 20 ms, each timed, from when it is due.
-class Caisse {
+class Caisse : public bench::Caisse {
 public:
-    explicit Caisse(QVariantMap produit) : _produit(std::move(produit))
-    {
-        _horloge.start();
-        _t.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_t, &QTimer::timeout, [this] {
-            const double debut = _horloge.nsecsElapsed() / 1e6;
-            try {
-                VentesServeurDonnees::ajouterRapide(_produit);
-            } catch (const std::exception& e) {
-                ++_echecs;
-                if (_echecs == 1) fprintf(stderr, "ajout refusé : %s\n", e.what());
-            }
-            _ajouts.push_back({debut, _horloge.nsecsElapsed() / 1e6 - debut});
-        });
-        _t.start(periodeCaisseMs);
-    }
-    void arreter() { _t.stop(); }
-    double maintenant() const { return _horloge.nsecsElapsed() / 1e6; }
-    // The slowest add that began in [de, a).
-    double pire(double de, double a) const
-    {
-        double p = 0;
-        for (const auto& [debut, ms] : _ajouts)
-            if (debut >= de && debut < a) p = std::max(p, ms);
-        return p;
-    }
-    // The first add that began at or after `de`.
-    double premier(double de) const
-    {
-        for (const auto& [debut, ms] : _ajouts)
-            if (debut >= de) return ms;
-        return -1;
-    }
-    int ajouts() const { return int(_ajouts.size()); }
-    int echecs() const { return _echecs; }
-
-private:
-    QVariantMap _produit;
-    QTimer _t;
-    QElapsedTimer _horloge;
-    std::vector<std::pair<double, double>> _ajouts;
-    int _echecs = 0;
+    explicit Caisse(QVariantMap produit) : bench::Caisse(std::move(produit), periodeCaisseMs) {}
 };
-
-void attendreMs(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer reveil;
-    reveil.start(10);
-    while (t.elapsed() < ms) bench::attendreEvenement();
-}
 
 // ---- The products import
 
@@ -261,7 +211,7 @@ void ImportProduits(benchmark::State& state)
         state.counters["arret_fenetre_ms"] = arret;
         if (caisse) {
             const double fin = caisse->maintenant();
-            attendreMs(caisseApresMs);
+            bench::attendreMs(caisseApresMs);
             caisse->arreter();
             state.counters["caisse_max_ms"] = caisse->pire(0, fin);
             state.counters["caisse_apres_premier_ms"] = caisse->premier(fin);
@@ -301,7 +251,7 @@ void Reparation(benchmark::State& state)
             fait = bilan.execute;
             if (caisse) {
                 fin = caisse->maintenant();
-                attendreMs(caisseApresMs);
+                bench::attendreMs(caisseApresMs);
                 caisse->arreter();
             }
         });

@@ -6,6 +6,7 @@
 // long work lets the other writer in; these are the times, to set beside the previous release's
 // (a figure past 1.2 times it is a regression to report).
 #include "branche_a_reparer.h"
+#include "caisse_du_banc.h"
 #include "lignes_recues.h"
 #include "mesures.h"
 #include "serveur_enfant.h"
@@ -32,11 +33,14 @@
 #include "ventes/ventes_serveur_donnees.h"
 #include <QApplication>
 #include <QJsonObject>
+#include <QSet>
 #include <QMainWindow>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 using namespace zolt;
 
@@ -216,20 +220,17 @@ void ImportAbonnes(benchmark::State& state)
 
 // A subscribers import started while a learners import writes (once its first rows are in): the
 // window's longest gap through both, which the subscribers import's start held most of a second.
-void DeuxImports(benchmark::State& state)
+int deuxImports()
 {
-    mesurer(
-        state, [] {},
-        [] {
-            ApprenantsExcelService apprenants;
-            bool enRoute = false;
-            auto eleves = apprenants.importer(lignesApprenants(), "6e", [&enRoute](int, int) { enRoute = true; }, "", "");
-            while (!enRoute) bench::attendreEvenement();
-            const int abonnes = bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes;
-            return abonnes + bench::executer(std::move(eleves)).value("imported");
-        },
-        apprenantsImport + abonnesImport);
+    ApprenantsExcelService apprenants;
+    bool enRoute = false;
+    auto eleves = apprenants.importer(lignesApprenants(), "6e", [&enRoute](int, int) { enRoute = true; }, "", "");
+    while (!enRoute) bench::attendreEvenement();
+    const int abonnes = bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes;
+    return abonnes + bench::executer(std::move(eleves)).value("imported");
 }
+
+void DeuxImports(benchmark::State& state) { mesurer(state, [] {}, deuxImports, apprenantsImport + abonnesImport); }
 
 // The counted products, each with its share of a shop's journal.
 QString inventaire;
@@ -390,25 +391,27 @@ void ReceptionPendantImport(benchmark::State& state)
 
 // Products of branch S1, each of its own barcode, with a stock the server counts.
 void produitsServeur() { demo::stockerLignes(*serveurCourant, "produits", "M1", test::produitsDuServeur(lignesRecues)); }
-int produitsIci() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1'")).toInt(); }
-
-void CopieProduitsEnLigne(benchmark::State& state)
+// The till's own product is not one of them.
+int produitsIci()
 {
-    mesurer(state, produitsServeur,
-            [] {
-                auto& p = PreferencesService::instance().init();
-                p.setString("internet_only", "oui");
-                p.remove(MirrorService::cleMaj("M1", "S1"));
-                MirrorService::instance().reinitialiser();
-                // As a sale screen asks it, for the barcodes of its first page.
-                QSet<QString> page;
-                for (int i = 0; i < 20; ++i) page << QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
-                bench::executer(MirrorService::instance().importProduitsDelta(true, page));
-                p.setString("internet_only", "non");
-                return produitsIci();
-            },
-            lignesRecues, true);
+    return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1' AND id_suc = 'S1' AND barcode <> 'CAISSE1'")).toInt();
 }
+
+int copieProduitsEnLigne()
+{
+    auto& p = PreferencesService::instance().init();
+    p.setString("internet_only", "oui");
+    p.remove(MirrorService::cleMaj("M1", "S1"));
+    MirrorService::instance().reinitialiser();
+    // As a sale screen asks it, for the barcodes of its first page.
+    QSet<QString> page;
+    for (int i = 0; i < 20; ++i) page << QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
+    bench::executer(MirrorService::instance().importProduitsDelta(true, page));
+    p.setString("internet_only", "non");
+    return produitsIci();
+}
+
+void CopieProduitsEnLigne(benchmark::State& state) { mesurer(state, produitsServeur, copieProduitsEnLigne, lignesRecues, true); }
 
 bool etapeImport(const char* libelle)
 {
@@ -428,6 +431,189 @@ void EtapeVentesImport(benchmark::State& state)
     mesurer(
         state, [] { demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesRecues, QStringLiteral("2026-06-01"))); },
         [] { return etapeImport("Ventes") ? ventesRecuesIci() : -1; }, lignesRecues, true);
+}
+
+// ---- Beside the till
+
+// The long works above and those of a shop's day, each with a till add (the sales screen's quick
+// add, on the window's thread) every 20 ms from its start to a second after its end, where the
+// work's end (its rows freed, its last hand-over) falls: the window's longest gap and the till's
+// slowest add during the work and in that second, and the other process's longest wait through
+// both.
+constexpr int caisseApresMs = 1'000;
+
+// The till's product: one of branch S1 of its own barcode, with stock for every add.
+QVariantMap produitDeCaisse()
+{
+    executer(QStringLiteral("INSERT INTO produits (produit, barcode, pa, pv, qte, tot_pa, tot_pv, idm, id_suc, status, nature, etat, iu) "
+                            "VALUES ('Caisse', 'CAISSE1', 2, 3, 1000000, 2000000, 3000000, 'M1', 'S1', '0', 'Produit', 'ok', 'PCAISSE1')"));
+    return bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = 'CAISSE1'")).value(0);
+}
+
+void mesurerAvecCaisse(benchmark::State& state, const std::function<void()>& semer, const std::function<int()>& travail, int attendu,
+                       bool serveurAPart = false)
+{
+    for (auto _ : state) {
+        Maison maison;
+        AutoSyncService::instance().reinitialiser();
+        const QVariantMap produit = produitDeCaisse();
+        semer();
+        if (serveurAPart) maison.serveurAPart();
+        auCalme();
+        int fait = -1, echecs = 0;
+        double travailMs = 0, arretMs = 0, arretApresMs = 0, caisseMs = 0, caisseApresMs_ = 0;
+        const test::SondeVerrou::Bilan b = test::SondeVerrou::pendant(bdd().chemin(), [&] {
+            bench::Veilleur v;
+            bench::Caisse caisse(produit);
+            QElapsedTimer t;
+            t.start();
+            fait = travail();
+            travailMs = t.nsecsElapsed() / 1e6;
+            arretMs = v.relever();
+            const double fin = caisse.maintenant();
+            bench::attendreMs(caisseApresMs);
+            arretApresMs = v.relever();
+            caisse.arreter();
+            caisseMs = caisse.pire(0, fin);
+            caisseApresMs_ = caisse.pire(fin, 1e12);
+            echecs = caisse.echecs();
+        });
+        AutoSyncService::instance().reinitialiser();
+        if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
+        if (fait != attendu) state.SkipWithError("le travail n'a pas tout écrit");
+        if (echecs > 0) state.SkipWithError("des ajouts de la caisse ont échoué");
+        state.SetIterationTime(travailMs / 1000);
+        state.counters["attente_max_ms"] = b.attenteMaxMs;
+        state.counters["pauses_prises"] = b.pausesPrises;
+        state.counters["arret_fenetre_ms"] = arretMs;
+        state.counters["arret_apres_ms"] = arretApresMs;
+        state.counters["caisse_max_ms"] = caisseMs;
+        state.counters["caisse_apres_max_ms"] = caisseApresMs_;
+    }
+}
+
+// A shop's data on the server for the dashboard's import: 20,000 products, 50,000 of their
+// movements and 100,000 sale lines of the year (BENCH_VERROU_TB_PRODUITS, _MOUVEMENTS, _VENTES).
+const int produitsTableau = bench::taille("BENCH_VERROU_TB_PRODUITS", 20'000);
+const int mouvementsTableau = bench::taille("BENCH_VERROU_TB_MOUVEMENTS", 50'000);
+const int ventesTableau = bench::taille("BENCH_VERROU_TB_VENTES", 100'000);
+
+void donneesDuTableau()
+{
+    demo::stockerLignes(*serveurCourant, "produits", "M1", test::produitsDuServeur(produitsTableau));
+    QList<QJsonObject> mouvements;
+    mouvements.reserve(mouvementsTableau);
+    for (int i = 0; i < mouvementsTableau; ++i)
+        mouvements << QJsonObject{{"iu", QStringLiteral("MR%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                  {"barcode", QStringLiteral("P%1").arg(i % produitsTableau, 6, 10, QLatin1Char('0'))},
+                                  {"produit", QStringLiteral("Article %1").arg(i % produitsTableau)},
+                                  {"qte", 2},
+                                  {"pa", 1},
+                                  {"pv", 2},
+                                  {"operation", "Entree"},
+                                  {"status", "0"},
+                                  {"num", QStringLiteral("MR%1").arg(i)},
+                                  {"date_operation", "2026-05-01"},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"}};
+    demo::stockerLignes(*serveurCourant, "entre_sorties", "M1", mouvements);
+    QList<QJsonObject> ventes = test::ventesDUnAutreAppareil(ventesTableau, QStringLiteral("2026-06-01"));
+    for (int i = 0; i < ventes.size(); ++i) {
+        ventes[i].insert(QStringLiteral("barcode"), QStringLiteral("P%1").arg(i % produitsTableau, 6, 10, QLatin1Char('0')));
+        ventes[i].insert(QStringLiteral("produit"), QStringLiteral("Article %1").arg(i % produitsTableau));
+    }
+    demo::stockerLignes(*serveurCourant, "ventes", "M1", ventes);
+}
+
+void ImportTableauDeBordAvecCaisse(benchmark::State& state)
+{
+    mesurerAvecCaisse(
+        state, donneesDuTableau,
+        [] {
+            const bool ok = bench::executer(DashboardImportService().importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), {}, QString()));
+            return ok ? ventesRecuesIci() : -1;
+        },
+        ventesTableau, true);
+}
+
+// The products import of a large sheet, its rows made in a thread of their own as the program
+// reads and prepares a sheet in a worker (BENCH_VERROU_IMPORT_CAISSE).
+const int produitsImportCaisse = bench::taille("BENCH_VERROU_IMPORT_CAISSE", 200'000);
+
+QList<LigneImport> feuillePrete;
+
+void ImportProduitsAvecCaisse(benchmark::State& state)
+{
+    mesurerAvecCaisse(
+        state, [] { std::thread([] { feuillePrete = feuilleProduits(produitsImportCaisse, "64"); }).join(); },
+        [] {
+            ProduitsExcelService s(bdd());
+            return bench::executer(s.importer(std::exchange(feuillePrete, {}), {})).imported;
+        },
+        produitsImportCaisse);
+}
+
+// The journal reception of 100,000 sale lines of another device, pass after pass (each brings
+// eight pages at most) until all are in.
+void ReceptionCentMilleAvecCaisse(benchmark::State& state)
+{
+    mesurerAvecCaisse(
+        state,
+        [] {
+            test::produitsAvecJournal(bdd().db(), 500, 1, 1000);
+            demo::stockerLignes(*serveurCourant, "ventes", "M1", test::ventesDUnAutreAppareil(lignesRecues, aujourdhui()));
+        },
+        [] {
+            PreferencesService::instance().init().remove(JournalPullService::cleDelta("M1", "S1"));
+            for (int passe = 0; passe < 1000 && ventesRecuesIci() < lignesRecues; ++passe)
+                if (bench::executer(JournalPullService::instance().pullDelta(true)).isEmpty() &&
+                    !JournalPullService::instance().dernierResume().contains(QStringLiteral("· 8 pages")))
+                    break;
+            return ventesRecuesIci();
+        },
+        lignesRecues, true);
+}
+
+void CopieProduitsEnLigneAvecCaisse(benchmark::State& state) { mesurerAvecCaisse(state, produitsServeur, copieProduitsEnLigne, lignesRecues, true); }
+
+void EtapeProduitsImportAvecCaisse(benchmark::State& state)
+{
+    mesurerAvecCaisse(state, produitsServeur, [] { return etapeImport("Produits") ? produitsIci() : -1; }, lignesRecues, true);
+}
+
+void ImportAbonnesAvecCaisse(benchmark::State& state)
+{
+    mesurerAvecCaisse(
+        state, [] {}, [] { return bench::executer(AbonnesService::insertAbonnesBulk(lignesAbonnes(), "S1")).abonnes; }, abonnesImport);
+}
+
+void DeuxImportsAvecCaisse(benchmark::State& state) { mesurerAvecCaisse(state, [] {}, deuxImports, apprenantsImport + abonnesImport); }
+
+// The background upload of 50,000 sale lines waiting to go up (BENCH_VERROU_ENVOI), pass after
+// pass until none waits.
+const int lignesEnvoi = bench::taille("BENCH_VERROU_ENVOI", 50'000);
+int envoyees() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu LIKE 'ENV%' AND etat = 'ok'")).toInt(); }
+
+void EnvoiAvecCaisse(benchmark::State& state)
+{
+    mesurerAvecCaisse(
+        state,
+        [] {
+            bdd().db().exec("BEGIN");
+            bench::insererBrut("INSERT INTO ventes (produit, barcode, qte, pv, tot_pv, pa, tot_pa, idm, id_suc, status, nature, etat, iu, facture, devise, "
+                               "date_operation) VALUES ('P', ?, 1, 3, 3, 2, 2, 'M1', 'S1', '0', 'Produit', 'no', ?, ?, 'USD', '2026-06-01')",
+                               lignesEnvoi, [](sqlite3_stmt* st, int i) {
+                                   bench::lierTexte(st, 1, "ENVBC" + QByteArray::number(i % 10'000));
+                                   bench::lierTexte(st, 2, "ENV" + QByteArray::number(i));
+                                   bench::lierTexte(st, 3, "FE" + QByteArray::number(i / 4));
+                               });
+            bdd().db().exec("COMMIT");
+        },
+        [] {
+            for (int passe = 0; passe < 50 && envoyees() < lignesEnvoi; ++passe) bench::executer(AutoSyncService::instance().syncNow(true, true));
+            return envoyees();
+        },
+        lignesEnvoi, true);
 }
 
 // ---- The whole start
@@ -517,6 +703,16 @@ int main(int argc, char** argv)
         {QStringLiteral("étape Produits de l'import, %1 produits").arg(lignesRecues), EtapeProduitsImport},
         {QStringLiteral("étape Ventes de l'import, %1 ventes").arg(lignesRecues), EtapeVentesImport},
         {QStringLiteral("démarrage complet sur %1 produits de 8 mouvements").arg(produitsDemarrage), DemarrageComplet},
+        {QStringLiteral("import du tableau de bord, %1 produits, %2 mouvements, %3 ventes, avec la caisse").arg(produitsTableau).arg(mouvementsTableau).arg(ventesTableau),
+         ImportTableauDeBordAvecCaisse},
+        {QStringLiteral("import de %1 produits avec la caisse").arg(produitsImportCaisse), ImportProduitsAvecCaisse},
+        {QStringLiteral("réception du journal de %1 ventes avec la caisse").arg(lignesRecues), ReceptionCentMilleAvecCaisse},
+        {QStringLiteral("copie en ligne de %1 produits avec la caisse").arg(lignesRecues), CopieProduitsEnLigneAvecCaisse},
+        {QStringLiteral("étape Produits de l'import, %1 produits, avec la caisse").arg(lignesRecues), EtapeProduitsImportAvecCaisse},
+        {QStringLiteral("import de %1 abonnés avec la caisse").arg(abonnesImport), ImportAbonnesAvecCaisse},
+        {QStringLiteral("import de %1 abonnés pendant un import de %2 apprenants, avec la caisse").arg(abonnesImport).arg(apprenantsImport),
+         DeuxImportsAvecCaisse},
+        {QStringLiteral("envoi de %1 lignes de vente avec la caisse").arg(lignesEnvoi), EnvoiAvecCaisse},
     };
     for (const auto& [nom, f] : travaux)
         benchmark::RegisterBenchmark(("verrou d'un autre processus, " + nom).toUtf8().constData(), f)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

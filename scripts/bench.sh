@@ -6,9 +6,12 @@
 #   bash scripts/bench.sh croissance            the paths that must stay linear or flat, at a small
 #                                               and a large data size, with the ratio of the two
 #   bash scripts/bench.sh verrou AUTRE_BUILD     the long works met by a writer of another process,
-#                                               here and with another build's (a previous release's
-#                                               build-bench), runs interleaved, with the ratio of
-#                                               each figure and a mark past 1.2 times
+#                                               some of them beside the till too, here and with
+#                                               another build's (a previous release's build-bench),
+#                                               runs interleaved, with the ratio of each figure and
+#                                               a mark past 1.2 times; ZOLT_CHARGE=N adds N busy
+#                                               loops on the same two cores, BENCH_FILTRE=REGEX
+#                                               runs only the works it matches
 #   bash scripts/bench.sh caisse AUTRE_BUILD [N]  the long works beside the till, the reception
 #                                               beside an import on one core and the journal
 #                                               reception of 10,000 lines, here and with another
@@ -90,17 +93,41 @@ for nom, q in sorted(mesures.items()):
 PY
 }
 
+# Other programs on the benchmark's cores: ZOLT_CHARGE busy loops (none by default) on the cores
+# $1, started before the runs and ended after them, each by its own process id.
+charges=()
+charger_coeurs() {
+  local coeurs=$1 i
+  for i in $(seq 1 "${ZOLT_CHARGE:-0}"); do
+    taskset -c "$coeurs" sh -c 'while :; do :; done' &
+    charges+=($!)
+  done
+}
+decharger_coeurs() {
+  local pid
+  for pid in "${charges[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${charges[@]}"; do wait "$pid" 2>/dev/null || true; done
+  charges=()
+}
+
 # One benchmark program here and in another build, two runs each, interleaved, on the same two
-# cores: each figure's mean here, there, their ratio, marked when this build's is past 1.2 times.
+# cores (beside ZOLT_CHARGE busy loops there when it is set): each figure's mean here, there, their
+# ratio, marked when this build's is past 1.2 times. BENCH_FILTRE, when set, names the works run.
 comparer() {
   local programme=$1 autre=$2 sortie tour
   sortie=$(mktemp -d)
+  charger_coeurs 0,1
+  trap decharger_coeurs EXIT
   for tour in 1 2; do
-    taskset -c 0,1 "$autre/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
-    taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
+    taskset -c 0,1 "$autre/bench/$programme" --benchmark_filter="${BENCH_FILTRE:-.}" --benchmark_format=json \
+      --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
+    taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_filter="${BENCH_FILTRE:-.}" --benchmark_format=json \
+      --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
   done
-  # The pauses taken follow the work's length: told, not judged.
-  rapporter "$sortie" "pauses_prises" "real_time attente_max_ms pauses_prises arret_fenetre_ms"
+  decharger_coeurs
+  # The pauses taken follow the work's length: told, not judged. Beside the till: the window's
+  # longest gap in the second after the work, and the till's slowest add during it and after.
+  rapporter "$sortie" "pauses_prises" "real_time attente_max_ms pauses_prises arret_fenetre_ms arret_apres_ms caisse_max_ms caisse_apres_max_ms"
   rm -rf "$sortie"
 }
 

@@ -47,6 +47,17 @@ constexpr qsizetype ligneParGroupe = 50;
 
 qsizetype groupes(qsizetype n) { return (n + ligneParGroupe - 1) / ligneParGroupe; }
 
+// A page's answer read in a worker, and freed there with the reading the network layer made of it
+// beside its text: both of a page of journal read and freed on the window's thread at every page.
+QCoro::Task<std::optional<QJsonObject>> lireEnFond(ReponseApi r)
+{
+    co_return co_await calculerEnFond([r = std::move(r)]() mutable {
+        auto o = reponseJsonStricte(r.corps);
+        r = ReponseApi();
+        return o;
+    });
+}
+
 // A reception's position, kept once its page is written: in a worker, since the preferences'
 // file is replaced and flushed to the disk, beside the long works' batches (on the window's
 // thread it held it at each page).
@@ -273,9 +284,9 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             auto champs = champsPull(QStringLiteral("get_journal_depuis"), idm, idsuc);
             champs.append({QStringLiteral("depuis"), depuis});
             champs.append({QStringLiteral("curseur"), curseur});
-            const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(60));
+            ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(60));
             if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-            const auto o = reponseJsonStricte(r.corps);
+            const auto o = co_await lireEnFond(std::move(r));
             ++pages;
             if (!o) {
                 _dernierResume = QStringLiteral("réception delta : réponse non JSON (serveur non migré ?)");
@@ -369,9 +380,9 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         auto champs = champsPull(QStringLiteral("get_journal_depuis"), idm, idsuc);
         champs.append({QStringLiteral("depuis"), QString()});
         champs.append({QStringLiteral("curseur"), c});
-        const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(90));
+        ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(90));
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-        const auto o = reponseJsonStricte(r.corps);
+        const auto o = co_await lireEnFond(std::move(r));
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") ||
             o->value(QStringLiteral("curseur")).toObject().isEmpty())
             co_return std::nullopt;

@@ -133,9 +133,12 @@ QCoro::Task<std::optional<QJsonObject>> MirrorService::post(QString action, QStr
         QString erreur;
         bool ok = false;
     };
-    Lu lu = co_await calculerEnFond([corps = std::move(r.corps)] {
+    // The whole answer goes there, to be freed there: the reading of a large answer that the
+    // network layer keeps beside its text (100,000 products) took the window a half second to free.
+    Lu lu = co_await calculerEnFond([r = std::move(r)]() mutable {
         Lu l;
-        l.ok = ApiHttp::lireJsonStrict(corps, l.o, &l.erreur);
+        l.ok = ApiHttp::lireJsonStrict(r.corps, l.o, &l.erreur);
+        r = ReponseApi();
         return l;
     });
     if (!lu.ok) throw std::runtime_error(lu.erreur.toStdString());

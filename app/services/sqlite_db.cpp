@@ -331,7 +331,7 @@ struct Copie {
 // before, until a round finds nothing new (Copie); or, once the log holds `plafond` pages, when
 // the last round came in with no more than `seuil` pages and was quick (the next commit will
 // copy about as few as quickly), or at once past four times the cap, it leaves the last pages to
-// the next commit, which copies them itself with no writer beside it (AFinir). A reader's
+// the next commit, which starts their copy at once, whatever their number (AFinir). A reader's
 // snapshot keeps the pages after it in the log until it lets go, and another copy may hold the
 // file (Retenue). With no cap (0), the rounds go on while they gain on the commits.
 Copie copierJusquAuBout(sqlite3* c, int seuil, int plafond)
@@ -699,20 +699,18 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     s->_pagesJournal.store(pages, std::memory_order_relaxed);
     // A long work that wants the log started again copies it itself, with nobody copying beside.
     if (pages < s->_seuilCopie || s->copiesJournalSuspendues() || copiesRetenues(db)) return SQLITE_OK;
-    // The copier left the last pages of a stream of commits to this one: copied here, with no
-    // other writer beside it, they leave the log copied to its end, and the next commit starts it
-    // again. Few pages, since the copier's rounds copied the rest.
-    if (s->_finirCopie.exchange(false)) {
-        const CopieComptee compte;
-        sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        return SQLITE_OK;
-    }
+    // The copier left the last pages of a stream of commits to this one: they are copied at once,
+    // on the copies' worker as every other copy of this connection. This connection is the
+    // window's: copied here, in the commit of a till's add, the pages another connection's long
+    // work had committed meanwhile were many, and their copy and its flushes of the disk held the
+    // window 400 ms at the end of a products import of 200,000 rows.
+    const bool finir = s->_finirCopie.exchange(false);
     // The log started again since the last copy: all of it is new.
     int jusqua = s->_copieJusqua.load();
     if (pages < jusqua) s->_copieJusqua.store(jusqua = 0);
     // One copy at a time, each for a few pages more than the last one copied: a copy of every
     // commit's pages flushed the disk twice a commit beside the till's own writes.
-    if (pages < jusqua + std::max(1, s->_seuilCopie / 4) || s->_copieEnCours.exchange(true)) return SQLITE_OK;
+    if ((!finir && pages < jusqua + std::max(1, s->_seuilCopie / 4)) || s->_copieEnCours.exchange(true)) return SQLITE_OK;
     QMutexLocker verrou(&s->_verrouCopie);
     const QString chemin = QString::fromUtf8(sqlite3_db_filename(db, base));
     if (chemin.isEmpty()) {   // a database in memory has no file to copy into

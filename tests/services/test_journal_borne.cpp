@@ -3,9 +3,12 @@
 // from the time things took.
 #include "fixture.h"
 #include "services/sqlite_db.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <sqlite3.h>
 
 using namespace zolt;
@@ -147,4 +150,59 @@ TEST_F(JournalBorneTest, TheLogFileComesBackDownAfterALongWrite)
     EXPECT_EQ(lignes, 2 * ((limite + (8 << 20) + 399'999) / 400'000) + 3);
     db.fermer();
     EXPECT_EQ(lignesApresReouverture(), lignes);
+}
+
+namespace {
+// The bytes this thread has handed to the system's writes so far (its own line of the process's
+// accounting): a copy of the log writes the database's pages.
+qint64 octetsEcritsParCeFil()
+{
+    QFile f(QStringLiteral("/proc/thread-self/io"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("wchar:")) return l.mid(6).trimmed().toLongLong();
+    return -1;
+}
+}
+
+// Another connection commits a stream of large writes (a long work's batches) while this one, the
+// window's, commits a row now and then (a till's adds): the copier of this connection cannot keep
+// up with the stream and leaves the last pages to the next commit of this one. That commit starts
+// their copy on a worker: this thread writes its own commits' log pages and nothing of the copies,
+// and the log is still copied into the file meanwhile. Counts of bytes and pages only.
+TEST_F(JournalBorneTest, TheWindowsCommitsLeaveTheLogsCopiesToWorkersBesideALongWork)
+{
+    SqliteDb db;
+    ouvrir(db, 8, 16);
+    std::atomic<bool> fin{false};
+    std::atomic<int> validations{0};
+    QFuture<void> flux = QtConcurrent::run([this, &fin, &validations] {
+        SqliteDb travail;
+        travail.ouvrir(chemin);
+        travail.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        while (!fin.load()) {
+            valider(travail, 24);
+            ++validations;
+        }
+    });
+    const qint64 fichierAvant = QFileInfo(chemin).size();
+    const qint64 avant = octetsEcritsParCeFil();
+    ASSERT_GE(avant, 0) << "pas de comptes d'écriture par fil sur ce système";
+    int commits = 0;
+    while (commits < 60 || validations.load() < 100) {
+        valider(db, 1);
+        ++commits;
+        QThread::msleep(5);
+    }
+    const qint64 ecrits = octetsEcritsParCeFil() - avant;
+    // The database's file grows as the log's pages are copied into it.
+    const qint64 copiees = (QFileInfo(chemin).size() - fichierAvant) / page;
+    fin = true;
+    flux.waitForFinished();
+    db.attendreCopieJournal();
+    // A commit of one row of about a page writes that page, the table's and the log's frame
+    // headers: four pages and their headers are ample. One copy of the stream's pages is many more.
+    EXPECT_LE(ecrits, qint64(commits) * 4 * (page + 24)) << ecrits << " octets écrits par ce fil en " << commits << " validations";
+    EXPECT_GT(copiees, 16 * 24);
+    EXPECT_EQ(lignesApresReouverture(), qint64(commits) + qint64(validations.load()) * 24);
 }
