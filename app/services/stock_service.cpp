@@ -1256,9 +1256,13 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
     for (const auto& f : produits) {
         const QString bc = bcStr(f.barcode);
         if (bc.isEmpty()) continue;
-        // The last row of a barcode stands: the server's latest copy of the product.
+        // The last row of a barcode stands: the server's latest copy of the product. A figure the
+        // server gives at a position is the product's one account, whatever opening stock a sender
+        // sent with it (the two can disagree with the rows the server holds): that opening stock
+        // counts only for a figure given without a position.
+        const bool base = f.base && !f.position;
         db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base, position) VALUES (?, ?, ?)"),
-                   {bc, f.base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
+                   {bc, base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
         aucun = false;
     }
     if (aucun) return;
