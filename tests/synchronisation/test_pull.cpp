@@ -295,6 +295,34 @@ TEST_F(PullTest, AFigureAtAPositionStandsOverTheOpeningStockItCameWith)
     }
 }
 
+// The server's figure (18) counts an entry of 20 held here and a sale of 2 not received yet: the
+// balance laid from it is negative until that sale comes, and neither the rebuild nor the start's
+// repair of negative balances takes it for a fault; the sale, numbered before the figure's
+// position, is absorbed when it comes.
+TEST_F(PullTest, ABalanceLaidFromAFigureStaysNegativeUntilTheRowsItCountsArrive)
+{
+    SqliteDb& db = bdd().db();
+    const QString bc = "960";
+    JournalPullService::appliquerJournal(db, "entre_sorties",
+                                         {QVariantMap{{"iu", "E960"}, {"barcode", bc}, {"qte", 20}, {"operation", "Entree"}, {"status", "0"},
+                                                      {"date_operation", "2026-12-01"}, {"_num", 30}}},
+                                         "M1", "S1");
+    QList<StockService::FigureRecue> figures;
+    JournalPullService::appliquerProduits(db, {QVariantMap{{"iu", "P960"}, {"barcode", bc}, {"produit", "Sel"}, {"qte", 18}, {"status", "0"},
+                                                             {"nature", "Produit"}, {"_num", 50}}},
+                                          "M1", "S1", false, &figures);
+    bdd().transaction([&](Transaction& t) { StockService::poserReportsRecus(t.db(), "S1", "M1", figures); });
+    const auto stock = [&] { return db.scalaire("SELECT qte FROM produits WHERE barcode = ?", {bc}).toDouble(); };
+    EXPECT_DOUBLE_EQ(stock(), 18);
+    EXPECT_TRUE(StockService::autoGuerison(db, "M1", "S1").execute);
+    EXPECT_DOUBLE_EQ(stock(), 18);
+    QVariantMap vente{{"iu", "V960"}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Sel"}, {"nature", "Produit"}, {"status", "0"},
+                      {"date_operation", "2026-12-01"}, {"_num", 40}};
+    bdd().transaction([&](Transaction& t) { JournalPullService::appliquerJournal(t.db(), "ventes", {vente}, "M1", "S1"); });
+    EXPECT_DOUBLE_EQ(stock(), 18);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, bc, "S1", "M1", false), 18);
+}
+
 // A product new to the server starts from the opening stock its sender holds for it and the rows of
 // its code the server stored before it; one sent without an opening stock, from the quantity sent;
 // from then on, only the rows stored move it.
