@@ -926,6 +926,13 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
 {
     QList<QVariantMap> corriges;
     if (idm.isEmpty()) return corriges;
+    // The file's positions of the server's figures; an upgrade's earlier step runs before it has any.
+    bool positions = false;
+    try {
+        positions = db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reports_serveur')"))
+                        .toLongLong() != 0;
+    } catch (const std::exception&) {
+    }
 
     qint64 apres = 0;
     int lus = 0;
@@ -958,9 +965,10 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
 
                 // A balance laid from the server's figure at its position is that figure's account:
                 // negative while the rows it counts have not all arrived, it is no fault.
-                if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3)"),
-                                {idm, suc, barcode})
-                        .toLongLong() != 0)
+                if (positions && db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 "
+                                                            "AND barcode = ?3)"),
+                                             {idm, suc, barcode})
+                                         .toLongLong() != 0)
                     continue;
                 bool corriger = false;
                 const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
