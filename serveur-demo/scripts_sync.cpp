@@ -174,16 +174,23 @@ private:
 };
 
 // The server's figure of a product of the branch: the one its stored row holds (every product row
-// of the code holds it), none for a code no product row holds yet. A product new to the server takes
-// the opening stock its sender holds for it with the rows of its code the server already stores, or,
-// sent without one, the quantity sent (which counts, as the sender's stock does, the rows it holds).
-std::optional<double> figureTenue(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc)
+// of the code holds it), none for a code no product row holds yet, with the opening stock the row
+// took when the product was new to the server, when its sender sent one. A product new to the
+// server takes the opening stock its sender holds for it with the rows of its code the server
+// already stores, or, sent without one, the quantity sent (which counts, as the sender's stock
+// does, the rows it holds).
+struct FigureTenue {
+    double qte = 0;
+    QJsonValue base;
+};
+std::optional<FigureTenue> figureTenue(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc)
 {
-    const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte FROM sync_lignes WHERE idm = ? AND id_suc = ? "
-                                                   "AND barcode = ? AND tbl = 'produits' LIMIT 1"),
+    const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte, json_extract(donnees, '$._base') AS base "
+                                                   "FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits' LIMIT 1"),
                                     {idm, idSuc, bc});
     if (l.isEmpty()) return std::nullopt;
-    return l.first().value(QStringLiteral("qte")).toDouble();
+    const QVariant base = l.first().value(QStringLiteral("base"));
+    return FigureTenue{l.first().value(QStringLiteral("qte")).toDouble(), base.isNull() ? QJsonValue() : QJsonValue(base.toDouble())};
 }
 
 // The effects kept apart for the codes no product row held, by branch and code, read once per
@@ -266,9 +273,10 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
 }
 
 // Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
-// unchanged keeps its number. A product row keeps the opening stock its sender sent with it
-// (`_base`, the sum of the sender's opening balances), and is served with it: the sender's quantity
-// in the row counts movements a puller may not hold yet, its opening stock none. The server keeps
+// unchanged keeps its number. A product new to the server keeps the opening stock its sender sent
+// with it (`_base`, the sum of the sender's opening balances), and is served with it: the sender's
+// quantity in the row counts movements a puller may not hold yet, its opening stock none. A later
+// upload's opening stock is not taken: the server's figure is then the product's account. The server keeps
 // its own figure of each product's stock in the product's row: a product row sent again keeps it,
 // and each movement or sale line it stores moves it by the difference its new state makes (nothing
 // for a row received twice unchanged), so that the figure counts exactly the rows stored.
@@ -303,11 +311,17 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 }
             }
             // A product row keeps its code's figure; the first one of its code takes it new, and
-            // with it the effect of the rows of its code stored before it.
+            // with it the effect of the rows of its code stored before it. The opening stock a
+            // sender holds counts only there: over a figure the server holds, it would disagree
+            // with the rows the figure counts, and the row keeps the one it came with then.
             if (produits && !bc.isEmpty()) {
                 const auto tenue = figureTenue(db, idm, suc, bc);
                 if (!tenue && !apart) apart = effetsSansProduit(db, idm);
-                o.insert(QStringLiteral("qte"), tenue ? *tenue : figureNouvelle(o, apart->value({suc, bc})));
+                if (tenue) {
+                    o.remove(QStringLiteral("_base"));
+                    if (tenue->base.isDouble()) o.insert(QStringLiteral("_base"), tenue->base);
+                }
+                o.insert(QStringLiteral("qte"), tenue ? tenue->qte : figureNouvelle(o, apart->value({suc, bc})));
                 if (!tenue && apart->contains({suc, bc})) {
                     pris.append(QJsonArray{suc, bc});
                     apart->remove({suc, bc});

@@ -25,8 +25,14 @@ AutoSyncService::AutoSyncService()
     qRegisterMetaType<SyncStatus>();
     _periodique.setInterval(periodePasseMs);
     for (QTimer* t : {&_job1, &_job2, &_debounce, &_kick, &_encore, &_effacerImport}) t->setSingleShot(true);
-    connect(&_periodique, &QTimer::timeout, this, [this] { tick(); });
-    connect(&_job1, &QTimer::timeout, this, [this] {
+    // Every timer's work goes through `siLibre`: held, a timer that fires starts nothing.
+    const auto siLibre = [](auto travail) {
+        return [travail] {
+            if (!_minuteriesRetenues) travail();
+        };
+    };
+    connect(&_periodique, &QTimer::timeout, this, siLibre([this] { tick(); }));
+    connect(&_job1, &QTimer::timeout, this, siLibre([this] {
         [](AutoSyncService* self) -> QCoro::Task<> {
             const int generation = self->_generation;
             try {
@@ -40,15 +46,15 @@ AutoSyncService::AutoSyncService()
             self->refreshCounts();
             co_await self->tick();
         }(this);
-    });
-    connect(&_job2, &QTimer::timeout, this, [this] { autoGuerison(); });
-    connect(&_debounce, &QTimer::timeout, this, [this] { syncNow(); });
-    connect(&_encore, &QTimer::timeout, this, [this] { syncNow(); });
-    connect(&_kick, &QTimer::timeout, this, [this] { tick(); });
-    connect(&_effacerImport, &QTimer::timeout, this, [this] {
+    }));
+    connect(&_job2, &QTimer::timeout, this, siLibre([this] { autoGuerison(); }));
+    connect(&_debounce, &QTimer::timeout, this, siLibre([this] { syncNow(); }));
+    connect(&_encore, &QTimer::timeout, this, siLibre([this] { syncNow(); }));
+    connect(&_kick, &QTimer::timeout, this, siLibre([this] { tick(); }));
+    connect(&_effacerImport, &QTimer::timeout, this, siLibre([this] {
         definirProgression(std::nullopt);
         if (_reevaluerApresEffacement) evaluerImportInitial();
-    });
+    }));
 }
 
 void AutoSyncService::logAuto(const QString& texte)

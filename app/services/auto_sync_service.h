@@ -41,6 +41,11 @@ public:
     static constexpr const char* secretCleCacheStock = "cle_cache_stock";
 
     // ---- Scheduler
+    // Held, the scheduler's timers still arm but start nothing when they fire: no pass, start-up
+    // job, quiet-period pass, kick, follow-up pass or banner clearing. The tests' support holds
+    // them, so that a pass runs only where a case runs one; the program never does.
+    static void retenirMinuteries(bool retenir) { _minuteriesRetenues = retenir; }
+    static bool minuteriesRetenues() { return _minuteriesRetenues; }
     void start();
     bool estDemarre() const { return _demarre; }
     void notifyWrite(const std::optional<QString>& table);
@@ -151,6 +156,7 @@ private:
     QCoro::Task<> passeImport(QDate debut, QDate fin, bool initial);
 
     static inline int _pausesEnvoi = 0;
+    static inline bool _minuteriesRetenues = false;
     SyncStatus _status;
     int _quarantaine = 0;
     std::optional<ImportProgress> _importProgress;

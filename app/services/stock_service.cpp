@@ -926,6 +926,13 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
 {
     QList<QVariantMap> corriges;
     if (idm.isEmpty()) return corriges;
+    // The file's positions of the server's figures; an upgrade's earlier step runs before it has any.
+    bool positions = false;
+    try {
+        positions = db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reports_serveur')"))
+                        .toLongLong() != 0;
+    } catch (const std::exception&) {
+    }
 
     qint64 apres = 0;
     int lus = 0;
@@ -956,6 +963,13 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
                 const QString barcode = bcStr(c.value("barcode"));
                 if (suc.isEmpty() || barcode.isEmpty()) continue;
 
+                // A balance laid from the server's figure at its position is that figure's account:
+                // negative while the rows it counts have not all arrived, it is no fault.
+                if (positions && db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 "
+                                                            "AND barcode = ?3)"),
+                                             {idm, suc, barcode})
+                                         .toLongLong() != 0)
+                    continue;
                 bool corriger = false;
                 const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
                 if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
@@ -1067,8 +1081,12 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
         voulus.inserer(valeursReports(StockService::prefixeReport(), qte, newQte, texteSql(StockService::motifReportServeur()), colonnes),
                        QStringLiteral("m.total"), QStringLiteral("v.total"), produits + gardes.arg(QStringLiteral("p.barcode")), args);
         // A negative balance over a non-negative quantity would become zero, and so go: one pass
-        // removes both (a sender's negative opening stock is its figure: new_qte holds it).
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE (qte < 0 AND new_qte >= 0) OR ABS(qte) < 0.0001"));
+        // removes both (a sender's negative opening stock is its figure: new_qte holds it). One laid
+        // from a figure at the server's position stays: the figure counts rows of the server that
+        // have not arrived here yet (a sale's lines, a page to come), which it absorbs when they do.
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE (qte < 0 AND new_qte >= 0%1) OR ABS(qte) < 0.0001")
+                    .arg(o.figures ? QStringLiteral(" AND barcode NOT IN (SELECT barcode FROM temp.zolt_figures_recues WHERE position IS NOT NULL)")
+                                   : QString()));
 
         // Deleting the branch's opening balances and inserting them again moved an entry in every
         // index of the journal for each product, pages of indexes far larger than the cache.
@@ -1256,9 +1274,13 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
     for (const auto& f : produits) {
         const QString bc = bcStr(f.barcode);
         if (bc.isEmpty()) continue;
-        // The last row of a barcode stands: the server's latest copy of the product.
+        // The last row of a barcode stands: the server's latest copy of the product. A figure the
+        // server gives at a position is the product's one account, whatever opening stock a sender
+        // sent with it (the two can disagree with the rows the server holds): that opening stock
+        // counts only for a figure given without a position.
+        const bool base = f.base && !f.position;
         db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base, position) VALUES (?, ?, ?)"),
-                   {bc, f.base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
+                   {bc, base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
         aucun = false;
     }
     if (aucun) return;

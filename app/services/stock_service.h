@@ -220,9 +220,11 @@ public:
     // row, the position its figure stands at (it counts every row of the product numbered at or
     // before it).
     static std::optional<qint64> numeroRecu(const QVariantMap& ligne);
-    // Lays the opening balances of products just received. One that came with its sender's
-    // opening stock takes it: its stock is that stock plus every row held here, whatever part of
-    // the sender's rows has arrived. Another takes what the server's figure does not explain of
+    // Lays the opening balances of products just received. One whose figure came without the
+    // server's position but with its sender's opening stock takes that stock: its stock is that
+    // stock plus every row held here, whatever part of the sender's rows has arrived. Another
+    // (every figure given at a position: the server's figure is the product's account, whatever
+    // opening stock came with it) takes what the server's figure does not explain of
     // the rows here the server already counts (those it acknowledged), unless the figure is the
     // stock this device already holds (nothing moves), and records the figure's position. The
     // products' caches are recomputed; one transaction (or the caller's), whole or absent.

@@ -84,6 +84,7 @@ TEST_F(Propagation, TheServerRefusesColumnsOtherThanTheNameAndPrices)
 
 TEST_F(Propagation, AnUndeliveredEditIsQueuedAndTheLocalPassSendsIt)
 {
+    libererMinuteries();   // the pass a kick starts
     serveur().forcer(chemin, demo::Reponse::coupure());
     EXPECT_FALSE(propager({{"pv", 120.0}}));
     ASSERT_EQ(file().size(), 1);

@@ -173,6 +173,9 @@ TEST_P(PaiementsCredit, APaymentSettlesEveryLineOfTheInvoicesItPaysOffAndNoOther
 
 TEST_P(PaiementsCredit, APaymentSettlesHundredsOfInvoicesAtOnce)
 {
+    // The server settles the 300 invoices within the call: on two busy cores that takes longer than
+    // the program's time-out allows a user to wait, which is not what this case is about.
+    CreditService::delaiServeurMs = 300'000;
     constexpr int n = 300;
     for (int i = 0; i < n; ++i) vente("Alice", QString("F%1").arg(i, 3, 10, QChar('0')), 10, QString("2026-%1-01").arg(1 + i % 12, 2, 10, QChar('0')));
     vente("Bruno", "X1", 10);

@@ -193,8 +193,11 @@ TEST_F(PaiementParent, LaLigneDEtatSeLitSansLesSecondes)
     auto* ligne = trouver<QLabel>(s, "statutPaiement");
     ASSERT_NE(ligne, nullptr);
     payer(s, "50");
-    const QString etat = "En attente du PIN — validez le paiement sur le téléphone.";
-    ASSERT_TRUE(attendreQue([&] { return s->statut() == etat && s->compteARebours() < 90; })) << s->statut().toStdString();
+    // The first answer of the gateway's state check may come before or after the countdown's first
+    // tick (its wait's state then replaces the PIN's): either waiting state is read the same way.
+    const QStringList attentes = {"En attente du PIN — validez le paiement sur le téléphone.", "Validation par le réseau en cours…"};
+    ASSERT_TRUE(attendreQue([&] { return attentes.contains(s->statut()) && s->compteARebours() < 90; })) << s->statut().toStdString();
+    const QString etat = s->statut();
     EXPECT_EQ(ligne->text(), etat + QStringLiteral(" (%1s)").arg(s->compteARebours()));
     QAccessibleInterface* lu = QAccessible::queryAccessibleInterface(ligne);
     ASSERT_NE(lu, nullptr);

@@ -195,6 +195,7 @@ protected:
 
 TEST_P(MesureSansLaSynchronisation, UnePasseQuiPartPendantLaRouteNEstPasLueAvecElle)
 {
+    libererMinuteries();   // the pass the write's quiet period starts is the case's subject
     Banc b = banc();
     // The road: a sale recorded through the gateway, which tells the synchronisation; then the
     // event loop runs until the write's quiet period is over and its timer has fired, and until

@@ -4,6 +4,7 @@
 #include "outils_import.h"
 #include "profil/dialogue_import_periode.h"
 #include "pilotage_ecrans.h"
+#include "services/auto_sync_service.h"
 #include "services/journal_pull_service.h"
 #include "services/stock_service.h"
 #include <QLabel>
@@ -38,6 +39,7 @@ protected:
     }
     static QString texte(QWidget* d, const char* nom) { return trouver<QLabel>(d, nom)->text(); }
     static bool fini(ImportProgressDialog* d) { return attendreQue([&] { return d->etat().termine && !d->etat().relance; }, 20000); }
+    void unePageDeVentesReessayee(bool passeDAbord);
     QPointer<ImportProgressDialog> _dialogue;
 };
 }
@@ -135,8 +137,11 @@ TEST_F(DialogueImport, AStepPastItsTimeLimitIsRedAndTheNextStepStarts)
 // A product of this device waiting to go up, the server's at 50 after 5,000 sale lines of 2 of the
 // import's period: the third page of the sales is answered HTTP 500, « Ventes » shows « Réessayer »
 // and the user presses it. Every line counts once in the server's figure, whatever step brought it:
-// the product reads 50 after the retry, a second import, a download and a start.
-TEST_F(DialogueImport, ARetriedSalesPageCountsItsLinesOnceInTheServersFigure)
+// the product reads 50 after the retry, a second import, a download and a start. With `passeDAbord`
+// the background pass sends the product before the dialog opens, with this device's opening stock
+// (12), which does not agree with the server's figure and the rows it holds: the server's figure
+// stands, here and on the server.
+void DialogueImport::unePageDeVentesReessayee(bool passeDAbord)
 {
     bdd().insert("produits", {{"produit", "Riz"}, {"barcode", "12"}, {"qte", 12}, {"pa", 1}, {"pv", 2}, {"idm", "M1"}, {"id_suc", "S1"},
                               {"status", "0"}, {"nature", "Produit"}, {"iu", "PR12"}});
@@ -150,8 +155,14 @@ TEST_F(DialogueImport, ARetriedSalesPageCountsItsLinesOnceInTheServersFigure)
         ventes << QJsonObject{{"iu", QStringLiteral("V%1").arg(i)}, {"barcode", "12"}, {"qte", 2}, {"pv", 2}, {"produit", "Riz"}, {"nature", "Produit"},
                               {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-06-01"}, {"facture", QStringLiteral("F%1").arg(i)}};
     demo::stockerLignes(serveur(), "ventes", "M1", ventes);
-    ASSERT_EQ(demo::ligneStockee(serveur(), "produits", "M1", "PR12")->value("qte").toDouble(), 50);
+    const auto figureDuServeur = [this] { return demo::ligneStockee(serveur(), "produits", "M1", "PR12")->value("qte").toDouble(); };
+    ASSERT_EQ(figureDuServeur(), 50);
     const auto stock = [this] { return ligne("SELECT qte FROM produits WHERE barcode = '12'").value("qte").toDouble(); };
+    if (passeDAbord) {
+        attendre(AutoSyncService::instance().syncNow(true, true));
+        ASSERT_EQ(lignes("produits", "etat = 'no'"), 0) << "the pass sends the product";
+        EXPECT_DOUBLE_EQ(figureDuServeur(), 50);
+    }
 
     demo::Panne panne{demo::Panne::Type::Erreur500Apres};
     panne.sauter = 2;
@@ -175,4 +186,15 @@ TEST_F(DialogueImport, ARetriedSalesPageCountsItsLinesOnceInTheServersFigure)
     EXPECT_TRUE(StockService::autoGuerison(bdd().db(), "M1", "S1").execute);
     EXPECT_DOUBLE_EQ(stock(), 50);
     EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), "12", "S1", "M1", false), 50);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 50);
+}
+
+TEST_F(DialogueImport, ARetriedSalesPageCountsItsLinesOnceInTheServersFigure)
+{
+    unePageDeVentesReessayee(false);
+}
+
+TEST_F(DialogueImport, ARetriedSalesPageAfterTheProductWentUpKeepsTheServersFigure)
+{
+    unePageDeVentesReessayee(true);
 }

@@ -17,6 +17,7 @@ protected:
 
 TEST_F(AutoSyncTest, WritesToUnknownTablesAreIgnoredAndOthersRunOnePassAfterTheQuietPeriod)
 {
+    libererMinuteries();
     sync().notifyWrite(QStringLiteral("login"));
     EXPECT_FALSE(sync().debounceArme());
     sync().notifyWrite(QStringLiteral("ventes"));
@@ -27,6 +28,22 @@ TEST_F(AutoSyncTest, WritesToUnknownTablesAreIgnoredAndOthersRunOnePassAfterTheQ
     ASSERT_TRUE(attendreQue([&] { return sync().passesEffectuees() == 1; }, 10 * AutoSyncService::silenceEcritureMs));
     patienter(300);
     EXPECT_EQ(sync().passesEffectuees(), 1);
+}
+
+// The tests' fixture holds the scheduler: a write's quiet-period timer still arms and fires, and
+// starts no pass until a case lets the timers fire.
+TEST_F(AutoSyncTest, HeldTimersArmAndStartNothingUntilReleased)
+{
+    sync().notifyWrite(QStringLiteral("ventes"));
+    EXPECT_TRUE(sync().debounceArme());
+    ASSERT_TRUE(attendreQue([&] { return !sync().debounceArme(); }, 10 * AutoSyncService::silenceEcritureMs));
+    patienter(300);
+    EXPECT_EQ(sync().passesEffectuees(), 0);
+    EXPECT_FALSE(sync().passeEnCours());
+
+    libererMinuteries();
+    sync().notifyWrite(QStringLiteral("ventes"));
+    ASSERT_TRUE(attendreQue([&] { return sync().passesEffectuees() == 1; }, 10 * AutoSyncService::silenceEcritureMs));
 }
 
 TEST_F(AutoSyncTest, AWriteClearsAnOldFailureButNotARecentOne)
@@ -42,6 +59,7 @@ TEST_F(AutoSyncTest, AWriteClearsAnOldFailureButNotARecentOne)
 
 TEST_F(AutoSyncTest, StartTakesEffectOnceAndKickStartsTheServiceFirst)
 {
+    libererMinuteries();
     EXPECT_FALSE(sync().estDemarre());
     sync().kick();
     EXPECT_TRUE(sync().estDemarre());

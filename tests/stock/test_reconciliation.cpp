@@ -196,8 +196,11 @@ TEST_F(ReconciliationTest, KeepingTheLocalQuantityMovesTheOpeningBalanceAndUploa
         EXPECT_DOUBLE_EQ(qte(p), c.local) << "nothing moves on this device";
         EXPECT_FALSE(codesEcarts().contains(bc));
     }
-    // The correction reaches the server through the background upload.
-    ASSERT_TRUE(attendreQue([&] { return demo::nombreEnregistrements(serveur(), "entre_sorties", idm) >= 2; }, 30000));
+    // The correction reaches the server through the background upload: its write asked for the
+    // pass of the quiet period, run here.
+    EXPECT_TRUE(AutoSyncService::instance().debounceArme());
+    attendre(AutoSyncService::instance().syncNow());
+    EXPECT_GE(demo::nombreEnregistrements(serveur(), "entre_sorties", idm), 2);
 }
 
 TEST_F(ReconciliationTest, KeepingTheLocalQuantityWithoutAnOpeningBalanceLaysOneThatCarriesTheGap)
@@ -278,6 +281,7 @@ TEST_F(ReconciliationTest, PuttingAsideRemovesOnlyTheListedGapsAndRefreshesTheCo
 
 TEST_F(ReconciliationTest, ASynchronisationPassComparesWhileAComparisonIsAskedFor)
 {
+    libererMinuteries();   // the passes its kicks start
     produit("Savon", "K1", 12);
     ficheServeur("K1", 10);
     Service::brancherSurSynchronisation();

@@ -186,6 +186,50 @@ TEST_P(StockDeuxAppareilsParRoute, LAutreAppareilMontreLeStockDeLaBoutique)
     journeeOrdinaire(32);
 }
 
+// The server holds the product at 10,050 without its sender's opening stock, then 500 sale lines of
+// 2 from other devices: its figure is 50. A holds the product under the server's key at 12, changed
+// here and waiting to go up; its pass sends it with A's opening stock (12), which does not agree
+// with the server's figure and the rows the server holds. Every device shows the server's figure,
+// and the server keeps it.
+TEST_F(StockDeuxAppareils, UnStockDOuvertureQuiContreditLeChiffreDuServeurLuiCede)
+{
+    const int n = 500;
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 50 + 2 * n}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < n; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-01"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 50);
+
+    sur("A");
+    produit("Savon", bc, 12, "Produit", {}, {{"iu", "PR-SAVON"}, {"etat", "no"}});
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE etat = 'no'").toInt(), 1);
+    const qsizetype envois = serveur().requetes().size();
+    passe();
+    ASSERT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList{"PR-SAVON"});
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 50);
+    const auto importer = [this] {
+        EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    };
+    importer();
+    verifier(50, "A après son import");
+
+    sur("B");
+    importer();
+    verifier(50, "B après son import");
+    journeeOrdinaire(50);
+
+    sur("A");
+    importer();
+    verifier(50, "A après un second import");
+    journeeOrdinaire(50);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 }

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/ecriture_par_lots.h"
 #include "services/preferences_service.h"
@@ -37,6 +38,9 @@ void ZoltTest::SetUp()
     qputenv("TMPDIR", (dossier() + "/tmp").toUtf8());
     reinitialiserServices();
     Canaux::instance().toutRetirer();
+    // The program's own background passes run only where a case runs one: a loaded machine must
+    // never put one in the middle of a case (see libererMinuteries).
+    AutoSyncService::retenirMinuteries(true);
 
     _serveur = std::make_unique<demo::ServeurDemo>();
     QString erreur;
@@ -63,6 +67,8 @@ void ZoltTest::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _dossier.reset();
 }
+
+void ZoltTest::libererMinuteries() { AutoSyncService::retenirMinuteries(false); }
 
 QString ZoltTest::dossierDonnees() const { return dossier() + "/data/zolt"; }
 QString ZoltTest::dossierConfiguration() const { return dossier() + "/config/zolt"; }

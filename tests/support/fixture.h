@@ -41,6 +41,11 @@ protected:
     static T attendre(QCoro::Task<T>&& tache);
     static void attendre(QCoro::Task<>&& tache);
 
+    // The fixture holds the background synchronisation's timers (its passes, start-up jobs, kicks
+    // and banner clearing start nothing when they fire): a case runs a pass where it names one. A
+    // case about the scheduler itself lets them fire; the next case holds them again.
+    static void libererMinuteries();
+
     // Writes the console lines of the code under test into a buffer.
     struct CaptureJournal;
 

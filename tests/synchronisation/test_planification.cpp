@@ -26,6 +26,7 @@ protected:
 
 TEST_F(PlanificationTest, AHybridPassUploadsThenPullsAndFlushesOnePropagationAtATime)
 {
+    libererMinuteries();
     vente();
     demo::stockerLignes(serveur(), "clients", "M1", {QJsonObject{{"iu", "C7"}, {"client", "Mbuyi"}, {"id_suc", "S1"}}});
     int flushes = 0;
@@ -48,6 +49,7 @@ TEST_F(PlanificationTest, AHybridPassUploadsThenPullsAndFlushesOnePropagationAtA
 
 TEST_F(PlanificationTest, OnlineModeMirrorsTheServerAndOffersOfflineWorkWhenItStopsAnswering)
 {
+    libererMinuteries();
     prefs().setString("internet_only", "oui");
     // A local product and a customer change that were never sent.
     const qint64 produit = bdd().insert("produits", {{"produit", "Ancien"}, {"barcode", "123.0"}, {"qte", 1}, {"idm", "M1"}, {"id_suc", "S1"},

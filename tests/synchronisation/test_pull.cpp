@@ -264,6 +264,65 @@ TEST_F(PullTest, AReceivedRowCountsInTheFigureUpToItsPositionAndOnTopAfter)
     }
 }
 
+// A product received with its sender's opening stock (4) beside the server's figure (10), an entry
+// of 2 the server counts already held here: a figure given at a position is the product's account,
+// whatever opening stock came with it; only a figure given without a position leaves the stock to
+// that opening stock and the rows held here.
+TEST_F(PullTest, AFigureAtAPositionStandsOverTheOpeningStockItCameWith)
+{
+    struct Cas {
+        const char* nom;
+        std::optional<qint64> position;
+        double attendu;
+    };
+    const Cas cas[] = {{"chiffre à une position", 50, 10}, {"chiffre sans position", std::nullopt, 6}};
+    SqliteDb& db = bdd().db();
+    int i = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString bc = QStringLiteral("95%1").arg(++i);
+        JournalPullService::appliquerJournal(db, "entre_sorties",
+                                             {QVariantMap{{"iu", "E" + bc}, {"barcode", bc}, {"qte", 2}, {"operation", "Entree"}, {"status", "0"},
+                                                          {"date_operation", "2026-12-01"}, {"_num", 30}}},
+                                             "M1", "S1");
+        QVariantMap produit{{"iu", "P" + bc}, {"barcode", bc}, {"produit", "Sel"}, {"qte", 10}, {"status", "0"}, {"nature", "Produit"}, {"_base", 4}};
+        if (c.position) produit.insert("_num", *c.position);
+        QList<StockService::FigureRecue> figures;
+        JournalPullService::appliquerProduits(db, {produit}, "M1", "S1", false, &figures);
+        bdd().transaction([&](Transaction& t) { StockService::poserReportsRecus(t.db(), "S1", "M1", figures); });
+        EXPECT_DOUBLE_EQ(db.scalaire("SELECT qte FROM produits WHERE barcode = ?", {bc}).toDouble(), c.attendu);
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, bc, "S1", "M1", false), c.attendu);
+    }
+}
+
+// The server's figure (18) counts an entry of 20 held here and a sale of 2 not received yet: the
+// balance laid from it is negative until that sale comes, and neither the rebuild nor the start's
+// repair of negative balances takes it for a fault; the sale, numbered before the figure's
+// position, is absorbed when it comes.
+TEST_F(PullTest, ABalanceLaidFromAFigureStaysNegativeUntilTheRowsItCountsArrive)
+{
+    SqliteDb& db = bdd().db();
+    const QString bc = "960";
+    JournalPullService::appliquerJournal(db, "entre_sorties",
+                                         {QVariantMap{{"iu", "E960"}, {"barcode", bc}, {"qte", 20}, {"operation", "Entree"}, {"status", "0"},
+                                                      {"date_operation", "2026-12-01"}, {"_num", 30}}},
+                                         "M1", "S1");
+    QList<StockService::FigureRecue> figures;
+    JournalPullService::appliquerProduits(db, {QVariantMap{{"iu", "P960"}, {"barcode", bc}, {"produit", "Sel"}, {"qte", 18}, {"status", "0"},
+                                                             {"nature", "Produit"}, {"_num", 50}}},
+                                          "M1", "S1", false, &figures);
+    bdd().transaction([&](Transaction& t) { StockService::poserReportsRecus(t.db(), "S1", "M1", figures); });
+    const auto stock = [&] { return db.scalaire("SELECT qte FROM produits WHERE barcode = ?", {bc}).toDouble(); };
+    EXPECT_DOUBLE_EQ(stock(), 18);
+    EXPECT_TRUE(StockService::autoGuerison(db, "M1", "S1").execute);
+    EXPECT_DOUBLE_EQ(stock(), 18);
+    QVariantMap vente{{"iu", "V960"}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Sel"}, {"nature", "Produit"}, {"status", "0"},
+                      {"date_operation", "2026-12-01"}, {"_num", 40}};
+    bdd().transaction([&](Transaction& t) { JournalPullService::appliquerJournal(t.db(), "ventes", {vente}, "M1", "S1"); });
+    EXPECT_DOUBLE_EQ(stock(), 18);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, bc, "S1", "M1", false), 18);
+}
+
 // A product new to the server starts from the opening stock its sender holds for it and the rows of
 // its code the server stored before it; one sent without an opening stock, from the quantity sent;
 // from then on, only the rows stored move it.
@@ -280,9 +339,13 @@ TEST_F(PullTest, AProductNewToTheServerStartsFromItsSendersOpeningStockAndTheRow
     demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 99, 10.0), produit("P778", "778", 12, std::nullopt)});
     EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
     EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P778")->value("qte").toDouble(), 12);
-    // Sent again by its device with another quantity, a product keeps the server's figure.
-    demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 50, 10.0)});
+    // Sent again by its device with another quantity and opening stock, a product keeps the
+    // server's figure and the opening stock it came with; one the server held without any keeps none.
+    demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 50, 30.0), produit("P778", "778", 40, 25.0)});
     EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("_base").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P778")->value("qte").toDouble(), 12);
+    EXPECT_FALSE(demo::ligneStockee(serveur(), "produits", "M1", "P778")->contains("_base"));
     vente.insert("iu", "V2");
     demo::stockerLignes(serveur(), "ventes", "M1", {vente});
     EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 6);
