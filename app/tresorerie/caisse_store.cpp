@@ -266,13 +266,21 @@ QCoro::Task<> supprimerEntree(Contexte c, QVariant id)
 
 QCoro::Task<ResultatEnvoi> envoyerEntrees(QString idm, QString idsuc, QDate debut, QDate fin, std::chrono::milliseconds delai)
 {
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(tableEntrees);
     co_await bdd().database();
-    Lignes lignes = lignesAEnvoyer(tableEntrees, idm, idsuc, debut, fin, false);
+    // Only the entries waiting to go up: one the server holds already, sent again, would put this
+    // device's older copy back over another device's later change.
+    Lignes lignes = lignesAEnvoyer(tableEntrees, idm, idsuc, debut, fin, true);
     co_return co_await envoyer(tableEntrees, scriptEnvoiEntrees, QStringLiteral("approvisionnements"), std::move(lignes), idm, idsuc, delai);
 }
 
 QCoro::Task<ResultatEnvoi> envoyerSoldes(QString idm, QString idsuc, QDate debut, QDate fin, std::chrono::milliseconds delai)
 {
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(tableSoldes);
     co_await bdd().database();
     Lignes lignes = lignesAEnvoyer(tableSoldes, idm, idsuc, debut, fin, true);
     co_return co_await envoyer(tableSoldes, scriptEnvoiSoldes, QStringLiteral("soldes"), std::move(lignes), idm, idsuc, delai);

@@ -295,8 +295,8 @@ namespace {
 // history), and an entry typed online.
 class RoutesDEnvoi : public StockDeuxAppareils {
 protected:
-    // « Exporter selon une période » of the stock screen, over today.
-    void envoiDeLaPeriode()
+    // « Exporter selon une période » of the stock screen, over today, and the message it shows.
+    void envoiDeLaPeriode(const QString& message)
     {
         Fenetre f(1366, 800);
         auto* ecran = new EntreesScreen;
@@ -313,7 +313,7 @@ protected:
             ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(periode, jour)->text().endsWith("15/12/2026"); }));
         }
         cliquer(periode, "confirmer");
-        ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Opérations stock synchronisées en ligne avec succès !"); }));
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche(message); }));
     }
     void suppressionDansLHistorique(double qte)
     {
@@ -355,8 +355,10 @@ TEST_F(RoutesDEnvoi, ChaqueRouteDeplaceUneFoisLeChiffreDuServeur)
     apres("entrée du dialogue", 32);
     saisie.fermer();
 
-    envoiDeLaPeriode();
-    apres("la même entrée renvoyée par l'envoi de la période", 32);
+    // The entry went up with the dialog: the period's upload has nothing left to send.
+    envoiDeLaPeriode(QStringLiteral("Exception: Aucune donnée à synchroniser pour la période sélectionnée !"));
+    EXPECT_EQ(envoyees(), 1) << "the entry sent is not sent again";
+    apres("l'envoi de la période après l'entrée du dialogue", 32);
 
     vendreALaCaisse(bc, 3);
     passe();
