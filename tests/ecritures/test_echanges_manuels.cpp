@@ -785,7 +785,8 @@ TEST_F(EchangesManuels, UnEnvoiDuJourOuDeLaPeriodeMarqueCeQuIlAEnvoyeEtLaPasseNe
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM journaliers WHERE etat = 'no'").toInt(), 0);
 }
 
-// The other uploads by hand, each of one table's waiting rows: two of them called together, then
+// The other uploads by hand (a screen's export, the day's push of the restaurant's tables and
+// waiters), each of one table's waiting rows: two of them called together, then
 // one beside a background pass (started before it, then after it): every waiting row reaches the
 // server once, by whichever road read it first, and none is left waiting.
 TEST_F(EchangesManuels, ChaqueEnvoiALaMainEnvoieUneFoisChaqueLigneEnAttenteMemeAuxCotesDeLaPasse)
@@ -833,6 +834,20 @@ TEST_F(EchangesManuels, ChaqueEnvoiALaMainEnvoieUneFoisChaqueLigneEnAttenteMemeA
          "/zolt/mob/sync_sections.php", "sections", "sync_sections"},
         {"RESTAURANT", "tbl", [&](const QString& iu) { ligne("tbl", {{"iu", iu}, {"nom_tbl", iu}, {"serveur", "no"}}); },
          []() -> QCoro::Task<> { co_await restaurant::envoiTables(); }, "/zolt/mob/sync_tables.php", "tables", "sync_tables"},
+        {"RESTAURANT", "tbl", [&](const QString& iu) { ligne("tbl", {{"iu", iu}, {"nom_tbl", iu}, {"serveur", "no"}}); },
+         []() -> QCoro::Task<> {
+             EnvoisJour jour(bdd(), {});
+             co_await jour.envoiTables();
+         },
+         "/zolt/mob/sync_tables.php", "tables", "sync_tables"},
+        {"RESTAURANT", "serveurs", [&](const QString& iu) { ligne("serveurs", {{"iu", iu}, {"nom", iu}}); },
+         []() -> QCoro::Task<> { co_await restaurant::envoiServeurs(); }, "/zolt/mob/sync_serveurs.php", "serveurs", "sync_serveurs"},
+        {"RESTAURANT", "serveurs", [&](const QString& iu) { ligne("serveurs", {{"iu", iu}, {"nom", iu}}); },
+         []() -> QCoro::Task<> {
+             EnvoisJour jour(bdd(), {});
+             co_await jour.envoiServeurs();
+         },
+         "/zolt/mob/sync_serveurs.php", "serveurs", "sync_serveurs"},
         {"SERVICE ABONNEMENT", "zones_abonnes", [&](const QString& iu) { ligne("zones_abonnes", {{"iu", iu}, {"nom", iu}, {"date_creation", "2026-12-18"}}); },
          [&]() -> QCoro::Task<> {
              if (!ecran) ecran = std::make_unique<ZonesAbonnesScreen>();
@@ -854,7 +869,7 @@ TEST_F(EchangesManuels, ChaqueEnvoiALaMainEnvoieUneFoisChaqueLigneEnAttenteMemeA
     };
     int numero = 0;
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.table.toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 (cas %2)").arg(c.table).arg(numero + 1).toStdString());
         secteur = QString::fromUtf8(c.secteur);
         sur(QStringLiteral("U%1").arg(++numero));
         const auto enAttente = [&] { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE etat = 'no'").arg(c.table)).toInt(); };
