@@ -28,6 +28,23 @@ QString jsonLignes(const QList<QVariantMap>& lignes)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
+// The server's refusal of a push's rows, empty when it took them. A request that got no answer
+// goes to the console; so does the server's own message, unless `message` takes it.
+QString refusDe(const ReponseApi& r, QString* message = nullptr)
+{
+    if (!r.ok) {
+        journal(r.erreur);
+        return r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur;
+    }
+    if (r.statutHttp != 200) return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
+    if (!r.succes()) {
+        if (message) *message = r.message();
+        else journal(r.message());
+        return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+    }
+    return QString();
+}
+
 struct Prefs {
     QString idm, idsuc;
     static Prefs lire()
@@ -127,16 +144,7 @@ QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QSt
             ChampsFormulaire champs;
             champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
             const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
-            if (!r.ok) {
-                journal(r.erreur);
-                co_return r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur;
-            }
-            if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
-            if (!r.succes()) {
-                journal(r.message());
-                co_return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
-            }
-            co_return QString();
+            co_return refusDe(r);
         });
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
@@ -212,16 +220,7 @@ QCoro::Task<ResultatEnAttente> envoiBranche(DatabaseService& db, QString table, 
         ChampsFormulaire champs;
         champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm) << qMakePair(champBranche, c.idsuc);
         const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
-        if (!r.ok) {
-            journal(r.erreur);
-            co_return r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur;
-        }
-        if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
-        if (!r.succes()) {
-            *refusServeur = r.message();
-            co_return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
-        }
-        co_return QString();
+        co_return refusDe(r, refusServeur.get());
     });
 }
 }

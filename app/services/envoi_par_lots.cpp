@@ -40,14 +40,24 @@ int marquerEnvoyesEnUneTransaction(const QString& table, const Lignes& lignes, c
     });
 }
 
+namespace {
+// One line per table, until the services are reset.
+std::map<QString, FileTours>& filesEnvoi()
+{
+    static std::map<QString, FileTours> files;
+    return files;
+}
+}
+
 QCoro::Task<FileTours::Tour> tourEnvoi(QString table)
 {
-    // One line per table, for the life of the process. The background pass takes the same turn
-    // for each table it sends, so a pass under way on this table ends its batches, marking what it
-    // sent, before an upload by hand reads the rows, and one started meanwhile waits for it.
-    static std::map<QString, FileTours> files;
-    co_return co_await files.try_emplace(table).first->second.prendre();
+    // The background pass takes the same turn for each table it sends, so a pass under way on this
+    // table ends its batches, marking what it sent, before an upload by hand reads the rows, and
+    // one started meanwhile waits for it.
+    co_return co_await filesEnvoi().try_emplace(table).first->second.prendre();
 }
+
+void reinitialiserToursEnvoi() { filesEnvoi().clear(); }
 
 QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster)
 {

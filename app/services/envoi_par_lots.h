@@ -40,6 +40,9 @@ int marquerEnvoyesEnUneTransaction(const QString& table, const Lignes& lignes, c
 // for each table it sends: the rows one of them sent and marked are not read again by the other.
 // Interface thread only.
 QCoro::Task<FileTours::Tour> tourEnvoi(QString table);
+// With the services' reset: the lines start afresh, and a turn that work left behind (an upload
+// whose request or database the reset dropped, never to resume) holds no later upload or pass.
+void reinitialiserToursEnvoi();
 
 // The rows of `table` waiting to go up ("etat" 'no') that meet `condition`, in row order.
 struct EnvoiEnAttente {

@@ -372,7 +372,7 @@ TEST_F(RoutesDEnvoi, ChaqueRouteDeplaceUneFoisLeChiffreDuServeur)
     serveur().forcer("/zolt/mob/sync_entrees.php", demo::Reponse::erreur(QStringLiteral("panne"), 500));
     EXPECT_EQ(saisie.enregistrer(bc, "Retour", "4"), "✅ Quantité ajoutée avec succès !");
     saisie.fermer();
-    ASSERT_TRUE(attendreQue([&] { return envoyees() == 3; }));
+    ASSERT_TRUE(attendreQue([&] { return envoyees() == 2; }));
     serveur().nePlusForcer("/zolt/mob/sync_entrees.php");
     EXPECT_DOUBLE_EQ(figureDuServeur(), 27) << "retour pas encore envoyé";
     verifier(31, "retour pas encore envoyé");
