@@ -6,6 +6,7 @@
 #include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/fusion_lignes.h"
@@ -250,6 +251,11 @@ QCoro::Task<> ZonesAbonnesScreen::_reconcilier()
     DatabaseService& db = _db;
     try {
         const QString idm = _idm, idSuc = _idSuc;
+        // Within the table's turn of the uploads: a second reconciliation asked meanwhile, or the
+        // background pass, reads the zones once this one marked them, and sends none of them again.
+        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("zones_abonnes"));
+        co_await db.database();
+        if (!moi) co_return;
         // Only the zones changed here that the server does not hold yet: one received, or sent and
         // taken, is this device's older copy, which sent again would undo another device's later
         // rename or deletion.

@@ -10,6 +10,7 @@
 #include "services/mirror_service.h"
 #include "services/refs_pull_service.h"
 #include "services/database_service.h"
+#include "services/envoi_par_lots.h"
 #include "comptes/location_service.h"
 #include "impression/reinitialisation_impression.h"
 #include "services/migration_service.h"
@@ -29,6 +30,7 @@ void reinitialiserServices()
     DatabaseService::instance().setFabriqueMigrations({});
     PreferencesService::instance().reinitialiser();
     AutoSyncService::instance().reinitialiser();
+    reinitialiserToursEnvoi();
     JournalPullService::instance().reinitialiser();
     RefsPullService::instance().reinitialiser();
     MirrorService::instance().reinitialiser();

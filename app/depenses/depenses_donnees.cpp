@@ -318,6 +318,9 @@ Lignes enAttente(const QString& idm, const QString& idSuc)
 
 QCoro::Task<ResultatEnvoi> envoyer(QString idm, QString idSuc, int taille, std::chrono::milliseconds delai)
 {
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(table);
     co_await bdd().database();
     ResultatEnvoi r;
     const Lignes lignes = enAttente(idm, idSuc);

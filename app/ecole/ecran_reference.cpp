@@ -10,6 +10,7 @@
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
+#include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/preferences_service.h"
@@ -587,6 +588,10 @@ QCoro::Task<> EcranReference::envoyerStructure()
     occupation(+1);
     ++_envois;
     try {
+        // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+        // reads the rows once this one marked them, and sends none of them again.
+        const FileTours::Tour tour = co_await tourEnvoi(t.table);
+        co_await bdd().database();
         // Only what changed here and the server does not have yet: a row received, or sent and
         // taken, is this device's older copy, which would undo another device's change.
         const Lignes aEnvoyer = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + t.table + QStringLiteral(" WHERE idm=? AND id_suc=? AND etat = 'no'"), {idm, idsuc});

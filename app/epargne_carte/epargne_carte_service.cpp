@@ -2,6 +2,7 @@
 #include "epargne_carte/outils_epargne_carte.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/envoi_par_lots.h"
 #include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/epargne_permissions.h"
@@ -680,6 +681,11 @@ QCoro::Task<int> EpargneCarteService::importerDepuisServeur(QString debut, QStri
 QCoro::Task<int> EpargneCarteService::exportVersServeur(QString debut, QString fin)
 {
     refresh();
+    // Within the turns of the three tables' uploads, always taken in this order: a second export
+    // asked meanwhile, or the background pass, reads the rows once this one marked them.
+    const FileTours::Tour membresTour = co_await tourEnvoi(tMembres);
+    const FileTours::Tour cartesTour = co_await tourEnvoi(tCartes);
+    const FileTours::Tour operationsTour = co_await tourEnvoi(tOperations);
     co_await gw().init();
     // Only what waits to go up: a row this device did not change since it took the server's copy
     // is no change of its own, and sent again it would put that older copy back over another

@@ -7,11 +7,11 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
 
 namespace zolt {
 
@@ -26,6 +26,23 @@ QString jsonLignes(const QList<QVariantMap>& lignes)
     QJsonArray a;
     for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+// The server's refusal of a push's rows, empty when it took them. A request that got no answer
+// goes to the console; so does the server's own message, unless `message` takes it.
+QString refusDe(const ReponseApi& r, QString* message = nullptr)
+{
+    if (!r.ok) {
+        journal(r.erreur);
+        return r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur;
+    }
+    if (r.statutHttp != 200) return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
+    if (!r.succes()) {
+        if (message) *message = r.message();
+        else journal(r.message());
+        return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+    }
+    return QString();
 }
 
 struct Prefs {
@@ -127,16 +144,7 @@ QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QSt
             ChampsFormulaire champs;
             champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
             const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
-            if (!r.ok) {
-                journal(r.erreur);
-                co_return r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur;
-            }
-            if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
-            if (!r.succes()) {
-                journal(r.message());
-                co_return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
-            }
-            co_return QString();
+            co_return refusDe(r);
         });
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
@@ -194,24 +202,26 @@ QCoro::Task<> EnvoisJour::envoiJournaliers()
 }
 
 namespace {
-// Every row of the branch in one list field; the answer, or nothing when no answer came.
-QCoro::Task<std::optional<std::pair<ReponseApi, Lignes>>> envoiBranche(DatabaseService& db, QString table, QString champ, QString script,
-                                                                       QString champBranche)
+// The branch's rows of a restaurant table waiting to go up, posted with the branch in the field
+// `champBranche`, then marked sent unless changed meanwhile: within the table's turn of the
+// uploads, so that neither a second push nor the background pass sends them again. A row the
+// server holds already is not sent: this device's older copy would undo another device's change.
+// The server's own refusal of the rows (its message) goes to `refusServeur`.
+QCoro::Task<ResultatEnAttente> envoiBranche(DatabaseService& db, QString table, QString champ, QString script, QString champBranche,
+                                            std::shared_ptr<QString> refusServeur)
 {
     co_await db.init();
     const Prefs c = Prefs::lire();
-    RequeteOptions o;
-    o.where = QStringLiteral("idm = ? AND id_suc = ?");
-    o.whereArgs = {c.idm, c.idsuc};
-    const Lignes lignes = db.query(table, o);
-    ChampsFormulaire champs;
-    champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm) << qMakePair(champBranche, c.idsuc);
-    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
-    if (!r.ok) {
-        journal(r.erreur);
-        co_return std::nullopt;
-    }
-    co_return std::make_pair(r, lignes);
+    EnvoiEnAttente envoi;
+    envoi.table = table;
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {c.idm, c.idsuc};
+    co_return co_await envoyerEnAttente(envoi, [c, champ, script, champBranche, refusServeur](const Lignes& lignes) -> QCoro::Task<QString> {
+        ChampsFormulaire champs;
+        champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm) << qMakePair(champBranche, c.idsuc);
+        const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
+        co_return refusDe(r, refusServeur.get());
+    });
 }
 }
 
@@ -219,17 +229,11 @@ QCoro::Task<> EnvoisJour::envoiTables()
 {
     occupe(true);
     try {
-        const QString table = QStringLiteral("tbl"), champ = QStringLiteral("tables"), script = QStringLiteral("/zolt/mob/sync_tables.php");
-        const QString branche = QStringLiteral("idsuc");
-        const auto envoi = co_await envoiBranche(_db, table, champ, script, branche);
-        if (envoi && envoi->first.statutHttp == 200) {
-            if (envoi->first.succes()) {
-                marquerLotEnvoye(_db, table, envoi->second);
-                journal(QStringLiteral("Tables synchronisees en ligne avec succes !"));
-            } else if (_rappels.message) {
-                _rappels.message(envoi->first.message());
-            }
-        }
+        const auto refus = std::make_shared<QString>();
+        const ResultatEnAttente r = co_await envoiBranche(_db, QStringLiteral("tbl"), QStringLiteral("tables"), QStringLiteral("/zolt/mob/sync_tables.php"),
+                                                          QStringLiteral("idsuc"), refus);
+        if (r.lignes > 0 && r.refus.isEmpty()) journal(QStringLiteral("Tables synchronisees en ligne avec succes !"));
+        else if (!refus->isNull() && _rappels.message) _rappels.message(*refus);
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
     }
@@ -240,10 +244,10 @@ QCoro::Task<> EnvoisJour::envoiServeurs()
 {
     occupe(true);
     try {
-        const QString table = QStringLiteral("serveurs"), script = QStringLiteral("/zolt/mob/sync_serveurs.php");
-        const QString branche = QStringLiteral("id_suc");
-        const auto envoi = co_await envoiBranche(_db, table, table, script, branche);
-        if (envoi && envoi->first.statutHttp == 200 && !envoi->first.succes()) journal(envoi->first.message());
+        const auto refus = std::make_shared<QString>();
+        co_await envoiBranche(_db, QStringLiteral("serveurs"), QStringLiteral("serveurs"), QStringLiteral("/zolt/mob/sync_serveurs.php"), QStringLiteral("id_suc"),
+                              refus);
+        if (!refus->isNull()) journal(*refus);
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
     }

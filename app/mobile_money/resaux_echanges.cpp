@@ -4,6 +4,7 @@
 #include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "ecrans_secteur/dialogues_secteur.h"
+#include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/ecriture_directe.h"
@@ -151,6 +152,9 @@ QCoro::Task<> ReseauxPage::exporterPeriode(QDate debut, QDate fin)
     const QString idm = prefs().texte(QStringLiteral("idm"));
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
     try {
+        // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+        // reads the rows once this one marked them, and sends none of them again.
+        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("operations_mobile_money"));
         co_await bdd().database();
         if (!moi) co_return;
         // Every branch and every status, but only the operations changed here that the server

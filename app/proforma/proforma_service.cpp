@@ -4,6 +4,7 @@
 #include "components/etat_ecran.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/envoi_par_lots.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -523,6 +524,9 @@ QCoro::Task<> envoiProformas(QPointer<QWidget> ecran)
 {
     auto& pr = PreferencesService::instance().init();
     const QString idm = pr.texte(QStringLiteral("idm")), idsuc = pr.texte(QStringLiteral("idsuc"));
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("proforma"));
     co_await bdd().init();
     const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM proforma WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"), {idm, idsuc});
     if (lignes.isEmpty()) {

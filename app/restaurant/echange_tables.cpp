@@ -1,17 +1,16 @@
 #include "restaurant/echange_tables.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 
 namespace zolt::restaurant {
 
@@ -29,54 +28,27 @@ QString json(const Lignes& lignes)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-// The uploads under way and those asked again meanwhile, by table: two uploads of the same rows
-// never run at once (an older answer could mark rows changed since), a second press runs once
-// more after the first.
-QSet<QString>& envoisEnCours()
+// Sends the branch's rows waiting to go up and marks them sent, unless changed meanwhile; the
+// message to show. Within the table's turn of the uploads: a second press, or the background pass,
+// reads the rows once this one marked them, and sends none of them again. A row the server holds
+// already is not sent: this device's older copy would undo another device's later change.
+QCoro::Task<QString> envoyer(QString table, QString script, QString champ, QString champSuc, QString succes)
 {
-    static QSet<QString> e;
-    return e;
-}
-QSet<QString>& envoisRedemandes()
-{
-    static QSet<QString> e;
-    return e;
-}
-
-QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer);
-
-QCoro::Task<QString> envoyer(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer)
-{
-    if (envoisEnCours().contains(table)) {
-        envoisRedemandes().insert(table);
-        co_return QString();
-    }
-    envoisEnCours().insert(table);
-    QString message;
-    do {
-        envoisRedemandes().remove(table);
-        message = co_await envoyerUneFois(table, script, champ, champSuc, succes, marquer);
-    } while (envoisRedemandes().contains(table));
-    envoisEnCours().remove(table);
-    co_return message;
-}
-
-// Sends every row of the branch's table; the message to show.
-QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer)
-{
+    const FileTours::Tour tour = co_await tourEnvoi(table);
+    co_await bdd().database();
     const auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
     Lignes lignes;
     if (bdd().db().tableExiste(table))
-        lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ?"), {idm, idsuc});
+        lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"), {idm, idsuc});
     if (lignes.isEmpty()) co_return QStringLiteral("Exception: Aucune donnée à synchroniser !");
     const ReponseApi r = co_await ApiHttp::postUnique(script, champsDe(champ, json(lignes), "idm", idm, champSuc, idsuc), delaiEnvoi);
     if (!r.ok) co_return r.erreur;
     if (r.statutHttp != 200) co_return QStringLiteral("Exception: Erreur serveur");
     if (!r.jsonValide) co_return r.erreurJson;
     if (r.status() == QLatin1String("success")) {
-        if (marquer)
-            for (qsizetype i = 0; i < lignes.size(); i += 400) marquerLotEnvoye(bdd(), table, lignes.mid(i, 400));
+        co_await bdd().database();
+        marquerEnvoyesEnUneTransaction(table, lignes);
         co_return succes;
     }
     co_return messageOu(r, QStringLiteral("Exception: Réponse sans message"));
@@ -158,14 +130,14 @@ QCoro::Task<QString> envoiTables()
 {
     if (estEnLigne()) co_return QString();
     co_return co_await envoyer(QStringLiteral("tbl"), QStringLiteral("/zolt/mob/sync_tables.php"), QStringLiteral("tables"), QStringLiteral("idsuc"),
-                               QStringLiteral("Tables synchronisées en ligne avec succès !"), true);
+                               QStringLiteral("Tables synchronisées en ligne avec succès !"));
 }
 
 QCoro::Task<QString> envoiServeurs()
 {
     if (estEnLigne()) co_return QStringLiteral("Mode 100% internet : les données sont déjà en ligne.");
     co_return co_await envoyer(QStringLiteral("serveurs"), QStringLiteral("/zolt/mob/sync_serveurs.php"), QStringLiteral("serveurs"), QStringLiteral("id_suc"),
-                               QStringLiteral("Serveurs synchronisées en ligne avec succès !"), false);
+                               QStringLiteral("Serveurs synchronisées en ligne avec succès !"));
 }
 
 QCoro::Task<QString> recevoirTables()

@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/fusion_lignes.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -229,6 +230,9 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
 QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, QString idm, QString idsuc)
 {
     const int generation = _generation;
+    // The table's turn of the uploads, held until the last batch is marked: an upload by hand of
+    // the table reads the rows this pass left, and the pass those the upload left.
+    const FileTours::Tour tour = co_await tourEnvoi(QString::fromLatin1(spec.table));
     SqliteDb& db = *co_await DatabaseService::instance().database();
     verifierGeneration(generation);
     const QString table = QString::fromLatin1(spec.table);

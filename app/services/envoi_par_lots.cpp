@@ -1,13 +1,10 @@
 #include "services/envoi_par_lots.h"
-#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/sync_mark_util.h"
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
-#include <qcoro/qcorotimer.h>
 #include <stdexcept>
 
 namespace zolt {
@@ -43,20 +40,24 @@ int marquerEnvoyesEnUneTransaction(const QString& table, const Lignes& lignes, c
     });
 }
 
+namespace {
+// One line per table, until the services are reset.
+std::map<QString, FileTours>& filesEnvoi()
+{
+    static std::map<QString, FileTours> files;
+    return files;
+}
+}
+
 QCoro::Task<FileTours::Tour> tourEnvoi(QString table)
 {
-    // One line per table, for the life of the process.
-    static std::map<QString, FileTours> files;
-    FileTours::Tour tour = co_await files.try_emplace(table).first->second.prendre();
-    // The pass marks what it sent at each batch's end: the rows read after it are those it left.
-    // Bounded as the pass's own batches are: a pass that never ends does not hold the screen's
-    // upload for good.
-    QElapsedTimer attente;
-    attente.start();
-    while (AutoSyncService::instance().passeEnCours() && attente.elapsed() < 120'000)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    co_return tour;
+    // The background pass takes the same turn for each table it sends, so a pass under way on this
+    // table ends its batches, marking what it sent, before an upload by hand reads the rows, and
+    // one started meanwhile waits for it.
+    co_return co_await filesEnvoi().try_emplace(table).first->second.prendre();
 }
+
+void reinitialiserToursEnvoi() { filesEnvoi().clear(); }
 
 QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster)
 {

@@ -36,9 +36,13 @@ int marquerEnvoyesEnUneTransaction(const QString& table, const Lignes& lignes, c
 // The turn of the uploads by hand of one table's waiting rows (a screen's « Exporter », a day's
 // push, a period's export), taken before the rows are read and held until they are marked sent:
 // a second upload of the table asked meanwhile (a second call, another road) reads them after
-// the first one marked them, and sends only what changed since. A background pass under way ends
-// first, marking what it sent. Interface thread only.
+// the first one marked them, and sends only what changed since. The background pass takes it too
+// for each table it sends: the rows one of them sent and marked are not read again by the other.
+// Interface thread only.
 QCoro::Task<FileTours::Tour> tourEnvoi(QString table);
+// With the services' reset: the lines start afresh, and a turn that work left behind (an upload
+// whose request or database the reset dropped, never to resume) holds no later upload or pass.
+void reinitialiserToursEnvoi();
 
 // The rows of `table` waiting to go up ("etat" 'no') that meet `condition`, in row order.
 struct EnvoiEnAttente {

@@ -2,10 +2,10 @@
 #include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
+#include "services/envoi_par_lots.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QIcon>
@@ -205,6 +205,10 @@ QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur)
 {
     auto& p = PreferencesService::instance().init();
     const QString idm = p.texte(QStringLiteral("idm"));
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("entre_sorties"));
+    co_await bdd().database();
     const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE idm = ? AND id_suc = ? AND etat = 'no'"),
                                          valeurs(idm, p.texte(QStringLiteral("idsuc"))));
     if (lignes.isEmpty()) {
@@ -212,7 +216,8 @@ QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur)
         co_return false;
     }
     if (!co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), erreur)) co_return false;
-    marquerLotEnvoye(bdd(), QStringLiteral("entre_sorties"), lignes);
+    co_await bdd().database();
+    marquerEnvoyesEnUneTransaction(QStringLiteral("entre_sorties"), lignes);
     co_return true;
 }
 

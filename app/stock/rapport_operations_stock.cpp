@@ -1,5 +1,6 @@
 // The report, the period upload and the help sheet of the stock screen.
 #include "components/icone.h"
+#include "services/envoi_par_lots.h"
 #include "services/echec_base.h"
 #include "stock/rapport_operations_stock.h"
 #include "components/barre_message.h"
@@ -16,7 +17,6 @@
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/storage_permission.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include "stock/entree_stock.h"
 #include "stock/outils_stock.h"
@@ -589,7 +589,13 @@ QCoro::Task<> EntreesScreen::envoiVentesPeriode()
     QString message;
     QColor couleur = BarreMessage::rouge();
     try {
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE idm = ? AND id_suc = ? "
+        // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+        // reads the rows once this one marked them, and sends none of them again.
+        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("entre_sorties"));
+        co_await bdd().database();
+        // Only the period's movements waiting to go up: one the server holds already, sent again,
+        // would put this device's older copy back over another device's later change.
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE idm = ? AND id_suc = ? AND etat = 'no' "
                                                             "AND date_operation BETWEEN ? AND ? AND operation <> 'Report initial'"),
                                              valeurs(idm, idsuc, debut, fin));
         if (lignes.isEmpty())
@@ -597,7 +603,8 @@ QCoro::Task<> EntreesScreen::envoiVentesPeriode()
         else {
             QString erreur;
             if (co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), &erreur)) {
-                marquerLotEnvoye(bdd(), QStringLiteral("entre_sorties"), lignes);
+                co_await bdd().database();
+                marquerEnvoyesEnUneTransaction(QStringLiteral("entre_sorties"), lignes);
                 message = QStringLiteral("Opérations stock synchronisées en ligne avec succès !");
                 couleur = BarreMessage::vert();
             } else {

@@ -75,11 +75,11 @@ QStringList textesDe(const QJsonValue& v, const QString& cle = {})
     return r;
 }
 
-// The rows of one period that an upload sends.
-Lignes lignesAEnvoyer(const QString& table, const QString& idm, const QString& idsuc, const QDate& debut, const QDate& fin, bool enAttenteSeulement)
+// The rows of one period that an upload sends: those waiting to go up. One the server holds
+// already, sent again, would put this device's older copy back over another device's later change.
+Lignes lignesAEnvoyer(const QString& table, const QString& idm, const QString& idsuc, const QDate& debut, const QDate& fin)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
-    if (enAttenteSeulement) sql += QStringLiteral(" AND etat = 'no'");
+    const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? AND etat = 'no'");
     return bdd().rawQuery(sql, {idm, idsuc, debut.toString(jourCaisse), fin.toString(jourCaisse)});
 }
 
@@ -266,15 +266,21 @@ QCoro::Task<> supprimerEntree(Contexte c, QVariant id)
 
 QCoro::Task<ResultatEnvoi> envoyerEntrees(QString idm, QString idsuc, QDate debut, QDate fin, std::chrono::milliseconds delai)
 {
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(tableEntrees);
     co_await bdd().database();
-    Lignes lignes = lignesAEnvoyer(tableEntrees, idm, idsuc, debut, fin, false);
+    Lignes lignes = lignesAEnvoyer(tableEntrees, idm, idsuc, debut, fin);
     co_return co_await envoyer(tableEntrees, scriptEnvoiEntrees, QStringLiteral("approvisionnements"), std::move(lignes), idm, idsuc, delai);
 }
 
 QCoro::Task<ResultatEnvoi> envoyerSoldes(QString idm, QString idsuc, QDate debut, QDate fin, std::chrono::milliseconds delai)
 {
+    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
+    // reads the rows once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(tableSoldes);
     co_await bdd().database();
-    Lignes lignes = lignesAEnvoyer(tableSoldes, idm, idsuc, debut, fin, true);
+    Lignes lignes = lignesAEnvoyer(tableSoldes, idm, idsuc, debut, fin);
     co_return co_await envoyer(tableSoldes, scriptEnvoiSoldes, QStringLiteral("soldes"), std::move(lignes), idm, idsuc, delai);
 }
 

@@ -74,7 +74,8 @@ struct ResultatEnvoi {
     bool envoye = false; // the server took the rows (they are marked sent)
     QString erreur;      // why not, for the console
 };
-// Every entry of the branch dated in the period (any status or flag), then "ok" on those sent.
+// The branch's entries dated in the period that wait to go up (any status), then "ok" on those
+// sent, unless changed meanwhile.
 QCoro::Task<ResultatEnvoi> envoyerEntrees(QString idm, QString idsuc, QDate debut, QDate fin,
                                           std::chrono::milliseconds delai = std::chrono::seconds(30));
 // The branch's pending opening balances dated in the period.

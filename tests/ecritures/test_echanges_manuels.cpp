@@ -9,8 +9,10 @@
 #include "change/change_services.h"
 #include "change/devises.h"
 #include "change/journal_caisse.h"
+#include "depenses/depenses_donnees.h"
 #include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_reseau_screen.h"
+#include "ecole/ecran_reference.h"
 #include "epargne_carte/epargne_carte_service.h"
 #include "factures/envois_jour.h"
 #include "fixture.h"
@@ -18,6 +20,7 @@
 #include "location/location_items.h"
 #include "mobile_money/resaux.h"
 #include "plateforme/horloge.h"
+#include "proforma/proforma_service.h"
 #include "restaurant/echange_tables.h"
 #include "scripts_epargne_carte.h"
 #include "scripts_sync.h"
@@ -26,9 +29,11 @@
 #include "services/caisse_change_service.h"
 #include "services/mirror_service.h"
 #include "services/refs_pull_service.h"
+#include "stock/outils_stock.h"
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/outils_taxes.h"
 #include "transport/registres_transport.h"
+#include "tresorerie/caisse_store.h"
 #include "ventes/import_export_ventes.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -778,6 +783,174 @@ TEST_F(EchangesManuels, UnEnvoiDuJourOuDeLaPeriodeMarqueCeQuIlAEnvoyeEtLaPasseNe
     EXPECT_EQ(parLaPasse("sync_ventes", avant), 0);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat = 'no'").toInt(), 0);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM journaliers WHERE etat = 'no'").toInt(), 0);
+}
+
+// The other uploads by hand (a screen's export, the day's push of the restaurant's tables and
+// waiters), each of one table's waiting rows: two of them called together, then
+// one beside a background pass (started before it, then after it): every waiting row reaches the
+// server once, by whichever road read it first, and none is left waiting.
+TEST_F(EchangesManuels, ChaqueEnvoiALaMainEnvoieUneFoisChaqueLigneEnAttenteMemeAuxCotesDeLaPasse)
+{
+    struct Cas {
+        const char* secteur;
+        QString table;
+        std::function<void(const QString& iu)> ajouter;   // a row waiting to go up
+        std::function<QCoro::Task<>()> envoyer;
+        QString script;   // the upload's own script, and its field that carries the rows
+        QString champ;
+        QString action;   // the background pass's action for the table, empty when it does not send it
+    };
+    const auto ligne = [&](const QString& table, QVariantMap l) {
+        for (const auto& [cle, valeur] : {std::pair<const char*, QString>{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}) l.insert(cle, valeur);
+        bdd().insert(table, l);
+    };
+    const QDate du(2026, 12, 1), au(2026, 12, 31);
+    std::unique_ptr<QWidget> ecran;   // the screen whose upload it is, opened on the case's device
+    const QList<Cas> cas = {
+        {"CHANGE ET MOBILE MONEY", "operations_mobile_money",
+         [&](const QString& iu) {
+             ligne("operations_mobile_money", {{"iu", iu}, {"client", iu}, {"reseau", "M-Pesa"}, {"id_reseau", "1"}, {"operation", "DEPOT"}, {"montant", 10.0},
+                                               {"devise", "FC"}, {"date_operation", "2026-12-18"}});
+         },
+         [&]() -> QCoro::Task<> {
+             if (!ecran) ecran = std::make_unique<ReseauxPage>();
+             co_await static_cast<ReseauxPage*>(ecran.get())->exporterPeriode(du, au);
+         },
+         "/zolt/mob/api_operations_mobile_money.php", "operations", "sync_operations_mobile_money"},
+        {"EPARGNE A LA CARTE", "membres_epargnes_cartes", [&](const QString& iu) { ligne("membres_epargnes_cartes", {{"iu", iu}, {"nom", iu}}); },
+         []() -> QCoro::Task<> { co_await EpargneCarteService::instance().exportVersServeur("2026-12-01", "2026-12-31"); }, EpargneCarteService::script,
+         "membres", "sync_membres_epargnes_cartes"},
+        {"RESTAURANT", "approvisionner_caisse",
+         [&](const QString& iu) {
+             ligne("approvisionner_caisse", {{"iu", iu}, {"libelle", iu}, {"montant", 5.0}, {"devise", "FC"}, {"date_operation", "2026-12-18"}, {"etat", "no"}});
+         },
+         []() -> QCoro::Task<> { co_await tresorerie::envoyerEntrees("M1", "S1", QDate(2026, 12, 18), QDate(2026, 12, 18)); },
+         tresorerie::scriptEnvoiEntrees, "approvisionnements", "sync_approvisionner_caisse"},
+        {"ECOLE", "sections", [&](const QString& iu) { ligne("sections", {{"iu", iu}, {"nom", iu}, {"code", iu}}); },
+         [&]() -> QCoro::Task<> {
+             if (!ecran) ecran = std::make_unique<SectionsScreen>();
+             co_await static_cast<SectionsScreen*>(ecran.get())->envoyerStructure();
+         },
+         "/zolt/mob/sync_sections.php", "sections", "sync_sections"},
+        {"RESTAURANT", "tbl", [&](const QString& iu) { ligne("tbl", {{"iu", iu}, {"nom_tbl", iu}, {"serveur", "no"}}); },
+         []() -> QCoro::Task<> { co_await restaurant::envoiTables(); }, "/zolt/mob/sync_tables.php", "tables", "sync_tables"},
+        {"RESTAURANT", "tbl", [&](const QString& iu) { ligne("tbl", {{"iu", iu}, {"nom_tbl", iu}, {"serveur", "no"}}); },
+         []() -> QCoro::Task<> {
+             EnvoisJour jour(bdd(), {});
+             co_await jour.envoiTables();
+         },
+         "/zolt/mob/sync_tables.php", "tables", "sync_tables"},
+        {"RESTAURANT", "serveurs", [&](const QString& iu) { ligne("serveurs", {{"iu", iu}, {"nom", iu}}); },
+         []() -> QCoro::Task<> { co_await restaurant::envoiServeurs(); }, "/zolt/mob/sync_serveurs.php", "serveurs", "sync_serveurs"},
+        {"RESTAURANT", "serveurs", [&](const QString& iu) { ligne("serveurs", {{"iu", iu}, {"nom", iu}}); },
+         []() -> QCoro::Task<> {
+             EnvoisJour jour(bdd(), {});
+             co_await jour.envoiServeurs();
+         },
+         "/zolt/mob/sync_serveurs.php", "serveurs", "sync_serveurs"},
+        {"SERVICE ABONNEMENT", "zones_abonnes", [&](const QString& iu) { ligne("zones_abonnes", {{"iu", iu}, {"nom", iu}, {"date_creation", "2026-12-18"}}); },
+         [&]() -> QCoro::Task<> {
+             if (!ecran) ecran = std::make_unique<ZonesAbonnesScreen>();
+             co_await static_cast<ZonesAbonnesScreen*>(ecran.get())->_reconcilier();
+         },
+         "/zolt/mob/api_zones.php", "zones", ""},
+        {"RESTAURANT", "proforma",
+         [&](const QString& iu) { ligne("proforma", {{"iu", iu}, {"num", iu}, {"produit", "Savon"}, {"qte", 1.0}, {"date_operation", "2026-12-18"}}); },
+         []() -> QCoro::Task<> { co_await proforma::envoiProformas(nullptr); }, "/zolt/mob/sync_proformas.php", "proformas", "sync_proformas"},
+        {"RESTAURANT", "depenses",
+         [&](const QString& iu) { ligne("depenses", {{"iu", iu}, {"motif", iu}, {"montant", 3.0}, {"devise", "FC"}, {"date_operation", "2026-12-18"}}); },
+         []() -> QCoro::Task<> { co_await depenses::envoyer("M1", "S1", 500, std::chrono::seconds(30)); }, depenses::scriptEnvoi, "depenses",
+         "sync_depenses"},
+        {"RESTAURANT", "entre_sorties",
+         [&](const QString& iu) {
+             ligne("entre_sorties", {{"iu", iu}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 2.0}, {"operation", "Entree"}, {"date_operation", "2026-12-18"}});
+         },
+         []() -> QCoro::Task<> { co_await envoyerMouvementsEnAttente(); }, "/zolt/mob/sync_entrees.php", "entrees", "sync_entrees"},
+    };
+    int numero = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QStringLiteral("%1 (cas %2)").arg(c.table).arg(numero + 1).toStdString());
+        secteur = QString::fromUtf8(c.secteur);
+        sur(QStringLiteral("U%1").arg(++numero));
+        const auto enAttente = [&] { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE etat = 'no'").arg(c.table)).toInt(); };
+        // The rows the server received by either road since the `depuis`-th request.
+        const auto recues = [&](qsizetype depuis) {
+            const int aLaMain = lignesRecues(serveur(), depuis, [&](const demo::Requete& r) { return r.chemin == c.script; }, c.champ);
+            const int parLaPasse = c.action.isEmpty() ? 0
+                                                      : lignesRecues(serveur(), depuis,
+                                                                     [&](const demo::Requete& r) {
+                                                                         return r.chemin == QLatin1String("/zolt/mob/api_auto_sync.php") && r.champ("action") == c.action;
+                                                                     },
+                                                                     "data");
+            return aLaMain + parLaPasse;
+        };
+        const auto calme = [] { EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); })); };
+        const auto ajouter = [&](const QStringList& cles) {
+            for (const QString& iu : cles) c.ajouter(iu);
+            ASSERT_EQ(enAttente(), cles.size());
+        };
+
+        ajouter({"K1", "K2", "K3"});
+        qsizetype avant = serveur().requetes().size();
+        {
+            QCoro::Task<> premier = c.envoyer();
+            QCoro::Task<> second = c.envoyer();
+            attendre(std::move(premier));
+            attendre(std::move(second));
+        }
+        calme();
+        EXPECT_EQ(recues(avant), 3) << "two uploads together";
+        EXPECT_EQ(enAttente(), 0);
+
+        for (const bool passeDAbord : {false, true}) {
+            SCOPED_TRACE(passeDAbord ? "la passe puis l'envoi" : "l'envoi puis la passe");
+            ajouter(passeDAbord ? QStringList{"P1", "P2", "P3"} : QStringList{"E1", "E2", "E3"});
+            avant = serveur().requetes().size();
+            std::optional<QCoro::Task<>> passe;
+            if (passeDAbord) passe.emplace(AutoSyncService::instance().syncNow(true, true));
+            QCoro::Task<> envoi = c.envoyer();
+            if (!passeDAbord) passe.emplace(AutoSyncService::instance().syncNow(true, true));
+            attendre(std::move(envoi));
+            attendre(std::move(*passe));
+            calme();
+            EXPECT_EQ(recues(avant), 3) << "an upload beside a pass";
+            EXPECT_EQ(enAttente(), 0);
+        }
+        ecran.reset();
+    }
+}
+
+// A background pass that starts while an upload by hand of a table waits for the server's answer
+// reads the table once the upload marked its rows: it sends none of them again.
+TEST_F(EchangesManuels, UnePasseLanceePendantUnEnvoiALaMainNeRenvoiePasSesLignes)
+{
+    secteur = QStringLiteral("RESTAURANT");
+    sur("A");
+    for (const char* iu : {"D1", "D2", "D3"})
+        bdd().insert("depenses", {{"iu", iu}, {"motif", iu}, {"montant", 3.0}, {"devise", "FC"}, {"date_operation", "2026-12-18"}, {"idm", "M1"},
+                                  {"id_suc", "S1"}, {"status", "0"}});
+    // The upload's answer comes late: the pass starts while the rows are on their way.
+    demo::Reponse lente = demo::Reponse::json({{"status", "success"}});
+    lente.delaiMs = 2000;
+    serveur().forcer(depenses::scriptEnvoi, lente);
+    const qsizetype avant = serveur().requetes().size();
+    QCoro::Task<depenses::ResultatEnvoi> envoi = depenses::envoyer("M1", "S1", 500, std::chrono::seconds(30));
+    ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers(depenses::scriptEnvoi).size() > 0; }));
+    QCoro::Task<> passe = AutoSyncService::instance().syncNow(true, true);
+    const depenses::ResultatEnvoi r = attendre(std::move(envoi));
+    attendre(std::move(passe));
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }));
+    serveur().nePlusForcer(depenses::scriptEnvoi);
+    EXPECT_EQ(r.erreur, QString());
+    EXPECT_EQ(r.marquees, 3);
+    EXPECT_EQ(lignesRecues(serveur(), avant, [](const demo::Requete& q) { return q.chemin == depenses::scriptEnvoi; }, "depenses"), 3);
+    EXPECT_EQ(lignesRecues(serveur(), avant, [](const demo::Requete& q) { return q.champ("action") == QLatin1String("sync_depenses"); }, "data"), 0)
+        << "the pass read the table once the upload marked it";
+    EXPECT_GT(std::count_if(serveur().requetes().cbegin() + avant, serveur().requetes().cend(),
+                            [](const demo::Requete& q) { return q.chemin == QLatin1String("/zolt/mob/ping.php"); }),
+              0)
+        << "the pass ran";
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM depenses WHERE etat = 'no'").toInt(), 0);
 }
 
 // The currencies' « Exporter les données » and « Importer les données »: a currency renamed on both

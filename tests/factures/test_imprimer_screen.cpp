@@ -128,12 +128,14 @@ TEST_F(EcranRecu, RestaurantPushesTablesAndShowsTheirRefusal)
     prefs().setString("reseau_local", "oui");
     ligne("Pain", 2, 500, "FC");
     bdd().insert("tbl", {{"nom_tbl", "T1"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    // A waiter waiting to go up: the push sends the waiting rows only.
+    bdd().insert("serveurs", {{"nom", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
     serveur().forcer("/zolt/mob/sync_tables.php", demo::Reponse::json({{"status", "error"}, {"message", "Tables refusées"}}));
     auto* e = ouvrir();
     ASSERT_TRUE(attendreQue([&] { return e->envoisTermines(); }, 20000));
     // A local-network client sends no products.
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_produits1ok.php").isEmpty());
-    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_serveurs.php").size(), 1);
+    ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_serveurs.php").size(), 1);
     EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_serveurs.php")[0].champ("id_suc"), "S1");
     EXPECT_TRUE(BarreMessage::textesVisibles(e).contains("Tables refusées"));
     EXPECT_NE(bdd().rawQuery("SELECT etat FROM tbl").value(0).value("etat").toString(), "ok");

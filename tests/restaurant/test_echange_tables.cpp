@@ -6,6 +6,7 @@
 #include "scripts_factures.h"
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
@@ -28,7 +29,7 @@ protected:
     QVariantMap ligneLocale(const QString& sql, const QVariantList& args) { return bdd().rawQuery(sql, args).value(0); }
 };
 
-TEST_F(EchangeTables, TheUploadSendsEveryTableOfTheBranchAndMarksThemSent)
+TEST_F(EchangeTables, TheUploadSendsTheBranchsWaitingRowsAndMarksThemSent)
 {
     table("Terrasse", "T1", "0");
     table("Ancienne", "T0", "1");
@@ -38,14 +39,23 @@ TEST_F(EchangeTables, TheUploadSendsEveryTableOfTheBranchAndMarksThemSent)
     ASSERT_EQ(recues.size(), 2);
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM tbl WHERE etat = 'ok'").toInt(), 2);
     EXPECT_NE(ligneLocale("SELECT etat FROM tbl WHERE iu = 'T9'", {}).value("etat").toString(), "ok");
+    // Sent again with nothing changed, nothing goes; a table changed since goes alone.
+    EXPECT_EQ(attendre(restaurant::envoiTables()), "Exception: Aucune donnée à synchroniser !");
+    ASSERT_EQ(bdd().update("tbl", {{"serveur", "Jean"}}, "iu = ?", {"T1"}), 1);
+    serveur().garderRequetes(10);
+    serveur().oublierRequetes();
+    EXPECT_EQ(attendre(restaurant::envoiTables()), "Tables synchronisées en ligne avec succès !");
+    ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_tables.php").size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(serveur().requetesVers("/zolt/mob/sync_tables.php").first().champ("tables").toUtf8()).array().size(), 1);
 
     serveurLocal("Jean", "0");
     EXPECT_EQ(attendre(restaurant::envoiServeurs()), "Serveurs synchronisées en ligne avec succès !");
     EXPECT_EQ(demo::lignes_recues::lire(serveur(), "serveurs", "M1").size(), 1);
-    EXPECT_NE(ligneLocale("SELECT etat FROM serveurs", {}).value("etat").toString(), "ok") << "the waiters' flags stay";
+    EXPECT_EQ(ligneLocale("SELECT etat FROM serveurs", {}).value("etat").toString(), "ok") << "the waiter sent is not sent again";
+    EXPECT_EQ(attendre(restaurant::envoiServeurs()), "Exception: Aucune donnée à synchroniser !");
 }
 
-TEST_F(EchangeTables, ASecondUploadWaitsForTheFirstThenRunsOnce)
+TEST_F(EchangeTables, ASecondUploadWaitsForTheFirstAndSendsNothingAgain)
 {
     table("Terrasse", "T1", "0");
     serveur().garderRequetes(10);
@@ -58,10 +68,10 @@ TEST_F(EchangeTables, ASecondUploadWaitsForTheFirstThenRunsOnce)
     QString premier = "?", second = "?";
     executerEnBoucle([](QString& m) -> QCoro::Task<> { m = co_await restaurant::envoiTables(); }(premier), [](std::exception_ptr) {});
     executerEnBoucle([](QString& m) -> QCoro::Task<> { m = co_await restaurant::envoiTables(); }(second), [](std::exception_ptr) {});
-    EXPECT_EQ(second, "") << "the second press only asks for another pass";
-    ASSERT_TRUE(attendreQue([&] { return premier != "?"; }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return premier != "?" && second != "?"; }, 10000));
     EXPECT_EQ(premier, "Tables synchronisées en ligne avec succès !");
-    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_tables.php").size(), 2) << "one pass, then one more";
+    EXPECT_EQ(second, "Exception: Aucune donnée à synchroniser !") << "the second reads the table once the first marked it";
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_tables.php").size(), 1);
 }
 
 TEST_F(EchangeTables, UploadFailuresSaySoAndMarkNothing)

@@ -339,8 +339,8 @@ namespace {
 // history), and an entry typed online.
 class RoutesDEnvoi : public StockDeuxAppareils {
 protected:
-    // « Exporter selon une période » of the stock screen, over today.
-    void envoiDeLaPeriode()
+    // « Exporter selon une période » of the stock screen, over today, and the message it shows.
+    void envoiDeLaPeriode(const QString& message)
     {
         Fenetre f(1366, 800);
         auto* ecran = new EntreesScreen;
@@ -357,7 +357,7 @@ protected:
             ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(periode, jour)->text().endsWith("15/12/2026"); }));
         }
         cliquer(periode, "confirmer");
-        ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Opérations stock synchronisées en ligne avec succès !"); }));
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche(message); }));
     }
     void suppressionDansLHistorique(double qte)
     {
@@ -399,8 +399,10 @@ TEST_F(RoutesDEnvoi, ChaqueRouteDeplaceUneFoisLeChiffreDuServeur)
     apres("entrée du dialogue", 32);
     saisie.fermer();
 
-    envoiDeLaPeriode();
-    apres("la même entrée renvoyée par l'envoi de la période", 32);
+    // The entry went up with the dialog: the period's upload has nothing left to send.
+    envoiDeLaPeriode(QStringLiteral("Exception: Aucune donnée à synchroniser pour la période sélectionnée !"));
+    EXPECT_EQ(envoyees(), 1) << "the entry sent is not sent again";
+    apres("l'envoi de la période après l'entrée du dialogue", 32);
 
     vendreALaCaisse(bc, 3);
     passe();
@@ -414,7 +416,7 @@ TEST_F(RoutesDEnvoi, ChaqueRouteDeplaceUneFoisLeChiffreDuServeur)
     serveur().forcer("/zolt/mob/sync_entrees.php", demo::Reponse::erreur(QStringLiteral("panne"), 500));
     EXPECT_EQ(saisie.enregistrer(bc, "Retour", "4"), "✅ Quantité ajoutée avec succès !");
     saisie.fermer();
-    ASSERT_TRUE(attendreQue([&] { return envoyees() == 3; }));
+    ASSERT_TRUE(attendreQue([&] { return envoyees() == 2; }));
     serveur().nePlusForcer("/zolt/mob/sync_entrees.php");
     EXPECT_DOUBLE_EQ(figureDuServeur(), 27) << "retour pas encore envoyé";
     verifier(31, "retour pas encore envoyé");

@@ -252,7 +252,7 @@ TEST_F(EntreesCaisse, ADeletionKeepsTheRowPendingAndLeavesTheList)
     EXPECT_EQ(l.value("etat").toString(), "no");
 }
 
-TEST_F(EntreesCaisse, TheEntriesUploadSendsTheWholeDayAndTheBalancesOnlyWhatIsPending)
+TEST_F(EntreesCaisse, TheEntriesAndTheBalancesUploadsSendTheDaysPendingRows)
 {
     entree("vu", "2026-03-18", "Déjà envoyée", 1, "FC", "S1", "0", "ok");
     entree("sup", "2026-03-18", "Supprimée", 2, "FC", "S1", "1", "no");
@@ -264,10 +264,12 @@ TEST_F(EntreesCaisse, TheEntriesUploadSendsTheWholeDayAndTheBalancesOnlyWhatIsPe
     EXPECT_TRUE(r.envoye);
     const auto envoi = serveur().requetesVers("/zolt/mob/sync_approvisionner_caisse.php").value(0);
     const QString envoye = envoi.champ("approvisionnements");
-    EXPECT_TRUE(envoye.contains("\"vu\"") && envoye.contains("\"sup\"") && !envoye.contains("\"hier\"")) << envoye.toStdString();
+    // The entry the server holds already is not sent again: it would put this older copy back.
+    EXPECT_TRUE(!envoye.contains("\"vu\"") && envoye.contains("\"sup\"") && !envoye.contains("\"hier\"")) << envoye.toStdString();
     EXPECT_EQ(envoi.champ("idsuc"), "S1");
     EXPECT_EQ(colonne("SELECT etat FROM approvisionner_caisse WHERE iu = 'sup'"), "ok");
     EXPECT_EQ(colonne("SELECT etat FROM approvisionner_caisse WHERE iu = 'hier'"), "no");
+    EXPECT_TRUE(attendre(tresorerie::envoyerEntrees("M1", "S1", jour, jour)).rien) << "nothing left to send";
     const auto rs = attendre(tresorerie::envoyerSoldes("M1", "S1", jour, jour));
     EXPECT_TRUE(rs.envoye);
     const QString soldes = serveur().requetesVers("/zolt/mob/sync_solde_caisse.php").value(0).champ("soldes");
