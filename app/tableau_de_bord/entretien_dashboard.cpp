@@ -36,6 +36,9 @@ void ajouterColonnesManquantes(SqliteDb& db, const QString& table, const QList<s
         if (presentes.contains(nom.toLower())) continue;
         try {
             db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(identifiant(table), nom, type));
+            // The gateway drops the columns it does not know: it learns this one at once, whatever
+            // connection added it.
+            DatabaseService::viderCacheColonnes();
         } catch (const std::exception&) {
         }
         if (entreDeuxColonnes) entreDeuxColonnes();

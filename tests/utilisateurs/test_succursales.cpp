@@ -514,6 +514,9 @@ protected:
     {
         f = std::make_unique<Fenetre>();
         f->nav->push(new Dashboard);
+        // The dashboard's page comes with its figures, read in a worker.
+        auto* d = qobject_cast<Dashboard*>(f->courant());
+        EXPECT_TRUE(d && attendreQue([d] { return !d->chargementFigures(); }));
         cliquer(f->courant(), "boutonCloud");
         auto* m = f->superpose<SuccursalesStatusModal>("SuccursalesStatusModal");
         EXPECT_NE(m, nullptr);
