@@ -13,10 +13,9 @@
 namespace zolt::entretien {
 
 namespace {
-// The columns of `table` it lacks, each added on its own; an error is ignored. A column already
-// there is not asked for again at every start, and each one added makes SQLite read the whole
-// schema again (a dozen on a database that lacks the rights held the window's thread a tenth of a
-// second and more).
+// The columns of `table` it lacks, each added on its own; an error is ignored. Each one added
+// makes SQLite read the whole schema again (the dozen rights a fresh database lacks held the
+// window's thread a tenth of a second and more): those already there are not asked for.
 // Run between two columns added, on the thread that adds them (the start leaves the lock to other
 // writers there).
 thread_local std::function<void()> entreDeuxColonnes;

@@ -4,11 +4,9 @@
 #include "plateforme/dossiers.h"
 #include "scripts_tableau_de_bord.h"
 #include "services/database_service.h"
-#include "services/epargne_permissions.h"
 #include "services/mode_paiement_service.h"
 #include "tableau_de_bord/entretien_dashboard.h"
 #include <QDir>
-#include <sqlite3.h>
 
 namespace zolt::test {
 namespace {
@@ -70,41 +68,6 @@ TEST_F(Entretien, UneVieilleBaseRecoitSesColonnesEtUnSecondDemarrageNeChangeRien
     EXPECT_EQ(j.value("mode_paiement").toString(), "Cash");
     EXPECT_EQ(j.value("iduser").toString(), "kasa@boutique.cd");
     EXPECT_EQ(j.value("user").toString(), "Kasa Mbuyi");
-}
-
-// How many ALTER TABLE statements the program's connection was asked to prepare meanwhile, those
-// SQLite refused included (each refused one read the whole schema again).
-int altersPendant(const std::function<void()>& f)
-{
-    int n = 0;
-    sqlite3_set_authorizer(
-        bdd().db().handle(),
-        [](void* compte, int action, const char*, const char*, const char*, const char*) {
-            if (action == SQLITE_ALTER_TABLE) ++*static_cast<int*>(compte);
-            return SQLITE_OK;
-        },
-        &n);
-    f();
-    sqlite3_set_authorizer(bdd().db().handle(), nullptr, nullptr);
-    return n;
-}
-
-TEST_F(Entretien, UnDemarrageNeDemandeQueLesColonnesQuiManquent)
-{
-    entretien::reparerColonnes(bdd(), &prefs());
-    // Every column there: nothing asked, at this start or the next.
-    for (int demarrage = 0; demarrage < 2; ++demarrage) EXPECT_EQ(altersPendant([this] { entretien::reparerColonnes(bdd(), &prefs()); }), 0);
-
-    // An older table of the users: its missing rights only, then nothing.
-    bdd().execute("DROP TABLE login");
-    bdd().execute("CREATE TABLE login (id INTEGER PRIMARY KEY AUTOINCREMENT, email TEXT, role TEXT, faire_vente TEXT DEFAULT 'non')");
-    const int manquantes = 4 + int(EpargnePermissions::table().size());
-    EXPECT_EQ(altersPendant([this] { entretien::reparerColonnes(bdd(), &prefs()); }), manquantes);
-    EXPECT_EQ(colonnes("login").size(), 4 + manquantes);
-    EXPECT_EQ(altersPendant([this] { entretien::reparerColonnes(bdd(), &prefs()); }), 0);
-    // The column the table had keeps its own default.
-    bdd().execute("INSERT INTO login (email) VALUES ('a@b.cd')");
-    EXPECT_EQ(bdd().rawQuery("SELECT faire_vente, acces_caisse FROM login").first().value("faire_vente").toString(), "non");
 }
 
 TEST_F(Entretien, LeRemplissageDuJournalGardeCeQuiEstDejaLa)

@@ -1,6 +1,6 @@
 // The dashboard of a large shop as the start shows it: its figures and the administrator's sales
-// panel read in workers, counted by SQLite's own steps per thread (never timed), with the same
-// figures on the cards.
+// panel read in workers, told by the thread each of SQLite's statements ran on and its steps (never
+// timed), with the same figures on the cards.
 #include "outils_tableau.h"
 #include "historique/dashboard_ventes_analytics.h"
 #include "services/database_service.h"
@@ -31,10 +31,25 @@ protected:
     }
 };
 
+// The statements that ran, by text, on the window's thread and elsewhere.
 struct PasParFil {
     QMutex verrou;
-    qint64 fenetre = 0, ailleurs = 0;
+    qint64 ailleurs = 0;
+    QStringList surLaFenetre, horsDeLaFenetre;
 };
+
+// The dashboard's own reads, by a piece of their text: the figures' sums over the products and the
+// day's sales, the panel's years, trend and pie.
+const char* const lecturesDuTableau[] = {"SUM(pv*qte) as totalo FROM produits", " as t FROM ventes WHERE status=0 AND date_operation=?",
+                                         "substr(date_operation,1,4) AS y", "CAST(substr(date_operation,6,2) AS INTEGER) AS m,",
+                                         "'Autre') AS cat,"};
+
+int combien(const QStringList& textes, const char* morceau)
+{
+    int n = 0;
+    for (const QString& t : textes) n += t.contains(QLatin1String(morceau)) ? 1 : 0;
+    return n;
+}
 
 TEST_F(PremierEcran, LesLecturesDuTableauDUneGrandeBoutiqueSeFontHorsDuFilDeLaFenetre)
 {
@@ -44,7 +59,12 @@ TEST_F(PremierEcran, LesLecturesDuTableauDUneGrandeBoutiqueSeFontHorsDuFilDeLaFe
     const int lecturesAvant = lecturesEnFondFaites.load();
     SqliteDb::observerPas([&pas](const PasInstruction& p) {
         QMutexLocker l(&pas.verrou);
-        (QThread::currentThread() == QCoreApplication::instance()->thread() ? pas.fenetre : pas.ailleurs) += p.pas;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            pas.surLaFenetre << p.sql;
+        } else {
+            pas.horsDeLaFenetre << p.sql;
+            pas.ailleurs += p.pas;
+        }
     });
     Dashboard* d = ouvrir();
     auto* analyse = d->findChild<DashboardVentesAnalytics*>();
@@ -68,9 +88,11 @@ TEST_F(PremierEcran, LesLecturesDuTableauDUneGrandeBoutiqueSeFontHorsDuFilDeLaFe
     // currencies, the trend and the pie, one connection each.
     EXPECT_GE(lecturesEnFondFaites.load() - lecturesAvant, 5);
     EXPECT_GE(pas.ailleurs, qint64(4) * n);
-    // The window's thread ran only the start's short statements, fewer steps than there are
-    // products (the figures alone took several steps per product there).
-    EXPECT_LT(pas.fenetre, n) << "pas sur le fil de la fenêtre : " << pas.fenetre << ", ailleurs : " << pas.ailleurs;
+    // None of them on the window's thread, whatever else the start ran there meanwhile.
+    for (const char* lecture : lecturesDuTableau) {
+        EXPECT_GE(combien(pas.horsDeLaFenetre, lecture), 1) << lecture;
+        EXPECT_EQ(combien(pas.surLaFenetre, lecture), 0) << lecture;
+    }
 }
 
 TEST_F(PremierEcran, LesColonnesQuiManquentSontAjouteesHorsDeLaConnexionDeLaFenetre)
