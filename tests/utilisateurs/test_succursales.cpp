@@ -637,6 +637,8 @@ TEST_F(Statut, SansMarchandEtReserveALAdministrateur)
     prefs().setString("role", "User");
     f = std::make_unique<Fenetre>();
     f->nav->push(new Dashboard);
+    auto* accueil = qobject_cast<Dashboard*>(f->courant());
+    ASSERT_TRUE(accueil && attendreQue([accueil] { return !accueil->chargementFigures(); }));
     // Another role's tap on the cloud explains where the data lives instead.
     cliquer(f->courant(), "boutonCloud");
     EXPECT_EQ(f->superpose<SuccursalesStatusModal>("SuccursalesStatusModal"), nullptr);
