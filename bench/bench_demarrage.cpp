@@ -1,10 +1,19 @@
 // Time from launching the program on an existing profile to its first working screen (the
 // sign-in screen of a signed-out user), beside the initializer's own 500 ms wait, offscreen and
 // in a real window on an X server of the benchmark's own. Each iteration is a real process
-// started afresh, as a user starts the program a second time.
+// started afresh, as a user starts the program a second time. Then a signed-in shop's start on a
+// large branch: the window's longest stall and another process's longest wait for the lock.
+#include "branche_a_reparer.h"
+#include "serveur_enfant.h"
+#include "sonde_verrou.h"
 #include "demarrage/app_initializer.h"
+#include "demarrage/reinitialisation.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
 #include "services/preferences_store.h"
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,6 +28,7 @@
 #include <vector>
 
 namespace {
+using namespace zolt;
 
 // Starts the program on the profile and waits for its first screen; the milliseconds it took.
 double demarrer(const QProcessEnvironment& env, QString* ecran)
@@ -144,6 +154,95 @@ void BM_PremierEcranProfilExistant(benchmark::State& state)
     mesurerDemarrage(state, env);
 }
 BENCHMARK(BM_PremierEcranProfilExistant)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+const int produitsGrandeBranche = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("BENCH_DEMARRAGE_PRODUITS", &ok);
+    return ok && n > 0 ? n : 80'000;
+}();
+
+// A shop's profile, signed in, whose branch holds `produitsGrandeBranche` products of 8 movements
+// each with stale caches, 300 old carts and 400 negative opening balances: the program started
+// on it as the user starts it, its window watched from its first turn until the stock repair's
+// start is well past (the first synchronisation pass 10 s in, against the demo server in a
+// process of its own, the repair 14 s in), beside a writer of another process. The window's
+// longest stall over the runs, when it came, and the other process's longest wait.
+void BM_DemarrageGrandeBranche(benchmark::State& state)
+{
+    double pireFenetre = 0, pireA = 0, pireAttente = 0;
+    for (auto _ : state) {
+        QTemporaryDir dossier;
+        bench::ServeurEnfant serveur;
+        qputenv("XDG_DATA_HOME", (dossier.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dossier.path() + QStringLiteral("/config")).toUtf8());
+        reinitialiserServices();
+        auto& p = PreferencesService::instance();
+        for (const auto& [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Amani"}, {"email", "a@ex.cd"},
+                                                                  {"id", "U7"}, {"devise", "USD"}, {"internet_only", "non"},
+                                                                  {"annee", "2025-2026"}, {"role", "Admin"}, {"onboarding", "oui"},
+                                                                  {"secteur", "BOUTIQUE"}, {"nomsuccursale", "Centre"}})
+            p.setString(k, v);
+        p.init().setBool(QStringLiteral("email_verifie"), true);
+        SqliteDb* db = DatabaseService::instance().ouvrirSynchrone();
+        bench::semerBrancheAReparer(*db, produitsGrandeBranche, 8);
+        db->exec(QStringLiteral("INSERT INTO categories (categorie, idm, status, etat, iu) VALUES ('Divers', 'M1', '0', 'ok', 'CAT1')"));
+        db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QString base = DatabaseService::instance().chemin();
+        // Nothing of the seeding left open in this process.
+        reinitialiserServices();
+
+        auto env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), dossier.path());
+        env.insert(QStringLiteral("ZOLT_SONDE_FENETRE"), QString::number(AutoSyncService::secondJobMs + 6'000));
+        QByteArray sortie;
+        const test::SondeVerrou::Bilan b = test::SondeVerrou::pendant(base, [&] {
+            QProcess programme;
+            programme.setProcessEnvironment(env);
+            programme.setStandardErrorFile(QProcess::nullDevice());
+            programme.start(QStringLiteral(ZOLT_PROGRAMME), {});
+            while (programme.waitForReadyRead(60'000) || programme.state() == QProcess::Running) {
+                sortie += programme.readAllStandardOutput();
+                if (sortie.contains("arrêt fenêtre max")) break;
+            }
+            if (!programme.waitForFinished(30'000)) {
+                programme.terminate();
+                if (!programme.waitForFinished(10'000)) programme.kill();
+                programme.waitForFinished();
+            }
+            sortie += programme.readAllStandardOutput();
+        });
+        const int i = sortie.indexOf("arrêt fenêtre max : ");
+        if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
+        if (i < 0) {
+            state.SkipWithError("le programme n'a pas dit ses arrêts");
+            break;
+        }
+        const QList<QByteArray> mots = sortie.mid(i + int(sizeof("arrêt fenêtre max : ")) - 1).split(' ');
+        state.SetIterationTime(b.travailMs / 1000);
+        // The worst of the runs: a stall that comes once in three is the one a user meets.
+        if (mots.value(0).toDouble() > pireFenetre) {
+            pireFenetre = mots.value(0).toDouble();
+            pireA = mots.value(3).toDouble();
+        }
+        pireAttente = std::max(pireAttente, b.attenteMaxMs);
+        state.counters["arret_fenetre_ms"] = pireFenetre;
+        state.counters["arret_fenetre_a_ms"] = pireA;
+        state.counters["attente_max_ms"] = pireAttente;
+        state.counters["pauses_prises"] = b.pausesPrises;
+        std::fprintf(stderr, "%sattente de l'autre processus : %.1f ms\n", sortie.constData(), b.attenteMaxMs);
+    }
+}
+BENCHMARK(BM_DemarrageGrandeBranche)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The demo server's process and the lock probe's are found beside this program, and their
+    // answers read by the event loop of an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

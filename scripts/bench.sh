@@ -12,6 +12,10 @@
 #                                               a mark past 1.2 times; ZOLT_CHARGE=N adds N busy
 #                                               loops on the same two cores, BENCH_FILTRE=REGEX
 #                                               runs only the works it matches
+#   bash scripts/bench.sh demarrage AUTRE_BUILD [N]  a shop's start on 80,000 products beside a
+#                                               writer of another process, here and with another
+#                                               build's, N rounds interleaved (2 by default) on the
+#                                               cores ZOLT_COEURS (0,1 by default)
 #   bash scripts/bench.sh caisse AUTRE_BUILD [N]  the long works beside the till, the reception
 #                                               beside an import on one core and the journal
 #                                               reception of 10,000 lines, here and with another
@@ -155,6 +159,32 @@ comparer_caisse() {
   rapporter "$sortie" "lignes produits ajouts fils_du_pool import_pendant_toute items_per_second"
   rm -rf "$sortie"
 }
+
+# The start of a signed-in shop on a branch of 80,000 products (bench_demarrage), the real program
+# beside a writer of another process, here and with another build's, rounds interleaved on the
+# cores ZOLT_COEURS (0,1 by default): the window's longest stall, when it came, and the other
+# process's longest wait, with their ratio, marked past 1.2 times.
+comparer_demarrage() {
+  local autre=$1 tours=${2:-2} coeurs=${ZOLT_COEURS:-0,1} sortie tour quoi b
+  sortie=$(mktemp -d)
+  for tour in $(seq 1 "$tours"); do
+    for quoi in avant ici; do
+      b=$autre
+      [ "$quoi" = ici ] && b=$ZOLT_BUILD
+      taskset -c "$coeurs" "$b/bench/bench_demarrage" --benchmark_filter='DemarrageGrandeBranche' --benchmark_format=json \
+        --benchmark_out="$sortie/$quoi-$tour.json" >/dev/null 2>&1
+    done
+  done
+  # When the longest stall came and the pauses taken are told, not judged.
+  rapporter "$sortie" "arret_fenetre_a_ms pauses_prises" "arret_fenetre_ms arret_fenetre_a_ms attente_max_ms pauses_prises"
+  rm -rf "$sortie"
+}
+
+if [ "${1:-}" = demarrage ]; then
+  [ -x "${2:-}/bench/bench_demarrage" ] || { echo "usage : bash scripts/bench.sh demarrage AUTRE_BUILD [TOURS] (un build-bench qui a bench_demarrage)" >&2; exit 2; }
+  comparer_demarrage "$2" "${3:-2}"
+  exit 0
+fi
 
 if [ "${1:-}" = caisse ]; then
   [ -x "${2:-}/bench/bench_caisse_longue" ] || { echo "usage : bash scripts/bench.sh caisse AUTRE_BUILD [TOURS] (un build-bench qui a bench_caisse_longue)" >&2; exit 2; }

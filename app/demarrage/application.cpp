@@ -13,6 +13,7 @@
 #include "plateforme/journal.h"
 #include "components/navigateur.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -63,6 +64,41 @@ void Application::annoncerPremierEcran(MyApp* racine)
     });
 }
 
+void Application::sonderFenetre(int dureeMs)
+{
+    // A timer due every 5 ms: the time between two of its turns is how long the window's thread
+    // was held. Measured from outside the program, so that the benchmark times the real start.
+    struct Sonde {
+        QTimer minuteur;
+        QElapsedTimer depuis, tour;
+        double pire = 0, pireA = 0;
+    };
+    auto* s = new Sonde;
+    s->minuteur.setInterval(5);
+    s->minuteur.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&s->minuteur, &QTimer::timeout, qApp, [s, dureeMs] {
+        if (!s->depuis.isValid()) {
+            s->depuis.start();
+            s->tour.start();
+            return;
+        }
+        const double ms = double(s->tour.nsecsElapsed()) / 1e6;
+        s->tour.restart();
+        const double a = double(s->depuis.nsecsElapsed()) / 1e6;
+        if (ms > 50) std::printf("arrêt fenêtre : %.0f ms à %.0f ms\n", ms, a);
+        if (ms > s->pire) {
+            s->pire = ms;
+            s->pireA = a;
+        }
+        if (a < dureeMs) return;
+        std::printf("arrêt fenêtre max : %.1f ms à %.0f ms\n", s->pire, s->pireA);
+        std::fflush(stdout);
+        s->minuteur.stop();
+        QCoreApplication::quit();
+    });
+    s->minuteur.start();
+}
+
 MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
 {
     configurerIdentite();
@@ -85,6 +121,7 @@ MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
     auto* racine = new MyApp(&fenetre);
     fenetre.setCentralWidget(racine);
     if (qEnvironmentVariableIsSet("ZOLT_MESURE_DEMARRAGE")) annoncerPremierEcran(racine);
+    if (const int ms = qEnvironmentVariableIntValue("ZOLT_SONDE_FENETRE"); ms > 0) sonderFenetre(ms);
     return racine;
 }
 

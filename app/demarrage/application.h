@@ -15,7 +15,9 @@ public:
     static bool chargerTraductions();
     // Starts the background jobs, the printing settings and the root screen in the window.
     // With ZOLT_MESURE_DEMARRAGE set, the first working screen is announced on standard output
-    // and the program ends there.
+    // and the program ends there. With ZOLT_SONDE_FENETRE=<ms> set, the window's thread is
+    // watched for that long from its first turn of the event loop: each stall past 50 ms is told
+    // on standard output with when it ended, then the longest, and the program ends.
     static MyApp* demarrer(QMainWindow& fenetre, const QStringList& arguments);
     // Once the event loop has ended (the window closed, or a SIGTERM): the long works stop at
     // their next batch's end, and every pool is waited for while what its works use still
@@ -24,5 +26,6 @@ public:
 
 private:
     static void annoncerPremierEcran(MyApp* racine);
+    static void sonderFenetre(int dureeMs);
 };
 }

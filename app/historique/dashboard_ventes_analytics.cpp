@@ -9,6 +9,7 @@
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/lecture_en_fond.h"
 #include "services/nombres.h"
 #include "services/service_locator.h"
 #include "utilisateurs/succursale_picker.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace zolt {
@@ -177,6 +179,42 @@ QStringList DashboardVentesAnalytics::moisCourts()
 {
     return {QStringLiteral("Jan"), QStringLiteral("Fév"), QStringLiteral("Mar"), QStringLiteral("Avr"), QStringLiteral("Mai"), QStringLiteral("Juin"),
             QStringLiteral("Juil"), QStringLiteral("Aoû"), QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Déc")};
+}
+
+namespace {
+// One of the card's reads, in a worker on a connection of its own: a year of a large shop's sales
+// grouped by month or category held the window's thread as the dashboard appeared.
+QCoro::Task<Lignes> lireRequete(RequeteSql q)
+{
+    co_return co_await lireEnFond([q = std::move(q)](SqliteDb& db) { return db.query(q.sql, q.args); });
+}
+
+// The monthly sales, and the cash entries unless one product is chosen, per currency.
+QList<LigneTendance> tendanceHorsLigne(SqliteDb& db, const RequeteSql& ventes, const std::optional<RequeteSql>& caisse)
+{
+    QList<LigneTendance> rows;
+    QHash<QString, int> indice;
+    const auto lire = [](const QVariant& v) { return v.isNull() ? 0.0 : DashboardVentesAnalytics::_d(v); };
+    for (const auto& r : db.query(ventes.sql, ventes.args)) {
+        LigneTendance t{int(DashboardVentesAnalytics::_d(r.value("m"))), r.value("devise").isNull() ? QString() : r.value("devise").toString(),
+                        lire(r.value("ca")), lire(r.value("qte"))};
+        indice.insert(QString::number(t.m) + QLatin1Char('|') + t.devise, int(rows.size()));
+        rows << t;
+    }
+    if (caisse) {
+        for (const auto& r : db.query(caisse->sql, caisse->args)) {
+            const int m = int(DashboardVentesAnalytics::_d(r.value("m")));
+            const QString dev = r.value("devise").isNull() ? QString() : r.value("devise").toString();
+            const QString cle = QString::number(m) + QLatin1Char('|') + dev;
+            if (indice.contains(cle)) rows[indice.value(cle)].ca += lire(r.value("ca"));
+            else {
+                indice.insert(cle, int(rows.size()));
+                rows << LigneTendance{m, dev, lire(r.value("ca")), 0};
+            }
+        }
+    }
+    return rows;
+}
 }
 
 double DashboardVentesAnalytics::_d(const QVariant& v)
@@ -360,9 +398,7 @@ QCoro::Task<QStringList> DashboardVentesAnalytics::_loadYears()
         QList<QVariantMap> l;
         if (_online) l = co_await _post(QStringLiteral("years"), ChampsFormulaire());
         else {
-            co_await _db.init();
-            const RequeteSql q = requetes_analyse::annees(_idm);
-            l = _db.rawQuery(q.sql, q.args);
+            l = co_await lireRequete(requetes_analyse::annees(_idm));
         }
         for (const auto& r : l) {
             const QString y = r.value("y").isNull() ? QString() : r.value("y").toString();
@@ -382,9 +418,7 @@ QCoro::Task<QStringList> DashboardVentesAnalytics::_loadDevises()
         QList<QVariantMap> l;
         if (_online) l = co_await _post(QStringLiteral("devises"), ChampsFormulaire());
         else {
-            co_await _db.init();
-            const RequeteSql q = requetes_analyse::devises(_idm);
-            l = _db.rawQuery(q.sql, q.args);
+            l = co_await lireRequete(requetes_analyse::devises(_idm));
         }
         for (const auto& r : l) {
             const QString x = r.value("devise").isNull() ? QString() : r.value("devise").toString();
@@ -429,31 +463,11 @@ QCoro::Task<> DashboardVentesAnalytics::_init()
 
 QCoro::Task<QList<LigneTendance>> DashboardVentesAnalytics::_trendOffline()
 {
-    co_await _db.init();
-    QList<LigneTendance> rows;
-    QHash<QString, int> indice;
-    const auto lire = [](const QVariant& v) { return v.isNull() ? 0.0 : _d(v); };
     const RequeteSql ventes = requetes_analyse::tendanceVentes(_idm, _trendYear, _trendSuc, _trendDevise, _barcode);
-    for (const auto& r : _db.rawQuery(ventes.sql, ventes.args)) {
-        LigneTendance t{int(_d(r.value("m"))), r.value("devise").isNull() ? QString() : r.value("devise").toString(), lire(r.value("ca")),
-                        lire(r.value("qte"))};
-        indice.insert(QString::number(t.m) + QLatin1Char('|') + t.devise, int(rows.size()));
-        rows << t;
-    }
-    if (_barcode.isEmpty()) {
-        const RequeteSql caisse = requetes_analyse::tendanceEncaissements(_idm, _trendYear, _trendSuc, _trendDevise);
-        for (const auto& r : _db.rawQuery(caisse.sql, caisse.args)) {
-            const int m = int(_d(r.value("m")));
-            const QString dev = r.value("devise").isNull() ? QString() : r.value("devise").toString();
-            const QString cle = QString::number(m) + QLatin1Char('|') + dev;
-            if (indice.contains(cle)) rows[indice.value(cle)].ca += lire(r.value("ca"));
-            else {
-                indice.insert(cle, int(rows.size()));
-                rows << LigneTendance{m, dev, lire(r.value("ca")), 0};
-            }
-        }
-    }
-    co_return rows;
+    std::optional<RequeteSql> caisse;
+    if (_barcode.isEmpty()) caisse = requetes_analyse::tendanceEncaissements(_idm, _trendYear, _trendSuc, _trendDevise);
+    // Nothing of the card is read after the wait: it may be gone.
+    co_return co_await lireEnFond([ventes, caisse](SqliteDb& db) { return tendanceHorsLigne(db, ventes, caisse); });
 }
 
 QCoro::Task<> DashboardVentesAnalytics::_loadTrend()
@@ -488,10 +502,9 @@ QCoro::Task<> DashboardVentesAnalytics::_loadTrend()
 
 QCoro::Task<QList<LigneCategorie>> DashboardVentesAnalytics::_pieOffline()
 {
-    co_await _db.init();
-    const RequeteSql q = requetes_analyse::parCategorie(_idm, _pieYear, _pieMonth, _pieDevise, _pieSuc);
+    const Lignes lignes = co_await lireRequete(requetes_analyse::parCategorie(_idm, _pieYear, _pieMonth, _pieDevise, _pieSuc));
     QList<LigneCategorie> rows;
-    for (const auto& r : _db.rawQuery(q.sql, q.args))
+    for (const auto& r : lignes)
         rows << LigneCategorie{r.value("cat").isNull() ? QStringLiteral("Autre") : r.value("cat").toString(),
                                r.value("devise").isNull() ? QString() : r.value("devise").toString(), _d(r.value("val"))};
     co_return rows;

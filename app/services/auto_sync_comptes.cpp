@@ -18,6 +18,27 @@ void AutoSyncService::preparerTables(SqliteDb& db)
     for (const SyncSpec& s : SyncRegistry::specs()) ensureSyncReady(db, QString::fromLatin1(s.table), QString::fromLatin1(s.etatCol));
 }
 
+namespace {
+// The rows waiting to go up without a key, read through the index of the merchant, the branch and
+// the flag, merchant by merchant and branch by branch: the walk of the whole journal (640,000
+// movements) held the window's thread a third of a second at the first pass after the start.
+Lignes attenteSansCle(SqliteDb& db, const QString& table, const QString& drapeau)
+{
+    const QString t = identifiant(table);
+    const QString condition = QStringLiteral(" AND %1 = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))").arg(drapeau);
+    Lignes r;
+    const auto lire = [&](const QString& ou, const QVariantList& args) { r += db.query(QStringLiteral("SELECT id FROM %1 WHERE ").arg(t) + ou + condition, args); };
+    lire(QStringLiteral("idm IS NULL"), {});
+    QVariant idm = db.scalaire(QStringLiteral("SELECT idm FROM %1 WHERE idm IS NOT NULL ORDER BY idm LIMIT 1").arg(t));
+    for (; !idm.isNull(); idm = db.scalaire(QStringLiteral("SELECT idm FROM %1 WHERE idm > ?1 ORDER BY idm LIMIT 1").arg(t), {idm})) {
+        lire(QStringLiteral("idm = ?1 AND id_suc IS NULL"), {idm});
+        for (const QVariant& suc : valeursParIndex(db, table, QStringLiteral("idm"), idm, QStringLiteral("id_suc")))
+            lire(QStringLiteral("idm = ?1 AND id_suc = ?2"), {idm, suc});
+    }
+    return r;
+}
+}
+
 void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const QString& etatCol)
 {
     if (_tablesPretes.contains(table)) return;
@@ -41,7 +62,7 @@ void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const 
         }
         if (colonnes.contains(QStringLiteral("iu"))) {
             if (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) {
-                const Lignes vides = db.query(QStringLiteral("SELECT id FROM %1 WHERE %2 = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))").arg(t, d));
+                const Lignes vides = attenteSansCle(db, table, d);
                 for (const auto& l : vides)
                     db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ?").arg(t),
                                {QStringLiteral("LEGX%1_%2%3")

@@ -343,7 +343,7 @@ QCoro::Task<> Dashboard::inittt()
         journal(QStringLiteral("Dashboard.initiateCategorie: ") + QString::fromUtf8(e.what()));
         co_return;
     }
-    entretien::reparerColonnes(db, store);
+    co_await entretien::reparerColonnesEnFond(store);
     if (moi) moi->_housekeepingTermine = true;
 }
 

@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/lecture_en_fond.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
 #include "services/texte_valeur.h"
@@ -301,15 +302,17 @@ QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString
         co_return co_await _loadOnline(p);
     }
     p.deviseRepli = prefs.getString(QStringLiteral("devise")).value_or(QStringLiteral("FC"));
-    // The service may be gone when the open completes: nothing of it is read after the wait.
-    DatabaseService* db = &_db;
+    // In a worker, on a connection of its own: over a branch of 80,000 products the sums held the
+    // window's thread while the first screen was built. The service may be gone when the read
+    // completes: nothing of it is read after the wait.
     try {
-        co_await db->init();
+        co_return co_await lireEnFond([p](SqliteDb& db) {
+            return calculerLocal([&db](const QString& sql, const QVariantList& args) { return db.query(sql, args); }, p);
+        });
     } catch (const std::exception& e) {
         journal(QStringLiteral("Dashboard offline — stat ignorée: ") + QString::fromUtf8(e.what()));
-        co_return DashboardStats{};
     }
-    co_return calculerLocal([db](const QString& sql, const QVariantList& args) { return db->rawQuery(sql, args); }, p);
+    co_return DashboardStats{};
 }
 
 QCoro::Task<DashboardStats> DashboardStatsService::_loadOnline(ParametresStats p)

@@ -56,7 +56,8 @@ using ExecuteurRequete = std::function<Lignes(const QString& sql, const QVariant
 // default record.
 class DashboardStatsService {
 public:
-    explicit DashboardStatsService(DatabaseService& db) : _db(db) {}
+    // The figures read the program's database, on a connection of their own.
+    explicit DashboardStatsService(DatabaseService&) {}
 
     QCoro::Task<DashboardStats> loadAll(std::optional<QString> idSucOverride = std::nullopt);
 
@@ -66,6 +67,5 @@ public:
 
 private:
     QCoro::Task<DashboardStats> _loadOnline(ParametresStats p);
-    DatabaseService& _db;
 };
 }

@@ -186,7 +186,9 @@ TEST_F(CartesEcran, LesCartesOuvrentLeurEcranEnRemplacantOuPardessusLeTableau)
     EXPECT_EQ(f->nav->profondeur(), 2);
     cliquer(f->courant(), "retour");
     ASSERT_EQ(f->route(), "Dashboard");
-    // The sales card replaces the dashboard; back builds a new one.
+    // The sales card replaces the dashboard; back builds a new one. The figures are read in a
+    // worker: the cards come with them.
+    ASSERT_TRUE(attendreQue([&] { return carte("Ventes") != nullptr; }));
     QTest::mouseClick(carte("Ventes"), Qt::LeftButton);
     ASSERT_EQ(f->route(), "VentesScreen");
     EXPECT_EQ(f->nav->profondeur(), 1);

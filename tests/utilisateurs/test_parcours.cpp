@@ -136,6 +136,9 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
     // Back on the dashboard, the live status of both branches.
     cliquer(page, "retour");
     ASSERT_EQ(f.route(), "Dashboard");
+    // Its page comes with its figures, read in a worker.
+    auto* accueil = qobject_cast<Dashboard*>(f.courant());
+    ASSERT_TRUE(accueil && attendreQue([accueil] { return !accueil->chargementFigures(); }));
     cliquer(f.courant(), "boutonCloud");
     auto* statut = f.superpose<SuccursalesStatusModal>("SuccursalesStatusModal");
     ASSERT_NE(statut, nullptr);

@@ -514,6 +514,9 @@ protected:
     {
         f = std::make_unique<Fenetre>();
         f->nav->push(new Dashboard);
+        // The dashboard's page comes with its figures, read in a worker.
+        auto* d = qobject_cast<Dashboard*>(f->courant());
+        EXPECT_TRUE(d && attendreQue([d] { return !d->chargementFigures(); }));
         cliquer(f->courant(), "boutonCloud");
         auto* m = f->superpose<SuccursalesStatusModal>("SuccursalesStatusModal");
         EXPECT_NE(m, nullptr);
@@ -634,6 +637,8 @@ TEST_F(Statut, SansMarchandEtReserveALAdministrateur)
     prefs().setString("role", "User");
     f = std::make_unique<Fenetre>();
     f->nav->push(new Dashboard);
+    auto* accueil = qobject_cast<Dashboard*>(f->courant());
+    ASSERT_TRUE(accueil && attendreQue([accueil] { return !accueil->chargementFigures(); }));
     // Another role's tap on the cloud explains where the data lives instead.
     cliquer(f->courant(), "boutonCloud");
     EXPECT_EQ(f->superpose<SuccursalesStatusModal>("SuccursalesStatusModal"), nullptr);
