@@ -9,6 +9,8 @@
 #                                               here and with another build's (a previous release's
 #                                               build-bench), runs interleaved, with the ratio of
 #                                               each figure and a mark past 1.2 times
+#   bash scripts/bench.sh verrou-charge AUTRE_BUILD [FILTRE]  the same (those FILTRE names), with
+#                                               the two cores also loaded by busy loops
 #   bash scripts/bench.sh caisse AUTRE_BUILD [N]  the long works beside the till, the reception
 #                                               beside an import on one core and the journal
 #                                               reception of 10,000 lines, here and with another
@@ -92,12 +94,13 @@ PY
 
 # One benchmark program here and in another build, two runs each, interleaved, on the same two
 # cores: each figure's mean here, there, their ratio, marked when this build's is past 1.2 times.
+# $3, when given, is a filter of the benchmarks run.
 comparer() {
-  local programme=$1 autre=$2 sortie tour
+  local programme=$1 autre=$2 filtre=${3:-.} sortie tour
   sortie=$(mktemp -d)
   for tour in 1 2; do
-    taskset -c 0,1 "$autre/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
-    taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_format=json --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
+    taskset -c 0,1 "$autre/bench/$programme" --benchmark_filter="$filtre" --benchmark_format=json --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
+    taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_filter="$filtre" --benchmark_format=json --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
   done
   # The pauses taken follow the work's length: told, not judged.
   rapporter "$sortie" "pauses_prises" "real_time attente_max_ms pauses_prises arret_fenetre_ms"
@@ -138,6 +141,26 @@ fi
 if [ "${1:-}" = verrou ]; then
   [ -x "${2:-}/bench/bench_verrou_autre_processus" ] || { echo "usage : bash scripts/bench.sh verrou AUTRE_BUILD (un build-bench qui a bench_verrou_autre_processus)" >&2; exit 2; }
   comparer bench_verrou_autre_processus "$2"
+  exit 0
+fi
+
+# The same, with the two cores also loaded by ZOLT_BOUCLES (2 by default) busy loops, as another
+# program of a shop's machine loads them: each loop ended by its own id once the runs are over.
+comparer_charge() {
+  local boucles=() i
+  for i in $(seq "${ZOLT_BOUCLES:-2}"); do
+    taskset -c 0,1 sh -c 'while :; do :; done' &
+    boucles+=($!)
+  done
+  trap 'kill "${boucles[@]}" 2>/dev/null || true' EXIT
+  comparer "$@"
+  kill "${boucles[@]}" 2>/dev/null || true
+  trap - EXIT
+}
+
+if [ "${1:-}" = verrou-charge ]; then
+  [ -x "${2:-}/bench/bench_verrou_autre_processus" ] || { echo "usage : bash scripts/bench.sh verrou-charge AUTRE_BUILD [FILTRE] (un build-bench qui a bench_verrou_autre_processus)" >&2; exit 2; }
+  comparer_charge bench_verrou_autre_processus "$2" "${3:-.}"
   exit 0
 fi
 
