@@ -90,6 +90,7 @@ void EcritureParLots::commencer()
     }
     _ouvert = true;
     lotsOuverts.fetch_add(1);
+    auRangDeLaFenetre(true);
     _unites = 0;
     _plusLongueUnitePrecedenteNs = std::exchange(_plusLongueUniteNs, 0);
     _depuis.start();
@@ -102,6 +103,7 @@ void EcritureParLots::fermer()
     if (!_ouvert) return;
     _ouvert = false;
     lotsOuverts.fetch_sub(1);
+    auRangDeLaFenetre(false);
 }
 
 void EcritureParLots::commettre()

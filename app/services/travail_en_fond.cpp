@@ -32,6 +32,11 @@ QThreadPool* poolTravauxLongs()
     return p;
 }
 
+namespace {
+// Whether this thread was set back under the batch policy.
+thread_local bool enRetrait = false;
+}
+
 void travailleurDerriereLaFenetre()
 {
 #if defined(__linux__)
@@ -45,7 +50,18 @@ void travailleurDerriereLaFenetre()
     // QThread's priorities do nothing under the ordinary policy. The batch policy is the
     // scheduler's background computation: the same weight, but its wake-ups preempt no thread.
     const sched_param parametres{};
-    ::sched_setscheduler(0, SCHED_BATCH, &parametres);
+    enRetrait = ::sched_setscheduler(0, SCHED_BATCH, &parametres) == 0;
+#endif
+}
+
+void auRangDeLaFenetre(bool pendantUnLot)
+{
+#if defined(__linux__)
+    if (!enRetrait) return;
+    const sched_param parametres{};
+    ::sched_setscheduler(0, pendantUnLot ? SCHED_OTHER : SCHED_BATCH, &parametres);
+#else
+    (void)pendantUnLot;
 #endif
 }
 

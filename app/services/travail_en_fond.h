@@ -25,6 +25,12 @@ QThreadPool* poolTravauxLongs();
 // ordinary user may lower a thread's rank, never raise it again for its batch). Once per
 // thread; never the window's own thread.
 void travailleurDerriereLaFenetre();
+// While such a thread holds the write lock (a batch of EcritureParLots), it takes the ordinary
+// policy back: others wait for it then, and under the batch policy each of its reads from the
+// disk woke it only once a busy thread's turn ended (on two loaded cores a validation of a file
+// out of the system's cache kept another process waiting 3 s instead of 0.3). A thread never set
+// back is left as it is.
+void auRangDeLaFenetre(bool pendantUnLot);
 // After a long work freed what it held (the hundreds of thousands of blocks of a sheet's rows),
 // in its worker: the allocator gathers them there and gives the pages back, instead of at the
 // first free of the interface thread that meets their heap.

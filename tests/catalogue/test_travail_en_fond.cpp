@@ -104,5 +104,7 @@ TEST_F(TravailEnFond, TheLongWorksThreadsYieldToTheWindowsThreadWhichKeepsItsPol
     EXPECT_EQ(attendre(std::move(politique)), SCHED_BATCH);
     travailleurDerriereLaFenetre();
     EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+    auRangDeLaFenetre(false);
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 }

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <atomic>
 #include <optional>
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <thread>
@@ -163,6 +164,21 @@ TEST_F(EcritureParLotsTest, UnLotParSonTempsFinitAvantUneUniteQuiLeMeneraitAuDel
     EXPECT_EQ(attendre(std::move(lente)), unites);
     EXPECT_EQ(lignesEcrites(), unites);
     EXPECT_GE(EcritureParLots::lotsCommisDesTravaux() - avant, unites / 2);
+}
+
+// A long work's thread runs below the window's, except while its batch holds the write lock:
+// others wait for it then.
+TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnRetraitApresSonLot)
+{
+    auto& service = base();
+    auto travail = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) {
+        t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('R1', 'rang')"));
+        return ::sched_getscheduler(0);
+    });
+    EXPECT_EQ(attendre(std::move(travail)), SCHED_OTHER);
+    EXPECT_EQ(lignesEcrites(), 1);
+    auto apres = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
+    EXPECT_EQ(attendre(std::move(apres)), SCHED_BATCH);
 }
 
 TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMachines)
