@@ -11,7 +11,6 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 #include <ctime>
-#include <utility>
 
 namespace zolt {
 
@@ -45,17 +44,12 @@ MarquesJournal marquesJournal()
 }
 
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
-// age, `prochaineNs` what the next unit may take. By its time, a batch that has had half its share
-// also ends before a unit that would take it past the whole: a work whose units are long (a
-// product's journal read from the disk at the first batches of a validation, 50 ms and more a
-// unit) otherwise held the lock for its share and one such unit more. Never before half, so that
-// units slowed by a loaded machine do not cut the work into batches of one unit each.
-bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs, qint64 prochaineNs)
+// age.
+bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
 {
     const int fixees = unitesParLotFixees.load(std::memory_order_relaxed);
     if (fixees > 0) return unites >= fixees;
-    const qint64 age = depuis.nsecsElapsed(), part = qint64(dureeMs) * 1'000'000;
-    return age >= part || (2 * age >= part && age + prochaineNs >= part);
+    return depuis.elapsed() >= dureeMs;
 }
 }
 
@@ -92,9 +86,7 @@ void EcritureParLots::commencer()
     lotsOuverts.fetch_add(1);
     auRangDeLaFenetre(true);
     _unites = 0;
-    _plusLongueUnitePrecedenteNs = std::exchange(_plusLongueUniteNs, 0);
     _depuis.start();
-    _unite.start();
     _tempsDuFil = tempsDuFil();
 }
 
@@ -124,10 +116,6 @@ bool EcritureParLots::point()
 {
     if (!_ouvert) return false;
     ++_unites;
-    // The next unit may take as long as the longest of this batch or the one before: units slow
-    // at the work's start (a cold file) come in runs, and a run that ends lets the batches grow
-    // back to their share at the next one.
-    _plusLongueUniteNs = std::max(_plusLongueUniteNs, _unite.nsecsElapsed());
     // The program's end: the units so far are whole, so the batch ends here, kept, and the work
     // stops, without the pause nor the log's copy that the next batch would have waited for.
     if (finDuProgrammeDemandee()) {
@@ -140,10 +128,7 @@ bool EcritureParLots::point()
     // answer) then wait for that share, not for a whole batch.
     const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && _depuis.elapsed() >= dureeLotAttenduMs &&
                          SqliteDb::ecrivainsEnAttente() > 0;
-    if (!attendu && !lotPlein(_unites, _depuis, _dureeMs, std::max(_plusLongueUniteNs, _plusLongueUnitePrecedenteNs))) {
-        _unite.restart();
-        return false;
-    }
+    if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
     // How much longer the batch took than this thread ran: on a loaded machine the other
     // processes get the processor as seldom as this one, and a pause of a few milliseconds fell
     // between two of their turns, pause after pause (a writer that asks every 2 ms waited 0.6 s

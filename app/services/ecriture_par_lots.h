@@ -44,9 +44,7 @@ public:
     // Batches committed so far.
     int lots() const { return _lots; }
 
-    // How a batch ends. By default after its time (once past half of it, also before a unit that
-    // would take it past the whole, as long as the longest of this batch or the one before), so
-    // how many units a batch holds depends on
+    // How a batch ends. By default after its time, so how many units a batch holds depends on
     // the machine's pace. A test that needs a work in one batch, or in many, sets a count of
     // units instead (the `point()` calls of a worker's work, the units of `surLaFenetre`): a
     // batch then ends after that many units whatever the machine, and no sooner. 0 goes back to
@@ -103,9 +101,6 @@ private:
     int _lots = 0;
     int _unites = 0;   // units of this batch so far, when batches are counted in units
     QElapsedTimer _depuis;
-    QElapsedTimer _unite;   // since the last unit's end
-    qint64 _plusLongueUniteNs = 0;            // the longest unit of this batch so far
-    qint64 _plusLongueUnitePrecedenteNs = 0;  // of the batch before
     QElapsedTimer _dernierePause;   // since the lock was last left free for other processes
     qint64 _tempsDuFil = 0;         // this thread's running time when the batch began
     // Held from the batch's end that wants the log started again to the beginning of the batch

@@ -140,32 +140,6 @@ TEST_F(EcritureParLotsTest, DeuxTravauxLongsLaissentLeurPauseAuxAutresProcessus)
     EXPECT_EQ(lignesEcrites(), 5);
 }
 
-// A batch counted in units ends after that many whatever the machine's pace: a failure in the
-// middle keeps exactly the whole batches before it, in a worker as on the window's thread.
-// Units of 20 ms at least each (a product's journal read from the disk): by its time, a batch of
-// 50 ms held three of them, the lock 60 ms and more. Past half its share it now ends before a unit
-// that would take it past the whole, so no batch holds more than two, whatever the machine's pace
-// (a slow one ends them sooner still); the rows are all written once.
-TEST_F(EcritureParLotsTest, UnLotParSonTempsFinitAvantUneUniteQuiLeMeneraitAuDelaDeSaPart)
-{
-    auto& service = base();
-    EcritureParLots::fixerUnitesParLot(0);
-    constexpr int unites = 12;
-    static_assert(2 * 20 < EcritureParLots::dureeLotMs && 3 * 20 >= EcritureParLots::dureeLotMs);
-    const qint64 avant = EcritureParLots::lotsCommisDesTravaux();
-    auto lente = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) {
-        for (int i = 0; i < unites; ++i) {
-            QThread::msleep(20);
-            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, 'lente')"), {QStringLiteral("L%1").arg(i)});
-            t.pointDeLot();
-        }
-        return unites;
-    });
-    EXPECT_EQ(attendre(std::move(lente)), unites);
-    EXPECT_EQ(lignesEcrites(), unites);
-    EXPECT_GE(EcritureParLots::lotsCommisDesTravaux() - avant, unites / 2);
-}
-
 // A long work's thread runs below the window's, except while its batch holds the write lock:
 // others wait for it then.
 TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnRetraitApresSonLot)
@@ -181,6 +155,8 @@ TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnR
     EXPECT_EQ(attendre(std::move(apres)), SCHED_BATCH);
 }
 
+// A batch counted in units ends after that many whatever the machine's pace: a failure in the
+// middle keeps exactly the whole batches before it, in a worker as on the window's thread.
 TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMachines)
 {
     auto& service = base();
