@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QMainWindow>
+#include <QProcess>
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
@@ -234,28 +235,56 @@ void DeuxImports(benchmark::State& state) { mesurer(state, [] {}, deuxImports, a
 
 // The counted products, each with its share of a shop's journal.
 QString inventaire;
+void semerInventaire(int comptes, int mouvements)
+{
+    bdd().db().exec("BEGIN");
+    executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+             "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature, etat, iu) "
+             "SELECT 'Compté ' || i, 'INV' || i, 2, 3, 10, 'M1', 'S1', '0', 'Produit', 'ok', 'PI' || i FROM n",
+             {comptes});
+    executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+             "INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, iu, num, etat) "
+             "SELECT 'INV' || (i % ?), CASE WHEN i % 3 = 0 THEN 'Sortie' ELSE 'Entree' END, 1, '0', 'M1', 'S1', '2026-01-01', "
+             "'MV' || i, 'MV' || i, 'ok' FROM n",
+             {mouvements, comptes});
+    bdd().db().exec("COMMIT");
+    InventaireService s;
+    inventaire = bench::executer(s.creer("2026-12-18", "S1", ""));
+    for (int i = 0; i < comptes; ++i)
+        bench::executer(s.sauverLigne(inventaire, QStringLiteral("INV%1").arg(i), "S1", QStringLiteral("Compté %1").arg(i), 1000 + i, 2, 10));
+}
+int validerInventaire() { return bench::executer(InventaireService().valider(inventaire, "S1")).value("nb_ecarts").toInt(); }
 void ValidationInventaire(benchmark::State& state)
+{
+    mesurer(state, [] { semerInventaire(comptesInventaire, mouvementsInventaire); }, validerInventaire, comptesInventaire);
+}
+
+// The validation as a shop meets it the first time after the program starts: the file in no
+// memory of the system's (laid out to disk, then dropped from its cache by `dd` in a process of
+// its own, which leaves this process's descriptors alone), so that each counted product's
+// journal comes from the disk in the batch that reads it.
+const int comptesFroids = bench::taille("BENCH_VERROU_COMPTES_FROIDS", 500);
+const int mouvementsFroids = bench::taille("BENCH_VERROU_MOUVEMENTS_FROIDS", 500'000);
+void sortirDuCache(const QString& fichier)
+{
+    QProcess dd;
+    dd.start(QStringLiteral("dd"), {QStringLiteral("if=") + fichier, QStringLiteral("iflag=nocache"), QStringLiteral("count=0"),
+                                    QStringLiteral("status=none")});
+    if (!dd.waitForFinished(60'000) || dd.exitCode() != 0) qWarning("dd : le fichier reste dans le cache du système");
+}
+void ValidationInventaireFichierFroid(benchmark::State& state)
 {
     mesurer(
         state,
         [] {
-            bdd().db().exec("BEGIN");
-            executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-                     "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature, etat, iu) "
-                     "SELECT 'Compté ' || i, 'INV' || i, 2, 3, 10, 'M1', 'S1', '0', 'Produit', 'ok', 'PI' || i FROM n",
-                     {comptesInventaire});
-            executer("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-                     "INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, iu, num, etat) "
-                     "SELECT 'INV' || (i % ?), CASE WHEN i % 3 = 0 THEN 'Sortie' ELSE 'Entree' END, 1, '0', 'M1', 'S1', '2026-01-01', "
-                     "'MV' || i, 'MV' || i, 'ok' FROM n",
-                     {mouvementsInventaire, comptesInventaire});
-            bdd().db().exec("COMMIT");
-            InventaireService s;
-            inventaire = bench::executer(s.creer("2026-12-18", "S1", ""));
-            for (int i = 0; i < comptesInventaire; ++i)
-                bench::executer(s.sauverLigne(inventaire, QStringLiteral("INV%1").arg(i), "S1", QStringLiteral("Compté %1").arg(i), 1000 + i, 2, 10));
+            semerInventaire(comptesFroids, mouvementsFroids);
+            // The upload pass the counts asked is not the validation's: it would read the cold
+            // file on the window's thread meanwhile.
+            AutoSyncService::instance().reinitialiser();
+            auCalme();
+            sortirDuCache(bdd().chemin());
         },
-        [] { return bench::executer(InventaireService().valider(inventaire, "S1")).value("nb_ecarts").toInt(); }, comptesInventaire);
+        validerInventaire, comptesFroids);
 }
 
 void MargeCommercialeTravail(benchmark::State& state)
@@ -693,6 +722,8 @@ int main(int argc, char** argv)
         {QStringLiteral("import de %1 abonnés").arg(abonnesImport), ImportAbonnes},
         {QStringLiteral("import de %1 abonnés pendant un import de %2 apprenants").arg(abonnesImport).arg(apprenantsImport), DeuxImports},
         {QStringLiteral("validation d'inventaire, %1 comptes sur %2 mouvements").arg(comptesInventaire).arg(mouvementsInventaire), ValidationInventaire},
+        {QStringLiteral("validation d'inventaire, %1 comptes sur %2 mouvements, fichier hors du cache").arg(comptesFroids).arg(mouvementsFroids),
+         ValidationInventaireFichierFroid},
         {QStringLiteral("marge commerciale sur %1 produits").arg(produitsMarge), MargeCommercialeTravail},
         {QStringLiteral("réparation du stock de %1 produits").arg(produitsReparation), ReparationStock},
         {QStringLiteral("fusion de %1 ventes reçues").arg(lignesRecues), FusionVentesRecues},

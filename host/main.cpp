@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zolt::Application::configurerIdentite();
     QApplication::setQuitOnLastWindowClosed(true);   // closing the one window ends the program
-    zolt::quitterSurSigterm();                        // and so does a SIGTERM
+    zolt::quitterSurSignalDeFin();                        // and so does a SIGTERM or a Ctrl+C
     ouvrirLaBaseTot();
 
     QMainWindow fenetre;

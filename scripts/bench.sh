@@ -16,6 +16,8 @@
 #                                               writer of another process, here and with another
 #                                               build's, N rounds interleaved (2 by default) on the
 #                                               cores ZOLT_COEURS (0,1 by default)
+#   bash scripts/bench.sh verrou-charge AUTRE_BUILD [FILTRE]  the same with ZOLT_CHARGE (2 by default)
+#                                               busy loops on the two cores, BENCH_FILTRE=FILTRE
 #   bash scripts/bench.sh caisse AUTRE_BUILD [N]  the long works beside the till, the reception
 #                                               beside an import on one core and the journal
 #                                               reception of 10,000 lines, here and with another
@@ -195,6 +197,12 @@ fi
 if [ "${1:-}" = verrou ]; then
   [ -x "${2:-}/bench/bench_verrou_autre_processus" ] || { echo "usage : bash scripts/bench.sh verrou AUTRE_BUILD (un build-bench qui a bench_verrou_autre_processus)" >&2; exit 2; }
   comparer bench_verrou_autre_processus "$2"
+  exit 0
+fi
+
+if [ "${1:-}" = verrou-charge ]; then
+  [ -x "${2:-}/bench/bench_verrou_autre_processus" ] || { echo "usage : bash scripts/bench.sh verrou-charge AUTRE_BUILD [FILTRE] (un build-bench qui a bench_verrou_autre_processus)" >&2; exit 2; }
+  ZOLT_CHARGE=${ZOLT_CHARGE:-2} BENCH_FILTRE=${3:-${BENCH_FILTRE:-.}} comparer bench_verrou_autre_processus "$2"
   exit 0
 fi
 

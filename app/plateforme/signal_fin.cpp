@@ -11,7 +11,7 @@ namespace zolt {
 namespace {
 int tube[2] = {-1, -1};
 
-extern "C" void surSigterm(int)
+extern "C" void surSignalDeFin(int)
 {
     // Only what a handler may call: write(2), which leaves errno to the code it interrupted.
     const int avant = errno;
@@ -21,7 +21,7 @@ extern "C" void surSigterm(int)
 }
 }
 
-void quitterSurSigterm()
+void quitterSurSignalDeFin()
 {
     if (tube[0] >= 0 || !QCoreApplication::instance()) return;
     if (::pipe2(tube, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -37,9 +37,13 @@ void quitterSurSigterm()
         QCoreApplication::quit();
     });
     struct sigaction action = {};
-    action.sa_handler = &surSigterm;
+    action.sa_handler = &surSignalDeFin;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    // Ctrl+C killed the program at once (status 130): nothing was lost, the batches being whole,
+    // but the works were not stopped at a batch's end nor waited for, and the exit was no exit.
+    // Taken even when the shell that started the program ignored them (a script's background
+    // job): whoever sends them, the end is the ordered one.
+    for (const int signal : {SIGTERM, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 }

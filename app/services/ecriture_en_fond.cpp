@@ -16,5 +16,9 @@ void ouvrirConnexionDeTravail(SqliteDb& db, const QString& cheminBase)
                            "PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0; PRAGMA temp_store = MEMORY"));
     // The batches read the log's length at each commit, and keep it bounded themselves.
     db.suivreJournal();
+    // The schema (some five hundred tables, indexes and triggers) is read now, without the lock:
+    // read at the first statement of the first batch, it held the lock 15 ms and more on top of
+    // that batch's share, for every long work.
+    db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema"));
 }
 }

@@ -84,6 +84,7 @@ void EcritureParLots::commencer()
     }
     _ouvert = true;
     lotsOuverts.fetch_add(1);
+    auRangDeLaFenetre(true);
     _unites = 0;
     _depuis.start();
     _tempsDuFil = tempsDuFil();
@@ -94,6 +95,7 @@ void EcritureParLots::fermer()
     if (!_ouvert) return;
     _ouvert = false;
     lotsOuverts.fetch_sub(1);
+    auRangDeLaFenetre(false);
 }
 
 void EcritureParLots::commettre()

@@ -1,4 +1,5 @@
 #include "services/sqlite_db.h"
+#include "services/travail_en_fond.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,6 +107,7 @@ bool lancerCopie(F copie, QFuture<void>* future = nullptr)
     debutCopie();
     QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
         const CopieComptee::Fin fin;
+        travailleurDerriereLaFenetre();
         copie();
     });
     if (future) *future = f;

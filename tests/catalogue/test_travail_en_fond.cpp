@@ -3,9 +3,11 @@
 // is freed by a worker too.
 #include "fixture.h"
 #include "services/travail_en_fond.h"
+#include <QList>
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <sched.h>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -61,5 +63,48 @@ TEST_F(TravailEnFond, AValueLetGoOfIsFreedByAWorker)
     EXPECT_TRUE(donnee.isEmpty());
     ASSERT_TRUE(attendreQue([&] { return liberePar.load() != nullptr; }));
     EXPECT_NE(liberePar.load(), QThread::currentThread());
+}
+
+// A row of a large list that counts its frees.
+std::atomic<int> lignesLiberees{0};
+struct LigneComptee {
+    std::shared_ptr<int> contenu = std::make_shared<int>(1);
+    ~LigneComptee()
+    {
+        if (contenu) ++lignesLiberees;
+    }
+};
+
+TEST_F(TravailEnFond, ALargeListIsFreedWholeByAWorkerAndAListStillSharedIsLeftToItsOtherOwner)
+{
+    lignesLiberees = 0;
+    constexpr qsizetype n = 5 * trancheLiberation + 17;
+    QList<LigneComptee> lignes(n);
+    libererEnFond(std::move(lignes));
+    ASSERT_TRUE(attendreQue([] { return lignesLiberees.load() == n; }));
+    poolTravauxLongs()->waitForDone();
+    EXPECT_EQ(lignesLiberees.load(), n);
+
+    // Shared, its rows are not the worker's to free: the other owner keeps them all.
+    lignesLiberees = 0;
+    QList<LigneComptee> partagee(2 * trancheLiberation + 1);
+    const QList<LigneComptee> gardee = partagee;
+    libererEnFond(std::move(partagee));
+    poolTravauxLongs()->waitForDone();
+    EXPECT_EQ(lignesLiberees.load(), 0);
+    EXPECT_EQ(gardee.size(), 2 * trancheLiberation + 1);
+    EXPECT_EQ(gardee.last().contenu.use_count(), 1);
+}
+
+// The long works' threads run under the batch policy, the window's under the ordinary one, even
+// when it runs a long work's task itself.
+TEST_F(TravailEnFond, TheLongWorksThreadsYieldToTheWindowsThreadWhichKeepsItsPolicy)
+{
+    auto politique = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
+    EXPECT_EQ(attendre(std::move(politique)), SCHED_BATCH);
+    travailleurDerriereLaFenetre();
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+    auRangDeLaFenetre(false);
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 }

@@ -1,8 +1,8 @@
-// The program closed in the middle of a long work, by its window or by a SIGTERM, in a child
+// The program closed in the middle of a long work, by its window, a SIGTERM or a Ctrl+C, in a child
 // process that ends as the host does: its event loop ends, `Application::terminer`, then the exit
 // handlers that destroy the statics the works use. The child counts its worker's batches (in
 // units, so that the moment is the same on any machine) and, at the chosen batch's end, closes its
-// window or tells its parent, which sends the SIGTERM; that worker goes on only once the end is
+// window or tells its parent, which sends the signal; that worker goes on only once the end is
 // asked. It must leave with status 0 within a wide margin, its work stopped at that batch's end
 // with the batch kept, and the same work run again at the next start completes it once.
 #include "abonnes/abonnes_import_export_service.h"
@@ -198,7 +198,8 @@ class EnfantFin : public ZoltTest {};
 
 // Runs the works named in ZOLT_TEST_FIN_TRAVAUX (the first one counted) on the profile; with
 // ZOLT_TEST_FIN_MODE set, the program ends at the end of the counted work's batch number
-// ZOLT_TEST_FIN_APRES, by its window ("fenetre") or by a SIGTERM its parent sends ("sigterm").
+// ZOLT_TEST_FIN_APRES, by its window ("fenetre"), by a SIGTERM its parent sends ("sigterm") or by
+// the SIGINT of a Ctrl+C, pressed twice ("sigint").
 TEST_F(EnfantFin, DISABLED_Travaille)
 {
     if (entrerDansLeProfil("ZOLT_TEST_ENFANT_FIN").isEmpty()) GTEST_SKIP() << "lancé par FinProgramme";
@@ -243,7 +244,7 @@ TEST_F(EnfantFin, DISABLED_Travaille)
     QMainWindow fenetre;
     fenetre.show();
     QApplication::setQuitOnLastWindowClosed(true);
-    quitterSurSigterm();
+    quitterSurSignalDeFin();
     QThread* ici = QThread::currentThread();
     static std::atomic<QThread*> compte{nullptr};
     static std::atomic<int> commits{0};
@@ -313,6 +314,9 @@ protected:
             if (!depuis.isValid() && r.sortie.contains("FERMETURE")) {
                 depuis.start();
                 if (QByteArray(c.mode) == "sigterm") ::kill(pid_t(p->processId()), SIGTERM);
+                // An impatient user presses Ctrl+C again while the end runs: the same end.
+                if (QByteArray(c.mode) == "sigint")
+                    for (int i = 0; i < 2; ++i) ::kill(pid_t(p->processId()), SIGINT);
             }
             return p->state() == QProcess::NotRunning;
         }, 120000);
@@ -419,12 +423,15 @@ TEST_P(FinProgramme, SeFermeProprementPendantLeTravailQueLeDemarrageSuivantTermi
     sqlite3_close(db);
 }
 
-// Each work cut at a few moments, by the window or by a SIGTERM; an import beside a validation.
+// Each work cut at a few moments, by the window, a SIGTERM or a Ctrl+C; an import beside a validation.
 INSTANTIATE_TEST_SUITE_P(Travaux, FinProgramme,
                          ::testing::Values(Cas{"inventaire", "fenetre", 2, 2 * 20}, Cas{"inventaire", "sigterm", 9, 9 * 20},
                                            Cas{"apprenants", "sigterm", 3, 3 * 100}, Cas{"abonnes", "fenetre", 5, 5 * 20},
                                            Cas{"produits", "fenetre", 1, 1 * 20}, Cas{"produits", "sigterm", 20, 20 * 20},
                                            Cas{"reparation", "sigterm", 3, -1}, Cas{"produits,inventaire", "fenetre", 3, -1},
+                                           // Ctrl+C in the terminal that started the program.
+                                           Cas{"inventaire", "sigint", 5, 5 * 20}, Cas{"apprenants", "sigint", 4, 4 * 100},
+                                           Cas{"produits,inventaire", "sigint", 4, -1}, Cas{"ventes_recues", "sigint", 20, -1},
                                            // Closed while the sheet is read: nothing is written; by a SIGTERM the
                                            // reading may have ended before it arrives.
                                            Cas{"tableur", "fenetre", 0, 0}, Cas{"tableur", "sigterm", 0, -1},

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <atomic>
 #include <optional>
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <thread>
@@ -137,6 +138,21 @@ TEST_F(EcritureParLotsTest, DeuxTravauxLongsLaissentLeurPauseAuxAutresProcessus)
     EXPECT_EQ(attendre(std::move(second)), 1);
     EXPECT_TRUE(obtenu) << "le second travail a pris le verrou pendant la pause du premier";
     EXPECT_EQ(lignesEcrites(), 5);
+}
+
+// A long work's thread runs below the window's, except while its batch holds the write lock:
+// others wait for it then.
+TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnRetraitApresSonLot)
+{
+    auto& service = base();
+    auto travail = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) {
+        t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('R1', 'rang')"));
+        return ::sched_getscheduler(0);
+    });
+    EXPECT_EQ(attendre(std::move(travail)), SCHED_OTHER);
+    EXPECT_EQ(lignesEcrites(), 1);
+    auto apres = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
+    EXPECT_EQ(attendre(std::move(apres)), SCHED_BATCH);
 }
 
 // A batch counted in units ends after that many whatever the machine's pace: a failure in the
