@@ -5,6 +5,7 @@
 #include <QPointer>
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
@@ -165,9 +166,12 @@ QCoro::Task<> AbonnesService::_importTable(QString idSuc, QString idm, QString c
 
 QCoro::Task<bool> AbonnesService::_exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin)
 {
+    // Within the table's turn of the uploads, and only the rows waiting to go up: a second export
+    // asked meanwhile reads them once this one marked them, and sends none of them again.
+    const FileTours::Tour tour = co_await tourEnvoi(table);
     auto& db = _db();
     co_await db.init();
-    QString filtre = QStringLiteral("idm = ? AND id_suc = ?");
+    QString filtre = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
     QVariantList args{idm, idSuc};
     if (!debut.isEmpty() && !fin.isEmpty()) {
         filtre += QStringLiteral(" AND date(date_operation) BETWEEN date(?) AND date(?)");

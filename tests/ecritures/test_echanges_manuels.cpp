@@ -4,6 +4,7 @@
 // keeps its change through a download; what each device sends reaches the other, the later change
 // winning; every key is one live row on each device and on the server; an exchange with nothing
 // changed sends nothing.
+#include "abonnes/abonnes_import_export_service.h"
 #include "abonnes/zones_abonnes_screen.h"
 #include "appareils_de_test.h"
 #include "change/change_services.h"
@@ -854,6 +855,8 @@ TEST_F(EchangesManuels, ChaqueEnvoiALaMainEnvoieUneFoisChaqueLigneEnAttenteMemeA
              co_await static_cast<ZonesAbonnesScreen*>(ecran.get())->_reconcilier();
          },
          "/zolt/mob/api_zones.php", "zones", ""},
+        {"SERVICE ABONNEMENT", "abonnes_service", [&](const QString& iu) { ligne("abonnes_service", {{"iu", iu}, {"nom", iu}}); },
+         []() -> QCoro::Task<> { co_await AbonnesService::exportAll(nullptr); }, "/zolt/mob/sync_abonnes_service.php", "abonnes_service", ""},
         {"RESTAURANT", "proforma",
          [&](const QString& iu) { ligne("proforma", {{"iu", iu}, {"num", iu}, {"produit", "Savon"}, {"qte", 1.0}, {"date_operation", "2026-12-18"}}); },
          []() -> QCoro::Task<> { co_await proforma::envoiProformas(nullptr); }, "/zolt/mob/sync_proformas.php", "proformas", "sync_proformas"},
