@@ -522,6 +522,10 @@ constexpr qint64 attenteMaxNs = 5'000'000'000;
 // before their commits (PauseAnnoncee), and the end of the pause they leave the lock free for
 // the other processes (monotonic nanoseconds).
 thread_local bool debutDeLotDuFil = false;
+// Long works' batches that tried to begin and wait for the lock (counted once per beginning,
+// from their first failed try until they hold it or give up).
+thread_local bool lotCompteEnAttente = false;
+std::atomic<int> lotsEnAttente{0};
 std::atomic<int> pausesAnnoncees{0};
 std::atomic<qint64> finPauseNs{0};
 bool pauseEnCours(qint64 maintenant)
@@ -531,6 +535,8 @@ bool pauseEnCours(qint64 maintenant)
 // How long a long work's batch waits at most for the pauses of others before it begins: an
 // announced pause lasts a commit, the short writers' turn (a second at most) and the pause.
 constexpr qint64 attentePausesMaxNs = 5'000'000'000;
+// How long a long work's batch lets another one that waits begin before it, at most.
+constexpr qint64 attenteLotsMaxNs = 1'000'000'000;
 
 // Tries again every fraction of a millisecond, where SQLite's own wait sleeps longer and longer
 // and so misses the short pause a long work leaves between two batches. A long work's batch that
@@ -545,6 +551,10 @@ int attendreLeVerrou(void*, int essais)
         return 0;
     }
     if (debutDeLotDuFil) {
+        if (!lotCompteEnAttente) {
+            lotCompteEnAttente = true;
+            lotsEnAttente.fetch_add(1, std::memory_order_acq_rel);
+        }
         // SQLite takes the lock as soon as this returns: not before the pause's end.
         QThread::usleep(essais < 50 ? 100 : 500);
         for (qint64 t = horlogeAttentes().nsecsElapsed(); pauseEnCours(t) && t - maintenant < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed())
@@ -560,11 +570,26 @@ int attendreLeVerrou(void*, int essais)
 SqliteDb::DebutDeLot::DebutDeLot()
 {
     const qint64 debut = horlogeAttentes().nsecsElapsed();
-    for (qint64 t = debut; pauseEnCours(t) && t - debut < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed()) QThread::usleep(200);
+    // Another long work's batch already waits for the lock: it goes first, once. A work that
+    // ends its pause begins its next batch at once, where the waiting one wakes from its sleep
+    // only after the scheduler gives it the processor: on two busy cores it lost the lock at
+    // every end and gave up after SQLite's wait. Bounded, so that a batch that waits for
+    // something else (another process's writer) holds no work for long.
+    for (qint64 t = debut; lotsEnAttente.load(std::memory_order_acquire) > 0 && t - debut < attenteLotsMaxNs; t = horlogeAttentes().nsecsElapsed())
+        QThread::usleep(200);
+    const qint64 apresLots = horlogeAttentes().nsecsElapsed();
+    for (qint64 t = apresLots; pauseEnCours(t) && t - apresLots < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed()) QThread::usleep(200);
     debutDeLotDuFil = true;
 }
 
-SqliteDb::DebutDeLot::~DebutDeLot() { debutDeLotDuFil = false; }
+SqliteDb::DebutDeLot::~DebutDeLot()
+{
+    debutDeLotDuFil = false;
+    if (lotCompteEnAttente) {
+        lotCompteEnAttente = false;
+        lotsEnAttente.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
 
 SqliteDb::PauseAnnoncee::PauseAnnoncee() { pausesAnnoncees.fetch_add(1, std::memory_order_acq_rel); }
 
