@@ -27,7 +27,12 @@ using zolt::hotel::HotelLocalStore;
 zolt::SqliteDb& base(ServeurDemo& s)
 {
     auto& db = s.stockage();
-    if (db.tableExiste(QStringLiteral("hotel_loyers")) && db.tableExiste(QStringLiteral("depenses"))) return db;
+    if (db.tableExiste(QStringLiteral("hotel_loyers")) && db.tableExiste(QStringLiteral("depenses"))) {
+        // A payment names its invoice by the invoice's key, which a store made by an earlier server lacks.
+        if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('hotel_paiements') WHERE name = 'iu_facture'")).isEmpty())
+            db.exec(QStringLiteral("ALTER TABLE hotel_paiements ADD COLUMN iu_facture TEXT NOT NULL DEFAULT ''"));
+        return db;
+    }
     for (const auto& h : schema::tablesHotel())
         db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(h.table.nom), h.table.definition()));
     for (const auto& t : schema::tablesV1())
