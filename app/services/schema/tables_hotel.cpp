@@ -121,7 +121,6 @@ const std::vector<TableHotel>& tablesHotel()
         }), "idm, id_suc, statut, status"},
         {tableHotel("hotel_paiements", {
             {"id_facture", "INTEGER", "NOT NULL DEFAULT 0"},
-            {"iu_facture", "TEXT", "NOT NULL DEFAULT ''"},
             {"montant", "REAL", "NOT NULL DEFAULT 0"},
             {"devise", "TEXT", "NOT NULL DEFAULT 'FC'"},
             {"mode_paiement", "TEXT", "DEFAULT 'Cash'"},

@@ -32,6 +32,12 @@ QString paiementsIci(const QString& f)
     return QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu)").arg(f);
 }
 
+void ajouterCle(SqliteDb& db)
+{
+    if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('hotel_paiements') WHERE name = 'iu_facture'")).isEmpty())
+        db.exec(QStringLiteral("ALTER TABLE hotel_paiements ADD COLUMN iu_facture TEXT NOT NULL DEFAULT ''"));
+}
+
 void tenir(SqliteDb& db)
 {
     db.pointDeSauvegarde(QStringLiteral("totaux_hotel"), [&] {

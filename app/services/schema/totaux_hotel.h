@@ -14,6 +14,9 @@ QString payeFacture(const QString& f);
 // One of the payments of the invoice row `f` is here.
 QString paiementsIci(const QString& f);
 
+// Adds the payments' column of their invoice's key where it is missing.
+void ajouterCle(SqliteDb& db);
+
 // Makes the triggers that link a payment to its invoice here and keep the invoice's paid amount
 // at the sum of its payments (replacing those of an earlier program); nothing without the tables.
 void tenir(SqliteDb& db);

@@ -17,8 +17,7 @@ void MigrationV91::upgrade(SqliteDb& db, PreferencesStore&)
 {
     avancer(0, 2);
     if (db.tableExiste(QStringLiteral("hotel_paiements"))) {
-        if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('hotel_paiements') WHERE name = 'iu_facture'")).isEmpty())
-            db.exec(QStringLiteral("ALTER TABLE hotel_paiements ADD COLUMN iu_facture TEXT NOT NULL DEFAULT ''"));
+        totaux_hotel::ajouterCle(db);
         if (db.tableExiste(QStringLiteral("hotel_factures")))
             db.exec(QStringLiteral("UPDATE hotel_paiements SET iu_facture = f.iu FROM hotel_factures f WHERE hotel_paiements.iu_facture = '' "
                                    "AND f.id = hotel_paiements.id_facture AND f.idm = hotel_paiements.idm AND f.iu <> ''"));
