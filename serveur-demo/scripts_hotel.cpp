@@ -11,6 +11,7 @@
 #include "serveur_demo.h"
 #include "services/nombres.h"
 #include "services/schema/tables_hotel.h"
+#include "services/schema/totaux_hotel.h"
 #include "services/schema/tables_v1.h"
 #include <QDateTime>
 #include <QJsonArray>
@@ -27,12 +28,15 @@ using zolt::hotel::HotelLocalStore;
 zolt::SqliteDb& base(ServeurDemo& s)
 {
     auto& db = s.stockage();
-    if (db.tableExiste(QStringLiteral("hotel_loyers")) && db.tableExiste(QStringLiteral("depenses"))) return db;
-    for (const auto& h : schema::tablesHotel())
-        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(h.table.nom), h.table.definition()));
-    for (const auto& t : schema::tablesV1())
-        if (qstrcmp(t.nom, "ventes") == 0 || qstrcmp(t.nom, "depenses") == 0)
-            db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(t.nom), t.definition()));
+    if (!db.tableExiste(QStringLiteral("hotel_loyers")) || !db.tableExiste(QStringLiteral("depenses"))) {
+        for (const auto& h : schema::tablesHotel())
+            db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(h.table.nom), h.table.definition()));
+        for (const auto& t : schema::tablesV1())
+            if (qstrcmp(t.nom, "ventes") == 0 || qstrcmp(t.nom, "depenses") == 0)
+                db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(t.nom), t.definition()));
+    }
+    // A payment names its invoice by the invoice's key, a column the devices' files take later.
+    zolt::totaux_hotel::ajouterCle(db);
     return db;
 }
 

@@ -157,9 +157,8 @@ QVariantMap HotelLocalStore::facture(const QString& iu)
 
 Lignes HotelLocalStore::paiements(const QString& iuFacture)
 {
-    const qint64 id = idLocal(QStringLiteral("hotel_factures"), iuFacture);
-    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_paiements WHERE idm=? AND id_facture=? AND status='0' ORDER BY id DESC"),
-                       {_idm, id});
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_paiements WHERE idm=? AND iu_facture=? AND status='0' ORDER BY id DESC"),
+                       {_idm, iuFacture});
 }
 
 QString HotelLocalStore::insererFacture(const QVariantMap& record)
@@ -187,6 +186,7 @@ QVariantMap HotelLocalStore::encaisser(const QVariantMap& paiement, const QStrin
     if (idLocal(QStringLiteral("hotel_paiements"), paiement.value(QStringLiteral("iu")).toString()) == 0) {
         QVariantMap p = paiement;
         p.insert(QStringLiteral("id_facture"), idLocal(QStringLiteral("hotel_factures"), iuFacture));
+        p.insert(QStringLiteral("iu_facture"), iuFacture);
         p.insert(QStringLiteral("devise"), texteOu(p.value(QStringLiteral("devise")), devise));
         _t.insert(QStringLiteral("hotel_paiements"), p, Conflit::Remplacer);
     }

@@ -2089,6 +2089,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"etat", "TEXT", 1, "'no'"},
             {"id_enligne", "INTEGER", 1, "0"},
             {"date_creation", "TEXT", 0, nullptr},
+            {"iu_facture", "TEXT", 1, "''"},
         }},
         {"hotel_locataires", {
             {"nom", "TEXT", 1, "''"},

@@ -3,6 +3,7 @@
 #include "services/schema/totaux_consultations.h"
 #include "services/schema/totaux_ecole.h"
 #include "services/schema/totaux_hopital.h"
+#include "services/schema/totaux_hotel.h"
 #include "services/sqlite_db.h"
 #include "services/stock_service.h"
 #include <QHash>
@@ -221,12 +222,9 @@ const QList<TotalTenu>& liste()
                 r << surLaLigne(p, colonne, cle, somme, somme + QStringLiteral(" IS NOT NULL"), tables);
         }
         // An invoice's paid amount: its live payments in the invoice's currency (a payment
-        // without a currency is in it). Its one road writes both in one transaction.
+        // without a currency is in it), found by the invoice's key.
         r << surLaLigne(QStringLiteral("hotel_factures"), QStringLiteral("montant_paye"), QStringLiteral("numero || ' #' || rowid"),
-                        QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = hotel_factures.idm AND p.id_facture = hotel_factures.id "
-                                       "AND p.status = '0' AND COALESCE(NULLIF(p.devise, ''), COALESCE(NULLIF(hotel_factures.devise, ''), 'FC')) = "
-                                       "COALESCE(NULLIF(hotel_factures.devise, ''), 'FC'))"),
-                        QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements")});
+                        totaux_hotel::payeFacture(QStringLiteral("hotel_factures")), QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements.iu_facture")});
         // A savings-and-credit member's accounts: each total its live operations of the account's
         // member, number, product and currency, where at least one of them is here.
         const QString compte = QStringLiteral("IFNULL(iu_membre, '') || ' ' || IFNULL(numero_compte, '') || ' ' || IFNULL(devise, '') || ' #' || rowid");
@@ -275,8 +273,13 @@ QList<Ecart> ecarts(SqliteDb& db, const QString& nom)
     for (const TotalTenu& t : liste()) {
         if (!nom.isEmpty() && t.nom != nom) continue;
         bool present = true;
-        for (const QString& table : t.tables)
-            present = present && (db.tableExiste(table) || !db.query(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?"), {table}).isEmpty());
+        for (const QString& table : t.tables) {
+            // "table.column": the table with a column a later schema step adds.
+            const QStringList tc = table.split(QLatin1Char('.'));
+            present = present && (db.tableExiste(tc.first()) || !db.query(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?"), {tc.first()}).isEmpty());
+            if (present && tc.size() > 1)
+                present = !db.query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {tc.first(), tc.last()}).isEmpty();
+        }
         if (!present) continue;
         QHash<QString, std::pair<double, double>> valeurs;
         for (const QVariantMap& l : db.query(t.tenu)) valeurs[l.value(QStringLiteral("cle")).toString()].first += l.value(QStringLiteral("valeur")).toDouble();

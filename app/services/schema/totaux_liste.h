@@ -30,7 +30,7 @@ const TableTenue& operationsMembres();
 // the rows that define it. A key that one query lacks stands at 0 there.
 struct TotalTenu {
     QString nom;
-    QStringList tables;   // every table both read: without one of them nothing is kept
+    QStringList tables;   // every table both read (or "table.column"): without one of them nothing is kept
     QString tenu, frais;
 };
 

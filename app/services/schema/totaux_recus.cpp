@@ -4,6 +4,7 @@
 #include "services/schema/totaux_ecole.h"
 #include "services/schema/totaux_ecriture.h"
 #include "services/schema/totaux_hopital.h"
+#include "services/schema/totaux_hotel.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 
@@ -24,6 +25,7 @@ const Porteur porteurs[] = {
     {"consultations", "printf('%.2f', IFNULL(%1.montant_paye, 0))"},
     {"litigeHopital", "printf('%.2f', IFNULL(%1.paye, 0))"},
     {"patients", "printf('%.2f %.2f %.2f', IFNULL(%1.total_paye_hospit, 0), IFNULL(%1.total_hospit, 0), IFNULL(%1.total_paye, 0))"},
+    {"hotel_factures", "printf('%.2f', IFNULL(%1.montant_paye, 0))"},
 };
 
 QString figures(const char* table, const QString& ligne)
@@ -49,6 +51,7 @@ QString lignesIci(const char* porteur)
     if (t == QLatin1String("inscriptions_ecole")) return totaux_ecole::iciInscription(h);
     if (t == QLatin1String("consultations")) return totaux_consultations::ici(h);
     if (t == QLatin1String("litigeHopital")) return totaux_hopital::recusIci(h);
+    if (t == QLatin1String("hotel_factures")) return totaux_hotel::paiementsIci(h);
     return QStringLiteral("(%1 IS NOT NULL OR %2 IS NOT NULL OR %3 IS NOT NULL)")
         .arg(totaux_hopital::payeHospit(h), totaux_hopital::totalHospit(h), totaux_hopital::payeConsultation(h));
 }
@@ -78,6 +81,8 @@ const QList<Source>& sources()
          {{"patients", "h.idm = %1.idm AND h.id_suc = %1.id_suc AND h.iu = %1.idpatient"}}},
         {"litige", "litigeHopital", "1", "etat", "paye, montant, status, idpatient, iu, idm, id_suc",
          {{"patients", "h.idm = %1.idm AND h.id_suc = %1.id_suc AND h.iu = %1.idpatient"}}},
+        {"paiement_hotel", "hotel_paiements", "1", "etat", "montant, devise, status, iu_facture, idm",
+         {{"hotel_factures", "h.idm = %1.idm AND h.iu = %1.iu_facture"}}},
     };
     return s;
 }
