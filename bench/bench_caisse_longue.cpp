@@ -80,7 +80,7 @@ void brut(const char* sql)
 // No worker nor copy of the log left running, the seeding's log laid back into the file.
 void auCalme()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    poolTravauxCourts()->waitForDone();
     bdd().db().attendreCopieJournal();
     brut("PRAGMA wal_checkpoint(TRUNCATE)");
 }
@@ -107,7 +107,7 @@ struct Boutique {
     ~Boutique()
     {
         AutoSyncService::instance().reinitialiser();
-        QThreadPool::globalInstance()->waitForDone();
+        poolTravauxCourts()->waitForDone();
         reinitialiserServices();
     }
 };
@@ -379,7 +379,7 @@ void ReceptionPendantImport(benchmark::State& state)
         state.counters["premiere_page_ms"] = premierePage;
         state.counters["arret_fenetre_ms"] = arret;
         state.counters["import_pendant_toute"] = importPendantToute ? 1 : 0;
-        state.counters["fils_du_pool"] = QThreadPool::globalInstance()->maxThreadCount();
+        state.counters["fils_du_pool"] = poolTravauxCourts()->maxThreadCount();
     }
 }
 

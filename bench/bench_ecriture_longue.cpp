@@ -26,6 +26,7 @@
 #include "services/preferences_service.h"
 #include "services/spreadsheet_reader.h"
 #include "services/stock_service.h"
+#include "services/travail_en_fond.h"
 #include "synchronisation/server_api.h"
 #include "ventes/ventes_serveur_donnees.h"
 #include <QApplication>
@@ -132,7 +133,7 @@ void semer(int mouvements)
 // No worker nor copy of the log left running from what came before.
 void auCalme()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    poolTravauxCourts()->waitForDone();
     bdd().db().attendreCopieJournal();
 }
 

@@ -432,7 +432,7 @@ void auRepos()
     // The session's writes asked for an upload pass (and the end of a validation lets passes run
     // again): none may run beside a timed run, there being no server here.
     AutoSyncService::instance().reinitialiser();
-    QThreadPool::globalInstance()->waitForDone();
+    poolTravauxCourts()->waitForDone();
     DatabaseService::instance().db().attendreCopieJournal();
 }
 
@@ -553,7 +553,7 @@ void ReparationDemarrage(benchmark::State& state)
             return StockService::autoGuerison(t.db(), QStringLiteral("M1"), QStringLiteral("S1"), [&t] { t.pointDeLot(); });
         }));
         state.PauseTiming();
-        QThreadPool::globalInstance()->waitForDone();
+        poolTravauxCourts()->waitForDone();
         justes = bilan.execute ? db.scalaire(avecReports ? "SELECT COUNT(*) FROM produits WHERE qte = CASE WHEN id % 10 = 0 THEN 9 ELSE 2 END"
                                                          : "SELECT COUNT(*) FROM produits WHERE qte = 2")
                                      .toInt()

@@ -90,7 +90,7 @@ struct Maison {
     ~Maison()
     {
         serveurCourant = nullptr;
-        QThreadPool::globalInstance()->waitForDone();
+        poolTravauxCourts()->waitForDone();
         bdd().db().attendreCopieJournal();
         enfant.reset();
         serveur->arreter();
@@ -110,7 +110,7 @@ struct Maison {
 // lock that is measured.
 void auCalme()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    poolTravauxCourts()->waitForDone();
     bdd().db().attendreCopieJournal();
     bench::executer([]() -> QCoro::Task<> { co_await SqliteDb::copierJournal(bdd().chemin()); }());
 }
@@ -699,7 +699,7 @@ void DemarrageComplet(benchmark::State& state)
             fenetre.close();
         });
         attendreLesTravaux();
-        QThreadPool::globalInstance()->waitForDone();
+        poolTravauxCourts()->waitForDone();
         reinitialiserServices();
         if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
         if (!repare) state.SkipWithError("la réparation du démarrage n'a pas eu lieu");

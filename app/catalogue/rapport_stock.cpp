@@ -13,6 +13,7 @@
 #include "services/pdf/polices_pdf.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/travail_en_fond.h"
 #include "stock/outils_stock.h"
 #include <QDialog>
 #include <QElapsedTimer>
@@ -301,7 +302,7 @@ QCoro::Task<> ProduitsScreen::_generateReport()
             PolicesPdf::famille();   // registered on this thread before the worker uses it
             QElapsedTimer rendu;
             rendu.start();
-            const QByteArray pdf = co_await QtConcurrent::run(rapport_stock::rendre, demande);
+            const QByteArray pdf = co_await QtConcurrent::run(poolTravauxCourts(), rapport_stock::rendre, demande);
             if (!moi) co_return;
             if (pdf.isEmpty()) throw std::runtime_error("document vide");
             journal(QStringLiteral("🟦 PDF: rendu isolate en ") + QString::number(rendu.elapsed()) + QStringLiteral(" ms (") +

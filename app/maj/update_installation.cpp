@@ -8,6 +8,7 @@
 #include "services/lecture_bornee.h"
 #include "services/preferences_service.h"
 #include "maj/update_dialogues.h"
+#include "services/travail_en_fond.h"
 #include <QCborMap>
 #include <QCryptographicHash>
 #include <QDir>
@@ -161,7 +162,7 @@ QCoro::Task<> AppUpdateService::telechargerEtInstaller(VersionDistante v, QPoint
         // The digest is computed beside the interface. The future is a named local: g++ 12
         // destroys the temporaries of a co_await expression twice.
         const auto calculer = [chemin] { return empreinteFichier(chemin); };
-        QFuture<std::optional<QString>> calcul = QtConcurrent::run(calculer);
+        QFuture<std::optional<QString>> calcul = QtConcurrent::run(poolTravauxCourts(), calculer);
         const std::optional<QString> empreinte = co_await calcul;
         if (generation != _generation) co_return;
         if (!empreinte) throw ErreurFichier("fichier illisible");

@@ -1,5 +1,6 @@
 #include "medias/decodeur_codes.h"
 #include "services/traitement_image.h"
+#include "services/travail_en_fond.h"
 #include <QFutureWatcher>
 #include <QPoint>
 #include <QtConcurrent/QtConcurrentRun>
@@ -74,7 +75,7 @@ void DecodeurCodes::lancer(const QImage& image)
         veilleur->deleteLater();
         fini(veilleur->result());
     });
-    _travail = QtConcurrent::run([image] { return lire(image); });
+    _travail = QtConcurrent::run(poolTravauxCourts(), [image] { return lire(image); });
     veilleur->setFuture(_travail);
 }
 

@@ -2,6 +2,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/traitement_image.h"
+#include "services/travail_en_fond.h"
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -31,7 +32,7 @@ bool ecrireFichierTemporaire(const QString& chemin, const QByteArray& octets)
 
 QFuture<QString> ecrireImageEnFond(const QImage& image, const QString& chemin, FormatImage format, int qualite)
 {
-    return QtConcurrent::run([image, chemin, format, qualite]() -> QString {
+    return QtConcurrent::run(poolTravauxCourts(), [image, chemin, format, qualite]() -> QString {
         const bool jpeg = format == FormatImage::Jpeg;
         const QByteArray octets = jpeg ? TraitementImage::jpeg(image, qualite) : TraitementImage::png(image);
         if (octets.isEmpty()) return jpeg ? QStringLiteral("encodage JPEG impossible") : QStringLiteral("encodage PNG impossible");

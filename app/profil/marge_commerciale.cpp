@@ -3,6 +3,7 @@
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/mot_de_passe.h"
+#include "services/travail_en_fond.h"
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -40,7 +41,7 @@ QCoro::Task<bool> MargeCommerciale::verifierMotDePasseAdmin(QString idm, QString
         QStringLiteral("SELECT mdp FROM login WHERE role = 'Admin' AND idm = ?"), {idm});
     for (const auto& l : admins) empreintes.append(l.value(QStringLiteral("mdp")).toString());
     // Argon2id is slow on purpose: checked on a worker so that the window keeps answering.
-    QFuture<bool> verification = QtConcurrent::run([empreintes, mdp] {
+    QFuture<bool> verification = QtConcurrent::run(poolTravauxCourts(), [empreintes, mdp] {
         for (const QString& e : empreintes)
             if (MotDePasse::verifier(mdp, e)) return true;
         return false;

@@ -4,6 +4,7 @@
 #include "plateforme/journal.h"
 #include "services/preferences_service.h"
 #include "services/reponse_lot.h"
+#include "services/travail_en_fond.h"
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -302,7 +303,7 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
                     QString erreur;
                     bool valide = false;
                 };
-                QFuture<Lu> lecture = QtConcurrent::run([corps = r.corps] {
+                QFuture<Lu> lecture = QtConcurrent::run(poolTravauxCourts(), [corps = r.corps] {
                     Lu l;
                     l.valide = lireJson(corps, l.json, &l.erreur);
                     return l;

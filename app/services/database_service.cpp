@@ -8,6 +8,7 @@
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "services/sync_registry.h"
+#include "services/travail_en_fond.h"
 #include <QDir>
 #include <QFile>
 #include <QFuture>
@@ -222,7 +223,7 @@ QCoro::Task<SqliteDb*> DatabaseService::init()
         PreferencesStore* p = &PreferencesService::instance().init();
         const QString c = chemin();
         auto fabrique = _fabrique;
-        _ouverture = std::make_unique<QFuture<Resultat>>(QtConcurrent::run([c, p, fabrique] { return ouvrirEtMigrer(c, *p, fabrique); }));
+        _ouverture = std::make_unique<QFuture<Resultat>>(QtConcurrent::run(poolTravauxCourts(), [c, p, fabrique] { return ouvrirEtMigrer(c, *p, fabrique); }));
         ++_generation;
     }
     const QFuture<Resultat> enCours = *_ouverture;

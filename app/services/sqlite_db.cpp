@@ -55,7 +55,7 @@ void laisserPasserDurables()
 }
 
 // The copies of the log run on threads of their own: a copy waits for the disk, and on a machine
-// of one or two cores the shared pool, where the server's answers are read, must not wait for it.
+// of one or two cores the short works' pool, where the server's answers are read, must not wait for it.
 Q_GLOBAL_STATIC(QThreadPool, poolDesCopies)
 QThreadPool* poolCopies()
 {

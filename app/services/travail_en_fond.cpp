@@ -15,8 +15,15 @@
 namespace zolt {
 
 namespace {
+Q_GLOBAL_STATIC(QThreadPool, poolDesTravauxCourts)
 Q_GLOBAL_STATIC(QThreadPool, poolDesTravauxLongs)
 std::atomic<bool> finDemandee{false};
+}
+
+QThreadPool* poolTravauxCourts()
+{
+    // As many threads as Qt's global pool would have: one for each core.
+    return poolDesTravauxCourts();
 }
 
 QThreadPool* poolTravauxLongs()
@@ -86,14 +93,17 @@ bool finDuProgrammeDemandee() { return finDemandee.load(std::memory_order_acquir
 void attendreLesTravaux()
 {
     // A long work's end starts a copy of the log and frees its rows in a worker; a copy's end
-    // starts nothing, and the shared pool's short works may start a long one: round again until a
-    // round finds every pool idle.
+    // starts nothing, and the short works may start a long one: round again until a round finds
+    // every pool idle (Qt's global one too, where Qt's own tasks run).
     for (;;) {
         QThreadPool* longs = poolTravauxLongs();
         longs->waitForDone();
         SqliteDb::attendreCopies();
+        QThreadPool* courts = poolTravauxCourts();
+        courts->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
-        if (longs->activeThreadCount() == 0 && SqliteDb::copiesEnCours() == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0)
+        if (longs->activeThreadCount() == 0 && SqliteDb::copiesEnCours() == 0 && courts->activeThreadCount() == 0 &&
+            QThreadPool::globalInstance()->activeThreadCount() == 0)
             return;
     }
 }

@@ -11,10 +11,18 @@
 
 namespace zolt {
 
+// The threads of the program's short works (a server's answer read and its rows made, a screen's
+// reads on a connection of their own, a file opened or decoded): a pool of the program's own,
+// never Qt's global one. Qt's painting splits a large fill over the global pool's threads and the
+// window's thread waits for them: on two cores that pool has two threads, and two of the start's
+// reads that held them kept the first screen's paint waiting for their end (350 ms on two loaded
+// cores). Any thread.
+QThreadPool* poolTravauxCourts();
 // The threads of the long works (the writes in batches, the reading of a spreadsheet, the freeing
-// of its rows): a pool of their own. A long work never holds a thread of the shared pool, where
-// the server's answers are read and their rows made: on a machine of one core that pool has one
-// thread, and an import that held it kept a reception's first page waiting for the whole import.
+// of its rows): a pool of their own. A long work never holds a thread of the short works' pool,
+// where the server's answers are read and their rows made: on a machine of one core that pool has
+// one thread, and an import that held it kept a reception's first page waiting for the whole
+// import.
 QThreadPool* poolTravauxLongs();
 // Called by a thread of the long works (or of the log's copies) as it takes up a task: from then
 // on its wake-ups never preempt the window's thread, which gets the processor first when they
@@ -46,12 +54,12 @@ bool finDuProgrammeDemandee();
 // handlers of one unit's own failure (a row refused, a slice that failed) let it through.
 struct FinDuProgramme {};
 // Waits, on the thread that ends the program, for the long works, then the log's copies they
-// started, then the shared pool, again until none of them has a task left: called before `main`
+// started, then the short works' pool, again until none of them has a task left: called before `main`
 // returns, so that no worker runs while the statics it uses (the registries, the pools themselves,
 // the log's bookkeeping) are destroyed.
 void attendreLesTravaux();
 
-// Runs `travail` in a worker of `pool` (the shared one by default: short work) and hands its value
+// Runs `travail` in a worker of `pool` (the short works' one by default) and hands its value
 // to the awaiting coroutine by moving it. A value returned through a QFuture stays copied in the
 // future's store, and the thread that drops that store last frees what it holds: for the hundreds
 // of thousands of rows of a large sheet, that could be the interface thread. Here the awaiting
@@ -65,7 +73,7 @@ QCoro::Task<std::invoke_result_t<F&>> calculerEnFond(F travail, QThreadPool* poo
     using T = std::invoke_result_t<F&>;
     auto sortie = std::make_shared<std::optional<T>>();
     // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
-    QFuture<void> fin = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(),
+    QFuture<void> fin = QtConcurrent::run(pool ? pool : poolTravauxCourts(),
                                           [sortie, pool, travail = std::optional<F>(std::move(travail))]() mutable {
                                               if (pool == poolTravauxLongs()) travailleurDerriereLaFenetre();
                                               sortie->emplace((*travail)());
@@ -77,7 +85,7 @@ QCoro::Task<std::invoke_result_t<F&>> calculerEnFond(F travail, QThreadPool* poo
 }
 
 // Destroys a large value (the rows read from a file) in a worker of the long works, so that
-// neither the interface thread nor the shared pool spends the time freeing it takes. Values too
+// neither the interface thread nor the short works' pool spends the time freeing it takes. Values too
 // small to matter are not worth a task. A list (not shared) goes in slices of
 // `trancheLiberation` rows, the allocator's free blocks gathered after each: gathered at once, the
 // blocks of 200,000 rows held the allocator's lock of the window's heap (where rows made on the

@@ -8,6 +8,7 @@
 #include "services/echec_base.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
+#include "services/travail_en_fond.h"
 #include <algorithm>
 #include <functional>
 #include <QJsonArray>
@@ -377,7 +378,7 @@ QCoro::Task<> ServeurLocal::repondreEnFond(QPointer<QTcpSocket> s, Requete r, Co
         if (s) repondre(s, r, texteLocal(QStringLiteral("Erreur serveur"), 500), debutMs + chrono.elapsed());
         co_return;
     }
-    QFuture<Construit> construction = QtConcurrent::run([chemin, construire = std::move(construire)] {
+    QFuture<Construit> construction = QtConcurrent::run(poolTravauxCourts(), [chemin, construire = std::move(construire)] {
         Construit resultat;
         try {
             SqliteDb lecture;

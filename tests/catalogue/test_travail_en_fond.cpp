@@ -3,11 +3,18 @@
 // is freed by a worker too.
 #include "fixture.h"
 #include "services/travail_en_fond.h"
+#include <QImage>
+#include <QLinearGradient>
 #include <QList>
+#include <QPainter>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 #include <sched.h>
+#include <thread>
+#include <vector>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -106,5 +113,51 @@ TEST_F(TravailEnFond, TheLongWorksThreadsYieldToTheWindowsThreadWhichKeepsItsPol
     EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
     auRangDeLaFenetre(false);
     EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+}
+
+// Qt's painting splits a large fill over the threads of its global pool and the window's thread
+// waits for them: with as many short works running as that pool has threads (two on two cores,
+// the start's reads), a paint of the window's size still ends while they all run.
+TEST_F(TravailEnFond, AWindowsPaintEndsWhileEveryShortWorkRuns)
+{
+    const int n = QThreadPool::globalInstance()->maxThreadCount();
+    std::atomic<bool> relachees{false}, peint{false};
+    QSemaphore commencees;
+    std::vector<QCoro::Task<int>> travaux;
+    for (int i = 0; i < n; ++i)
+        travaux.push_back(calculerEnFond([&] {
+            commencees.release();
+            while (!relachees) QThread::msleep(1);
+            return 1;
+        }));
+    ASSERT_TRUE(commencees.tryAcquire(n, 30'000));
+    // A net: should the paint wait for the works, they are let go after 20 s and the paint ends.
+    std::thread filet([&] {
+        for (int i = 0; i < 2000 && !peint; ++i) QThread::msleep(10);
+        relachees = true;
+    });
+    QImage image(1366, 800, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&image);
+        QLinearGradient degrade(0, 0, 0, image.height());
+        degrade.setColorAt(0, Qt::white);
+        degrade.setColorAt(1, Qt::darkBlue);
+        p.fillRect(image.rect(), degrade);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 0, 0, 128));
+        p.drawEllipse(image.rect());
+    }
+    const bool avantLeurFin = !relachees;
+    peint = true;
+    relachees = true;
+    filet.join();
+    int finies = 0;
+    for (auto& t : travaux) finies += attendre(std::move(t));
+    EXPECT_TRUE(avantLeurFin);
+    EXPECT_EQ(finies, n);
+    // The paint drew: the ellipse's red over the gradient at the centre, the gradient at a corner.
+    EXPECT_GT(qRed(image.pixel(683, 400)), qBlue(image.pixel(683, 400)));
+    EXPECT_GT(qBlue(image.pixel(2, 798)), qRed(image.pixel(2, 798)));
 }
 }

@@ -11,6 +11,7 @@
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
+#include "services/travail_en_fond.h"
 #include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
@@ -394,7 +395,7 @@ TEST_F(NotavoTest, FermerPendantLExportNEcritRien)
     ASSERT_TRUE(f.nav->pop());
     ASSERT_TRUE(attendreQue([&] { return e.isNull(); }));
     // The build ends in its worker; what resumes after it finds the screen gone.
-    QThreadPool::globalInstance()->waitForDone();
+    poolTravauxCourts()->waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(dossier() + "/bon_notavo.pdf"));

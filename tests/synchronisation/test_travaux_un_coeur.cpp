@@ -1,6 +1,6 @@
-// Long works beside the roads of the window, as on a machine of one core, whose shared pool of
-// workers has a single thread: a long write (an import, the start's repair) runs in a worker of a
-// pool of its own, so a journal reception beside it reads its pages' large answers in the shared
+// Long works beside the roads of the window, as on a machine of one core, whose short works' pool
+// has a single thread: a long write (an import, the start's repair) runs in a worker of a
+// pool of its own, so a journal reception beside it reads its pages' large answers in that
 // pool and writes them between the long write's batches while the long write still runs. And
 // each window work of one kind runs alone: asked while one of its kind runs, it is refused.
 #include "outils_sync.h"
@@ -23,13 +23,13 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        _fils = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        _fils = poolTravauxCourts()->maxThreadCount();
+        poolTravauxCourts()->setMaxThreadCount(1);
         bdd().db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_long (id INTEGER PRIMARY KEY, valeur TEXT)"));
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(_fils);
+        poolTravauxCourts()->setMaxThreadCount(_fils);
         SyncTest::TearDown();
     }
     int ventesRecues() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE idm = 'M1' AND iu LIKE 'VR%'")).toInt(); }
