@@ -19,6 +19,8 @@ protected:
         auto* t = new ParentDashboard(telParent);
         f.nav->push(t);
         attendreQue([&] { return !t->loading() && !t->loadingSitu(); }, 30000);
+        // A widget a redraw adds to a shown layout is shown by a queued call: let it run.
+        QCoreApplication::processEvents();
         return t;
     }
 
