@@ -44,8 +44,13 @@ QString texteJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument
 // Rows of a page merged per group, in short transactions: a group is a few milliseconds of work,
 // whatever the journal's size.
 constexpr qsizetype ligneParGroupe = 50;
+// A line of the journal (a sale, a movement) has its product's stock recomputed at its group's
+// end, which reads the product's whole journal: on a branch of a thousand movements a product,
+// fifty lines made a unit of 250 ms on two loaded cores, which the window and the other writers
+// waited for whole. Ten keep it under about 70 ms there.
+constexpr qsizetype ligneJournalParGroupe = 10;
 
-qsizetype groupes(qsizetype n) { return (n + ligneParGroupe - 1) / ligneParGroupe; }
+qsizetype groupes(qsizetype n, qsizetype taille = ligneParGroupe) { return (n + taille - 1) / taille; }
 
 // A page's answer read in a worker, and freed there with the reading the network layer made of it
 // beside its text: both of a page of journal read and freed on the window's thread at every page.
@@ -75,13 +80,15 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
                             QSet<QString>& touches, QStringList& nouveaux)
 {
     SqliteDb& db = DatabaseService::instance().db();
-    const qsizetype gv = groupes(ventes.size()), ge = groupes(entrees.size()), gp = groupes(produits.size());
+    const qsizetype gv = groupes(ventes.size(), ligneJournalParGroupe), ge = groupes(entrees.size(), ligneJournalParGroupe),
+                    gp = groupes(produits.size());
     co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype g) {
         if (g < gv) {
-            touches += JournalPullService::appliquerJournal(db, QStringLiteral("ventes"), ventes.mid(g * ligneParGroupe, ligneParGroupe), idm, idsuc);
+            touches += JournalPullService::appliquerJournal(db, QStringLiteral("ventes"),
+                                                            ventes.mid(g * ligneJournalParGroupe, ligneJournalParGroupe), idm, idsuc);
         } else if (g < gv + ge) {
-            touches += JournalPullService::appliquerJournal(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe),
-                                                            idm, idsuc);
+            touches += JournalPullService::appliquerJournal(db, QStringLiteral("entre_sorties"),
+                                                            entrees.mid((g - gv) * ligneJournalParGroupe, ligneJournalParGroupe), idm, idsuc);
         } else {
             QList<StockService::FigureRecue> figures;
             const QStringList n =
@@ -394,12 +401,15 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
             // By groups in short transactions: a page cut between two is fetched again (its
             // cursor is kept once it is whole), and the rows already added are found by their key.
-            const qsizetype gv = groupes(ventes.size()), ge = groupes(entrees.size()), gp = groupes(produits.size());
+            const qsizetype gv = groupes(ventes.size(), ligneJournalParGroupe), ge = groupes(entrees.size(), ligneJournalParGroupe),
+                            gp = groupes(produits.size());
             co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype g) {
                 if (g < gv) {
-                    ajoutes += completerTable(db, QStringLiteral("ventes"), ventes.mid(g * ligneParGroupe, ligneParGroupe), idm, idsuc);
+                    ajoutes += completerTable(db, QStringLiteral("ventes"), ventes.mid(g * ligneJournalParGroupe, ligneJournalParGroupe), idm,
+                                              idsuc);
                 } else if (g < gv + ge) {
-                    ajoutes += completerTable(db, QStringLiteral("entre_sorties"), entrees.mid((g - gv) * ligneParGroupe, ligneParGroupe), idm, idsuc);
+                    ajoutes += completerTable(db, QStringLiteral("entre_sorties"),
+                                              entrees.mid((g - gv) * ligneJournalParGroupe, ligneJournalParGroupe), idm, idsuc);
                 } else {
                     QList<StockService::FigureRecue> figures;
                     const QStringList nouveaux =
