@@ -43,6 +43,16 @@ MarquesJournal marquesJournal()
     return {copier > 0 ? copier : EcritureParLots::pagesAvantCopie, recommencer > 0 ? recommencer : EcritureParLots::pagesAvantRecommencer};
 }
 
+// How many times longer than its few milliseconds the pause after a batch lasts: as much longer
+// as the batch took than its thread ran (`murNs` against `filNs`), within a bound. On a loaded
+// machine the other processes get the processor as seldom as this one, and a pause of a few
+// milliseconds fell between two of their turns, pause after pause (a writer that asks every 2 ms
+// waited 0.6 s beside a repair of 2 s).
+double etirementPause(qint64 murNs, qint64 filNs)
+{
+    return std::clamp(double(murNs) / double(std::max<qint64>(filNs, 1'000'000)), 1.0, double(EcritureParLots::etirementPauseMax));
+}
+
 // Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
 // age.
 bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
@@ -129,12 +139,7 @@ bool EcritureParLots::point()
     const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && _depuis.elapsed() >= dureeLotAttenduMs &&
                          SqliteDb::ecrivainsEnAttente() > 0;
     if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
-    // How much longer the batch took than this thread ran: on a loaded machine the other
-    // processes get the processor as seldom as this one, and a pause of a few milliseconds fell
-    // between two of their turns, pause after pause (a writer that asks every 2 ms waited 0.6 s
-    // beside a repair of 2 s). The pause lasts as much longer, within a bound.
-    const qint64 murNs = _depuis.nsecsElapsed(), filNs = std::max<qint64>(tempsDuFil() - _tempsDuFil, 1'000'000);
-    const double etirement = std::clamp(double(murNs) / double(filNs), 1.0, double(etirementPauseMax));
+    const double etirement = etirementPause(_depuis.nsecsElapsed(), tempsDuFil() - _tempsDuFil);
     // The pause for the writers of other processes comes once a batch's length of work at
     // least: a batch ended early for a writer of this process (the till's add every few tens of
     // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
@@ -265,8 +270,11 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         lot.start();
         int unites = 0;
         qint64 plusLongueNs = 0;   // the longest unit of this batch so far
+        qint64 debutNs = 0, filDebut = 0;   // when the batch held the lock, on both clocks
         DatabaseService::instance().transaction([&](Transaction&) {
             attente.reset();
+            debutNs = lot.nsecsElapsed();
+            filDebut = tempsDuFil();
             while (i < n) {
                 const qint64 avant = lot.nsecsElapsed();
                 unite(i);
@@ -282,8 +290,14 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         });
         attente.reset();
         if (i < n) {
+            // Stretched on a loaded machine as a worker's pause is: at its few milliseconds, a
+            // writer of another process that asks every 2 ms waited up to a quarter of a second
+            // beside the dashboard's import on two busy cores. Not announced: a worker's batch
+            // that waits for the lock may take it in this pause, where an announced one kept it
+            // out until the window began its next batch, pause after pause.
+            const double etirement = etirementPause(lot.nsecsElapsed() - debutNs, tempsDuFil() - filDebut);
             co_await journalEntreLotsFenetre(db);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(pauseEntreLotsUs / 1000));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qRound(pauseEntreLotsUs * etirement / 1000)));
         }
     }
 }

@@ -79,9 +79,10 @@ public:
     // On the window's thread, with the program's connection: runs `unite(i)` for i from 0 to n - 1
     // (each a whole unit: a row and what it moves), in transactions of about `dureeLotFenetreMs` each;
     // between two of them the event loop turns (the window paints, answers, runs its timers and
-    // its queued calls) and the lock stays free a few milliseconds for the other writers. A
-    // worker's batch that holds the lock is waited for with the event loop turning, and lets this
-    // batch in before its next one: the window waits for one batch at most, and answers meanwhile. Never
+    // its queued calls) and the lock stays free a few milliseconds for the other writers (longer on
+    // a loaded machine, as after a worker's batch). A worker's batch that holds the lock is waited
+    // for with the event loop turning, and lets this batch in before its next one: the window
+    // waits for one batch at most, and answers meanwhile. Never
     // inside a transaction of the caller's. A failure undoes the batch in progress and reaches
     // the caller; the batches before it stay, so the units must be ones a re-run finds done.
     static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
