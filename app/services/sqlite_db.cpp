@@ -139,6 +139,7 @@ struct Fichier {
     sqlite3_file* reel;   // the system's file, allocated right after this one
     int descripteur;      // the system file's own descriptor, -1 when it cannot be known
     bool journal;         // the log: written by the other connections
+    bool copieur;         // a copier's file: its flushes are sliced and wait for the durable writes
     // The slices of the database this copier wrote into since its last flush: only those are
     // written out, since a copy's pages lie all over a large file.
     QSet<qint64>* tranchesEcrites;
@@ -182,7 +183,22 @@ int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
         for (qint64 t = o / tranche; t <= (o + n - 1) / tranche; ++t) fichier->tranchesEcrites->insert(t);
     return reel(f)->pMethods->xWrite(reel(f), b, n, o);
 }
-int tronquer(sqlite3_file* f, sqlite3_int64 n) { return reel(f)->pMethods->xTruncate(reel(f), n); }
+// A log's file is cut back at most `pasCoupeJournal` bytes at a time: to its size limit in the
+// first commit after the log starts again, and in a copier's emptying. SQLite cuts it under the
+// write lock, and freeing a large file's blocks takes the file system about half a millisecond a
+// megabyte, several times that once the disk is slow: a log grown to 200 MB beside a products
+// import held the till's add and the other writers half a second in that cut. What is left past
+// the cut is never read: SQLite writes a new header before any new frame, and the frames after
+// are the old log's, those a copy without a cut leaves too. An emptying that a caller asks of the
+// program's own connection (before the file is handed over) is left whole.
+int tronquer(sqlite3_file* f, sqlite3_int64 n)
+{
+    const auto* fichier = reinterpret_cast<const Fichier*>(f);
+    sqlite3_int64 actuelle = 0;
+    if (fichier->journal && (n > 0 || fichier->copieur) && reel(f)->pMethods->xFileSize(reel(f), &actuelle) == SQLITE_OK)
+        n = std::max(n, actuelle - SqliteDb::pasCoupeJournal);
+    return reel(f)->pMethods->xTruncate(reel(f), n);
+}
 void ecrireTranche(int descripteur, off_t debut, off_t longueur)
 {
     laisserPasserDurables();
@@ -191,6 +207,7 @@ void ecrireTranche(int descripteur, off_t debut, off_t longueur)
 int synchroniser(sqlite3_file* f, int drapeaux)
 {
     auto* fichier = reinterpret_cast<Fichier*>(f);
+    if (!fichier->copieur) return reel(f)->pMethods->xSync(reel(f), drapeaux);
     if (fichier->descripteur >= 0 && fichier->journal) {
         // The log's file stays at its size limit once a burst grew it: only the frames the
         // commits have reached are sliced, not the whole file each time.
@@ -240,34 +257,54 @@ const sqlite3_io_methods* methodes(int version)
 
 sqlite3_vfs* systeme() { return sqlite3_vfs_find(nullptr); }
 
-int ouvrir(sqlite3_vfs*, sqlite3_filename nom, sqlite3_file* f, int drapeaux, int* sortie)
+int ouvrirFichier(sqlite3_filename nom, sqlite3_file* f, int drapeaux, int* sortie, bool copieur)
 {
     auto* fichier = reinterpret_cast<Fichier*>(f);
     fichier->reel = reinterpret_cast<sqlite3_file*>(fichier + 1);
     f->pMethods = nullptr;
     fichier->descripteur = -1;
     fichier->journal = (drapeaux & SQLITE_OPEN_WAL) != 0;
+    fichier->copieur = copieur;
     fichier->tranchesEcrites = nullptr;
     const int rc = systeme()->xOpen(systeme(), nom, fichier->reel, drapeaux, sortie);
     if (!fichier->reel->pMethods) return rc;
     f->pMethods = methodes(fichier->reel->pMethods->iVersion);
-    if (rc == SQLITE_OK && (drapeaux & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) fichier->descripteur = descripteurDe(fichier->reel, nom);
+    if (copieur && rc == SQLITE_OK && (drapeaux & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)))
+        fichier->descripteur = descripteurDe(fichier->reel, nom);
     if (fichier->descripteur >= 0 && !fichier->journal) fichier->tranchesEcrites = new QSet<qint64>;
     return rc;
 }
+int ouvrirCopie(sqlite3_vfs*, sqlite3_filename nom, sqlite3_file* f, int drapeaux, int* sortie)
+{
+    return ouvrirFichier(nom, f, drapeaux, sortie, true);
+}
+int ouvrirProgramme(sqlite3_vfs*, sqlite3_filename nom, sqlite3_file* f, int drapeaux, int* sortie)
+{
+    return ouvrirFichier(nom, f, drapeaux, sortie, false);
+}
 
-// Registered once, never as the default: only the copiers open their files through it.
+// Registered once each, never as the default: the copiers open their files through the first,
+// the program's own connections through the second, whose files only cut the log in steps.
+const char* enregistrer(sqlite3_vfs& v, const char* zName, int (*xOpen)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*))
+{
+    v = *systeme();
+    v.zName = zName;
+    v.szOsFile = int(sizeof(Fichier)) + systeme()->szOsFile;
+    v.xOpen = xOpen;
+    v.pNext = nullptr;
+    sqlite3_vfs_register(&v, 0);
+    return v.zName;
+}
 const char* nom()
 {
-    static const char* const n = [] {
-        static sqlite3_vfs v = *systeme();
-        v.zName = "zolt-copieur";
-        v.szOsFile = int(sizeof(Fichier)) + systeme()->szOsFile;
-        v.xOpen = &ouvrir;
-        v.pNext = nullptr;
-        sqlite3_vfs_register(&v, 0);
-        return v.zName;
-    }();
+    static sqlite3_vfs v;
+    static const char* const n = enregistrer(v, "zolt-copieur", &ouvrirCopie);
+    return n;
+}
+const char* nomProgramme()
+{
+    static sqlite3_vfs v;
+    static const char* const n = enregistrer(v, "zolt", &ouvrirProgramme);
     return n;
 }
 }
@@ -319,6 +356,10 @@ enum class Issue { Copie, Retenue, AFinir };
 // A round this short copied its pages and flushed them with the disk at rest: the next commit
 // will copy about as many as quickly.
 constexpr qint64 dureeTourCourt = 8'000'000;
+// The steps of an emptying: enough for a log grown to a gigabyte, each after a pause that another
+// process's writer asking every few milliseconds does not miss.
+constexpr int coupesViderMax = int((qint64(1) << 30) / SqliteDb::pasCoupeJournal);
+constexpr int pauseEntreCoupesUs = 3000;
 struct Copie {
     Issue issue = Issue::Retenue;
     int copiees = 0;   // pages of the log copied, from its beginning
@@ -640,7 +681,7 @@ void SqliteDb::ouvrir(const QString& chemin)
     fermer();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, vfs::nomProgramme());
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("ouverture impossible");
         sqlite3_close_v2(db);
@@ -687,12 +728,20 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
         // waited for). The emptying holds the write lock while it copies what came since the last
         // round, with two flushes of the disk: so it is tried only right after a round that found
         // nothing left to copy, and a commit that comes in between costs it at most those few
-        // pages, never the other writers a long wait.
-        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && vider && tailleFichierJournal(chemin) > limiteJournal) {
-            laisserPasserDurables();
-            int journal = -1, copiees = -2;
-            if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) == SQLITE_OK && journal == copiees)
-                sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        // pages, never the other writers a long wait. Each emptying cuts the file one step (see
+        // `vfs::tronquer`), the write lock left free for a pause between two.
+        if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && vider) {
+            for (int coupe = 0; coupe < coupesViderMax; ++coupe) {
+                const qint64 avant = tailleFichierJournal(chemin);
+                if (avant <= limiteJournal) break;
+                if (coupe > 0) pauserPourAutresProcessus(pauseEntreCoupesUs);
+                laisserPasserDurables();
+                int journal = -1, copiees = -2;
+                if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) != SQLITE_OK || journal != copiees ||
+                    sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK ||
+                    tailleFichierJournal(chemin) >= avant)
+                    break;
+            }
         }
         sqlite3_close(c);
     }, &copie);
@@ -761,7 +810,14 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     return SQLITE_OK;
 }
 
-bool SqliteDb::journalTropLong() const { return _db && !_chemin.isEmpty() && tailleFichierJournal(_chemin) > limiteJournal; }
+bool SqliteDb::journalTropLong()
+{
+    // The log's frames, not its file's size: once the log starts again the file comes back down a
+    // step at a time, long after the log is short.
+    if (!_db || _chemin.isEmpty() || pagesJournal() == 0) return false;
+    const qint64 page = scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+    return 32 + qint64(pagesJournal()) * (page + 24) > limiteJournal;
+}
 
 
 void SqliteDb::suivreJournal()

@@ -91,11 +91,13 @@ public:
     // `plafond` pages has its last few pages copied by its next commit, with no other writer
     // beside it (the copier's rounds copied the rest): the log comes back to its beginning
     // whatever the rate of commits, at most a few rounds' pages past the cap. After a long write or a
-    // burst, every connection opened here cuts the file back to `limiteJournal` at the first
-    // commit of the log started again (`copierJournal` empties it at once if nobody writes).
+    // burst, every connection opened here cuts the file back towards `limiteJournal` at the first
+    // commit of the log started again, `pasCoupeJournal` at most each time (`copierJournal`
+    // empties it in such steps if nobody writes).
     // Replaces SQLite's own automatic copy on this connection.
     void copierJournalEnArrierePlan(int pages = 1000, int plafond = 4000);
     static constexpr qint64 limiteJournal = qint64(32) << 20;
+    static constexpr qint64 pasCoupeJournal = qint64(4) << 20;
     // While held, this connection starts no copy of its own (a long update that paces its copies).
     class SansCopieJournal {
     public:
@@ -112,8 +114,9 @@ public:
     // This connection's copy in flight, for a caller that awaits it; a finished future when none.
     QFuture<void> copieJournalEnCours() const;
     // The same copy, on a worker thread, for any caller that wants one now. With `vider`, a log
-    // copied to its end whose file passed its limit is then emptied, if the write lock is free at
-    // that moment (the emptying holds it); without, the log's next start cuts it back.
+    // copied to its end whose file passed its limit is then cut back under it, a step at a time
+    // while the write lock is free at those moments (each step holds it); without, the log's next
+    // starts cut it back.
     static QFuture<void> copierJournal(const QString& chemin, bool vider = true);
 
     // Held for the length of a durable write of a small file that a user's action waits for (the
@@ -175,8 +178,9 @@ public:
     // Leaves the lock free `us` microseconds for the writers of other processes: no long work of
     // this process begins a batch meanwhile (the short writers of this process may).
     static void pauserPourAutresProcessus(int us);
-    // Whether the log's file has grown past `limiteJournal`.
-    bool journalTropLong() const;
+    // Whether the log held more than `limiteJournal` at this connection's last commit (known only
+    // on a connection that copies its log in the background or follows it).
+    bool journalTropLong();
 
     // The pages the log held at this connection's last commit, for a connection that copies its
     // log in the background or follows it (`suivreJournal`: a long work's connection, which

@@ -112,8 +112,9 @@ TEST_F(JournalBorneTest, TheLogStaysBoundedUnderAStreamOfCommitsOnceAReaderLetsG
 }
 
 // A long write in a worker leaves a log larger than the limit. Copied to its end with nobody
-// writing, the file is emptied at once; after a second one, the program's next commits (the
-// first one after the log started again) cut it back to the limit. Every row is still there.
+// writing, the file comes back under it; after a second one, the program's commits that start
+// the log again cut it back, a step at a time: the file system frees a large file's blocks
+// slowly, under the write lock. Every row is still there.
 TEST_F(JournalBorneTest, TheLogFileComesBackDownAfterALongWrite)
 {
     SqliteDb db;
@@ -138,16 +139,24 @@ TEST_F(JournalBorneTest, TheLogFileComesBackDownAfterALongWrite)
     EXPECT_LE(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
 
     ecritureLongue();
-    EXPECT_GT(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
-    // The program's commits: the first starts the copy of the long write's log, the next ones
-    // find it copied, start the log again and cut the file.
-    for (int i = 0; i < 3; ++i) {
+    qint64 taille = QFileInfo(chemin + QStringLiteral("-wal")).size();
+    EXPECT_GT(taille, limite + SqliteDb::pasCoupeJournal);
+    // The program's commits, each followed by a copy without a cut: each finds the log copied,
+    // starts it again and cuts the file one step.
+    int commits = 0, coupes = 0;
+    for (; commits < 20 && taille > limite; ++commits) {
         valider(db, 1);
         db.attendreCopieJournal();
+        const qint64 apres = QFileInfo(chemin + QStringLiteral("-wal")).size();
+        EXPECT_LE(taille - apres, SqliteDb::pasCoupeJournal) << "commit " << commits;
+        if (apres < taille) ++coupes;
+        taille = apres;
+        SqliteDb::copierJournal(chemin, false).waitForFinished();
     }
-    EXPECT_LE(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
+    EXPECT_LE(taille, limite);
+    EXPECT_GE(coupes, 2);
     const qint64 lignes = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong();
-    EXPECT_EQ(lignes, 2 * ((limite + (8 << 20) + 399'999) / 400'000) + 3);
+    EXPECT_EQ(lignes, 2 * ((limite + (8 << 20) + 399'999) / 400'000) + commits);
     db.fermer();
     EXPECT_EQ(lignesApresReouverture(), lignes);
 }
