@@ -2,8 +2,9 @@
 // lines, two stock moves, the day's cash line), committed back to back on the window's thread as
 // fast as the machine runs them. Each case reports the log file's peak size while the sales run,
 // its size once the burst is over and its copy done, and its size after one more sale (the first
-// commit of a log started again brings an oversized file back to its limit), in megabytes; and
-// each sale's commit time (mean, p95, worst), which the copies of the log must leave alone.
+// commit of a log started again cuts an oversized file back towards its limit, a few megabytes
+// at a time), in megabytes; and each sale's commit time (mean, p95, worst), which the copies of
+// the log must leave alone.
 // The raw twin runs the same sales on a plain sqlite3 connection that copies its log in the
 // commit, as SQLite does by itself.
 #include "mesures.h"

@@ -729,7 +729,9 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
         // round, with two flushes of the disk: so it is tried only right after a round that found
         // nothing left to copy, and a commit that comes in between costs it at most those few
         // pages, never the other writers a long wait. Each emptying cuts the file one step (see
-        // `vfs::tronquer`), the write lock left free for a pause between two.
+        // `vfs::tronquer`), the write lock left free for a pause between two; once a commit has
+        // come between two, the emptying stops there, since each of its steps risks copying such
+        // a commit under the lock, and the writers' own starts of the log cut the rest.
         if (copierJusquAuBout(c, 0, 0).issue == Issue::Copie && vider) {
             for (int coupe = 0; coupe < coupesViderMax; ++coupe) {
                 const qint64 avant = tailleFichierJournal(chemin);
@@ -738,6 +740,7 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
                 laisserPasserDurables();
                 int journal = -1, copiees = -2;
                 if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) != SQLITE_OK || journal != copiees ||
+                    (coupe > 0 && journal > 0) ||
                     sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK ||
                     tailleFichierJournal(chemin) >= avant)
                     break;
