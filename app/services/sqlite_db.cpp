@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <list>
 #include <memory>
@@ -187,17 +188,32 @@ int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
 // first commit after the log starts again, and in a copier's emptying. SQLite cuts it under the
 // write lock, and freeing a large file's blocks takes the file system about half a millisecond a
 // megabyte, several times that once the disk is slow: a log grown to 200 MB beside a products
-// import held the till's add and the other writers half a second in that cut. What is left past
-// the cut is never read: SQLite writes a new header before any new frame, and the frames after
-// are the old log's, those a copy without a cut leaves too. An emptying that a caller asks of the
-// program's own connection (before the file is handed over) is left whole.
+// import held the till's add and the other writers half a second in that cut. An emptying that a
+// caller asks of the program's own connection (before the file is handed over) is left whole.
+// In a commit's cut, the log has just started again under a new header: the old frames left past
+// the new ones do not match it and are never read. An emptying asks for an empty file, and SQLite
+// writes no new header then: what a cut left would be the copied log's header and first frames,
+// read back as a log by the next start after a kill, and its first commits, long overwritten,
+// would come back over the database. So the header is wiped first, and flushed before the file
+// is cut (the copy flushed the database already). Should that fail, the file is emptied whole.
 int tronquer(sqlite3_file* f, sqlite3_int64 n)
 {
     const auto* fichier = reinterpret_cast<const Fichier*>(f);
+    sqlite3_file* r = reel(f);
     sqlite3_int64 actuelle = 0;
-    if (fichier->journal && (n > 0 || fichier->copieur) && reel(f)->pMethods->xFileSize(reel(f), &actuelle) == SQLITE_OK)
-        n = std::max(n, actuelle - SqliteDb::pasCoupeJournal);
-    return reel(f)->pMethods->xTruncate(reel(f), n);
+    if (fichier->journal && (n > 0 || fichier->copieur) && r->pMethods->xFileSize(r, &actuelle) == SQLITE_OK) {
+        const sqlite3_int64 coupe = std::max(n, actuelle - SqliteDb::pasCoupeJournal);
+        if (n == 0 && coupe > 0) {
+            static constexpr unsigned char vide[32] = {};
+            unsigned char entete[sizeof vide];
+            const bool efface = r->pMethods->xRead(r, entete, sizeof entete, 0) == SQLITE_OK && std::memcmp(entete, vide, sizeof vide) == 0;
+            if (efface || (r->pMethods->xWrite(r, vide, sizeof vide, 0) == SQLITE_OK && r->pMethods->xSync(r, SQLITE_SYNC_NORMAL) == SQLITE_OK))
+                n = coupe;
+        } else {
+            n = coupe;
+        }
+    }
+    return r->pMethods->xTruncate(r, n);
 }
 void ecrireTranche(int descripteur, off_t debut, off_t longueur)
 {

@@ -5,7 +5,9 @@
 #include "services/sqlite_db.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QFuture>
+#include <QProcess>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
@@ -159,6 +161,45 @@ TEST_F(JournalBorneTest, TheLogFileComesBackDownAfterALongWrite)
     EXPECT_EQ(lignes, 2 * ((limite + (8 << 20) + 399'999) / 400'000) + commits);
     db.fermer();
     EXPECT_EQ(lignesApresReouverture(), lignes);
+}
+
+// A kill right after an emptying: the files as they are then, opened by the program started
+// again, which rebuilds what the log holds from the log's file. The emptying cut that file back
+// only a step, and what stays of it is the start of the copied log: the first batches of a long
+// work, whose pages its later batches changed again. Read back as a log, they would bring the
+// file back to its state after those batches, behind what the long work wrote next.
+TEST_F(JournalBorneTest, AKillRightAfterAnEmptyingFindsTheLastBatches)
+{
+    SqliteDb db;
+    ouvrir(db, 1000, 4000);
+    const qint64 limite = SqliteDb::limiteJournal;
+    db.execute(QStringLiteral("INSERT INTO lignes (id, charge) VALUES (1, 'avant')"));
+    QtConcurrent::run([this, limite] {
+        SqliteDb travail;
+        travail.ouvrir(chemin);
+        travail.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        travail.execute(QStringLiteral("UPDATE lignes SET charge = 'premier lot' WHERE id = 1"));
+        for (qint64 octets = 0; octets < limite + (8 << 20); octets += 400'000)
+            travail.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(400000))"));
+        travail.execute(QStringLiteral("UPDATE lignes SET charge = 'dernier lot' WHERE id = 1"));
+    }).waitForFinished();
+    const qint64 lignes = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong();
+    SqliteDb::copierJournal(chemin).waitForFinished();
+    // Cut back in part: a file emptied whole would show nothing here.
+    ASSERT_GT(QFileInfo(chemin + QStringLiteral("-wal")).size(), 0);
+
+    // Another process takes the files as a kill leaves them, with no shared memory.
+    const QString image = _temp.filePath(QStringLiteral("image"));
+    ASSERT_TRUE(QDir().mkpath(image));
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {chemin, chemin + QStringLiteral("-wal"), image});
+    ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0) << cp.readAllStandardError().toStdString();
+
+    SqliteDb relue;
+    relue.ouvrir(image + QStringLiteral("/journal.db"));
+    EXPECT_EQ(relue.scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(relue.scalaire(QStringLiteral("SELECT charge FROM lignes WHERE id = 1")).toString().toStdString(), "dernier lot");
+    EXPECT_EQ(relue.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), lignes);
 }
 
 namespace {
