@@ -200,6 +200,12 @@ struct RencontreFenetre {
     QObject relais;
 
     qint64 commis() const { return EcritureParLots::lotsCommisDesTravaux() - base; }
+    // The worker's batches the window's write finds committed, read under its lock: the worker
+    // counts a batch only after its commit has let the lock go, and the window may come in before.
+    static qint64 lotsVus(SqliteDb& db)
+    {
+        return db.scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_lots WHERE valeur = 'travail'")).toLongLong() / parLot;
+    }
 
     // Waits, in the worker, for `vrai` (bounded far beyond any machine's pace: a failure shows as
     // a flag left down, not as a test that hangs).
@@ -252,7 +258,7 @@ TEST_F(EcritureParLotsTest, LEcritureDeLaFenetrePasseApresLeLotEnCoursEtLaFenetr
                 t,
                 [&] {
                     fenetre.emplace(EcritureParLots::surLaFenetre(1, [&](qsizetype) {
-                        r.aLEcriture = r.commis();
+                        r.aLEcriture = RencontreFenetre::lotsVus(service.db());
                         service.db().execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('FENETRE', 'fenêtre')"));
                     }));
                 },
@@ -280,7 +286,7 @@ TEST_F(EcritureParLotsTest, LEcritureDeLaFenetrePasseApresLeLotEnCoursEtLaFenetr
                 t,
                 [&] {
                     service.transaction([&](Transaction& f) {
-                        r.aLEcriture = r.commis();
+                        r.aLEcriture = RencontreFenetre::lotsVus(service.db());
                         f.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('CAISSE', 'caisse')"));
                     });
                 },

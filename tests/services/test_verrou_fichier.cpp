@@ -8,6 +8,7 @@
 #include "processus_enfant.h"
 #include "services/database_service.h"
 #include "services/ecriture_en_fond.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -61,20 +62,26 @@ TEST_F(EnfantVerrouFichier, DISABLED_GardeSonVerrou)
     attendreQue([] { return false; }, 600000);
 }
 
-// The POSIX locks a process holds on a file, from /proc/locks (device and inode name the file).
+// The POSIX locks a process holds on a file, as the system lists them beside the process's
+// descriptors of the file (/proc/PID/fdinfo: each lock beside the one it was taken through), each
+// list read in one go. Not from /proc/locks: that list of every lock on the machine is read a
+// page at a time and shifts between two pages as other processes take or drop locks, so that on
+// a machine busy with other tests the program's entry could be missed.
 int verrousDe(qint64 pid, const QString& fichier)
 {
-    struct stat s {};
-    if (::stat(QFile::encodeName(fichier).constData(), &s) != 0) return -1;
-    QFile f(QStringLiteral("/proc/locks"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray inode = ':' + QByteArray::number(qulonglong(s.st_ino));
+    const QString cible = QFileInfo(fichier).canonicalFilePath();
+    if (cible.isEmpty()) return -1;
+    const QString descripteurs = QStringLiteral("/proc/%1/fd").arg(pid);
     int n = 0;
-    for (const QByteArray& l : f.readAll().split('\n')) {
-        const QList<QByteArray> champs = l.simplified().split(' ');
-        // "1: POSIX  ADVISORY  READ 1234 08:02:131 128 128"
-        if (champs.size() < 6 || champs.at(1) != "POSIX") continue;
-        if (champs.at(4).toLongLong() == pid && champs.at(5).endsWith(inode)) ++n;
+    for (const QString& fd : QDir(descripteurs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descripteurs + '/' + fd).symLinkTarget() != cible) continue;
+        QFile f(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& l : f.readAll().split('\n')) {
+            // "lock:	1: POSIX  ADVISORY  READ 1234 08:02:131 128 128"
+            const QList<QByteArray> champs = l.simplified().split(' ');
+            if (champs.size() >= 6 && champs.at(0) == "lock:" && champs.at(2) == "POSIX" && champs.at(5).toLongLong() == pid) ++n;
+        }
     }
     return n;
 }
