@@ -48,6 +48,24 @@ protected:
         db.exec(QStringLiteral("COMMIT"));
     }
 
+    // Rows of about 400 kB from another connection of the program, 8 MB past the log's size limit,
+    // the log never copied meanwhile: in one transaction, or one commit a row between the
+    // statements `avant` and `apres`, each a commit of its own.
+    void ecritureLongue(bool uneTransaction, const QString& avant = {}, const QString& apres = {})
+    {
+        QtConcurrent::run([&] {
+            SqliteDb travail;
+            travail.ouvrir(chemin);
+            travail.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            if (uneTransaction) travail.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (!avant.isEmpty()) travail.execute(avant);
+            for (qint64 octets = 0; octets < SqliteDb::limiteJournal + (8 << 20); octets += 400'000)
+                travail.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(400000))"));
+            if (!apres.isEmpty()) travail.execute(apres);
+            if (uneTransaction) travail.exec(QStringLiteral("COMMIT"));
+        }).waitForFinished();
+    }
+
     // What a fresh connection finds in the file: every row, and a sound file.
     qint64 lignesApresReouverture()
     {
@@ -122,25 +140,14 @@ TEST_F(JournalBorneTest, TheLogFileComesBackDownAfterALongWrite)
     SqliteDb db;
     ouvrir(db, 1000, 4000);
     const qint64 limite = SqliteDb::limiteJournal;
-    const auto ecritureLongue = [this, limite] {
-        QtConcurrent::run([this, limite] {
-            SqliteDb travail;
-            travail.ouvrir(chemin);
-            travail.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-            travail.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            for (qint64 octets = 0; octets < limite + (8 << 20); octets += 400'000)
-                travail.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(400000))"));
-            travail.exec(QStringLiteral("COMMIT"));
-        }).waitForFinished();
-    };
-    ecritureLongue();
+    ecritureLongue(true);
     const qint64 apresLongue = QFileInfo(chemin + QStringLiteral("-wal")).size();
     EXPECT_GT(apresLongue, limite);
     SqliteDb::copierJournal(chemin).waitForFinished();
     EXPECT_LT(QFileInfo(chemin + QStringLiteral("-wal")).size(), apresLongue);
     EXPECT_LE(QFileInfo(chemin + QStringLiteral("-wal")).size(), limite);
 
-    ecritureLongue();
+    ecritureLongue(true);
     qint64 taille = QFileInfo(chemin + QStringLiteral("-wal")).size();
     EXPECT_GT(taille, limite + SqliteDb::pasCoupeJournal);
     // The program's commits, each followed by a copy without a cut: each finds the log copied,
@@ -172,17 +179,9 @@ TEST_F(JournalBorneTest, AKillRightAfterAnEmptyingFindsTheLastBatches)
 {
     SqliteDb db;
     ouvrir(db, 1000, 4000);
-    const qint64 limite = SqliteDb::limiteJournal;
     db.execute(QStringLiteral("INSERT INTO lignes (id, charge) VALUES (1, 'avant')"));
-    QtConcurrent::run([this, limite] {
-        SqliteDb travail;
-        travail.ouvrir(chemin);
-        travail.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-        travail.execute(QStringLiteral("UPDATE lignes SET charge = 'premier lot' WHERE id = 1"));
-        for (qint64 octets = 0; octets < limite + (8 << 20); octets += 400'000)
-            travail.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(400000))"));
-        travail.execute(QStringLiteral("UPDATE lignes SET charge = 'dernier lot' WHERE id = 1"));
-    }).waitForFinished();
+    ecritureLongue(false, QStringLiteral("UPDATE lignes SET charge = 'premier lot' WHERE id = 1"),
+                   QStringLiteral("UPDATE lignes SET charge = 'dernier lot' WHERE id = 1"));
     const qint64 lignes = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong();
     SqliteDb::copierJournal(chemin).waitForFinished();
     // Cut back in part: a file emptied whole would show nothing here.
