@@ -53,13 +53,17 @@ double etirementPause(qint64 murNs, qint64 filNs)
     return std::clamp(double(murNs) / double(std::max<qint64>(filNs, 1'000'000)), 1.0, double(EcritureParLots::etirementPauseMax));
 }
 
-// Whether the batch in progress has had its share: `unites` units written in it, `depuis` its
-// age.
-bool lotPlein(int unites, const QElapsedTimer& depuis, int dureeMs)
+// Whether the batch in progress has had its share: `unites` units written in it, `ageNs` its
+// age. By its time, the batch also ends before a unit as long as the longest of the batch so far
+// (`plusLongueNs`) would take it half as far again past its share: a repair's slices take tens
+// of milliseconds each on a loaded machine, and a batch that took one more after 45 ms held the
+// lock over 100 ms.
+bool lotPlein(int unites, qint64 ageNs, qint64 plusLongueNs, int dureeMs)
 {
     const int fixees = unitesParLotFixees.load(std::memory_order_relaxed);
     if (fixees > 0) return unites >= fixees;
-    return depuis.elapsed() >= dureeMs;
+    const qint64 partNs = qint64(dureeMs) * 1'000'000;
+    return ageNs >= partNs || ageNs + plusLongueNs >= partNs + partNs / 2;
 }
 }
 
@@ -96,6 +100,7 @@ void EcritureParLots::commencer()
     lotsOuverts.fetch_add(1);
     auRangDeLaFenetre(true);
     _unites = 0;
+    _plusLongueUniteNs = _finUniteNs = 0;
     _depuis.start();
     _tempsDuFil = tempsDuFil();
 }
@@ -138,7 +143,10 @@ bool EcritureParLots::point()
     // answer) then wait for that share, not for a whole batch.
     const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && _depuis.elapsed() >= dureeLotAttenduMs &&
                          SqliteDb::ecrivainsEnAttente() > 0;
-    if (!attendu && !lotPlein(_unites, _depuis, _dureeMs)) return false;
+    const qint64 ageNs = _depuis.nsecsElapsed();
+    _plusLongueUniteNs = std::max(_plusLongueUniteNs, ageNs - _finUniteNs);
+    _finUniteNs = ageNs;
+    if (!attendu && !lotPlein(_unites, ageNs, _plusLongueUniteNs, _dureeMs)) return false;
     const double etirement = etirementPause(_depuis.nsecsElapsed(), tempsDuFil() - _tempsDuFil);
     // The pause for the writers of other processes comes once a batch's length of work at
     // least: a batch ended early for a writer of this process (the till's add every few tens of

@@ -101,6 +101,8 @@ private:
     bool _ouvert = false;
     int _lots = 0;
     int _unites = 0;   // units of this batch so far, when batches are counted in units
+    qint64 _plusLongueUniteNs = 0;   // the longest unit of this batch so far
+    qint64 _finUniteNs = 0;          // the batch's age at the end of its last unit
     QElapsedTimer _depuis;
     QElapsedTimer _dernierePause;   // since the lock was last left free for other processes
     qint64 _tempsDuFil = 0;         // this thread's running time when the batch began

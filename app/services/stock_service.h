@@ -147,7 +147,9 @@ public:
     // two slices: a long work written by batches ends a batch there (Transaction::pointDeLot).
     static void recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm,
                                             const std::function<void()>& entreDeux = {});
-    static constexpr int tailleTranche = 2000;
+    // A slice takes 30 to 60 ms on two loaded cores (8 movements a product), its first one
+    // twice that: a batch of one slice of twice as many held the lock past 100 ms.
+    static constexpr int tailleTranche = 1000;
 
     // Sets to zero the negative opening balances of a merchant that contradict the product's
     // stock, then drops the merchant's zero opening balances and recomputes the products it

@@ -155,6 +155,26 @@ TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnR
     EXPECT_EQ(attendre(std::move(apres)), SCHED_BATCH);
 }
 
+// By its time, a batch whose units are long ends before the one that would take it well past its
+// share: units of at least 40 ms each, against a share of 50 ms, one to a batch. A slow machine
+// only makes them longer. Taken two to a batch, they held the lock 80 ms and more.
+TEST_F(EcritureParLotsTest, UnLotParLeTempsFinitAvantUneUniteQuiLeMeneraitLoinDeSaPart)
+{
+    auto& service = base();
+    static_assert(2 * 40 >= EcritureParLots::dureeLotMs * 3 / 2);
+    QList<bool> commis;
+    attendre(ecrireEnFond(service.chemin(), [&commis](Transaction& t, const RapportEcriture&) {
+        for (int i = 0; i < 4; ++i) {
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, 'l')"), {QStringLiteral("L%1").arg(i)});
+            QThread::msleep(40);
+            commis.append(t.pointDeLot());
+        }
+        return 4;
+    }));
+    EXPECT_EQ(commis, QList<bool>({true, true, true, true}));
+    EXPECT_EQ(lignesEcrites(), 4);
+}
+
 // A batch counted in units ends after that many whatever the machine's pace: a failure in the
 // middle keeps exactly the whole batches before it, in a worker as on the window's thread.
 TEST_F(EcritureParLotsTest, UnLotCompteEnUnitesFinitApresCeCompteSurToutesLesMachines)
