@@ -141,13 +141,13 @@ bool EcritureParLots::point()
     // By its time, a batch also ends early, once it has held the lock for a short share, when a
     // writer of this process waits for it: the window's writes (a till's add, a local-network
     // answer) then wait for that share, not for a whole batch.
-    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && _depuis.elapsed() >= dureeLotAttenduMs &&
-                         SqliteDb::ecrivainsEnAttente() > 0;
     const qint64 ageNs = _depuis.nsecsElapsed();
+    const bool attendu = unitesParLotFixees.load(std::memory_order_relaxed) == 0 && ageNs >= qint64(dureeLotAttenduMs) * 1'000'000 &&
+                         SqliteDb::ecrivainsEnAttente() > 0;
     _plusLongueUniteNs = std::max(_plusLongueUniteNs, ageNs - _finUniteNs);
     _finUniteNs = ageNs;
     if (!attendu && !lotPlein(_unites, ageNs, _plusLongueUniteNs, _dureeMs)) return false;
-    const double etirement = etirementPause(_depuis.nsecsElapsed(), tempsDuFil() - _tempsDuFil);
+    const double etirement = etirementPause(ageNs, tempsDuFil() - _tempsDuFil);
     // The pause for the writers of other processes comes once a batch's length of work at
     // least: a batch ended early for a writer of this process (the till's add every few tens of
     // milliseconds) lets that writer in, and leaves the pause to the next end past that length.
