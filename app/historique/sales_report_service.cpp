@@ -219,8 +219,11 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
     const int n = int(titres.size());
     const bool plusieurs = groupes.size() > 1;
     // The rows are made each time the document walks them (a month of lines is never held twice,
-    // as data and as text); `f` takes each row and its style when it has one.
-    const auto produire = [&d, &groupes, &tot, &lecture, cles, n, plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
+    // as data and as text); `f` takes each row and its style when it has one. The document walks
+    // them after this call has returned, so the lambda holds its own copies (the groups and totals
+    // are shared, not copied): the reader may be a temporary of the caller's, such as the default one.
+    const auto produire = [frais = d.frais, synthese = d.synthese, groupes, tot, lecture, cles, n,
+                           plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
         StyleRangee separation, sousTotal;
         separation.fond = grisSeparation;
         separation.gras = true;
@@ -235,7 +238,7 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
             }
             int rang = 0;
             const auto chaque = [&](const QVariantMap& l) {
-                const ValeursLigne v = SalesReportService::valeursLigne(l, d.frais, d.synthese);
+                const ValeursLigne v = SalesReportService::valeursLigne(l, frais, synthese);
                 c.clear();
                 for (const QString& k : cles) {
                     if (k == QLatin1String("#")) c << QString::number(++rang);
@@ -260,14 +263,14 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
             QStringList total = vide(n);
             for (int i = 0; i < n; ++i) {
                 const QString& k = cles[i];
-                if (k == (d.frais ? QLatin1String("client") : QLatin1String("produit"))) total[i] = QStringLiteral("TOTAL ") + devise;
-                else if (d.frais && k == QLatin1String("montant")) total[i] = m(tt.montant);
-                else if (!d.frais && k == QLatin1String("qte")) total[i] = m(tt.quantite);
-                else if (!d.frais && k == QLatin1String("tot_pa")) total[i] = m(tt.totalAchat);
-                else if (!d.frais && k == QLatin1String("remise")) total[i] = m(tt.remise);
-                else if (!d.frais && k == QLatin1String("profit")) total[i] = m(tt.profit);
-                else if (!d.frais && k == QLatin1String("tva")) total[i] = m(tt.tva);
-                else if (!d.frais && k == QLatin1String("tot_pv")) total[i] = m(tt.totalVente);
+                if (k == (frais ? QLatin1String("client") : QLatin1String("produit"))) total[i] = QStringLiteral("TOTAL ") + devise;
+                else if (frais && k == QLatin1String("montant")) total[i] = m(tt.montant);
+                else if (!frais && k == QLatin1String("qte")) total[i] = m(tt.quantite);
+                else if (!frais && k == QLatin1String("tot_pa")) total[i] = m(tt.totalAchat);
+                else if (!frais && k == QLatin1String("remise")) total[i] = m(tt.remise);
+                else if (!frais && k == QLatin1String("profit")) total[i] = m(tt.profit);
+                else if (!frais && k == QLatin1String("tva")) total[i] = m(tt.tva);
+                else if (!frais && k == QLatin1String("tot_pv")) total[i] = m(tt.totalVente);
             }
             f(total, &sousTotal);
             if (plusieurs) f(vide(n), nullptr);

@@ -141,13 +141,16 @@ QCoro::Task<bool> attendreConfirmation(FormulaireHopital* f)
     }
     auto* relais = new RelaisFormulaire;
     QPointer<RelaisFormulaire> gardeRelais(relais);
-    // Only the first end answers.
-    const auto repondre = [relais, f](bool oui) {
-        QObject::disconnect(f, nullptr, relais, nullptr);
-        QObject::disconnect(f->confirmer(), nullptr, relais, nullptr);
+    // Only the first end answers. The form may answer from its destruction, past its own
+    // destructor: the answer calls nothing of it, its button is taken now.
+    QObject* formulaire = f;
+    const QPointer<QPushButton> bouton = f->confirmer();
+    const auto repondre = [relais, formulaire, bouton](bool oui) {
+        QObject::disconnect(formulaire, nullptr, relais, nullptr);
+        if (bouton) QObject::disconnect(bouton, nullptr, relais, nullptr);
         emit relais->fini(oui);
     };
-    QObject::connect(f->confirmer(), &QPushButton::clicked, relais, [repondre] { repondre(true); });
+    QObject::connect(bouton.data(), &QPushButton::clicked, relais, [repondre] { repondre(true); });
     QObject::connect(f, &QDialog::finished, relais, [repondre] { repondre(false); });
     QObject::connect(f, &QObject::destroyed, relais, [repondre] { repondre(false); });
     const bool oui = co_await qCoro(relais, &RelaisFormulaire::fini);
