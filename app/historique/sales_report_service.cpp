@@ -38,6 +38,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QVBoxLayout>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -843,22 +844,18 @@ QCoro::Task<> DialogueRapportVentes::choisirCaissierDansListe()
         it->setData(Qt::UserRole, email);
     }
     l->addWidget(liste);
-    QString choisi;
-    bool fait = false;
-    QObject::connect(liste, &QListWidget::itemActivated, d, [&choisi, &fait, d](QListWidgetItem* it) {
-        choisi = it->data(Qt::UserRole).toString();
-        fait = true;
+    // The dialog outlives this call by a turn (deleted later): the choice is shared with it.
+    const auto choisi = std::make_shared<std::optional<QString>>();
+    const auto prendre = [choisi, d](QListWidgetItem* it) {
+        *choisi = it->data(Qt::UserRole).toString();
         d->accept();
-    });
-    QObject::connect(liste, &QListWidget::itemClicked, d, [&choisi, &fait, d](QListWidgetItem* it) {
-        choisi = it->data(Qt::UserRole).toString();
-        fait = true;
-        d->accept();
-    });
+    };
+    QObject::connect(liste, &QListWidget::itemActivated, d, prendre);
+    QObject::connect(liste, &QListWidget::itemClicked, d, prendre);
     if (QWidget* w = parentWidget() ? parentWidget()->window() : window()) d->resize(int(w->width() * 0.9 > 480 ? 480 : w->width() * 0.9), int(w->height() * 0.8 > 420 ? 420 : w->height() * 0.8));
     co_await executerDialogue(d);
     if (d) d->deleteLater();
-    if (moi && fait) choisirCaissier(choisi);
+    if (moi && *choisi) choisirCaissier(**choisi);
 }
 
 QCoro::Task<> DialogueRapportVentes::choisirSuccursaleDansListe()

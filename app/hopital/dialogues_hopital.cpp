@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt::hopital {
@@ -184,15 +185,15 @@ QCoro::Task<int> choisirDansListe(QWidget* ecran, QString titre, QStringList ent
     auto* f = new FeuilleBas(ecran, 0.5, nom);
     QListWidget* liste = f->listeTitree(titre, QStringLiteral("liste_") + nom);
     liste->addItems(entrees);
-    int choisi = -1;
-    QPointer<FeuilleBas> garde(f);
-    QObject::connect(liste, &QListWidget::itemClicked, f, [&choisi, liste, f](QListWidgetItem* it) {
-        choisi = liste->row(it);
+    // The sheet stays a turn after this returns: the choice is shared with it, not a local of ours.
+    const auto choisi = std::make_shared<int>(-1);
+    QObject::connect(liste, &QListWidget::itemClicked, f, [choisi, liste, f](QListWidgetItem* it) {
+        *choisi = liste->row(it);
         f->fermer();
     });
     f->ouvrir();
     co_await FeuilleBas::attendreFermeture(f);
-    co_return choisi;
+    co_return *choisi;
 }
 }
 
