@@ -38,6 +38,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QVBoxLayout>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -219,8 +220,11 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
     const int n = int(titres.size());
     const bool plusieurs = groupes.size() > 1;
     // The rows are made each time the document walks them (a month of lines is never held twice,
-    // as data and as text); `f` takes each row and its style when it has one.
-    const auto produire = [&d, &groupes, &tot, &lecture, cles, n, plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
+    // as data and as text); `f` takes each row and its style when it has one. The document walks
+    // them after this call has returned, so the lambda holds its own copies (the groups and totals
+    // are shared, not copied): the reader may be a temporary of the caller's, such as the default one.
+    const auto produire = [frais = d.frais, synthese = d.synthese, groupes, tot, lecture, cles, n,
+                           plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
         StyleRangee separation, sousTotal;
         separation.fond = grisSeparation;
         separation.gras = true;
@@ -235,7 +239,7 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
             }
             int rang = 0;
             const auto chaque = [&](const QVariantMap& l) {
-                const ValeursLigne v = SalesReportService::valeursLigne(l, d.frais, d.synthese);
+                const ValeursLigne v = SalesReportService::valeursLigne(l, frais, synthese);
                 c.clear();
                 for (const QString& k : cles) {
                     if (k == QLatin1String("#")) c << QString::number(++rang);
@@ -260,14 +264,14 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
             QStringList total = vide(n);
             for (int i = 0; i < n; ++i) {
                 const QString& k = cles[i];
-                if (k == (d.frais ? QLatin1String("client") : QLatin1String("produit"))) total[i] = QStringLiteral("TOTAL ") + devise;
-                else if (d.frais && k == QLatin1String("montant")) total[i] = m(tt.montant);
-                else if (!d.frais && k == QLatin1String("qte")) total[i] = m(tt.quantite);
-                else if (!d.frais && k == QLatin1String("tot_pa")) total[i] = m(tt.totalAchat);
-                else if (!d.frais && k == QLatin1String("remise")) total[i] = m(tt.remise);
-                else if (!d.frais && k == QLatin1String("profit")) total[i] = m(tt.profit);
-                else if (!d.frais && k == QLatin1String("tva")) total[i] = m(tt.tva);
-                else if (!d.frais && k == QLatin1String("tot_pv")) total[i] = m(tt.totalVente);
+                if (k == (frais ? QLatin1String("client") : QLatin1String("produit"))) total[i] = QStringLiteral("TOTAL ") + devise;
+                else if (frais && k == QLatin1String("montant")) total[i] = m(tt.montant);
+                else if (!frais && k == QLatin1String("qte")) total[i] = m(tt.quantite);
+                else if (!frais && k == QLatin1String("tot_pa")) total[i] = m(tt.totalAchat);
+                else if (!frais && k == QLatin1String("remise")) total[i] = m(tt.remise);
+                else if (!frais && k == QLatin1String("profit")) total[i] = m(tt.profit);
+                else if (!frais && k == QLatin1String("tva")) total[i] = m(tt.tva);
+                else if (!frais && k == QLatin1String("tot_pv")) total[i] = m(tt.totalVente);
             }
             f(total, &sousTotal);
             if (plusieurs) f(vide(n), nullptr);
@@ -840,22 +844,18 @@ QCoro::Task<> DialogueRapportVentes::choisirCaissierDansListe()
         it->setData(Qt::UserRole, email);
     }
     l->addWidget(liste);
-    QString choisi;
-    bool fait = false;
-    QObject::connect(liste, &QListWidget::itemActivated, d, [&choisi, &fait, d](QListWidgetItem* it) {
-        choisi = it->data(Qt::UserRole).toString();
-        fait = true;
+    // The dialog outlives this call by a turn (deleted later): the choice is shared with it.
+    const auto choisi = std::make_shared<std::optional<QString>>();
+    const auto prendre = [choisi, d](QListWidgetItem* it) {
+        *choisi = it->data(Qt::UserRole).toString();
         d->accept();
-    });
-    QObject::connect(liste, &QListWidget::itemClicked, d, [&choisi, &fait, d](QListWidgetItem* it) {
-        choisi = it->data(Qt::UserRole).toString();
-        fait = true;
-        d->accept();
-    });
+    };
+    QObject::connect(liste, &QListWidget::itemActivated, d, prendre);
+    QObject::connect(liste, &QListWidget::itemClicked, d, prendre);
     if (QWidget* w = parentWidget() ? parentWidget()->window() : window()) d->resize(int(w->width() * 0.9 > 480 ? 480 : w->width() * 0.9), int(w->height() * 0.8 > 420 ? 420 : w->height() * 0.8));
     co_await executerDialogue(d);
     if (d) d->deleteLater();
-    if (moi && fait) choisirCaissier(choisi);
+    if (moi && *choisi) choisirCaissier(**choisi);
 }
 
 QCoro::Task<> DialogueRapportVentes::choisirSuccursaleDansListe()

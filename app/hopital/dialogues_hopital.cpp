@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt::hopital {
@@ -141,13 +142,16 @@ QCoro::Task<bool> attendreConfirmation(FormulaireHopital* f)
     }
     auto* relais = new RelaisFormulaire;
     QPointer<RelaisFormulaire> gardeRelais(relais);
-    // Only the first end answers.
-    const auto repondre = [relais, f](bool oui) {
-        QObject::disconnect(f, nullptr, relais, nullptr);
-        QObject::disconnect(f->confirmer(), nullptr, relais, nullptr);
+    // Only the first end answers. The form may answer from its destruction, past its own
+    // destructor: the answer calls nothing of it, its button is taken now.
+    QObject* formulaire = f;
+    const QPointer<QPushButton> bouton = f->confirmer();
+    const auto repondre = [relais, formulaire, bouton](bool oui) {
+        QObject::disconnect(formulaire, nullptr, relais, nullptr);
+        if (bouton) QObject::disconnect(bouton, nullptr, relais, nullptr);
         emit relais->fini(oui);
     };
-    QObject::connect(f->confirmer(), &QPushButton::clicked, relais, [repondre] { repondre(true); });
+    QObject::connect(bouton.data(), &QPushButton::clicked, relais, [repondre] { repondre(true); });
     QObject::connect(f, &QDialog::finished, relais, [repondre] { repondre(false); });
     QObject::connect(f, &QObject::destroyed, relais, [repondre] { repondre(false); });
     const bool oui = co_await qCoro(relais, &RelaisFormulaire::fini);
@@ -181,15 +185,15 @@ QCoro::Task<int> choisirDansListe(QWidget* ecran, QString titre, QStringList ent
     auto* f = new FeuilleBas(ecran, 0.5, nom);
     QListWidget* liste = f->listeTitree(titre, QStringLiteral("liste_") + nom);
     liste->addItems(entrees);
-    int choisi = -1;
-    QPointer<FeuilleBas> garde(f);
-    QObject::connect(liste, &QListWidget::itemClicked, f, [&choisi, liste, f](QListWidgetItem* it) {
-        choisi = liste->row(it);
+    // The sheet stays a turn after this returns: the choice is shared with it, not a local of ours.
+    const auto choisi = std::make_shared<int>(-1);
+    QObject::connect(liste, &QListWidget::itemClicked, f, [choisi, liste, f](QListWidgetItem* it) {
+        *choisi = liste->row(it);
         f->fermer();
     });
     f->ouvrir();
     co_await FeuilleBas::attendreFermeture(f);
-    co_return choisi;
+    co_return *choisi;
 }
 }
 

@@ -85,9 +85,12 @@ private:
 class GlisseurFeuille : public QObject {
 public:
     GlisseurFeuille(FeuilleBas* feuille, double depart, double limite)
-        : QObject(feuille), _feuille(feuille), _depart(depart), _limite(limite), _fraction(depart)
+        : QObject(feuille), _feuille(feuille), _panneau(feuille->panneau()), _depart(depart), _limite(limite), _fraction(depart)
     {
-        feuille->panneau()->installEventFilter(this);
+        _panneau->installEventFilter(this);
+        // The sheet says it goes before its children are destroyed, the panel among them, and the
+        // panel still gets events then: the filter ends with the sheet, not with the panel's last event.
+        connect(feuille, &QObject::destroyed, this, [this] { _panneau->removeEventFilter(this); });
     }
     double fraction() const { return _fraction; }
 
@@ -95,7 +98,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         QWidget* fenetre = _feuille->parentWidget();
-        if (o != _feuille->panneau() || !fenetre) return false;
+        if (o != _panneau || !fenetre) return false;
         if (e->type() == QEvent::MouseButtonPress) {
             _glisse = true;
             _y = static_cast<QMouseEvent*>(e)->globalPosition().y();
@@ -114,6 +117,7 @@ protected:
 
 private:
     FeuilleBas* _feuille;
+    QFrame* _panneau;
     double _depart, _limite, _fraction;
     bool _glisse = false;
     double _y = 0;

@@ -71,6 +71,19 @@ BoutonsListe boutonsListe(QVBoxLayout* l, const QString& quoi, const QString& li
     return b;
 }
 
+namespace {
+// A context for connections whose slot calls several widgets: it goes as soon as one of them
+// starts to go. A widget says it goes before its children are destroyed, and those (a view's
+// model, its selection) still emit then: with the widget itself as context, the slot would run
+// on a widget already half destroyed.
+QObject* contexteCommun(std::initializer_list<QObject*> objets)
+{
+    auto* contexte = new QObject(*objets.begin());
+    for (QObject* o : objets) QObject::connect(o, &QObject::destroyed, contexte, [contexte] { delete contexte; });
+    return contexte;
+}
+}
+
 void activerSelonChoix(const BoutonsListe& b, QAbstractItemView* vue)
 {
     const auto maj = [vue, m = b.modifier, s = b.supprimer] {
@@ -78,9 +91,10 @@ void activerSelonChoix(const BoutonsListe& b, QAbstractItemView* vue)
         m->setEnabled(choisi);
         s->setEnabled(choisi);
     };
-    QObject::connect(vue->selectionModel(), &QItemSelectionModel::currentChanged, b.modifier, maj);
-    QObject::connect(vue->model(), &QAbstractItemModel::modelReset, b.modifier, maj);
-    QObject::connect(vue->model(), &QAbstractItemModel::rowsRemoved, b.modifier, maj);
+    QObject* contexte = contexteCommun({vue, b.modifier, b.supprimer});
+    QObject::connect(vue->selectionModel(), &QItemSelectionModel::currentChanged, contexte, maj);
+    QObject::connect(vue->model(), &QAbstractItemModel::modelReset, contexte, maj);
+    QObject::connect(vue->model(), &QAbstractItemModel::rowsRemoved, contexte, maj);
     maj();
 }
 

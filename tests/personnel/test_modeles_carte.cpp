@@ -200,7 +200,8 @@ TEST_F(FacesModele, EnTeteMasqueGardeLaPlaceEtClairSurPrimaire)
     EXPECT_EQ(texteDe(clair, "MATRICULE 261234567890"), nullptr);
     DonneesCarte avecMention = d;
     avecMention.mention = QStringLiteral("Valable un an");
-    const ElementCarte* mention = texteDe(rectoModele(m, avecMention, {}, CibleFace::Pdf), "Valable un an");
+    const FaceElements avecSaMention = rectoModele(m, avecMention, {}, CibleFace::Pdf);
+    const ElementCarte* mention = texteDe(avecSaMention, "Valable un an");
     ASSERT_NE(mention, nullptr);
     EXPECT_TRUE(mention->alignement & Qt::AlignRight);
     EXPECT_TRUE(mention->police.italic());

@@ -1,6 +1,7 @@
 // The waiters screen and the bill reservations screen, both on the local tables whatever the
 // data mode.
 #include "outils_restaurant.h"
+#include "restaurant/elements_resto.h"
 #include "restaurant/serveurs_screen.h"
 #include "restaurant/tables_screen.h"
 #include "restaurant/ventes_resto_screen.h"
@@ -8,6 +9,8 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -148,5 +151,48 @@ TEST_F(EcransServeurs, AnAdministratorAddsAReservationOnceByName)
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].value("serveur").toString(), "");
     EXPECT_EQ(r[0].value("iu").toString().left(14), "20260318123005");
+}
+
+// The list's buttons follow its choice, and stop following it as soon as the list starts to go:
+// its model empties itself then (the list's own model, or one that outlives it), and the list
+// is no longer one to ask for its choice.
+TEST(BoutonsDeListe, FollowTheChoiceUntilTheListGoes)
+{
+    for (const bool modeleDeLaListe : {true, false}) {
+        SCOPED_TRACE(modeleDeLaListe ? "the list's own model" : "a model that outlives the list");
+        QWidget ecran;
+        auto* rangees = new QVBoxLayout(&ecran);
+        QStandardItemModel modele;
+        QAbstractItemView* liste = nullptr;
+        if (modeleDeLaListe) {
+            auto* l = new QListWidget;
+            l->addItems({"Jean", "Marie"});
+            liste = l;
+        } else {
+            auto* l = new QListView;
+            for (const char* nom : {"Jean", "Marie"}) modele.appendRow(new QStandardItem(QString::fromLatin1(nom)));
+            l->setModel(&modele);
+            liste = l;
+        }
+        rangees->addWidget(liste);
+        const restaurant::BoutonsListe b = restaurant::boutonsListe(rangees, "Essai", "Ajouter");
+        restaurant::activerSelonChoix(b, liste);
+        EXPECT_FALSE(b.modifier->isEnabled());
+        liste->setCurrentIndex(liste->model()->index(1, 0));
+        EXPECT_TRUE(b.modifier->isEnabled());
+        EXPECT_TRUE(b.supprimer->isEnabled());
+        liste->model()->removeRows(0, 2);
+        EXPECT_FALSE(b.modifier->isEnabled());
+        EXPECT_FALSE(b.supprimer->isEnabled());
+        liste->model()->insertRows(0, 1);
+        liste->setCurrentIndex(liste->model()->index(0, 0));
+        ASSERT_TRUE(b.modifier->isEnabled());
+
+        delete liste;
+        modele.clear();
+        // Nothing asked the list being destroyed, nor the freed one, for its choice.
+        EXPECT_TRUE(b.modifier->isEnabled());
+        EXPECT_TRUE(b.supprimer->isEnabled());
+    }
 }
 }

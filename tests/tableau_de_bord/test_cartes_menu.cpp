@@ -5,6 +5,7 @@
 #include "synchronisation/badge_import.h"
 #include <QAccessible>
 #include <QDir>
+#include <QPointer>
 #include "components/icone.h"
 #include "components/theme_provider.h"
 #include "ecole/terms.h"
@@ -187,15 +188,20 @@ TEST_F(CartesEcran, LesCartesOuvrentLeurEcranEnRemplacantOuPardessusLeTableau)
     cliquer(f->courant(), "retour");
     ASSERT_EQ(f->route(), "Dashboard");
     // The sales card replaces the dashboard; back builds a new one. The figures are read in a
-    // worker: the cards come with them.
+    // worker: the cards come with them. The replaced one is known gone by a guard: the new one
+    // may be made where it was.
     ASSERT_TRUE(attendreQue([&] { return carte("Ventes") != nullptr; }));
+    const QPointer<Dashboard> remplace = qobject_cast<Dashboard*>(f->courant());
+    ASSERT_FALSE(remplace.isNull());
     QTest::mouseClick(carte("Ventes"), Qt::LeftButton);
     ASSERT_EQ(f->route(), "VentesScreen");
     EXPECT_EQ(f->nav->profondeur(), 1);
     cliquer(f->courant(), "retour");
     ASSERT_EQ(f->route(), "Dashboard");
-    EXPECT_NE(qobject_cast<Dashboard*>(f->courant()), d);
+    ASSERT_NE(qobject_cast<Dashboard*>(f->courant()), nullptr);
     ASSERT_TRUE(attendreQue([&] { return carte("Dépenses") != nullptr; }));
+    // The one shown, with its own cards, is not the replaced one: that one is gone.
+    EXPECT_TRUE(attendreQue([&] { return remplace.isNull(); }));
     QTest::mouseClick(carte("Dépenses"), Qt::LeftButton);
     EXPECT_EQ(f->route(), "DepensesScreen");
     EXPECT_EQ(f->nav->profondeur(), 1);
