@@ -266,8 +266,10 @@ QCoro::Task<> AppInitializer::_quitter()
         journal(QStringLiteral("❌ Effacement des préférences impossible : ") + QString::fromUtf8(e.what()));
     }
     if (!efface) {
-        QFile::remove(PreferencesService::cheminParDefaut());
+        // The store is left first: a worker's write in progress ends before the file goes, and
+        // none made after it brings the file back.
         service.reinitialiser();
+        QFile::remove(PreferencesService::cheminParDefaut());
     }
     ThemeProvider::instance().reinitialiser();
     ThemeProvider::instance().appliquer();

@@ -97,9 +97,12 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
     }
     _passeEnCours = true;
     ++_passes;
+    // Held, not referred to: the pass waits on the network and may outlive a reset.
+    std::shared_ptr<PreferencesStore> garde;
     PreferencesStore* p = nullptr;
     try {
-        p = &PreferencesService::instance().init();
+        garde = PreferencesService::instance().partage();
+        p = garde.get();
     } catch (const std::exception& e) {
         _passeEnCours = false;
         logAuto(QStringLiteral("syncNow: préférences indisponibles → ") + QString::fromUtf8(e.what()));

@@ -111,9 +111,12 @@ QCoro::Task<> AutoSyncService::etapeDePasse(QString prefixe, std::function<QCoro
 QCoro::Task<> AutoSyncService::tick()
 {
     const int generation = _generation;
+    // Held, not referred to: the tick waits on the network and may outlive a reset.
+    std::shared_ptr<PreferencesStore> garde;
     PreferencesStore* p = nullptr;
     try {
-        p = &PreferencesService::instance().init();
+        garde = PreferencesService::instance().partage();
+        p = garde.get();
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("_tick: préférences indisponibles → ") + QString::fromUtf8(e.what()));
         co_return;

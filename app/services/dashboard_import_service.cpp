@@ -698,7 +698,9 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         co_await ecrireParLots(e, std::move(r.page), c, true);
         co_return;
     }
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the pages wait on the network and may outlive a reset.
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString cle = DashboardImportService::cleOffset(c.idm, e.action, e.periode ? c.debut : QString(), e.periode ? c.fin : QString());
     qint64 offset = std::max<qint64>(0, p.getInt(cle).value_or(0));
     for (int page = 0; page < DashboardImportService::pagesMax; ++page) {
@@ -713,11 +715,11 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         co_await ecrireParLots(e, std::move(r.page), c, false);
         offset += n;
         // In a worker: the file's replacement waits for the disk, beside the long works' batches.
-        co_await calculerEnFond([&p, cle, offset] { return p.setInt(cle, offset); });
+        co_await changerPreferencesEnFond(garde, [cle, offset](PreferencesStore& s) { return s.setInt(cle, offset); });
         if (n != DashboardImportService::taillePage) break;
     }
     if (e.apres) co_await ecrireParLots(e, {}, c, true);
-    co_await calculerEnFond([&p, cle] { return p.remove(cle); });
+    co_await changerPreferencesEnFond(garde, [cle](PreferencesStore& s) { return s.remove(cle); });
 }
 }
 
@@ -916,7 +918,9 @@ QCoro::Task<bool> DashboardImportService::importAllSilencieux(QDate debut, QDate
     const std::shared_ptr<void> tour = co_await prendreTour();
     co_await DatabaseService::instance().database();
     const std::vector<EtapeImport> etapes = _buildSteps(secteur);
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the steps wait on the network and may outlive a reset.
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString cle = cleReprise(c.idm, debut, fin);
     qint64 reprise = p.getInt(cle).value_or(0);
     if (reprise < 0 || reprise >= qint64(etapes.size())) reprise = 0;

@@ -220,7 +220,8 @@ QCoro::Task<SqliteDb*> DatabaseService::init()
 {
     if (!_ouverture) {
         if (_database) co_return _database.get();
-        PreferencesStore* p = &PreferencesService::instance().init();
+        // Held by the work: a reset of the preferences while the schema runs frees nothing it reads.
+        std::shared_ptr<PreferencesStore> p = PreferencesService::instance().partage();
         const QString c = chemin();
         auto fabrique = _fabrique;
         _ouverture = std::make_unique<QFuture<Resultat>>(QtConcurrent::run(poolTravauxCourts(), [c, p, fabrique] { return ouvrirEtMigrer(c, *p, fabrique); }));

@@ -65,10 +65,13 @@ QCoro::Task<std::optional<QJsonObject>> lireEnFond(ReponseApi r)
 
 // A reception's position, kept once its page is written: in a worker, since the preferences'
 // file is replaced and flushed to the disk, beside the long works' batches (on the window's
-// thread it held it at each page).
-QCoro::Task<> retenirPosition(PreferencesStore& p, QString cle, QString valeur)
+// thread it held it at each page). The work holds the store: a reset of the preferences while it
+// writes retires it, and the position goes nowhere.
+QCoro::Task<> retenirPosition(std::shared_ptr<PreferencesStore> p, QString cle, QString valeur)
 {
-    co_await calculerEnFond([&p, cle = std::move(cle), valeur = std::move(valeur)] { return valeur.isNull() ? p.remove(cle) : p.setString(cle, valeur); });
+    co_await changerPreferencesEnFond(std::move(p), [cle = std::move(cle), valeur = std::move(valeur)](PreferencesStore& s) {
+        return valeur.isNull() ? s.remove(cle) : s.setString(cle, valeur);
+    });
 }
 
 // A page received, written in short transactions with the window turning between two: the sale
@@ -266,7 +269,9 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
     QStringList touches;
     QSet<QString> dejaTouches;
     try {
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: the reception waits on the network and may outlive a reset.
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString idsuc = p.texte(QStringLiteral("idsuc"));
         if (p.texte(QStringLiteral("internet_only")) == QLatin1String("oui") || idm.isEmpty() || idsuc.isEmpty()) co_return touches;
@@ -329,11 +334,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             if (!c.isEmpty()) {
                 curseur = texteJson(c);
                 depuis.clear();
-                co_await retenirPosition(p, cleDelta(idm, idsuc), curseur);
+                co_await retenirPosition(garde, cleDelta(idm, idsuc), curseur);
             } else {
                 const QJsonValue m = o->value(QStringLiteral("maintenant"));
                 const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
-                if (!texte.isEmpty()) co_await retenirPosition(p, cleDelta(idm, idsuc), texte);
+                if (!texte.isEmpty()) co_await retenirPosition(garde, cleDelta(idm, idsuc), texte);
                 break;
             }
         }
@@ -370,7 +375,8 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         bool& f;
         ~Fin() { f = false; }
     } fin{_enCours};
-    auto& p = PreferencesService::instance().init();
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString idm = p.texte(QStringLiteral("idm"));
     const QString idsuc = p.texte(QStringLiteral("idsuc"));
     if (idm.isEmpty() || idsuc.isEmpty()) co_return std::nullopt;
@@ -419,11 +425,11 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
                 }
             });
         }
-        co_await retenirPosition(p, cle, c);
+        co_await retenirPosition(garde, cle, c);
         ++pages;
     }
     if (!tronque) {
-        co_await retenirPosition(p, cle, QString());
+        co_await retenirPosition(garde, cle, QString());
         _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
         journal(QStringLiteral("[JournalPull] ") + _dernierResume);
         co_return ajoutes;

@@ -226,7 +226,9 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
 
 QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc, QSet<QString> codes)
 {
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the download waits on the network and may outlive a reset.
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString curseur = p.texte(cleMaj(idm, idsuc));
     // By groups of products, each written with its opening balance in one short transaction: a
     // change cut by a kill is whole or absent, and the next download of the same rows (the cursor
@@ -262,8 +264,8 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
     if (!lignes.isEmpty()) co_await ecrire(lignes);
     // In a worker, with one replacement of the file: it waits for the disk.
     const qint64 fin = Horloge::msDepuisEpoque();
-    co_await calculerEnFond([&p, cles = QStringList{cleMaj(idm, idsuc), cleComplet(idm, idsuc)}, m, fin] {
-        return (m.isEmpty() || p.setString(cles.at(0), m)) && p.setInt(cles.at(1), fin);
+    co_await changerPreferencesEnFond(garde, [cles = QStringList{cleMaj(idm, idsuc), cleComplet(idm, idsuc)}, m, fin](PreferencesStore& s) {
+        return (m.isEmpty() || s.setString(cles.at(0), m)) && s.setInt(cles.at(1), fin);
     });
     journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
     co_return co_await figuresFraiches(std::move(lignes), std::move(codes));
@@ -370,7 +372,8 @@ QCoro::Task<> MirrorService::importSilencieux()
         ~Fin() { f = false; }
     } fin{_importEnCours};
     try {
-        auto& p = PreferencesService::instance().init();
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui")) co_return;
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString idsuc = p.texte(QStringLiteral("idsuc"));
@@ -422,7 +425,8 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force, Q
         ~Fin() { f = false; }
     } fin{_deltaEnCours};
     try {
-        auto& p = PreferencesService::instance().init();
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui")) co_return QList<QVariantMap>{};
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString idsuc = p.texte(QStringLiteral("idsuc"));

@@ -1,6 +1,7 @@
 #include "services/preferences_service.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
+#include "services/travail_en_fond.h"
 #include <stdexcept>
 
 namespace zolt {
@@ -16,7 +17,7 @@ QString PreferencesService::cheminParDefaut() { return Dossiers::configuration()
 PreferencesStore& PreferencesService::init()
 {
     if (_prefs) return *_prefs;
-    auto store = std::make_unique<PreferencesStore>(_chemin.isEmpty() ? cheminParDefaut() : _chemin);
+    auto store = std::make_shared<PreferencesStore>(_chemin.isEmpty() ? cheminParDefaut() : _chemin);
     try {
         store->charger();
     } catch (const std::exception& e) {
@@ -25,6 +26,12 @@ PreferencesStore& PreferencesService::init()
     }
     _prefs = std::move(store);
     return *_prefs;
+}
+
+std::shared_ptr<PreferencesStore> PreferencesService::partage()
+{
+    init();
+    return _prefs;
 }
 
 std::optional<QString> PreferencesService::getString(const QString& cle)
@@ -59,7 +66,20 @@ std::optional<QString> PreferencesService::getUserEmail() { return getString(QSt
 
 void PreferencesService::reinitialiser(const QString& chemin)
 {
+    if (_prefs) _prefs->retirer();
     _prefs.reset();
     _chemin = chemin;
+}
+
+QCoro::Task<bool> changerPreferencesEnFond(std::shared_ptr<PreferencesStore> store, std::function<bool(PreferencesStore&)> changer)
+{
+    co_return co_await calculerEnFond([store = std::move(store), changer = std::move(changer)] {
+        try {
+            return changer(*store);
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("❌ Erreur d'écriture des préférences : ") + QString::fromUtf8(e.what()));
+            return false;
+        }
+    });
 }
 }

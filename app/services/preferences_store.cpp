@@ -14,6 +14,9 @@ namespace {
 const QString T = QStringLiteral("t");
 const QString V = QStringLiteral("v");
 
+QMutex verrouCrochet;
+std::function<void()> crochetEcritures;
+
 QJsonObject entree(const char* type, const QJsonValue& v)
 {
     return QJsonObject{{T, QString::fromLatin1(type)}, {V, v}};
@@ -159,12 +162,32 @@ bool PreferencesStore::remplacer(const QJsonObject& valeurs)
     return modifier([&](QJsonObject& v) { v = valeurs; });
 }
 
+void PreferencesStore::observerEcritures(std::function<void()> crochet)
+{
+    QMutexLocker l(&verrouCrochet);
+    crochetEcritures = std::move(crochet);
+}
+
+void PreferencesStore::retirer()
+{
+    // Taken as the writes take it: the replacement in progress is whole before the store is left.
+    QMutexLocker ecriture(&_ecriture);
+    _retire.store(true, std::memory_order_release);
+}
+
 bool PreferencesStore::modifier(const std::function<void(QJsonObject&)>& changer)
 {
+    std::function<void()> crochet;
+    {
+        QMutexLocker l(&verrouCrochet);
+        crochet = crochetEcritures;
+    }
+    if (crochet) crochet();
     // One replacement of the file at a time, each from the values the one before left. The
     // readers are not held meanwhile: a reader of the interface thread does not wait for a
     // worker's replacement to reach the disk, which beside a long write can take most of a second.
     QMutexLocker ecriture(&_ecriture);
+    if (estRetire()) return false;
     QJsonObject nouveau;
     {
         QMutexLocker l(&_verrou);

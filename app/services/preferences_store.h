@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,18 @@ public:
     QJsonObject instantane() const;
     bool remplacer(const QJsonObject& valeurs);
 
+    // The store a reset of the preferences leaves behind. A replacement of the file in progress
+    // ends first; every write after it (a worker's that began before the reset and still holds
+    // the store) changes neither the file nor the values and answers false, so that a work which
+    // outlives the reset never brings back the file the reset emptied or left for another folder.
+    // Reads go on answering the values it held.
+    void retirer();
+    bool estRetire() const { return _retire.load(std::memory_order_acquire); }
+
+    // Tests: called on the writing thread by every write as it begins, before it waits for its
+    // turn at the file, so that a case can hold a worker's write at that point. Empty: nothing.
+    static void observerEcritures(std::function<void()> crochet);
+
 private:
     bool ecrire(const QString& cle, const QJsonObject& valeur);
     // The values `changer` makes of the current ones, written to the file, then kept.
@@ -67,5 +80,6 @@ private:
     mutable QMutex _verrou;   // the values in memory
     QMutex _ecriture;         // the file's replacements, one at a time
     QJsonObject _valeurs;     // key -> {"t": type letter, "v": value}
+    std::atomic<bool> _retire{false};   // set under `_ecriture`
 };
 }
