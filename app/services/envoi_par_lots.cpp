@@ -86,7 +86,7 @@ int marquerSelonDrapeau(const QString& table, const QString& drapeau, const Lign
 }
 }
 
-QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster)
+QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(Lignes&)> poster)
 {
     // The turn is taken here, never by the caller: every upload by hand of the table's waiting
     // rows reads them within it.
@@ -95,7 +95,7 @@ QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::funct
     const QString drapeau = !envoi.drapeau.isEmpty() ? envoi.drapeau : SyncRegistry::drapeauDe(envoi.table).value_or(QStringLiteral("etat"));
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = 'no'").arg(identifiant(envoi.table), identifiant(drapeau));
     if (!envoi.condition.isEmpty()) sql += QStringLiteral(" AND (") + envoi.condition + QLatin1Char(')');
-    const Lignes lignes = bdd().rawQuery(sql + QStringLiteral(" ORDER BY id"), envoi.arguments);
+    Lignes lignes = bdd().rawQuery(sql + QStringLiteral(" ORDER BY id"), envoi.arguments);
     ResultatEnAttente r;
     r.lignes = int(lignes.size());
     if (lignes.isEmpty()) co_return r;

@@ -63,7 +63,9 @@ struct ResultatEnAttente {
 // read, post or mark them outside it, so two uploads, or one beside the background pass, never
 // send a row twice. It reads the waiting rows, hands them to `poster` (which gives an empty text
 // when the server took them, else its refusal, and throws when no answer came) unless there are
-// none, and marks sent those the server took, unless changed meanwhile. A caller must not hold
-// the table's turn when it calls (the turn is not taken twice by one road).
-QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster);
+// none, and marks sent those the server took, unless changed meanwhile. `poster` may change the
+// rows it was handed: a value it wrote on a row before it left (a key it gave) is compared as
+// sent, and a row it takes out (one the server's answer did not take) is not marked. A caller
+// must not hold the table's turn when it calls (the turn is not taken twice by one road).
+QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(Lignes&)> poster);
 }
