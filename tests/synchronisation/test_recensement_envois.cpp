@@ -58,7 +58,7 @@ const QSet<QString>& tourPrisParLaRoute()
 {
     static const QSet<QString> l{
         QStringLiteral("abonnes/abonnes_import_export_service.cpp"), QStringLiteral("abonnes/zones_abonnes_screen.cpp"),
-        QStringLiteral("change/journal_caisse.cpp"),                 QStringLiteral("change/operations_change.cpp"),
+        QStringLiteral("change/operations_change.cpp"),
         QStringLiteral("ecole/echange_reseau_ecole.cpp"),            QStringLiteral("ecole/ecran_reference.cpp"),
         QStringLiteral("epargne_carte/epargne_carte_service.cpp"),   QStringLiteral("mobile_money/resaux_echanges.cpp"),
         QStringLiteral("stock/outils_stock.cpp"),                    QStringLiteral("stock/rapport_operations_stock.cpp"),
