@@ -10,7 +10,6 @@
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace zolt {
 
@@ -213,38 +213,41 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
 QCoro::Task<std::optional<QPair<int, int>>> DevisesPage::envoyerAuServeur(QString idm)
 {
     // Within the table's turn: a second export asked meanwhile reads the currencies once this one
-    // marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("devises"));
-    co_await bdd().database();
-    // Only the currencies changed here that the server does not hold yet: one received, or sent
-    // and taken, is this device's older copy, which sent again would undo another device's later
-    // change (a rename, a deletion). Each goes with its key, which the server finds it by.
-    const QString selection = QStringLiteral("SELECT id, devise, idm, status, iu FROM devises WHERE idm = ? AND etat = 'no' ORDER BY id");
-    Lignes lignes = bdd().rawQuery(selection, {idm});
-    // A currency an earlier program left without a key gets one first, so that the server and the
-    // other devices find it by it, whatever its code becomes.
-    bool cles = false;
-    for (const auto& l : lignes)
-        if (cleImportAbsente(guichet::texte(l.value(QStringLiteral("iu"))).trimmed())) {
-            bdd().update(QStringLiteral("devises"), {{QStringLiteral("iu"), guichet::_generateIU()}}, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
-            cles = true;
-        }
-    if (cles) lignes = bdd().rawQuery(selection, {idm});
-    if (lignes.isEmpty()) co_return std::nullopt;
-    QJsonArray liste;
-    for (const auto& l : lignes)
-        liste.append(QJsonObject{{QStringLiteral("devise"), guichet::texte(l.value(QStringLiteral("devise")))},
-                                 {QStringLiteral("idm"), guichet::texte(l.value(QStringLiteral("idm")))},
-                                 {QStringLiteral("status"), guichet::texte(l.value(QStringLiteral("status")))},
-                                 {QStringLiteral("iu"), guichet::texte(l.value(QStringLiteral("iu")))}});
-    const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
-    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idm, "devises", json);
-    const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 60, true);
-    // The server holds them: each marked sent, unless changed meanwhile (that change goes up next).
-    co_await bdd().database();
-    bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("devises"), lignes); });
-    co_return qMakePair(int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant())),
-                        int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant())));
+    // marked them, and sends none of them again. Only the currencies changed here that the server
+    // does not hold yet: one received, or sent and taken, is this device's older copy, which sent
+    // again would undo another device's later change (a rename, a deletion). Each goes with its
+    // key, which the server finds it by; once the server holds them, each is marked sent unless
+    // changed meanwhile (that change goes up next).
+    EnvoiEnAttente envoi;
+    envoi.table = QStringLiteral("devises");
+    envoi.condition = QStringLiteral("idm = ?");
+    envoi.arguments = {idm};
+    const auto comptes = std::make_shared<QPair<int, int>>();
+    const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [idm, comptes](Lignes& lignes) -> QCoro::Task<QString> {
+        // A currency an earlier program left without a key gets one first, so that the server and
+        // the other devices find it by it, whatever its code becomes.
+        for (QVariantMap& l : lignes)
+            if (cleImportAbsente(guichet::texte(l.value(QStringLiteral("iu"))).trimmed())) {
+                const QVariant id = l.value(QStringLiteral("id"));
+                bdd().update(QStringLiteral("devises"), {{QStringLiteral("iu"), guichet::_generateIU()}}, QStringLiteral("id = ?"), {id});
+                const Lignes relue = bdd().rawQuery(QStringLiteral("SELECT * FROM devises WHERE id = ?"), {id});
+                if (!relue.isEmpty()) l = relue.first();
+            }
+        QJsonArray liste;
+        for (const auto& l : lignes)
+            liste.append(QJsonObject{{QStringLiteral("devise"), guichet::texte(l.value(QStringLiteral("devise")))},
+                                     {QStringLiteral("idm"), guichet::texte(l.value(QStringLiteral("idm")))},
+                                     {QStringLiteral("status"), guichet::texte(l.value(QStringLiteral("status")))},
+                                     {QStringLiteral("iu"), guichet::texte(l.value(QStringLiteral("iu")))}});
+        const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
+        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idm, "devises", json);
+        const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 60, true);
+        *comptes = qMakePair(int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant())),
+                             int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant())));
+        co_return QString();
+    });
+    if (fait.lignes == 0) co_return std::nullopt;
+    co_return *comptes;
 }
 
 QCoro::Task<> DevisesPage::_exporterDevises()

@@ -10,11 +10,13 @@
 #include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
-#include "services/sync_mark_util.h"
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace zolt {
 
@@ -328,31 +330,41 @@ QCoro::Task<BilanCopie> JournalCaisse::importer(ContexteCaisse ctx, QString debu
 QCoro::Task<std::optional<BilanCopie>> JournalCaisse::exporter(ContexteCaisse ctx, QString debut, QString fin)
 {
     // Within the table's turn: a second export asked meanwhile sends none of these rows again.
-    const FileTours::Tour tour = co_await tourEnvoi(tableJournal);
-    co_await DatabaseService::instance().database();
     // Only the rows changed here that the server does not hold yet: a row received, or sent and
     // taken, is this device's older copy, which sent again would undo another device's later
     // change.
-    const Lignes lignes = DatabaseService::instance().rawQuery(
-            QStringLiteral("SELECT * FROM caisse_change WHERE idm = ? AND etat = 'no' AND date_operation BETWEEN ? AND ?"), {ctx.idm, debut, fin});
-    if (lignes.isEmpty()) co_return std::nullopt;
-    BilanCopie b;
-    const QString chemin = CaisseChangeService::script();
-    for (qsizetype i = 0; i < lignes.size(); i += tailleLotExport) {
-        const QList<QVariantMap> envoyees = lignes.mid(i, tailleLotExport);
-        QJsonArray lot;
-        for (const QVariantMap& l : envoyees) lot.append(QJsonObject::fromVariantMap(l));
-        const ChampsFormulaire champs =
-                champsDe("action", QStringLiteral("sync_export"), "idm", ctx.idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
-        const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
-        const QJsonObject o = MouvementsCaisse::lireSucces(r);
-        // The server holds the batch: each row marked sent, unless changed meanwhile (that change
-        // goes up next).
-        co_await DatabaseService::instance().database();
-        DatabaseService::instance().transaction([&](Transaction& t) { marquerLotEnvoye(t, tableJournal, envoyees); });
-        b.ajouts += int(guichet::nombre(o.value(QStringLiteral("inserted")).toVariant()));
-        b.majs += int(guichet::nombre(o.value(QStringLiteral("updated")).toVariant()));
-    }
-    co_return b;
+    EnvoiEnAttente envoi;
+    envoi.table = tableJournal;
+    envoi.condition = QStringLiteral("idm = ? AND date_operation BETWEEN ? AND ?");
+    envoi.arguments = {ctx.idm, debut, fin};
+    const auto bilan = std::make_shared<BilanCopie>();
+    const auto echec = std::make_shared<std::exception_ptr>();
+    const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [idm = ctx.idm, bilan, echec](Lignes& lignes) -> QCoro::Task<QString> {
+        const QString chemin = CaisseChangeService::script();
+        qsizetype prises = 0;
+        try {
+            for (; prises < lignes.size(); prises += tailleLotExport) {
+                QJsonArray lot;
+                for (const QVariantMap& l : lignes.mid(prises, tailleLotExport)) lot.append(QJsonObject::fromVariantMap(l));
+                const ChampsFormulaire champs =
+                        champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
+                const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
+                const QJsonObject o = MouvementsCaisse::lireSucces(r);
+                bilan->ajouts += int(guichet::nombre(o.value(QStringLiteral("inserted")).toVariant()));
+                bilan->majs += int(guichet::nombre(o.value(QStringLiteral("updated")).toVariant()));
+            }
+        } catch (...) {
+            // The batches the server took before the one it refused are marked sent all the same;
+            // the failure is told once they are.
+            *echec = std::current_exception();
+        }
+        // Each row of a batch the server holds is marked sent, unless changed meanwhile (that
+        // change goes up next).
+        lignes = lignes.mid(0, std::min(prises, lignes.size()));
+        co_return QString();
+    });
+    if (*echec) std::rethrow_exception(*echec);
+    if (fait.lignes == 0) co_return std::nullopt;
+    co_return *bilan;
 }
 }

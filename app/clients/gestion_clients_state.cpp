@@ -9,7 +9,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
+#include "services/envoi_par_lots.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -463,15 +463,24 @@ QCoro::Task<> GestionClientsState::_syncVentesBackground()
 {
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
-        // Open cart lines ('3') are no sale yet: they never leave the device.
-        const Lignes lignes = bdd().rawQuery(
-            QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND etat = 'no' AND CAST(status AS TEXT) <> '3'"), {idm, idsuc});
-        if (lignes.isEmpty()) co_return;
-        const ChampsFormulaire champs = champsDe("ventes", QString::fromUtf8(etat_clients::texteJson(etat_clients::versJson(lignes))), "idm", idm);
-        const ReponseApi r = co_await ApiHttp::postUnique(QString::fromLatin1(scriptSyncVentes), champs, etat_clients::delaiEnvoi);
-        if (!r.ok || r.statutHttp != 200 || !r.succes()) co_return;
-        // Unpaid credit lines stay pending; a line changed since it was read stays pending too.
-        marquerLotEnvoye(bdd(), QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) <> ?"), {QStringLiteral("5")});
+        // Within the sales' turn of the uploads: a sale the background pass or another upload
+        // sent and marked is not read again here. Open cart lines ('3') are no sale yet: they
+        // never leave the device. Unpaid credit lines stay pending; a line changed since it was
+        // read stays pending too.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("ventes");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND CAST(status AS TEXT) <> '3'");
+        envoi.arguments = {idm, idsuc};
+        envoi.conditionMarque = QStringLiteral("CAST(status AS TEXT) <> ?");
+        envoi.argumentsMarque = {QStringLiteral("5")};
+        co_await envoyerEnAttente(envoi, [idm](const Lignes& lignes) -> QCoro::Task<QString> {
+            const ChampsFormulaire champs = champsDe("ventes", QString::fromUtf8(etat_clients::texteJson(etat_clients::versJson(lignes))), "idm", idm);
+            const ReponseApi r = co_await ApiHttp::postUnique(QString::fromLatin1(scriptSyncVentes), champs, etat_clients::delaiEnvoi);
+            if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+            if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur ") + QString::number(r.statutHttp);
+            if (!r.succes()) co_return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+            co_return QString();
+        });
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Clients] envoi des ventes : ") + etat_clients::texteErreur(e));
     }

@@ -16,7 +16,7 @@
 #include "services/echec_base.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
+#include "services/envoi_par_lots.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
 #include <QAction>
@@ -477,23 +477,30 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes()
     QString message;
     int duree = 2000;
     try {
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM prestations_abonnes WHERE idm = ? AND id_suc = ? AND etat = 'no'"),
-                                             valeurs(idm, idSuc));
-        if (lignes.isEmpty()) throw ErreurSignalee("Aucune prestation à synchroniser !");
-        QJsonArray tableau;
-        for (const auto& l : lignes) tableau.append(objetPrestation(l));
-        const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-        const QString script = QStringLiteral("/zolt/mob/sync_prestations.php");
-        const ChampsFormulaire champs = champsDe("prestations", corps, "idm", idm, "id_suc", idSuc);
-        const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiPrestations);
-        verifierEnvoi(r);
-        if (r.status() == QLatin1String("success")) {
-            // Lines changed while the upload ran stay pending and go with the next export.
-            marquerLotEnvoye(bdd().db(), QStringLiteral("prestations_abonnes"), lignes);
-            message = QString::number(lignes.size()) + QStringLiteral(" prestations synchronisées avec succès");
+        // Within the table's turn of the uploads: lines another upload or the background pass
+        // sent and marked are not read again here. Lines changed while the upload ran stay
+        // pending and go with the next export.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("prestations_abonnes");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+        envoi.arguments = valeurs(idm, idSuc);
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm, idSuc](const Lignes& lignes) -> QCoro::Task<QString> {
+            QJsonArray tableau;
+            for (const auto& l : lignes) tableau.append(objetPrestation(l));
+            const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+            const ChampsFormulaire champs = champsDe("prestations", corps, "idm", idm, "id_suc", idSuc);
+            const ReponseApi rep = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_prestations.php"), champs, delaiEnvoiPrestations);
+            verifierEnvoi(rep);
+            if (rep.status() == QLatin1String("success")) co_return QString();
+            if (!rep.json.value(QStringLiteral("message")).isString()) throw ErreurSignalee("Réponse sans message");
+            // A refusal without words is still one: it is not taken for the server's consent.
+            co_return rep.message().isEmpty() ? QStringLiteral(" ") : rep.message();
+        });
+        if (r.lignes == 0) throw ErreurSignalee("Aucune prestation à synchroniser !");
+        if (r.refus.isEmpty()) {
+            message = QString::number(r.lignes) + QStringLiteral(" prestations synchronisées avec succès");
         } else {
-            if (!r.json.value(QStringLiteral("message")).isString()) throw ErreurSignalee("Réponse sans message");
-            message = r.message();
+            message = r.refus.trimmed().isEmpty() ? QString() : r.refus;
             duree = 4000;
         }
     } catch (const SqliteErreur& e) {

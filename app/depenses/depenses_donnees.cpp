@@ -320,21 +320,24 @@ QCoro::Task<ResultatEnvoi> envoyer(QString idm, QString idSuc, int taille, std::
 {
     // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
     // reads the rows once this one marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(table);
-    co_await bdd().database();
+    EnvoiEnAttente attente;
+    attente.table = table;
+    attente.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    attente.arguments = {idm, idSuc};
+    const ResultatEnAttente fait = co_await envoyerEnAttente(attente, [idm, idSuc, taille, delai](const Lignes& lignes) -> QCoro::Task<QString> {
+        EnvoiParLots envoi;
+        envoi.script = scriptEnvoi;
+        envoi.champLignes = table;
+        envoi.champs = champsDe("idm", idm, "idsuc", idSuc);
+        envoi.taille = taille > 0 ? taille : int(lignes.size());
+        envoi.delai = delai;
+        co_return co_await envoyerParLots(envoi, lignes);
+    });
     ResultatEnvoi r;
-    const Lignes lignes = enAttente(idm, idSuc);
-    if (lignes.isEmpty()) co_return r;
-    EnvoiParLots envoi;
-    envoi.script = scriptEnvoi;
-    envoi.champLignes = table;
-    envoi.champs = champsDe("idm", idm, "idsuc", idSuc);
-    envoi.taille = taille > 0 ? taille : int(lignes.size());
-    envoi.delai = delai;
-    r.erreur = co_await envoyerParLots(envoi, lignes);
+    r.erreur = fait.refus;
     if (!r.erreur.isEmpty()) co_return r;
-    r.envoyees = int(lignes.size());
-    r.marquees = marquerEnvoyesEnUneTransaction(table, lignes);
+    r.envoyees = fait.lignes;
+    r.marquees = fait.marquees;
     co_return r;
 }
 

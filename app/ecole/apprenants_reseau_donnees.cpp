@@ -303,16 +303,39 @@ QVariantMap inserer(QVariantMap record)
     return bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE id = ?"), {id}).value(0);
 }
 
-int modifier(qint64 id, QVariantMap record)
+Modification modifierApprenant(qint64 id, QVariantMap record)
 {
     const QString idm = champ(record, "idm"), idsuc = champ(record, "id_suc");
-    record.remove(QStringLiteral("id"));
-    record.remove(QStringLiteral("etat"));
+    // The learner is found by his key when the body gives one, as the receiving calls find a
+    // row; else by the row number, within the branch the body names.
+    const QString iuDonne = champ(record, "iu").trimmed();
+    std::optional<qint64> trouve;
+    if (!cleImportAbsente(iuDonne)) {
+        if (const auto t = FusionLignes::chercherDans(bdd().db(), QStringLiteral("apprenants"),
+                                                      {{QStringLiteral("iu"), iuDonne}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}}))
+            trouve = t->id;
+    } else {
+        const QVariant v = bdd().db().scalaire(QStringLiteral("SELECT id FROM apprenants WHERE id = ? AND idm = ? AND id_suc = ?"), {id, idm, idsuc});
+        if (v.isValid() && !v.isNull()) trouve = v.toLongLong();
+    }
+    if (!trouve) return Modification::Introuvable;
+    const Lignes ici = bdd().rawQuery(QStringLiteral("SELECT iu, status FROM apprenants WHERE id = ?"), {*trouve});
+    // A learner deleted here stays deleted: a peer's copy read before the deletion, or one that
+    // carries its own status, never brings him back.
+    if (champ(ici.value(0), "status") != QLatin1String("0")) return Modification::SupprimeIci;
+    // What the learner is here and not the peer's to say: his row number and key, whether he is
+    // live (a deletion goes by its own route), his upload flag (the change goes up from here, so a
+    // change of his still waiting here goes up with it, never marked sent by a peer), and the paid
+    // school fee the database keeps from his payments.
+    for (const char* c : {"id", "iu", "status", "etat", "paye"}) record.remove(QString::fromLatin1(c));
     // A learner still keyed "no" gets a key of his own, which the uploads require.
-    const QString iu = bdd().db().scalaire(QStringLiteral("SELECT iu FROM apprenants WHERE id = ?"), {id}).toString();
+    const QString iu = champ(ici.value(0), "iu");
     if (iu.isEmpty() || iu == QLatin1String("no")) record.insert(QStringLiteral("iu"), newIu(QStringLiteral("APR")));
-    return bdd().update(QStringLiteral("apprenants"), record, QStringLiteral("id = ? AND idm = ? AND id_suc = ?"), {id, idm, idsuc});
+    if (bdd().update(QStringLiteral("apprenants"), record, QStringLiteral("id = ?"), {*trouve}) == 0) return Modification::Introuvable;
+    return Modification::Faite;
 }
+
+int modifier(qint64 id, QVariantMap record) { return modifierApprenant(id, std::move(record)) == Modification::Faite ? 1 : 0; }
 
 int supprimer(qint64 id)
 {

@@ -53,7 +53,12 @@ QString nouveauMatricule(const QString& idm, const QString& idsuc);
 // Adds the learner of the record's branch (`idm`, `id_suc`) under a free matricule and a key of
 // its own; returns the row as stored.
 QVariantMap inserer(QVariantMap record);
-// Changes the learner `id` of the record's branch only; the number of rows changed.
+// Changes a live learner of the record's branch: the one of the record's key when it gives one,
+// else the row `id`. A learner deleted here stays so; his key, status, upload flag and kept paid
+// fee are never taken from the record, and the change is marked to go up from here.
+enum class Modification { Faite, Introuvable, SupprimeIci };
+Modification modifierApprenant(qint64 id, QVariantMap record);
+// The same; the number of rows changed.
 int modifier(qint64 id, QVariantMap record);
 // Marks the learner deleted; the number of rows changed.
 int supprimer(qint64 id);

@@ -102,7 +102,12 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
         const auto m = corpsObjet(r);
         if (!ok || !m || !brancheDonnee(*m)) return messageEcole(400, QStringLiteral("Apprenant illisible"));
         if (auto refus = refusChampLong(*m)) return refus;
-        if (a::modifier(id, *m) == 0) return messageEcole(404, QStringLiteral("Apprenant introuvable"));
+        switch (a::modifierApprenant(id, *m)) {
+        case a::Modification::Introuvable: return messageEcole(404, QStringLiteral("Apprenant introuvable"));
+        // A learner deleted here is gone for the peer too, whatever its copy says.
+        case a::Modification::SupprimeIci: return messageEcole(404, QStringLiteral("Apprenant supprimé"));
+        case a::Modification::Faite: break;
+        }
         return messageEcole(200, QStringLiteral("Apprenant modifié"));
     }
     if (r.methode == "GET" && route == QLatin1String("ventes") && n == 4) return jsonEcole(200, lignesEnJson(a::historique(s[1], s[2], s[3])));

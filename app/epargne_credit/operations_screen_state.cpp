@@ -7,9 +7,9 @@
 #include "services/cache_agrandi.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/reveils.h"
 #include "services/schema/totaux_comptes.h"
 #include "services/schema/version_v75.h"
 #include "services/texte_valeur.h"
@@ -808,15 +808,6 @@ QCoro::Task<bool> OperationsScreenState::creerCompte(QString type, QString numer
 
 namespace envoi_operations {
 namespace {
-// One upload of operations at a time, in the order asked.
-FileTours& file()
-{
-    static FileTours f;
-    return f;
-}
-}
-
-namespace {
 // The reference a row without one takes, as a recording makes it: its letter (a fee's "F", an
 // interest's "I", any other operation's "C"), the time it was recorded when it reads, else the
 // clock's, and a suffix of its own, so that two such rows of one second never share it.
@@ -854,39 +845,41 @@ void donnerCles(DatabaseService& db, Lignes& lignes)
 
 QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
 {
-    // The rows are read when this upload's turn comes, so the later upload sends the newer rows.
-    // The turn goes to the next upload however this one ends.
-    const FileTours::Tour tour = co_await file().prendre();
-    DatabaseService& db = DatabaseService::instance();
-    Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
-    if (lignes.isEmpty()) throw ErreurEpargne(QStringLiteral("Aucune donnée à synchroniser !"));
-    donnerCles(db, lignes);
-    const ChampsFormulaire champs{{"operations", QString::fromUtf8(QJsonDocument(tableauJson(lignes)).toJson(QJsonDocument::Compact))},
-                                  {"idm", pref(QStringLiteral("idm"))},
-                                  {"idsuc", pref(QStringLiteral("idsuc"))}};
-    const ReponseApi r = co_await ApiHttp::postUnique(scriptEnvoi, champs, std::chrono::milliseconds(delaiMs));
-    if (!r.ok) throw ErreurEpargne(r.erreur);
-    if (r.statutHttp != 200) throw ErreurEpargne(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
-    if (!r.jsonValide) throw ErreurEpargne(r.erreurJson.isEmpty() ? QStringLiteral("Réponse invalide") : r.erreurJson);
-    if (r.status() != QLatin1String("success")) throw ErreurEpargne(r.message());
-    // The rows the server took, each by its key: the server keeps no row without one, and an
-    // answer that names the keys it took leaves the others waiting. An answer that names none
-    // took every keyed row it was sent.
-    const QJsonValue prises = r.json.value(QStringLiteral("iu_recus"));
-    QSet<QString> cles;
-    for (const auto& v : prises.toArray()) cles.insert(v.toString());
-    QJsonArray envoyees;
-    for (const auto& l : lignes) {
-        const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
-        if (iu.isEmpty() || (prises.isArray() && !cles.contains(iu))) continue;
-        envoyees.append(QJsonArray{l.value(QStringLiteral("id")).toLongLong(), QJsonValue::fromVariant(l.value(QStringLiteral("status")))});
-    }
-    // The rows sent are no longer waiting, unless they changed meanwhile (a deletion made while the
-    // upload ran): those are sent again by the next upload.
-    db.db().execute(QStringLiteral("UPDATE operations SET etat = 'ok' FROM json_each(?1) e WHERE operations.id = json_extract(e.value, '$[0]') "
-                                   "AND operations.status IS json_extract(e.value, '$[1]') AND operations.etat IS NOT 'ok'"),
-                    {QString::fromUtf8(QJsonDocument(envoyees).toJson(QJsonDocument::Compact))});
-    co_return int(lignes.size());
+    // Within the operations' turn of the uploads, through the one upload of a table's waiting
+    // rows: the rows are read when this upload's turn comes, so the later upload sends the newer
+    // rows and none that an earlier one sent and marked. The turn goes to the next upload however
+    // this one ends.
+    EnvoiEnAttente envoi;
+    envoi.table = QStringLiteral("operations");
+    envoi.condition = condition;
+    envoi.arguments = arguments;
+    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [](Lignes& lignes) -> QCoro::Task<QString> {
+        DatabaseService& db = DatabaseService::instance();
+        donnerCles(db, lignes);
+        const ChampsFormulaire champs{{"operations", QString::fromUtf8(QJsonDocument(tableauJson(lignes)).toJson(QJsonDocument::Compact))},
+                                      {"idm", pref(QStringLiteral("idm"))},
+                                      {"idsuc", pref(QStringLiteral("idsuc"))}};
+        const ReponseApi rep = co_await ApiHttp::postUnique(scriptEnvoi, champs, std::chrono::milliseconds(delaiMs));
+        if (!rep.ok) throw ErreurEpargne(rep.erreur);
+        if (rep.statutHttp != 200) throw ErreurEpargne(QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp));
+        if (!rep.jsonValide) throw ErreurEpargne(rep.erreurJson.isEmpty() ? QStringLiteral("Réponse invalide") : rep.erreurJson);
+        if (rep.status() != QLatin1String("success")) throw ErreurEpargne(rep.message());
+        // The rows the server took, each by its key: the server keeps no row without one, and an
+        // answer that names the keys it took leaves the others waiting. An answer that names none
+        // took every keyed row it was sent. Those the server took are marked sent unless they
+        // changed meanwhile (a deletion made while the upload ran): those are sent again by the
+        // next upload.
+        const QJsonValue prises = rep.json.value(QStringLiteral("iu_recus"));
+        QSet<QString> cles;
+        for (const auto& v : prises.toArray()) cles.insert(v.toString());
+        lignes.removeIf([&](const QVariantMap& l) {
+            const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+            return iu.isEmpty() || (prises.isArray() && !cles.contains(iu));
+        });
+        co_return QString();
+    });
+    if (r.lignes == 0) throw ErreurEpargne(QStringLiteral("Aucune donnée à synchroniser !"));
+    co_return r.lignes;
 }
 }
 
@@ -900,7 +893,7 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
         // does not have as they are here: those recorded or deleted here and not sent yet, a
         // failed upload's included.
         const QVariantList args = QVariantList() << pref(QStringLiteral("idm")) << membreIu;
-        co_await envoi_operations::envoyer(QStringLiteral("+idm = ? AND iu_membre = ? AND etat IS NOT 'ok'"), args);
+        co_await envoi_operations::envoyer(QStringLiteral("+idm = ? AND iu_membre = ?"), args);
         if (moi) afficher(QStringLiteral("opérations synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur envoi opérations: ") + QString::fromUtf8(e.what()));

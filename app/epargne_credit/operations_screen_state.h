@@ -170,10 +170,12 @@ private:
     void mettreAJourChamps();
 };
 
-// The uploads of savings operations, one at a time across the process: a second upload waits for
-// the first to end, so two uploads of the same rows never reach the server out of order.
+// The uploads of savings operations, one at a time across the process, within the table's turn
+// of the uploads: a second upload waits for the first to end, so two uploads of the same rows
+// never reach the server out of order, and a row the first sent and marked is not sent again.
 namespace envoi_operations {
-// Sends the rows the condition selects from `operations`; throws ErreurEpargne with the reason.
+// Sends the rows waiting to go up (upload flag 'no') that the condition selects from `operations`
+// (SQL without "WHERE"), giving the number sent; throws ErreurEpargne with the reason.
 QCoro::Task<int> envoyer(QString condition, QVariantList arguments);
 constexpr int delaiMs = 10000;
 }

@@ -4,11 +4,11 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/schema/totaux_ecole.h"
 #include "services/stock_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,21 +118,23 @@ QCoro::Task<QString> SuppressionVente::envoyerVentes(DatabaseService& db)
 {
     auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
-    RequeteOptions o;
-    o.where = QStringLiteral("idm = ? AND id_suc = ? AND etat = ?");
-    o.whereArgs = {idm, idsuc, QStringLiteral("no")};
-    const Lignes lignes = db.query(QStringLiteral("ventes"), o);
-    if (lignes.isEmpty()) co_return QStringLiteral("Aucune donnée à synchroniser");
-    QJsonArray a;
-    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
-    ChampsFormulaire champs;
-    champs << qMakePair(QStringLiteral("ventes"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)))
-           << qMakePair(QStringLiteral("idm"), idm);
-    const QString script = QStringLiteral("/zolt/mob/sync_ventes.php");
-    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoiSuppression);
-    if (r.ok && r.statutHttp == 200 && r.succes())
-        marquerLotEnvoye(db, QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) NOT IN ('3', '5')"));
-    co_return issue(r, QStringLiteral("Ventes synchronisées en ligne avec succès !"));
+    co_await db.init();
+    // The branch's waiting sales, within the sales' turn of the uploads: a sale the background
+    // pass or another upload sent and marked is not read again here. Open cart lines and unpaid
+    // credit lines go up but stay pending; a line changed since it was read stays pending too.
+    EnvoiEnAttente envoi;
+    envoi.table = QStringLiteral("ventes");
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {idm, idsuc};
+    envoi.conditionMarque = QStringLiteral("CAST(status AS TEXT) NOT IN ('3', '5')");
+    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm](const Lignes& lignes) -> QCoro::Task<QString> {
+        ChampsFormulaire champs;
+        champs << qMakePair(QStringLiteral("ventes"), jsonDesLignes(lignes)) << qMakePair(QStringLiteral("idm"), idm);
+        const ReponseApi rep = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/sync_ventes.php"), champs, delaiEnvoiSuppression);
+        co_return rep.ok && rep.statutHttp == 200 && rep.succes() ? QString() : issue(rep, {});
+    });
+    if (r.lignes == 0) co_return QStringLiteral("Aucune donnée à synchroniser");
+    co_return r.refus.isEmpty() ? QStringLiteral("Ventes synchronisées en ligne avec succès !") : r.refus;
 }
 
 QCoro::Task<QString> SuppressionVente::envoyerProduit(DatabaseService& db, QString barcode)

@@ -6,6 +6,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -14,7 +15,6 @@
 #include "services/schema/tables_v1.h"
 #include "services/schema/tables_v23.h"
 #include "services/sync_json.h"
-#include "services/sync_mark_util.h"
 #include "services/sync_registry.h"
 #include <QLocale>
 #include <QRegularExpression>
@@ -193,29 +193,27 @@ QCoro::Task<ResultatEnvoi> envoyerChangements(EnvoiTable envoi, std::chrono::mil
     try {
         const QString m = idm(), s = idsuc();
         co_await bdd().init();
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND %2 = 'no'").arg(identifiant(table), identifiant(*drapeau)),
-                                             {m, s});
-        if (lignes.isEmpty()) {
+        // The branch's waiting rows, within the table's turn of the uploads: a row the background
+        // pass or another upload sent and marked is not read again here. Each row is marked sent
+        // by its number, and only while every column sent still holds what was sent.
+        EnvoiEnAttente attente;
+        attente.table = table;
+        attente.condition = QStringLiteral("idm = ? AND id_suc = ?");
+        attente.arguments = {m, s};
+        attente.drapeau = *drapeau;
+        const ResultatEnAttente fait = co_await envoyerEnAttente(attente, [envoi, m, s, delai](const Lignes& lignes) -> QCoro::Task<QString> {
+            const QString json = QString::fromUtf8(lignesEnJson(lignes));
+            const ReponseApi rep = co_await ApiHttp::postUnique(
+                QString::fromUtf8(envoi.script), champsDe(QString::fromUtf8(envoi.champ), json, QStringLiteral("idm"), m, QStringLiteral("idsuc"), s), delai);
+            co_return refusEnvoi(rep);
+        });
+        if (fait.lignes == 0) {
             r.erreur = QStringLiteral("Aucune donnée à synchroniser !");
             co_return r;
         }
-        r.lignes = int(lignes.size());
-        const QString json = QString::fromUtf8(lignesEnJson(lignes));
-        const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromUtf8(envoi.script),
-                                                            champsDe(QString::fromUtf8(envoi.champ), json, QStringLiteral("idm"), m, QStringLiteral("idsuc"), s), delai);
-        r.erreur = refusEnvoi(rep);
-        if (r.erreur.isEmpty()) {
-            r.ok = true;
-            // Each row by its number, and only while every column sent still holds what was sent.
-            const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), table).value_or(QSet<QString>{});
-            bdd().transaction([&](Transaction& t) {
-                for (const auto& l : lignes) {
-                    QVariantList args;
-                    const QString condition = conditionInchangee(l, colonnes, *drapeau, args);
-                    t.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(*drapeau)) + condition, args);
-                }
-            });
-        }
+        r.lignes = fait.lignes;
+        r.erreur = fait.refus;
+        r.ok = fait.refus.isEmpty();
     } catch (const std::exception& e) {
         r.erreur = texteEchec(e, QStringLiteral("Envoi interrompu."));
     }

@@ -482,17 +482,11 @@ void verifierColonnes()
 
 QCoro::Task<Resultat> exporter(QDate debut, QDate fin)
 {
-    const QString idm = pref("idm"), suc = pref("idsuc");
-    auto& db = DatabaseService::instance();
-    co_await db.init();
-    // Only what waits to go up: a contract this device did not change since it took the server's
-    // copy, sent again, would put that older copy back over another device's later change.
-    const Lignes lignes = location_items::aEnvoyer(tContrats, QStringLiteral(" AND date_operation >= ? AND date_operation <= ?"),
-                                                   {idm, suc, debut.toString(formatJour), fin.toString(formatJour)});
-    if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun contrat à synchroniser pour cette période")};
-    Resultat r = co_await location_items::envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), tContrats, lignes, idm, suc,
+    co_return co_await location_items::envoyerEnAttente(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), tContrats,
+                                                        QStringLiteral("date_operation >= ? AND date_operation <= ?"),
+                                                        {debut.toString(formatJour), fin.toString(formatJour)},
+                                                        QStringLiteral("Aucun contrat à synchroniser pour cette période"),
                                                         QStringLiteral("Contrats synchronisés avec succès !"));
-    co_return r;
 }
 
 void fusionner(const QVariantList& lignes)

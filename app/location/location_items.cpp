@@ -4,16 +4,15 @@
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include "services/transport_api.h"
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 
@@ -180,37 +179,35 @@ QCoro::Task<> supprimer(qint64 id)
     DatabaseService::instance().update(table, champs, QStringLiteral("id = ?"), {id});
 }
 
-QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVariantMap> lignes, QString idm, QString suc, QString succes)
+QCoro::Task<Resultat> envoyerEnAttente(QString script, QString table, QString condition, QVariantList args, QString vide, QString succes)
 {
-    QJsonArray tableau;
-    for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-    const QString json = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-    const ChampsFormulaire champs{{table, json}, {QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), suc}};
-    const ReponseApi r = co_await ApiHttp::postUnique(script, champs, std::chrono::seconds(10));
-    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
-    if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
-    // The server holds them as sent: marked so, each only when none of its columns changed since
-    // it was read (a row edited meanwhile goes with the next export or pass).
+    const QString idm = pref("idm"), suc = pref("idsuc");
+    co_await DatabaseService::instance().init();
+    // Only what waits to go up, within the table's turn of the uploads: a row this device did not
+    // change since it took the server's copy, sent again, would put that older copy back over
+    // another device's later change, and a row another upload or the background pass sent is
+    // not sent twice. A row the server took is marked sent only when none of its columns changed
+    // since it was read (a row edited meanwhile goes with the next export or pass).
+    EnvoiEnAttente envoi;
+    envoi.table = table;
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?") + (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
+    envoi.arguments = QVariantList{idm, suc} + args;
+    envoi.drapeau = QStringLiteral("etat_sync");
+    ResultatEnAttente r;
     try {
-        auto& db = DatabaseService::instance();
-        const QSet<QString> colonnes = DatabaseService::colonnesDe(db.db(), table).value_or(QSet<QString>{});
-        db.transaction([&](Transaction& t) {
-            for (const auto& l : lignes) {
-                QVariantList args;
-                const QString inchangee = conditionInchangee(l, colonnes, QStringLiteral("etat_sync"), args);
-                t.execute(QStringLiteral("UPDATE %1 SET etat_sync = 'ok' WHERE etat_sync = 'no' AND %2").arg(identifiant(table), inchangee), args);
-            }
+        r = co_await zolt::envoyerEnAttente(envoi, [script, table, idm, suc](const Lignes& lignes) -> QCoro::Task<QString> {
+            const ChampsFormulaire champs{{table, jsonDesLignes(lignes)}, {QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), suc}};
+            const ReponseApi rep = co_await ApiHttp::postUnique(script, champs, std::chrono::seconds(10));
+            if (const QString e = erreurDe(rep); !e.isEmpty()) co_return e;
+            if (!rep.succes()) co_return QStringLiteral("Erreur : ") + rep.message();
+            co_return QString();
         });
     } catch (const SqliteErreur& e) {
         co_return Resultat{false, messageEchecBase(e, QStringLiteral("Les lignes envoyées restent à envoyer."))};
     }
+    if (r.lignes == 0) co_return Resultat{false, vide};
+    if (!r.refus.isEmpty()) co_return Resultat{false, r.refus};
     co_return Resultat{true, succes};
-}
-
-QList<QVariantMap> aEnvoyer(const QString& table, const QString& condition, const QVariantList& args)
-{
-    return DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND etat_sync = 'no'%2 ORDER BY id").arg(identifiant(table), condition), args);
 }
 
 QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes)
@@ -235,17 +232,9 @@ QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QStrin
 
 QCoro::Task<Resultat> exporter()
 {
-    const QString idm = pref("idm");
-    const QString suc = pref("idsuc");
-    auto& db = DatabaseService::instance();
-    co_await db.init();
-    // Only what waits to go up: an item this device did not change since it took the server's copy,
-    // sent again, would put that older copy back over another device's later change.
-    const Lignes lignes = aEnvoyer(table, {}, {idm, suc});
-    if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun article de location à synchroniser")};
-    Resultat r = co_await envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_items.php"), table, lignes, idm, suc,
+    co_return co_await envoyerEnAttente(QStringLiteral("/zolt/mob/sync_loc_items.php"), table, {}, {},
+                                        QStringLiteral("Aucun article de location à synchroniser"),
                                         QStringLiteral("Articles de location synchronisés avec succès !"));
-    co_return r;
 }
 
 void fusionnerLigne(FusionLignes& f, QVariantMap serveur, const QStringList& repris, bool absentesVides)

@@ -56,12 +56,13 @@ struct Resultat {
 QCoro::Task<Resultat> exporter();
 QCoro::Task<Resultat> importer();
 
-// The steps both registers' exchanges share: the branch's rows waiting to go up (`idm`, `id_suc`
-// and the arguments of `condition`, which follows "AND"); those rows sent up as one JSON list in
-// the field named after the table (with `idm` and `idsuc`, 10 s), then marked sent; rows read back
-// with the fields given (20 s) and merged by the function given.
-QList<QVariantMap> aEnvoyer(const QString& table, const QString& condition, const QVariantList& args);
-QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVariantMap> lignes, QString idm, QString suc, QString succes);
+// The steps both registers' exchanges share. The branch's rows waiting to go up (`idm`, `id_suc`
+// and the SQL `condition` with its arguments, when given), sent through the one upload of a
+// table's waiting rows, within the table's turn: as one JSON list in the field named after the
+// table (with `idm` and `idsuc`, 10 s), then marked sent; `vide` when none waits, `succes` when
+// the server took them, else the failure. Rows read back with the fields given (20 s) and merged
+// by the function given.
+QCoro::Task<Resultat> envoyerEnAttente(QString script, QString table, QString condition, QVariantList args, QString vide, QString succes);
 QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes);
 // Merges the server's rows into the local table by their key, merchant and branch, each as sent
 // unless the row of its key waits to go up here.

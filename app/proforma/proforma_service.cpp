@@ -10,7 +10,6 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/schema/tables_v23.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -525,44 +524,39 @@ QCoro::Task<> envoiProformas(QPointer<QWidget> ecran)
     auto& pr = PreferencesService::instance().init();
     const QString idm = pr.texte(QStringLiteral("idm")), idsuc = pr.texte(QStringLiteral("idsuc"));
     // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-    // reads the rows once this one marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("proforma"));
-    co_await bdd().init();
-    const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM proforma WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"), {idm, idsuc});
-    if (lignes.isEmpty()) {
+    // reads the rows once this one marked them, and sends none of them again. Rows changed since
+    // they were read stay pending: only what was sent is acknowledged.
+    EnvoiEnAttente envoi;
+    envoi.table = QStringLiteral("proforma");
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {idm, idsuc};
+    ResultatEnAttente fait;
+    try {
+        fait = co_await envoyerEnAttente(envoi, [idm, idsuc](const Lignes& lignes) -> QCoro::Task<QString> {
+            const ChampsFormulaire champs = champsDe("proformas", jsonDesLignes(lignes), "idm", idm, "idsuc", idsuc);
+            const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_proformas.php"), champs, std::chrono::seconds(10));
+            if (!r.ok) co_return r.erreur.isEmpty() ? QStringLiteral(" ") : r.erreur;
+            if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
+            QJsonObject o;
+            QString erreur;
+            if (!ApiHttp::lireJsonStrict(r.corps, o, &erreur)) co_return erreur.isEmpty() ? QStringLiteral("Réponse invalide du serveur") : erreur;
+            if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+                // A refusal without words is still one: it is not taken for the server's consent.
+                const QString m = o.value(QStringLiteral("message")).toString();
+                co_return m.isEmpty() ? QStringLiteral(" ") : m;
+            }
+            co_return QString();
+        });
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (fait.lignes == 0) {
         journal(QStringLiteral("Aucune donnée à synchroniser !"));
         co_return;
     }
-    QJsonArray tableau;
-    for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-    const QString json = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-    const QString chemin = QStringLiteral("/zolt/mob/sync_proformas.php");
-    const ChampsFormulaire champs = champsDe("proformas", json, "idm", idm, "idsuc", idsuc);
-    const std::chrono::milliseconds delai = std::chrono::seconds(10);
-    const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, delai);
-    if (!r.ok) {
-        journal(r.erreur);
-        co_return;
-    }
-    if (r.statutHttp != 200) {
-        journal(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
-        co_return;
-    }
-    QJsonObject o;
-    QString erreur;
-    if (!ApiHttp::lireJsonStrict(r.corps, o, &erreur)) {
-        journal(erreur.isEmpty() ? QStringLiteral("Réponse invalide du serveur") : erreur);
-        co_return;
-    }
-    if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-        journal(o.value(QStringLiteral("message")).toString());
-        co_return;
-    }
-    try {
-        // Rows changed since they were read stay pending: only what was sent is acknowledged.
-        bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("proforma"), lignes); });
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+    if (!fait.refus.isEmpty()) {
+        journal(fait.refus == QLatin1String(" ") ? QString() : fait.refus);
         co_return;
     }
     if (ecran && ecranToujoursAffiche(ecran)) BarreMessage::afficher(ecran, QStringLiteral("Proformas synchronisées en ligne avec succès !"), BarreMessage::vert(), 4000);

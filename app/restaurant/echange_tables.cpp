@@ -34,24 +34,28 @@ QString json(const Lignes& lignes)
 // already is not sent: this device's older copy would undo another device's later change.
 QCoro::Task<QString> envoyer(QString table, QString script, QString champ, QString champSuc, QString succes)
 {
-    const FileTours::Tour tour = co_await tourEnvoi(table);
     co_await bdd().database();
+    if (!bdd().db().tableExiste(table)) co_return QStringLiteral("Exception: Aucune donnée à synchroniser !");
     const auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
-    Lignes lignes;
-    if (bdd().db().tableExiste(table))
-        lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"), {idm, idsuc});
-    if (lignes.isEmpty()) co_return QStringLiteral("Exception: Aucune donnée à synchroniser !");
-    const ReponseApi r = co_await ApiHttp::postUnique(script, champsDe(champ, json(lignes), "idm", idm, champSuc, idsuc), delaiEnvoi);
-    if (!r.ok) co_return r.erreur;
-    if (r.statutHttp != 200) co_return QStringLiteral("Exception: Erreur serveur");
-    if (!r.jsonValide) co_return r.erreurJson;
-    if (r.status() == QLatin1String("success")) {
-        co_await bdd().database();
-        marquerEnvoyesEnUneTransaction(table, lignes);
-        co_return succes;
-    }
-    co_return messageOu(r, QStringLiteral("Exception: Réponse sans message"));
+    EnvoiEnAttente envoi;
+    envoi.table = table;
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {idm, idsuc};
+    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [script, champ, champSuc, idm, idsuc](const Lignes& lignes) -> QCoro::Task<QString> {
+        const ReponseApi rep = co_await ApiHttp::postUnique(script, champsDe(champ, json(lignes), "idm", idm, champSuc, idsuc), delaiEnvoi);
+        QString refus;
+        if (!rep.ok) refus = rep.erreur;
+        else if (rep.statutHttp != 200) refus = QStringLiteral("Exception: Erreur serveur");
+        else if (!rep.jsonValide) refus = rep.erreurJson;
+        else if (rep.status() == QLatin1String("success")) co_return QString();
+        else refus = messageOu(rep, QStringLiteral("Exception: Réponse sans message"));
+        // A refusal without words is still one: it is not taken for the server's consent.
+        co_return refus.isEmpty() ? QStringLiteral(" ") : refus;
+    });
+    if (r.lignes == 0) co_return QStringLiteral("Exception: Aucune donnée à synchroniser !");
+    if (r.refus.isEmpty()) co_return succes;
+    co_return r.refus == QLatin1String(" ") ? QString() : r.refus;
 }
 
 // Writes the received rows one by one, each as sent (the server's copy never goes back up over

@@ -1,6 +1,7 @@
 #include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/sync_mark_util.h"
+#include "services/sync_registry.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,20 +60,51 @@ QCoro::Task<FileTours::Tour> tourEnvoi(QString table)
 
 void reinitialiserToursEnvoi() { filesEnvoi().clear(); }
 
-QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster)
+namespace {
+// Marks sent, in one transaction, the rows sent whose flag still waits and that nobody changed
+// since they were read, for a table whose flag is not "etat" (its "etat" is then a column of its
+// own, compared as any other).
+int marquerSelonDrapeau(const QString& table, const QString& drapeau, const Lignes& lignes, const QString& extraWhere,
+                        const QVariantList& extraArgs)
 {
+    return bdd().transaction([&](Transaction& t) {
+        const QSet<QString> colonnes = DatabaseService::colonnesDe(t.db(), table).value_or(QSet<QString>{});
+        const QString debut = QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(drapeau));
+        int n = 0;
+        for (const QVariantMap& l : lignes) {
+            if (l.value(QStringLiteral("id")).isNull()) continue;
+            QVariantList args;
+            QString where = conditionInchangee(l, colonnes, drapeau, args);
+            if (!extraWhere.isEmpty()) {
+                where += QStringLiteral(" AND (") + extraWhere + QLatin1Char(')');
+                args += extraArgs;
+            }
+            n += t.execute(debut + where, args);
+        }
+        return n;
+    });
+}
+}
+
+QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(Lignes&)> poster)
+{
+    // The turn is taken here, never by the caller: every upload by hand of the table's waiting
+    // rows reads them within it.
     const FileTours::Tour tour = co_await tourEnvoi(envoi.table);
     co_await bdd().database();
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE etat = 'no'").arg(identifiant(envoi.table));
+    const QString drapeau = !envoi.drapeau.isEmpty() ? envoi.drapeau : SyncRegistry::drapeauDe(envoi.table).value_or(QStringLiteral("etat"));
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = 'no'").arg(identifiant(envoi.table), identifiant(drapeau));
     if (!envoi.condition.isEmpty()) sql += QStringLiteral(" AND (") + envoi.condition + QLatin1Char(')');
-    const Lignes lignes = bdd().rawQuery(sql + QStringLiteral(" ORDER BY id"), envoi.arguments);
+    Lignes lignes = bdd().rawQuery(sql + QStringLiteral(" ORDER BY id"), envoi.arguments);
     ResultatEnAttente r;
     r.lignes = int(lignes.size());
     if (lignes.isEmpty()) co_return r;
     r.refus = co_await poster(lignes);
     if (r.refus.isEmpty()) {
         co_await bdd().database();
-        r.marquees = marquerEnvoyesEnUneTransaction(envoi.table, lignes, envoi.conditionMarque, envoi.argumentsMarque);
+        r.marquees = drapeau == QLatin1String("etat")
+                         ? marquerEnvoyesEnUneTransaction(envoi.table, lignes, envoi.conditionMarque, envoi.argumentsMarque)
+                         : marquerSelonDrapeau(envoi.table, drapeau, lignes, envoi.conditionMarque, envoi.argumentsMarque);
     }
     co_return r;
 }

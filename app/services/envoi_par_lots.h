@@ -44,21 +44,28 @@ QCoro::Task<FileTours::Tour> tourEnvoi(QString table);
 // whose request or database the reset dropped, never to resume) holds no later upload or pass.
 void reinitialiserToursEnvoi();
 
-// The rows of `table` waiting to go up ("etat" 'no') that meet `condition`, in row order.
+// The rows of `table` waiting to go up (their upload flag 'no') that meet `condition`, in row order.
 struct EnvoiEnAttente {
     QString table;
     QString condition;              // SQL over the table's columns, without "WHERE"
     QVariantList arguments;
     QString conditionMarque;        // what a row sent must still meet to be marked sent, or empty
     QVariantList argumentsMarque;
+    QString drapeau;                // the upload flag's column; empty: the table's own ("etat" by default)
 };
 struct ResultatEnAttente {
     int lignes = 0;      // rows read and posted
     int marquees = 0;    // of them, marked sent
     QString refus;       // the server's refusal, empty when it took them
 };
-// Within the table's turn: reads the waiting rows, hands them to `poster` (which gives an empty
-// text when the server took them, else its refusal, and throws when no answer came) unless there
-// are none, and marks sent those the server took, unless changed meanwhile.
-QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(const Lignes&)> poster);
+// The one road of an upload by hand of a table's waiting rows. It takes the table's turn itself,
+// before it reads the rows, and holds it until those the server took are marked: no caller can
+// read, post or mark them outside it, so two uploads, or one beside the background pass, never
+// send a row twice. It reads the waiting rows, hands them to `poster` (which gives an empty text
+// when the server took them, else its refusal, and throws when no answer came) unless there are
+// none, and marks sent those the server took, unless changed meanwhile. `poster` may change the
+// rows it was handed: a value it wrote on a row before it left (a key it gave) is compared as
+// sent, and a row it takes out (one the server's answer did not take) is not marked. A caller
+// must not hold the table's turn when it calls (the turn is not taken twice by one road).
+QCoro::Task<ResultatEnAttente> envoyerEnAttente(EnvoiEnAttente envoi, std::function<QCoro::Task<QString>(Lignes&)> poster);
 }

@@ -4,7 +4,6 @@
 #include "services/envoi_par_lots.h"
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
-#include "services/sync_mark_util.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QFrame>
@@ -191,24 +190,22 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString question)
 QCoro::Task<int> exporter(Famille f, QString idm)
 {
     // Within the table's turn: a second « Exporter » asked meanwhile reads the rows once this one
-    // marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(f.table);
-    co_await bdd().database();
-    // Only what waits to go up, deletions included: a row this device did not change since it took
-    // the server's copy, sent again, would put that older copy back over another device's later
-    // change.
-    const Lignes enAttente = bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND etat = 'no' ORDER BY id").arg(f.table), {idm});
-    if (enAttente.isEmpty()) co_return 0;
-    QJsonArray lignes;
-    for (const auto& l : enAttente) lignes.append(QJsonObject::fromVariantMap(l));
-    const QString json = QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact));
-    const ChampsFormulaire champs = champsDe("action", f.actionLot, "idm", idm, f.champLot, json);
-    Cadre cadre;
-    cadre.secondes = 60;
-    co_await poster(champs, cadre);
-    // The server holds them as sent: marked so, unless changed meanwhile (that change goes next).
-    bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, f.table, enAttente); });
-    co_return int(enAttente.size());
+    // marked them, and sends none of them again. Only what waits to go up, deletions included: a
+    // row this device did not change since it took the server's copy, sent again, would put that
+    // older copy back over another device's later change. The server holds them as sent: marked
+    // so, unless changed meanwhile (that change goes next).
+    EnvoiEnAttente envoi;
+    envoi.table = f.table;
+    envoi.condition = QStringLiteral("idm = ?");
+    envoi.arguments = {idm};
+    const ResultatEnAttente r =
+        co_await envoyerEnAttente(envoi, [action = f.actionLot, champ = f.champLot, idm](const Lignes& enAttente) -> QCoro::Task<QString> {
+            Cadre cadre;
+            cadre.secondes = 60;
+            co_await poster(champsDe("action", action, "idm", idm, champ, jsonDesLignes(enAttente)), cadre);
+            co_return QString();
+        });
+    co_return r.lignes;
 }
 
 QCoro::Task<int> importer(Famille f, QString idm)

@@ -372,23 +372,21 @@ QCoro::Task<> BusScreen::_exporterBus()
         co_await DatabaseService::instance().init();
         // Only the buses changed here that the server does not have yet, deleted ones included: a
         // bus received, or sent and taken, is this device's older copy, which would undo another
-        // device's change.
-        const Lignes l = registres::aEnvoyer(registres::bus(), idm, idsuc);
-        if (l.isEmpty()) throw ErreurTransport(QStringLiteral("Aucune donnée à synchroniser !"));
-        QJsonArray a;
-        for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
-        const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_bus.php"), champsDe("bus", json, "idm", idm, "idsuc", idsuc),
-                                                          std::chrono::seconds(10));
-        if (!r.ok) throw ErreurTransport(r.erreur);
-        if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp));
-        if (r.status() == QLatin1String("success")) {
-            // Sent, as the background pass marks what it sent: a bus edited meanwhile stays to send.
-            registres::marquerEnvoyees(registres::bus(), l);
-            resultat = QStringLiteral("Bus synchronisés en ligne avec succès !");
-        } else {
-            resultat = r.message().isEmpty() ? QStringLiteral("Erreur inconnue") : r.message();
-        }
+        // device's change. Marked sent as the background pass marks what it sent: a bus edited
+        // meanwhile stays to send.
+        const ResultatEnAttente fait = co_await registres::envoyer(registres::bus(), idm, idsuc, [idm, idsuc](const Lignes& l) -> QCoro::Task<QString> {
+            QJsonArray a;
+            for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
+            const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+            const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_bus.php"), champsDe("bus", json, "idm", idm, "idsuc", idsuc),
+                                                              std::chrono::seconds(10));
+            if (!r.ok) throw ErreurTransport(r.erreur);
+            if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp));
+            if (r.status() == QLatin1String("success")) co_return QString();
+            co_return r.message().isEmpty() ? QStringLiteral("Erreur inconnue") : r.message();
+        });
+        if (fait.lignes == 0) throw ErreurTransport(QStringLiteral("Aucune donnée à synchroniser !"));
+        resultat = fait.refus.isEmpty() ? QStringLiteral("Bus synchronisés en ligne avec succès !") : fait.refus;
     } catch (const SqliteErreur& e) {
         resultat = messageEchecBase(e, QStringLiteral("Les bus n'ont pas été envoyés."));
     } catch (const std::exception& e) {

@@ -18,7 +18,6 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include "services/transport_api.h"
 #include "transport/transport_service.h"
 #include <QAction>
@@ -738,23 +737,23 @@ QCoro::Task<> RegistreTransport::envoyer()
         co_await DatabaseService::instance().init();
         // Only the rows changed here that the server does not have yet: a row received, or
         // sent and taken, is this device's older copy, which would undo another device's change.
-        const Lignes l = registres::aEnvoyer(def, idm, idsuc);
-        if (l.isEmpty()) {
-            attente->fermer();
+        const ResultatEnAttente fait = co_await registres::envoyer(
+            def, idm, idsuc, [script = QStringLiteral("/zolt/mob/sync_%1.php").arg(def.table), champ = def.champJson, idm, idsuc](const Lignes& l) -> QCoro::Task<QString> {
+            QJsonArray a;
+            for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
+            const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+            const ReponseApi r = co_await ApiHttp::postUnique(script, champsDe(champ, json, "idm", idm, "idsuc", idsuc), std::chrono::seconds(10));
+            if (!r.ok) throw ErreurTransport(r.erreur);
+            if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
+            if (!r.jsonValide) throw ErreurTransport(QStringLiteral("Réponse illisible : ") + r.erreurJson);
+            if (r.status() != QLatin1String("success")) throw ErreurTransport(r.message());
+            co_return QString();
+        });
+        attente->fermer();
+        if (fait.lignes == 0) {
             if (moi) message(def.rienAEnvoyer, BarreMessage::neutre());
             co_return;
         }
-        QJsonArray a;
-        for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
-        const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_%1.php").arg(def.table),
-                                                          champsDe(def.champJson, json, "idm", idm, "idsuc", idsuc), std::chrono::seconds(10));
-        attente->fermer();
-        if (!r.ok) throw ErreurTransport(r.erreur);
-        if (r.statutHttp != 200) throw ErreurTransport(QStringLiteral("Erreur serveur : %1").arg(r.statutHttp));
-        if (!r.jsonValide) throw ErreurTransport(QStringLiteral("Réponse illisible : ") + r.erreurJson);
-        if (r.status() != QLatin1String("success")) throw ErreurTransport(r.message());
-        registres::marquerEnvoyees(def, l);
         resultat = def.envoiReussi;
     } catch (const SqliteErreur& e) {
         attente->fermer();
@@ -821,17 +820,14 @@ Lignes aEnvoyer(const EchangeRegistre& e, const QString& idm, const QString& ids
                           {idm, idsuc});
 }
 
-void marquerEnvoyees(const EchangeRegistre& e, const Lignes& lignes)
+QCoro::Task<ResultatEnAttente> envoyer(EchangeRegistre e, QString idm, QString idsuc, std::function<QCoro::Task<QString>(const Lignes&)> poster)
 {
-    // One short transaction of one statement per row, by its number.
-    const QSet<QString> colonnes = DatabaseService::colonnesDe(bdd().db(), e.table).value_or(QSet<QString>{});
-    bdd().transaction([&](Transaction& t) {
-        for (const auto& l : lignes) {
-            QVariantList args;
-            const QString inchangee = conditionInchangee(l, colonnes, e.drapeauEnvoi, args);
-            t.execute(QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND %3").arg(identifiant(e.table), identifiant(e.drapeauEnvoi), inchangee), args);
-        }
-    });
+    EnvoiEnAttente envoi;
+    envoi.table = e.table;
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {idm, idsuc};
+    envoi.drapeau = e.drapeauEnvoi;
+    co_return co_await envoyerEnAttente(envoi, std::move(poster));
 }
 
 void fusionner(const EchangeRegistre& e, QVariantMap recu, const QString& iu, const QString& idm, const QString& idsuc)

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/envoi_par_lots.h"
 #include "services/sqlite_db.h"
 #include <QColor>
 #include <QStringList>
@@ -114,9 +115,12 @@ namespace registres {
 // synchronisation has sent yet (upload flag "no"), every column. Both roads write the same copy
 // on the server, so a row sent by either is not sent again.
 Lignes aEnvoyer(const EchangeRegistre& e, const QString& idm, const QString& idsuc);
-// Marks sent the rows an export carried, each only when none of its columns changed since it was
-// read (a row edited meanwhile goes with the next export or pass).
-void marquerEnvoyees(const EchangeRegistre& e, const Lignes& lignes);
+// « Exporter »: those rows, read within the table's turn of the uploads through the one upload of
+// a table's waiting rows, handed to `poster` (an empty text when the server took them, else its
+// refusal; it throws when no answer came), then marked sent, each only when none of its columns
+// changed since it was read (a row edited meanwhile goes with the next export or pass). A row
+// the background pass or another export sent and marked is not read again.
+QCoro::Task<ResultatEnAttente> envoyer(EchangeRegistre e, QString idm, QString idsuc, std::function<QCoro::Task<QString>(const Lignes&)> poster);
 // Merges one row received by the import through the receiving calls, found by its key (`iu`,
 // merchant and branch) through an index: the refreshed columns of each local row of the key,
 // unless it waits to go up or is deleted here (a received deletion is taken), marked as

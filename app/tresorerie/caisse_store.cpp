@@ -10,7 +10,6 @@
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
 #include "services/schema/version_v75.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include "tresorerie/style_pdf.h"
 #include <QJsonArray>
@@ -75,37 +74,32 @@ QStringList textesDe(const QJsonValue& v, const QString& cle = {})
     return r;
 }
 
-// The rows of one period that an upload sends: those waiting to go up. One the server holds
-// already, sent again, would put this device's older copy back over another device's later change.
-Lignes lignesAEnvoyer(const QString& table, const QString& idm, const QString& idsuc, const QDate& debut, const QDate& fin)
-{
-    const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? AND etat = 'no'");
-    return bdd().rawQuery(sql, {idm, idsuc, debut.toString(jourCaisse), fin.toString(jourCaisse)});
-}
-
-QCoro::Task<ResultatEnvoi> envoyer(QString table, QString script, QString champ, Lignes lignes, QString idm, QString idsuc,
+// The branch's rows of the period waiting to go up (one the server holds already, sent again,
+// would put this device's older copy back over another device's later change), sent through the
+// one upload of a table's waiting rows, within the table's turn: a second upload asked meanwhile,
+// or the background pass, reads the rows once this one marked them, and sends none of them
+// again. A row changed while the upload ran stays waiting.
+QCoro::Task<ResultatEnvoi> envoyer(QString table, QString script, QString champ, QString idm, QString idsuc, QDate debut, QDate fin,
                                    std::chrono::milliseconds delai)
 {
+    EnvoiEnAttente attente;
+    attente.table = table;
+    attente.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
+    attente.arguments = {idm, idsuc, debut.toString(jourCaisse), fin.toString(jourCaisse)};
+    const ResultatEnAttente fait = co_await envoyerEnAttente(attente, [script, champ, idm, idsuc, delai](const Lignes& lignes) -> QCoro::Task<QString> {
+        const ChampsFormulaire champs = champsDe(champ, jsonDesLignes(lignes), QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idsuc);
+        const ReponseApi rep = co_await ApiHttp::postUnique(script, champs, delai);
+        // A failure without words is still one: it is not taken for the server's consent.
+        if (!rep.ok) co_return rep.erreur.isEmpty() ? QStringLiteral(" ") : rep.erreur;
+        if (rep.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
+        if (!rep.jsonValide) co_return rep.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : rep.erreurJson;
+        if (!rep.succes()) co_return rep.message().isEmpty() ? QStringLiteral("Envoi refusé par le serveur") : rep.message();
+        co_return QString();
+    });
     ResultatEnvoi r;
-    if (lignes.isEmpty()) {
-        r.rien = true;
-        co_return r;
-    }
-    const ChampsFormulaire champs = champsDe(champ, jsonDesLignes(lignes), QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idsuc);
-    const ReponseApi rep = co_await ApiHttp::postUnique(script, champs, delai);
-    if (!rep.ok) {
-        r.erreur = rep.erreur;
-    } else if (rep.statutHttp != 200) {
-        r.erreur = QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
-    } else if (!rep.jsonValide) {
-        r.erreur = rep.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : rep.erreurJson;
-    } else if (!rep.succes()) {
-        r.erreur = rep.message().isEmpty() ? QStringLiteral("Envoi refusé par le serveur") : rep.message();
-    } else {
-        co_await bdd().database();
-        bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, table, lignes); });
-        r.envoye = true;
-    }
+    r.rien = fait.lignes == 0;
+    r.envoye = !r.rien && fait.refus.isEmpty();
+    r.erreur = fait.refus == QLatin1String(" ") ? QString() : fait.refus;
     co_return r;
 }
 
@@ -266,22 +260,12 @@ QCoro::Task<> supprimerEntree(Contexte c, QVariant id)
 
 QCoro::Task<ResultatEnvoi> envoyerEntrees(QString idm, QString idsuc, QDate debut, QDate fin, std::chrono::milliseconds delai)
 {
-    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-    // reads the rows once this one marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(tableEntrees);
-    co_await bdd().database();
-    Lignes lignes = lignesAEnvoyer(tableEntrees, idm, idsuc, debut, fin);
-    co_return co_await envoyer(tableEntrees, scriptEnvoiEntrees, QStringLiteral("approvisionnements"), std::move(lignes), idm, idsuc, delai);
+    co_return co_await envoyer(tableEntrees, scriptEnvoiEntrees, QStringLiteral("approvisionnements"), idm, idsuc, debut, fin, delai);
 }
 
 QCoro::Task<ResultatEnvoi> envoyerSoldes(QString idm, QString idsuc, QDate debut, QDate fin, std::chrono::milliseconds delai)
 {
-    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-    // reads the rows once this one marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(tableSoldes);
-    co_await bdd().database();
-    Lignes lignes = lignesAEnvoyer(tableSoldes, idm, idsuc, debut, fin);
-    co_return co_await envoyer(tableSoldes, scriptEnvoiSoldes, QStringLiteral("soldes"), std::move(lignes), idm, idsuc, delai);
+    co_return co_await envoyer(tableSoldes, scriptEnvoiSoldes, QStringLiteral("soldes"), idm, idsuc, debut, fin, delai);
 }
 
 QByteArray bonEntree(const QVariantMap& l)

@@ -402,6 +402,99 @@ TEST_F(RoutesEcoleReseau, AnUpdateChangesOnlyARowOfTheBranchTheBodyNames)
     EXPECT_EQ(apprenant("APR1").value("nom").toString(), "Change");
 }
 
+// A peer's change of a learner is written as this device's own change of the learner of its key,
+// on what this device holds of him: a learner deleted here stays deleted whatever status the
+// peer's copy carries, and a change of his still waiting here goes up with the peer's, never
+// marked sent by it; his key, his status and the paid fee the database keeps from his payments
+// are not the peer's to set. Over the program's own client's body (no key, no status) and another
+// peer's (its key, its status, its flag).
+TEST_F(RoutesEcoleReseau, APeersUpdateNeverRevivesADeletionNorTakesAChangeWaitingHereAsSent)
+{
+    struct Cas {
+        const char* nom;
+        QVariantMap plus;   // what the peer's body carries beyond the form's record
+    };
+    const QList<Cas> cas = {
+        {"this program's client", {}},
+        {"another peer", {{"status", "0"}, {"etat", "ok"}, {"paye", 999.0}}},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        ++n;
+        const QString supprime = QStringLiteral("SUP%1").arg(n), attente = QStringLiteral("ATT%1").arg(n), envoye = QStringLiteral("ENV%1").arg(n);
+        semerApprenant(supprime, "Kabila", "Ruth", {{"iu", "IU" + supprime}});
+        semerApprenant(attente, "Mbala", "Paul", {{"iu", "IU" + attente}, {"paye", 40.0}});
+        semerApprenant(envoye, "Nsimba", "Eve", {{"iu", "IU" + envoye}});
+        // Deleted here and sent; a change of the second waiting here (its flag 'no'); the third
+        // as received from the server.
+        ASSERT_TRUE(appel("DELETE", QStringLiteral("/apprenants/%1").arg(idDe(supprime))).ok());
+        bdd().db().execute("UPDATE apprenants SET etat = 'ok' WHERE code IN (?, ?)", {supprime, envoye});
+        ASSERT_EQ(bdd().update("apprenants", {{"tel_tutaire", "0999"}}, "code = ?", {attente}), 1);
+        const auto corps = [&](const QString& code, const QString& nom) {
+            QVariantMap m = apprenant(code);
+            for (const char* k : {"iu", "status", "etat", "paye"}) m.remove(QString::fromLatin1(k));
+            m.insert("nom", nom);
+            m.insert("tel_tutaire", "0811");
+            for (auto it = c.plus.cbegin(); it != c.plus.cend(); ++it) m.insert(it.key(), it.value());
+            // Another peer names the learner by his key.
+            if (!c.plus.isEmpty()) m.insert("iu", apprenant(code).value("iu"));
+            return m;
+        };
+
+        const ReponseServeurLocal r = appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe(supprime)), json(corps(supprime, "Revenu")));
+        EXPECT_EQ(r.statut, 404);
+        EXPECT_EQ(apprenant(supprime).value("status").toString(), "1") << "a deletion here stays";
+        EXPECT_EQ(apprenant(supprime).value("nom").toString(), "Kabila");
+        EXPECT_EQ(apprenant(supprime).value("etat").toString(), "ok") << "nothing was written";
+
+        EXPECT_TRUE(appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe(attente)), json(corps(attente, "Mbala Jr"))).ok());
+        const QVariantMap a = apprenant(attente);
+        EXPECT_EQ(a.value("nom").toString(), "Mbala Jr");
+        EXPECT_EQ(a.value("status").toString(), "0");
+        EXPECT_EQ(a.value("etat").toString(), "no") << "the change waiting here still goes up, with the peer's";
+        EXPECT_EQ(a.value("iu").toString(), "IU" + attente);
+        EXPECT_DOUBLE_EQ(a.value("paye").toDouble(), 40.0) << "the kept paid fee is not the peer's";
+
+        EXPECT_TRUE(appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe(envoye)), json(corps(envoye, "Nsimba Eve"))).ok());
+        EXPECT_EQ(apprenant(envoye).value("nom").toString(), "Nsimba Eve");
+        EXPECT_EQ(apprenant(envoye).value("etat").toString(), "no") << "a peer's change goes up from here";
+    }
+}
+
+// A peer that names the learner by his key reaches that learner whatever row number it gives, and
+// one whose key this device does not hold reaches none.
+TEST_F(RoutesEcoleReseau, APeersUpdateFindsTheLearnerByHisKey)
+{
+    const QString iu = apprenant("APR1").value("iu").toString();
+    QVariantMap m{{"nom", "Par la cle"}, {"idm", idm}, {"id_suc", idsuc}, {"iu", iu}};
+    EXPECT_TRUE(appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe("APR2")), json(m)).ok());
+    EXPECT_EQ(apprenant("APR1").value("nom").toString(), "Par la cle");
+    EXPECT_EQ(apprenant("APR2").value("nom").toString(), "Ilunga");
+    m.insert("iu", "INCONNU");
+    EXPECT_EQ(appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe("APR2")), json(m)).statut, 404);
+    EXPECT_EQ(apprenant("APR2").value("nom").toString(), "Ilunga");
+}
+
+// Once across devices: a change sent again under its request's key gets the first answer, and a
+// learner deleted between the two sendings is not written by the second.
+TEST_F(RoutesEcoleReseau, AChangeSentAgainUnderItsRequestKeyGetsTheFirstAnswer)
+{
+    const QString chemin = QStringLiteral("/updateApprenant/%1").arg(idDe("APR2"));
+    const QVariantMap m{{"nom", "Une fois"}, {"idm", idm}, {"id_suc", idsuc}};
+    const QByteArray cleDemande = client_serveur_local::nouvelleCleDemande();
+    const auto envoyer = [&] {
+        return attendre(client_serveur_local::appeler(QStringLiteral("http://127.0.0.1:%1").arg(port), cle, "PUT", chemin, json(m), 10000, cleDemande));
+    };
+    const ReponseServeurLocal premiere = envoyer();
+    ASSERT_TRUE(premiere.ok());
+    ASSERT_TRUE(appel("DELETE", QStringLiteral("/apprenants/%1").arg(idDe("APR2"))).ok());
+    const ReponseServeurLocal seconde = envoyer();
+    EXPECT_EQ(seconde.statut, premiere.statut);
+    EXPECT_EQ(seconde.corps, premiere.corps);
+    EXPECT_EQ(apprenant("APR2").value("status").toString(), "1");
+}
+
 TEST_F(RoutesEcoleReseau, TwoPaymentsOfOneSecondAreRecordedUnderTwoInvoicesAndTheSchoolFeeCountsInPaye)
 {
     const ReponseServeurLocal a = appel("POST", "/ventes", json(paiement("FRSC", 100)));
