@@ -16,6 +16,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zolt {
 
@@ -934,6 +935,14 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     } catch (const std::exception&) {
     }
 
+    // A balance laid from the server's figure at its position is that figure's account: negative
+    // while the rows it counts have not all arrived, it is no fault. Those are passed over in the
+    // read itself, so that they count neither against the limit nor in a slice's length: however
+    // many of them stand at lower ids, every other candidate is reached.
+    const QString enAttente =
+        positions ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM reports_serveur r WHERE r.idm = entre_sorties.idm "
+                                   "AND r.id_suc = entre_sorties.id_suc AND r.barcode = entre_sorties.barcode)")
+                  : QString();
     qint64 apres = 0;
     int lus = 0;
     for (;;) {
@@ -945,7 +954,8 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         try {
             candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties "
                                                 "WHERE idm = ?1 AND operation = 'Report initial' AND qte < 0 "
-                                                "AND CAST(status AS TEXT) = '0' AND id > ?2 ORDER BY id LIMIT ?3"),
+                                                "AND CAST(status AS TEXT) = '0' AND id > ?2%1 ORDER BY id LIMIT ?3")
+                                     .arg(enAttente),
                                  {idm, apres, taille});
         } catch (const std::exception&) {
             return corriges;
@@ -963,13 +973,6 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
                 const QString barcode = bcStr(c.value("barcode"));
                 if (suc.isEmpty() || barcode.isEmpty()) continue;
 
-                // A balance laid from the server's figure at its position is that figure's account:
-                // negative while the rows it counts have not all arrived, it is no fault.
-                if (positions && db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 "
-                                                            "AND barcode = ?3)"),
-                                             {idm, suc, barcode})
-                                         .toLongLong() != 0)
-                    continue;
                 bool corriger = false;
                 const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
                 if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
@@ -1531,7 +1534,9 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
     bilan.branches = succursales;
     // Each step, and each slice of every step, is whole in itself: cut between two of them, the
     // next start runs it all again and finds the done part done.
-    bilan.repares = reparerReportsNegatifs(db, idm, 400, entreDeux);
+    // The negative balances are walked to their end, slice by slice: a limit would leave every
+    // candidate past it to a start that reads the same first ones again.
+    bilan.repares = reparerReportsNegatifs(db, idm, std::numeric_limits<int>::max(), entreDeux);
     for (const auto& suc : std::as_const(succursales)) {
         ensuite();
         bilan.paniers += purgerPaniersFantomes(db, suc, idm, entreDeux);

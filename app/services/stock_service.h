@@ -156,7 +156,9 @@ public:
     // corrected. Returns one {id_suc, barcode} map per corrected opening balance; empty when
     // `idm` is empty or the first read fails. The candidates are read by slices of
     // `trancheReportsNegatifs` in the order of their ids, through the index of the negative
-    // opening balances (a read that finds none costs a look-up, not a walk of the journal); each
+    // opening balances (a read that finds none costs a look-up, not a walk of the journal), those
+    // laid from the server's figure at a position (waiting for the rows it counts) passed over in
+    // the read, so that they count neither against `limite` nor in a slice; each
     // slice is corrected whole, its products' zero balances dropped and their stock recomputed, in
     // a savepoint of its own, a failure undoing that slice and reaching the caller. `entreDeux`
     // runs between two slices, and between two slices of the merchant's other zero balances,
