@@ -5,6 +5,9 @@
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -1293,6 +1296,60 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
     // merchant, the branch and the barcode.
     rebatirReports(db, idSuc, idm, [](const QString& c) { return QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_figures_recues)").arg(c); },
                    {idm, idSuc}, o);
+}
+
+bool StockService::retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
+                                 std::optional<qint64> position, QList<FigureRecue>& figures)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty() || !position) return false;
+    bool ok = false;
+    const double q = qte.isNull() ? 0.0 : qte.toDouble(&ok);
+    if (!qte.isNull() && (!ok || !std::isfinite(q))) return false;
+    // Laid at this very position already: the figure counts the same rows, and the rows received
+    // since are counted as they came.
+    const QVariant p = db.scalaire(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"),
+                                   {idm, idSuc, bc});
+    if (p.isValid() && !p.isNull() && p.toLongLong() == *position) return false;
+    // The cache only, with no upload flag: the figure is the server's, and a product waiting to go
+    // up keeps its change.
+    if (db.execute(QStringLiteral("UPDATE produits SET qte = ?1 WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4 AND COALESCE(nature, '') <> 'Service'"),
+                   {_r4(q), idm, idSuc, bc}) == 0)
+        return false;
+    figures.append({bc, std::nullopt, position});
+    return true;
+}
+
+QList<StockService::FigureEnvoyee> StockService::figuresDeLEnvoi(const QByteArray& corps, const QSet<qint64>& acquittes)
+{
+    QList<FigureEnvoyee> r;
+    if (!corps.contains("\"figures\"")) return r;
+    const QJsonArray figures = QJsonDocument::fromJson(corps).object().value(QStringLiteral("figures")).toArray();
+    for (const QJsonValue& v : figures) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue lid = o.value(QStringLiteral("_lid"));
+        bool ok = false;
+        const qint64 id = lid.isDouble() ? qint64(lid.toDouble()) : lid.toString().toLongLong(&ok);
+        if ((!lid.isDouble() && !ok) || !acquittes.contains(id)) continue;
+        r.append({id, o.value(QStringLiteral("qte")).toVariant(), numeroRecu(o.toVariantMap())});
+    }
+    return r;
+}
+
+void StockService::poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures)
+{
+    if (figures.isEmpty() || idm.isEmpty()) return;
+    toutOuRien(db, QStringLiteral("figures_envoyees"), [&] {
+        QMap<QString, QList<FigureRecue>> parBranche;
+        for (const auto& f : figures) {
+            const Lignes l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE id = ? AND idm = ?"), {f.id, idm});
+            if (l.isEmpty()) continue;
+            const QString suc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
+            if (suc.isEmpty()) continue;
+            retenirFigure(db, suc, idm, bcStr(l.first().value(QStringLiteral("barcode"))), f.qte, f.position, parBranche[suc]);
+        }
+        for (auto it = parBranche.cbegin(); it != parBranche.cend(); ++it) poserReportsRecus(db, it.key(), idm, it.value());
+    });
 }
 
 void StockService::LignesRecues::toucher(const QString& bc)
