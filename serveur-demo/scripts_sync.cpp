@@ -265,7 +265,18 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
     if (!premiere.isEmpty()) return premiere.first().value(QStringLiteral("iu")).toString();
     const zolt::Lignes sans =
         db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cleSansCle(suc, bc)});
-    if (sans.isEmpty()) return iu;
+    if (sans.isEmpty()) {
+        // One product per code: a product sent under a key of its own (a sheet's or a form's, on a
+        // device that did not hold the server's) for a code the store holds under another key is
+        // that product, stored under its key, which the answer names to the sender.
+        const zolt::Lignes tenue = db.query(QStringLiteral("SELECT iu FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits' "
+                                                           "ORDER BY rowid LIMIT 1"),
+                                            {idm, suc, bc});
+        if (tenue.isEmpty()) return iu;
+        const QString cle = tenue.first().value(QStringLiteral("iu")).toString();
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO sync_cles_produits (idm, id_suc, barcode, iu) VALUES (?, ?, ?, ?)"), {idm, suc, bc, cle});
+        return cle;
+    }
     const bool prise = !db.query(QStringLiteral("SELECT 1 FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, iu}).isEmpty();
     const QString cle = prise ? QStringLiteral("SRV%1_%2").arg(sans.first().value(QStringLiteral("rowid")).toLongLong()).arg(bc) : iu;
     db.execute(QStringLiteral("UPDATE sync_lignes SET iu = ? WHERE rowid = ?"), {cle, sans.first().value(QStringLiteral("rowid"))});

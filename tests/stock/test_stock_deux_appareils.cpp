@@ -317,6 +317,38 @@ TEST_F(StockDeuxAppareils, UnRenvoiNEstJamaisUneNouvelleLigne)
     journeeOrdinaire(46);
 }
 
+// The server holds the product at 10. A, which has not received it, writes a product of the same
+// code at 12 under a key of its own (a products sheet's, a form's) and sends it: the server keeps
+// one row of the code, under its key, which A takes; A, B and the server show the server's figure.
+TEST_F(StockDeuxAppareils, UnProduitParCodeSurLeServeur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("B");
+    recevoir();
+    verifier(10, "B reçu");
+
+    sur("A");
+    produit("Savon de A", bc, 12, "Produit", {}, {{"iu", "VEKA-FICHE-1"}, {"etat", "no"}});
+    passe();
+    const auto lignes = demo::lignesStockees(serveur(), "produits", idm);
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_EQ(lignes.first().value("iu").toString(), "PR-SAVON");
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+    EXPECT_EQ(bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {bc}).toString(), "PR-SAVON");
+    recevoir();
+    verifier(10, "A après sa réception");
+    journeeOrdinaire(10);
+
+    sur("B");
+    recevoir();
+    verifier(10, "B après la réception");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ?", {bc}).toInt(), 1);
+    journeeOrdinaire(10);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 }
