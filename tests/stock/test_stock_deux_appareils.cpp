@@ -349,6 +349,45 @@ TEST_F(StockDeuxAppareils, UnProduitParCodeSurLeServeur)
     EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
 }
 
+// The server holds the product at 110, then 50 sale lines of 2 by another device: its figure is 10.
+// A's import lays the product's balance from that figure and fails before the sales; the server
+// then deletes the 50 sales, before A downloads them: A follows the server's next figure, 110, as
+// does B, for good.
+TEST_F(StockDeuxAppareils, UnSoldeSuitLeChiffreSuivantQuandLeServeurSupprimeSesLignes)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 110}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < 50; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-01"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    sur("A");
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", {demo::Panne::Type::StatutErreur, 0, 0, {}, 50});
+    attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur")));
+    demo::viderPannes(serveur());
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 0);
+    ASSERT_EQ(stock(), std::optional<double>(10));
+
+    for (auto& v : ventes) v.insert("status", "1");
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 110);
+
+    recevoir();
+    verifier(110, "A après sa réception");
+    journeeOrdinaire(110);
+
+    sur("B");
+    recevoir();
+    verifier(110, "B après sa réception");
+    journeeOrdinaire(110);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 110);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 }
