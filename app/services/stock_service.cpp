@@ -5,6 +5,9 @@
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +19,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zolt {
 
@@ -934,6 +938,14 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     } catch (const std::exception&) {
     }
 
+    // A balance laid from the server's figure at its position is that figure's account: negative
+    // while the rows it counts have not all arrived, it is no fault. Those are passed over in the
+    // read itself, so that they count neither against the limit nor in a slice's length: however
+    // many of them stand at lower ids, every other candidate is reached.
+    const QString enAttente =
+        positions ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM reports_serveur r WHERE r.idm = entre_sorties.idm "
+                                   "AND r.id_suc = entre_sorties.id_suc AND r.barcode = entre_sorties.barcode)")
+                  : QString();
     qint64 apres = 0;
     int lus = 0;
     for (;;) {
@@ -945,7 +957,8 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         try {
             candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties "
                                                 "WHERE idm = ?1 AND operation = 'Report initial' AND qte < 0 "
-                                                "AND CAST(status AS TEXT) = '0' AND id > ?2 ORDER BY id LIMIT ?3"),
+                                                "AND CAST(status AS TEXT) = '0' AND id > ?2%1 ORDER BY id LIMIT ?3")
+                                     .arg(enAttente),
                                  {idm, apres, taille});
         } catch (const std::exception&) {
             return corriges;
@@ -963,13 +976,6 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
                 const QString barcode = bcStr(c.value("barcode"));
                 if (suc.isEmpty() || barcode.isEmpty()) continue;
 
-                // A balance laid from the server's figure at its position is that figure's account:
-                // negative while the rows it counts have not all arrived, it is no fault.
-                if (positions && db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 "
-                                                            "AND barcode = ?3)"),
-                                             {idm, suc, barcode})
-                                         .toLongLong() != 0)
-                    continue;
                 bool corriger = false;
                 const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
                 if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
@@ -1292,6 +1298,60 @@ void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const Q
                    {idm, idSuc}, o);
 }
 
+bool StockService::retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
+                                 std::optional<qint64> position, QList<FigureRecue>& figures)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty() || !position) return false;
+    bool ok = false;
+    const double q = qte.isNull() ? 0.0 : qte.toDouble(&ok);
+    if (!qte.isNull() && (!ok || !std::isfinite(q))) return false;
+    // Laid at this very position already: the figure counts the same rows, and the rows received
+    // since are counted as they came.
+    const QVariant p = db.scalaire(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"),
+                                   {idm, idSuc, bc});
+    if (p.isValid() && !p.isNull() && p.toLongLong() == *position) return false;
+    // The cache only, with no upload flag: the figure is the server's, and a product waiting to go
+    // up keeps its change.
+    if (db.execute(QStringLiteral("UPDATE produits SET qte = ?1 WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4 AND COALESCE(nature, '') <> 'Service'"),
+                   {_r4(q), idm, idSuc, bc}) == 0)
+        return false;
+    figures.append({bc, std::nullopt, position});
+    return true;
+}
+
+QList<StockService::FigureEnvoyee> StockService::figuresDeLEnvoi(const QByteArray& corps, const QSet<qint64>& acquittes)
+{
+    QList<FigureEnvoyee> r;
+    if (!corps.contains("\"figures\"")) return r;
+    const QJsonArray figures = QJsonDocument::fromJson(corps).object().value(QStringLiteral("figures")).toArray();
+    for (const QJsonValue& v : figures) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue lid = o.value(QStringLiteral("_lid"));
+        bool ok = false;
+        const qint64 id = lid.isDouble() ? qint64(lid.toDouble()) : lid.toString().toLongLong(&ok);
+        if ((!lid.isDouble() && !ok) || !acquittes.contains(id)) continue;
+        r.append({id, o.value(QStringLiteral("qte")).toVariant(), numeroRecu(o.toVariantMap())});
+    }
+    return r;
+}
+
+void StockService::poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures)
+{
+    if (figures.isEmpty() || idm.isEmpty()) return;
+    toutOuRien(db, QStringLiteral("figures_envoyees"), [&] {
+        QMap<QString, QList<FigureRecue>> parBranche;
+        for (const auto& f : figures) {
+            const Lignes l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE id = ? AND idm = ?"), {f.id, idm});
+            if (l.isEmpty()) continue;
+            const QString suc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
+            if (suc.isEmpty()) continue;
+            retenirFigure(db, suc, idm, bcStr(l.first().value(QStringLiteral("barcode"))), f.qte, f.position, parBranche[suc]);
+        }
+        for (auto it = parBranche.cbegin(); it != parBranche.cend(); ++it) poserReportsRecus(db, it.key(), idm, it.value());
+    });
+}
+
 void StockService::LignesRecues::toucher(const QString& bc)
 {
     if (bc.isEmpty() || _vus.contains(bc)) return;
@@ -1531,7 +1591,9 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
     bilan.branches = succursales;
     // Each step, and each slice of every step, is whole in itself: cut between two of them, the
     // next start runs it all again and finds the done part done.
-    bilan.repares = reparerReportsNegatifs(db, idm, 400, entreDeux);
+    // The negative balances are walked to their end, slice by slice: a limit would leave every
+    // candidate past it to a start that reads the same first ones again.
+    bilan.repares = reparerReportsNegatifs(db, idm, std::numeric_limits<int>::max(), entreDeux);
     for (const auto& suc : std::as_const(succursales)) {
         ensuite();
         bilan.paniers += purgerPaniersFantomes(db, suc, idm, entreDeux);
