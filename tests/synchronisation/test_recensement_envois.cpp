@@ -61,7 +61,6 @@ const QSet<QString>& tourPrisParLaRoute()
         QStringLiteral("change/operations_change.cpp"),
         QStringLiteral("ecole/echange_reseau_ecole.cpp"),            QStringLiteral("ecole/ecran_reference.cpp"),
         QStringLiteral("epargne_carte/epargne_carte_service.cpp"),   QStringLiteral("mobile_money/resaux_echanges.cpp"),
-        QStringLiteral("stock/outils_stock.cpp"),                    QStringLiteral("stock/rapport_operations_stock.cpp"),
         QStringLiteral("ventes/import_export_ventes.cpp"),
     };
     return l;
