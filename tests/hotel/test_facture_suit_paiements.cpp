@@ -168,11 +168,16 @@ TEST_F(CoutPaiementHotel, APaymentCostsTheSameWhateverItsInvoiceHolds)
              bdd().transaction([&](Transaction& t) { RefsPullService::appliquer(t.db(), spec, {"iu", "idm", "id_suc"}, l, "M1", "S1"); });
          }},
         {"annulation",
-         [&](const QString& iu) { bdd().db().execute(QStringLiteral("UPDATE hotel_paiements SET status = '1' WHERE iu = ?"), {iu + QStringLiteral("-5")}); }},
+         [&](const QString& iu) {
+             EXPECT_EQ(bdd().db().execute(QStringLiteral("UPDATE hotel_paiements SET status = '1' WHERE iu = ?"), {QStringLiteral("%1-%2").arg(iu).arg(++k)}), 1);
+         }},
     };
     for (const auto& r : routes) {
         const char* nom = r.first;
         const auto& route = r.second;
+        // Once first, so that what a road makes once per run (its statements, a merge's index) is
+        // not counted against the small invoice.
+        route(QStringLiteral("PETITE"));
         const qint64 petite = pas([&] { route(QStringLiteral("PETITE")); });
         const qint64 grande = pas([&] { route(QStringLiteral("GRANDE")); });
         EXPECT_GT(petite, 0) << nom;
