@@ -38,7 +38,7 @@ zolt::SqliteDb& base(ServeurDemo& s)
     // A payment names its invoice by the invoice's key, a column the devices' files take later,
     // and moves its invoice's paid amount, balance and status as it does on a device.
     zolt::totaux_hotel::ajouterCle(db);
-    if (db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'totaux_hotel_paiement_ajout'")).isEmpty())
+    if (!db.tableExiste(QStringLiteral("hotel_factures_dus")))
         zolt::totaux_hotel::tenir(db);
     return db;
 }

@@ -4,6 +4,7 @@
 #include "outils_hotel.h"
 #include "services/refs_pull_service.h"
 #include "services/schema/totaux_liste.h"
+#include "services/schema/totaux_recus.h"
 #include "services/sqlite_db.h"
 #include "services/sync_registry.h"
 #include "totaux_trois_appareils.h"
@@ -17,6 +18,14 @@ QString figures(const QString& iu)
 {
     const QVariantMap f = bdd().rawQuery(QStringLiteral("SELECT montant_paye, solde, statut FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
     return QStringLiteral("%1/%2 %3").arg(f.value("montant_paye").toDouble()).arg(f.value("solde").toDouble()).arg(f.value("statut").toString());
+}
+// Every figure of the invoices that differs from its payments and lines summed afresh.
+std::string ecarts()
+{
+    QStringList r;
+    for (const char* t : {"hotel_factures.montant_paye", "hotel_factures.solde", "hotel_factures.statut"})
+        for (const auto& e : totaux::ecarts(bdd().db(), QString::fromLatin1(t))) r << QStringLiteral("%1 [%2] %3/%4").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+    return r.join(QStringLiteral("; ")).toStdString();
 }
 QString etat(const QString& iu) { return bdd().db().scalaire(QStringLiteral("SELECT etat FROM hotel_factures WHERE iu = ?"), {iu}).toString(); }
 
@@ -67,8 +76,52 @@ TEST_F(FactureSuitPaiements, EachRoadMovesThePaidAmountTheBalanceAndTheStatus)
     for (const Etape& e : etapes) {
         e.faire();
         EXPECT_EQ(figures("F1"), e.attendu) << e.quoi;
+        EXPECT_EQ(ecarts(), "") << e.quoi;
     }
-    EXPECT_TRUE(totaux::ecarts(bdd().db(), QStringLiteral("hotel_factures.montant_paye")).isEmpty());
+}
+
+// The invoice's own lines decide what is owed: changed by its form or received again, its figures
+// follow at once, as they do when its currency changes; the next payment reads the new totals.
+TEST_F(FactureSuitPaiements, AnInvoiceWhoseLinesChangeOwesItsNewTotals)
+{
+    facture("F1", "FC", 100, "[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"}]");
+    facture("F2", "FC", 50, "[]");
+    paiement("P1", "F1", 100, "FC", "ok");
+    paiement("P2", "F2", 30, "USD", "ok");
+    const QList<Etape> etapes{
+        {"paid in full", [] {}, "100/0 payee"},
+        {"a bar line in dollars", [] {
+             bdd().db().exec("UPDATE hotel_factures SET lignes_json = '[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"},"
+                             "{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"USD\"}]' WHERE iu = 'F1'");
+         },
+         "100/0 partiel"},
+        {"the dollars paid", [] { paiement("P3", "F1", 20, "USD", "no"); }, "100/0 payee"},
+        {"the room dearer", [] {
+             bdd().db().exec("UPDATE hotel_factures SET lignes_json = '[{\"libelle\":\"Chambre\",\"montant\":150,\"devise\":\"FC\"},"
+                             "{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"USD\"}]' WHERE iu = 'F1'");
+         },
+         "100/50 partiel"},
+        {"its lines gone, its total stands", [] { bdd().db().exec("UPDATE hotel_factures SET lignes_json = '', montant_total = 120 WHERE iu = 'F1'"); },
+         "100/20 partiel"},
+        {"in dollars, the dollars count", [] { bdd().db().exec("UPDATE hotel_factures SET devise = 'USD' WHERE iu = 'F1'"); }, "20/100 partiel"},
+    };
+    for (const Etape& e : etapes) {
+        e.faire();
+        EXPECT_EQ(figures("F1"), e.attendu) << e.quoi;
+        EXPECT_EQ(ecarts(), "") << e.quoi;
+    }
+    // F2 owes francs and holds dollars only; received again in dollars, it is paid 30 of 50.
+    EXPECT_EQ(figures("F2"), "0/50 partiel");
+    bdd().db().exec("UPDATE hotel_factures SET devise = 'USD' WHERE iu = 'F2'");
+    EXPECT_EQ(figures("F2"), "30/20 partiel");
+    paiement("P4", "F2", 20, "USD", "no");
+    EXPECT_EQ(figures("F2"), "50/0 payee");
+    // A removed invoice leaves no owed total behind; one made again under its key owes its own.
+    bdd().db().exec("DELETE FROM hotel_factures WHERE iu = 'F2'");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM hotel_factures_dus WHERE iu = 'F2'").toInt(), 0);
+    facture("F2", "USD", 80, "[]");
+    EXPECT_EQ(figures("F2"), "50/30 partiel");
+    EXPECT_EQ(ecarts(), "");
 }
 
 TEST_F(FactureSuitPaiements, AReceivedPaymentLeavesTheFlagAndAWrittenOneMarksIt)
@@ -81,14 +134,21 @@ TEST_F(FactureSuitPaiements, AReceivedPaymentLeavesTheFlagAndAWrittenOneMarksIt)
     EXPECT_EQ(figures("F1"), "200/300 partiel");
     EXPECT_EQ(etat("F1"), "no");
     // The lines' currencies are the status's: a received payment that settles the other currency
-    // while the paid amount stays goes up at once, where others of its payments were here.
+    // while the paid amount stays leaves the flag too, and the end of the reception sends the
+    // invoice once, its status differing from the server's; a quiet end sends nothing.
     facture("F2", "FC", 100, "[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"},{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"USD\"}]");
     paiement("P3", "F2", 100, "FC", "ok");
     EXPECT_EQ(figures("F2"), "100/0 partiel");
     EXPECT_EQ(etat("F2"), "ok");
+    bdd().db().exec("UPDATE hotel_factures SET etat = 'ok' WHERE iu = 'F1'");
+    EXPECT_EQ(totaux_recus::envoyer(bdd().db()), 0);
     paiement("P4", "F2", 20, "USD", "ok");
     EXPECT_EQ(figures("F2"), "100/0 payee");
+    EXPECT_EQ(etat("F2"), "ok");
+    EXPECT_EQ(totaux_recus::envoyer(bdd().db()), 1);
     EXPECT_EQ(etat("F2"), "no");
+    EXPECT_EQ(etat("F1"), "ok");
+    EXPECT_EQ(totaux_recus::envoyer(bdd().db()), 0);
 }
 
 TEST_F(FactureSuitPaiements, AnInvoiceArrivingAfterItsPaymentsTakesTheirFiguresAndOneWithoutKeepsItsOwn)
@@ -124,9 +184,9 @@ TEST_F(FactureSuitPaiements, TheCollectionReadsTheFiguresTheDatabaseMoved)
 class CoutPaiementHotel : public HotelTest {
 protected:
     // An invoice with `n` payments of it already here, written at once.
-    void semer(const QString& iu, int n)
+    void semer(const QString& iu, int n, const QString& lignes = QStringLiteral("[]"))
     {
-        facture(iu, "FC", 1e6, "[]");
+        facture(iu, "FC", 1e6, lignes);
         bdd().db().execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < ?) INSERT INTO hotel_paiements "
                                           "(iu, iu_facture, montant, devise, idm, id_suc, status, etat) SELECT ? || '-' || i, ?, 10, 'FC', 'M1', 'S1', '0', 'ok' FROM s"),
                            {n, iu, iu});
@@ -184,6 +244,47 @@ TEST_F(CoutPaiementHotel, APaymentCostsTheSameWhateverItsInvoiceHolds)
         EXPECT_LE(grande, petite + petite / 10 + 20) << nom << " : " << petite << " pas pour 10 paiements, " << grande << " pour 10 000";
     }
     EXPECT_EQ(figures("GRANDE"), "100002/899998 partiel");
+}
+
+// What the invoice owes is read from its lines when it is written, not at each payment: a payment
+// costs the same on an invoice of one line as on one of 2,000 in two currencies.
+TEST_F(CoutPaiementHotel, APaymentCostsTheSameWhateverItsInvoicesLines)
+{
+    QStringList lignes;
+    for (int i = 0; i < 2000; ++i)
+        lignes << QStringLiteral("{\"libelle\":\"Nuit %1\",\"montant\":500,\"devise\":\"%2\"}").arg(i).arg(i % 2 ? "USD" : "FC");
+    semer(QStringLiteral("COURTE"), 10, QStringLiteral("[{\"libelle\":\"Chambre\",\"montant\":1000000,\"devise\":\"FC\"}]"));
+    semer(QStringLiteral("LONGUE"), 10, QLatin1Char('[') + lignes.join(QLatin1Char(',')) + QLatin1Char(']'));
+    HotelService h;
+    int k = 0;
+    const auto routes = std::vector<std::pair<const char*, std::function<void(const QString&)>>>{
+        {"encaissement",
+         [&](const QString& iu) {
+             const QVariantMap f = bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = ?"), {iu}).value(0);
+             attendre(h.encaisser(QStringLiteral("FC"), f, QStringLiteral("Cash"), QString(), 5));
+         }},
+        {"paiement reçu",
+         [&](const QString& iu) {
+             bdd().db().execute(QStringLiteral("INSERT INTO hotel_paiements (iu, iu_facture, montant, devise, idm, id_suc, status, etat) "
+                                               "VALUES (?, ?, 7, 'USD', 'M1', 'S1', '0', 'ok')"),
+                                {QStringLiteral("RECU-%1").arg(++k), iu});
+         }},
+        {"annulation",
+         [&](const QString& iu) {
+             EXPECT_EQ(bdd().db().execute(QStringLiteral("UPDATE hotel_paiements SET status = '1' WHERE iu = ?"), {QStringLiteral("%1-%2").arg(iu).arg(++k)}), 1);
+         }},
+    };
+    for (const auto& r : routes) {
+        const char* nom = r.first;
+        const auto& route = r.second;
+        route(QStringLiteral("COURTE"));
+        const qint64 courte = pas([&] { route(QStringLiteral("COURTE")); });
+        const qint64 longue = pas([&] { route(QStringLiteral("LONGUE")); });
+        EXPECT_GT(courte, 0) << nom;
+        EXPECT_LE(longue, courte + courte / 10 + 20) << nom << " : " << courte << " pas pour une ligne, " << longue << " pour 2 000";
+    }
+    EXPECT_EQ(figures("LONGUE"), "95/499905 partiel");
+    EXPECT_EQ(ecarts(), "");
 }
 
 // ---- Two devices ------------------------------------------------------------------------------

@@ -45,16 +45,12 @@ protected:
         return QStringLiteral("%1/%2 %3 %4").arg(f.value("montant_paye").toDouble()).arg(f.value("solde").toDouble()).arg(f.value("statut").toString(),
                                                                                                                          f.value("etat").toString());
     }
-    // The kept totals that differ from their rows, among the invoices some of whose payments are
-    // here (one received without them keeps the figure it came with).
+    // The kept totals that differ from their rows (an invoice none of whose payments is here
+    // keeps the figures it came with, which nothing here can confirm).
     std::string ecarts()
     {
-        QStringList ici;
-        for (const auto& l : db.query("SELECT DISTINCT f.numero || ' #' || f.rowid AS cle FROM hotel_factures f JOIN hotel_paiements p ON p.idm = f.idm AND p.iu_facture = f.iu"))
-            ici << l.value("cle").toString();
         QStringList r;
-        for (const auto& e : totaux::ecarts(db))
-            if (!e.total.startsWith("hotel_factures.") || ici.contains(e.cle)) r << QStringLiteral("%1 [%2] %3/%4").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+        for (const auto& e : totaux::ecarts(db)) r << QStringLiteral("%1 [%2] %3/%4").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
         return r.join(QStringLiteral("; ")).toStdString();
     }
     // This device's payments of HF1 (one sent, one waiting), and received ones whose invoice
@@ -77,7 +73,7 @@ protected:
     {
         QStringList r;
         for (const char* sql : {"SELECT * FROM hotel_factures ORDER BY id", "SELECT * FROM hotel_paiements ORDER BY id",
-                                "SELECT * FROM hotel_factures_payes ORDER BY idm, iu_facture, devise"})
+                                "SELECT * FROM hotel_factures_payes ORDER BY idm, iu_facture, devise", "SELECT * FROM hotel_factures_dus ORDER BY idm, iu, devise"})
             for (const auto& l : db.query(QString::fromLatin1(sql))) {
                 QStringList champs;
                 for (auto it = l.begin(); it != l.end(); ++it) champs << it.key() + '=' + it.value().toString();

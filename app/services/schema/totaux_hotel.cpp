@@ -44,16 +44,30 @@ QString lignes(const QString& f)
         .arg(f);
 }
 
-// The invoice row `f`'s totals per currency, as rows (d, t): its lines' amounts by currency (a
-// line without one in the invoice's), or its currency's `montant_total` when no line gives one.
-QString totaux(const QString& f)
+// The invoice rows' totals per currency, as rows (f's rowid, idm, iu, d, t), for the invoices that
+// `ou` keeps (over `f`): their lines' amounts by currency (a line without one in the invoice's),
+// or its currency's `montant_total` when no line gives one.
+QString totaux(const QString& ou)
 {
-    const QString l = lignes(f), d = deviseDe(f);
-    return QStringLiteral("(SELECT x.d AS d, TOTAL(x.m) AS t FROM (SELECT COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) AS d, "
-                          "json_extract(j.value, '$.montant') AS m FROM json_each(%1) j WHERE j.type = 'object' "
-                          "UNION ALL SELECT %2, IFNULL(%3.montant_total, 0) WHERE NOT EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object')) x "
-                          "GROUP BY x.d)")
-        .arg(l, d, f);
+    const QString l = lignes(QStringLiteral("f")), d = deviseDe(QStringLiteral("f"));
+    return QStringLiteral("SELECT f.rowid AS rid, IFNULL(f.idm, '') AS idm, f.iu AS iu, COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) AS d, "
+                          "TOTAL(json_extract(j.value, '$.montant')) AS t FROM hotel_factures f, json_each(%1) j WHERE j.type = 'object' AND %3 GROUP BY 1, 4 "
+                          "UNION ALL SELECT f.rowid, IFNULL(f.idm, ''), f.iu, %2, IFNULL(f.montant_total, 0) FROM hotel_factures f WHERE %3 "
+                          "AND NOT EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object')")
+        .arg(l, d, ou);
+}
+
+// The invoice row `r` (NEW or OLD) leaves or takes its owed totals, where `si` holds: read from
+// its lines once, when the invoice itself is written (its lines change only then), so that a
+// payment finds them by the invoice's key.
+QString oublierDus(const QString& r, const QString& si = QStringLiteral("1"))
+{
+    return QStringLiteral("DELETE FROM hotel_factures_dus WHERE idm = IFNULL(%1.idm, '') AND iu = %1.iu AND %2;").arg(r, si);
+}
+QString poserDus(const QString& r, const QString& si = QStringLiteral("1"))
+{
+    return QStringLiteral("INSERT OR REPLACE INTO hotel_factures_dus (idm, iu, devise, du) SELECT idm, iu, d, t FROM (%1);")
+        .arg(totaux(QStringLiteral("f.rowid = %1.rowid AND f.iu <> '' AND %2").arg(r, si)));
 }
 
 // What the invoice row `f`'s live payments here hold in the currency `d` (a payment without a
@@ -75,50 +89,52 @@ QString echelle(const QString& d)
     return QStringLiteral("(CASE WHEN UPPER(TRIM(%1)) IN (%2) THEN 1 ELSE 100 END)").arg(d, sans.join(QLatin1Char(',')));
 }
 
-// The invoice row `f`'s figures as its payments here give them: paid in its currency, balance,
-// and status ("annulee" kept).
-QString paye(const QString& f) { return payeEn(f, deviseDe(f)); }
-QString solde(const QString& f)
+// The status of the invoice row `f` ("annulee" kept) from `reste`, the condition that a currency
+// `t.d` of its totals `t.t` is still owed, over its totals `totaux` (rows (d, t)); `partiel`
+// where a payment of it counts.
+QString statutDe(const QString& f, const QString& totaux, const QString& reste, const QString& paiement)
 {
-    const QString l = lignes(f), d = deviseDe(f);
-    const QString total = QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object') THEN (SELECT TOTAL(json_extract(j.value, '$.montant')) "
-                                         "FROM json_each(%1) j WHERE j.type = 'object' AND COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) = %2) "
-                                         "ELSE IFNULL(%3.montant_total, 0) END)")
-                              .arg(l, d, f);
-    return QStringLiteral("MAX(0, %1 - %2)").arg(total, paye(f));
+    return QStringLiteral("(CASE WHEN %1.statut = 'annulee' THEN 'annulee' WHEN NOT EXISTS (SELECT 1 FROM %2 t WHERE %3) THEN 'payee' "
+                          "WHEN %4 THEN 'partiel' ELSE 'emise' END)")
+        .arg(f, totaux, reste, paiement);
+}
+
+// The invoice row `f`'s figures as its payments and owed totals here give them: paid in its
+// currency, owed in it, and status.
+QString paye(const QString& f) { return payeEn(f, deviseDe(f)); }
+QString du(const QString& f)
+{
+    return QStringLiteral("IFNULL((SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(%1.idm, '') AND d.iu = %1.iu AND d.devise = %2), 0)")
+        .arg(f, deviseDe(f));
 }
 QString statut(const QString& f)
 {
-    const QString reste = QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeEn(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d")));
-    return QStringLiteral("(CASE WHEN %1.statut = 'annulee' THEN 'annulee' WHEN NOT EXISTS (SELECT 1 FROM %2 t WHERE %3) THEN 'payee' "
-                          "WHEN EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu) THEN 'partiel' ELSE 'emise' END)")
-        .arg(f, totaux(f), reste);
+    return statutDe(f,
+                    QStringLiteral("(SELECT devise AS d, du AS t FROM hotel_factures_dus WHERE idm = IFNULL(%1.idm, '') AND iu = %1.iu)").arg(f),
+                    QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeEn(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d"))),
+                    QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu)").arg(f));
 }
 
-// The invoice named by `idm`/`iu` (SQL) takes its figures, only where one changes. `drapeau` is
-// the upload flag it is given (an SQL expression over the invoice row `hotel_factures` and the
-// new figures `n`).
+// The invoice rows that `ou` keeps (over `f`) take their figures, only where one changes.
+// `drapeau` is the upload flag they are given (an SQL expression over the invoice row
+// `hotel_factures` and the new figures `n`).
 QString actualiser(const QString& ou, const QString& drapeau)
 {
-    const QString f = QStringLiteral("f");
-    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT f.rowid AS rid, %2 AS p, %3 AS s, %4 AS st "
-                          "FROM hotel_factures f WHERE %5) n WHERE hotel_factures.rowid = n.rid AND (ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) >= 0.005 "
-                          "OR ABS(IFNULL(hotel_factures.solde, 0) - n.s) >= 0.005 OR hotel_factures.statut IS NOT n.st);")
-        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, paye(f), solde(f), statut(f), ou);
+    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT rid, p, MAX(0, du - p) AS s, st FROM "
+                          "(SELECT f.rowid AS rid, %2 AS p, %3 AS du, %4 AS st FROM hotel_factures f WHERE %5)) n WHERE hotel_factures.rowid = n.rid "
+                          "AND (ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - n.s) >= 0.005 "
+                          "OR hotel_factures.statut IS NOT n.st);")
+        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, paye(QStringLiteral("f")), du(QStringLiteral("f")),
+             statut(QStringLiteral("f")), ou);
 }
 
 // The invoice of the payment row `r` after the payment moved. A payment written here marks the
-// invoice for upload. One received leaves the paid amount's upload to the end of the reception;
-// a status moved with the paid amount unchanged goes up at once, where another of the invoice's
-// payments was here before (otherwise nothing here counted what the server's status says).
+// invoice for upload; one received leaves that to the end of the reception, which sends the
+// invoice where its paid amount or status then differs from the server's.
 QString suivre(const QString& r, const QString& recu)
 {
-    const QString ou = QStringLiteral("f.idm = %1.idm AND f.iu = %1.iu_facture AND %1.iu_facture <> ''").arg(r);
-    const QString autres = QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements a WHERE a.idm = %1.idm AND a.iu_facture = %1.iu_facture AND a.rowid <> %1.rowid)").arg(r);
-    const QString drapeau = QStringLiteral("CASE WHEN NOT (%1) THEN 'no' WHEN hotel_factures.statut IS NOT n.st AND ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) < 0.005 "
-                                           "AND %2 THEN 'no' ELSE hotel_factures.etat END")
-                                .arg(recu, autres);
-    return actualiser(ou, drapeau);
+    return actualiser(QStringLiteral("f.idm = %1.idm AND f.iu = %1.iu_facture AND %1.iu_facture <> ''").arg(r),
+                      QStringLiteral("CASE WHEN %1 THEN hotel_factures.etat ELSE 'no' END").arg(recu));
 }
 
 // The payment row `NEW`'s local link to its invoice here, found by the invoice's key.
@@ -133,6 +149,8 @@ void creer(SqliteDb& db)
     totaux_ecriture::preparer(db);
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_factures_payes (idm TEXT NOT NULL, iu_facture TEXT NOT NULL, devise TEXT NOT NULL, "
                            "paye REAL NOT NULL DEFAULT 0, lignes INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (idm, iu_facture, devise)) WITHOUT ROWID"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_factures_dus (idm TEXT NOT NULL, iu TEXT NOT NULL, devise TEXT NOT NULL, "
+                           "du REAL NOT NULL DEFAULT 0, PRIMARY KEY (idm, iu, devise)) WITHOUT ROWID"));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu_facture ON hotel_paiements (idm, iu_facture, status)"));
     const QString p = QLatin1String(prefixe), neuf = QStringLiteral("NEW"), vieux = QStringLiteral("OLD");
     const auto trigger = [&](const char* nom, const QString& quand, const QString& corps) {
@@ -153,24 +171,58 @@ void creer(SqliteDb& db)
                 sortir(vieux) + entrer(neuf) + suivre(neuf, recu) +
                 actualiser(QStringLiteral("f.idm = OLD.idm AND f.iu = OLD.iu_facture AND OLD.iu_facture <> '' AND (OLD.iu_facture IS NOT NEW.iu_facture OR OLD.idm IS NOT NEW.idm)"),
                            QStringLiteral("CASE WHEN NEW.etat = 'ok' THEN hotel_factures.etat ELSE 'no' END")));
-    // The invoice written by a form, an import or a download: the figures of its payments where
-    // they are here, its own where none is; its flag stays as its writer set it.
+    // The invoice written by a form, an import or a download: its owed totals read from its lines
+    // (only then, and only where they change), and the figures of its payments where they are
+    // here, its own where none is; its flag stays as its writer set it.
     const QString garde = totaux_ecriture::horsEcriture();
+    const QString ici = QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f"));
     trigger("facture_ajout", QStringLiteral("AFTER INSERT ON hotel_factures WHEN NEW.iu <> ''"),
             QStringLiteral("UPDATE hotel_paiements SET id_facture = NEW.id WHERE idm = NEW.idm AND iu_facture = NEW.iu AND id_facture IS NOT NEW.id;") +
-                actualiser(QStringLiteral("f.rowid = NEW.rowid AND %1").arg(paiementsIci(QStringLiteral("f"))), {}));
+                poserDus(neuf) + actualiser(QStringLiteral("f.rowid = NEW.rowid AND ") + ici, {}));
+    const QString lignesChangent = totaux_ecriture::change({"lignes_json", "montant_total", "devise", "iu", "idm"});
     trigger("facture_modification",
-            QStringLiteral("AFTER UPDATE OF montant_paye, solde, statut, lignes_json, montant_total, devise, iu, idm ON hotel_factures WHEN NEW.iu <> '' AND %1 AND %2")
-                .arg(garde, paiementsIci(neuf)),
-            actualiser(QStringLiteral("f.rowid = NEW.rowid"), {}));
+            QStringLiteral("AFTER UPDATE OF montant_paye, solde, statut, lignes_json, montant_total, devise, iu, idm ON hotel_factures WHEN %1 AND (%2 OR "
+                           "(NEW.iu <> '' AND %3))")
+                .arg(garde, lignesChangent, paiementsIci(neuf)),
+            oublierDus(vieux, lignesChangent) + poserDus(neuf, lignesChangent) + actualiser(QStringLiteral("f.rowid = NEW.rowid AND ") + ici, {}));
+    db.exec(QStringLiteral("CREATE TRIGGER %1facture_retrait AFTER DELETE ON hotel_factures BEGIN %2 END").arg(p, oublierDus(vieux)));
+}
+
+// The invoice row `f`'s total in the currency `d` read from its lines (or its `montant_total`
+// where no line gives one), and its totals per currency as rows (d, t).
+QString totalEn(const QString& f, const QString& d)
+{
+    return QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object') THEN (SELECT TOTAL(json_extract(j.value, '$.montant')) "
+                          "FROM json_each(%1) j WHERE j.type = 'object' AND COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) = %3) "
+                          "WHEN %3 = %2 THEN IFNULL(%4.montant_total, 0) ELSE 0 END)")
+        .arg(lignes(f), deviseDe(f), d, f);
+}
+QString totauxLignes(const QString& f)
+{
+    const QString l = lignes(f), d = deviseDe(f);
+    return QStringLiteral("(SELECT x.d AS d, TOTAL(x.m) AS t FROM (SELECT COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) AS d, "
+                          "json_extract(j.value, '$.montant') AS m FROM json_each(%1) j WHERE j.type = 'object' "
+                          "UNION ALL SELECT %2, IFNULL(%3.montant_total, 0) WHERE NOT EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object')) x "
+                          "GROUP BY x.d)")
+        .arg(l, d, f);
+}
+// The live payments of the invoice row `f` in the currency `d`, summed afresh.
+QString payeAfresh(const QString& f, const QString& d)
+{
+    return QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0' "
+                          "AND COALESCE(NULLIF(p.devise, ''), %2) = %3)")
+        .arg(f, deviseDe(f), d);
 }
 }
 
-QString payeFacture(const QString& f)
+QString payeFacture(const QString& f) { return payeAfresh(f, deviseDe(f)); }
+
+QString soldeFacture(const QString& f) { return QStringLiteral("MAX(0, %1 - %2)").arg(totalEn(f, deviseDe(f)), payeFacture(f)); }
+
+QString statutFacture(const QString& f)
 {
-    return QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0' "
-                          "AND COALESCE(NULLIF(p.devise, ''), %2) = %2)")
-        .arg(f, deviseDe(f));
+    return statutDe(f, totauxLignes(f), QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeAfresh(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d"))),
+                    QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0')").arg(f));
 }
 
 QString paiementsIci(const QString& f)
@@ -198,13 +250,15 @@ void tenir(SqliteDb& db)
         if (!db.tableExiste(QStringLiteral("hotel_paiements")) || !db.tableExiste(QStringLiteral("hotel_factures"))) return;
         ajouterCle(db);
         creer(db);
-        // The payments here counted afresh, then every invoice whose payments are here at their
-        // figures; those that lagged go up.
+        // The payments here and every invoice's owed totals counted afresh, then every invoice
+        // whose payments are here at its figures; those that lagged go up.
         totaux_ecriture::pendant(db, [&] {
             db.exec(QStringLiteral("DELETE FROM hotel_factures_payes"));
             db.exec(QStringLiteral("INSERT INTO hotel_factures_payes (idm, iu_facture, devise, paye, lignes) SELECT IFNULL(idm, ''), iu_facture, IFNULL(devise, ''), "
                                    "TOTAL(montant), COUNT(*) FROM hotel_paiements WHERE status = '0' AND iu_facture <> '' GROUP BY 1, 2, 3"));
-            db.exec(actualiser(QStringLiteral("%1").arg(paiementsIci(QStringLiteral("f"))), QStringLiteral("'no'")));
+            db.exec(QStringLiteral("DELETE FROM hotel_factures_dus"));
+            db.exec(QStringLiteral("INSERT OR REPLACE INTO hotel_factures_dus (idm, iu, devise, du) SELECT idm, iu, d, t FROM (%1)").arg(totaux(QStringLiteral("f.iu <> ''"))));
+            db.exec(actualiser(QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f")), QStringLiteral("'no'")));
         });
     });
 }

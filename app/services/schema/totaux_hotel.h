@@ -14,18 +14,21 @@ class SqliteDb;
 //
 // The database moves them with every write of a payment, whichever road writes, cancels, removes
 // or receives it, by the payment's own amount: each invoice's live payments are kept per currency
-// in the local table `hotel_factures_payes` (never synchronised), which a payment moves by one
-// upsert found by its key, and the invoice's figures are read from it and from the invoice's own
-// lines. An invoice written by a form or a download whose payments are here takes their figures.
-// A change that a payment written here makes marks the invoice for upload; one a received payment
-// makes leaves that to the end of the reception (which sends the invoice where its paid amount
-// then differs from the server's), except a status that moves while the paid amount stays (a
-// payment in another currency of the invoice's lines), which goes up at once where the invoice
-// had other payments here.
+// in the local table `hotel_factures_payes`, and its totals owed per currency (its lines' amounts,
+// or its `montant_total`) in `hotel_factures_dus`, read from its lines when the invoice itself is
+// written, the only time they change (both never synchronised; an invoice's key names one row).
+// So a payment moves one entry found by its key and reads its invoice's figures back by index
+// lookups, whatever the invoice holds. An invoice written by a form or a download whose payments
+// are here takes their figures. A change that a payment written here makes marks the invoice for
+// upload; one a received payment makes leaves that to the end of the reception, which sends the
+// invoice where its paid amount or its status then differs from the server's.
 namespace totaux_hotel {
 
-// The live payments of the invoice row `f` in its currency (a payment without a currency is in it).
+// The invoice row `f`'s figures summed afresh from its payments and its lines, as SQL: the live
+// payments in its currency (a payment without a currency is in it), its balance, and its status.
 QString payeFacture(const QString& f);
+QString soldeFacture(const QString& f);
+QString statutFacture(const QString& f);
 // One of the payments of the invoice row `f` is here.
 QString paiementsIci(const QString& f);
 
@@ -39,9 +42,10 @@ void ajouterCle(SqliteDb& db);
 // another invoice's here. As SQL over the two rows.
 QString faiteIci(const QString& p, const QString& f);
 
-// Makes the table of payments per currency and the triggers (replacing those of an earlier
-// program), counts the payments here, and sets every invoice whose payments are here to its
-// figures, marking for upload those that change; nothing without the tables.
+// Makes the tables of payments and of owed totals per currency and the triggers (replacing those
+// of an earlier program), counts the payments and every invoice's owed totals here, and sets every
+// invoice whose payments are here to its figures, marking for upload those that change; nothing
+// without the tables.
 void tenir(SqliteDb& db);
 }
 }
