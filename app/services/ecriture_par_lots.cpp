@@ -98,7 +98,6 @@ void EcritureParLots::commencer()
     }
     _ouvert = true;
     lotsOuverts.fetch_add(1);
-    auRangDeLaFenetre(true);
     _unites = 0;
     _plusLongueUniteNs = _finUniteNs = 0;
     _depuis.start();
@@ -110,7 +109,6 @@ void EcritureParLots::fermer()
     if (!_ouvert) return;
     _ouvert = false;
     lotsOuverts.fetch_sub(1);
-    auRangDeLaFenetre(false);
 }
 
 void EcritureParLots::commettre()

@@ -1,5 +1,4 @@
 #include "services/sqlite_db.h"
-#include "services/travail_en_fond.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,7 +107,6 @@ bool lancerCopie(F copie, QFuture<void>* future = nullptr)
     debutCopie();
     QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
         const CopieComptee::Fin fin;
-        travailleurDerriereLaFenetre();
         copie();
     });
     if (future) *future = f;

@@ -8,7 +8,10 @@
 #include "services/ecriture_en_fond.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 #include <optional>
@@ -140,19 +143,59 @@ TEST_F(EcritureParLotsTest, DeuxTravauxLongsLaissentLeurPauseAuxAutresProcessus)
     EXPECT_EQ(lignesEcrites(), 5);
 }
 
-// A long work's thread runs below the window's, except while its batch holds the write lock:
-// others wait for it then.
-TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnRetraitApresSonLot)
+// The scheduling policy of every thread of this process (the 41st field of each thread's record
+// in /proc), and how many threads were read.
+std::pair<QSet<int>, int> politiquesDesFils()
 {
-    auto& service = base();
-    auto travail = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) {
-        t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('R1', 'rang')"));
-        return ::sched_getscheduler(0);
-    });
-    EXPECT_EQ(attendre(std::move(travail)), SCHED_OTHER);
-    EXPECT_EQ(lignesEcrites(), 1);
-    auto apres = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
-    EXPECT_EQ(attendre(std::move(apres)), SCHED_BATCH);
+    QSet<int> politiques;
+    int fils = 0;
+    const QDir taches(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(taches.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;   // a thread that ended meanwhile
+        const QByteArray ligne = stat.readAll();
+        // The fields after the thread's name (in parentheses) begin with the third.
+        const QList<QByteArray> champs = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
+        if (champs.size() <= 41 - 3) continue;
+        politiques.insert(champs.at(41 - 3).toInt());
+        ++fils;
+    }
+    return {politiques, fils};
+}
+
+// A long work's thread keeps the ordinary policy in its units and between its batches, and so do
+// the threads of the log's copies its batches start, and every other thread of the process: a
+// thread set below the window's was starved by the user's other programs, and the log grew while
+// its copies waited for the processor.
+TEST_F(EcritureParLotsTest, UnTravailLongEtLesCopiesDuJournalGardentLaPolitiqueOrdinaire)
+{
+    journalAMarques(256, 20);
+    QSet<int> dansLesUnites, desFils;
+    int filsLus = 0;
+    const qint64 lotsAvant = EcritureParLots::lotsCommisDesTravaux();
+    const int n = attendre(ecrireEnFond(base().chemin(), [&](Transaction& t, const RapportEcriture&) {
+        for (int i = 0; i < 4000; ++i) {
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1500)))"), {QStringLiteral("P%1").arg(i)});
+            dansLesUnites.insert(::sched_getscheduler(0));
+            if (t.pointDeLot() && i % 400 == 19) {
+                const auto [politiques, fils] = politiquesDesFils();
+                desFils += politiques;
+                filsLus += fils;
+            }
+        }
+        return 4000;
+    }));
+    SqliteDb::attendreCopies();
+    EXPECT_EQ(n, 4000);
+    EXPECT_EQ(lignesEcrites(), 4000);
+    // The batches were many and the log passed its marks: copies ran beside them.
+    EXPECT_GE(EcritureParLots::lotsCommisDesTravaux() - lotsAvant, 200);
+    EXPECT_EQ(dansLesUnites, QSet<int>{SCHED_OTHER});
+    EXPECT_GT(filsLus, 0);
+    EXPECT_EQ(desFils, QSet<int>{SCHED_OTHER});
+    const auto [apres, fils] = politiquesDesFils();
+    EXPECT_GT(fils, 1);
+    EXPECT_EQ(apres, QSet<int>{SCHED_OTHER});
 }
 
 // By its time, a batch whose units are long ends before the one that would take it well past its
