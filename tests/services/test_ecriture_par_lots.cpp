@@ -528,7 +528,7 @@ TEST_F(EcritureParLotsTest, DesTravauxDeLaFenetreDUnLotChacunGardentLeJournalCou
 // A worker's long work whose log's copies cannot reach its end: a reader of another connection
 // holds its snapshot, and no copy passes it. Past the cap, the next batch waits, adding nothing to
 // the log, until the copy reaches the end; the reader lets go once the work has stopped going on
-// (no unit for a while), and the log starts again. The log's frames, as SQLite reports them at
+// at the cap (no unit for a while), and the log starts again. The log's frames, as SQLite reports them at
 // each commit, and its file, never pass the cap by more than a batch's pages; the batches that
 // went on past it made the log hold the whole work.
 TEST_F(EcritureParLotsTest, PasseLePlafondUnLotAttendQueLeJournalSoitCopieJusquAuBout)
@@ -546,8 +546,9 @@ TEST_F(EcritureParLotsTest, PasseLePlafondUnLotAttendQueLeJournalSoitCopieJusquA
     lecteur.scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_lots"));
     std::atomic<int> unites{0}, plusDePages{0}, lotPlusLong{0};
     std::atomic<qint64> plusGrandFichier{0};
-    // The reader lets go once the units have stopped for a few of these looks (or the work is
-    // over): the pages the log's file held then.
+    // The reader lets go once the log's file holds the cap and the units have stopped for a few
+    // of these looks (or the work is over): the pages the log's file held then. A work that
+    // stops short of the cap for a while (a busy machine) is not let go on.
     int pagesAuRelachement = -1, dernieres = -1, immobiles = 0;
     QTimer regard;
     QObject::connect(&regard, &QTimer::timeout, [&] {
@@ -555,8 +556,9 @@ TEST_F(EcritureParLotsTest, PasseLePlafondUnLotAttendQueLeJournalSoitCopieJusquA
         const int u = unites.load();
         immobiles = u == dernieres ? immobiles + 1 : 0;
         dernieres = u;
-        if (immobiles < 4 && u < lignes) return;
-        pagesAuRelachement = int(QFileInfo(journal).size() / page);
+        const int pages = int(QFileInfo(journal).size() / page);
+        if ((immobiles < 4 || pages < plafond) && u < lignes) return;
+        pagesAuRelachement = pages;
         lecteur.exec(QStringLiteral("COMMIT"));
     });
     regard.start(50);
