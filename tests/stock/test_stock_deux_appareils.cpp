@@ -408,6 +408,8 @@ const CasEnvoi envois[] = {
     {"passe, 5000 lignes", Envoi::Passe, 5000},
     {"Exporter, 10 lignes", Envoi::Exporter, 10},
     {"Exporter, 5000 lignes", Envoi::Exporter, 5000},
+    {"envoi du jour, 10 lignes", Envoi::EnvoiDuJour, 10},
+    {"envoi du jour, 5000 lignes", Envoi::EnvoiDuJour, 5000},
 };
 
 class LExpediteurPrendLeChiffre : public StockDeuxAppareils, public ::testing::WithParamInterface<CasEnvoi> {};
