@@ -4,10 +4,8 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/envoi_par_lots.h"
-#include "services/fusion_lignes.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/reponse_lot.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -48,23 +46,14 @@ QString refusDe(const ReponseApi& r, QString* message = nullptr)
     return QString();
 }
 
-// What the server answers of the products it kept: the key each one is held under, which the
-// product takes (one product per code), then the server's figure of each at its position, the
-// product's one account, its rows still waiting here counted on top.
-void prendreLaReponseProduits(DatabaseService& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& envoyes)
+// The server's figure of each product it kept, at its position, as its answer names it: the
+// product's one account, its rows still waiting here counted on top. (A product the server holds
+// under another key takes that key from the background upload, which sends it too.)
+void poserLesFiguresDeLaReponse(DatabaseService& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& envoyes)
 {
-    const QJsonObject o = QJsonDocument::fromJson(corps).object();
-    const QJsonArray cles = o.value(QStringLiteral("cles")).toArray();
     const auto figures = StockService::figuresDeLEnvoi(corps, envoyes);
-    if (cles.isEmpty() && figures.isEmpty()) return;
-    db.transaction([&](Transaction& t) {
-        FusionLignes f(t.db(), QStringLiteral("produits"));
-        for (const QJsonValue& v : cles) {
-            const auto id = idAcquitte(v.toObject().value(QStringLiteral("_lid")));
-            if (id && envoyes.contains(*id)) f.prendreCleDuServeur(*id, texteOuVide(v.toObject().value(QStringLiteral("iu")).toVariant()));
-        }
-        StockService::poserFiguresEnvoyees(t.db(), idm, figures);
-    });
+    if (figures.isEmpty()) return;
+    db.transaction([&](Transaction& t) { StockService::poserFiguresEnvoyees(t.db(), idm, figures); });
 }
 
 struct Prefs {
@@ -144,7 +133,7 @@ QCoro::Task<> EnvoisJour::envoiProduitsFacture()
                 else {
                     QSet<qint64> envoyes;
                     for (const auto& pr : produits) envoyes.insert(pr.value(QStringLiteral("id")).toLongLong());
-                    prendreLaReponseProduits(_db, c.idm, r.corps, envoyes);
+                    poserLesFiguresDeLaReponse(_db, c.idm, r.corps, envoyes);
                 }
             }
         }
