@@ -42,7 +42,10 @@ QJsonObject ligneAncrage(const QVariantMap& produit)
 QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsuc)
 {
     if (idm.isEmpty()) co_return;
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the flag is set after the network's answers, in the store it was
+    // read from (after a reset, in none).
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString drapeau = QStringLiteral("reancrage_baseline_v2_fait_") + idm + QLatin1Char('_') + idsuc;
     if (p.getBool(drapeau).value_or(false)) {
         logAuto(QStringLiteral("ré-ancrage baseline : déjà fait pour %1/%2 (drapeau posé) → rien à faire").arg(idm, idsuc));
@@ -108,7 +111,10 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
 QCoro::Task<> AutoSyncService::reconcilierCacheServeur()
 {
     try {
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: the flag is set after the server's answer, in the store it was
+        // read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString drapeau = QStringLiteral("recalc_cache_serveur_v1_") + idm;
         if (idm.isEmpty() || p.getBool(drapeau).value_or(false)) co_return;
@@ -171,7 +177,10 @@ QCoro::Task<> AutoSyncService::verifierReportsServeurQuotidien(QString idm, QStr
             const QString v = r.ok ? r.valeur.toMap().value(QStringLiteral("version")).toString() : QString();
             _buildApp = v.contains(QLatin1Char('+')) ? v.section(QLatin1Char('+'), 1) : QStringLiteral("x");
         }
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: each branch's day is kept after the server's answer, in the store
+        // it was read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const QString aujourdhui = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
         for (const QString& s : std::as_const(succursales)) {
             if (s.isEmpty()) continue;

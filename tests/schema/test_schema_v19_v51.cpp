@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "91");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 91);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "92");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 92);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -111,6 +111,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     EXPECT_TRUE(presentes.remove(QStringLiteral("reports_serveur"))) << "table des reports posés d'après le serveur absente";
     // The server's figures of the kept totals a reception is about to move.
     EXPECT_TRUE(presentes.remove(QStringLiteral("totaux_recus"))) << "table des chiffres du serveur des totaux reçus absente";
+    // A hotel invoice's live payments per currency, which its balance and status read.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_payes"))) << "table des paiements des factures par devise absente";
+    // A hotel invoice's totals owed per currency, read from its lines when it is written.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_dus"))) << "table des montants dus des factures par devise absente";
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 
