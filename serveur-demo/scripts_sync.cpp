@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <cmath>
 
 namespace demo {
@@ -264,7 +265,18 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
     if (!premiere.isEmpty()) return premiere.first().value(QStringLiteral("iu")).toString();
     const zolt::Lignes sans =
         db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cleSansCle(suc, bc)});
-    if (sans.isEmpty()) return iu;
+    if (sans.isEmpty()) {
+        // One product per code: a product sent under a key of its own (a sheet's or a form's, on a
+        // device that did not hold the server's) for a code the store holds under another key is
+        // that product, stored under its key, which the answer names to the sender.
+        const zolt::Lignes tenue = db.query(QStringLiteral("SELECT iu FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits' "
+                                                           "ORDER BY rowid LIMIT 1"),
+                                            {idm, suc, bc});
+        if (tenue.isEmpty()) return iu;
+        const QString cle = tenue.first().value(QStringLiteral("iu")).toString();
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO sync_cles_produits (idm, id_suc, barcode, iu) VALUES (?, ?, ?, ?)"), {idm, suc, bc, cle});
+        return cle;
+    }
     const bool prise = !db.query(QStringLiteral("SELECT 1 FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, iu}).isEmpty();
     const QString cle = prise ? QStringLiteral("SRV%1_%2").arg(sans.first().value(QStringLiteral("rowid")).toLongLong()).arg(bc) : iu;
     db.execute(QStringLiteral("UPDATE sync_lignes SET iu = ? WHERE rowid = ?"), {cle, sans.first().value(QStringLiteral("rowid"))});
@@ -290,6 +302,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         const bool produits = table == QLatin1String("produits");
         const bool stock = tableDeStock(table);
         QHash<QPair<QString, QString>, double> mouvements;
+        // The codes of the rows numbered again in place: their products are numbered after them,
+        // whatever the difference (none for a row sent again with the same effect), so that a
+        // product's figure counts every row of its code numbered at or before it and none after.
+        QSet<QPair<QString, QString>> renumerotes;
         // The effects kept apart, read when a product new to the server comes, and the codes whose
         // effects a product took.
         std::optional<QHash<QPair<QString, QString>, double>> apart;
@@ -352,13 +368,19 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             const zolt::Ligne& a = avant.first();
             db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
                        {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
-            mouvements[{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()}] -= a.value(QStringLiteral("effet")).toDouble();
+            const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
+            mouvements[ancien] -= a.value(QStringLiteral("effet")).toDouble();
             mouvements[{suc, bc}] += effet;
+            if (!produits) {
+                renumerotes.insert(ancien);
+                renumerotes.insert({suc, bc});
+            }
         }
         // After the rows that move them: a product's number comes after every row its figure counts.
         QJsonArray liste;
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
-            if (!it.key().second.isEmpty() && std::abs(it.value()) >= 0.00005) liste.append(QJsonArray{it.key().first, it.key().second, it.value()});
+            if (!it.key().second.isEmpty() && (std::abs(it.value()) >= 0.00005 || renumerotes.contains(it.key())))
+                liste.append(QJsonArray{it.key().first, it.key().second, std::abs(it.value()) >= 0.00005 ? it.value() : 0.0});
         deplacerFigures(db, n, idm, liste, quand);
         if (!pris.isEmpty())
             db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
@@ -415,6 +437,34 @@ Reponse appliquerPanneReponse(const std::optional<Panne>& p, const QJsonObject& 
     return r;
 }
 
+// What a store of product rows answers their sender, each by the row's `_lid`: the server's figure
+// of each product kept and the position that figure stands at (the product row's change number),
+// which the sender lays, its rows still waiting counted on top (`figures`); and the rows stored
+// under another key than the one they came with, each with the key it holds (`cles`), which the
+// sender takes.
+void repondreProduits(zolt::SqliteDb& db, const QString& idm, const QList<QJsonObject>& stockees, const QHash<qsizetype, QString>& cles,
+                      QJsonObject& reponse)
+{
+    QJsonArray figures;
+    for (qsizetype i = 0; i < stockees.size(); ++i) {
+        const QString iu = cles.contains(i) ? cles.value(i) : texte(stockees.at(i).value(QStringLiteral("iu")));
+        const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte, num FROM sync_lignes "
+                                                       "WHERE tbl = 'produits' AND idm = ? AND iu = ?"),
+                                        {idm, iu});
+        if (l.isEmpty() || l.first().value(QStringLiteral("qte")).isNull()) continue;
+        figures.append(QJsonObject{{"_lid", stockees.at(i).value(QStringLiteral("_lid"))},
+                                   {"iu", iu},
+                                   {"qte", l.first().value(QStringLiteral("qte")).toDouble()},
+                                   {"_num", l.first().value(QStringLiteral("num")).toLongLong()}});
+    }
+    if (!figures.isEmpty()) reponse.insert(QStringLiteral("figures"), figures);
+    if (!cles.isEmpty()) {
+        QJsonArray a;
+        for (auto it = cles.cbegin(); it != cles.cend(); ++it) a.append(QJsonObject{{"_lid", stockees.at(it.key()).value(QStringLiteral("_lid"))}, {"iu", it.value()}});
+        reponse.insert(QStringLiteral("cles"), a);
+    }
+}
+
 Reponse envoi(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -463,12 +513,7 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (panne && panne->type == Panne::Type::AckInconnu)
         for (qint64 id : panne->lids) acked.append(id);
     QJsonObject reponse{{"status", "success"}, {"acked", acked}, {"rejected", rejected}};
-    // The rows stored under another key than the one they came with, each with the key it holds.
-    if (!cles.isEmpty()) {
-        QJsonArray a;
-        for (auto it = cles.cbegin(); it != cles.cend(); ++it) a.append(QJsonObject{{"_lid", aStocker.at(it.key()).value(QStringLiteral("_lid"))}, {"iu", it.value()}});
-        reponse.insert(QStringLiteral("cles"), a);
-    }
+    if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
     return appliquerPanneReponse(panne, reponse);
 }
 
@@ -849,6 +894,21 @@ void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& i
     for (const QJsonObject& o : lignes)
         if (!cleVide(texte(o.value(QStringLiteral("iu"))))) gardees << o;
     if (!gardees.isEmpty()) stockerLignes(s, table, idm, gardees);
+}
+
+void stockerProduitsEtRepondre(ServeurDemo& s, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse)
+{
+    QList<QJsonObject> gardees;
+    for (QJsonObject o : lignes) {
+        if (cleVide(texte(o.value(QStringLiteral("iu"))))) continue;
+        if (!o.contains(QStringLiteral("_lid")) && o.contains(QStringLiteral("id"))) o.insert(QStringLiteral("_lid"), o.value(QStringLiteral("id")));
+        gardees << o;
+    }
+    if (gardees.isEmpty()) return;
+    zolt::SqliteDb& db = magasin(s);
+    QHash<qsizetype, QString> cles;
+    ecrire(db, QStringLiteral("produits"), idm, gardees, &cles);
+    repondreProduits(db, idm, gardees, cles, reponse);
 }
 
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)

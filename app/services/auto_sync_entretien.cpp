@@ -62,7 +62,14 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
         // every product of the branch at each pass.
         const auto cle = co_await Secrets::lire(QString::fromLatin1(secretCleReancrage));
         if (!cle || cle->isEmpty()) {
-            if (db.query(QStringLiteral("SELECT 1 ") + porteurs + QStringLiteral(" LIMIT 1"), {idm, idsuc}).isEmpty()) {
+            // From the branch's opening balances (an index of their own), not from its products:
+            // every product the server named a figure of holds one, and the products' walk until
+            // the first of them ran at every pass.
+            const QString unPorteur = QStringLiteral(
+                "SELECT 1 FROM entre_sorties e INDEXED BY idx_es_reports WHERE e.idm = ? AND e.id_suc = ? AND e.operation = 'Report initial' AND EXISTS (SELECT 1 "
+                "FROM produits p INDEXED BY idx_produits_idm_suc_barcode WHERE p.idm = e.idm AND p.id_suc = e.id_suc AND p.barcode = e.barcode AND CAST(p.status AS TEXT) = '0' "
+                "AND COALESCE(p.nature, '') <> 'Service' AND COALESCE(p.barcode, '') <> '') LIMIT 1");
+            if (db.query(unPorteur, {idm, idsuc}).isEmpty()) {
                 p.setBool(drapeau, true);
                 logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
             } else {

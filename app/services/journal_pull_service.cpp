@@ -175,10 +175,15 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             nouveaux << bc;
             if (figures) figures->append({bc, StockService::baseRecue(l), StockService::numeroRecu(l)});
         } else if (!seulementManquants && !t->enAttente) {
-            // An existing product keeps the quantity its journal gives, and takes the server's
-            // key when it had none.
+            // An existing product takes the server's sheet, and its key when it had none.
             f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
             f.prendreCleDuServeur(t->id, texteOuVide(l.value(QStringLiteral("iu"))));
+            // And the server's figure, the product's one account whoever sent the product: the
+            // reception lays it at the position the server gave it, the rows waiting here counted
+            // on top. A product waiting to go up takes it once the server has it (its upload's
+            // answer, or the reception after it). The reconciliation's completion adds the missing
+            // rows only: the gaps it then shows are the user's to settle.
+            if (figures) StockService::retenirFigure(db, idsuc, idm, bc, l.value(QStringLiteral("qte")), StockService::numeroRecu(l), *figures);
         }
     }
     return nouveaux;

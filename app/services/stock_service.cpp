@@ -3,19 +3,20 @@
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_store.h"
+#include "services/stock_service_interne.h"
 #include "services/texte_valeur.h"
 #include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 #include <QSet>
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zolt {
 
@@ -88,24 +89,6 @@ std::optional<Ligne> ficheProduit(SqliteDb& ex, const QString& bc, const QString
     return l.first();
 }
 
-// Runs f inside a savepoint of its own: all of it or nothing, whether or not the caller
-// already has a transaction open.
-template <typename F>
-void toutOuRien(SqliteDb& db, const QString& nom, F&& f)
-{
-    db.exec(QStringLiteral("SAVEPOINT ") + nom);
-    try {
-        f();
-        db.exec(QStringLiteral("RELEASE ") + nom);
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("ROLLBACK TO ") + nom);
-            db.exec(QStringLiteral("RELEASE ") + nom);
-        } catch (...) {
-        }
-        throw;
-    }
-}
 }
 
 const QStringList& StockService::operationsEntree()
@@ -934,6 +917,14 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     } catch (const std::exception&) {
     }
 
+    // A balance laid from the server's figure at its position is that figure's account: negative
+    // while the rows it counts have not all arrived, it is no fault. Those are passed over in the
+    // read itself, so that they count neither against the limit nor in a slice's length: however
+    // many of them stand at lower ids, every other candidate is reached.
+    const QString enAttente =
+        positions ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM reports_serveur r WHERE r.idm = entre_sorties.idm "
+                                   "AND r.id_suc = entre_sorties.id_suc AND r.barcode = entre_sorties.barcode)")
+                  : QString();
     qint64 apres = 0;
     int lus = 0;
     for (;;) {
@@ -945,7 +936,8 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         try {
             candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties "
                                                 "WHERE idm = ?1 AND operation = 'Report initial' AND qte < 0 "
-                                                "AND CAST(status AS TEXT) = '0' AND id > ?2 ORDER BY id LIMIT ?3"),
+                                                "AND CAST(status AS TEXT) = '0' AND id > ?2%1 ORDER BY id LIMIT ?3")
+                                     .arg(enAttente),
                                  {idm, apres, taille});
         } catch (const std::exception&) {
             return corriges;
@@ -957,19 +949,12 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         // A slice all or nothing: a correction left half done would keep zero balances and stale
         // quantities.
         QList<QVariantMap> tranche;
-        toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
+        stock_interne::toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
             for (const auto& c : std::as_const(candidats)) {
                 const QString suc = texteOuVide(c.value("id_suc"));
                 const QString barcode = bcStr(c.value("barcode"));
                 if (suc.isEmpty() || barcode.isEmpty()) continue;
 
-                // A balance laid from the server's figure at its position is that figure's account:
-                // negative while the rows it counts have not all arrived, it is no fault.
-                if (positions && db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 "
-                                                            "AND barcode = ?3)"),
-                                             {idm, suc, barcode})
-                                         .toLongLong() != 0)
-                    continue;
                 bool corriger = false;
                 const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
                 if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
@@ -1017,20 +1002,9 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     return corriges;
 }
 
-namespace {
-// What a rebuild lays the opening balances from, beyond the products' quantities.
-struct OptionsRebatir {
-    // The products are those of temp.zolt_figures_recues, each with the opening stock its sender
-    // holds for it when the received row carried one, and the server's position its figure stands
-    // at when the server gave one.
-    bool figures = false;
-};
-
-// The rebuild of the opening balances of the products that `filtreSur` keeps (the condition it
-// gives on a barcode column, its values in `args` after the merchant ?1 and the branch ?2), with
-// the journal summed in the same savepoint that writes them.
-void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, const std::function<QString(const QString&)>& filtreSur,
-                    const QVariantList& args, const OptionsRebatir& o = {})
+void stock_interne::rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm,
+                                   const std::function<QString(const QString&)>& filtreSur, const QVariantList& args,
+                                   const OptionsRebatir& o)
 {
     // A product whose quantity is the stock this device already holds keeps its balances: the
     // server's figure is this device's own, copied back, and already counts the rows that wait
@@ -1040,7 +1014,7 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
     // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
     // no statement needs to copy the pages it changes to undo itself alone first.
-    toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
+    stock_interne::toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through the schema's index of their own: the journal
         // of a branch holds millions of movements and only a few opening balances per product.
         // The journal with its opening balances apart: they are all written anew below, and
@@ -1133,6 +1107,7 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
     });
 }
 
+namespace {
 // Rebuilds the slice of `taille` products whose codes come after `apres`, from the first of them
 // to the last (its bounds read from the products' index as it starts: a product added meanwhile
 // falls in the slice of its code); returns its last code, null once the branch is done. Only the
@@ -1155,12 +1130,12 @@ QVariant trancheDeReports(SqliteDb& db, const QString& idSuc, const QString& idm
                                       t.apres.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, t.apres})
                         : borne.first().value(QStringLiteral("barcode"));
     if (!t.jusqua.isNull())
-        rebatirReports(db, idSuc, idm, [&](const QString& c) { return t.condition(c); }, t.args(idm, idSuc));
+        stock_interne::rebatirReports(db, idSuc, idm, [&](const QString& c) { return t.condition(c); }, t.args(idm, idSuc));
     if (!derniere) return t.jusqua;
     // Past the last product (or after `apres` when no product is left): the opening balances of
     // codes without a product go, as the whole branch's rebuild made them go.
     const QVariant depuis = t.jusqua.isNull() ? t.apres : t.jusqua;
-    toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
+    stock_interne::toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
         // One range of the opening balances' index each (joined by OR, the two walked the branch's
         // whole journal).
         db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NULL"),
@@ -1199,7 +1174,7 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         for (int i = 0; i < liste.size(); ++i) marques << QStringLiteral("?%1").arg(i + 3);
         return QStringLiteral(" AND %1 IN (%2)").arg(colonne, marques.join(','));
     };
-    rebatirReports(ex, idSuc, idm, filtreSur, args);
+    stock_interne::rebatirReports(ex, idSuc, idm, filtreSur, args);
 }
 
 QVariant StockService::reconstruireBaselineTranche(SqliteDb& db, const QString& idSuc, const QString& idm, const QVariant& apres)
@@ -1234,62 +1209,6 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
                                  QStringLiteral("p.qte"), QStringLiteral("'Report recree apres purge du journal'"),
                                  colonnesVidesReport(), depuis),
                {idm, idSuc});
-}
-
-std::optional<double> StockService::baseRecue(const QVariantMap& ligne)
-{
-    const QVariant v = ligne.value(QStringLiteral("_base"));
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
-std::optional<qint64> StockService::numeroRecu(const QVariantMap& ligne)
-{
-    const QVariant v = ligne.value(QStringLiteral("_num"));
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (!ok || n < 0) return std::nullopt;
-    return n;
-}
-
-void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits)
-{
-    if (produits.isEmpty()) return;
-    // The products, their senders' opening stocks and their figures' positions in a table of this
-    // connection, which every statement of the rebuild reads by its key; emptied when made and
-    // when done.
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_figures_recues (barcode PRIMARY KEY, base, position) WITHOUT ROWID"));
-    db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
-    const auto vider = qScopeGuard([&db] {
-        try {
-            db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
-        } catch (...) {
-        }
-    });
-    bool aucun = true;
-    for (const auto& f : produits) {
-        const QString bc = bcStr(f.barcode);
-        if (bc.isEmpty()) continue;
-        // The last row of a barcode stands: the server's latest copy of the product. A figure the
-        // server gives at a position is the product's one account, whatever opening stock a sender
-        // sent with it (the two can disagree with the rows the server holds): that opening stock
-        // counts only for a figure given without a position.
-        const bool base = f.base && !f.position;
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base, position) VALUES (?, ?, ?)"),
-                   {bc, base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
-        aucun = false;
-    }
-    if (aucun) return;
-    OptionsRebatir o;
-    o.figures = true;
-    // Each statement looks each barcode of the table up through the index that leads with the
-    // merchant, the branch and the barcode.
-    rebatirReports(db, idSuc, idm, [](const QString& c) { return QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_figures_recues)").arg(c); },
-                   {idm, idSuc}, o);
 }
 
 void StockService::LignesRecues::toucher(const QString& bc)
@@ -1531,7 +1450,9 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
     bilan.branches = succursales;
     // Each step, and each slice of every step, is whole in itself: cut between two of them, the
     // next start runs it all again and finds the done part done.
-    bilan.repares = reparerReportsNegatifs(db, idm, 400, entreDeux);
+    // The negative balances are walked to their end, slice by slice: a limit would leave every
+    // candidate past it to a start that reads the same first ones again.
+    bilan.repares = reparerReportsNegatifs(db, idm, std::numeric_limits<int>::max(), entreDeux);
     for (const auto& suc : std::as_const(succursales)) {
         ensuite();
         bilan.paniers += purgerPaniersFantomes(db, suc, idm, entreDeux);

@@ -156,7 +156,9 @@ public:
     // corrected. Returns one {id_suc, barcode} map per corrected opening balance; empty when
     // `idm` is empty or the first read fails. The candidates are read by slices of
     // `trancheReportsNegatifs` in the order of their ids, through the index of the negative
-    // opening balances (a read that finds none costs a look-up, not a walk of the journal); each
+    // opening balances (a read that finds none costs a look-up, not a walk of the journal), those
+    // laid from the server's figure at a position (waiting for the rows it counts) passed over in
+    // the read, so that they count neither against `limite` nor in a slice; each
     // slice is corrected whole, its products' zero balances dropped and their stock recomputed, in
     // a savepoint of its own, a failure undoing that slice and reaching the caller. `entreDeux`
     // runs between two slices, and between two slices of the merchant's other zero balances,
@@ -192,7 +194,7 @@ public:
     // After the journal was purged: opening balances that keep each product at its cached
     // quantity.
     static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);
-    // ---- What the server sends ---------------------------------------------------------------
+    // ---- What the server sends (stock_figures_serveur.cpp) ------------------------------------
     //
     // An opening balance stands for the stock the journal did not explain when it was laid. Laid
     // from a product's cache (its first movement, a reception meeting a product older than its
@@ -231,6 +233,26 @@ public:
     // stock this device already holds (nothing moves), and records the figure's position. The
     // products' caches are recomputed; one transaction (or the caller's), whole or absent.
     static void poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits);
+    // The server's figure `qte` of a product this device already holds, given at the server's
+    // `position`: the product's cache takes it and the product joins `figures`, which the caller
+    // lays (poserReportsRecus) in the same transaction; its waiting rows then count on top. Nothing
+    // for a figure without a position (it counts no row of the server's order), nor for one whose
+    // balance already stands at that position (a page received again). True when it joined.
+    static bool retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
+                              std::optional<qint64> position, QList<FigureRecue>& figures);
+    // The server's figure of a product row this device sent (its row id here), as the upload's
+    // answer names it with its position.
+    struct FigureEnvoyee {
+        qint64 id = 0;
+        QVariant qte;
+        std::optional<qint64> position;
+    };
+    // The figures an upload's answer (`corps`) names for the product rows it acknowledged
+    // (`acquittes`, their ids here): the answer's "figures", each by its row's `_lid`.
+    static QList<FigureEnvoyee> figuresDeLEnvoi(const QByteArray& corps, const QSet<qint64>& acquittes);
+    // Lays them, in one transaction of the caller (or its own), branch by branch: each product's
+    // stock is the server's figure, its rows still waiting here counted on top.
+    static void poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures);
     // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
     // weighed as it is written, and the stock of the products a unit touched moved by the rows'
     // own effect before the unit ends: every unit leaves each product's cache equal to its journal,

@@ -425,6 +425,50 @@ TEST_F(MoteurStockTest, SelfHealingRunsForEveryBranchOfTheMerchantInLocalModeOnl
     EXPECT_DOUBLE_EQ(qte(b), 8);
 }
 
+// A thousand balances laid from the server's figure at its position, negative while the rows they
+// count have not arrived, stand at lower ids than an ordinary negative balance over a positive
+// stock: the start's repair passes over the waiting ones and reaches it, whatever their number;
+// the waiting ones keep their figures.
+TEST_F(MoteurStockTest, TheStartsRepairReachesABalanceBehindAThousandWaitingOnes)
+{
+    prefs().setString("idm", "M1");
+    prefs().setString("idsuc", "S1");
+    db->exec("BEGIN");
+    db->exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1000) "
+             "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature) "
+             "SELECT 'Attente ' || i, printf('AT%04d', i), 2, 3, -3, 'M1', 'S1', '0', 'Produit' FROM k");
+    db->exec("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, etat, new_qte, num, iu) "
+             "SELECT barcode, 'Report initial', -3, '0', 'M1', 'S1', '2026-12-01', 'ok', 0, 'REPINIT_' || barcode || '_S1', "
+             "'REPINIT_' || barcode || '_S1' FROM produits WHERE barcode LIKE 'AT%' ORDER BY barcode");
+    db->exec("INSERT INTO reports_serveur (idm, id_suc, barcode, position) SELECT 'M1', 'S1', barcode, 40 FROM produits "
+             "WHERE barcode LIKE 'AT%'");
+    db->exec("COMMIT");
+    const qint64 p = produit("H1", 0);
+    mouvement("H1", "Entree", 5, "2026-12-02", "ok");
+    const qint64 report = mouvement("H1", "Report initial", -5, "2026-12-01", "ok", "S1", 0.0);
+    StockService::recomputeProduit(*db, "H1", "S1", "M1");
+    ASSERT_DOUBLE_EQ(qte(p), 0);
+    ASSERT_GT(report, db->scalaire("SELECT MAX(id) FROM entre_sorties WHERE barcode LIKE 'AT%'").toLongLong());
+
+    for (int demarrage = 0; demarrage < 2; ++demarrage) {
+        SCOPED_TRACE(demarrage);
+        const auto bilan = StockService::autoGuerison(*db, prefs());
+        EXPECT_TRUE(bilan.execute);
+        EXPECT_DOUBLE_EQ(qte(p), 5);
+        EXPECT_DOUBLE_EQ(stock("H1"), 5);
+        EXPECT_EQ(db->scalaire("SELECT COUNT(*) FROM entre_sorties WHERE barcode LIKE 'AT%' AND operation = 'Report initial' "
+                               "AND qte = -3").toInt(), 1000);
+        EXPECT_EQ(db->scalaire("SELECT COUNT(*) FROM produits WHERE barcode LIKE 'AT%' AND qte = -3").toInt(), 1000);
+    }
+    // The limit counts the candidates read, the waiting ones left out: one slice reaches it.
+    mouvement("H2", "Entree", 4, "2026-12-02", "ok");
+    produit("H2", 0);
+    mouvement("H2", "Report initial", -4, "2026-12-01", "ok", "S1", 0.0);
+    const auto corriges = StockService::reparerReportsNegatifs(*db, "M1", 1);
+    ASSERT_EQ(corriges.size(), 1);
+    EXPECT_EQ(corriges.first().value("barcode").toString(), "H2");
+}
+
 // The whole-branch passes against the same work done one product at a time, on branches of
 // varied journals: both must leave every row as the per-product statements leave it.
 class BrancheStockTest : public MoteurStockTest {

@@ -4,8 +4,11 @@
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
 #include "services/ecriture_par_lots.h"
+#include "services/journal_pull_service.h"
 #include "services/stock_reconciliation_service.h"
 #include "services/stock_service.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace zolt::test {
@@ -284,6 +287,14 @@ TEST_F(ReconciliationTest, ASynchronisationPassComparesWhileAComparisonIsAskedFo
     libererMinuteries();   // the passes its kicks start
     produit("Savon", "K1", 12);
     ficheServeur("K1", 10);
+    // The device's reception already stands past the server's sheet: the pass brings nothing of it
+    // (the reception lays the server's figure of a product it brings), and only the comparison
+    // sees the gap.
+    qint64 dernier = 0;
+    for (const qint64 n : demo::numerosStockes(serveur(), "produits", idm)) dernier = std::max(dernier, n);
+    const QJsonArray apres{QStringLiteral("2099-01-01 00:00:00"), dernier};
+    prefs().setString(JournalPullService::cleDelta(idm, idsuc),
+                      QString::fromUtf8(QJsonDocument(QJsonObject{{"v", apres}, {"e", apres}, {"p", apres}}).toJson(QJsonDocument::Compact)));
     Service::brancherSurSynchronisation();
     auto& sync = AutoSyncService::instance();
 

@@ -230,8 +230,262 @@ TEST_F(StockDeuxAppareils, UnStockDOuvertureQuiContreditLeChiffreDuServeurLuiCed
     EXPECT_DOUBLE_EQ(figureDuServeur(), 50);
 }
 
+// The server holds the product at 30, then 10 sale lines of 2 by other devices: its figure is 10. A
+// holds the product under the server's key at 12, changed here and waiting; its pass sends it, and
+// its journal's reception then brings the 10 lines, which the server's figure already counts: A
+// takes the server's figure for the product it sent, and B and the server hold the same, for good.
+TEST_F(StockDeuxAppareils, LExpediteurPrendLeChiffreDuServeurALaReception)
+{
+    const int n = 10;
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 30}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < n; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-01"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    sur("A");
+    produit("Savon", bc, 12, "Produit", {}, {{"iu", "PR-SAVON"}, {"etat", "no"}});
+    const qsizetype envois = serveur().requetes().size();
+    passe();
+    ASSERT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList{"PR-SAVON"});
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+    recevoir();
+    verifier(10, "A après sa réception");
+    journeeOrdinaire(10);
+
+    sur("B");
+    recevoir();
+    verifier(10, "B après sa réception");
+    journeeOrdinaire(10);
+
+    sur("A");
+    journeeOrdinaire(10);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+}
+
+// The server holds the product at 29, then 17 entries of 1 by another device: its figure is 46. B
+// received them, and an export sends them again as B holds them (its own row ids and flags with
+// them): each keeps its row on the server, the figure counts it once, and a third device that signs
+// in afterwards, like B after its next download, shows 46.
+TEST_F(StockDeuxAppareils, UnRenvoiNEstJamaisUneNouvelleLigne)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 29}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> entrees;
+    for (int i = 0; i < 17; ++i)
+        entrees << QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 1}, {"operation", "Entree"}, {"status", "0"},
+                               {"iu", QStringLiteral("SRV-E%1").arg(i)}, {"num", QStringLiteral("SRV-E%1").arg(i)}, {"date_operation", "2026-12-14"},
+                               {"idm", idm}, {"id_suc", idsuc}, {"pa", 2}, {"pv", 3}};
+    demo::stockerLignes(serveur(), "entre_sorties", idm, entrees);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 46);
+
+    sur("B");
+    recevoir();
+    verifier(46, "B reçu");
+    const auto lignesAvant = demo::lignesStockees(serveur(), "entre_sorties", idm);
+    // The export's copy: the same rows, as this device holds them.
+    QList<QJsonObject> renvoi;
+    for (const auto& l : bdd().db().query("SELECT * FROM entre_sorties WHERE idm = ? AND operation <> 'Report initial'", {idm})) {
+        QJsonObject o = QJsonObject::fromVariantMap(l);
+        o.insert("etat", "no");
+        renvoi << o;
+    }
+    ASSERT_EQ(renvoi.size(), 17);
+    demo::stockerLignes(serveur(), "entre_sorties", idm, renvoi);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 46);
+    const auto lignesApres = demo::lignesStockees(serveur(), "entre_sorties", idm);
+    ASSERT_EQ(lignesApres.size(), 17);
+    QSet<qint64> avant, apres;
+    for (const auto& l : lignesAvant) avant.insert(qint64(l.value("id").toDouble()));
+    for (const auto& l : lignesApres) apres.insert(qint64(l.value("id").toDouble()));
+    EXPECT_EQ(avant, apres);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+
+    recevoir();
+    verifier(46, "B après sa réception");
+
+    sur("C");
+    EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+    verifier(46, "C à sa connexion");
+    journeeOrdinaire(46);
+}
+
+// The server holds the product at 10. A, which has not received it, writes a product of the same
+// code at 12 under a key of its own (a products sheet's, a form's) and sends it: the server keeps
+// one row of the code, under its key, which A takes; A, B and the server show the server's figure.
+TEST_F(StockDeuxAppareils, UnProduitParCodeSurLeServeur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("B");
+    recevoir();
+    verifier(10, "B reçu");
+
+    sur("A");
+    produit("Savon de A", bc, 12, "Produit", {}, {{"iu", "VEKA-FICHE-1"}, {"etat", "no"}});
+    passe();
+    const auto lignes = demo::lignesStockees(serveur(), "produits", idm);
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_EQ(lignes.first().value("iu").toString(), "PR-SAVON");
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+    EXPECT_EQ(bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {bc}).toString(), "PR-SAVON");
+    recevoir();
+    verifier(10, "A après sa réception");
+    journeeOrdinaire(10);
+
+    sur("B");
+    recevoir();
+    verifier(10, "B après la réception");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ?", {bc}).toInt(), 1);
+    journeeOrdinaire(10);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+}
+
+// The server holds the product at 110, then 50 sale lines of 2 by another device: its figure is 10.
+// A's import lays the product's balance from that figure and fails before the sales; the server
+// then deletes the 50 sales, before A downloads them: A follows the server's next figure, 110, as
+// does B, for good.
+TEST_F(StockDeuxAppareils, UnSoldeSuitLeChiffreSuivantQuandLeServeurSupprimeSesLignes)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 110}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < 50; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-01"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    sur("A");
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", {demo::Panne::Type::StatutErreur, 0, 0, {}, 50});
+    attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur")));
+    demo::viderPannes(serveur());
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 0);
+    ASSERT_EQ(stock(), std::optional<double>(10));
+
+    for (auto& v : ventes) v.insert("status", "1");
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 110);
+
+    recevoir();
+    verifier(110, "A après sa réception");
+    journeeOrdinaire(110);
+
+    sur("B");
+    recevoir();
+    verifier(110, "B après sa réception");
+    journeeOrdinaire(110);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 110);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
+
+// The roads that send a product up and read the server's answer: the background pass, « Exporter »
+// (its forced sending of a period, which marks the period's rows to go again) and the invoice's day
+// push (which sends the products of the invoice just made, a sale of 1 here, and then its lines).
+enum class Envoi { Passe, Exporter, EnvoiDuJour };
+
+struct CasEnvoi {
+    const char* nom;
+    Envoi envoi;
+    int lignes;   // sale lines of 2 by other devices on the server
+};
+void PrintTo(const CasEnvoi& c, std::ostream* os) { *os << c.nom; }
+
+const CasEnvoi envois[] = {
+    {"passe, 10 lignes", Envoi::Passe, 10},
+    {"passe, 5000 lignes", Envoi::Passe, 5000},
+    {"Exporter, 10 lignes", Envoi::Exporter, 10},
+    {"Exporter, 5000 lignes", Envoi::Exporter, 5000},
+    {"envoi du jour, 10 lignes", Envoi::EnvoiDuJour, 10},
+    {"envoi du jour, 5000 lignes", Envoi::EnvoiDuJour, 5000},
+};
+
+class LExpediteurPrendLeChiffre : public StockDeuxAppareils, public ::testing::WithParamInterface<CasEnvoi> {};
+
+// The server holds the product at 30 (10,050 for 5,000 lines), then sale lines of 2 by other
+// devices: its figure is 10 (50). A holds the product under the server's key at 12, changed here and
+// waiting, and has received none of those lines. The road sends it: the server keeps its figure and
+// names it in its answer, and A reads it at once, before any reception, then through the reception
+// of the lines the figure already counts, passes, starts, the reconciliation and the dashboard's
+// import; B and the server read the same, and the server holds one row of the product.
+TEST_P(LExpediteurPrendLeChiffre, DesLaReponseDeLEnvoi)
+{
+    const CasEnvoi c = GetParam();
+    const double figure = c.lignes == 10 ? 10 : 50;
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", figure + 2 * c.lignes}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < c.lignes; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-01"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), figure);
+
+    sur("A");
+    produit("Savon", bc, 12, "Produit", {}, {{"iu", "PR-SAVON"}, {"etat", "no"}});
+    double attendu = figure;
+    const qsizetype envois = serveur().requetes().size();
+    switch (c.envoi) {
+    case Envoi::Passe:
+        passe();
+        ASSERT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList{"PR-SAVON"});
+        break;
+    case Envoi::Exporter:
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+        ASSERT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList{"PR-SAVON"});
+        break;
+    case Envoi::EnvoiDuJour: {
+        vendreALaCaisse(bc, 1);
+        verifier(11, "A après sa vente");
+        EnvoisJour jour(bdd(), {});
+        attendre(jour.envoiProduitsFacture());
+        ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_produits1ok.php").size(), 1);
+        // The sale waits to go up: it counts on top of the server's figure.
+        verifier(figure - 1, "A après l'envoi des produits de sa facture");
+        EXPECT_DOUBLE_EQ(figureDuServeur(), figure);
+        attendre(jour.envoiVentesJour());
+        attendu = figure - 1;
+        break;
+    }
+    }
+    EXPECT_DOUBLE_EQ(figureDuServeur(), attendu);
+    verifier(attendu, "A juste après l'envoi, avant toute réception");
+    passe();
+    verifier(attendu, "A après une autre passe");
+    recevoir();
+    verifier(attendu, "A après sa réception");
+    journeeOrdinaire(attendu);
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    verifier(attendu, "A après l'import et le recalage du stock");
+    redemarrer();
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
+    verifier(attendu, "A après un second démarrage");
+
+    sur("B");
+    recevoir();
+    verifier(attendu, "B après sa réception");
+    journeeOrdinaire(attendu);
+
+    EXPECT_DOUBLE_EQ(figureDuServeur(), attendu);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Envois, LExpediteurPrendLeChiffre, ::testing::ValuesIn(envois),
+                         [](const ::testing::TestParamInfo<CasEnvoi>& i) { return std::to_string(i.index); });
 }
 
 namespace {
