@@ -388,8 +388,8 @@ sqlite3_stmt* preparer(sqlite3* h, const char* sql)
 
 // The same collection on sqlite3, with the store's own statements and keys, so the same indexes:
 // the invoice read, the payment's key checked, the invoice's local number looked up, the payment
-// inserted, the invoice's live payments read back, and its paid amount, balance and status
-// written, in one transaction, under the same triggers.
+// inserted (the triggers move the invoice's paid amount, balance and status) and the invoice read
+// back, in one transaction, under the same triggers.
 void EncaissementBrut(benchmark::State& state)
 {
     factureAPayer();
@@ -397,26 +397,20 @@ void EncaissementBrut(benchmark::State& state)
     sqlite3_stmt* facture = preparer(h, "SELECT * FROM hotel_factures WHERE idm = 'M1' AND iu = 'HFPAYE' LIMIT 1");
     sqlite3_stmt* cle = preparer(h, "SELECT id FROM hotel_paiements WHERE idm = 'M1' AND iu = ? LIMIT 1");
     sqlite3_stmt* idFacture = preparer(h, "SELECT id FROM hotel_factures WHERE idm = 'M1' AND iu = 'HFPAYE' LIMIT 1");
-    sqlite3_stmt* paiement = preparer(h, "INSERT OR REPLACE INTO hotel_paiements (iu, id_facture, montant, devise, mode_paiement, date_paiement, note, idm, "
-                                         "id_suc, status) VALUES (?, ?, 1, 'FC', 'Cash', '2026-12-17T09:30:00.000', '', 'M1', 'S1', '0')");
-    sqlite3_stmt* payes = preparer(h, "SELECT montant FROM hotel_paiements WHERE idm = 'M1' AND id_facture = ? AND status = '0' ORDER BY id DESC");
-    sqlite3_stmt* ecrire = preparer(h, "UPDATE hotel_factures SET montant_paye = ?, solde = ?, statut = 'partiel', etat = 'no' WHERE iu = 'HFPAYE' AND idm = 'M1'");
+    sqlite3_stmt* paiement = preparer(h, "INSERT OR REPLACE INTO hotel_paiements (iu, id_facture, iu_facture, montant, devise, mode_paiement, date_paiement, "
+                                         "note, idm, id_suc, status) VALUES (?, ?, 'HFPAYE', 1, 'FC', 'Cash', '2026-12-17T09:30:00.000', '', 'M1', 'S1', '0')");
     const auto pas = [](sqlite3_stmt* st) {
         double somme = 0;
         while (sqlite3_step(st) == SQLITE_ROW) somme += sqlite3_column_double(st, 0);
         sqlite3_reset(st);
         return somme;
     };
-    int colonneTotal = 0;
-    while (colonneTotal < sqlite3_column_count(facture) && qstrcmp(sqlite3_column_name(facture, colonneTotal), "montant_total") != 0) ++colonneTotal;
     Chrono c;
     int tour = 0;
     for (auto _ : state)
         c.mesurer([&] {
             sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-            double total = 0;
-            if (sqlite3_step(facture) == SQLITE_ROW) total = sqlite3_column_double(facture, colonneTotal);
-            sqlite3_reset(facture);
+            pas(facture);
             const QByteArray iu = "HPABRUT" + QByteArray::number(tour++);
             bench::lierTexte(cle, 1, iu);
             pas(cle);
@@ -424,15 +418,10 @@ void EncaissementBrut(benchmark::State& state)
             bench::lierTexte(paiement, 1, iu);
             sqlite3_bind_int64(paiement, 2, id);
             pas(paiement);
-            pas(idFacture);
-            sqlite3_bind_int64(payes, 1, id);
-            const double paye = pas(payes);
-            sqlite3_bind_double(ecrire, 1, paye);
-            sqlite3_bind_double(ecrire, 2, std::max(0.0, total - paye));
-            pas(ecrire);
+            pas(facture);
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         });
-    for (sqlite3_stmt* st : {facture, cle, idFacture, paiement, payes, ecrire}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {facture, cle, idFacture, paiement}) sqlite3_finalize(st);
     bench::rapporterP95(state, c, 0, tour);
 }
 }

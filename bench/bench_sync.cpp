@@ -4,6 +4,7 @@
 // parallel clients.
 #include "demarrage/reinitialisation.h"
 #include "mesures.h"
+#include "sonde_journal.h"
 #include "plateforme/secrets.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -28,6 +29,8 @@ namespace {
 // Rows of each upload, pull and count (BENCH_SYNC_LIGNES): `bash scripts/bench.sh croissance` sets a
 // tenth of it beside, to tell a cost per row that grows.
 const int lignes = bench::taille("BENCH_SYNC_LIGNES", 100'000);
+// How long after the pulls the log's size is read again (BENCH_SYNC_APRES_S, 30 s by default).
+const int apresPullS = bench::taille("BENCH_SYNC_APRES_S", 30);
 
 using bench::attendreEvenement;
 using bench::executer;
@@ -143,13 +146,23 @@ void ReceptionJournal(benchmark::State& state)
             DatabaseService::instance().db().exec("UPDATE ventes SET etat = 'ok'; UPDATE entre_sorties SET etat = 'ok'; UPDATE clients SET etat = 'ok'");
         }
         state.ResumeTiming();
-        // The window's longest gap while the pages are written on its thread.
+        // The window's longest gap while the pages are written on its thread, and the log's
+        // largest size through the pulls (read from here, its file never opened).
+        bench::SondeJournal sondeJournal(DatabaseService::instance().chemin());
         bench::Veilleur veilleur;
         while (!executer(JournalPullService::instance().pullDelta(true)).isEmpty() ||
                JournalPullService::instance().dernierResume().contains("· 8 pages")) {
         }
         state.PauseTiming();
         state.counters["arret_fenetre_ms"] = veilleur.relever();
+        // The log once the pulls are over: what its copies and cuts left of it a while after.
+        QElapsedTimer apres;
+        apres.start();
+        QTimer reveil;
+        reveil.start(10);
+        while (apres.elapsed() < apresPullS * 1000) attendreEvenement();
+        state.counters["journal_pic_mo"] = sondeJournal.arreter();
+        state.counters["journal_apres_mo"] = bench::tailleJournal(DatabaseService::instance().chemin()) / 1048576.0;
         state.counters["lignes"] = journal;
         cible.reset();
         serveur.reset();

@@ -10,6 +10,7 @@
 #include "lignes_recues.h"
 #include "mesures.h"
 #include "serveur_enfant.h"
+#include "sonde_journal.h"
 #include "sonde_verrou.h"
 #include "abonnes/abonnes_import_export_service.h"
 #include "catalogue/import_produits_service.h"
@@ -106,6 +107,19 @@ struct Maison {
     std::unique_ptr<bench::ServeurEnfant> enfant;
 };
 
+// How long after a work the log's size is read again (BENCH_VERROU_APRES_S, 30 s by default):
+// what the log's copies and its cuts left of it once the work is over.
+const int apresTravailS = bench::taille("BENCH_VERROU_APRES_S", 30);
+
+// The log's largest size through the work and the wait after it, and its size at that wait's
+// end, in MB.
+void relevesJournal(benchmark::State& state, bench::SondeJournal& sonde)
+{
+    bench::attendreMs(apresTravailS * 1000);
+    state.counters["journal_pic_mo"] = sonde.arreter();
+    state.counters["journal_apres_mo"] = bench::tailleJournal(bdd().chemin()) / 1048576.0;
+}
+
 // The log the seeding grew is laid back into the file first: it is the work's own hold on the
 // lock that is measured.
 void auCalme()
@@ -127,11 +141,13 @@ void mesurer(benchmark::State& state, const std::function<void()>& semer, const 
         auCalme();
         int fait = -1;
         double arretMs = 0;
+        bench::SondeJournal journal(bdd().chemin());
         const test::SondeVerrou::Bilan b = test::SondeVerrou::pendant(bdd().chemin(), [&] {
             bench::Veilleur v;
             fait = travail();
             arretMs = v.relever();
         });
+        relevesJournal(state, journal);
         if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
         if (fait != attendu) state.SkipWithError("le travail n'a pas tout écrit");
         // The work's own time: the seeding is not counted.
@@ -391,6 +407,7 @@ void ReceptionPendantImport(benchmark::State& state)
             fini = true;
         }(s, std::move(l), enRoute, importFini);
         while (!enRoute) bench::attendreEvenement();
+        bench::SondeJournal journal(bdd().chemin());
         bench::Veilleur v;
         double caisseMaxMs = 0;
         int ajouts = 0;
@@ -412,6 +429,7 @@ void ReceptionPendantImport(benchmark::State& state)
         caisse.stop();
         const bool importPendantToute = !importFini;
         bench::executer(std::move(import));
+        state.counters["journal_pic_mo"] = journal.arreter();
         if (ventesRecuesIci() != lignesJournal) state.SkipWithError("la réception n'a pas tout écrit");
         state.SetIterationTime(receptionMs / 1000);
         state.counters["arret_fenetre_ms"] = arretMs;
@@ -494,6 +512,7 @@ void mesurerAvecCaisse(benchmark::State& state, const std::function<void()>& sem
         auCalme();
         int fait = -1, echecs = 0;
         double travailMs = 0, arretMs = 0, arretApresMs = 0, caisseMs = 0, caisseApresMs_ = 0;
+        bench::SondeJournal journal(bdd().chemin());
         const test::SondeVerrou::Bilan b = test::SondeVerrou::pendant(bdd().chemin(), [&] {
             bench::Veilleur v;
             bench::Caisse caisse(produit);
@@ -511,6 +530,7 @@ void mesurerAvecCaisse(benchmark::State& state, const std::function<void()>& sem
             echecs = caisse.echecs();
         });
         AutoSyncService::instance().reinitialiser();
+        relevesJournal(state, journal);
         if (!b.lu) state.SkipWithError("l'autre processus n'a rien dit");
         if (fait != attendu) state.SkipWithError("le travail n'a pas tout écrit");
         if (echecs > 0) state.SkipWithError("des ajouts de la caisse ont échoué");

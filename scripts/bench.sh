@@ -11,7 +11,12 @@
 #                                               runs interleaved, with the ratio of each figure and
 #                                               a mark past 1.2 times; ZOLT_CHARGE=N adds N busy
 #                                               loops on the same two cores, BENCH_FILTRE=REGEX
-#                                               runs only the works it matches
+#                                               runs only the works it matches; ZOLT_COEURS (0,1
+#                                               by default) the two cores, BENCH_TOURS (2) the
+#                                               rounds; each work's length, the other writer's
+#                                               longest wait, the window's longest gap, and the
+#                                               log's peak and its size BENCH_VERROU_APRES_S (30)
+#                                               seconds after the work
 #   bash scripts/bench.sh demarrage AUTRE_BUILD [N]  a shop's start on 80,000 products beside a
 #                                               writer of another process, here and with another
 #                                               build's, N rounds interleaved (2 by default) on the
@@ -120,20 +125,22 @@ decharger_coeurs() {
 # cores (beside ZOLT_CHARGE busy loops there when it is set): each figure's mean here, there, their
 # ratio, marked when this build's is past 1.2 times. BENCH_FILTRE, when set, names the works run.
 comparer() {
-  local programme=$1 autre=$2 sortie tour
+  local programme=$1 autre=$2 coeurs=${ZOLT_COEURS:-0,1} sortie tour
   sortie=$(mktemp -d)
-  charger_coeurs 0,1
+  charger_coeurs "$coeurs"
   trap decharger_coeurs EXIT
-  for tour in 1 2; do
-    taskset -c 0,1 "$autre/bench/$programme" --benchmark_filter="${BENCH_FILTRE:-.}" --benchmark_format=json \
+  for tour in $(seq 1 "${BENCH_TOURS:-2}"); do
+    taskset -c "$coeurs" "$autre/bench/$programme" --benchmark_filter="${BENCH_FILTRE:-.}" --benchmark_format=json \
       --benchmark_out="$sortie/avant-$tour.json" >/dev/null 2>&1
-    taskset -c 0,1 "$ZOLT_BUILD/bench/$programme" --benchmark_filter="${BENCH_FILTRE:-.}" --benchmark_format=json \
+    taskset -c "$coeurs" "$ZOLT_BUILD/bench/$programme" --benchmark_filter="${BENCH_FILTRE:-.}" --benchmark_format=json \
       --benchmark_out="$sortie/ici-$tour.json" >/dev/null 2>&1
   done
   decharger_coeurs
   # The pauses taken follow the work's length: told, not judged. Beside the till: the window's
   # longest gap in the second after the work, and the till's slowest add during it and after.
-  rapporter "$sortie" "pauses_prises" "real_time attente_max_ms pauses_prises arret_fenetre_ms arret_apres_ms caisse_max_ms caisse_apres_max_ms"
+  # The log's largest size through the work and its size BENCH_VERROU_APRES_S after (30 s by
+  # default), both read from the benchmark's side.
+  rapporter "$sortie" "pauses_prises" "real_time attente_max_ms pauses_prises arret_fenetre_ms arret_apres_ms caisse_max_ms caisse_apres_max_ms journal_pic_mo journal_apres_mo"
   rm -rf "$sortie"
 }
 

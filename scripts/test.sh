@@ -5,6 +5,8 @@
 #   scripts/test.sh INSTANT...          the suite once per instant ("2027-03-15 10:00",
 #                                       "2028-02-29 23:59:30"; "maintenant" is the real date)
 #   scripts/test.sh --dates             the instants the suite must pass at, and the real date
+#   scripts/test.sh --sanitize          the suite once, at the real date, built with AddressSanitizer
+#                                       and UndefinedBehaviorSanitizer in build-sanitize
 #
 # At an instant the suite runs under libfaketime: each test process starts at that instant and
 # its clock runs on from there at the real pace, so a case that reads the calendar behind the
@@ -16,6 +18,12 @@
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 
+sanitize=0
+if [ "${1:-}" = "--sanitize" ]; then
+  sanitize=1
+  shift
+  [ $# -eq 0 ] || { echo "--sanitize se lance seul, à la date réelle" >&2; exit 2; }
+fi
 instants=("$@")
 if [ "${1:-}" = "--dates" ]; then
   # A new year's first minute, a day in the middle of the year, and a leap day's last half
@@ -33,11 +41,39 @@ done
 bash "$racine/scripts/install-dependencies.sh"
 source "$racine/scripts/environnement-build.sh"
 
-# The tests build in their own folder (unoptimised, see the Tests build type), next to the
-# program's; the include check (each header and source compiled alone) is part of it.
-ZOLT_BUILD="$racine/build-tests"
-cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Tests -DZOLT_TESTS=ON -DZOLT_BENCH=OFF \
-  -DZOLT_VERIF_INCLUDES=ON
+export ZOLT_ASAN_WEB=
+if [ $sanitize = 0 ]; then
+  # The tests build in their own folder (unoptimised, see the Tests build type), next to the
+  # program's; the include check (each header and source compiled alone) is part of it.
+  ZOLT_BUILD="$racine/build-tests"
+  cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Tests -DZOLT_TESTS=ON -DZOLT_BENCH=OFF \
+    -DZOLT_VERIF_INCLUDES=ON
+else
+  # Under the sanitizers, in a folder of their own; the include check is the plain run's.
+  ZOLT_BUILD="$racine/build-sanitize"
+  cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Tests -DZOLT_TESTS=ON -DZOLT_BENCH=OFF \
+    -DZOLT_VERIF_INCLUDES=OFF -DZOLT_SANITIZE=ON
+  # Every process the tests start (the demo server, the program, a test program's own children)
+  # is built alike and reads the same options. A report stops its process, so that its test
+  # fails; what outside libraries alone are known to report is in scripts/sanitizers/, each
+  # entry with its reason. Options already in the environment come last and win.
+  # Leaks are not checked (ASAN_OPTIONS=detect_leaks=1 checks them): a coroutine started and
+  # left to run on its own (a dialog's answer, a request, a batch of sends) that still awaits a
+  # signal when the process ends is never resumed nor destroyed, and its frame, with what it
+  # holds, is reported at every test program's end; so is what Qt, fontconfig and the
+  # accessibility bridge keep until exit.
+  # Memory that runs out is answered as in a plain build (a null malloc, std::bad_alloc), not by
+  # the sanitizer's report: a case reads a sheet under a capped address space and expects the
+  # program's own words.
+  supp="$racine/scripts/sanitizers"
+  export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1:halt_on_error=1:suppressions=$supp/asan.supp${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1:suppressions=$supp/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # The web pages' tests run the browser engine, which frees some of its own objects through a
+  # pointer to a smaller type, wholly inside libQt6WebEngineCore (AddressSanitizer has no
+  # suppression by library for this check): they alone run without it.
+  export ZOLT_ASAN_WEB="new_delete_type_mismatch=0"
+fi
 cmake --build "$ZOLT_BUILD"
 
 # The tests use the real Secret Service: a private D-Bus session with an unlocked keyring.
@@ -53,6 +89,11 @@ export QT_QPA_PLATFORM=offscreen ZOLT_BUILD
 # ZOLT_TRAVAUX sets another number (a machine shared with other work).
 travaux=$(( $(nproc) * 4 ))
 [ "$travaux" -gt 32 ] && travaux=32
+# A sanitized process runs two to three times slower and holds about three times the memory.
+if [ $sanitize = 1 ]; then
+  travaux=$(( $(nproc) * 2 ))
+  [ "$travaux" -gt 16 ] && travaux=16
+fi
 travaux=${ZOLT_TRAVAUX:-$travaux}
 export travaux
 
@@ -71,6 +112,12 @@ for instant in "${instants[@]}"; do
     cd "$ZOLT_BUILD"
     if [ -n "$ZOLT_FAUX_TEMPS" ]; then
       exec env FAKETIME_FORCE_MONOTONIC_FIX=1 faketime -f "$ZOLT_FAUX_TEMPS" ctest --output-on-failure -j "$travaux" --timeout 600
+    fi
+    if [ -n "${ZOLT_ASAN_WEB:-}" ]; then
+      r=0
+      ctest --output-on-failure -j "$travaux" --timeout 600 -E "^tests_web/" || r=1
+      ASAN_OPTIONS="$ASAN_OPTIONS:$ZOLT_ASAN_WEB" ctest --output-on-failure -j "$travaux" --timeout 600 -R "^tests_web/" || r=1
+      exit $r
     fi
     exec ctest --output-on-failure -j "$travaux" --timeout 600
   ' || { echec=1; echo "❌ La suite échoue à l'instant : $instant" >&2; }

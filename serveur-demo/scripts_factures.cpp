@@ -47,12 +47,20 @@ Gestionnaire push(const QString& table, const QString& champ)
         lignes_recues::stocker(s, table, idm, lignes);
         // The day's sale lines are the merchant's sales wherever they came from: the other devices'
         // downloads serve them, and each moves its product's figure once, as the background upload's.
+        QJsonObject reponse{{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}};
         if (table == QLatin1String("ventes")) {
             QList<QJsonObject> ventes;
             for (const QJsonValue& v : std::as_const(lignes)) ventes << v.toObject();
             stockerLignesAvecCle(s, table, idm, ventes);
         }
-        return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
+        // The invoice's products are the merchant's products: one per code, the server's figure
+        // kept, which the answer names to the sender with the key each product is held under.
+        if (table == QLatin1String("produits")) {
+            QList<QJsonObject> produits;
+            for (const QJsonValue& v : std::as_const(lignes)) produits << v.toObject();
+            stockerProduitsEtRepondre(s, idm, produits, reponse);
+        }
+        return Reponse::json(reponse);
     };
 }
 

@@ -35,8 +35,11 @@ zolt::SqliteDb& base(ServeurDemo& s)
             if (qstrcmp(t.nom, "ventes") == 0 || qstrcmp(t.nom, "depenses") == 0)
                 db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(t.nom), t.definition()));
     }
-    // A payment names its invoice by the invoice's key, a column the devices' files take later.
+    // A payment names its invoice by the invoice's key, a column the devices' files take later,
+    // and moves its invoice's paid amount, balance and status as it does on a device.
     zolt::totaux_hotel::ajouterCle(db);
+    if (!db.tableExiste(QStringLiteral("hotel_factures_dus")))
+        zolt::totaux_hotel::tenir(db);
     return db;
 }
 

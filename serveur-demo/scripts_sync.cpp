@@ -437,6 +437,34 @@ Reponse appliquerPanneReponse(const std::optional<Panne>& p, const QJsonObject& 
     return r;
 }
 
+// What a store of product rows answers their sender, each by the row's `_lid`: the server's figure
+// of each product kept and the position that figure stands at (the product row's change number),
+// which the sender lays, its rows still waiting counted on top (`figures`); and the rows stored
+// under another key than the one they came with, each with the key it holds (`cles`), which the
+// sender takes.
+void repondreProduits(zolt::SqliteDb& db, const QString& idm, const QList<QJsonObject>& stockees, const QHash<qsizetype, QString>& cles,
+                      QJsonObject& reponse)
+{
+    QJsonArray figures;
+    for (qsizetype i = 0; i < stockees.size(); ++i) {
+        const QString iu = cles.contains(i) ? cles.value(i) : texte(stockees.at(i).value(QStringLiteral("iu")));
+        const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte, num FROM sync_lignes "
+                                                       "WHERE tbl = 'produits' AND idm = ? AND iu = ?"),
+                                        {idm, iu});
+        if (l.isEmpty() || l.first().value(QStringLiteral("qte")).isNull()) continue;
+        figures.append(QJsonObject{{"_lid", stockees.at(i).value(QStringLiteral("_lid"))},
+                                   {"iu", iu},
+                                   {"qte", l.first().value(QStringLiteral("qte")).toDouble()},
+                                   {"_num", l.first().value(QStringLiteral("num")).toLongLong()}});
+    }
+    if (!figures.isEmpty()) reponse.insert(QStringLiteral("figures"), figures);
+    if (!cles.isEmpty()) {
+        QJsonArray a;
+        for (auto it = cles.cbegin(); it != cles.cend(); ++it) a.append(QJsonObject{{"_lid", stockees.at(it.key()).value(QStringLiteral("_lid"))}, {"iu", it.value()}});
+        reponse.insert(QStringLiteral("cles"), a);
+    }
+}
+
 Reponse envoi(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -485,29 +513,7 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (panne && panne->type == Panne::Type::AckInconnu)
         for (qint64 id : panne->lids) acked.append(id);
     QJsonObject reponse{{"status", "success"}, {"acked", acked}, {"rejected", rejected}};
-    // Each product kept, with the server's figure of it and the position that figure stands at (the
-    // product row's change number): the sender lays it, its rows still waiting counted on top.
-    if (table == QLatin1String("produits") && !aStocker.isEmpty()) {
-        QJsonArray figures;
-        for (qsizetype i = 0; i < aStocker.size(); ++i) {
-            const QString iu = cles.contains(i) ? cles.value(i) : texte(aStocker.at(i).value(QStringLiteral("iu")));
-            const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte, num FROM sync_lignes "
-                                                           "WHERE tbl = 'produits' AND idm = ? AND iu = ?"),
-                                            {idm, iu});
-            if (l.isEmpty() || l.first().value(QStringLiteral("qte")).isNull()) continue;
-            figures.append(QJsonObject{{"_lid", aStocker.at(i).value(QStringLiteral("_lid"))},
-                                       {"iu", iu},
-                                       {"qte", l.first().value(QStringLiteral("qte")).toDouble()},
-                                       {"_num", l.first().value(QStringLiteral("num")).toLongLong()}});
-        }
-        if (!figures.isEmpty()) reponse.insert(QStringLiteral("figures"), figures);
-    }
-    // The rows stored under another key than the one they came with, each with the key it holds.
-    if (!cles.isEmpty()) {
-        QJsonArray a;
-        for (auto it = cles.cbegin(); it != cles.cend(); ++it) a.append(QJsonObject{{"_lid", aStocker.at(it.key()).value(QStringLiteral("_lid"))}, {"iu", it.value()}});
-        reponse.insert(QStringLiteral("cles"), a);
-    }
+    if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
     return appliquerPanneReponse(panne, reponse);
 }
 
@@ -888,6 +894,21 @@ void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& i
     for (const QJsonObject& o : lignes)
         if (!cleVide(texte(o.value(QStringLiteral("iu"))))) gardees << o;
     if (!gardees.isEmpty()) stockerLignes(s, table, idm, gardees);
+}
+
+void stockerProduitsEtRepondre(ServeurDemo& s, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse)
+{
+    QList<QJsonObject> gardees;
+    for (QJsonObject o : lignes) {
+        if (cleVide(texte(o.value(QStringLiteral("iu"))))) continue;
+        if (!o.contains(QStringLiteral("_lid")) && o.contains(QStringLiteral("id"))) o.insert(QStringLiteral("_lid"), o.value(QStringLiteral("id")));
+        gardees << o;
+    }
+    if (gardees.isEmpty()) return;
+    zolt::SqliteDb& db = magasin(s);
+    QHash<qsizetype, QString> cles;
+    ecrire(db, QStringLiteral("produits"), idm, gardees, &cles);
+    repondreProduits(db, idm, gardees, cles, reponse);
 }
 
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)

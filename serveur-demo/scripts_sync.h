@@ -49,6 +49,12 @@ int nombreEnregistrements(ServeurDemo& s, const QString& table, const QString& i
 void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
 // The same for the rows another script received: those without a row key are left out.
 void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+// The same for product rows another script received, those without a row key left out: one
+// product per code, the server's figure kept, as the upload stores them; `reponse` takes what the
+// upload answers of them, by each row's `_lid` (its `id` on the sender when it came without one): the
+// server's figure of each product kept at its position (`figures`), and the key each row sent with
+// another one is stored under (`cles`).
+void stockerProduitsEtRepondre(ServeurDemo& s, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse);
 // The same for a whole table sent again by a device: a stored row that is deleted (`status` "1")
 // stays as it is when the row sent is live, since a deletion is final and the live copy older.
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);

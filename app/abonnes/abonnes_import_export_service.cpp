@@ -18,8 +18,6 @@
 namespace zolt {
 
 namespace {
-const QString cleEtat = QStringLiteral("etat");
-
 QJsonArray enJson(const QList<QVariantMap>& lignes)
 {
     QJsonArray a;
@@ -51,27 +49,6 @@ QCoro::Task<bool> AbonnesService::envoyerLignes(QString chemin, QString champ, Q
     co_return r.ok && r.statutHttp == 200 && r.succes();
 }
 
-int AbonnesService::marquerEnvoyees(const QString& table, const QList<QVariantMap>& envoyees)
-{
-    const QString lire = QStringLiteral("SELECT * FROM %1 WHERE id=?").arg(table);
-    const QString marquer = QStringLiteral("UPDATE %1 SET etat='ok' WHERE id=?").arg(table);
-    // One commit for an export's tens of thousands of rows rather than one each.
-    return _db().transaction([&](Transaction& t) {
-        int marquees = 0;
-        for (const QVariantMap& envoyee : envoyees) {
-            const Lignes actuelles = t.rawQuery(lire, {envoyee.value(QStringLiteral("id"))});
-            if (actuelles.isEmpty()) continue;
-            QVariantMap a = actuelles.first(), e = envoyee;
-            a.remove(cleEtat);
-            e.remove(cleEtat);
-            // A change made while the upload ran goes up with the next one: it stays 'no'.
-            if (a != e) continue;
-            marquees += t.execute(marquer, {envoyee.value(QStringLiteral("id"))});
-        }
-        return marquees;
-    });
-}
-
 QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu)
 {
     co_await envoyerUne(QStringLiteral("abonnes_service"), QStringLiteral("/zolt/mob/sync_abonnes_service.php"), idSuc, idm, iu);
@@ -91,15 +68,20 @@ QCoro::Task<> AbonnesService::envoyerUne(QString table, QString chemin, QString 
 {
     try {
         if (iu.isEmpty()) co_return;
-        auto& db = _db();
-        co_await db.init();
-        const Lignes l = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu=? AND idm=? AND id_suc=? LIMIT 1").arg(table), {iu, idm, idSuc});
-        if (l.isEmpty()) co_return;
-        QVariantMap ligne = l.first();
-        if (table == QLatin1String("abonnes_service")) ligne = proteger(ligne);
-        const QList<QVariantMap> envoi{ligne};
-        if (!co_await envoyerLignes(chemin, table, envoi, idm, idSuc, 10000)) co_return;
-        marquerEnvoyees(table, envoi);
+        co_await _db().init();
+        // The row of this key only while it waits to go up, within the table's turn: one an export
+        // or an earlier upload sent holds no change, and two uploads of it never both post it.
+        EnvoiEnAttente envoi;
+        envoi.table = table;
+        envoi.condition = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
+        envoi.arguments = {iu, idm, idSuc};
+        co_await envoyerEnAttente(envoi, [table, chemin, idm, idSuc](Lignes& lignes) -> QCoro::Task<QString> {
+            // The hash written in place of a clear code is what goes up, and what the mark compares.
+            lignes = lignes.mid(0, 1);
+            if (table == QLatin1String("abonnes_service")) lignes.first() = proteger(lignes.first());
+            if (!co_await envoyerLignes(chemin, table, lignes, idm, idSuc, 10000)) co_return QStringLiteral("refus");
+            co_return QString();
+        });
     } catch (...) {
         // A background upload never reaches the user: the row stays 'no' for the next one.
     }
@@ -166,33 +148,35 @@ QCoro::Task<> AbonnesService::_importTable(QString idSuc, QString idm, QString c
 
 QCoro::Task<bool> AbonnesService::_exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin)
 {
-    // Within the table's turn of the uploads, and only the rows waiting to go up: a second export
+    // Only the rows waiting to go up, within the table's turn of the uploads: a second export
     // asked meanwhile reads them once this one marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(table);
-    auto& db = _db();
-    co_await db.init();
-    QString filtre = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
-    QVariantList args{idm, idSuc};
+    co_await _db().init();
+    EnvoiEnAttente envoi;
+    envoi.table = table;
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {idm, idSuc};
     if (!debut.isEmpty() && !fin.isEmpty()) {
-        filtre += QStringLiteral(" AND date(date_operation) BETWEEN date(?) AND date(?)");
-        args << debut << fin;
-    }
-    QList<QVariantMap> lignes = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, filtre), args);
-    if (lignes.isEmpty()) co_return false;
-    if (table == QLatin1String("abonnes_service"))
-        for (QVariantMap& l : lignes) l = proteger(l);
-    for (qsizetype i = 0; i < lignes.size(); i += 400) {
-        const QList<QVariantMap> lot = lignes.mid(i, 400);
-        const QString corps = QString::fromUtf8(QJsonDocument(enJson(lot)).toJson(QJsonDocument::Compact));
-        const ChampsFormulaire champs = champsDe(champ, corps, QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
-        const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-        if (r.statutHttp == 200 && !r.jsonValide) throw std::runtime_error(r.erreurJson.isEmpty() ? "réponse illisible" : r.erreurJson.toStdString());
-        if (r.statutHttp != 200 || !r.succes()) co_return false;
+        envoi.condition += QStringLiteral(" AND date(date_operation) BETWEEN date(?) AND date(?)");
+        envoi.arguments << debut << fin;
     }
     // Only the rows still as they were sent are marked: a change made meanwhile goes next time.
-    marquerEnvoyees(table, lignes);
-    co_return true;
+    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [champ, idm, idSuc, table, chemin](Lignes& lignes) -> QCoro::Task<QString> {
+        // The hash written in place of a clear code is what goes up, and what the mark compares.
+        if (table == QLatin1String("abonnes_service"))
+            for (QVariantMap& l : lignes) l = proteger(l);
+        for (qsizetype i = 0; i < lignes.size(); i += 400) {
+            const QList<QVariantMap> lot = lignes.mid(i, 400);
+            const QString corps = QString::fromUtf8(QJsonDocument(enJson(lot)).toJson(QJsonDocument::Compact));
+            const ChampsFormulaire champs = champsDe(champ, corps, QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
+            const ReponseApi rep = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
+            if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+            if (rep.statutHttp == 200 && !rep.jsonValide)
+                throw std::runtime_error(rep.erreurJson.isEmpty() ? "réponse illisible" : rep.erreurJson.toStdString());
+            if (rep.statutHttp != 200 || !rep.succes()) co_return QStringLiteral("refus");
+        }
+        co_return QString();
+    });
+    co_return r.lignes > 0 && r.refus.isEmpty();
 }
 
 QCoro::Task<> AbonnesService::importAll(QWidget* contexte, std::optional<QDate> debut, std::optional<QDate> fin)

@@ -71,8 +71,6 @@ public:
     // Posts rows to a table script as `champ` = JSON list, with idm and id_suc; true when the
     // server answered HTTP 200 with status "success".
     static QCoro::Task<bool> envoyerLignes(QString chemin, QString champ, QList<QVariantMap> lignes, QString idm, QString idSuc, int delaiMs);
-    // Marks etat 'ok' on each row sent that still holds exactly what was sent.
-    static int marquerEnvoyees(const QString& table, const QList<QVariantMap>& envoyees);
 
 private:
     static QCoro::Task<> envoyerUne(QString table, QString chemin, QString idSuc, QString idm, QString iu);

@@ -235,7 +235,11 @@ QCoro::Task<AbonnesDuTableur> AbonnesService::lireTableur(QString chemin)
 
 QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVariantMap> lignes, QString idSuc)
 {
-    auto& p = prefs();
+    // Held, not referred to: the import waits for the database and its workers, and the key of
+    // the import in progress is kept and cleared from workers. A reset meanwhile leaves them the
+    // store the import began with, which then takes none of their writes.
+    const std::shared_ptr<PreferencesStore> store = PreferencesService::instance().partage();
+    const PreferencesStore& p = *store;
     const QString idm = p.texte(QStringLiteral("idm"));
     const QString internet = p.texte(QStringLiteral("internet_only"));
     const bool enLigne = internet == QLatin1String("oui");
@@ -255,7 +259,6 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
             qint64 base = 0;
             InstantImport t;
         };
-        PreferencesStore* store = &p;
         auto preparation = calculerEnFond([lignes = std::move(lignes), idm, idSuc, store]() mutable {
             Prets r;
             r.refus = abonnes::refusPrestations(lignes);
@@ -372,9 +375,9 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
         if (issue.valeur) {
             r = issue.valeur->comptes.resultat();
             // Done: the same sheet imported again is a new import, with keys of its own. The file's
-            // replacement is made in a worker, as at the start.
-            auto oubli = calculerEnFond([store] { return store->setString(QString::fromLatin1(importEnCours), QString()); });
-            co_await std::move(oubli);
+            // replacement is made in a worker, as at the start. Removed, not emptied: after a
+            // sign-out, which forgets the key, the end of an import does not bring it back.
+            co_await changerPreferencesEnFond(store, [](PreferencesStore& s) { return s.remove(QString::fromLatin1(importEnCours)); });
             envoyerImportes(idSuc, idm, issue.valeur->abonnes, issue.valeur->prestations);
         } else {
             // The batch in progress was undone; those before it stay, and the same sheet imported

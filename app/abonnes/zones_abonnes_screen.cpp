@@ -12,7 +12,6 @@
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
-#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -30,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace zolt {
 
@@ -49,13 +49,11 @@ QCoro::Task<QJsonValue> appelZones(QString action, ChampsFormulaire champs, int 
 
 QString textePlat(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// The server's answer merged by key: the zones sent marked as sent unless changed since they were
-// read, then each zone of the answer taken as the server holds it (its name, status, branch and
-// number), but one that waits to go up here, which keeps its change.
-void fusionnerZones(Transaction& t, const QString& idm, const QString& idSuc, const Lignes& envoyees, const QList<QVariantMap>& recues)
+// The server's answer merged by key, once the zones sent are marked as sent: each zone of the
+// answer taken as the server holds it (its name, status, branch and number), but one that waits to
+// go up here, which keeps its change.
+void fusionnerZones(Transaction& t, const QString& idm, const QString& idSuc, const QList<QVariantMap>& recues)
 {
-    // A zone sent is in step with the server unless it changed meanwhile: that change goes next.
-    marquerLotEnvoye(t, QStringLiteral("zones_abonnes"), envoyees);
     FusionLignes f(t.db(), QStringLiteral("zones_abonnes"));
     for (const QVariantMap& z : recues) {
         const QString iu = textePlat(z.value(QStringLiteral("iu")));
@@ -251,29 +249,42 @@ QCoro::Task<> ZonesAbonnesScreen::_reconcilier()
     DatabaseService& db = _db;
     try {
         const QString idm = _idm, idSuc = _idSuc;
-        // Within the table's turn of the uploads: a second reconciliation asked meanwhile, or the
-        // background pass, reads the zones once this one marked them, and sends none of them again.
-        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("zones_abonnes"));
         co_await db.database();
         if (!moi) co_return;
-        // Only the zones changed here that the server does not hold yet: one received, or sent and
-        // taken, is this device's older copy, which sent again would undo another device's later
-        // rename or deletion.
-        const Lignes envoyees = _db.rawQuery(
-            QStringLiteral("SELECT id, nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm=? AND etat='no' ORDER BY id"), {idm});
-        QJsonArray envoi;
-        for (QVariantMap z : envoyees) {
-            z.remove(QStringLiteral("id"));
-            envoi.append(QJsonObject::fromVariantMap(z));
-        }
-        auto appel = appelZones(QStringLiteral("sync_zones"), champsDe(QStringLiteral("zones"), QString::fromUtf8(QJsonDocument(envoi).toJson(QJsonDocument::Compact))), 25,
-                           false);
-        const QJsonValue data = co_await std::move(appel);
+        // Within the table's turn of the uploads: a second reconciliation asked meanwhile reads the
+        // zones once this one marked them, and sends none of them again. Only the zones changed here
+        // that the server does not hold yet: one received, or sent and taken, is this device's older
+        // copy, which sent again would undo another device's later rename or deletion. A zone sent
+        // is in step with the server unless it changed meanwhile: that change goes next.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("zones_abonnes");
+        envoi.condition = QStringLiteral("idm = ?");
+        envoi.arguments = {idm};
+        const auto data = std::make_shared<QJsonValue>();
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [data](Lignes& envoyees) -> QCoro::Task<QString> {
+            // What a zone sends, and so what its mark compares: its name, key, branch, status and
+            // day of creation.
+            static const QStringList colonnes{QStringLiteral("id"), QStringLiteral("nom"), QStringLiteral("iu"), QStringLiteral("id_suc"),
+                                              QStringLiteral("status"), QStringLiteral("date_creation")};
+            QJsonArray lot;
+            for (QVariantMap& z : envoyees) {
+                QVariantMap gardee;
+                for (const QString& c : colonnes) gardee.insert(c, z.value(c));
+                z = gardee;
+                gardee.remove(QStringLiteral("id"));
+                lot.append(QJsonObject::fromVariantMap(gardee));
+            }
+            *data = co_await appelZones(QStringLiteral("sync_zones"), champsDe(QStringLiteral("zones"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))),
+                                        25, false);
+            co_return QString();
+        });
+        // Nothing waiting: the reconciliation still asks the server's zones.
+        if (r.lignes == 0)
+            *data = co_await appelZones(QStringLiteral("sync_zones"), champsDe(QStringLiteral("zones"), QStringLiteral("[]")), 25, false);
         if (!moi) co_return;
-        // One transaction: the marks of what was sent, then each zone of the answer looked up by its
-        // key and written in the same step, so that two reconciliations that overlap never insert
-        // the same server zone twice.
-        db.transaction([&](Transaction& t) { fusionnerZones(t, idm, idSuc, envoyees, ApiAbonnes::lignes(data)); });
+        // One transaction: each zone of the answer looked up by its key and written in the same
+        // step, so that two reconciliations that overlap never insert the same server zone twice.
+        db.transaction([&](Transaction& t) { fusionnerZones(t, idm, idSuc, ApiAbonnes::lignes(*data)); });
     } catch (...) {
         // Silent: rows left 'no' go with the next reconciliation.
     }

@@ -17,7 +17,6 @@
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,6 +27,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -523,36 +525,63 @@ QCoro::Task<> ChangeServicesPage::_exporterOperations(QDate debut, QDate fin)
     QPointer<ChangeServicesPage> moi(this);
     const QString idm = prefOps("idm");
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
-    int inserees = 0, majs = 0;
     try {
-        // Within the table's turn: a second export asked meanwhile sends none of these rows again.
-        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("operations_changes"));
         co_await bdd().database();
         if (!moi) co_return;
+        // Within the table's turn: a second export asked meanwhile sends none of these rows again.
         // Only the operations changed here that the server does not hold yet: one received, or
         // sent and taken, is this device's older copy, which sent again would undo another
         // device's later change (a deletion above all).
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE idm = ? AND etat = 'no' AND date_operation >= ? "
-                                                            "AND date_operation < ? ORDER BY date_operation ASC"),
-                                             {idm, debut.toString(jourIso), fin.addDays(1).toString(jourIso)});
-        for (qsizetype i = 0; i < lignes.size(); i += 400) {
-            const QList<QVariantMap> envoyees = lignes.mid(i, 400);
-            QJsonArray lot;
-            for (const QVariantMap& l : envoyees) lot.append(QJsonObject::fromVariantMap(l));
-            const ChampsFormulaire champs =
-                    champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
-            const QJsonObject r = co_await _postOperations(champs, 90, true);
-            // The server holds the batch: each row marked sent, unless changed meanwhile (that
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("operations_changes");
+        envoi.condition = QStringLiteral("idm = ? AND date_operation >= ? AND date_operation < ?");
+        envoi.arguments = {idm, debut.toString(jourIso), fin.addDays(1).toString(jourIso)};
+        struct Bilan {
+            int inserees = 0, majs = 0;
+            bool quitte = false;
+            std::exception_ptr echec;
+        };
+        const auto bilan = std::make_shared<Bilan>();
+        const QPointer<QObject> page(this);
+        const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [idm, bilan, page](Lignes& lignes) -> QCoro::Task<QString> {
+            // In the order of their day, as they were always sent.
+            std::stable_sort(lignes.begin(), lignes.end(), [](const QVariantMap& a, const QVariantMap& b) {
+                return a.value(QStringLiteral("date_operation")).toString() < b.value(QStringLiteral("date_operation")).toString();
+            });
+            qsizetype prises = 0;
+            try {
+                while (prises < lignes.size()) {
+                    QJsonArray lot;
+                    for (const QVariantMap& l : lignes.mid(prises, 400)) lot.append(QJsonObject::fromVariantMap(l));
+                    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations",
+                                                            QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
+                    const QJsonObject r = co_await _postOperations(champs, 90, true);
+                    prises = std::min(prises + 400, lignes.size());
+                    bilan->inserees += int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
+                    bilan->majs += int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));
+                    // A page closed meanwhile sends no further batch: the rest goes next time.
+                    if (!page) {
+                        bilan->quitte = true;
+                        break;
+                    }
+                }
+            } catch (...) {
+                // The batches the server took before the one it refused are marked sent all the
+                // same; the failure is told once they are.
+                bilan->echec = std::current_exception();
+            }
+            // The server holds these batches: each row marked sent, unless changed meanwhile (that
             // change goes up next).
-            co_await bdd().database();
-            bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("operations_changes"), envoyees); });
-            if (!moi) co_return;
-            inserees += int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
-            majs += int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));
-        }
+            lignes = lignes.mid(0, prises);
+            co_return QString();
+        });
+        if (bilan->echec) std::rethrow_exception(bilan->echec);
+        if (!moi || bilan->quitte) co_return;
+        const int inserees = bilan->inserees, majs = bilan->majs;
+        const qsizetype envoyees = fait.lignes;
         if (attente) attente->close();
         guichet::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(inserees) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
-                                            QStringLiteral(" mise(s) à jour (") + QString::number(lignes.size()) + QStringLiteral(" opération(s))"),
+                                            QStringLiteral(" mise(s) à jour (") + QString::number(envoyees) + QStringLiteral(" opération(s))"),
                               BarreMessage::vert());
     } catch (const std::exception& e) {
         if (attente) attente->close();

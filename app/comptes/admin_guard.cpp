@@ -40,7 +40,9 @@ QCoro::Task<QString> AdminGuard::mdpDepuis(PreferencesStore&)
 
 QCoro::Task<bool> AdminGuard::actif()
 {
-    auto& p = prefs();
+    // Held, not referred to: the store outlives a reset of the services while this waits.
+    const std::shared_ptr<PreferencesStore> magasin = PreferencesService::instance().partage();
+    PreferencesStore& p = *magasin;
     if (p.texte(QString::fromLatin1(cleExiger)) != QLatin1String("oui")) co_return false;
     co_return !(co_await mdpDepuis(p)).isEmpty();
 }
@@ -63,7 +65,8 @@ QCoro::Task<bool> AdminGuard::autoriser(QWidget* ecran, QString raison)
 QCoro::Task<bool> AdminGuard::verifier(QWidget* ecran, QString raison)
 {
     QPointer<QWidget> garde(ecran);
-    auto& p = prefs();
+    const std::shared_ptr<PreferencesStore> magasin = PreferencesService::instance().partage();
+    PreferencesStore& p = *magasin;
     const QString mdpAdmin = co_await mdpDepuis(p);
     QString mdpUtilisateur;
     if (p.texte(QStringLiteral("role")) == QLatin1String("Admin"))
@@ -147,7 +150,8 @@ QCoro::Task<bool> AdminGuard::enregistrer(bool exiger, QString mdp)
     prefs().setString(QString::fromLatin1(cleExiger), exiger ? QStringLiteral("oui") : QStringLiteral("non"));
     co_await Secrets::ecrire(QString::fromLatin1(secret::mdpAdmin), mdp.trimmed());
     // Read after the waits: the store may have been replaced meanwhile.
-    auto& p = prefs();
+    const std::shared_ptr<PreferencesStore> magasin = PreferencesService::instance().partage();
+    PreferencesStore& p = *magasin;
     const QString mdpUtilisateur = (co_await Secrets::lire(QString::fromLatin1(secret::motDePasse))).value_or(QString());
     const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("set")},
                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},

@@ -245,7 +245,9 @@ QCoro::Task<> ConnexionService::ecrireEnregistrement(QList<EntreeEnregistrement>
 {
     DestinationEnregistrement parDefaut;
     DestinationEnregistrement& dest = destination ? *destination : parDefaut;
-    auto& p = prefs();
+    // Held, not referred to: the store outlives a reset of the services while this waits.
+    const std::shared_ptr<PreferencesStore> magasin = PreferencesService::instance().partage();
+    PreferencesStore& p = *magasin;
 
     // What the keys held before, to put back on failure.
     QList<Avant> avant;

@@ -30,7 +30,9 @@ QString EmailVerificationService::texteAvertissement()
 QCoro::Task<> EmailVerificationService::check(QWidget* ecran)
 {
     QPointer<QWidget> garde(ecran);
-    auto& p = prefs();
+    // Held, not referred to: the store outlives a reset of the services while this waits.
+    const std::shared_ptr<PreferencesStore> magasin = PreferencesService::instance().partage();
+    PreferencesStore& p = *magasin;
     if (p.getBool(QStringLiteral("email_verifie")).value_or(false)) {
         PushService::setEmailWarning(false);
         co_return;

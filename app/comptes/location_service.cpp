@@ -114,7 +114,9 @@ QCoro::Task<> LocationService::latitudeEtLongitude()
 QCoro::Task<bool> LocationService::pushLocationToServer(bool capture)
 {
     try {
-        auto& p = prefs();
+        // Held, not referred to: the store outlives a reset of the services while this waits.
+        const std::shared_ptr<PreferencesStore> magasin = PreferencesService::instance().partage();
+        PreferencesStore& p = *magasin;
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString email = p.texte(QStringLiteral("email"));
         if (idm.isEmpty() && email.isEmpty()) co_return false;

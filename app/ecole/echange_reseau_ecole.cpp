@@ -14,7 +14,6 @@
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonObject>
@@ -76,20 +75,20 @@ QCoro::Task<> ApprenantsReseauScreen::envoiApprenants()
     commencerTravail();
     try {
         // Within the table's turn: a second « Envoyer » asked meanwhile sends none of these again.
-        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("apprenants"));
         // Only what waits to go up, deletions included: a learner this device did not change since
         // it took the server's copy, sent again, would put that older copy back over another
-        // device's later change. A table without the upload flag sends every learner.
-        const bool drapeau = DatabaseService::colonnesDe(bdd().db(), QStringLiteral("apprenants")).value_or(QSet<QString>()).contains(QStringLiteral("etat"));
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?") +
-                                                 (drapeau ? QStringLiteral(" AND etat = 'no'") : QString()),
-                                             {idm, idsuc});
-        QJsonArray rangs;
-        for (const auto& l : lignes) rangs.append(QJsonObject::fromVariantMap(l));
-        const QString script = QStringLiteral("sync_apprenants.php"), cle = QStringLiteral("apprenants");
-        co_await envoyerLignesEcole(script, cle, rangs, idm, idsuc);
-        // The server holds them as sent: marked so, unless changed meanwhile.
-        if (drapeau) bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("apprenants"), lignes); });
+        // device's later change. The server holds them as sent: marked so, unless changed meanwhile.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("apprenants");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+        envoi.arguments = {idm, idsuc};
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm, idsuc](const Lignes& lignes) -> QCoro::Task<QString> {
+            QJsonArray rangs;
+            for (const auto& l : lignes) rangs.append(QJsonObject::fromVariantMap(l));
+            co_await envoyerLignesEcole(QStringLiteral("sync_apprenants.php"), QStringLiteral("apprenants"), rangs, idm, idsuc);
+            co_return QString();
+        });
+        if (r.lignes == 0) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
         if (moi) BarreMessage::afficher(this, QStringLiteral("Apprenants synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Envoi des apprenants : ") + texteErreurEcole(e));

@@ -14,7 +14,6 @@
 #include "services/database_service.h"
 #include "services/echec_base.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QCheckBox>
 #include <QDialog>
@@ -588,20 +587,24 @@ QCoro::Task<> EcranReference::envoyerStructure()
     occupation(+1);
     ++_envois;
     try {
-        // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-        // reads the rows once this one marked them, and sends none of them again.
-        const FileTours::Tour tour = co_await tourEnvoi(t.table);
-        co_await bdd().database();
-        // Only what changed here and the server does not have yet: a row received, or sent and
-        // taken, is this device's older copy, which would undo another device's change.
-        const Lignes aEnvoyer = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + t.table + QStringLiteral(" WHERE idm=? AND id_suc=? AND etat = 'no'"), {idm, idsuc});
-        QJsonArray lignes;
-        for (const auto& l : aEnvoyer) lignes.append(QJsonObject::fromVariantMap(l));
-        co_await envoyerLignesEcole(t.script, t.cleEnvoi, lignes, idm, idsuc);
-        // The same mark as the background synchronisation's, which writes the same rows on the
-        // server: a row sent by either is not sent again, unless it changed during the request.
-        const QString table = t.table;
-        bdd().transaction([&](Transaction& tr) { marquerLotEnvoye(tr, table, aEnvoyer); });
+        // Within the table's turn of the uploads: a second one asked meanwhile, or the background
+        // pass, reads the rows once this one marked them, and sends none of them again. Only what
+        // changed here and the server does not have yet: a row received, or sent and taken, is
+        // this device's older copy, which would undo another device's change. The same mark as the
+        // background synchronisation's, which writes the same rows on the server: a row sent by
+        // either is not sent again, unless it changed during the request.
+        EnvoiEnAttente envoi;
+        envoi.table = t.table;
+        envoi.condition = QStringLiteral("idm=? AND id_suc=?");
+        envoi.arguments = {idm, idsuc};
+        const ResultatEnAttente r =
+            co_await envoyerEnAttente(envoi, [script = t.script, cle = t.cleEnvoi, idm, idsuc](const Lignes& aEnvoyer) -> QCoro::Task<QString> {
+                QJsonArray lignes;
+                for (const auto& l : aEnvoyer) lignes.append(QJsonObject::fromVariantMap(l));
+                co_await envoyerLignesEcole(script, cle, lignes, idm, idsuc);
+                co_return QString();
+            });
+        if (r.lignes == 0) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
         if (self) BarreMessage::afficher(this, t.succesEnvoi, BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ ") + t.script + QStringLiteral(" : ") + texteErreurEcole(e));

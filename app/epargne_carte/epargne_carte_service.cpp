@@ -8,13 +8,16 @@
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHash>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 #include <sqlite3.h>
 
 namespace zolt {
@@ -678,37 +681,66 @@ QCoro::Task<int> EpargneCarteService::importerDepuisServeur(QString debut, QStri
     co_return n;
 }
 
+namespace {
+// An export of the three tables in one request: the members, the period's cards and the period's
+// operations, each read within its table's turn, the turns always taken in this order.
+struct ExportCarte {
+    QString idm, idSuc, debut, fin;
+    std::array<Lignes, 3> lignes;
+    std::function<QCoro::Task<int>(QString, QString, QString)> poster;   // the request, its count of rows the server wrote
+    int compte = 0;
+};
+
+QCoro::Task<QString> exporterDesLaTable(std::shared_ptr<ExportCarte> e, int i)
+{
+    if (i == int(e->lignes.size())) {
+        if (std::all_of(e->lignes.cbegin(), e->lignes.cend(), [](const Lignes& l) { return l.isEmpty(); })) co_return QString();
+        e->compte = co_await e->poster(jsonDesLignes(e->lignes[0]), jsonDesLignes(e->lignes[1]), jsonDesLignes(e->lignes[2]));
+        co_return QString();
+    }
+    static const std::array<QString, 3> tables{tMembres, tCartes, tOperations};
+    EnvoiEnAttente envoi;
+    envoi.table = tables[size_t(i)];
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {e->idm, e->idSuc};
+    if (i > 0) {
+        envoi.condition += QStringLiteral(" AND substr(date_operation, 1, 10) BETWEEN ? AND ?");
+        envoi.arguments << e->debut << e->fin;
+    }
+    // The next table is read within this one's turn, and the request leaves within all three:
+    // the rows of each are marked once the server took them, the last table's first.
+    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [e, i](Lignes& lignes) -> QCoro::Task<QString> {
+        e->lignes[size_t(i)] = lignes;
+        co_return co_await exporterDesLaTable(e, i + 1);
+    });
+    // Nothing of this table waits: the others go all the same.
+    if (r.lignes == 0) co_return co_await exporterDesLaTable(e, i + 1);
+    co_return r.refus;
+}
+}
+
 QCoro::Task<int> EpargneCarteService::exportVersServeur(QString debut, QString fin)
 {
     refresh();
-    // Within the turns of the three tables' uploads, always taken in this order: a second export
-    // asked meanwhile, or the background pass, reads the rows once this one marked them.
-    const FileTours::Tour membresTour = co_await tourEnvoi(tMembres);
-    const FileTours::Tour cartesTour = co_await tourEnvoi(tCartes);
-    const FileTours::Tour operationsTour = co_await tourEnvoi(tOperations);
     co_await gw().init();
-    // Only what waits to go up: a row this device did not change since it took the server's copy
-    // is no change of its own, and sent again it would put that older copy back over another
-    // device's later one. The rows go by the index of the branch's rows waiting to go up.
-    const QString enAttente = QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND etat = 'no'");
-    const QString duJour = QStringLiteral(" AND substr(date_operation, 1, 10) BETWEEN ? AND ?");
-    const Lignes membres = gw().rawQuery(enAttente.arg(tMembres), {_idm, _idSuc});
-    const Lignes cartes = gw().rawQuery(enAttente.arg(tCartes) + duJour, {_idm, _idSuc, debut, fin});
-    const Lignes operations = gw().rawQuery(enAttente.arg(tOperations) + duJour, {_idm, _idSuc, debut, fin});
-    if (membres.isEmpty() && cartes.isEmpty() && operations.isEmpty()) co_return 0;
-    auto json = [](const Lignes& l) {
-        QJsonArray a;
-        for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
-        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    // Within the turns of the three tables' uploads, always taken in this order: a second export
+    // asked meanwhile, or the background pass, reads the rows once this one marked them. Only what
+    // waits to go up: a row this device did not change since it took the server's copy is no
+    // change of its own, and sent again it would put that older copy back over another device's
+    // later one. The rows go by the index of the branch's rows waiting to go up. The server holds
+    // them as sent: marked so, unless changed meanwhile (that change goes up next).
+    const auto e = std::make_shared<ExportCarte>();
+    e->idm = _idm;
+    e->idSuc = _idSuc;
+    e->debut = debut;
+    e->fin = fin;
+    e->poster = [](QString membres, QString cartes, QString operations) -> QCoro::Task<int> {
+        const QVariantMap m = co_await EpargneCarteService::instance()._postObjet(QStringLiteral("sync_import"),
+                                                                                  champsDe("membres", membres, "cartes", cartes, "operations", operations));
+        co_return int(reel(m.value("count")));
     };
-    const QVariantMap m = co_await _postObjet(QStringLiteral("sync_import"),
-                                              champsDe("membres", json(membres), "cartes", json(cartes), "operations", json(operations)));
-    // The server holds them as sent: marked so, unless changed meanwhile (that change goes up next).
-    gw().transaction([&](Transaction& t) {
-        marquerLotEnvoye(t, tMembres, membres);
-        marquerLotEnvoye(t, tCartes, cartes);
-        marquerLotEnvoye(t, tOperations, operations);
-    });
-    co_return int(reel(m.value("count")));
+    const QString refus = co_await exporterDesLaTable(e, 0);
+    if (!refus.isEmpty()) throw ErreurEpargneCarte(refus);
+    co_return e->compte;
 }
 }

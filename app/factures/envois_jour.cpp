@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <memory>
 
 namespace zolt {
@@ -43,6 +44,16 @@ QString refusDe(const ReponseApi& r, QString* message = nullptr)
         return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
     }
     return QString();
+}
+
+// The server's figure of each product it kept, at its position, as its answer names it: the
+// product's one account, its rows still waiting here counted on top. (A product the server holds
+// under another key takes that key from the background upload, which sends it too.)
+void poserLesFiguresDeLaReponse(DatabaseService& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& envoyes)
+{
+    const auto figures = StockService::figuresDeLEnvoi(corps, envoyes);
+    if (figures.isEmpty()) return;
+    db.transaction([&](Transaction& t) { StockService::poserFiguresEnvoyees(t.db(), idm, figures); });
 }
 
 struct Prefs {
@@ -119,6 +130,11 @@ QCoro::Task<> EnvoisJour::envoiProduitsFacture()
                 if (!r.ok) journal(QStringLiteral("Erreur de synchronisation: ") + r.erreur);
                 else if (r.statutHttp != 200) journal(QStringLiteral("Erreur serveur sync produits"));
                 else if (!r.succes()) journal(r.message());
+                else {
+                    QSet<qint64> envoyes;
+                    for (const auto& pr : produits) envoyes.insert(pr.value(QStringLiteral("id")).toLongLong());
+                    poserLesFiguresDeLaReponse(_db, c.idm, r.corps, envoyes);
+                }
             }
         }
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "plateforme/journal.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include <memory>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -292,12 +293,13 @@ QCoro::Task<int> choixParBoutons(QWidget* ecran, QString nom, QString titre, QSt
     d->setWindowTitle(titre);
     auto* l = new QVBoxLayout(d);
     l->addWidget(new QLabel(texte, d));
-    int choix = -1;
+    // The choice is shared with the buttons: the dialog is freed later than this frame may end.
+    const auto choix = std::make_shared<int>(-1);
     for (int i = 0; i < boutons.size(); ++i) {
         auto* b = new QPushButton(boutons[i].first, d);
         b->setObjectName(boutons[i].second);
-        QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {
-            choix = i;
+        QObject::connect(b, &QPushButton::clicked, d, [d, i, choix] {
+            *choix = i;
             d->accept();
         });
         l->addWidget(b);
@@ -305,7 +307,7 @@ QCoro::Task<int> choixParBoutons(QWidget* ecran, QString nom, QString titre, QSt
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted ? choix : -1;
+    co_return r == QDialog::Accepted ? *choix : -1;
 }
 
 QCoro::Task<std::optional<bool>> choisirFormatRecu(QWidget* ecran)

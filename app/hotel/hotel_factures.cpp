@@ -145,7 +145,9 @@ MontantsParDevise soldesFacture(const MontantsParDevise& totaux, const MontantsP
 QString statutFacture(const MontantsParDevise& totaux, const MontantsParDevise& payes)
 {
     bool solde = true;
-    for (const auto& [devise, reste] : soldesFacture(totaux, payes).entrees()) solde = solde && !nombres::depasse(reste, 0, devise);
+    // The balances are named: a range over a member of a temporary would walk it after its end.
+    const MontantsParDevise soldes = soldesFacture(totaux, payes);
+    for (const auto& [devise, reste] : soldes.entrees()) solde = solde && !nombres::depasse(reste, 0, devise);
     if (solde) return QStringLiteral("payee");
     return payes.estVide() ? QStringLiteral("emise") : QStringLiteral("partiel");
 }

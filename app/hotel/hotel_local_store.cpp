@@ -190,16 +190,12 @@ QVariantMap HotelLocalStore::encaisser(const QVariantMap& paiement, const QStrin
         p.insert(QStringLiteral("devise"), texteOu(p.value(QStringLiteral("devise")), devise));
         _t.insert(QStringLiteral("hotel_paiements"), p, Conflit::Remplacer);
     }
-    const MontantsParDevise totaux = totauxFacture(f);
-    const MontantsParDevise payes = payesFacture(paiements(iuFacture), devise);
-    // A collection never leaves an invoice "emise".
-    QString statut = statutFacture(totaux, payes);
-    if (statut == QLatin1String("emise")) statut = QStringLiteral("partiel");
-    const double paye = payes.valeur(devise);
-    const double solde = std::max(0.0, totaux.valeur(devise) - paye);
-    _t.execute(QStringLiteral("UPDATE hotel_factures SET montant_paye=?, solde=?, statut=?, etat='no' WHERE iu=? AND idm=?"),
-               {paye, solde, statut, iuFacture, _idm});
-    return {{QStringLiteral("montant_paye"), paye}, {QStringLiteral("solde"), solde}, {QStringLiteral("statut"), statut}};
+    // The database moves the invoice's paid amount, balance and status with the payment, as it
+    // does for a payment received: they are read back.
+    const QVariantMap apres = facture(iuFacture);
+    return {{QStringLiteral("montant_paye"), reel(apres.value(QStringLiteral("montant_paye")))},
+            {QStringLiteral("solde"), reel(apres.value(QStringLiteral("solde")))},
+            {QStringLiteral("statut"), apres.value(QStringLiteral("statut")).toString()}};
 }
 
 void HotelLocalStore::enregistrer(const QString& table, const QVariantMap& record)

@@ -17,6 +17,7 @@
 #include "services/preferences_service.h"
 #include "components/feuille_bas.h"
 #include "services/sqlite_db.h"
+#include <memory>
 #include <optional>
 #include <QComboBox>
 #include <QDateEdit>
@@ -257,7 +258,8 @@ QCoro::Task<> HotelLocatairesScreen::_menuLocataire(QVariantMap locataire)
     auto* titre = new QLabel(texteLoc(locataire.value(QStringLiteral("nom"))), f->panneau());
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
     v->addWidget(titre);
-    int choix = 0;
+    // Shared with the buttons: the sheet may outlive this frame.
+    const auto choix = std::make_shared<int>(0);
     QList<QPair<QString, QString>> entrees{{QStringLiteral("Ouvrir la fiche"), QStringLiteral("menuOuvrirFiche")},
                                            {QStringLiteral("Modifier"), QStringLiteral("menuModifier")}};
     if (roleAdmin(_role)) entrees << qMakePair(QStringLiteral("Supprimer"), QStringLiteral("menuSupprimer"));
@@ -267,8 +269,8 @@ QCoro::Task<> HotelLocatairesScreen::_menuLocataire(QVariantMap locataire)
         b->setFlat(true);
         if (entrees[i].second == QLatin1String("menuSupprimer")) b->setStyleSheet(QStringLiteral("color:#C62828;text-align:left;"));
         else b->setStyleSheet(QStringLiteral("text-align:left;"));
-        connect(b, &QPushButton::clicked, f, [f, i, &choix] {
-            choix = i + 1;
+        connect(b, &QPushButton::clicked, f, [f, i, choix] {
+            *choix = i + 1;
             f->fermer();
         });
         v->addWidget(b);
@@ -277,9 +279,9 @@ QCoro::Task<> HotelLocatairesScreen::_menuLocataire(QVariantMap locataire)
     f->ouvrir();
     co_await FeuilleBas::attendreFermeture(f);
     if (!moi) co_return;
-    if (choix == 1) _ouvrirDetail(locataire);
-    else if (choix == 2) co_await _editer(locataire);
-    else if (choix == 3) co_await _supprimerLocataire(locataire);
+    if (*choix == 1) _ouvrirDetail(locataire);
+    else if (*choix == 2) co_await _editer(locataire);
+    else if (*choix == 3) co_await _supprimerLocataire(locataire);
 }
 
 QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(QVariantMap locataire)

@@ -10,13 +10,15 @@
 #include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
-#include "services/sync_mark_util.h"
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -152,37 +154,60 @@ QCoro::Task<> ReseauxPage::exporterPeriode(QDate debut, QDate fin)
     const QString idm = prefs().texte(QStringLiteral("idm"));
     QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
     try {
-        // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-        // reads the rows once this one marked them, and sends none of them again.
-        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("operations_mobile_money"));
         co_await bdd().database();
         if (!moi) co_return;
-        // Every branch and every status, but only the operations changed here that the server
-        // does not hold yet: one received, or sent and taken, is this device's older copy, which
-        // sent again would undo another device's later change (a deletion above all).
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM operations_mobile_money WHERE idm = ? AND etat = 'no' AND date_operation BETWEEN ? AND ?"),
-                                             {idm, debut.toString(jourIsoEchangesMM), fin.toString(jourIsoEchangesMM)});
-        if (lignes.isEmpty()) {
+        // Within the table's turn of the uploads: a second one asked meanwhile, or the background
+        // pass, reads the rows once this one marked them, and sends none of them again. Every
+        // branch and every status, but only the operations changed here that the server does not
+        // hold yet: one received, or sent and taken, is this device's older copy, which sent again
+        // would undo another device's later change (a deletion above all).
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("operations_mobile_money");
+        envoi.condition = QStringLiteral("idm = ? AND date_operation BETWEEN ? AND ?");
+        envoi.arguments = {idm, debut.toString(jourIsoEchangesMM), fin.toString(jourIsoEchangesMM)};
+        struct Bilan {
+            int inserees = 0, majs = 0;
+            bool quitte = false;
+            std::exception_ptr echec;
+        };
+        const auto bilan = std::make_shared<Bilan>();
+        const QPointer<QObject> page(this);
+        const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [idm, bilan, page](Lignes& lignes) -> QCoro::Task<QString> {
+            qsizetype prises = 0;
+            try {
+                while (prises < lignes.size()) {
+                    QJsonArray lot;
+                    for (const QVariantMap& l : lignes.mid(prises, lotExportMM)) lot.append(QJsonObject::fromVariantMap(l));
+                    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "operations",
+                                                            QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)), "idm", idm);
+                    const QJsonObject r = co_await _postOperations(champs, 90, true);
+                    prises = std::min(prises + lotExportMM, lignes.size());
+                    bilan->inserees += r.value(QStringLiteral("inserted")).toVariant().toInt();
+                    bilan->majs += r.value(QStringLiteral("updated")).toVariant().toInt();
+                    // A page closed meanwhile sends no further batch: the rest goes next time.
+                    if (!page) {
+                        bilan->quitte = true;
+                        break;
+                    }
+                }
+            } catch (...) {
+                // The batches the server took before the one it refused are marked sent all the
+                // same; the failure is told once they are.
+                bilan->echec = std::current_exception();
+            }
+            // The server holds these batches: each row marked sent, unless changed meanwhile (that
+            // change goes up next).
+            lignes = lignes.mid(0, prises);
+            co_return QString();
+        });
+        if (bilan->echec) std::rethrow_exception(bilan->echec);
+        if (!moi || bilan->quitte) co_return;
+        if (fait.lignes == 0) {
             if (attente) attente->close();
             guichet::_showSnackbar(this, QStringLiteral("Aucune opération à exporter sur cette période"), BarreMessage::orange());
             co_return;
         }
-        int inserees = 0, majs = 0;
-        for (qsizetype i = 0; i < lignes.size(); i += lotExportMM) {
-            const QList<QVariantMap> envoyees = lignes.mid(i, lotExportMM);
-            QJsonArray lot;
-            for (const QVariantMap& l : envoyees) lot.append(QJsonObject::fromVariantMap(l));
-            const ChampsFormulaire champs =
-                    champsDe("action", QStringLiteral("sync_export"), "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)), "idm", idm);
-            const QJsonObject r = co_await _postOperations(champs, 90, true);
-            // The server holds the batch: each row marked sent, unless changed meanwhile (that
-            // change goes up next).
-            co_await bdd().database();
-            bdd().transaction([&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("operations_mobile_money"), envoyees); });
-            if (!moi) co_return;
-            inserees += r.value(QStringLiteral("inserted")).toVariant().toInt();
-            majs += r.value(QStringLiteral("updated")).toVariant().toInt();
-        }
+        const int inserees = bilan->inserees, majs = bilan->majs;
         if (attente) attente->close();
         guichet::_showSnackbar(this, compteEchangeMM(QStringLiteral("Export terminé : "), inserees, majs), BarreMessage::vert());
     } catch (const SqliteErreur& e) {

@@ -42,7 +42,10 @@ QJsonObject ligneAncrage(const QVariantMap& produit)
 QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsuc)
 {
     if (idm.isEmpty()) co_return;
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the flag is set after the network's answers, in the store it was
+    // read from (after a reset, in none).
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString drapeau = QStringLiteral("reancrage_baseline_v2_fait_") + idm + QLatin1Char('_') + idsuc;
     if (p.getBool(drapeau).value_or(false)) {
         logAuto(QStringLiteral("ré-ancrage baseline : déjà fait pour %1/%2 (drapeau posé) → rien à faire").arg(idm, idsuc));
@@ -59,7 +62,14 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
         // every product of the branch at each pass.
         const auto cle = co_await Secrets::lire(QString::fromLatin1(secretCleReancrage));
         if (!cle || cle->isEmpty()) {
-            if (db.query(QStringLiteral("SELECT 1 ") + porteurs + QStringLiteral(" LIMIT 1"), {idm, idsuc}).isEmpty()) {
+            // From the branch's opening balances (an index of their own), not from its products:
+            // every product the server named a figure of holds one, and the products' walk until
+            // the first of them ran at every pass.
+            const QString unPorteur = QStringLiteral(
+                "SELECT 1 FROM entre_sorties e INDEXED BY idx_es_reports WHERE e.idm = ? AND e.id_suc = ? AND e.operation = 'Report initial' AND EXISTS (SELECT 1 "
+                "FROM produits p INDEXED BY idx_produits_idm_suc_barcode WHERE p.idm = e.idm AND p.id_suc = e.id_suc AND p.barcode = e.barcode AND CAST(p.status AS TEXT) = '0' "
+                "AND COALESCE(p.nature, '') <> 'Service' AND COALESCE(p.barcode, '') <> '') LIMIT 1");
+            if (db.query(unPorteur, {idm, idsuc}).isEmpty()) {
                 p.setBool(drapeau, true);
                 logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
             } else {
@@ -108,7 +118,10 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
 QCoro::Task<> AutoSyncService::reconcilierCacheServeur()
 {
     try {
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: the flag is set after the server's answer, in the store it was
+        // read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString drapeau = QStringLiteral("recalc_cache_serveur_v1_") + idm;
         if (idm.isEmpty() || p.getBool(drapeau).value_or(false)) co_return;
@@ -171,7 +184,10 @@ QCoro::Task<> AutoSyncService::verifierReportsServeurQuotidien(QString idm, QStr
             const QString v = r.ok ? r.valeur.toMap().value(QStringLiteral("version")).toString() : QString();
             _buildApp = v.contains(QLatin1Char('+')) ? v.section(QLatin1Char('+'), 1) : QStringLiteral("x");
         }
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: each branch's day is kept after the server's answer, in the store
+        // it was read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const QString aujourdhui = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
         for (const QString& s : std::as_const(succursales)) {
             if (s.isEmpty()) continue;

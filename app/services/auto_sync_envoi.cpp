@@ -401,6 +401,16 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
                 }
             });
         }
+        // The server's figure of each product it kept, at its position: the product's one account,
+        // which the sender takes as every other device does, its rows still waiting here counted on
+        // top (after the keys: a product that took the server's key is the one the figure names).
+        if (table == QLatin1String("produits")) {
+            const auto figures = StockService::figuresDeLEnvoi(r.corps, QSet<qint64>(acquittes.cbegin(), acquittes.cend()));
+            if (!figures.isEmpty()) {
+                verifierGeneration(generation);
+                DatabaseService::instance().transaction([&](Transaction& t) { StockService::poserFiguresEnvoyees(t.db(), idm, figures); });
+            }
+        }
         try {
             auto& p = PreferencesService::instance().init();
             QStringList cles;

@@ -74,7 +74,10 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial()
         journal(QStringLiteral("[AutoSync/import] déjà en cours → ignore"));
         co_return false;
     }
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the import's marks are set once it ends, in the store its branch was
+    // read from (after a reset, in none).
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QString idm = p.texte(QStringLiteral("idm"));
     const QString idsuc = p.texte(QStringLiteral("idsuc"));
     if (idm.isEmpty()) co_return false;

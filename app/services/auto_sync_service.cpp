@@ -144,10 +144,11 @@ QCoro::Task<> AutoSyncService::tick()
     etapeDePasse(QStringLiteral("réception delta: "), []() -> QCoro::Task<> { co_await JournalPullService::instance().pullDelta(); });
     etapeDePasse(QStringLiteral("réception références: "), []() -> QCoro::Task<> { co_await RefsPullService::instance().pull(); });
     if (p->getBool(QStringLiteral("stock_rebase_requis")).value_or(false) && _reconcilier) {
-        etapeDePasse(QStringLiteral("réconciliation stock: "), [this]() -> QCoro::Task<> {
+        // The flag is cleared in the store the tick read it from: after a reset, in none.
+        etapeDePasse(QStringLiteral("réconciliation stock: "), [this, garde]() -> QCoro::Task<> {
             const auto [ok, resume] = co_await _reconcilier();
             if (ok) {
-                PreferencesService::instance().init().setBool(QStringLiteral("stock_rebase_requis"), false);
+                garde->setBool(QStringLiteral("stock_rebase_requis"), false);
                 logAuto(QStringLiteral("réconciliation stock : ") + resume);
             } else {
                 logAuto(QStringLiteral("réconciliation stock : reportée (serveur injoignable)"));
@@ -201,11 +202,16 @@ QCoro::Task<> AutoSyncService::autoGuerison()
 {
     if (_autoGuerisonFaite) co_return;
     _autoGuerisonFaite = true;
+    const int generation = _generation;
     try {
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: the repair waits for the database and may outlive a reset.
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        const PreferencesStore& p = *garde;
         const QString idm = p.texte(QStringLiteral("idm"));
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui") || idm.isEmpty()) co_return;
         co_await DatabaseService::instance().database();
+        // A reset meanwhile: the database opened is another user's or another folder's.
+        if (generation != _generation) co_return;
         // Every product of every branch is read and rewritten: a long write, in a worker, by
         // steps and slices of products committed in short batches, so that the window's own
         // writes and those of other programs go between two of them.

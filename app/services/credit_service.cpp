@@ -560,7 +560,10 @@ QCoro::Task<> CreditService::backfillSiNecessaire()
     try {
         _ensure();
         if (_idm.isEmpty()) co_return;
-        auto& p = prefs();
+        // Held, not referred to: the mark is set after the database's or the server's answer,
+        // in the store it was read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         if (p.texte(QStringLiteral("credit_backfill_v1")) == _idm) co_return;
         if (_enLigne) {
             p.setString(QStringLiteral("credit_backfill_v1"), _idm);
@@ -589,7 +592,10 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers()
 {
     try {
         _ensure();
-        auto& p = prefs();
+        // Held, not referred to: the mark is set after the database's or the server's answer,
+        // in the store it was read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         if (p.texte(QStringLiteral("journaliers_date_fix_v1")) == QLatin1String("1")) co_return;
         if (_enLigne) {
             try {

@@ -2,6 +2,7 @@
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
 #include "services/travail_en_fond.h"
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QThread>
 #include <algorithm>
@@ -98,7 +99,6 @@ void EcritureParLots::commencer()
     }
     _ouvert = true;
     lotsOuverts.fetch_add(1);
-    auRangDeLaFenetre(true);
     _unites = 0;
     _plusLongueUniteNs = _finUniteNs = 0;
     _depuis.start();
@@ -110,7 +110,6 @@ void EcritureParLots::fermer()
     if (!_ouvert) return;
     _ouvert = false;
     lotsOuverts.fetch_sub(1);
-    auRangDeLaFenetre(false);
 }
 
 void EcritureParLots::commettre()
@@ -205,8 +204,18 @@ bool EcritureParLots::copierJournalEntreLots()
     const auto [copier, recommencer] = marquesJournal();
     if (pages >= recommencer) {
         if (!_retenue) _retenue.emplace(_db);
-        SqliteDb::attendreCopies(attenteCopieMaxMs);
-        return _db.copierJournalJusquAuBout();
+        // Past the cap, the copies did not keep pace (a slow disk, a copy that waited, a reader
+        // that held the log's pages): the next batch does not begin, and adds nothing to the log,
+        // until it is copied to its end, round after round here, for a bounded time. Below it,
+        // one try; the next batch's end tries again.
+        const bool auPlafond = pages >= recommencer * facteurPlafond;
+        QDeadlineTimer limite(auPlafond ? attentePlafondMaxMs : attenteCopieMaxMs);
+        for (;;) {
+            SqliteDb::attendreCopies(int(std::max<qint64>(0, limite.remainingTime())));
+            if (_db.copierJournalJusquAuBout()) return true;
+            if (!auPlafond || limite.hasExpired()) return false;
+            QThread::usleep(1000);
+        }
     }
     _retenue.reset();
     if (pages >= copier) _db.copierJournalEnFond();
@@ -262,6 +271,10 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
     const SqliteDb::SansCopieJournal sansCopie(db);
     qsizetype i = 0;
     while (i < n) {
+        // Before every batch, the first one included: such a work is often many calls of one
+        // batch each (a reception's pages, an import's), and the log grew by all of them, never
+        // copied (200 MB over a reception of 100,000 lines).
+        co_await journalEntreLotsFenetre(db);
         // A worker's batch holds the lock: its end is awaited with the window answering, this
         // batch counted as waiting so that the worker lets it in before its next one. Blocked
         // in SQLite's busy wait instead, the window would not answer for that batch and then
@@ -304,7 +317,6 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
             // that waits for the lock may take it in this pause, where an announced one kept it
             // out until the window began its next batch, pause after pause.
             const double etirement = etirementPause(lot.nsecsElapsed() - debutNs, tempsDuFil() - filDebut);
-            co_await journalEntreLotsFenetre(db);
             co_await QCoro::sleepFor(std::chrono::milliseconds(qRound(pauseEntreLotsUs * etirement / 1000)));
         }
     }

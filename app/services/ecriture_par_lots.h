@@ -71,6 +71,10 @@ public:
     static void fixerPagesJournal(int avantCopie, int avantRecommencer);
     // How long a batch's end that starts the log again waits at most for a copy in flight.
     static constexpr int attenteCopieMaxMs = 2000;
+    // The log's cap, in times the second mark (some 48 MB at the marks above): past it, a
+    // worker's next batch waits until the log is copied to its end, `attentePlafondMaxMs` at most.
+    static constexpr int facteurPlafond = 3;
+    static constexpr int attentePlafondMaxMs = 10000;
     // Whether a batch of a worker of this process holds the write lock now.
     static bool unLotEnCours();
     // Batches the workers of this process committed since it started.
@@ -88,7 +92,8 @@ public:
     static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
 
 private:
-    // Between two batches of `surLaFenetre`: the log kept short by copies on workers.
+    // Before each batch of `surLaFenetre`, the first one included: the log kept short by copies
+    // on workers.
     static QCoro::Task<> journalEntreLotsFenetre(SqliteDb& db);
     void commettre();
     // The batch is over (committed or rolled back).

@@ -34,9 +34,11 @@ QCoro::Task<bool> OptionsTenant::activerDime(bool on)
     p.setString(QStringLiteral("dime_active"), on ? oui : non);
     QString email = p.texte(QStringLiteral("username"));
     if (email.isEmpty()) email = p.texte(QStringLiteral("email"));
+    // Read before the wait for the password: the store may be gone after it.
+    const QString idm = p.texte(QStringLiteral("idm"));
     const QString mdp = (co_await Secrets::lire(QString::fromLatin1(secret::motDePasse))).value_or(QString());
     const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("activer")},
-                                     {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                     {QStringLiteral("idm"), idm},
                                      {QStringLiteral("email"), email},
                                      {QStringLiteral("password"), mdp},
                                      {QStringLiteral("dime"), on ? oui : non}};

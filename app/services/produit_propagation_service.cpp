@@ -30,9 +30,10 @@ QJsonArray ProduitPropagationService::_lire(const PreferencesStore& p)
     return file;
 }
 
-void ProduitPropagationService::_enfiler(const QJsonObject& requete)
+void ProduitPropagationService::_enfiler(const QJsonObject& requete) { _enfiler(PreferencesService::instance().init(), requete); }
+
+void ProduitPropagationService::_enfiler(PreferencesStore& p, const QJsonObject& requete)
 {
-    auto& p = PreferencesService::instance().init();
     QJsonArray file = _lire(p);
     file.append(requete);
     while (file.size() > tailleMaxFile) file.removeFirst();
@@ -72,15 +73,31 @@ QCoro::Task<bool> ProduitPropagationService::propager(QString barcode, QVariantM
     requete.insert(QStringLiteral("barcode"), barcode);
     requete.insert(QStringLiteral("suc_origine"), sucOrigine);
     requete.insert(QStringLiteral("champs"), QJsonObject::fromVariantMap(champs));
+    // The edit is queued in the store the signed-in account had when it was made: after a reset
+    // meanwhile, in none. Unreadable preferences do not keep the edit from being sent.
+    std::shared_ptr<PreferencesStore> garde;
+    try {
+        garde = PreferencesService::instance().partage();
+    } catch (const std::exception&) {
+    }
     const bool livre = co_await _envoyer(requete);
-    if (!livre) _enfiler(requete);
+    if (!livre) {
+        if (garde)
+            _enfiler(*garde, requete);
+        else
+            _enfiler(requete);
+    }
     co_return livre;
 }
 
 QCoro::Task<int> ProduitPropagationService::vider()
 {
     if (propagationVidage) co_return 0;
-    auto& p = PreferencesService::instance().init();
+    // Held, not referred to: the queue is written back after the network's answers, to the store
+    // it was read from. After a reset that store takes no write, and the next store does not get
+    // the queue of the one before.
+    const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+    PreferencesStore& p = *garde;
     const QJsonArray file = _lire(p);
     if (file.isEmpty()) co_return 0;
     propagationVidage = true;

@@ -24,6 +24,7 @@ public:
 
     static QCoro::Task<bool> _envoyer(QJsonObject requete);
     static void _enfiler(const QJsonObject& requete);
+    static void _enfiler(PreferencesStore& p, const QJsonObject& requete);
     static QJsonArray _lire(const PreferencesStore& p);
 };
 }

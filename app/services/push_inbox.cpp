@@ -50,7 +50,11 @@ void PushService::markAllRead()
 QCoro::Task<> PushService::syncInbox(bool force)
 {
     try {
-        auto& p = prefs();
+        // Held, not referred to: what the poll brings is filed after the network's answer, in the
+        // store the poll began with. After a reset that store takes none of it, and the next one
+        // does not get the items or the cursor of the one before.
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const qint64 maintenant = Horloge::maintenant().toMSecsSinceEpoch();
         // The stamp is written before any request: a failed poll counts too.
         if (!force && maintenant - p.getInt(QStringLiteral("notif_last_sync_ms")).value_or(0) < 60'000) co_return;
@@ -68,7 +72,11 @@ QCoro::Task<> PushService::syncInbox(bool force)
         const QJsonArray items = data.toArray();
         if (items.isEmpty()) co_return;
 
-        auto& pr = prefs();   // read again: another poll may have filed items meanwhile
+        PreferencesStore& pr = p;   // read again: another poll may have filed items meanwhile
+        // An answer arriving after a sign-out (or another account's sign-in) is not this
+        // account's any more: filing it would bring back what the sign-out removed.
+        const QString idUserApres = pr.contient(QStringLiteral("id_user")) ? pr.texte(QStringLiteral("id_user")) : pr.texte(QStringLiteral("email"));
+        if (pr.texte(QStringLiteral("idm")) != idm || pr.texte(QStringLiteral("parent_tel")) != tel || idUserApres != idUser) co_return;
         QStringList stockes = pr.getStringList(QStringLiteral("notif_inbox")).value_or(QStringList());
         QSet<QString> connus;
         for (const QString& e : stockes) {

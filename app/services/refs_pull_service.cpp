@@ -72,7 +72,10 @@ QCoro::Task<int> RefsPullService::pull()
     } fin{_enCours};
     int total = 0;
     try {
-        auto& p = PreferencesService::instance().init();
+        // Held, not referred to: the cursor is kept after each page the network brings, in the
+        // store it was read from (after a reset, in none).
+        const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
+        PreferencesStore& p = *garde;
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString idsuc = p.texte(QStringLiteral("idsuc"));
         if (p.texte(QStringLiteral("internet_only")) == QLatin1String("oui") || idm.isEmpty() || idsuc.isEmpty()) co_return 0;

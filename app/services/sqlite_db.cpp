@@ -1,5 +1,4 @@
 #include "services/sqlite_db.h"
-#include "services/travail_en_fond.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,7 +107,6 @@ bool lancerCopie(F copie, QFuture<void>* future = nullptr)
     debutCopie();
     QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
         const CopieComptee::Fin fin;
-        travailleurDerriereLaFenetre();
         copie();
     });
     if (future) *future = f;
@@ -710,6 +708,7 @@ void SqliteDb::ouvrir(const QString& chemin)
     sqlite3_exec(db, ("PRAGMA journal_size_limit = " + QByteArray::number(limiteJournal)).constData(), nullptr, nullptr, nullptr);
     _db = db;
     _chemin = chemin;
+    _taillePage = 0;
     QMutexLocker l(&verrouPas);
     connexionsOuvertes.insert(db);
     if (observateurPas.load()) suivrePas(db, true);
@@ -785,6 +784,8 @@ void SqliteDb::copierJournalEnArrierePlan(int pages, int plafond)
     _seuilCopie = std::max(1, pages);
     _plafondCopie = std::max(_seuilCopie, plafond);
     sqlite3_wal_hook(_db, &SqliteDb::crochetJournal, this);
+    // For journalTropLong, asked between a long work's batches.
+    _taillePage = scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
 }
 
 int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages)
@@ -834,8 +835,10 @@ bool SqliteDb::journalTropLong()
     // The log's frames, not its file's size: once the log starts again the file comes back down a
     // step at a time, long after the log is short.
     if (!_db || _chemin.isEmpty() || pagesJournal() == 0) return false;
-    const qint64 page = scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
-    return 32 + qint64(pagesJournal()) * (page + 24) > limiteJournal;
+    // Read once: a long work on the window's thread asks before each of its batches, and a
+    // statement there would count among the road's own.
+    if (_taillePage <= 0) _taillePage = scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+    return 32 + qint64(pagesJournal()) * (_taillePage + 24) > limiteJournal;
 }
 
 

@@ -233,6 +233,7 @@ private:
     std::atomic<bool> _finirCopie{false};   // the copier left the log's last pages to the next commit
     std::atomic<int> _copieJusqua{0};       // pages of the log the last copy copied
     std::atomic<int> _pagesJournal{0};      // pages of the log at this connection's last commit
+    qint64 _taillePage = 0;                 // the file's page size, once read
     mutable QMutex _verrouCopie;
     std::unique_ptr<QFuture<void>> _copie;   // the copy in flight, once one started
 };

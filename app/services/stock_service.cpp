@@ -3,16 +3,13 @@
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_store.h"
+#include "services/stock_service_interne.h"
 #include "services/texte_valeur.h"
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 #include <QSet>
@@ -92,24 +89,6 @@ std::optional<Ligne> ficheProduit(SqliteDb& ex, const QString& bc, const QString
     return l.first();
 }
 
-// Runs f inside a savepoint of its own: all of it or nothing, whether or not the caller
-// already has a transaction open.
-template <typename F>
-void toutOuRien(SqliteDb& db, const QString& nom, F&& f)
-{
-    db.exec(QStringLiteral("SAVEPOINT ") + nom);
-    try {
-        f();
-        db.exec(QStringLiteral("RELEASE ") + nom);
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("ROLLBACK TO ") + nom);
-            db.exec(QStringLiteral("RELEASE ") + nom);
-        } catch (...) {
-        }
-        throw;
-    }
-}
 }
 
 const QStringList& StockService::operationsEntree()
@@ -971,7 +950,7 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         // A slice all or nothing: a correction left half done would keep zero balances and stale
         // quantities.
         QList<QVariantMap> tranche;
-        toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
+        stock_interne::toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
             for (const auto& c : std::as_const(candidats)) {
                 const QString suc = texteOuVide(c.value("id_suc"));
                 const QString barcode = bcStr(c.value("barcode"));
@@ -1024,20 +1003,9 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     return corriges;
 }
 
-namespace {
-// What a rebuild lays the opening balances from, beyond the products' quantities.
-struct OptionsRebatir {
-    // The products are those of temp.zolt_figures_recues, each with the opening stock its sender
-    // holds for it when the received row carried one, and the server's position its figure stands
-    // at when the server gave one.
-    bool figures = false;
-};
-
-// The rebuild of the opening balances of the products that `filtreSur` keeps (the condition it
-// gives on a barcode column, its values in `args` after the merchant ?1 and the branch ?2), with
-// the journal summed in the same savepoint that writes them.
-void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, const std::function<QString(const QString&)>& filtreSur,
-                    const QVariantList& args, const OptionsRebatir& o = {})
+void stock_interne::rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm,
+                                   const std::function<QString(const QString&)>& filtreSur, const QVariantList& args,
+                                   const OptionsRebatir& o)
 {
     // A product whose quantity is the stock this device already holds keeps its balances: the
     // server's figure is this device's own, copied back, and already counts the rows that wait
@@ -1047,7 +1015,7 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
     // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
     // no statement needs to copy the pages it changes to undo itself alone first.
-    toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
+    stock_interne::toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through the schema's index of their own: the journal
         // of a branch holds millions of movements and only a few opening balances per product.
         // The journal with its opening balances apart: they are all written anew below, and
@@ -1140,6 +1108,7 @@ void rebatirReports(SqliteDb& ex, const QString& idSuc, const QString& idm, cons
     });
 }
 
+namespace {
 // Rebuilds the slice of `taille` products whose codes come after `apres`, from the first of them
 // to the last (its bounds read from the products' index as it starts: a product added meanwhile
 // falls in the slice of its code); returns its last code, null once the branch is done. Only the
@@ -1162,12 +1131,12 @@ QVariant trancheDeReports(SqliteDb& db, const QString& idSuc, const QString& idm
                                       t.apres.isNull() ? QVariantList{idm, idSuc} : QVariantList{idm, idSuc, t.apres})
                         : borne.first().value(QStringLiteral("barcode"));
     if (!t.jusqua.isNull())
-        rebatirReports(db, idSuc, idm, [&](const QString& c) { return t.condition(c); }, t.args(idm, idSuc));
+        stock_interne::rebatirReports(db, idSuc, idm, [&](const QString& c) { return t.condition(c); }, t.args(idm, idSuc));
     if (!derniere) return t.jusqua;
     // Past the last product (or after `apres` when no product is left): the opening balances of
     // codes without a product go, as the whole branch's rebuild made them go.
     const QVariant depuis = t.jusqua.isNull() ? t.apres : t.jusqua;
-    toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
+    stock_interne::toutOuRien(db, QStringLiteral("rebase_fin"), [&] {
         // One range of the opening balances' index each (joined by OR, the two walked the branch's
         // whole journal).
         db.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NULL"),
@@ -1206,7 +1175,7 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         for (int i = 0; i < liste.size(); ++i) marques << QStringLiteral("?%1").arg(i + 3);
         return QStringLiteral(" AND %1 IN (%2)").arg(colonne, marques.join(','));
     };
-    rebatirReports(ex, idSuc, idm, filtreSur, args);
+    stock_interne::rebatirReports(ex, idSuc, idm, filtreSur, args);
 }
 
 QVariant StockService::reconstruireBaselineTranche(SqliteDb& db, const QString& idSuc, const QString& idm, const QVariant& apres)
@@ -1241,116 +1210,6 @@ void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, cons
                                  QStringLiteral("p.qte"), QStringLiteral("'Report recree apres purge du journal'"),
                                  colonnesVidesReport(), depuis),
                {idm, idSuc});
-}
-
-std::optional<double> StockService::baseRecue(const QVariantMap& ligne)
-{
-    const QVariant v = ligne.value(QStringLiteral("_base"));
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
-std::optional<qint64> StockService::numeroRecu(const QVariantMap& ligne)
-{
-    const QVariant v = ligne.value(QStringLiteral("_num"));
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (!ok || n < 0) return std::nullopt;
-    return n;
-}
-
-void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits)
-{
-    if (produits.isEmpty()) return;
-    // The products, their senders' opening stocks and their figures' positions in a table of this
-    // connection, which every statement of the rebuild reads by its key; emptied when made and
-    // when done.
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_figures_recues (barcode PRIMARY KEY, base, position) WITHOUT ROWID"));
-    db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
-    const auto vider = qScopeGuard([&db] {
-        try {
-            db.exec(QStringLiteral("DELETE FROM temp.zolt_figures_recues"));
-        } catch (...) {
-        }
-    });
-    bool aucun = true;
-    for (const auto& f : produits) {
-        const QString bc = bcStr(f.barcode);
-        if (bc.isEmpty()) continue;
-        // The last row of a barcode stands: the server's latest copy of the product. A figure the
-        // server gives at a position is the product's one account, whatever opening stock a sender
-        // sent with it (the two can disagree with the rows the server holds): that opening stock
-        // counts only for a figure given without a position.
-        const bool base = f.base && !f.position;
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_figures_recues (barcode, base, position) VALUES (?, ?, ?)"),
-                   {bc, base ? QVariant(_r4(*f.base)) : QVariant(), f.position ? QVariant(*f.position) : QVariant()});
-        aucun = false;
-    }
-    if (aucun) return;
-    OptionsRebatir o;
-    o.figures = true;
-    // Each statement looks each barcode of the table up through the index that leads with the
-    // merchant, the branch and the barcode.
-    rebatirReports(db, idSuc, idm, [](const QString& c) { return QStringLiteral(" AND %1 IN (SELECT barcode FROM temp.zolt_figures_recues)").arg(c); },
-                   {idm, idSuc}, o);
-}
-
-bool StockService::retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
-                                 std::optional<qint64> position, QList<FigureRecue>& figures)
-{
-    const QString bc = bcStr(barcode);
-    if (bc.isEmpty() || !position) return false;
-    bool ok = false;
-    const double q = qte.isNull() ? 0.0 : qte.toDouble(&ok);
-    if (!qte.isNull() && (!ok || !std::isfinite(q))) return false;
-    // Laid at this very position already: the figure counts the same rows, and the rows received
-    // since are counted as they came.
-    const QVariant p = db.scalaire(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"),
-                                   {idm, idSuc, bc});
-    if (p.isValid() && !p.isNull() && p.toLongLong() == *position) return false;
-    // The cache only, with no upload flag: the figure is the server's, and a product waiting to go
-    // up keeps its change.
-    if (db.execute(QStringLiteral("UPDATE produits SET qte = ?1 WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4 AND COALESCE(nature, '') <> 'Service'"),
-                   {_r4(q), idm, idSuc, bc}) == 0)
-        return false;
-    figures.append({bc, std::nullopt, position});
-    return true;
-}
-
-QList<StockService::FigureEnvoyee> StockService::figuresDeLEnvoi(const QByteArray& corps, const QSet<qint64>& acquittes)
-{
-    QList<FigureEnvoyee> r;
-    if (!corps.contains("\"figures\"")) return r;
-    const QJsonArray figures = QJsonDocument::fromJson(corps).object().value(QStringLiteral("figures")).toArray();
-    for (const QJsonValue& v : figures) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue lid = o.value(QStringLiteral("_lid"));
-        bool ok = false;
-        const qint64 id = lid.isDouble() ? qint64(lid.toDouble()) : lid.toString().toLongLong(&ok);
-        if ((!lid.isDouble() && !ok) || !acquittes.contains(id)) continue;
-        r.append({id, o.value(QStringLiteral("qte")).toVariant(), numeroRecu(o.toVariantMap())});
-    }
-    return r;
-}
-
-void StockService::poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures)
-{
-    if (figures.isEmpty() || idm.isEmpty()) return;
-    toutOuRien(db, QStringLiteral("figures_envoyees"), [&] {
-        QMap<QString, QList<FigureRecue>> parBranche;
-        for (const auto& f : figures) {
-            const Lignes l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE id = ? AND idm = ?"), {f.id, idm});
-            if (l.isEmpty()) continue;
-            const QString suc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
-            if (suc.isEmpty()) continue;
-            retenirFigure(db, suc, idm, bcStr(l.first().value(QStringLiteral("barcode"))), f.qte, f.position, parBranche[suc]);
-        }
-        for (auto it = parBranche.cbegin(); it != parBranche.cend(); ++it) poserReportsRecus(db, it.key(), idm, it.value());
-    });
 }
 
 void StockService::LignesRecues::toucher(const QString& bc)

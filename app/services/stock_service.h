@@ -201,7 +201,7 @@ public:
     // over the aliases e and v, merchant ?1, branch ?2, then `args`). A balance laid from the
     // server's figure thus counts what the figure counts of them; their change counts on top.
     static void compterEtatsEnvoyes(SqliteDb& db, const QString& filtreE, const QString& filtreV, const QVariantList& args);
-    // ---- What the server sends ---------------------------------------------------------------
+    // ---- What the server sends (stock_figures_serveur.cpp) ------------------------------------
     //
     // An opening balance stands for the stock the journal did not explain when it was laid. Laid
     // from a product's cache (its first movement, a reception meeting a product older than its
@@ -245,6 +245,8 @@ public:
     // lays (poserReportsRecus) in the same transaction; its waiting rows then count on top. Nothing
     // for a figure without a position (it counts no row of the server's order), nor for one whose
     // balance already stands at that position (a page received again). True when it joined.
+    static bool retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
+                              std::optional<qint64> position, QList<FigureRecue>& figures);
     // The server's figure of a product row this device sent (its row id here), as the upload's
     // answer names it with its position.
     struct FigureEnvoyee {
@@ -258,8 +260,6 @@ public:
     // Lays them, in one transaction of the caller (or its own), branch by branch: each product's
     // stock is the server's figure, its rows still waiting here counted on top.
     static void poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures);
-    static bool retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
-                              std::optional<qint64> position, QList<FigureRecue>& figures);
     // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
     // weighed as it is written, and the stock of the products a unit touched moved by the rows'
     // own effect before the unit ends: every unit leaves each product's cache equal to its journal,

@@ -4,10 +4,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#if defined(__linux__)
-#include <sched.h>
-#include <unistd.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -37,39 +33,6 @@ QThreadPool* poolTravauxLongs()
     }();
     (void)regle;
     return p;
-}
-
-namespace {
-// Whether this thread was set back under the batch policy.
-thread_local bool enRetrait = false;
-}
-
-void travailleurDerriereLaFenetre()
-{
-#if defined(__linux__)
-    thread_local bool fait = false;
-    if (fait) return;
-    fait = true;
-    // A task a thread waits for may be run by that thread itself when no worker took it yet (a
-    // future waited for): the window's thread keeps its policy.
-    if (::gettid() == ::getpid()) return;
-    if (const QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == QThread::currentThread()) return;
-    // QThread's priorities do nothing under the ordinary policy. The batch policy is the
-    // scheduler's background computation: the same weight, but its wake-ups preempt no thread.
-    const sched_param parametres{};
-    enRetrait = ::sched_setscheduler(0, SCHED_BATCH, &parametres) == 0;
-#endif
-}
-
-void auRangDeLaFenetre(bool pendantUnLot)
-{
-#if defined(__linux__)
-    if (!enRetrait) return;
-    const sched_param parametres{};
-    ::sched_setscheduler(0, pendantUnLot ? SCHED_OTHER : SCHED_BATCH, &parametres);
-#else
-    (void)pendantUnLot;
-#endif
 }
 
 void rendreMemoireLibre()

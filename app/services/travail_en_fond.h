@@ -24,21 +24,6 @@ QThreadPool* poolTravauxCourts();
 // one thread, and an import that held it kept a reception's first page waiting for the whole
 // import.
 QThreadPool* poolTravauxLongs();
-// Called by a thread of the long works (or of the log's copies) as it takes up a task: from then
-// on its wake-ups never preempt the window's thread, which gets the processor first when they
-// meet on a core. Its share of the processor stays a thread's of the window's rank: a worker
-// holds what the window and other programs wait for (the write lock until its batch's end, the
-// allocator's lock while it frees), and one set below them in weight was starved by other
-// programs while it held the lock (waits of 0.3 to 0.7 s instead of 0.1 on two loaded cores; an
-// ordinary user may lower a thread's rank, never raise it again for its batch). Once per
-// thread; never the window's own thread.
-void travailleurDerriereLaFenetre();
-// While such a thread holds the write lock (a batch of EcritureParLots), it takes the ordinary
-// policy back: others wait for it then, and under the batch policy each of its reads from the
-// disk woke it only once a busy thread's turn ended (on two loaded cores a validation of a file
-// out of the system's cache kept another process waiting 3 s instead of 0.3). A thread never set
-// back is left as it is.
-void auRangDeLaFenetre(bool pendantUnLot);
 // After a long work freed what it held (the hundreds of thousands of blocks of a sheet's rows),
 // in its worker: the allocator gathers them there and gives the pages back, instead of at the
 // first free of the interface thread that meets their heap.
@@ -75,7 +60,6 @@ QCoro::Task<std::invoke_result_t<F&>> calculerEnFond(F travail, QThreadPool* poo
     // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
     QFuture<void> fin = QtConcurrent::run(pool ? pool : poolTravauxCourts(),
                                           [sortie, pool, travail = std::optional<F>(std::move(travail))]() mutable {
-                                              if (pool == poolTravauxLongs()) travailleurDerriereLaFenetre();
                                               sortie->emplace((*travail)());
                                               travail.reset();
                                               if (pool == poolTravauxLongs()) rendreMemoireLibre();
@@ -100,7 +84,6 @@ void libererEnFond(T valeur)
     if (valeur.isEmpty()) return;
     // Nobody waits for it: the future is dropped at once.
     [[maybe_unused]] QFuture<void> liberation = QtConcurrent::run(poolTravauxLongs(), [v = std::move(valeur)]() mutable {
-        travailleurDerriereLaFenetre();
         {
             T fin(std::move(v));
             if constexpr (requires(T& x) {

@@ -10,7 +10,6 @@
 #include "services/envoi_par_lots.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
-#include "services/sync_mark_util.h"
 #include <map>
 #include <QDateEdit>
 #include <QDebug>
@@ -26,6 +25,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -205,66 +205,57 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
     _setLoadingState(ecran, true);
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
+        co_await DatabaseService::instance().database();
         // Only the lines waiting to go up, within the table's turn of the uploads by hand: a line
         // the background pass or an earlier export sent holds no change, and a second export
-        // asked meanwhile reads the period after this one marked its lines.
-        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("ventes"));
-        co_await DatabaseService::instance().database();
-        // A year holds a hundred thousand lines: they are read one batch at a time, each just
-        // before it is sent, so that the interface runs between two batches instead of waiting
-        // for the whole period's rows at once.
-        // Each batch walks the table from the last line sent, in row order, and stops at its
-        // 400th line: an index by merchant and branch would read and sort the whole period again
-        // for every batch.
+        // asked meanwhile reads each batch after this one marked it. A year holds a hundred
+        // thousand lines: they are read one batch at a time, each just before it is sent and
+        // marked once the server took it, so that the interface runs between two batches instead
+        // of waiting for the whole period's rows at once, and no transaction marks more than one.
+        // Each batch walks the table from the last line sent, in row order, and stops at its 400th
+        // line: an index by merchant and branch would read and sort the whole period again for
+        // every batch. Open cart lines and unpaid credit lines go up but stay waiting.
         constexpr int taille = 400;
-        const auto lot = [&](const QVariant& apres) {
-            return DatabaseService::instance().rawQuery(
-                QStringLiteral("SELECT * FROM ventes NOT INDEXED WHERE id > ? AND etat = 'no' AND idm = ? AND id_suc = ? "
-                               "AND date(date_operation) BETWEEN date(?) AND date(?) ORDER BY id LIMIT %1")
-                    .arg(taille),
-                {apres, idm, suc, debut, fin});
-        };
-        QList<Lignes> envoyes{lot(0)};
-        if (envoyes.first().isEmpty()) {
+        EnvoiParLots envoi;
+        envoi.script = QStringLiteral("/zolt/mob/sync_ventes.php");
+        envoi.champLignes = QStringLiteral("ventes");
+        envoi.champs = champsDe(QStringLiteral("idm"), idm, QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin);
+        envoi.taille = taille;
+        envoi.delai = std::chrono::seconds(90);
+        envoi.prefixeErreurHttp = QStringLiteral("Erreur serveur: ");
+        QVariant apres = 0;
+        int envoyees = 0;
+        QString echec;
+        for (;;) {
+            EnvoiEnAttente lot;
+            lot.table = QStringLiteral("ventes");
+            lot.condition = QStringLiteral("id IN (SELECT id FROM ventes NOT INDEXED WHERE id > ? AND etat = 'no' AND idm = ? AND id_suc = ? "
+                                           "AND date(date_operation) BETWEEN date(?) AND date(?) ORDER BY id LIMIT %1)")
+                                .arg(taille);
+            lot.arguments = {apres, idm, suc, debut, fin};
+            lot.conditionMarque = QStringLiteral("status != ?");
+            lot.argumentsMarque = {5};
+            const auto dernier = std::make_shared<QVariant>();
+            const ResultatEnAttente r = co_await envoyerEnAttente(lot, [envoi, dernier](const Lignes& lignes) -> QCoro::Task<QString> {
+                *dernier = lignes.last().value(QStringLiteral("id"));
+                co_return co_await envoyerParLots(envoi, lignes);
+            });
+            envoyees += r.lignes;
+            if (!r.refus.isEmpty()) {
+                echec = r.refus;
+                break;
+            }
+            if (r.lignes < taille) break;
+            apres = *dernier;
+        }
+        if (!echec.isEmpty()) {
+            iemMessage(ecran, echec, true);
+        } else if (envoyees == 0) {
             iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser") + iemPourPeriode(debut, fin));
         } else {
-            EnvoiParLots envoi;
-            envoi.script = QStringLiteral("/zolt/mob/sync_ventes.php");
-            envoi.champLignes = QStringLiteral("ventes");
-            envoi.champs = champsDe(QStringLiteral("idm"), idm, QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin);
-            envoi.taille = taille;
-            envoi.delai = std::chrono::seconds(90);
-            envoi.prefixeErreurHttp = QStringLiteral("Erreur serveur: ");
-            QString echec;
-            for (;;) {
-                echec = co_await envoyerParLots(envoi, envoyes.last());
-                if (!echec.isEmpty() || envoyes.last().size() < taille) break;
-                Lignes suivant = lot(envoyes.last().last().value(QStringLiteral("id")));
-                if (suivant.isEmpty()) break;
-                envoyes.append(std::move(suivant));
-            }
-            if (!echec.isEmpty()) {
-                iemMessage(ecran, echec, true);
-                // A year's rows are let go a batch at a time, the interface running between two:
-                // freed at once, 100,000 rows held the window for a quarter of a second.
-                while (!envoyes.isEmpty()) {
-                    envoyes.removeLast();
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                }
-            } else {
-                jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
-                // One transaction per batch: a statement committed on its own costs a write of the
-                // journal per line. The interface runs between two batches.
-                // Each batch is let go once marked, for the same reason.
-                for (Lignes& l : envoyes) {
-                    DatabaseService::instance().transaction(
-                        [&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("ventes"), l, QStringLiteral("status != ?"), {5}); });
-                    l = Lignes();
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                }
-                AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
-                iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
-            }
+            jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
+            AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+            iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
         }
     } catch (const std::exception& e) {
         iemEchec(ecran, QStringLiteral("Erreur lors de l'export: "), QStringLiteral("Erreur lors de l'export: "), e);

@@ -103,15 +103,16 @@ TEST_F(TravailEnFond, ALargeListIsFreedWholeByAWorkerAndAListStillSharedIsLeftTo
     EXPECT_EQ(gardee.last().contenu.use_count(), 1);
 }
 
-// The long works' threads run under the batch policy, the window's under the ordinary one, even
-// when it runs a long work's task itself.
-TEST_F(TravailEnFond, TheLongWorksThreadsYieldToTheWindowsThreadWhichKeepsItsPolicy)
+// The long works' threads and the freeing of a large list run at the ordinary policy, as the
+// window's thread does: a thread set back below it was starved by the user's other programs.
+TEST_F(TravailEnFond, TheLongWorksThreadsKeepTheOrdinaryPolicy)
 {
     auto politique = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
-    EXPECT_EQ(attendre(std::move(politique)), SCHED_BATCH);
-    travailleurDerriereLaFenetre();
-    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
-    auRangDeLaFenetre(false);
+    EXPECT_EQ(attendre(std::move(politique)), SCHED_OTHER);
+    libererEnFond(QList<int>(3 * trancheLiberation, 1));
+    poolTravauxLongs()->waitForDone();
+    auto apres = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
+    EXPECT_EQ(attendre(std::move(apres)), SCHED_OTHER);
     EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 

@@ -1,7 +1,9 @@
-// The cash ledger's « Exporter »: two at once and beside a background pass, in either order, each
-// waiting movement reaches the server once and none is left waiting; a batch the server refuses
-// after it took the first leaves the first marked sent and the rest waiting.
+// The cash ledger's and the exchange operations' « Exporter »: two at once and beside a background
+// pass, in either order, each waiting row reaches the server once and none is left waiting; a
+// batch the server refuses after it took the first leaves the first marked sent and the rest
+// waiting.
 #include "../transport/envois_a_la_main.h"
+#include "change/change_services.h"
 #include "change/journal_caisse.h"
 #include "outils_change.h"
 #include "services/caisse_change_service.h"
@@ -37,7 +39,23 @@ protected:
 
 TEST_F(EnvoisJournalCaisse, DeuxExportsOuUnExportAuxCotesDeLaPasseEnvoientChaqueMouvementUneFois)
 {
-    chaqueLigneUneFois({"journal", "caisse_change", "etat", &mouvement, &exporter, CaisseChangeService::script(), "operations", "sync_caisse_change"});
+    const QPointer<ChangeServicesPage> page = ouvrirEcran<ChangeServicesPage>();
+    const QList<RouteALaMain> cas{
+        {"journal", "caisse_change", "etat", &mouvement, &exporter, CaisseChangeService::script(), "operations", "sync_caisse_change"},
+        {"operations",
+         "operations_changes",
+         "etat",
+         [](const QString& iu) {
+             bdd().insert("operations_changes", {{"iu", iu}, {"date_operation", "2026-12-10 08:00:00"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+         },
+         [page]() -> QCoro::Task<> {
+             if (page) co_await page->_exporterOperations(QDate(2026, 12, 1), QDate(2026, 12, 31));
+         },
+         "/zolt/mob/api_operations_change.php",
+         "operations",
+         "sync_operations_changes"},
+    };
+    for (const RouteALaMain& c : cas) chaqueLigneUneFois(c);
 }
 
 TEST_F(EnvoisJournalCaisse, UnLotRefuseApresLePremierLaisseLePremierMarqueEtLeResteEnAttente)

@@ -113,6 +113,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     EXPECT_TRUE(presentes.remove(QStringLiteral("etats_envoyes"))) << "table des états que le serveur tient des lignes en attente absente";
     // The server's figures of the kept totals a reception is about to move.
     EXPECT_TRUE(presentes.remove(QStringLiteral("totaux_recus"))) << "table des chiffres du serveur des totaux reçus absente";
+    // A hotel invoice's live payments per currency, which its balance and status read.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_payes"))) << "table des paiements des factures par devise absente";
+    // A hotel invoice's totals owed per currency, read from its lines when it is written.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_dus"))) << "table des montants dus des factures par devise absente";
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 

@@ -8,8 +8,12 @@
 #include "services/ecriture_en_fond.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <optional>
 #include <sched.h>
@@ -140,19 +144,59 @@ TEST_F(EcritureParLotsTest, DeuxTravauxLongsLaissentLeurPauseAuxAutresProcessus)
     EXPECT_EQ(lignesEcrites(), 5);
 }
 
-// A long work's thread runs below the window's, except while its batch holds the write lock:
-// others wait for it then.
-TEST_F(EcritureParLotsTest, UnTravailTientLeVerrouAuRangDeLaFenetreEtRetourneEnRetraitApresSonLot)
+// The scheduling policy of every thread of this process (the 41st field of each thread's record
+// in /proc), and how many threads were read.
+std::pair<QSet<int>, int> politiquesDesFils()
 {
-    auto& service = base();
-    auto travail = ecrireEnFond(service.chemin(), [](Transaction& t, const RapportEcriture&) {
-        t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES ('R1', 'rang')"));
-        return ::sched_getscheduler(0);
-    });
-    EXPECT_EQ(attendre(std::move(travail)), SCHED_OTHER);
-    EXPECT_EQ(lignesEcrites(), 1);
-    auto apres = calculerEnFond([] { return ::sched_getscheduler(0); }, poolTravauxLongs());
-    EXPECT_EQ(attendre(std::move(apres)), SCHED_BATCH);
+    QSet<int> politiques;
+    int fils = 0;
+    const QDir taches(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : taches.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(taches.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;   // a thread that ended meanwhile
+        const QByteArray ligne = stat.readAll();
+        // The fields after the thread's name (in parentheses) begin with the third.
+        const QList<QByteArray> champs = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
+        if (champs.size() <= 41 - 3) continue;
+        politiques.insert(champs.at(41 - 3).toInt());
+        ++fils;
+    }
+    return {politiques, fils};
+}
+
+// A long work's thread keeps the ordinary policy in its units and between its batches, and so do
+// the threads of the log's copies its batches start, and every other thread of the process: a
+// thread set below the window's was starved by the user's other programs, and the log grew while
+// its copies waited for the processor.
+TEST_F(EcritureParLotsTest, UnTravailLongEtLesCopiesDuJournalGardentLaPolitiqueOrdinaire)
+{
+    journalAMarques(256, 20);
+    QSet<int> dansLesUnites, desFils;
+    int filsLus = 0;
+    const qint64 lotsAvant = EcritureParLots::lotsCommisDesTravaux();
+    const int n = attendre(ecrireEnFond(base().chemin(), [&](Transaction& t, const RapportEcriture&) {
+        for (int i = 0; i < 4000; ++i) {
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1500)))"), {QStringLiteral("P%1").arg(i)});
+            dansLesUnites.insert(::sched_getscheduler(0));
+            if (t.pointDeLot() && i % 400 == 19) {
+                const auto [politiques, fils] = politiquesDesFils();
+                desFils += politiques;
+                filsLus += fils;
+            }
+        }
+        return 4000;
+    }));
+    SqliteDb::attendreCopies();
+    EXPECT_EQ(n, 4000);
+    EXPECT_EQ(lignesEcrites(), 4000);
+    // The batches were many and the log passed its marks: copies ran beside them.
+    EXPECT_GE(EcritureParLots::lotsCommisDesTravaux() - lotsAvant, 200);
+    EXPECT_EQ(dansLesUnites, QSet<int>{SCHED_OTHER});
+    EXPECT_GT(filsLus, 0);
+    EXPECT_EQ(desFils, QSet<int>{SCHED_OTHER});
+    const auto [apres, fils] = politiquesDesFils();
+    EXPECT_GT(fils, 1);
+    EXPECT_EQ(apres, QSet<int>{SCHED_OTHER});
 }
 
 // By its time, a batch whose units are long ends before the one that would take it well past its
@@ -445,6 +489,102 @@ TEST_F(EcritureParLotsTest, LeJournalDUnTravailDeLaFenetreEstCopieParDesOuvriers
     EXPECT_GE(recommencements, lignes / (2 * marque));
     EXPECT_LE(plusGrand, 2 * marque) << "journal au plus haut : " << plusGrand << " pages";
     EXPECT_EQ(lignesEcrites(), lignes);
+    EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+}
+
+namespace {
+// A long work of the window's thread made of many calls of one batch each, as a reception writes
+// each page of the server's journal: the log is looked at before every batch, the first of each
+// call included, so it is copied and starts again every few calls, its file within twice the
+// mark. Looked at only between two batches of one call, the log held the whole work.
+TEST_F(EcritureParLotsTest, DesTravauxDeLaFenetreDUnLotChacunGardentLeJournalCourt)
+{
+    auto& service = base();
+    constexpr int marque = 1024, parLot = 300, appels = 50;
+    const auto [journal, page] = journalAMarques(marque, parLot);
+    ASSERT_EQ(QFileInfo(journal).size(), 0);
+    int recommencements = 0, avant = 0;
+    qint64 plusGrand = 0;
+    for (int a = 0; a < appels; ++a) {
+        attendre(EcritureParLots::surLaFenetre(parLot, [&](qsizetype i) {
+            service.db().execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1600)))"),
+                                 {QStringLiteral("U%1-%2").arg(a).arg(i)});
+        }));
+        plusGrand = std::max(plusGrand, QFileInfo(journal).size() / page);
+        // The log's pages at this call's commit: fewer than at the one before when it started
+        // again in between.
+        const int pages = service.db().pagesJournal();
+        if (pages < avant) ++recommencements;
+        avant = pages;
+    }
+    EXPECT_GT(appels * parLot, 10 * marque);
+    EXPECT_GE(recommencements, appels * parLot / (2 * marque));
+    EXPECT_LE(plusGrand, 2 * marque) << "journal au plus haut : " << plusGrand << " pages";
+    EXPECT_EQ(lignesEcrites(), appels * parLot);
+    EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// A worker's long work whose log's copies cannot reach its end: a reader of another connection
+// holds its snapshot, and no copy passes it. Past the cap, the next batch waits, adding nothing to
+// the log, until the copy reaches the end; the reader lets go once the work has stopped going on
+// at the cap (no unit for a while), and the log starts again. The log's frames, as SQLite reports them at
+// each commit, and its file, never pass the cap by more than a batch's pages; the batches that
+// went on past it made the log hold the whole work.
+TEST_F(EcritureParLotsTest, PasseLePlafondUnLotAttendQueLeJournalSoitCopieJusquAuBout)
+{
+    auto& service = base();
+    constexpr int marque = 256, parLot = 20, lignes = 2000;
+    const auto marques = journalAMarques(marque, parLot);
+    const QString journal = marques.first;
+    const qint64 page = marques.second;
+    const int plafond = marque * EcritureParLots::facteurPlafond;
+    ASSERT_GT(lignes, 2 * plafond);
+    SqliteDb lecteur;
+    lecteur.ouvrir(service.chemin());
+    lecteur.exec(QStringLiteral("BEGIN"));
+    lecteur.scalaire(QStringLiteral("SELECT COUNT(*) FROM essai_lots"));
+    std::atomic<int> unites{0}, plusDePages{0}, lotPlusLong{0};
+    std::atomic<qint64> plusGrandFichier{0};
+    // The reader lets go once the log's file holds the cap and the units have stopped for a few
+    // of these looks (or the work is over): the pages the log's file held then. A work that
+    // stops short of the cap for a while (a busy machine) is not let go on.
+    int pagesAuRelachement = -1, dernieres = -1, immobiles = 0;
+    QTimer regard;
+    QObject::connect(&regard, &QTimer::timeout, [&] {
+        if (pagesAuRelachement >= 0) return;
+        const int u = unites.load();
+        immobiles = u == dernieres ? immobiles + 1 : 0;
+        dernieres = u;
+        const int pages = int(QFileInfo(journal).size() / page);
+        if ((immobiles < 4 || pages < plafond) && u < lignes) return;
+        pagesAuRelachement = pages;
+        lecteur.exec(QStringLiteral("COMMIT"));
+    });
+    regard.start(50);
+    const int n = attendre(ecrireEnFond(service.chemin(), [&](Transaction& t, const RapportEcriture&) {
+        int avant = 0;
+        for (int i = 0; i < lignes; ++i) {
+            t.execute(QStringLiteral("INSERT INTO essai_lots (iu, valeur) VALUES (?, hex(randomblob(1600)))"), {QStringLiteral("C%1").arg(i)});
+            unites = i + 1;
+            if (!t.pointDeLot()) continue;
+            const int pages = t.db().pagesJournal();
+            plusDePages = std::max(plusDePages.load(), pages);
+            if (pages > avant) lotPlusLong = std::max(lotPlusLong.load(), pages - avant);
+            avant = pages;
+            plusGrandFichier = std::max(plusGrandFichier.load(), QFileInfo(journal).size() / page);
+        }
+        return lignes;
+    }));
+    regard.stop();
+    if (pagesAuRelachement < 0) lecteur.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(n, lignes);
+    EXPECT_EQ(lignesEcrites(), lignes);
+    // The reader held the log until it reached the cap.
+    EXPECT_GE(pagesAuRelachement, plafond);
+    ASSERT_GT(lotPlusLong.load(), 0);
+    EXPECT_LE(plusDePages.load(), plafond + lotPlusLong.load()) << "journal au plus haut : " << plusDePages.load() << " pages";
+    EXPECT_LE(plusGrandFichier.load(), plafond + 2 * lotPlusLong.load()) << "fichier au plus haut : " << plusGrandFichier.load() << " pages";
     EXPECT_EQ(service.db().scalaire(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 }

@@ -390,6 +390,102 @@ TEST_F(StockDeuxAppareils, UnSoldeSuitLeChiffreSuivantQuandLeServeurSupprimeSesL
 
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
+
+// The roads that send a product up and read the server's answer: the background pass, « Exporter »
+// (its forced sending of a period, which marks the period's rows to go again) and the invoice's day
+// push (which sends the products of the invoice just made, a sale of 1 here, and then its lines).
+enum class Envoi { Passe, Exporter, EnvoiDuJour };
+
+struct CasEnvoi {
+    const char* nom;
+    Envoi envoi;
+    int lignes;   // sale lines of 2 by other devices on the server
+};
+void PrintTo(const CasEnvoi& c, std::ostream* os) { *os << c.nom; }
+
+const CasEnvoi envois[] = {
+    {"passe, 10 lignes", Envoi::Passe, 10},
+    {"passe, 5000 lignes", Envoi::Passe, 5000},
+    {"Exporter, 10 lignes", Envoi::Exporter, 10},
+    {"Exporter, 5000 lignes", Envoi::Exporter, 5000},
+    {"envoi du jour, 10 lignes", Envoi::EnvoiDuJour, 10},
+    {"envoi du jour, 5000 lignes", Envoi::EnvoiDuJour, 5000},
+};
+
+class LExpediteurPrendLeChiffre : public StockDeuxAppareils, public ::testing::WithParamInterface<CasEnvoi> {};
+
+// The server holds the product at 30 (10,050 for 5,000 lines), then sale lines of 2 by other
+// devices: its figure is 10 (50). A holds the product under the server's key at 12, changed here and
+// waiting, and has received none of those lines. The road sends it: the server keeps its figure and
+// names it in its answer, and A reads it at once, before any reception, then through the reception
+// of the lines the figure already counts, passes, starts, the reconciliation and the dashboard's
+// import; B and the server read the same, and the server holds one row of the product.
+TEST_P(LExpediteurPrendLeChiffre, DesLaReponseDeLEnvoi)
+{
+    const CasEnvoi c = GetParam();
+    const double figure = c.lignes == 10 ? 10 : 50;
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", figure + 2 * c.lignes}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < c.lignes; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-01"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), figure);
+
+    sur("A");
+    produit("Savon", bc, 12, "Produit", {}, {{"iu", "PR-SAVON"}, {"etat", "no"}});
+    double attendu = figure;
+    const qsizetype envois = serveur().requetes().size();
+    switch (c.envoi) {
+    case Envoi::Passe:
+        passe();
+        ASSERT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList{"PR-SAVON"});
+        break;
+    case Envoi::Exporter:
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+        ASSERT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList{"PR-SAVON"});
+        break;
+    case Envoi::EnvoiDuJour: {
+        vendreALaCaisse(bc, 1);
+        verifier(11, "A après sa vente");
+        EnvoisJour jour(bdd(), {});
+        attendre(jour.envoiProduitsFacture());
+        ASSERT_EQ(serveur().requetesVers("/zolt/mob/sync_produits1ok.php").size(), 1);
+        // The sale waits to go up: it counts on top of the server's figure.
+        verifier(figure - 1, "A après l'envoi des produits de sa facture");
+        EXPECT_DOUBLE_EQ(figureDuServeur(), figure);
+        attendre(jour.envoiVentesJour());
+        attendu = figure - 1;
+        break;
+    }
+    }
+    EXPECT_DOUBLE_EQ(figureDuServeur(), attendu);
+    verifier(attendu, "A juste après l'envoi, avant toute réception");
+    passe();
+    verifier(attendu, "A après une autre passe");
+    recevoir();
+    verifier(attendu, "A après sa réception");
+    journeeOrdinaire(attendu);
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    verifier(attendu, "A après l'import et le recalage du stock");
+    redemarrer();
+    EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
+    verifier(attendu, "A après un second démarrage");
+
+    sur("B");
+    recevoir();
+    verifier(attendu, "B après sa réception");
+    journeeOrdinaire(attendu);
+
+    EXPECT_DOUBLE_EQ(figureDuServeur(), attendu);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Envois, LExpediteurPrendLeChiffre, ::testing::ValuesIn(envois),
+                         [](const ::testing::TestParamInfo<CasEnvoi>& i) { return std::to_string(i.index); });
 }
 
 namespace {

@@ -342,7 +342,9 @@ TEST_F(Bascule, AdministrateurChangeDeSuccursaleEtArriveSurSonAccueil)
         EXPECT_EQ(liste->item(i)->data(roleIcone).toString() == "check_circle", liste->item(i)->text().contains("Principale")) << i;
     EXPECT_EQ(bilanIcones(liste).defauts, QStringList());
     toucherLigne(liste, "Parking Nord");
-    ASSERT_TRUE(attendreQue([&] { return f->route() == "Dashboard"; }));
+    // The dashboard hands over to the sector's home on its first turn of the event loop: a
+    // wait for the dashboard itself may look only once the parking's home is shown.
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardParkingScreen"; }));
     EXPECT_EQ(prefs().texte("idsuc"), "77");
     EXPECT_EQ(prefs().texte("nomsuccursale"), "Parking Nord");
     EXPECT_EQ(prefs().texte("secteur"), "PARKING");

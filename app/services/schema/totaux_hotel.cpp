@@ -1,6 +1,8 @@
 #include "services/schema/totaux_hotel.h"
+#include "services/nombres.h"
 #include "services/schema/totaux_ecriture.h"
 #include "services/sqlite_db.h"
+#include <QStringList>
 
 namespace zolt::totaux_hotel {
 
@@ -9,22 +11,218 @@ const char* const prefixe = "totaux_hotel_";
 
 QString deviseDe(const QString& f) { return QStringLiteral("COALESCE(NULLIF(%1.devise, ''), 'FC')").arg(f); }
 
-// The invoice of the payment row `r` (NEW or OLD) takes the sum of its payments. A payment written
-// here marks the invoice to go up with it; one received leaves that to the end of the reception,
-// which sends the invoice only where the sum then differs from the server's figure.
-QString recompter(const QString& r)
+// A payment row `r` (NEW or OLD) counts in its invoice's figures.
+QString compte(const QString& r) { return QStringLiteral("(%1.status = '0' AND %1.iu_facture <> '')").arg(r); }
+
+// The key of the payment row `r`'s entry in the table per currency.
+QString entree(const QString& r)
 {
-    return QStringLiteral("UPDATE hotel_factures SET montant_paye = %1, etat = CASE WHEN %2.etat = 'ok' THEN etat ELSE 'no' END "
-                          "WHERE idm = %2.idm AND iu = %2.iu_facture AND %2.iu_facture <> '' AND ABS(IFNULL(montant_paye, 0) - %1) >= 0.005;")
-        .arg(payeFacture(QStringLiteral("hotel_factures")), r);
+    return QStringLiteral("idm = IFNULL(%1.idm, '') AND iu_facture = %1.iu_facture AND devise = IFNULL(%1.devise, '')").arg(r);
+}
+
+// The payment row `r` joins or leaves its invoice's entry of its currency: one upsert, or one
+// update and the removal of an entry left without payment, each found by the entry's key.
+QString entrer(const QString& r)
+{
+    return QStringLiteral("INSERT INTO hotel_factures_payes (idm, iu_facture, devise, paye, lignes) SELECT IFNULL(%1.idm, ''), %1.iu_facture, "
+                          "IFNULL(%1.devise, ''), IFNULL(%1.montant, 0), 1 WHERE %2 "
+                          "ON CONFLICT (idm, iu_facture, devise) DO UPDATE SET paye = paye + excluded.paye, lignes = lignes + 1;")
+        .arg(r, compte(r));
+}
+QString sortir(const QString& r)
+{
+    return QStringLiteral("UPDATE hotel_factures_payes SET paye = paye - IFNULL(%1.montant, 0), lignes = lignes - 1 WHERE %2 AND %3;"
+                          "DELETE FROM hotel_factures_payes WHERE lignes <= 0 AND %2 AND %3;")
+        .arg(r, entree(r), compte(r));
+}
+
+// The invoice row `f`'s lines as a JSON array: none when its text is missing or is no array.
+QString lignes(const QString& f)
+{
+    return QStringLiteral("(CASE WHEN json_valid(IFNULL(%1.lignes_json, '[]')) AND json_type(IFNULL(%1.lignes_json, '[]')) = 'array' "
+                          "THEN IFNULL(%1.lignes_json, '[]') ELSE '[]' END)")
+        .arg(f);
+}
+
+// The invoice rows' totals per currency, as rows (f's rowid, idm, iu, d, t), for the invoices that
+// `ou` keeps (over `f`): their lines' amounts by currency (a line without one in the invoice's),
+// or its currency's `montant_total` when no line gives one.
+QString totaux(const QString& ou)
+{
+    const QString l = lignes(QStringLiteral("f")), d = deviseDe(QStringLiteral("f"));
+    return QStringLiteral("SELECT f.rowid AS rid, IFNULL(f.idm, '') AS idm, f.iu AS iu, COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) AS d, "
+                          "TOTAL(json_extract(j.value, '$.montant')) AS t FROM hotel_factures f, json_each(%1) j WHERE j.type = 'object' AND %3 GROUP BY 1, 4 "
+                          "UNION ALL SELECT f.rowid, IFNULL(f.idm, ''), f.iu, %2, IFNULL(f.montant_total, 0) FROM hotel_factures f WHERE %3 "
+                          "AND NOT EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object')")
+        .arg(l, d, ou);
+}
+
+// The invoice row `r` (NEW or OLD) leaves or takes its owed totals, where `si` holds: read from
+// its lines once, when the invoice itself is written (its lines change only then), so that a
+// payment finds them by the invoice's key.
+QString oublierDus(const QString& r, const QString& si = QStringLiteral("1"))
+{
+    return QStringLiteral("DELETE FROM hotel_factures_dus WHERE idm = IFNULL(%1.idm, '') AND iu = %1.iu AND %2;").arg(r, si);
+}
+QString poserDus(const QString& r, const QString& si = QStringLiteral("1"))
+{
+    return QStringLiteral("INSERT OR REPLACE INTO hotel_factures_dus (idm, iu, devise, du) SELECT idm, iu, d, t FROM (%1);")
+        .arg(totaux(QStringLiteral("f.rowid = %1.rowid AND f.iu <> '' AND %2").arg(r, si)));
+}
+
+// What the invoice row `f`'s live payments here hold in the currency `d` (a payment without a
+// currency is in the invoice's).
+QString payeEn(const QString& f, const QString& d)
+{
+    return QStringLiteral("(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu AND c.devise IN (%2, "
+                          "CASE WHEN %2 = %3 THEN '' END))")
+        .arg(f, d, deviseDe(f));
+}
+
+// The currencies counted in whole units, as nombres counts them: a balance is owed from half a
+// unit there, from half a cent elsewhere.
+QString echelle(const QString& d)
+{
+    QStringList sans;
+    for (const char* c : {"BIF", "CFA", "FCFA", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"})
+        if (nombres::seuilNonNul(QLatin1String(c)) > 0.1) sans << QStringLiteral("'%1'").arg(QLatin1String(c));
+    return QStringLiteral("(CASE WHEN UPPER(TRIM(%1)) IN (%2) THEN 1 ELSE 100 END)").arg(d, sans.join(QLatin1Char(',')));
+}
+
+// The status of the invoice row `f` ("annulee" kept) from `reste`, the condition that a currency
+// `t.d` of its totals `t.t` is still owed, over its totals `totaux` (rows (d, t)); `partiel`
+// where a payment of it counts.
+QString statutDe(const QString& f, const QString& totaux, const QString& reste, const QString& paiement)
+{
+    return QStringLiteral("(CASE WHEN %1.statut = 'annulee' THEN 'annulee' WHEN NOT EXISTS (SELECT 1 FROM %2 t WHERE %3) THEN 'payee' "
+                          "WHEN %4 THEN 'partiel' ELSE 'emise' END)")
+        .arg(f, totaux, reste, paiement);
+}
+
+// The invoice row `f`'s figures as its payments and owed totals here give them: paid in its
+// currency, owed in it, and status.
+QString paye(const QString& f) { return payeEn(f, deviseDe(f)); }
+QString du(const QString& f)
+{
+    return QStringLiteral("IFNULL((SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(%1.idm, '') AND d.iu = %1.iu AND d.devise = %2), 0)")
+        .arg(f, deviseDe(f));
+}
+QString statut(const QString& f)
+{
+    return statutDe(f,
+                    QStringLiteral("(SELECT devise AS d, du AS t FROM hotel_factures_dus WHERE idm = IFNULL(%1.idm, '') AND iu = %1.iu)").arg(f),
+                    QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeEn(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d"))),
+                    QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu)").arg(f));
+}
+
+// The invoice rows that `ou` keeps (over `f`) take their figures, only where one changes.
+// `drapeau` is the upload flag they are given (an SQL expression over the invoice row
+// `hotel_factures` and the new figures `n`).
+QString actualiser(const QString& ou, const QString& drapeau)
+{
+    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT rid, p, MAX(0, du - p) AS s, st FROM "
+                          "(SELECT f.rowid AS rid, %2 AS p, %3 AS du, %4 AS st FROM hotel_factures f WHERE %5)) n WHERE hotel_factures.rowid = n.rid "
+                          "AND (ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - n.s) >= 0.005 "
+                          "OR hotel_factures.statut IS NOT n.st);")
+        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, paye(QStringLiteral("f")), du(QStringLiteral("f")),
+             statut(QStringLiteral("f")), ou);
+}
+
+// The invoice of the payment row `r` after the payment moved. A payment written here marks the
+// invoice for upload; one received leaves that to the end of the reception, which sends the
+// invoice where its paid amount or status then differs from the server's.
+QString suivre(const QString& r, const QString& recu)
+{
+    return actualiser(QStringLiteral("f.idm = %1.idm AND f.iu = %1.iu_facture AND %1.iu_facture <> ''").arg(r),
+                      QStringLiteral("CASE WHEN %1 THEN hotel_factures.etat ELSE 'no' END").arg(recu));
+}
+
+// The payment row `NEW`'s local link to its invoice here, found by the invoice's key.
+QString lier()
+{
+    return QStringLiteral("UPDATE hotel_paiements SET id_facture = f.id FROM hotel_factures f WHERE hotel_paiements.rowid = NEW.rowid "
+                          "AND f.idm = NEW.idm AND f.iu = NEW.iu_facture AND hotel_paiements.id_facture IS NOT f.id;");
+}
+
+void creer(SqliteDb& db)
+{
+    totaux_ecriture::preparer(db);
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_factures_payes (idm TEXT NOT NULL, iu_facture TEXT NOT NULL, devise TEXT NOT NULL, "
+                           "paye REAL NOT NULL DEFAULT 0, lignes INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (idm, iu_facture, devise)) WITHOUT ROWID"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_factures_dus (idm TEXT NOT NULL, iu TEXT NOT NULL, devise TEXT NOT NULL, "
+                           "du REAL NOT NULL DEFAULT 0, PRIMARY KEY (idm, iu, devise)) WITHOUT ROWID"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu_facture ON hotel_paiements (idm, iu_facture, status)"));
+    const QString p = QLatin1String(prefixe), neuf = QStringLiteral("NEW"), vieux = QStringLiteral("OLD");
+    const auto trigger = [&](const char* nom, const QString& quand, const QString& corps) {
+        db.exec(QStringLiteral("CREATE TRIGGER %1%2 %3 BEGIN %4 %5 %6 END").arg(p, QLatin1String(nom), quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
+    };
+    // A payment arrives, whichever of it and its invoice comes first.
+    const QString recu = QStringLiteral("NEW.etat = 'ok'");
+    trigger("paiement_ajout", QStringLiteral("AFTER INSERT ON hotel_paiements WHEN NEW.iu_facture <> ''"), lier() + entrer(neuf) + suivre(neuf, recu));
+    // A payment removed here (no receiving road removes one): its invoice goes up.
+    trigger("paiement_retrait", QStringLiteral("AFTER DELETE ON hotel_paiements WHEN OLD.iu_facture <> ''"), sortir(vieux) + suivre(vieux, QStringLiteral("0")));
+    // A payment changed, cancelled, received again or moved to another invoice: it leaves the
+    // entry it was counted in and joins its new one, and both invoices follow.
+    trigger("paiement_modification",
+            QStringLiteral("AFTER UPDATE OF montant, devise, status, iu_facture, idm ON hotel_paiements WHEN %1")
+                .arg(totaux_ecriture::change({"montant", "devise", "status", "iu_facture", "idm"})),
+            QStringLiteral("UPDATE hotel_paiements SET id_facture = f.id FROM hotel_factures f WHERE hotel_paiements.rowid = NEW.rowid "
+                           "AND NEW.iu_facture IS NOT OLD.iu_facture AND f.idm = NEW.idm AND f.iu = NEW.iu_facture;") +
+                sortir(vieux) + entrer(neuf) + suivre(neuf, recu) +
+                actualiser(QStringLiteral("f.idm = OLD.idm AND f.iu = OLD.iu_facture AND OLD.iu_facture <> '' AND (OLD.iu_facture IS NOT NEW.iu_facture OR OLD.idm IS NOT NEW.idm)"),
+                           QStringLiteral("CASE WHEN NEW.etat = 'ok' THEN hotel_factures.etat ELSE 'no' END")));
+    // The invoice written by a form, an import or a download: its owed totals read from its lines
+    // (only then, and only where they change), and the figures of its payments where they are
+    // here, its own where none is; its flag stays as its writer set it.
+    const QString garde = totaux_ecriture::horsEcriture();
+    const QString ici = QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f"));
+    trigger("facture_ajout", QStringLiteral("AFTER INSERT ON hotel_factures WHEN NEW.iu <> ''"),
+            QStringLiteral("UPDATE hotel_paiements SET id_facture = NEW.id WHERE idm = NEW.idm AND iu_facture = NEW.iu AND id_facture IS NOT NEW.id;") +
+                poserDus(neuf) + actualiser(QStringLiteral("f.rowid = NEW.rowid AND ") + ici, {}));
+    const QString lignesChangent = totaux_ecriture::change({"lignes_json", "montant_total", "devise", "iu", "idm"});
+    trigger("facture_modification",
+            QStringLiteral("AFTER UPDATE OF montant_paye, solde, statut, lignes_json, montant_total, devise, iu, idm ON hotel_factures WHEN %1 AND (%2 OR "
+                           "(NEW.iu <> '' AND %3))")
+                .arg(garde, lignesChangent, paiementsIci(neuf)),
+            oublierDus(vieux, lignesChangent) + poserDus(neuf, lignesChangent) + actualiser(QStringLiteral("f.rowid = NEW.rowid AND ") + ici, {}));
+    db.exec(QStringLiteral("CREATE TRIGGER %1facture_retrait AFTER DELETE ON hotel_factures BEGIN %2 END").arg(p, oublierDus(vieux)));
+}
+
+// The invoice row `f`'s total in the currency `d` read from its lines (or its `montant_total`
+// where no line gives one), and its totals per currency as rows (d, t).
+QString totalEn(const QString& f, const QString& d)
+{
+    return QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object') THEN (SELECT TOTAL(json_extract(j.value, '$.montant')) "
+                          "FROM json_each(%1) j WHERE j.type = 'object' AND COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) = %3) "
+                          "WHEN %3 = %2 THEN IFNULL(%4.montant_total, 0) ELSE 0 END)")
+        .arg(lignes(f), deviseDe(f), d, f);
+}
+QString totauxLignes(const QString& f)
+{
+    const QString l = lignes(f), d = deviseDe(f);
+    return QStringLiteral("(SELECT x.d AS d, TOTAL(x.m) AS t FROM (SELECT COALESCE(NULLIF(json_extract(j.value, '$.devise'), ''), %2) AS d, "
+                          "json_extract(j.value, '$.montant') AS m FROM json_each(%1) j WHERE j.type = 'object' "
+                          "UNION ALL SELECT %2, IFNULL(%3.montant_total, 0) WHERE NOT EXISTS (SELECT 1 FROM json_each(%1) j WHERE j.type = 'object')) x "
+                          "GROUP BY x.d)")
+        .arg(l, d, f);
+}
+// The live payments of the invoice row `f` in the currency `d`, summed afresh.
+QString payeAfresh(const QString& f, const QString& d)
+{
+    return QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0' "
+                          "AND COALESCE(NULLIF(p.devise, ''), %2) = %3)")
+        .arg(f, deviseDe(f), d);
 }
 }
 
-QString payeFacture(const QString& f)
+QString payeFacture(const QString& f) { return payeAfresh(f, deviseDe(f)); }
+
+QString soldeFacture(const QString& f) { return QStringLiteral("MAX(0, %1 - %2)").arg(totalEn(f, deviseDe(f)), payeFacture(f)); }
+
+QString statutFacture(const QString& f)
 {
-    return QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0' "
-                          "AND COALESCE(NULLIF(p.devise, ''), %2) = %2)")
-        .arg(f, deviseDe(f));
+    return statutDe(f, totauxLignes(f), QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeAfresh(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d"))),
+                    QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0')").arg(f));
 }
 
 QString paiementsIci(const QString& f)
@@ -38,25 +236,30 @@ void ajouterCle(SqliteDb& db)
         db.exec(QStringLiteral("ALTER TABLE hotel_paiements ADD COLUMN iu_facture TEXT NOT NULL DEFAULT ''"));
 }
 
+QString faiteIci(const QString& p, const QString& f)
+{
+    return QStringLiteral("(%1.idm = %2.idm AND %2.id = %1.id_facture AND IFNULL(%1.id_enligne, 0) = 0 AND (%1.etat = 'no' OR (%1.id_suc IS %2.id_suc "
+                          "AND (IFNULL(%2.date_creation, '') = '' OR IFNULL(%1.date_creation, '') = '' OR %2.date_creation <= %1.date_creation))))")
+        .arg(p, f);
+}
+
 void tenir(SqliteDb& db)
 {
     db.pointDeSauvegarde(QStringLiteral("totaux_hotel"), [&] {
         totaux_ecriture::retirerTriggers(db, QLatin1String(prefixe));
         if (!db.tableExiste(QStringLiteral("hotel_paiements")) || !db.tableExiste(QStringLiteral("hotel_factures"))) return;
-        const QString p = QLatin1String(prefixe);
-        // The payment's invoice here, found by its key, whichever of the two arrives first.
-        db.exec(QStringLiteral("CREATE TRIGGER %1paiement_ajout AFTER INSERT ON hotel_paiements WHEN NEW.iu_facture <> '' BEGIN "
-                               "UPDATE hotel_paiements SET id_facture = f.id FROM hotel_factures f WHERE hotel_paiements.rowid = NEW.rowid "
-                               "AND f.idm = NEW.idm AND f.iu = NEW.iu_facture AND hotel_paiements.id_facture IS NOT f.id; %2 END")
-                    .arg(p, recompter(QStringLiteral("NEW"))));
-        db.exec(QStringLiteral("CREATE TRIGGER %1facture_ajout AFTER INSERT ON hotel_factures WHEN NEW.iu <> '' BEGIN "
-                               "UPDATE hotel_paiements SET id_facture = NEW.id WHERE idm = NEW.idm AND iu_facture = NEW.iu AND id_facture IS NOT NEW.id; END")
-                    .arg(p));
-        // A payment changed, cancelled, received again or moved to another invoice: both invoices.
-        db.exec(QStringLiteral("CREATE TRIGGER %1paiement_modification AFTER UPDATE OF montant, devise, status, iu_facture, idm ON hotel_paiements BEGIN "
-                               "UPDATE hotel_paiements SET id_facture = f.id FROM hotel_factures f WHERE hotel_paiements.rowid = NEW.rowid "
-                               "AND NEW.iu_facture IS NOT OLD.iu_facture AND f.idm = NEW.idm AND f.iu = NEW.iu_facture; %2 %3 END")
-                    .arg(p, recompter(QStringLiteral("NEW")), recompter(QStringLiteral("OLD"))));
+        ajouterCle(db);
+        creer(db);
+        // The payments here and every invoice's owed totals counted afresh, then every invoice
+        // whose payments are here at its figures; those that lagged go up.
+        totaux_ecriture::pendant(db, [&] {
+            db.exec(QStringLiteral("DELETE FROM hotel_factures_payes"));
+            db.exec(QStringLiteral("INSERT INTO hotel_factures_payes (idm, iu_facture, devise, paye, lignes) SELECT IFNULL(idm, ''), iu_facture, IFNULL(devise, ''), "
+                                   "TOTAL(montant), COUNT(*) FROM hotel_paiements WHERE status = '0' AND iu_facture <> '' GROUP BY 1, 2, 3"));
+            db.exec(QStringLiteral("DELETE FROM hotel_factures_dus"));
+            db.exec(QStringLiteral("INSERT OR REPLACE INTO hotel_factures_dus (idm, iu, devise, du) SELECT idm, iu, d, t FROM (%1)").arg(totaux(QStringLiteral("f.iu <> ''"))));
+            db.exec(actualiser(QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f")), QStringLiteral("'no'")));
+        });
     });
 }
 }

@@ -221,10 +221,23 @@ const QList<TotalTenu>& liste()
                                                  std::pair{QStringLiteral("total_paye"), totaux_hopital::payeConsultation(p)}})
                 r << surLaLigne(p, colonne, cle, somme, somme + QStringLiteral(" IS NOT NULL"), tables);
         }
-        // An invoice's paid amount: its live payments in the invoice's currency (a payment
-        // without a currency is in it), found by the invoice's key.
-        r << surLaLigne(QStringLiteral("hotel_factures"), QStringLiteral("montant_paye"), QStringLiteral("numero || ' #' || rowid"),
-                        totaux_hotel::payeFacture(QStringLiteral("hotel_factures")), QStringLiteral("status = '0'"), {QStringLiteral("hotel_paiements.iu_facture")});
+        // An invoice's paid amount (its live payments in the invoice's currency, a payment
+        // without a currency in it, found by the invoice's key), its balance (its currency's
+        // total less that) and its status (by rank: emise, partiel, payee, annulee), where one
+        // of its payments is here.
+        {
+            const QString f = QStringLiteral("hotel_factures"), cle = QStringLiteral("numero || ' #' || rowid");
+            const QString ici = QStringLiteral("status = '0' AND ") + totaux_hotel::paiementsIci(f);
+            const QStringList tables{QStringLiteral("hotel_paiements.iu_facture")};
+            r << surLaLigne(f, QStringLiteral("montant_paye"), cle, totaux_hotel::payeFacture(f), ici, tables);
+            r << surLaLigne(f, QStringLiteral("solde"), cle, totaux_hotel::soldeFacture(f), ici, tables);
+            const auto rang = [](const QString& s) {
+                return QStringLiteral("(CASE %1 WHEN 'emise' THEN 1 WHEN 'partiel' THEN 2 WHEN 'payee' THEN 3 WHEN 'annulee' THEN 4 ELSE 0 END)").arg(s);
+            };
+            TotalTenu statut = surLaLigne(f, QStringLiteral("statut"), cle, rang(totaux_hotel::statutFacture(f)), ici, tables);
+            statut.tenu = QStringLiteral("SELECT %1 AS cle, %2 AS valeur FROM %3 WHERE %4").arg(cle, rang(QStringLiteral("statut")), f, ici);
+            r << statut;
+        }
         // A savings-and-credit member's accounts: each total its live operations of the account's
         // member, number, product and currency, where at least one of them is here.
         const QString compte = QStringLiteral("IFNULL(iu_membre, '') || ' ' || IFNULL(numero_compte, '') || ' ' || IFNULL(devise, '') || ' #' || rowid");

@@ -14,7 +14,8 @@ namespace {
 const char* const prefixe = "totaux_recus_";
 
 // A row that holds kept totals, and its totals as one text, at the cent (%1 names the row): two
-// figures that differ by less were never a change.
+// figures that differ by less were never a change. An invoice's status is among its figures: a
+// received payment in another currency of its lines may settle it while its paid amount stays.
 struct Porteur {
     const char* table;
     const char* figures;
@@ -25,7 +26,7 @@ const Porteur porteurs[] = {
     {"consultations", "printf('%.2f', IFNULL(%1.montant_paye, 0))"},
     {"litigeHopital", "printf('%.2f', IFNULL(%1.paye, 0))"},
     {"patients", "printf('%.2f %.2f %.2f', IFNULL(%1.total_paye_hospit, 0), IFNULL(%1.total_hospit, 0), IFNULL(%1.total_paye, 0))"},
-    {"hotel_factures", "printf('%.2f', IFNULL(%1.montant_paye, 0))"},
+    {"hotel_factures", "printf('%.2f %s', IFNULL(%1.montant_paye, 0), IFNULL(%1.statut, ''))"},
 };
 
 QString figures(const char* table, const QString& ligne)
@@ -87,6 +88,13 @@ const QList<Source>& sources()
     return s;
 }
 
+// The source's condition over the row `r` (one that holds for every row names none).
+QString condition(const Source& s, const QString& r)
+{
+    const QString c = QString::fromLatin1(s.condition);
+    return c.contains(QLatin1String("%1")) ? c.arg(r) : c;
+}
+
 bool aColonnes(SqliteDb& db, const QString& table, const QStringList& colonnes)
 {
     QStringList vues;
@@ -132,10 +140,10 @@ void tenir(SqliteDb& db)
                 const QString avant = noter(db, s, neuf);
                 if (avant.isEmpty()) continue;
                 db.exec(QStringLiteral("CREATE TRIGGER %1%2_ajout BEFORE INSERT ON %3 WHEN %4%5 BEGIN %6 END")
-                            .arg(QLatin1String(prefixe), QLatin1String(s.nom), table, recu, QString::fromLatin1(s.condition).arg(neuf), avant));
+                            .arg(QLatin1String(prefixe), QLatin1String(s.nom), table, recu, condition(s, neuf), avant));
                 db.exec(QStringLiteral("CREATE TRIGGER %1%2_modification BEFORE UPDATE OF %3 ON %4 WHEN %5(%6 OR %7) BEGIN %8 %9 END")
                             .arg(QLatin1String(prefixe), QLatin1String(s.nom), QLatin1String(s.colonnes), table, recu,
-                                 QString::fromLatin1(s.condition).arg(neuf), QString::fromLatin1(s.condition).arg(vieux), avant, noter(db, s, vieux)));
+                                 condition(s, neuf), condition(s, vieux), avant, noter(db, s, vieux)));
             }
             // The holder received again (a receiving road writes its merchant among its columns,
             // which no total's write names) or marked as sent: the server's figure is what it

@@ -12,7 +12,9 @@ InscriptionMigration<MigrationV91> v91;
 
 // The column is looked for first and the filling takes only payments still without a key: a run
 // again changes nothing, and a run cut short leaves nothing half made (the step's savepoint). A
-// payment whose invoice is not here keeps no key: nothing here says which invoice it was.
+// payment names its invoice by the row number of the device that made it, so the number is read
+// here only for a payment made here (`faiteIci`); one received from another device keeps no key
+// until the server gives it one, and neither does a payment whose invoice is not here.
 void MigrationV91::upgrade(SqliteDb& db, PreferencesStore&)
 {
     avancer(0, 2);
@@ -20,7 +22,8 @@ void MigrationV91::upgrade(SqliteDb& db, PreferencesStore&)
         totaux_hotel::ajouterCle(db);
         if (db.tableExiste(QStringLiteral("hotel_factures")))
             db.exec(QStringLiteral("UPDATE hotel_paiements SET iu_facture = f.iu FROM hotel_factures f WHERE hotel_paiements.iu_facture = '' "
-                                   "AND f.id = hotel_paiements.id_facture AND f.idm = hotel_paiements.idm AND f.iu <> ''"));
+                                   "AND f.iu <> '' AND %1")
+                        .arg(totaux_hotel::faiteIci(QStringLiteral("hotel_paiements"), QStringLiteral("f"))));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu_facture ON hotel_paiements (idm, iu_facture, status)"));
     }
     avancer(1, 2);

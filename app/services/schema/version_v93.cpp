@@ -7,17 +7,6 @@ namespace zolt {
 namespace {
 InscriptionMigration<MigrationV93> v93;
 
-// The version before this one belongs to another change of the schema; where this program is
-// built without it, an empty step stands in its place so that this one runs. Registered without
-// replacing: the real step, whichever registers first, always takes the place.
-class SansVersion92 : public Migration {
-public:
-    int version() const override { return 92; }
-    QString description() const override { return QStringLiteral("Version réservée"); }
-    void upgrade(SqliteDb&, PreferencesStore&) override {}
-};
-[[maybe_unused]] const bool v92 = registreMigrations().emplace(92, [] { return std::make_unique<SansVersion92>(); }).second;
-
 // The triggers of one journal table: `colonnes` are the columns of its state that the stock
 // reads (the others of the record stay NULL), `condition` what a row of the stock must meet.
 void tenir(SqliteDb& db, const QString& table, const QString& nom, const QStringList& colonnes, const QString& condition)
