@@ -488,6 +488,7 @@ struct JournalParCode {
                        .arg(sqlVenteComptee(), filtreV,
                             avecServeur ? QStringLiteral("SUM(v.qte) FILTER (WHERE v.etat = 'ok')") : QStringLiteral("NULL")),
                    args);
+        if (avecServeur) StockService::compterEtatsEnvoyes(db, filtreE, filtreV, args);
     }
     ~JournalParCode()
     {
@@ -1460,5 +1461,28 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
         recalculerToutDepuisJournal(db, suc, idm, entreDeux);
     }
     return bilan;
+}
+
+void StockService::compterEtatsEnvoyes(SqliteDb& db, const QString& filtreE, const QString& filtreV, const QVariantList& args)
+{
+    // A file whose schema does not record them yet (a step still to run) counts those rows as
+    // before. Most branches hold none: one look-up of the index tells.
+    if (!db.tableExiste(QStringLiteral("etats_envoyes"))) return;
+    if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM etats_envoyes WHERE idm = ?1 AND id_suc = ?2)"), args.mid(0, 2)).toLongLong() == 0) return;
+    // Each record is the row's state as the server holds it, weighed by the journal's own rules
+    // (the aliases e and v are those of the movements and the sale lines), added to what the
+    // server counts of its code. The filters name the codes (placeholders ?3 on) as for the rows.
+    db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_mouvements (barcode, total, serveur, reports) "
+                              "SELECT e.barcode, NULL, SUM(%1), NULL FROM etats_envoyes e WHERE e.tbl = 'entre_sorties' AND e.idm = ?1 "
+                              "AND e.id_suc = ?2 AND +e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 GROUP BY e.barcode "
+                              "ON CONFLICT (barcode) DO UPDATE SET serveur = COALESCE(serveur, 0) + excluded.serveur")
+                   .arg(sqlSigneMouvement(), filtreE),
+               args);
+    db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_ventes (barcode, total, serveur) "
+                              "SELECT v.barcode, NULL, SUM(v.qte) FROM etats_envoyes v WHERE v.tbl = 'ventes' AND v.idm = ?1 "
+                              "AND v.id_suc = ?2 AND +v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode "
+                              "ON CONFLICT (barcode) DO UPDATE SET serveur = COALESCE(serveur, 0) + excluded.serveur")
+                   .arg(sqlVenteComptee(), filtreV),
+               args);
 }
 }

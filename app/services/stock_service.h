@@ -194,6 +194,13 @@ public:
     // After the journal was purged: opening balances that keep each product at its cached
     // quantity.
     static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // What the server counts of the rows waiting here that it holds (a sale deleted here, a
+    // movement changed, not sent yet): the state it holds of each, as recorded when a change here
+    // made the row wait (table etats_envoyes), added to the acknowledged part of the journal's sums
+    // per code (temp tables zolt_journal_mouvements and zolt_journal_ventes; `filtreE`/`filtreV`
+    // over the aliases e and v, merchant ?1, branch ?2, then `args`). A balance laid from the
+    // server's figure thus counts what the figure counts of them; their change counts on top.
+    static void compterEtatsEnvoyes(SqliteDb& db, const QString& filtreE, const QString& filtreV, const QVariantList& args);
     // ---- What the server sends (stock_figures_serveur.cpp) ------------------------------------
     //
     // An opening balance stands for the stock the journal did not explain when it was laid. Laid

@@ -205,19 +205,26 @@ QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur)
 {
     auto& p = PreferencesService::instance().init();
     const QString idm = p.texte(QStringLiteral("idm"));
-    // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-    // reads the rows once this one marked them, and sends none of them again.
-    const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("entre_sorties"));
-    co_await bdd().database();
-    const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE idm = ? AND id_suc = ? AND etat = 'no'"),
-                                         valeurs(idm, p.texte(QStringLiteral("idsuc"))));
-    if (lignes.isEmpty()) {
+    // Through the one upload of the table's waiting rows, which takes the table's turn before it
+    // reads them: a second upload asked meanwhile, or the background pass, reads them once this
+    // one marked them, and sends none of them again.
+    EnvoiEnAttente envoi;
+    envoi.table = QStringLiteral("entre_sorties");
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = QVariantList{idm, p.texte(QStringLiteral("idsuc"))};
+    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm](Lignes& lignes) -> QCoro::Task<QString> {
+        QString refus;
+        if (co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), &refus)) co_return QString();
+        co_return refus.isEmpty() ? QStringLiteral("Erreur serveur") : refus;
+    });
+    if (r.lignes == 0) {
         if (erreur) *erreur = QStringLiteral("Aucune donnée");
         co_return false;
     }
-    if (!co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), erreur)) co_return false;
-    co_await bdd().database();
-    marquerEnvoyesEnUneTransaction(QStringLiteral("entre_sorties"), lignes);
+    if (!r.refus.isEmpty()) {
+        if (erreur) *erreur = r.refus;
+        co_return false;
+    }
     co_return true;
 }
 

@@ -589,27 +589,27 @@ QCoro::Task<> EntreesScreen::envoiVentesPeriode()
     QString message;
     QColor couleur = BarreMessage::rouge();
     try {
-        // Within the table's turn of the uploads: a second one asked meanwhile, or the background pass,
-        // reads the rows once this one marked them, and sends none of them again.
-        const FileTours::Tour tour = co_await tourEnvoi(QStringLiteral("entre_sorties"));
-        co_await bdd().database();
-        // Only the period's movements waiting to go up: one the server holds already, sent again,
-        // would put this device's older copy back over another device's later change.
-        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE idm = ? AND id_suc = ? AND etat = 'no' "
-                                                            "AND date_operation BETWEEN ? AND ? AND operation <> 'Report initial'"),
-                                             valeurs(idm, idsuc, debut, fin));
-        if (lignes.isEmpty())
-            message = QStringLiteral("Exception: Aucune donnée à synchroniser pour la période sélectionnée !");
-        else {
+        // Through the one upload of the table's waiting rows, within the table's turn: a second one
+        // asked meanwhile, or the background pass, reads the rows once this one marked them, and
+        // sends none of them again. Only the period's movements waiting to go up: one the server
+        // holds already, sent again, would put this device's older copy back over another device's
+        // later change.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("entre_sorties");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? AND operation <> 'Report initial'");
+        envoi.arguments = valeurs(idm, idsuc, debut, fin);
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm](Lignes& lignes) -> QCoro::Task<QString> {
             QString erreur;
-            if (co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), &erreur)) {
-                co_await bdd().database();
-                marquerEnvoyesEnUneTransaction(QStringLiteral("entre_sorties"), lignes);
-                message = QStringLiteral("Opérations stock synchronisées en ligne avec succès !");
-                couleur = BarreMessage::vert();
-            } else {
-                message = erreur == QLatin1String("Erreur serveur") ? QStringLiteral("Exception: Erreur serveur") : erreur;
-            }
+            if (co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), &erreur)) co_return QString();
+            co_return erreur.isEmpty() ? QStringLiteral("Erreur serveur") : erreur;
+        });
+        if (r.lignes == 0)
+            message = QStringLiteral("Exception: Aucune donnée à synchroniser pour la période sélectionnée !");
+        else if (r.refus.isEmpty()) {
+            message = QStringLiteral("Opérations stock synchronisées en ligne avec succès !");
+            couleur = BarreMessage::vert();
+        } else {
+            message = r.refus == QLatin1String("Erreur serveur") ? QStringLiteral("Exception: Erreur serveur") : r.refus;
         }
     } catch (const SqliteErreur& e) {
         message = messageEchecBase(e, QStringLiteral("La synchronisation des opérations de stock n'a pas abouti."));

@@ -232,8 +232,6 @@ bool horsDesEnvoisALaMain(const QString& chemin)
 const QSet<QString>& tourPrisParLaRoute()
 {
     static const QSet<QString> l{
-        QStringLiteral("stock/outils_stock.cpp: envoyerMouvementsEnAttente"),
-        QStringLiteral("stock/rapport_operations_stock.cpp: EntreesScreen::envoiVentesPeriode"),
     };
     return l;
 }

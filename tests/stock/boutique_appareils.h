@@ -1,0 +1,104 @@
+#pragma once
+// A shop's devices of one branch (A, B, a third C that signs in later) and the demo server, each
+// device with its own folders: the roads a clerk takes, as the tests' support calls them, and the
+// readings of a product's stock on the current device and on the server.
+#include "appareils_de_test.h"
+#include "historique/suppression_vente.h"
+#include "outils_stock_tests.h"
+#include "scripts_sync.h"
+#include "services/auto_sync_service.h"
+#include "services/dashboard_import_service.h"
+#include "services/journal_pull_service.h"
+#include "services/schema/totaux_liste.h"
+#include "services/stock_reconciliation_service.h"
+#include "services/stock_service.h"
+#include <memory>
+
+namespace zolt::test {
+
+class BoutiqueAppareils : public AvecStock {
+protected:
+    std::unique_ptr<AppareilsDeTest> appareils;
+
+    void SetUp() override
+    {
+        AvecStock::SetUp();
+        appareils = std::make_unique<AppareilsDeTest>(dossier());
+    }
+    // The device `nom`, signed in as the merchant's administrator; each device's user has an id of
+    // its own, which its row keys begin with.
+    void sur(const QString& nom)
+    {
+        if (appareils->courant() == nom) return;
+        const QDateTime instant = Horloge::maintenant();
+        const bool nouveau = appareils->passerA(nom);
+        ouvrirBase();
+        if (nouveau) {
+            auto& p = prefs();
+            for (const auto& [cle, valeur] : {std::pair{"email", "kasa@boutique.cd"}, std::pair{"nomsuccursale", "Principale"},
+                                              std::pair{"secteur", "VENTE EN GROS ET DETAIL"}, std::pair{"role", "Admin"},
+                                              std::pair{"internet_only", "non"}, std::pair{"nom", "Kasa Mbuyi"}, std::pair{"devise", "USD"}})
+                p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
+            p.setString("idm", idm);
+            p.setString("idsuc", idsuc);
+            p.setString("id", nom == QLatin1String("A") ? "7" : nom == QLatin1String("B") ? "8" : "9");
+        }
+        // The background upload runs when a case asks for a pass, never by itself meanwhile.
+        AutoSyncService::instance().setDelaiEnvoi(600000);
+        Horloge::fixer(instant);
+    }
+    std::optional<double> stockDe(const QString& bc)
+    {
+        const Lignes l = bdd().db().query("SELECT qte FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, bc});
+        if (l.isEmpty()) return std::nullopt;
+        return l.first().value("qte").toDouble();
+    }
+    // The server's live rows of the product of that code.
+    QList<QJsonObject> produitsDuServeur(const QString& bc)
+    {
+        QList<QJsonObject> r;
+        for (const auto& l : demo::lignesStockees(serveur(), "produits", idm))
+            if (StockService::bcStr(l.value("barcode").toVariant()) == bc && l.value("status").toVariant().toString() != QLatin1String("1")) r << l;
+        return r;
+    }
+    // The server's own figure of the product it holds under the code, -1 when it holds none.
+    double figureDuServeur(const QString& bc)
+    {
+        const auto l = produitsDuServeur(bc);
+        return l.isEmpty() ? -1 : l.first().value("qte").toVariant().toDouble();
+    }
+    int lignesDuServeur(const QString& bc) { return int(produitsDuServeur(bc).size()); }
+    QString ecartsDesTotaux()
+    {
+        QStringList r;
+        for (const auto& e : totaux::ecarts(bdd().db())) r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
+        return r.join(QStringLiteral(" | "));
+    }
+    void recevoir()
+    {
+        for (int i = 0; i < 50; ++i) {
+            attendre(JournalPullService::instance().pullDelta(true));
+            if (!JournalPullService::instance().dernierResume().contains(QStringLiteral("· 8 pages"))) return;
+        }
+        ADD_FAILURE() << "la réception ne finit pas";
+    }
+    void passe() { attendre(AutoSyncService::instance().syncNow(true, true)); }
+    bool importer() { return attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))); }
+    // A sale line of the product, found by its quantity, deleted here as the sales history does.
+    void supprimerVente(const QString& bc, double q)
+    {
+        const QVariant id = bdd().db().scalaire("SELECT id FROM ventes WHERE barcode = ? AND qte = ? AND CAST(status AS TEXT) = '0' ORDER BY id LIMIT 1",
+                                                {bc, q});
+        ASSERT_TRUE(id.isValid() && !id.isNull()) << "aucune vente de " << q;
+        SuppressionVente::supprimerLocale(bdd(), id.toLongLong(), idm, idsuc, QStringLiteral("Kasa Mbuyi"));
+    }
+    // The product's figure and its journal, as the screens and the engine read them.
+    void verifier(const QString& bc, double attendu, const std::string& moment)
+    {
+        SCOPED_TRACE(moment);
+        EXPECT_EQ(stockDe(bc), std::optional<double>(attendu));
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), bc, idsuc, idm, false), attendu);
+        EXPECT_EQ(ecartsDesTotaux(), QString());
+    }
+};
+}

@@ -1,0 +1,274 @@
+// A shop's days drawn at random: two devices of one branch (A and B), a third (C) that signs in
+// later, and the demo server. Each step is one road a clerk takes (a product by its form, entries
+// and returns typed in the movement dialog, sales at either till, a sale deleted in the history,
+// the background pass, the journal's download, the dashboard import, sometimes with a failed page
+// and « Réessayer », a sign-in, a start, « Recalage du stock »), and after each the device's and the
+// server's figures are checked against what the shop did as the device knows it: the rows it made
+// and those the server held when it last received them. After a quiet pass of every device, every
+// device and the server hold the shop's figure. The sequence of a failure is printed with it.
+//
+// ZOLT_MODELE_GRAINES: the number of seeds (1 to N), or a list of seeds separated by commas;
+// ZOLT_MODELE_PAS: the steps per seed.
+#include "boutique_appareils.h"
+#include "saisie_mouvement.h"
+#include <QRandomGenerator>
+#include <map>
+#include <set>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+// What the shop did: each row's effect on the stock, by a number of its own; a device knows the
+// rows it made and those the server held when it last received them.
+struct Modele {
+    std::map<int, double> effets;                  // row → its effect on the product's stock
+    std::set<int> auServeur;                       // the rows the server holds
+    std::map<QString, std::set<int>> connues;      // per device
+    std::map<QString, std::set<int>> enAttente;    // per device: made there, not sent yet
+    std::map<int, double> ventes;                  // the sale rows (quantity), still live
+    std::set<int> ventesSupprimees;
+    double ouverture = 0;                          // the opening stock the product was made with
+    bool produitAuServeur = false;
+    std::set<QString> produitSur;
+    int suivant = 0;
+
+    int ajouter(const QString& d, double effet, bool envoyee)
+    {
+        const int n = ++suivant;
+        effets[n] = effet;
+        connues[d].insert(n);
+        if (envoyee) auServeur.insert(n);
+        else enAttente[d].insert(n);
+        return n;
+    }
+    void envoyer(const QString& d)
+    {
+        for (int n : enAttente[d]) auServeur.insert(n);
+        enAttente[d].clear();
+        if (produitSur.count(d)) produitAuServeur = true;
+    }
+    void recevoir(const QString& d)
+    {
+        for (int n : auServeur) connues[d].insert(n);
+        if (produitAuServeur) produitSur.insert(d);
+    }
+    // The back-fill of the journal: the server's rows this device lacks, not the changes of rows
+    // it holds (a sale it holds, deleted elsewhere, keeps its state here until a reception).
+    std::map<int, int> suppressionDe;              // deletion → the sale it deletes
+    void completer(const QString& d)
+    {
+        std::set<int>& c = connues[d];
+        const std::set<int> avant = c;
+        for (int n : auServeur) {
+            const auto s = suppressionDe.find(n);
+            if (s == suppressionDe.end() || !avant.count(s->second)) c.insert(n);
+        }
+    }
+    double figure(const std::set<int>& rows) const
+    {
+        double s = ouverture;
+        for (int n : rows) s += effets.at(n);
+        return s;
+    }
+    std::optional<double> sur(const QString& d) const
+    {
+        if (!produitSur.count(d)) return std::nullopt;
+        const auto it = connues.find(d);
+        return figure(it == connues.end() ? std::set<int>{} : it->second);
+    }
+    double duServeur() const { return figure(auServeur); }
+    double totale() const
+    {
+        double s = ouverture;
+        for (const auto& [n, e] : effets) s += e;
+        return s;
+    }
+};
+
+std::vector<quint32> graines()
+{
+    const QString v = qEnvironmentVariable("ZOLT_MODELE_GRAINES");
+    std::vector<quint32> r;
+    if (v.contains(QLatin1Char(','))) {
+        for (const auto& g : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) r.push_back(g.trimmed().toUInt());
+        return r;
+    }
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    for (int i = 1; i <= (ok && n > 0 ? n : 3); ++i) r.push_back(quint32(i));
+    return r;
+}
+
+int pasParGraine()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZOLT_MODELE_PAS", &ok);
+    return ok && n > 0 ? n : 100;
+}
+
+class ModeleBoutique : public BoutiqueAppareils {
+protected:
+    const QString bc = QStringLiteral("6100200777");
+    Modele m;
+    QStringList suite;   // the steps so far, printed with a failure
+    std::map<int, QString> cles;   // each sale row's key
+    bool cConnecte = false;
+
+    void noter(const QString& d, const QString& route) { suite << d + QStringLiteral(" : ") + route; }
+
+    // A movement typed in the dialog, which sends the waiting movements up itself.
+    void mouvementALaSaisie(const QString& operation, double q)
+    {
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, operation, QString::number(q)), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+        EXPECT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    }
+
+    void verifierPas(const QString& d)
+    {
+        SCOPED_TRACE(suite.join(QStringLiteral("\n")).toStdString());
+        const auto attendu = m.sur(d);
+        EXPECT_EQ(stockDe(bc), attendu) << "sur " << d.toStdString();
+        // A product that holds its stock in its cache alone (no movement yet) has no journal.
+        const bool journal = bdd().db().scalaire("SELECT EXISTS (SELECT 1 FROM entre_sorties WHERE barcode = ?1 UNION ALL SELECT 1 FROM ventes WHERE barcode = ?1)",
+                                                 {bc}).toLongLong() != 0;
+        if (attendu && journal) EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), bc, idsuc, idm, false), *attendu) << "journal de " << d.toStdString();
+        EXPECT_EQ(ecartsDesTotaux(), QString());
+        if (m.produitAuServeur) {
+            EXPECT_DOUBLE_EQ(figureDuServeur(bc), m.duServeur()) << "serveur";
+            EXPECT_EQ(lignesDuServeur(bc), 1) << "une ligne du produit sur le serveur";
+        }
+    }
+
+    // One step drawn by `g` on a device it draws.
+    void pas(QRandomGenerator& g)
+    {
+        QStringList appareilsPossibles{QStringLiteral("A"), QStringLiteral("B")};
+        if (cConnecte) appareilsPossibles << QStringLiteral("C");
+        const QString d = appareilsPossibles.at(int(g.bounded(appareilsPossibles.size())));
+        sur(d);
+        const bool tenu = m.produitSur.count(d) > 0;
+        const auto figure = m.sur(d);
+        const int tirage = int(g.bounded(100));
+        if (tirage < 18 && tenu) {
+            const double q = double(1 + g.bounded(5));
+            const bool retour = g.bounded(4) == 0;
+            noter(d, QStringLiteral("%1 de %2 à la saisie").arg(retour ? "retour" : "entrée").arg(q));
+            mouvementALaSaisie(retour ? QStringLiteral("Retour") : QStringLiteral("Entree"), q);
+            m.ajouter(d, q, true);
+        } else if (tirage < 36 && tenu && figure && *figure >= 3) {
+            const double q = double(1 + g.bounded(2));
+            noter(d, QStringLiteral("vente de %1 à la caisse").arg(q));
+            vendreALaCaisse(bc, q);
+            const int n = m.ajouter(d, -q, false);
+            m.ventes[n] = q;
+            cles[n] = bdd().db().scalaire("SELECT iu FROM ventes WHERE barcode = ? ORDER BY id DESC LIMIT 1", {bc}).toString();
+        } else if (tirage < 42 && tenu) {
+            // A sale the device holds as the server does (sent or received), deleted here.
+            std::vector<int> possibles;
+            for (const auto& [n, q] : m.ventes)
+                if (m.connues[d].count(n) && m.auServeur.count(n) && !m.ventesSupprimees.count(n)) possibles.push_back(n);
+            if (possibles.empty()) return pas(g);
+            const int n = possibles.at(size_t(g.bounded(int(possibles.size()))));
+            const double q = m.ventes.at(n);
+            // The very sale the model drew, by its key.
+            const QVariant id = bdd().db().scalaire("SELECT id FROM ventes WHERE iu = ? AND barcode = ? AND CAST(status AS TEXT) = '0' AND etat = 'ok'",
+                                                    {cles.at(n), bc});
+            if (!id.isValid() || id.isNull()) return pas(g);
+            noter(d, QStringLiteral("suppression d'une vente de %1").arg(q));
+            SuppressionVente::supprimerLocale(bdd(), id.toLongLong(), idm, idsuc, QStringLiteral("Kasa Mbuyi"));
+            m.ventesSupprimees.insert(n);
+            m.suppressionDe[m.ajouter(d, q, false)] = n;
+        } else if (tirage < 60) {
+            noter(d, QStringLiteral("passe puis réception"));
+            passe();
+            m.envoyer(d);
+            recevoir();
+            m.recevoir(d);
+        } else if (tirage < 70) {
+            noter(d, QStringLiteral("réception"));
+            recevoir();
+            m.recevoir(d);
+        } else if (tirage < 80) {
+            const bool panne = g.bounded(2) == 0;
+            const char* action = g.bounded(2) == 0 ? "get_ventes" : "get_produits";
+            noter(d, panne ? QStringLiteral("import, page %1 en panne, puis Réessayer").arg(action) : QStringLiteral("import"));
+            if (panne) {
+                demo::ajouterPanne(serveur(), "api_dashboard_import.php", action, {demo::Panne::Type::StatutErreur, 0, 0, {}, 50});
+                EXPECT_FALSE(importer());
+                demo::viderPannes(serveur());
+            }
+            EXPECT_TRUE(importer());
+            m.recevoir(d);
+        } else if (tirage < 85 && !cConnecte && m.produitAuServeur) {
+            sur(QStringLiteral("C"));
+            noter(QStringLiteral("C"), QStringLiteral("première connexion"));
+            EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+            cConnecte = true;
+            m.recevoir(QStringLiteral("C"));
+            verifierPas(QStringLiteral("C"));
+            return;
+        } else if (tirage < 92) {
+            noter(d, QStringLiteral("démarrage"));
+            redemarrer();
+            AutoSyncService::instance().setDelaiEnvoi(600000);
+            EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
+        } else if (tirage < 97 && tenu) {
+            noter(d, QStringLiteral("Recalage du stock"));
+            // Without the server's sheet of the product there is nothing to compare.
+            const bool compare = attendre(StockReconciliationService::reconcilier());
+            if (m.produitAuServeur) EXPECT_TRUE(compare);
+            // It completes the journal with the server's rows it lacks first.
+            if (compare) m.completer(d);
+        } else {
+            return pas(g);
+        }
+        verifierPas(d);
+    }
+
+    void calme()
+    {
+        QStringList tous{QStringLiteral("A"), QStringLiteral("B")};
+        if (cConnecte) tous << QStringLiteral("C");
+        for (int tour = 0; tour < 2; ++tour)
+            for (const auto& d : tous) {
+                sur(d);
+                noter(d, QStringLiteral("passe calme"));
+                passe();
+                m.envoyer(d);
+                recevoir();
+                m.recevoir(d);
+            }
+        for (const auto& d : tous) {
+            sur(d);
+            SCOPED_TRACE(suite.join(QStringLiteral("\n")).toStdString());
+            EXPECT_EQ(stockDe(bc), std::optional<double>(m.totale())) << "après le calme, sur " << d.toStdString();
+            verifierPas(d);
+        }
+        EXPECT_DOUBLE_EQ(figureDuServeur(bc), m.totale());
+    }
+};
+
+class ModeleBoutiqueParGraine : public ModeleBoutique, public ::testing::WithParamInterface<quint32> {};
+
+TEST_P(ModeleBoutiqueParGraine, ChaqueAppareilEtLeServeurTiennentLeChiffreDeLaBoutique)
+{
+    QRandomGenerator g(GetParam());
+    // A makes the product by its form, with an opening stock, and the shop starts.
+    sur("A");
+    m.ouverture = double(5 + g.bounded(10));
+    noter("A", QStringLiteral("produit au formulaire, %1 en stock").arg(m.ouverture));
+    produit("Savon", bc, m.ouverture, "Produit", {}, {{"etat", "no"}});
+    m.produitSur.insert("A");
+    verifierPas("A");
+    const int n = pasParGraine();
+    for (int i = 0; i < n && !HasFailure(); ++i) pas(g);
+    if (!HasFailure()) calme();
+}
+
+INSTANTIATE_TEST_SUITE_P(Graines, ModeleBoutiqueParGraine, ::testing::ValuesIn(graines()),
+                         [](const ::testing::TestParamInfo<quint32>& i) { return "graine_" + std::to_string(i.param); });
+}
