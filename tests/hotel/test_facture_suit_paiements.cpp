@@ -124,6 +124,46 @@ TEST_F(FactureSuitPaiements, AnInvoiceWhoseLinesChangeOwesItsNewTotals)
     EXPECT_EQ(ecarts(), "");
 }
 
+// Where the status turns: half a cent left owing, or half a unit in a currency counted in whole
+// units, in the invoice's currency or another of its lines; a payment without a currency counts
+// in the invoice's; an invoice whose lines name none of its own currency owes nothing there,
+// whatever its payments in it.
+TEST_F(FactureSuitPaiements, TheStatusTurnsAtHalfTheSmallestUnitOfEachCurrencyOwed)
+{
+    struct Cas {
+        const char* quoi;
+        const char* devise;
+        const char* lignes;
+        QList<std::pair<double, const char*>> paiements;
+        const char* attendu;
+    };
+    const char* francs = "[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"}]";
+    const char* deux = "[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"},{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"XAF\"}]";
+    const QList<Cas> cas{
+        {"less than half a cent left", "FC", francs, {{99.996, "FC"}}, "99.996/0.004 payee"},
+        {"half a cent left", "FC", francs, {{99.994, "FC"}}, "99.994/0.006 partiel"},
+        {"without a currency, in the invoice's", "FC", francs, {{60, ""}, {40, "FC"}}, "100/0 payee"},
+        {"whole units: less than half a unit left", "XAF", "[{\"libelle\":\"Chambre\",\"montant\":100}]", {{99.6, "XAF"}}, "99.6/0.4 payee"},
+        {"whole units: half a unit left", "XAF", "[{\"libelle\":\"Chambre\",\"montant\":100}]", {{99.4, "XAF"}}, "99.4/0.6 partiel"},
+        {"another currency short by less than half a unit", "FC", deux, {{100, "FC"}, {19.6, "XAF"}}, "100/0 payee"},
+        {"another currency short by half a unit", "FC", deux, {{100, "FC"}, {19.4, "XAF"}}, "100/0 partiel"},
+        {"another currency paid, the invoice's short", "FC", deux, {{99, "FC"}, {20, "XAF"}}, "99/1 partiel"},
+        {"nothing owed in the invoice's currency", "FC", "[{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"USD\"}]", {{20, "USD"}, {-5, "FC"}},
+         "-5/5 payee"},
+        {"a payment in a currency it does not owe", "FC", francs, {{10, "USD"}}, "0/100 partiel"},
+        {"a payment of nothing", "FC", francs, {{0, "FC"}}, "0/100 partiel"},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        const QString iu = QStringLiteral("FS%1").arg(++n);
+        facture(iu, QString::fromLatin1(c.devise), 100, QString::fromLatin1(c.lignes));
+        int k = 0;
+        for (const auto& [montant, devise] : c.paiements) paiement(QStringLiteral("%1-%2").arg(iu).arg(++k), iu, montant, QString::fromLatin1(devise), "no");
+        EXPECT_EQ(figures(iu), c.attendu) << c.quoi;
+    }
+    EXPECT_EQ(ecarts(), "");
+}
+
 TEST_F(FactureSuitPaiements, AReceivedPaymentLeavesTheFlagAndAWrittenOneMarksIt)
 {
     facture("F1", "FC", 500, "[]");

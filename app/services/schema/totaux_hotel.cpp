@@ -70,15 +70,6 @@ QString poserDus(const QString& r, const QString& si = QStringLiteral("1"))
         .arg(totaux(QStringLiteral("f.rowid = %1.rowid AND f.iu <> '' AND %2").arg(r, si)));
 }
 
-// What the invoice row `f`'s live payments here hold in the currency `d` (a payment without a
-// currency is in the invoice's).
-QString payeEn(const QString& f, const QString& d)
-{
-    return QStringLiteral("(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu AND c.devise IN (%2, "
-                          "CASE WHEN %2 = %3 THEN '' END))")
-        .arg(f, d, deviseDe(f));
-}
-
 // The currencies counted in whole units, as nombres counts them: a balance is owed from half a
 // unit there, from half a cent elsewhere.
 QString echelle(const QString& d)
@@ -99,33 +90,36 @@ QString statutDe(const QString& f, const QString& totaux, const QString& reste, 
         .arg(f, totaux, reste, paiement);
 }
 
-// The invoice row `f`'s figures as its payments and owed totals here give them: paid in its
-// currency, owed in it, and status.
-QString paye(const QString& f) { return payeEn(f, deviseDe(f)); }
-QString du(const QString& f)
-{
-    return QStringLiteral("IFNULL((SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(%1.idm, '') AND d.iu = %1.iu AND d.devise = %2), 0)")
-        .arg(f, deviseDe(f));
-}
-QString statut(const QString& f)
-{
-    return statutDe(f,
-                    QStringLiteral("(SELECT devise AS d, du AS t FROM hotel_factures_dus WHERE idm = IFNULL(%1.idm, '') AND iu = %1.iu)").arg(f),
-                    QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeEn(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d"))),
-                    QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu)").arg(f));
-}
-
-// The invoice rows that `ou` keeps (over `f`) take their figures, only where one changes.
-// `drapeau` is the upload flag they are given (an SQL expression over the invoice row
-// `hotel_factures` and the new figures `n`).
+// The invoice rows that `ou` keeps (over `f`) take their figures from their payments and owed
+// totals here, only where one changes. `drapeau` is the upload flag they are given (an SQL
+// expression over the invoice row `hotel_factures` and the new figures `n`).
+//
+// Each kept entry is read once per invoice, by its key: the paid amount in the invoice's currency
+// (its entry and that of the payments without a currency, walked among the invoice's few
+// entries rather than sought as a list, which SQLite would build as a temporary table at every
+// payment), what it owes there (none where its lines name no amount in it), whether another
+// currency of its lines is still owed, and whether a payment counts. The inner selection keeps
+// its limit so that SQLite does not merge it into the update, which would read each entry again
+// for every place that uses its figure.
 QString actualiser(const QString& ou, const QString& drapeau)
 {
-    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT rid, p, MAX(0, du - p) AS s, st FROM "
-                          "(SELECT f.rowid AS rid, %2 AS p, %3 AS du, %4 AS st FROM hotel_factures f WHERE %5)) n WHERE hotel_factures.rowid = n.rid "
+    const QString d = deviseDe(QStringLiteral("f"));
+    const QString p = QStringLiteral("(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu AND +c.devise IN (%1, ''))").arg(d);
+    const QString du = QStringLiteral("(SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(f.idm, '') AND d.iu = f.iu AND d.devise = %1)").arg(d);
+    const QString autres =
+        QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_dus t WHERE t.idm = IFNULL(f.idm, '') AND t.iu = f.iu AND t.devise <> %1 AND (t.du - "
+                       "(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu AND c.devise = t.devise)) * %2 >= 0.5)")
+            .arg(d, echelle(QStringLiteral("t.devise")));
+    const QString paiement = QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu)");
+    const QString lus = QStringLiteral("SELECT f.rowid AS rid, f.statut = 'annulee' AS annulee, %1 AS p, %2 AS du, %3 AS e, %4 AS autres, %5 AS paiement "
+                                       "FROM hotel_factures f WHERE %6 LIMIT -1")
+                            .arg(p, du, echelle(d), autres, paiement, ou);
+    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT rid, p, MAX(0, IFNULL(du, 0) - p) AS s, "
+                          "CASE WHEN annulee THEN 'annulee' WHEN NOT (IFNULL((du - p) * e >= 0.5, 0) OR autres) THEN 'payee' WHEN paiement THEN 'partiel' "
+                          "ELSE 'emise' END AS st FROM (%2)) n WHERE hotel_factures.rowid = n.rid "
                           "AND (ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - n.s) >= 0.005 "
                           "OR hotel_factures.statut IS NOT n.st);")
-        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, paye(QStringLiteral("f")), du(QStringLiteral("f")),
-             statut(QStringLiteral("f")), ou);
+        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, lus);
 }
 
 // The invoice of the payment row `r` after the payment moved. A payment written here marks the
