@@ -536,43 +536,16 @@ QCoro::Task<> ChangeServicesPage::_exporterOperations(QDate debut, QDate fin)
         envoi.table = QStringLiteral("operations_changes");
         envoi.condition = QStringLiteral("idm = ? AND date_operation >= ? AND date_operation < ?");
         envoi.arguments = {idm, debut.toString(jourIso), fin.addDays(1).toString(jourIso)};
-        struct Bilan {
-            int inserees = 0, majs = 0;
-            bool quitte = false;
-            std::exception_ptr echec;
-        };
-        const auto bilan = std::make_shared<Bilan>();
+        const auto bilan = std::make_shared<guichet::BilanExport>();
         const QPointer<QObject> page(this);
         const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [idm, bilan, page](Lignes& lignes) -> QCoro::Task<QString> {
             // In the order of their day, as they were always sent.
             std::stable_sort(lignes.begin(), lignes.end(), [](const QVariantMap& a, const QVariantMap& b) {
                 return a.value(QStringLiteral("date_operation")).toString() < b.value(QStringLiteral("date_operation")).toString();
             });
-            qsizetype prises = 0;
-            try {
-                while (prises < lignes.size()) {
-                    QJsonArray lot;
-                    for (const QVariantMap& l : lignes.mid(prises, 400)) lot.append(QJsonObject::fromVariantMap(l));
-                    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations",
-                                                            QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
-                    const QJsonObject r = co_await _postOperations(champs, 90, true);
-                    prises = std::min(prises + 400, lignes.size());
-                    bilan->inserees += int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
-                    bilan->majs += int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));
-                    // A page closed meanwhile sends no further batch: the rest goes next time.
-                    if (!page) {
-                        bilan->quitte = true;
-                        break;
-                    }
-                }
-            } catch (...) {
-                // The batches the server took before the one it refused are marked sent all the
-                // same; the failure is told once they are.
-                bilan->echec = std::current_exception();
-            }
-            // The server holds these batches: each row marked sent, unless changed meanwhile (that
-            // change goes up next).
-            lignes = lignes.mid(0, prises);
+            co_await guichet::posterParLots(lignes, 400, page, bilan, [idm](QString lot) {
+                return _postOperations(champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations", lot), 90, true);
+            });
             co_return QString();
         });
         if (bilan->echec) std::rethrow_exception(bilan->echec);

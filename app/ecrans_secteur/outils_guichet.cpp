@@ -8,6 +8,9 @@
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include <algorithm>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include "plateforme/journal.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
@@ -75,6 +78,29 @@ double nombre(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toDouble();
     return lireNombre(v.toString());
+}
+
+QCoro::Task<> posterParLots(QList<QVariantMap>& lignes, qsizetype taille, QPointer<QObject> page, std::shared_ptr<BilanExport> bilan,
+                            std::function<QCoro::Task<QJsonObject>(QString)> poster)
+{
+    qsizetype prises = 0;
+    try {
+        while (prises < lignes.size()) {
+            QJsonArray lot;
+            for (const QVariantMap& l : lignes.mid(prises, taille)) lot.append(QJsonObject::fromVariantMap(l));
+            const QJsonObject r = co_await poster(QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
+            prises = std::min(prises + taille, lignes.size());
+            bilan->inserees += int(nombre(r.value(QStringLiteral("inserted")).toVariant()));
+            bilan->majs += int(nombre(r.value(QStringLiteral("updated")).toVariant()));
+            if (!page) {
+                bilan->quitte = true;
+                break;
+            }
+        }
+    } catch (...) {
+        bilan->echec = std::current_exception();
+    }
+    lignes = lignes.mid(0, prises);
 }
 
 QString nombreSimple(double v) { return nombres::tauxCourt(v); }

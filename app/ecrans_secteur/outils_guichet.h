@@ -2,12 +2,16 @@
 #include "services/api_http.h"
 #include <QColor>
 #include <QDate>
+#include <QList>
 #include <QPair>
+#include <QPointer>
 #include <optional>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
@@ -48,6 +52,22 @@ QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int se
 // The key of a currency, a pair or an operation: the local time "yyyyMMddHHmmss" and four
 // random characters, so that two rows of one second never collide.
 QString _generateIU();
+
+// What an export of a register's operations in batches came to: the server's counts of the rows
+// it added and changed, whether the page closed between two batches, and the failure of the batch
+// it refused.
+struct BilanExport {
+    int inserees = 0, majs = 0;
+    bool quitte = false;
+    std::exception_ptr echec;
+};
+// Posts `lignes` in batches of `taille` through `poster` (a batch's rows as a compact JSON array,
+// the server's answer back), adding each answer's "inserted" and "updated" to `bilan`, and stops
+// after a batch once `page` is gone: the rest goes next time. A failure is kept in `bilan`, not
+// thrown, and `lignes` keeps the rows of the batches the server took, so that they are marked sent
+// all the same and the failure told once they are.
+QCoro::Task<> posterParLots(QList<QVariantMap>& lignes, qsizetype taille, QPointer<QObject> page, std::shared_ptr<BilanExport> bilan,
+                            std::function<QCoro::Task<QJsonObject>(QString)> poster);
 
 // A stored value as text: null is the empty text.
 QString texte(const QVariant& v);

@@ -165,39 +165,12 @@ QCoro::Task<> ReseauxPage::exporterPeriode(QDate debut, QDate fin)
         envoi.table = QStringLiteral("operations_mobile_money");
         envoi.condition = QStringLiteral("idm = ? AND date_operation BETWEEN ? AND ?");
         envoi.arguments = {idm, debut.toString(jourIsoEchangesMM), fin.toString(jourIsoEchangesMM)};
-        struct Bilan {
-            int inserees = 0, majs = 0;
-            bool quitte = false;
-            std::exception_ptr echec;
-        };
-        const auto bilan = std::make_shared<Bilan>();
+        const auto bilan = std::make_shared<guichet::BilanExport>();
         const QPointer<QObject> page(this);
         const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [idm, bilan, page](Lignes& lignes) -> QCoro::Task<QString> {
-            qsizetype prises = 0;
-            try {
-                while (prises < lignes.size()) {
-                    QJsonArray lot;
-                    for (const QVariantMap& l : lignes.mid(prises, lotExportMM)) lot.append(QJsonObject::fromVariantMap(l));
-                    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "operations",
-                                                            QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)), "idm", idm);
-                    const QJsonObject r = co_await _postOperations(champs, 90, true);
-                    prises = std::min(prises + lotExportMM, lignes.size());
-                    bilan->inserees += r.value(QStringLiteral("inserted")).toVariant().toInt();
-                    bilan->majs += r.value(QStringLiteral("updated")).toVariant().toInt();
-                    // A page closed meanwhile sends no further batch: the rest goes next time.
-                    if (!page) {
-                        bilan->quitte = true;
-                        break;
-                    }
-                }
-            } catch (...) {
-                // The batches the server took before the one it refused are marked sent all the
-                // same; the failure is told once they are.
-                bilan->echec = std::current_exception();
-            }
-            // The server holds these batches: each row marked sent, unless changed meanwhile (that
-            // change goes up next).
-            lignes = lignes.mid(0, prises);
+            co_await guichet::posterParLots(lignes, lotExportMM, page, bilan, [idm](QString lot) {
+                return _postOperations(champsDe("action", QStringLiteral("sync_export"), "operations", lot, "idm", idm), 90, true);
+            });
             co_return QString();
         });
         if (bilan->echec) std::rethrow_exception(bilan->echec);
