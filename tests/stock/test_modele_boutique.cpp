@@ -8,10 +8,12 @@
 // device and the server hold the shop's figure. The sequence of a failure is printed with it.
 //
 // ZOLT_MODELE_GRAINES: the number of seeds (1 to N), or a list of seeds separated by commas;
-// ZOLT_MODELE_PAS: the steps per seed.
+// ZOLT_MODELE_PAS: the steps per seed; ZOLT_MODELE_TRACE: each step printed as it is taken.
 #include "boutique_appareils.h"
+#include "catalogue/import_produits_service.h"
 #include "saisie_mouvement.h"
 #include <QRandomGenerator>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -116,7 +118,23 @@ protected:
     std::map<int, QString> cles;   // each sale row's key
     bool cConnecte = false;
 
-    void noter(const QString& d, const QString& route) { suite << d + QStringLiteral(" : ") + route; }
+    // The product made here: by its form or by the products sheet.
+    void creerProduit(bool feuille, double q)
+    {
+        if (!feuille) {
+            produit("Savon", bc, q, "Produit", {}, {{"etat", "no"}});
+            return;
+        }
+        const auto lignes = ProduitsExcelService::parser({{"Savon", "2", "3", QString::number(q), "", "", "", "Produit", bc, "USD"}});
+        ProduitsExcelService service(bdd());
+        EXPECT_EQ(attendre(service.importer(lignes, {})).imported, 1);
+    }
+
+    void noter(const QString& d, const QString& route)
+    {
+        suite << d + QStringLiteral(" : ") + route;
+        if (qEnvironmentVariableIsSet("ZOLT_MODELE_TRACE")) std::fprintf(stderr, "[modèle] %s\n", qPrintable(suite.last()));
+    }
 
     // A movement typed in the dialog, which sends the waiting movements up itself.
     void mouvementALaSaisie(const QString& operation, double q)
@@ -188,11 +206,11 @@ protected:
             m.envoyer(d);
             recevoir();
             m.recevoir(d);
-        } else if (tirage < 70) {
+        } else if (tirage < 68) {
             noter(d, QStringLiteral("réception"));
             recevoir();
             m.recevoir(d);
-        } else if (tirage < 80) {
+        } else if (tirage < 78) {
             const bool panne = g.bounded(2) == 0;
             const char* action = g.bounded(2) == 0 ? "get_ventes" : "get_produits";
             noter(d, panne ? QStringLiteral("import, page %1 en panne, puis Réessayer").arg(action) : QStringLiteral("import"));
@@ -203,7 +221,7 @@ protected:
             }
             EXPECT_TRUE(importer());
             m.recevoir(d);
-        } else if (tirage < 85 && !cConnecte && m.produitAuServeur) {
+        } else if (tirage < 83 && !cConnecte && m.produitAuServeur) {
             sur(QStringLiteral("C"));
             noter(QStringLiteral("C"), QStringLiteral("première connexion"));
             EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
@@ -259,9 +277,13 @@ TEST_P(ModeleBoutiqueParGraine, ChaqueAppareilEtLeServeurTiennentLeChiffreDeLaBo
     QRandomGenerator g(GetParam());
     // A makes the product by its form, with an opening stock, and the shop starts.
     sur("A");
-    m.ouverture = double(5 + g.bounded(10));
-    noter("A", QStringLiteral("produit au formulaire, %1 en stock").arg(m.ouverture));
-    produit("Savon", bc, m.ouverture, "Produit", {}, {{"etat", "no"}});
+    const double ouverture = double(5 + g.bounded(10));
+    const bool feuille = g.bounded(3) == 0;
+    noter("A", QStringLiteral("produit %1, %2 en stock").arg(feuille ? "par la feuille de produits" : "au formulaire").arg(ouverture));
+    creerProduit(feuille, ouverture);
+    // The sheet writes the opening stock as an entry waiting to go up.
+    if (feuille) m.ajouter("A", ouverture, false);
+    else m.ouverture = ouverture;
     m.produitSur.insert("A");
     verifierPas("A");
     const int n = pasParGraine();
