@@ -54,6 +54,66 @@ void laisserPasserDurables()
     while (durablesEnCours > 0 && !limite.hasExpired()) finDurables.wait(&verrouDurables, limite);
 }
 
+QElapsedTimer& horlogeAttentes();
+
+// The window's writes, as its connection (the one that copies its log in the background) sees
+// them: a transaction open there now, and when its last one ended (monotonic nanoseconds). Set
+// by the window's thread after each statement and at each commit; read by the copiers.
+std::atomic<bool> transactionFenetre{false};
+std::atomic<qint64> finTransactionFenetreNs{std::numeric_limits<qint64>::min() / 2};
+void noterFinTransactionFenetre()
+{
+    transactionFenetre.store(false, std::memory_order_release);
+    finTransactionFenetreNs.store(horlogeAttentes().nsecsElapsed(), std::memory_order_release);
+}
+// This thread runs a copy of the copies' pool; the deferrals it has left before its copy's end;
+// and whether it holds the write lock now (an emptying's last copy), when it never defers.
+thread_local bool filDesCopies = false;
+thread_local int reportsRestants = 0;
+thread_local bool copieSousLeVerrou = false;
+std::atomic<int> reportsCopieFixes{0};
+// Long works of the window's thread under way (SansCopieJournal on its connection).
+std::atomic<int> travauxLongsFenetre{0};
+// The copies' deferrals and steps, for the tests.
+std::atomic<bool> observateurCopiesPose{false};
+QMutex verrouObservateurCopies;
+std::function<void(SqliteDb::EvenementCopie)> observateurCopies;
+void signalerCopie(SqliteDb::EvenementCopie e)
+{
+    if (!observateurCopiesPose.load(std::memory_order_acquire)) return;
+    QMutexLocker l(&verrouObservateurCopies);
+    if (observateurCopies) observateurCopies(e);
+}
+bool fenetreOccupee()
+{
+    if (travauxLongsFenetre.load(std::memory_order_acquire) > 0) return false;
+    if (transactionFenetre.load(std::memory_order_acquire)) return true;
+    return horlogeAttentes().nsecsElapsed() - finTransactionFenetreNs.load(std::memory_order_acquire) < SqliteDb::calmeFenetreUs * 1000;
+}
+// Before each step of a copy of the copies' pool (a round, a slice of its flush, a page it
+// writes into the file): while the window's thread is in a transaction or has just ended one
+// (a checkout's next statements come within a few milliseconds), the copy waits. On one core,
+// the copy's thread, woken by the disk, took the processor from the window's in the middle of a
+// checkout, and the checkout's slowest times doubled. The copy waits for the window, never the
+// window for the copy: the copier holds no lock meanwhile, and a copy's deferrals, counted, end
+// after `reportsCopieMax` of them, so that a window that keeps writing still has its log copied.
+void laisserPasserFenetre()
+{
+    if (!filDesCopies || copieSousLeVerrou) return;
+    while (reportsRestants > 0 && fenetreOccupee()) {
+        --reportsRestants;
+        signalerCopie(SqliteDb::EvenementCopie::Report);
+        QThread::usleep(SqliteDb::pauseReportUs);
+    }
+    signalerCopie(SqliteDb::EvenementCopie::Pas);
+}
+// Both of a copy's waits before a step: the durable writes in flight, then the window.
+void laisserPasserAvantEtape()
+{
+    laisserPasserDurables();
+    laisserPasserFenetre();
+}
+
 // The copies of the log run on threads of their own: a copy waits for the disk, and on a machine
 // of one or two cores the short works' pool, where the server's answers are read, must not wait for it.
 Q_GLOBAL_STATIC(QThreadPool, poolDesCopies)
@@ -107,7 +167,11 @@ bool lancerCopie(F copie, QFuture<void>* future = nullptr)
     debutCopie();
     QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
         const CopieComptee::Fin fin;
+        filDesCopies = true;
+        const int fixes = reportsCopieFixes.load(std::memory_order_relaxed);
+        reportsRestants = fixes > 0 ? fixes : SqliteDb::reportsCopieMax;
         copie();
+        filDesCopies = false;
     });
     if (future) *future = f;
     return true;
@@ -180,6 +244,7 @@ int ecrire(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
     auto* fichier = reinterpret_cast<Fichier*>(f);
     if (fichier->tranchesEcrites && n > 0)
         for (qint64 t = o / tranche; t <= (o + n - 1) / tranche; ++t) fichier->tranchesEcrites->insert(t);
+    if (fichier->copieur && !fichier->journal) laisserPasserFenetre();
     return reel(f)->pMethods->xWrite(reel(f), b, n, o);
 }
 // A log's file is cut back at most `pasCoupeJournal` bytes at a time: to its size limit in the
@@ -215,7 +280,7 @@ int tronquer(sqlite3_file* f, sqlite3_int64 n)
 }
 void ecrireTranche(int descripteur, off_t debut, off_t longueur)
 {
-    laisserPasserDurables();
+    laisserPasserAvantEtape();
     ::sync_file_range(descripteur, debut, longueur, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 int synchroniser(sqlite3_file* f, int drapeaux)
@@ -238,7 +303,7 @@ int synchroniser(sqlite3_file* f, int drapeaux)
         for (const qint64 t : std::as_const(tranches)) ecrireTranche(fichier->descripteur, off_t(t) * tranche, tranche);
     }
     if (fichier->tranchesEcrites) fichier->tranchesEcrites->clear();
-    laisserPasserDurables();
+    laisserPasserAvantEtape();
     return reel(f)->pMethods->xSync(reel(f), drapeaux);
 }
 int taille(sqlite3_file* f, sqlite3_int64* n) { return reel(f)->pMethods->xFileSize(reel(f), n); }
@@ -356,7 +421,7 @@ struct Tour {
 // A round asked while a long work holds the copies back is not made (unless it is that work's).
 Tour copierUnTour(sqlite3* c, bool malgreRetenue = false)
 {
-    laisserPasserDurables();
+    laisserPasserAvantEtape();
     Tour t;
     if (!malgreRetenue && copiesRetenues(c)) return t;
     QElapsedTimer chrono;
@@ -719,6 +784,8 @@ void SqliteDb::fermer()
     // A copy still running would open the file again behind a caller that removes it.
     attendreCopieJournal();
     fermerCopieur(this);
+    // A window's connection closed inside a transaction leaves no copy waiting for its end.
+    if (_seuilCopie > 0 && _db) transactionFenetre.store(false, std::memory_order_release);
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
     if (_db) {
@@ -752,13 +819,16 @@ QFuture<void> SqliteDb::copierJournal(const QString& chemin, bool vider)
                 const qint64 avant = tailleFichierJournal(chemin);
                 if (avant <= limiteJournal) break;
                 if (coupe > 0) pauserPourAutresProcessus(pauseEntreCoupesUs);
-                laisserPasserDurables();
+                laisserPasserAvantEtape();
                 int journal = -1, copiees = -2;
                 if (sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, &journal, &copiees) != SQLITE_OK || journal != copiees ||
-                    (coupe > 0 && journal > 0) ||
-                    sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK ||
-                    tailleFichierJournal(chemin) >= avant)
+                    (coupe > 0 && journal > 0))
                     break;
+                // The emptying holds the write lock: it defers to nobody then, the window least.
+                copieSousLeVerrou = true;
+                const bool vide = sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+                copieSousLeVerrou = false;
+                if (!vide || tailleFichierJournal(chemin) >= avant) break;
             }
         }
         sqlite3_close(c);
@@ -791,6 +861,8 @@ void SqliteDb::copierJournalEnArrierePlan(int pages, int plafond)
 int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages)
 {
     auto* s = static_cast<SqliteDb*>(moi);
+    // A commit of the window's, made through this class or not: the copies wait a moment.
+    if (!s->copiesJournalSuspendues()) noterFinTransactionFenetre();
     pagesJournalAtteintes.store(pages, std::memory_order_relaxed);
     s->_pagesJournal.store(pages, std::memory_order_relaxed);
     // A long work that wants the log started again copies it itself, with nobody copying beside.
@@ -947,12 +1019,45 @@ void SqliteDb::echouer(int code, const QString& contexte)
     throw SqliteErreur(code, msg);
 }
 
+void SqliteDb::observerCopies(std::function<void(EvenementCopie)> f)
+{
+    QMutexLocker l(&verrouObservateurCopies);
+    observateurCopies = std::move(f);
+    observateurCopiesPose.store(bool(observateurCopies), std::memory_order_release);
+}
+
+SqliteDb::SansCopieJournal::SansCopieJournal(SqliteDb& db) : _db(db), _fenetre(db._seuilCopie > 0)
+{
+    ++_db._copiesSuspendues;
+    if (_fenetre) travauxLongsFenetre.fetch_add(1, std::memory_order_acq_rel);
+}
+
+SqliteDb::SansCopieJournal::~SansCopieJournal()
+{
+    --_db._copiesSuspendues;
+    if (_fenetre) travauxLongsFenetre.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void SqliteDb::fixerReportsCopie(int n) { reportsCopieFixes.store(std::max(0, n)); }
+
+void SqliteDb::noterTransaction()
+{
+    // Only the connection that copies its log in the background is the window's.
+    if (_seuilCopie <= 0 || !_db) return;
+    if (!sqlite3_get_autocommit(_db) && !copiesJournalSuspendues()) {
+        if (!transactionFenetre.load(std::memory_order_relaxed)) transactionFenetre.store(true, std::memory_order_release);
+    } else if (transactionFenetre.load(std::memory_order_relaxed)) {
+        noterFinTransactionFenetre();
+    }
+}
+
 void SqliteDb::exec(const QString& sql)
 {
     if (!_db) echouer(SQLITE_MISUSE);
     char* err = nullptr;
     const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     finAttente();
+    noterTransaction();
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString();
         sqlite3_free(err);
@@ -1025,8 +1130,15 @@ void SqliteDb::lier(sqlite3_stmt* st, const QVariantList& args)
     }
 }
 
+// Notes, once the statement is over (thrown or not), whether the window's transaction is open.
+struct SqliteDb::NoteTransaction {
+    SqliteDb* db;
+    ~NoteTransaction() { db->noterTransaction(); }
+};
+
 Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
 {
+    const NoteTransaction note{this};
     sqlite3_stmt* st = preparer(sql);
     Remise remise{st};
     lier(st, args);
@@ -1063,6 +1175,7 @@ Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
 
 void SqliteDb::parcourir(const QString& sql, const QVariantList& args, const std::function<void(sqlite3_stmt*)>& f)
 {
+    const NoteTransaction note{this};
     sqlite3_stmt* st = preparer(sql);
     Remise remise{st};
     lier(st, args);

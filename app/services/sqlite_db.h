@@ -101,12 +101,15 @@ public:
     // While held, this connection starts no copy of its own (a long update that paces its copies).
     class SansCopieJournal {
     public:
-        explicit SansCopieJournal(SqliteDb& db) : _db(db) { ++_db._copiesSuspendues; }
-        ~SansCopieJournal() { --_db._copiesSuspendues; }
+        // Held on the window's connection, the copies of the copies' workers defer to none of
+        // the window's transactions meanwhile (a long work's batches are no user's wait).
+        explicit SansCopieJournal(SqliteDb& db);
+        ~SansCopieJournal();
         SansCopieJournal(const SansCopieJournal&) = delete;
         SansCopieJournal& operator=(const SansCopieJournal&) = delete;
     private:
         SqliteDb& _db;
+        bool _fenetre;
     };
     bool copiesJournalSuspendues() const { return _copiesSuspendues.load() > 0; }
     // Waits for the copy in flight, if any.
@@ -131,6 +134,23 @@ public:
         EcritureDurable(const EcritureDurable&) = delete;
         EcritureDurable& operator=(const EcritureDurable&) = delete;
     };
+
+    // A copy of the log on the copies' workers defers each of its steps (a round, a slice of a
+    // flush, a page written into the file) while the window's connection (the one that copies its
+    // log in the background) has a transaction open, or ended one less than `calmeFenetreUs` ago:
+    // `pauseReportUs` at a time, `reportsCopieMax` times at most over the whole copy, so that a
+    // window that keeps writing still has its log copied. Neither while that connection's copies
+    // are suspended (a long work of the window's, whose batches are not a user's wait), nor in
+    // an emptying's step that holds the write lock.
+    static constexpr qint64 calmeFenetreUs = 5000;
+    static constexpr int pauseReportUs = 1000;
+    static constexpr int reportsCopieMax = 100;
+    // What a copy of the copies' workers does before a step: wait once more, or go on.
+    enum class EvenementCopie { Report, Pas };
+    // While set, `f` is handed each of them, from the copy's thread; an empty function stops it.
+    static void observerCopies(std::function<void(EvenementCopie)> f);
+    // Sets the copies' bound to `n` deferrals (the tests' own); 0 restores `reportsCopieMax`.
+    static void fixerReportsCopie(int n);
 
     // While set, every statement that ends on any connection of this process (those opened later
     // and those of workers included) is handed to `f`, from the thread that ran it; an empty
@@ -219,6 +239,9 @@ public:
 private:
     static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);
     static int crochetSuivi(void* moi, sqlite3* db, const char* base, int pages);
+    // After each statement on the window's connection: whether a transaction is open there.
+    void noterTransaction();
+    struct NoteTransaction;
     sqlite3_stmt* preparer(const QString& sql);
     void lier(sqlite3_stmt* st, const QVariantList& args);
     [[noreturn]] void echouer(int code, const QString& contexte = {});

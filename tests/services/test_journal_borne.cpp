@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QFuture>
+#include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
@@ -254,4 +256,121 @@ TEST_F(JournalBorneTest, TheWindowsCommitsLeaveTheLogsCopiesToWorkersBesideALong
     EXPECT_LE(ecrits, qint64(commits) * 4 * (page + 24)) << ecrits << " octets écrits par ce fil en " << commits << " validations";
     EXPECT_GT(copiees, 16 * 24);
     EXPECT_EQ(lignesApresReouverture(), qint64(commits) + qint64(validations.load()) * 24);
+}
+
+namespace {
+// What the copies did before their steps, in order, as they reported it, and a count of their
+// deferrals that a test waits on.
+struct JournalDesCopies {
+    QMutex verrou;
+    QList<SqliteDb::EvenementCopie> evenements;
+    QSemaphore reports;
+    JournalDesCopies()
+    {
+        SqliteDb::observerCopies([this](SqliteDb::EvenementCopie e) {
+            QMutexLocker l(&verrou);
+            evenements.append(e);
+            if (e == SqliteDb::EvenementCopie::Report) reports.release();
+        });
+    }
+    ~JournalDesCopies()
+    {
+        SqliteDb::observerCopies({});
+        SqliteDb::fixerReportsCopie(0);
+    }
+    QList<SqliteDb::EvenementCopie> lus()
+    {
+        QMutexLocker l(&verrou);
+        return evenements;
+    }
+};
+int compter(const QList<SqliteDb::EvenementCopie>& e, SqliteDb::EvenementCopie quoi, qsizetype depuis = 0, qsizetype jusqua = -1)
+{
+    if (jusqua < 0) jusqua = e.size();
+    int n = 0;
+    for (qsizetype i = depuis; i < jusqua; ++i) n += e[i] == quoi;
+    return n;
+}
+}
+
+// A copy of the log asked while the window's connection has a transaction open (a checkout)
+// runs no step of its copy until that transaction ends: it defers, and once the window is done it
+// copies the log into the file. The bound is set out of reach here, so that only the window's
+// end lets the copy go; counted by the copy's own reports and the file's pages, never by time.
+TEST_F(JournalBorneTest, ACopyAskedDuringAWindowTransactionRunsNoStepUntilItEnds)
+{
+    SqliteDb db;
+    ouvrir(db, 1'000'000, 1'000'000);   // no commit starts a copy of its own
+    for (int i = 0; i < 20; ++i) valider(db, 10);
+    const qint64 fichierAvant = QFileInfo(chemin).size() / page;
+    JournalDesCopies journal;
+    SqliteDb::fixerReportsCopie(1'000'000'000);
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
+    QFuture<void> copie = SqliteDb::copierJournal(chemin, false);
+    // Three deferrals, or the copy's end if it never deferred (then the counts below fail).
+    while (!journal.reports.tryAcquire(3, 10) && !copie.isFinished()) {
+    }
+    // Read with the transaction still open: whatever the copy did until now, it did beside it.
+    const qsizetype avantFin = journal.lus().size();
+    EXPECT_EQ(QFileInfo(chemin).size() / page, fichierAvant);
+    db.exec(QStringLiteral("COMMIT"));
+    copie.waitForFinished();
+    const auto e = journal.lus();
+    EXPECT_GE(compter(e, SqliteDb::EvenementCopie::Report, 0, avantFin), 3);
+    EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Pas, 0, avantFin), 0);
+    EXPECT_GT(compter(e, SqliteDb::EvenementCopie::Pas, avantFin), 0);
+    // The 200 rows of about a page each went from the log into the file.
+    EXPECT_GE(QFileInfo(chemin).size() / page, fichierAvant + 200);
+    EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), 201);
+}
+
+// A window that keeps its transaction open past the copy's bound still has its log copied: the
+// copy defers exactly its bound's count of times, then copies with the transaction open (it takes
+// no lock for that), for each bound from one deferral to several. The window's own long work
+// (its copies suspended) holds no copy back at all.
+TEST_F(JournalBorneTest, ACopysDeferralsEndAtItsBoundAndNeverForTheWindowsLongWork)
+{
+    SqliteDb db;
+    ouvrir(db, 1'000'000, 1'000'000);
+    qint64 lignes = 0;
+    for (const int borne : {1, 4, 12}) {
+        SCOPED_TRACE(borne);
+        for (int i = 0; i < 5; ++i) valider(db, 10);
+        lignes += 50;
+        const qint64 fichierAvant = QFileInfo(chemin).size() / page;
+        JournalDesCopies journal;
+        SqliteDb::fixerReportsCopie(borne);
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
+        ++lignes;
+        SqliteDb::copierJournal(chemin, false).waitForFinished();
+        const auto e = journal.lus();
+        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report), borne);
+        ASSERT_FALSE(e.isEmpty());
+        // Every deferral came before the first step, and steps followed.
+        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report, 0, borne), borne);
+        EXPECT_GT(compter(e, SqliteDb::EvenementCopie::Pas), 0);
+        EXPECT_GE(QFileInfo(chemin).size() / page, fichierAvant + 50);
+        EXPECT_TRUE(db.dansTransaction());
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    {
+        for (int i = 0; i < 5; ++i) valider(db, 10);
+        lignes += 50;
+        const qint64 fichierAvant = QFileInfo(chemin).size() / page;
+        JournalDesCopies journal;
+        SqliteDb::fixerReportsCopie(1'000'000'000);
+        const SqliteDb::SansCopieJournal longTravail(db);
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
+        ++lignes;
+        SqliteDb::copierJournal(chemin, false).waitForFinished();
+        const auto e = journal.lus();
+        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report), 0);
+        EXPECT_GT(compter(e, SqliteDb::EvenementCopie::Pas), 0);
+        EXPECT_GE(QFileInfo(chemin).size() / page, fichierAvant + 50);
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), lignes);
 }
