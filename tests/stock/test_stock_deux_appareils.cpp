@@ -5,6 +5,7 @@
 // of a device that already held it): it shows the shop's 32, and so does A, after their passes,
 // their starts and the reconciliation; the server's own figure is 32 all along.
 #include "appareils_de_test.h"
+#include "boutique_appareils.h"
 #include "factures/envois_jour.h"
 #include "outils_stock_tests.h"
 #include "processus_enfant.h"
@@ -44,38 +45,10 @@ const CasRoute routes[] = {
     {"produit déjà tenu", Route::DejaTenu},
 };
 
-class StockDeuxAppareils : public AvecStock {
+// The devices, their sign-in, the reception and the kept totals' gaps are the shop's fixture's.
+class StockDeuxAppareils : public BoutiqueAppareils {
 protected:
     const QString bc = QStringLiteral("6100200300");
-    std::unique_ptr<AppareilsDeTest> appareils;
-
-    void SetUp() override
-    {
-        AvecStock::SetUp();
-        appareils = std::make_unique<AppareilsDeTest>(dossier());
-    }
-    // The device `nom`, signed in as the merchant's administrator; each device's user has an id of
-    // its own, which its row keys begin with.
-    void sur(const QString& nom)
-    {
-        if (appareils->courant() == nom) return;
-        const QDateTime instant = Horloge::maintenant();
-        const bool nouveau = appareils->passerA(nom);
-        ouvrirBase();
-        if (nouveau) {
-            auto& p = prefs();
-            for (const auto& [cle, valeur] : {std::pair{"email", "kasa@boutique.cd"}, std::pair{"nomsuccursale", "Principale"},
-                                              std::pair{"secteur", "VENTE EN GROS ET DETAIL"}, std::pair{"role", "Admin"},
-                                              std::pair{"internet_only", "non"}, std::pair{"nom", "Kasa Mbuyi"}, std::pair{"devise", "USD"}})
-                p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
-            p.setString("idm", idm);
-            p.setString("idsuc", idsuc);
-            p.setString("id", nom == QLatin1String("A") ? "7" : "8");
-        }
-        // The background upload runs when a case asks for a pass, never by itself meanwhile.
-        AutoSyncService::instance().setDelaiEnvoi(600000);
-        Horloge::fixer(instant);
-    }
     std::optional<double> stock()
     {
         const Lignes l = bdd().db().query("SELECT qte FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, bc});
@@ -86,20 +59,6 @@ protected:
     {
         const auto p = demo::ligneStockee(serveur(), "produits", idm, "PR-SAVON");
         return p ? p->value("qte").toDouble() : -1;
-    }
-    QString ecartsDesTotaux()
-    {
-        QStringList r;
-        for (const auto& e : totaux::ecarts(bdd().db())) r << QStringLiteral("%1 [%2] : %3 tenu, %4 compté").arg(e.total, e.cle).arg(e.tenu).arg(e.frais);
-        return r.join(QStringLiteral(" | "));
-    }
-    void recevoir()
-    {
-        for (int i = 0; i < 50; ++i) {
-            attendre(JournalPullService::instance().pullDelta(true));
-            if (!JournalPullService::instance().dernierResume().contains(QStringLiteral("· 8 pages"))) return;
-        }
-        ADD_FAILURE() << "la réception ne finit pas";
     }
     void passe() { attendre(AutoSyncService::instance().syncNow(true, true)); }
     // The product's figure and its journal, as the screens and the engine read them.
