@@ -1009,7 +1009,11 @@ void stock_interne::rebatirReports(SqliteDb& ex, const QString& idSuc, const QSt
 {
     // A product whose quantity is the stock this device already holds keeps its balances: the
     // server's figure is this device's own, copied back, and already counts the rows that wait
-    // to go up; a balance rebuilt from the acknowledged rows alone would count those again.
+    // to go up; a balance rebuilt from the acknowledged rows alone would count those again. Not a
+    // figure the server gives at a position: it counts what the server had numbered by then, which
+    // may hold rows this device has not received yet (another device's sales, an opening stock)
+    // while its sum happens to equal the journal here; its balance is laid against the position,
+    // so that those rows, when they arrive, are taken into it instead of counting twice.
     const QString gardes = QStringLiteral(" AND %1 NOT IN (SELECT barcode FROM temp.zolt_reports_gardes)");
     const QString filtre = filtreSur(QStringLiteral("barcode"));
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
@@ -1033,7 +1037,7 @@ void stock_interne::rebatirReports(SqliteDb& ex, const QString& idSuc, const QSt
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_gardes"));
         ex.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_gardes (barcode) SELECT p.barcode %1%2 AND "
                                   "ABS(p.qte - (COALESCE(m.reports, 0) + COALESCE(m.total, 0) - COALESCE(v.total, 0))) < 0.0001")
-                       .arg(produits, sansBase),
+                       .arg(produits, o.figures ? sansBase + QStringLiteral(" AND f.position IS NULL") : sansBase),
                    args);
 
         // The opening balances the branch must hold, every column as an insert writes it: the

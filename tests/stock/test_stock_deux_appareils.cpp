@@ -347,6 +347,40 @@ TEST_F(StockDeuxAppareils, UnSoldeSuitLeChiffreSuivantQuandLeServeurSupprimeSesL
     EXPECT_DOUBLE_EQ(figureDuServeur(), 110);
 }
 
+// A's return of 1 reached the server before A's product: the server kept it aside, and B received
+// it. A's product then came with its opening stock of 12, and A's 6 sale lines of 2 after it: the
+// server's figure is 1. B's import lays the product at that figure while B holds only the return,
+// whose sum is that same 1 by chance: the sales the figure counts, which arrive in the same import,
+// are taken into the balance, and B shows the shop's 1, for good.
+TEST_F(StockDeuxAppareils, UnChiffreEgalAuJournalParHasardCompteSesVentesUneFois)
+{
+    demo::stockerLignes(serveur(), "entre_sorties", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 1}, {"operation", "Retour"}, {"status", "0"},
+                                     {"iu", "A-R1"}, {"num", "A-R1"}, {"date_operation", "2026-12-14"}, {"idm", idm}, {"id_suc", idsuc},
+                                     {"pa", 2}, {"pv", 3}}});
+    sur("B");
+    recevoir();
+    ASSERT_EQ(stock(), std::nullopt);
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE barcode = ? AND operation = 'Retour'", {bc}).toInt(), 1);
+
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 1}, {"_base", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 13);
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < 6; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("A-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-14"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 1);
+
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    verifier(1, "B après son import");
+    journeeOrdinaire(1);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 
