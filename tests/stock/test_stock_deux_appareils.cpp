@@ -381,6 +381,54 @@ TEST_F(StockDeuxAppareils, UnChiffreEgalAuJournalParHasardCompteSesVentesUneFois
     EXPECT_DOUBLE_EQ(figureDuServeur(), 1);
 }
 
+// The server holds the product at 10. A sells 2 and sends it; B downloads the sale; A deletes it and
+// sends the deletion: the server's figure is 10 again. B's « Exporter » of the last 7 days sends
+// again what B made or changed, not its copy of A's sale, which B holds exactly as the server gave
+// it: the server keeps the deletion, and every device and the server show 10, for good.
+TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("A");
+    recevoir();
+    vendreALaCaisse(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
+    sur("B");
+    recevoir();
+    verifier(8, "B a reçu la vente");
+    // B's own entry of 3, sent: the forced resend sends it again, and the server keeps it once.
+    mouvement(bc, "Entree", 3);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 11);
+
+    sur("A");
+    recevoir();
+    verifier(11, "A a reçu l'entrée de B");
+    supprimerVente(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 13);
+
+    sur("B");
+    const qsizetype envois = serveur().requetes().size();
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    const QStringList renvoyees = clesEnvoyeesDepuis(serveur(), envois);
+    EXPECT_FALSE(renvoyees.contains(bdd().db().scalaire("SELECT iu FROM ventes WHERE barcode = ?", {bc}).toString())) << renvoyees.join(' ').toStdString();
+    EXPECT_TRUE(renvoyees.contains(bdd().db().scalaire("SELECT iu FROM entre_sorties WHERE barcode = ? AND operation = 'Entree'", {bc}).toString()))
+        << renvoyees.join(' ').toStdString();
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'").toInt(), 0);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+    recevoir();
+    verifier(13, "B après son export");
+    journeeOrdinaire(13);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+
+    sur("A");
+    journeeOrdinaire(13);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 
