@@ -1239,7 +1239,10 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
         inseree(f.table(), f.inserer(valeurs), numero);
         return true;
     }
-    if (t->enAttente) return false;
+    if (t->enAttente) {
+        retenirCopieServeur(_db, f.table(), t->id, valeurs);
+        return false;
+    }
     avantChangement(f.table(), t->id, barcode, numero);
     if (f.mettreAJour(t->id, valeurs))
         changee(f.table(), t->id, barcode, numero);
@@ -1465,6 +1468,29 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
         recalculerToutDepuisJournal(db, suc, idm, entreDeux);
     }
     return bilan;
+}
+
+void StockService::retenirCopieServeur(SqliteDb& db, const QString& table, qint64 id, const QVariantMap& copie)
+{
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return;
+    if (!db.tableExiste(QStringLiteral("etats_envoyes"))) return;
+    // The record keeps the columns the journal weighs a row by; the others stay NULL, as the
+    // triggers that make it leave them. An opening balance never leaves this device.
+    const auto v = [&](const char* c) { return copie.value(QString::fromLatin1(c)); };
+    const QString bc = bcStr(v("barcode"));
+    if (mouvement) {
+        if (texteOuVide(v("operation")) == QLatin1String("Report initial")) return;
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO etats_envoyes (tbl, id, idm, id_suc, barcode, operation, qte, status) "
+                                  "SELECT 'entre_sorties', e.id, e.idm, e.id_suc, COALESCE(?2, e.barcode), ?3, ?4, ?5 FROM entre_sorties e "
+                                  "WHERE e.id = ?1 AND e.etat IS NOT 'ok'"),
+                   {id, bc.isEmpty() ? QVariant() : QVariant(bc), v("operation"), v("qte"), v("status")});
+        return;
+    }
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO etats_envoyes (tbl, id, idm, id_suc, barcode, qte, status, nature, vendre_sans_stock) "
+                              "SELECT 'ventes', v.id, v.idm, v.id_suc, COALESCE(?2, v.barcode), ?3, ?4, ?5, ?6 FROM ventes v "
+                              "WHERE v.id = ?1 AND v.etat IS NOT 'ok'"),
+               {id, bc.isEmpty() ? QVariant() : QVariant(bc), v("qte"), v("status"), v("nature"), v("vendre_sans_stock")});
 }
 
 void StockService::compterEtatsEnvoyes(SqliteDb& db, const QString& filtreE, const QString& filtreV, const QVariantList& args)

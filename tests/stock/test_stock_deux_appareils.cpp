@@ -429,6 +429,39 @@ TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
     EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
 }
 
+// The server holds the product at 10 and a sale of 2 by another device: its figure is 8. B receives
+// the sale and deletes it, not sent yet; the other device deletes it too, and the server's figure is
+// 10 again. B's download brings the server's copy of the sale while B's deletion still waits: B
+// keeps its change and records what the server holds now, so the download's and the dashboard
+// import's balances count the server's deletion once, and B shows the shop's 10, for good.
+TEST_F(StockDeuxAppareils, UneReceptionQuiRencontreUneLigneEnAttenteRetientLaCopieDuServeur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QJsonObject vente{{"iu", "SRV-V0"}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"}, {"nature", "Produit"}, {"status", "0"},
+                      {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-14"}, {"facture", "F0"}};
+    demo::stockerLignes(serveur(), "ventes", idm, {vente});
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
+    sur("B");
+    recevoir();
+    verifier(8, "B a reçu la vente");
+    supprimerVente(bc, 2);
+    verifier(10, "B a supprimé la vente");
+    vente.insert("status", "1");
+    demo::stockerLignes(serveur(), "ventes", idm, {vente});
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    recevoir();
+    ASSERT_EQ(bdd().db().scalaire("SELECT etat FROM ventes WHERE iu = 'SRV-V0'").toString(), "no");
+    EXPECT_EQ(bdd().db().scalaire("SELECT CAST(status AS TEXT) FROM etats_envoyes WHERE tbl = 'ventes'").toString(), "1");
+    verifier(10, "B après sa réception");
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    verifier(10, "B après son import");
+    journeeOrdinaire(10);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 
