@@ -312,6 +312,13 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin)
                     args << de << a;
                 }
                 if (spec.extraWhere) sql += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
+                // A stock row held exactly as the server last gave it has nothing of this device's
+                // own to send: sent again, it could only replace a newer state the server holds
+                // (another device's deletion of the sale, its change of the movement) with this
+                // older copy, and the server's figure would follow it. Each row is looked up by its
+                // key.
+                if ((table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) && db.tableExiste(QStringLiteral("copies_recues")))
+                    sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = %2.id)").arg(table, identifiant(table));
                 db.execute(sql, args);
             } catch (const std::exception&) {
             }

@@ -469,6 +469,11 @@ public:
                 _directe->avantMiseAJour = [this, table = e.table](qint64 id, const QString& bc) {
                     _recues->avantChangement(table, id, bc, _numero);
                 };
+                // A row still waiting here keeps its change; what the server holds of it is the
+                // copy the page brings.
+                _directe->enAttente = [this, table = e.table](qint64 id, const QVariantMap& copie) {
+                    StockService::retenirCopieServeur(_db, table, id, copie);
+                };
                 _directe->ecrite = [this, table = e.table](qint64 id, const QString& bc, bool inseree) {
                     // A row this device did not hold is weighed against its product's balance.
                     if (inseree)

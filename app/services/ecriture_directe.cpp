@@ -176,8 +176,17 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
         enAttente = texteOuVideDeColonne(st, 1) == QLatin1String("no");
     });
 
+    if (trouvee && enAttente) {
+        if (this->enAttente) {
+            QVariantMap copie;
+            for (size_t i = 0; i < _sorties.size(); ++i)
+                if (presents & (quint64(1) << i)) copie.insert(_sorties[i].colonne, _valeurs[i]);
+            this->enAttente(*trouvee, copie);
+        }
+        return;
+    }
     const quint64 masque = trouvee ? presents & _masqueMiseAJour : presents;
-    if ((trouvee && enAttente) || masque == 0) return;
+    if (masque == 0) return;
     QVariantList valeurs;
     valeurs.reserve(int(_sorties.size()) + 1);
     for (size_t i = 0; i < _sorties.size(); ++i)

@@ -54,6 +54,9 @@ public:
     std::function<void(qint64 id, const QString& barcode, bool inseree)> ecrite;
     // Told of a row met by the keys before it is changed in place (it may hold every value already).
     std::function<void(qint64 id, const QString& barcode)> avantMiseAJour;
+    // Told of a row met by the keys that waits for its upload, which stays as it is, with the
+    // server's copy of it (its columns as they would have been written).
+    std::function<void(qint64 id, const QVariantMap& copie)> enAttente;
 
     // The look-up of the row met by the keys: one statement for a non-empty barcode, one for an
     // empty one (which also meets a missing barcode).

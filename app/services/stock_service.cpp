@@ -1009,7 +1009,11 @@ void stock_interne::rebatirReports(SqliteDb& ex, const QString& idSuc, const QSt
 {
     // A product whose quantity is the stock this device already holds keeps its balances: the
     // server's figure is this device's own, copied back, and already counts the rows that wait
-    // to go up; a balance rebuilt from the acknowledged rows alone would count those again.
+    // to go up; a balance rebuilt from the acknowledged rows alone would count those again. Not a
+    // figure the server gives at a position: it counts what the server had numbered by then, which
+    // may hold rows this device has not received yet (another device's sales, an opening stock)
+    // while its sum happens to equal the journal here; its balance is laid against the position,
+    // so that those rows, when they arrive, are taken into it instead of counting twice.
     const QString gardes = QStringLiteral(" AND %1 NOT IN (SELECT barcode FROM temp.zolt_reports_gardes)");
     const QString filtre = filtreSur(QStringLiteral("barcode"));
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
@@ -1033,7 +1037,7 @@ void stock_interne::rebatirReports(SqliteDb& ex, const QString& idSuc, const QSt
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_gardes"));
         ex.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_gardes (barcode) SELECT p.barcode %1%2 AND "
                                   "ABS(p.qte - (COALESCE(m.reports, 0) + COALESCE(m.total, 0) - COALESCE(v.total, 0))) < 0.0001")
-                       .arg(produits, sansBase),
+                       .arg(produits, o.figures ? sansBase + QStringLiteral(" AND f.position IS NULL") : sansBase),
                    args);
 
         // The opening balances the branch must hold, every column as an insert writes it: the
@@ -1235,7 +1239,10 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
         inseree(f.table(), f.inserer(valeurs), numero);
         return true;
     }
-    if (t->enAttente) return false;
+    if (t->enAttente) {
+        retenirCopieServeur(_db, f.table(), t->id, valeurs);
+        return false;
+    }
     avantChangement(f.table(), t->id, barcode, numero);
     if (f.mettreAJour(t->id, valeurs))
         changee(f.table(), t->id, barcode, numero);
@@ -1461,6 +1468,29 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
         recalculerToutDepuisJournal(db, suc, idm, entreDeux);
     }
     return bilan;
+}
+
+void StockService::retenirCopieServeur(SqliteDb& db, const QString& table, qint64 id, const QVariantMap& copie)
+{
+    const bool mouvement = table == QLatin1String("entre_sorties");
+    if (!mouvement && table != QLatin1String("ventes")) return;
+    if (!db.tableExiste(QStringLiteral("etats_envoyes"))) return;
+    // The record keeps the columns the journal weighs a row by; the others stay NULL, as the
+    // triggers that make it leave them. An opening balance never leaves this device.
+    const auto v = [&](const char* c) { return copie.value(QString::fromLatin1(c)); };
+    const QString bc = bcStr(v("barcode"));
+    if (mouvement) {
+        if (texteOuVide(v("operation")) == QLatin1String("Report initial")) return;
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO etats_envoyes (tbl, id, idm, id_suc, barcode, operation, qte, status) "
+                                  "SELECT 'entre_sorties', e.id, e.idm, e.id_suc, COALESCE(?2, e.barcode), ?3, ?4, ?5 FROM entre_sorties e "
+                                  "WHERE e.id = ?1 AND e.etat IS NOT 'ok'"),
+                   {id, bc.isEmpty() ? QVariant() : QVariant(bc), v("operation"), v("qte"), v("status")});
+        return;
+    }
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO etats_envoyes (tbl, id, idm, id_suc, barcode, qte, status, nature, vendre_sans_stock) "
+                              "SELECT 'ventes', v.id, v.idm, v.id_suc, COALESCE(?2, v.barcode), ?3, ?4, ?5, ?6 FROM ventes v "
+                              "WHERE v.id = ?1 AND v.etat IS NOT 'ok'"),
+               {id, bc.isEmpty() ? QVariant() : QVariant(bc), v("qte"), v("status"), v("nature"), v("vendre_sans_stock")});
 }
 
 void StockService::compterEtatsEnvoyes(SqliteDb& db, const QString& filtreE, const QString& filtreV, const QVariantList& args)

@@ -201,6 +201,13 @@ public:
     // over the aliases e and v, merchant ?1, branch ?2, then `args`). A balance laid from the
     // server's figure thus counts what the figure counts of them; their change counts on top.
     static void compterEtatsEnvoyes(SqliteDb& db, const QString& filtreE, const QString& filtreV, const QVariantList& args);
+    // A reception met the row `id` of `table` still waiting here, with the server's copy of it
+    // (`copie`, its columns as the reception writes them): the row keeps its change, which goes up
+    // later, and the record of what the server holds of it becomes that copy, so that a balance
+    // laid from the server's figure counts what the server holds now. Made when the row had none
+    // (the server holds a row whose sending was never marked here). Only the stock's rows; an
+    // index lookup.
+    static void retenirCopieServeur(SqliteDb& db, const QString& table, qint64 id, const QVariantMap& copie);
     // ---- What the server sends (stock_figures_serveur.cpp) ------------------------------------
     //
     // An opening balance stands for the stock the journal did not explain when it was laid. Laid

@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "93");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 93);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "94");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 94);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -111,6 +111,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     EXPECT_TRUE(presentes.remove(QStringLiteral("reports_serveur"))) << "table des reports posés d'après le serveur absente";
     // What the server holds of the stock rows a change here keeps waiting to go up.
     EXPECT_TRUE(presentes.remove(QStringLiteral("etats_envoyes"))) << "table des états que le serveur tient des lignes en attente absente";
+    // The stock rows this device holds exactly as the server last gave them.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("copies_recues"))) << "table des lignes tenues telles que le serveur les a données absente";
     // The server's figures of the kept totals a reception is about to move.
     EXPECT_TRUE(presentes.remove(QStringLiteral("totaux_recus"))) << "table des chiffres du serveur des totaux reçus absente";
     // A hotel invoice's live payments per currency, which its balance and status read.

@@ -347,6 +347,121 @@ TEST_F(StockDeuxAppareils, UnSoldeSuitLeChiffreSuivantQuandLeServeurSupprimeSesL
     EXPECT_DOUBLE_EQ(figureDuServeur(), 110);
 }
 
+// A's return of 1 reached the server before A's product: the server kept it aside, and B received
+// it. A's product then came with its opening stock of 12, and A's 6 sale lines of 2 after it: the
+// server's figure is 1. B's import lays the product at that figure while B holds only the return,
+// whose sum is that same 1 by chance: the sales the figure counts, which arrive in the same import,
+// are taken into the balance, and B shows the shop's 1, for good.
+TEST_F(StockDeuxAppareils, UnChiffreEgalAuJournalParHasardCompteSesVentesUneFois)
+{
+    demo::stockerLignes(serveur(), "entre_sorties", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 1}, {"operation", "Retour"}, {"status", "0"},
+                                     {"iu", "A-R1"}, {"num", "A-R1"}, {"date_operation", "2026-12-14"}, {"idm", idm}, {"id_suc", idsuc},
+                                     {"pa", 2}, {"pv", 3}}});
+    sur("B");
+    recevoir();
+    ASSERT_EQ(stock(), std::nullopt);
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE barcode = ? AND operation = 'Retour'", {bc}).toInt(), 1);
+
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 1}, {"_base", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 13);
+    QList<QJsonObject> ventes;
+    for (int i = 0; i < 6; ++i)
+        ventes << QJsonObject{{"iu", QStringLiteral("A-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
+                              {"nature", "Produit"}, {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-14"},
+                              {"facture", QStringLiteral("F%1").arg(i)}};
+    demo::stockerLignes(serveur(), "ventes", idm, ventes);
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 1);
+
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    verifier(1, "B après son import");
+    journeeOrdinaire(1);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 1);
+}
+
+// The server holds the product at 10. A sells 2 and sends it; B downloads the sale; A deletes it and
+// sends the deletion: the server's figure is 10 again. B's « Exporter » of the last 7 days sends
+// again what B made or changed, not its copy of A's sale, which B holds exactly as the server gave
+// it: the server keeps the deletion, and every device and the server show 10, for good.
+TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("A");
+    recevoir();
+    vendreALaCaisse(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
+    sur("B");
+    recevoir();
+    verifier(8, "B a reçu la vente");
+    // B's own entry of 3, sent: the forced resend sends it again, and the server keeps it once.
+    mouvement(bc, "Entree", 3);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 11);
+
+    sur("A");
+    recevoir();
+    verifier(11, "A a reçu l'entrée de B");
+    supprimerVente(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 13);
+
+    sur("B");
+    const qsizetype envois = serveur().requetes().size();
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    const QStringList renvoyees = clesEnvoyeesDepuis(serveur(), envois);
+    EXPECT_FALSE(renvoyees.contains(bdd().db().scalaire("SELECT iu FROM ventes WHERE barcode = ?", {bc}).toString())) << renvoyees.join(' ').toStdString();
+    EXPECT_TRUE(renvoyees.contains(bdd().db().scalaire("SELECT iu FROM entre_sorties WHERE barcode = ? AND operation = 'Entree'", {bc}).toString()))
+        << renvoyees.join(' ').toStdString();
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'").toInt(), 0);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+    recevoir();
+    verifier(13, "B après son export");
+    journeeOrdinaire(13);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+
+    sur("A");
+    journeeOrdinaire(13);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+}
+
+// The server holds the product at 10 and a sale of 2 by another device: its figure is 8. B receives
+// the sale and deletes it, not sent yet; the other device deletes it too, and the server's figure is
+// 10 again. B's download brings the server's copy of the sale while B's deletion still waits: B
+// keeps its change and records what the server holds now, so the download's and the dashboard
+// import's balances count the server's deletion once, and B shows the shop's 10, for good.
+TEST_F(StockDeuxAppareils, UneReceptionQuiRencontreUneLigneEnAttenteRetientLaCopieDuServeur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    QJsonObject vente{{"iu", "SRV-V0"}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"}, {"nature", "Produit"}, {"status", "0"},
+                      {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-14"}, {"facture", "F0"}};
+    demo::stockerLignes(serveur(), "ventes", idm, {vente});
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
+    sur("B");
+    recevoir();
+    verifier(8, "B a reçu la vente");
+    supprimerVente(bc, 2);
+    verifier(10, "B a supprimé la vente");
+    vente.insert("status", "1");
+    demo::stockerLignes(serveur(), "ventes", idm, {vente});
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    recevoir();
+    ASSERT_EQ(bdd().db().scalaire("SELECT etat FROM ventes WHERE iu = 'SRV-V0'").toString(), "no");
+    EXPECT_EQ(bdd().db().scalaire("SELECT CAST(status AS TEXT) FROM etats_envoyes WHERE tbl = 'ventes'").toString(), "1");
+    verifier(10, "B après sa réception");
+    EXPECT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, prefs().texte("secteur"))));
+    verifier(10, "B après son import");
+    journeeOrdinaire(10);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
 
