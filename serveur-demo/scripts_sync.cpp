@@ -85,6 +85,9 @@ double effetSurStock(const QString& table, const QJsonObject& o)
     return -nombreDe(o.value(QStringLiteral("qte")));
 }
 
+// A sale line or a stock movement deleted on its device: its status "1".
+bool statutSupprime(const QJsonObject& o) { return texte(o.value(QStringLiteral("status"))) == QLatin1String("1"); }
+
 bool tableDeStock(const QString& table)
 {
     return table == QLatin1String("produits") || table == QLatin1String("ventes") || table == QLatin1String("entre_sorties");
@@ -366,6 +369,19 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
             if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
             const zolt::Ligne& a = avant.first();
+            // A sale or a movement deleted is never live again: a device that had not yet received
+            // the deletion sends its older copy again (a forced resend, a change it made before it
+            // learnt of it), and taking it would count the row again. The deleted row is numbered
+            // anew, so that the sender receives the deletion at its next download.
+            if (!produits && statutSupprime(QJsonDocument::fromJson(a.value(QStringLiteral("donnees")).toString().toUtf8()).object())
+                && !statutSupprime(o)) {
+                db.execute(QStringLiteral("UPDATE sync_lignes SET num = ?, maj = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                           {n.suivant(), quand, table, idm, iu});
+                const QPair<QString, QString> tenu{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
+                mouvements[tenu] += 0.0;
+                renumerotes.insert(tenu);
+                continue;
+            }
             db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
                        {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
             const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};

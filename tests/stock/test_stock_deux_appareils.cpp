@@ -429,6 +429,39 @@ TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
     EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
 }
 
+// A's own sale, deleted by B: A, which has not received the deletion yet, sends its live copy
+// again by « Exporter ». The server keeps the sale deleted, and A receives the deletion.
+TEST_F(StockDeuxAppareils, UneVenteSupprimeeAilleursNeRevitPasParLeRenvoiDeSonAuteur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("A");
+    recevoir();
+    vendreALaCaisse(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
+    sur("B");
+    recevoir();
+    verifier(8, "B a reçu la vente");
+    supprimerVente(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    sur("A");
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'").toInt(), 0);
+    recevoir();
+    verifier(10, "A a reçu la suppression");
+    journeeOrdinaire(10);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+
+    sur("B");
+    journeeOrdinaire(10);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+}
+
 // The server holds the product at 10 and a sale of 2 by another device: its figure is 8. B receives
 // the sale and deletes it, not sent yet; the other device deletes it too, and the server's figure is
 // 10 again. B's download brings the server's copy of the sale while B's deletion still waits: B
