@@ -159,14 +159,13 @@ std::vector<quint32> graines()
 
 // The roads left out of the draw, by name (ZOLT_MODELE_SANS, separated by commas, empty for none):
 // exporter, envoi_du_jour, sorties, inventaire, meme_code. By default those whose faults are still
-// open: a forced export's older copy of a sale deleted elsewhere brings the sale back on the
-// server, the day's push leaves the sender's figure off by its own sale, and a product made twice
+// open: the day's push leaves the sender's figure off by its own sale, and a product made twice
 // under one code does not yield to the server's.
 bool tiree(const char* route)
 {
     static const QStringList sans = qEnvironmentVariableIsSet("ZOLT_MODELE_SANS")
         ? qEnvironmentVariable("ZOLT_MODELE_SANS").split(QLatin1Char(','), Qt::SkipEmptyParts)
-        : QStringList{QStringLiteral("exporter"), QStringLiteral("envoi_du_jour"), QStringLiteral("meme_code")};
+        : QStringList{QStringLiteral("envoi_du_jour"), QStringLiteral("meme_code")};
     return !sans.contains(QString::fromLatin1(route));
 }
 
