@@ -99,6 +99,52 @@ QCoro::Task<> reparerJournal(Portee p)
     });
 }
 
+// The products a batch of the laying below takes: each a look-up and a cache write by its key,
+// then one rebuild of their balances, well within a batch's share of the write lock.
+constexpr qsizetype figuresParLot = 100;
+
+// The server's figure of each product whose stock here rests on an opening stock that is not the
+// server's, laid as a reception lays it: the product's one account, at the position the server gave
+// it, this device's rows still waiting to go up counted on top. Such a product was made here under a
+// code the server already held (by its form or the products sheet), with a stock of its own: the
+// server's sheet names the opening stock its figure starts from (its first sender's), and this
+// device's opening balance differs from it. Left as it is, the device would keep its own stock for
+// good; laid, what still differs afterwards is a real gap. The comparison lays nothing for a product
+// whose balance here was already laid from a server figure (the reception keeps it current), for a
+// figure given without a position (it counts no row of the server's order), nor for a sheet that
+// names no opening stock (nothing tells where the difference comes from: it stays a gap to settle).
+// In a worker, by batches of products committed in short transactions, each deciding from what the
+// file holds when it writes; nothing is marked to go up (the balances and the cache are this
+// device's reading of the server's figure). Returns how many products took the server's figure.
+QCoro::Task<int> poserFiguresDuServeur(Portee p, QHash<QString, QVariantMap> fiches)
+{
+    co_return co_await ecrireEnFond(
+        DatabaseService::instance().chemin(), [p, fiches = std::move(fiches)](Transaction& t, const RapportEcriture&) {
+            SqliteDb& db = t.db();
+            QStringList codes;
+            for (auto it = fiches.cbegin(); it != fiches.cend(); ++it)
+                if (StockService::numeroRecu(it.value()) && StockService::baseRecue(it.value())) codes << it.key();
+            codes.sort();
+            int poses = 0;
+            for (qsizetype i = 0; i < codes.size(); i += figuresParLot) {
+                QList<StockService::FigureRecue> lot;
+                for (const QString& bc : codes.mid(i, figuresParLot)) {
+                    const QVariantMap& fiche = *fiches.constFind(bc);
+                    if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM reports_serveur WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3)"),
+                                    {p.idm, p.idsuc, bc})
+                            .toLongLong() != 0)
+                        continue;
+                    if (std::abs(StockService::reportDuProduit(db, bc, p.idsuc, p.idm) - *StockService::baseRecue(fiche)) < seuilEcart) continue;
+                    StockService::retenirFigure(db, p.idsuc, p.idm, bc, fiche.value(QStringLiteral("qte")), StockService::numeroRecu(fiche), lot);
+                }
+                StockService::poserReportsRecus(db, p.idsuc, p.idm, lot);
+                poses += int(lot.size());
+                t.pointDeLot();
+            }
+            return poses;
+        });
+}
+
 // Clears the running mark on every way out of a comparison.
 struct MarqueComparaison {
     bool& enCours;
@@ -179,6 +225,11 @@ QCoro::Task<bool> StockReconciliationService::reconcilier()
 
         auto fiches = co_await JournalPullService::instance().fichesServeur();
         if (!fiches || fiches->isEmpty()) co_return false;
+
+        // The server's figure laid where this device's stock rests on an opening stock of its own:
+        // what still differs then is a real gap.
+        const int poses = co_await poserFiguresDuServeur(p, *fiches);
+        if (poses > 0) journal(QStringLiteral("[Reconciliation] chiffre du serveur posé pour %1 produit(s)").arg(poses));
 
         const int n = co_await enregistrerEcarts(p, std::move(*fiches));
         self.definirEcarts(n);

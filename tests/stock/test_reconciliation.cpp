@@ -114,6 +114,48 @@ TEST_F(ReconciliationTest, TheComparisonsRecomputeIsAWorkersBatchesAndASecondCom
     EXPECT_EQ(codesEcarts(), QStringList{"R2"});
 }
 
+// A sheet that names the opening stock the server's figure starts from (as a product's sender gives
+// it): where this device's opening stock is another, the product was made here with a stock of its
+// own and takes the server's figure before the comparison; where it is the same, what differs is a
+// row the two do not share, a gap for the administrator. Nothing of it is sent.
+struct CasOuverture {
+    const char* nom;
+    double ouvertureServeur;
+    double attendu;       // this device's stock after the comparison
+    bool ecart;
+};
+void PrintTo(const CasOuverture& c, std::ostream* os) { *os << c.nom; }
+
+class ReconciliationOuverture : public ReconciliationTest, public ::testing::WithParamInterface<CasOuverture> {};
+
+TEST_P(ReconciliationOuverture, AProductMadeHereWithAnotherOpeningStockTakesTheServersFigure)
+{
+    const CasOuverture c = GetParam();
+    // Here: an opening stock of 12 and an entry of 3 the server acknowledged, 15 in all.
+    produit("Savon", "O1", 15);
+    bdd().rawUpdate("UPDATE entre_sorties SET etat = 'ok' WHERE id = ?", {mouvement("O1", "Entree", 3)});
+    StockService::ensureReportInitial(bdd().db(), "O1", idsuc, idm);
+    StockService::recomputeProduit(bdd().db(), "O1", idsuc, idm);
+    ASSERT_DOUBLE_EQ(bdd().db().scalaire("SELECT qte FROM produits WHERE barcode = 'O1'").toDouble(), 15);
+    ASSERT_DOUBLE_EQ(StockService::reportDuProduit(bdd().db(), "O1", idsuc, idm), 12);
+    // The server holds the product from its own opening stock and none of those rows.
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"iu", "SRV-O1"}, {"barcode", "O1"}, {"produit", "Savon"}, {"_base", c.ouvertureServeur}, {"pa", 2},
+                                     {"pv", 3}, {"status", "0"}, {"id_suc", idsuc}, {"nature", "Produit"}}});
+    const qsizetype envois = serveur().requetes().size();
+    ASSERT_TRUE(attendre(Service::reconcilier()));
+    EXPECT_DOUBLE_EQ(bdd().db().scalaire("SELECT qte FROM produits WHERE barcode = 'O1'").toDouble(), c.attendu);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), "O1", idsuc, idm, false), c.attendu);
+    EXPECT_EQ(codesEcarts(), c.ecart ? QStringList{"O1"} : QStringList());
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt(), 0);
+    for (qsizetype i = envois; i < serveur().requetes().size(); ++i)
+        EXPECT_EQ(serveur().requetes().at(i).chemin, "/zolt/mob/api_dashboard_import.php");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ouvertures, ReconciliationOuverture,
+                         ::testing::Values(CasOuverture{"autre ouverture", 7, 7, false}, CasOuverture{"meme ouverture", 12, 15, true}),
+                         [](const ::testing::TestParamInfo<CasOuverture>& i) { return std::to_string(i.index); });
+
 TEST_F(ReconciliationTest, AComparisonThatCannotRunLeavesTheGapsAsTheyWere)
 {
     produit("Savon", "B1", 12);

@@ -6,6 +6,7 @@
 // their starts and the reconciliation; the server's own figure is 32 all along.
 #include "appareils_de_test.h"
 #include "boutique_appareils.h"
+#include "catalogue/import_produits_service.h"
 #include "factures/envois_jour.h"
 #include "outils_stock_tests.h"
 #include "processus_enfant.h"
@@ -497,6 +498,140 @@ TEST_F(StockDeuxAppareils, UneReceptionQuiRencontreUneLigneEnAttenteRetientLaCop
 
 INSTANTIATE_TEST_SUITE_P(Routes, StockDeuxAppareilsParRoute, ::testing::ValuesIn(routes),
                          [](const ::testing::TestParamInfo<CasRoute>& i) { return std::to_string(i.index); });
+
+// A makes the product by its form with 12 in stock, sends it and types an entry of 5: the shop's
+// figure is 17. B, which has not received it yet, makes a product under the same code with 40 of its
+// own, and its administrator runs « Recalage du stock » before any pass, which sends nothing. By the
+// form, the 40 are B's opening stock, which gives way to the shop's figure: B shows 17 and records
+// no gap. By the products sheet, the 40 are an entry waiting to go up: B shows the shop's 17 with its
+// entry on top, 57. A sale of 2 on B, its pass, the receptions and further comparisons keep every
+// device and the server at that figure less 2, with no gap.
+struct CasProduitFaitIci {
+    const char* nom;
+    bool feuille;
+    double figure;   // the shop's figure as B knows it after the comparison
+};
+void PrintTo(const CasProduitFaitIci& c, std::ostream* os) { *os << c.nom; }
+
+class RecalageDUnProduitFaitIci : public BoutiqueAppareils, public ::testing::WithParamInterface<CasProduitFaitIci> {
+protected:
+    const QString bc = QStringLiteral("6100200888");
+    void creerProduit(bool feuille, double q)
+    {
+        if (!feuille) {
+            produit("Savon", bc, q, "Produit", {}, {{"etat", "no"}});
+            return;
+        }
+        const auto lignes = ProduitsExcelService::parser({{"Savon", "2", "3", QString::number(q), "", "", "", "Produit", bc, "USD"}});
+        ProduitsExcelService service(bdd());
+        EXPECT_EQ(attendre(service.importer(lignes, {})).imported, 1);
+    }
+    int ecartsEnregistres() { return int(StockReconciliationService::charger().size()); }
+};
+
+TEST_P(RecalageDUnProduitFaitIci, LAppareilPrendLeChiffreDeLaBoutique)
+{
+    const double f = GetParam().figure;
+    sur("A");
+    creerProduit(false, 12);
+    passe();
+    SaisieMouvement saisie;
+    EXPECT_EQ(saisie.enregistrer(bc, "Entree", "5"), "✅ Quantité ajoutée avec succès !");
+    saisie.fermer();
+    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    passe();
+    verifier(bc, 17, "A après son entrée");
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 17);
+
+    sur("B");
+    creerProduit(GetParam().feuille, 40);
+    EXPECT_EQ(stockDe(bc), std::optional<double>(40));
+    const qsizetype envois = serveur().requetes().size();
+    EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+    EXPECT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList());
+    verifier(bc, f, "B après le recalage");
+    if (!GetParam().feuille) {
+        EXPECT_EQ(ecartsEnregistres(), 0);
+        EXPECT_EQ(StockReconciliationService::instance().ecarts(), 0);
+        EXPECT_TRUE(StockReconciliationService::dernierResume().endsWith(", 0 écart(s) à décider"))
+            << StockReconciliationService::dernierResume().toStdString();
+    }
+    // A second comparison finds the figure laid and lays nothing again.
+    const Lignes mouvements = bdd().rawQuery("SELECT * FROM entre_sorties ORDER BY id");
+    EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM entre_sorties ORDER BY id"), mouvements);
+    verifier(bc, f, "B après un second recalage");
+
+    vendreALaCaisse(bc, 2);
+    verifier(bc, f - 2, "B après sa vente");
+    passe();
+    verifier(bc, f - 2, "B après sa passe");
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), f - 2);
+    EXPECT_EQ(lignesDuServeur(bc), 1);
+    recevoir();
+    verifier(bc, f - 2, "B après sa réception");
+    EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+    EXPECT_EQ(ecartsEnregistres(), 0);
+    verifier(bc, f - 2, "B après un recalage de plus");
+
+    sur("A");
+    recevoir();
+    verifier(bc, f - 2, "A après sa réception");
+    EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+    EXPECT_EQ(ecartsEnregistres(), 0);
+    verifier(bc, f - 2, "A après son recalage");
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), f - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RecalageDUnProduitFaitIci,
+                         ::testing::Values(CasProduitFaitIci{"formulaire", false, 17}, CasProduitFaitIci{"feuille de produits", true, 57}),
+                         [](const ::testing::TestParamInfo<CasProduitFaitIci>& i) { return std::to_string(i.index); });
+
+// A shop's ordinary day: A makes the product and sends it, B receives it, each types an entry and
+// sells at its till, and both pass and receive. « Recalage du stock » on either device then has
+// nothing to lay: it writes no row, sends nothing and records no gap.
+TEST_F(RecalageDUnProduitFaitIci, UnRecalageOrdinaireNeChangeRienEtNEnvoieRien)
+{
+    sur("A");
+    creerProduit(false, 12);
+    passe();
+    sur("B");
+    recevoir();
+    verifier(bc, 12, "B reçu");
+    for (const char* d : {"A", "B"}) {
+        sur(d);
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "3"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+        vendreALaCaisse(bc, 1);
+        passe();
+    }
+    for (const char* d : {"A", "B"}) {
+        sur(d);
+        recevoir();
+        verifier(bc, 16, d);
+    }
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 16);
+    for (const char* d : {"B", "A"}) {
+        SCOPED_TRACE(d);
+        sur(d);
+        const auto etat = [this] {
+            QList<Lignes> r;
+            for (const char* t : {"produits", "entre_sorties", "ventes"})
+                r << bdd().rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(t)));
+            r << bdd().rawQuery("SELECT * FROM reports_serveur ORDER BY idm, id_suc, barcode");
+            return r;
+        };
+        const QList<Lignes> avant = etat();
+        const qsizetype envois = serveur().requetes().size();
+        EXPECT_TRUE(attendre(StockReconciliationService::reconcilier()));
+        EXPECT_EQ(etat(), avant);
+        for (qsizetype i = envois; i < serveur().requetes().size(); ++i)
+            EXPECT_EQ(serveur().requetes().at(i).chemin, "/zolt/mob/api_dashboard_import.php");
+        EXPECT_EQ(ecartsEnregistres(), 0);
+        verifier(bc, 16, "après le recalage");
+    }
+}
 
 // The roads that send a product up and read the server's answer: the background pass, « Exporter »
 // (its forced sending of a period, which marks the period's rows to go again) and the invoice's day
