@@ -123,7 +123,7 @@ Reponse suppression(const Requete& r, ServeurDemo& s)
                                                    {"iu", cle},
                                                    {"motif", QStringLiteral("Suppression du produit (stock restant sorti)")}});
     }
-    stock::base(s).execute(QStringLiteral("UPDATE srv_produits SET status = '1' WHERE id = ?"), {p.value("id")});
+    stock::modifierProduit(s, p.value("id").toLongLong(), {{"status", "1"}});
     return succes({{"message", QStringLiteral("Produit supprimé")}});
 }
 
@@ -166,10 +166,18 @@ Reponse mouvements(const Requete& r, ServeurDemo& s)
                                                           "AND date_operation < ?"),
                                        {idm, suc, bc, debut})
                                .toDouble();
-    const double ouverture = db.scalaire(QStringLiteral("SELECT COALESCE(MAX(report), 0) FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                                        "AND status = '0'"),
-                                         {idm, suc, bc})
-                                 .toDouble();
+    // The product's opening balance: the part of its figure that none of the rows the store holds
+    // of its code explains; a row the scripts' table holds alone keeps its own.
+    const zolt::Lignes tenu = db.query(QStringLiteral("SELECT ligne, qte, report FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                      "AND status = '0' ORDER BY id LIMIT 1"),
+                                       {idm, suc, bc});
+    double ouverture = tenu.isEmpty() ? 0 : tenu.first().value("report").toDouble();
+    if (!tenu.isEmpty() && !tenu.first().value("ligne").isNull())
+        ouverture = tenu.first().value("qte").toDouble() -
+                    db.scalaire(QStringLiteral("SELECT COALESCE(SUM(effet), 0) FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                               "AND tbl IN ('ventes', 'entre_sorties')"),
+                                {idm, suc, bc})
+                        .toDouble();
     return succes({{"data", data}, {"report", QString::number(ouverture + journal + avant, 'f', 4)}});
 }
 
@@ -187,21 +195,9 @@ Reponse copie(const Requete& r, ServeurDemo& s)
     const qint64 secondes = zolt::Horloge::msDepuisEpoque() / 1000;
     int copies = 0;
     for (QVariantMap p : lignes) {
-        p.remove("id");
-        p.insert("qte", 0.0);
-        p.insert("tot_pa", 0.0);
-        p.insert("tot_pv", 0.0);
-        p.insert("report", 0.0);
         p.insert("id_suc", cible);
         p.insert("iu", zolt::cleCopieProduit(texte(p.value("barcode")), cible, secondes));
-        QStringList cols, marques;
-        QVariantList args;
-        for (auto it = p.cbegin(); it != p.cend(); ++it) {
-            cols << '"' + it.key() + '"';
-            marques << QStringLiteral("?");
-            args << it.value();
-        }
-        db.execute(QStringLiteral("INSERT INTO srv_produits (%1) VALUES (%2)").arg(cols.join(','), marques.join(',')), args);
+        stock::creerProduit(s, idm, stock::versJson(p));
         ++copies;
     }
     return succes({{"copies", QString::number(copies)}, {"ignores", QString::number(total - copies)}});

@@ -24,24 +24,6 @@ QString importSrvTexte(const QJsonValue& v)
     return v.toString();
 }
 
-// Inserts the columns of the row that the server's table has.
-qint64 importSrvInserer(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne)
-{
-    QSet<QString> colonnes;
-    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(zolt::identifiant(table))))
-        colonnes.insert(c.value(QStringLiteral("name")).toString());
-    QStringList noms, marques;
-    QVariantList args;
-    for (auto it = ligne.constBegin(); it != ligne.constEnd(); ++it) {
-        if (!colonnes.contains(it.key()) || it.key() == QLatin1String("id")) continue;
-        noms << zolt::identifiant(it.key());
-        marques << QStringLiteral("?");
-        args << it.value();
-    }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(zolt::identifiant(table), noms.join(','), marques.join(',')), args);
-    return db.dernierId();
-}
-
 Reponse importProduits(const Requete& r, ServeurDemo& s)
 {
     const QString idm = r.champ("idm"), idSuc = r.champ("id_suc"), devise = r.champ("devise");
@@ -96,10 +78,11 @@ Reponse importProduits(const Requete& r, ServeurDemo& s)
                     ++ignores;
                     continue;
                 }
-                const qint64 id = importSrvInserer(db, QStringLiteral("srv_produits"), e->produit);
+                // The product without stock, then its opening entry, which makes its figure.
+                const qint64 id = stock::creerProduit(s, idm, QJsonObject::fromVariantMap(e->produit));
                 if (e->mouvement) {
                     e->mouvement->insert(QStringLiteral("id_produit"), QString::number(id));
-                    importSrvInserer(db, QStringLiteral("srv_mouvements"), *e->mouvement);
+                    stock::enregistrerMouvement(s, QJsonObject::fromVariantMap(*e->mouvement));
                 }
                 ++importes;
             }

@@ -64,52 +64,47 @@ const QStringList colonnesProduit = {"produit", "pa", "pv", "prix_gros", "remise
                                      "fournisseur", "dateexp", "point", "devise", "unite_base", "unite_gros", "status",
                                      "qte_par_gros", "iu"};
 
-// Inserts or updates (by merchant, branch and row key, else barcode) a product sent by a device. The cached
-// quantity it sends becomes the opening balance under the movements the server already holds.
-qint64 enregistrerProduit(ServeurDemo& s, QJsonObject p, const QString& idm, const QString& idSuc)
+// The columns a product's sheet sets on the server's side (identifiers kept as text: a barcode sent
+// as the number 12.0 is the barcode "12").
+QJsonObject colonnesDeFiche(const QJsonObject& p)
 {
-    auto& db = base(s);
-    if (texte(p.value("idm")).isEmpty()) p.insert("idm", idm);
-    if (texte(p.value("id_suc")).isEmpty()) p.insert("id_suc", idSuc);
-    const QString m = texte(p.value("idm")), suc = texte(p.value("id_suc")), bc = texte(p.value("barcode"));
-    // The row key names the product first: a product sent again after its barcode changed
-    // updates its row instead of adding a second one.
-    const QString iu = texte(p.value("iu"));
-    auto l = iu.isEmpty() ? zolt::Lignes()
-                          : db.query(QStringLiteral("SELECT id FROM srv_produits WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id LIMIT 1"),
-                                     {m, suc, iu});
-    if (l.isEmpty())
-        l = db.query(QStringLiteral("SELECT id FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? ORDER BY id LIMIT 1"),
-                     {m, suc, bc});
-    QStringList cols, marques, sets;
-    QVariantList args;
+    QJsonObject o;
     for (const auto& c : colonnesProduit) {
         if (!p.contains(c) || c == QLatin1String("qte")) continue;
-        cols << QLatin1Char('"') + c + QLatin1Char('"');
-        marques << QStringLiteral("?");
-        sets << QLatin1Char('"') + c + QStringLiteral("\" = ?");
         const QJsonValue v = p.value(c);
-        // Identifiers stay text: a barcode sent as the number 12.0 is the barcode "12".
         const bool identifiant = c == QLatin1String("barcode") || c == QLatin1String("iu") || c == QLatin1String("idm")
                                  || c == QLatin1String("id_suc") || c == QLatin1String("id_categorie");
-        args << (v.isDouble() && !identifiant ? QVariant(v.toDouble()) : v.isNull() ? QVariant() : QVariant(texte(v)));
+        o.insert(c, identifiant && !v.isNull() ? QJsonValue(texte(v)) : v);
     }
-    qint64 id;
-    if (l.isEmpty()) {
-        db.execute(QStringLiteral("INSERT INTO srv_produits (%1) VALUES (%2)").arg(cols.join(','), marques.join(',')), args);
-        id = db.dernierId();
-    } else {
-        id = l.first().value("id").toLongLong();
-        args << id;
-        db.execute(QStringLiteral("UPDATE srv_produits SET %1 WHERE id = ?").arg(sets.join(',')), args);
-    }
-    if (p.contains("qte")) {
-        const double journal = stock::recalculer(s, m, suc, bc) - db.scalaire("SELECT report FROM srv_produits WHERE id = ?", {id}).toDouble();
-        const double voulu = p.value("qte").isDouble() ? p.value("qte").toDouble() : texte(p.value("qte")).toDouble();
-        db.execute(QStringLiteral("UPDATE srv_produits SET report = ? WHERE id = ?"), {voulu - journal, id});
-        stock::recalculer(s, m, suc, bc);
-    }
-    return id;
+    return o;
+}
+
+// The ids of the product rows of the merchant's code, in a branch or in every branch but one.
+QList<qint64> produitsDuCode(zolt::SqliteDb& db, const QString& idm, const QString& bc, const QString& suc = {}, bool autres = false)
+{
+    QList<qint64> r;
+    const QString sql = QStringLiteral("SELECT id FROM srv_produits WHERE idm = ? AND barcode = ?") +
+                        (suc.isEmpty() && !autres ? QString() : autres ? QStringLiteral(" AND id_suc <> ?") : QStringLiteral(" AND id_suc = ?")) +
+                        QStringLiteral(" ORDER BY id");
+    QVariantList args{idm, bc};
+    if (!suc.isEmpty() || autres) args << suc;
+    for (const auto& l : db.query(sql, args)) r << l.value("id").toLongLong();
+    return r;
+}
+
+// A product's sheet edited on the server: the branch's product of that code takes its columns,
+// its key and its figure kept; a code the branch does not hold yet gets a new product.
+qint64 enregistrerFiche(ServeurDemo& s, const QJsonObject& p, const QString& idm, const QString& idSuc)
+{
+    QJsonObject o = colonnesDeFiche(p);
+    if (texte(o.value("idm")).isEmpty()) o.insert("idm", idm);
+    if (texte(o.value("id_suc")).isEmpty()) o.insert("id_suc", idSuc);
+    const QString m = texte(o.value("idm")), suc = texte(o.value("id_suc")), bc = texte(o.value("barcode"));
+    const QList<qint64> tenus = produitsDuCode(base(s), m, bc, suc);
+    if (tenus.isEmpty()) return stock::creerProduit(s, m, o);
+    o.remove("iu");
+    stock::modifierProduit(s, tenus.first(), o);
+    return tenus.first();
 }
 
 Reponse listes(const Requete& r, ServeurDemo& s, const QString& action)
@@ -141,7 +136,8 @@ Reponse ajoutProduit(const Requete& r, ServeurDemo& s)
         return succes({{"supprime", QJsonObject{{"id", l[0].value("id").toLongLong()}, {"produit", l[0].value("produit").toString()}}}});
     }
     if (action == QLatin1String("restore_product")) {
-        if (db.execute("UPDATE srv_produits SET status = '0' WHERE id = ? AND idm = ?", {r.champ("id"), idm}) == 0)
+        if (db.query("SELECT 1 FROM srv_produits WHERE id = ? AND idm = ?", {r.champ("id"), idm}).isEmpty()
+            || !stock::modifierProduit(s, r.champ("id").toLongLong(), {{"status", "0"}}))
             return Reponse::erreur(QStringLiteral("Produit introuvable."));
         return succes();
     }
@@ -154,8 +150,7 @@ Reponse ajoutProduit(const Requete& r, ServeurDemo& s)
         if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND id_suc = ? AND status = '0' AND UPPER(produit) = UPPER(?)",
                       {m, suc, texte(p.value("produit"))}).isEmpty())
             return Reponse::erreur(QStringLiteral("Produit déjà existant"));
-        p.remove("qte");
-        const qint64 id = enregistrerProduit(s, p, m, suc);
+        const qint64 id = enregistrerFiche(s, p, m, suc);
         QString mouvement = QStringLiteral("0");
         const QJsonObject mv = QJsonDocument::fromJson(r.champ("mouvement").toUtf8()).object();
         if (!mv.isEmpty()) {
@@ -203,7 +198,7 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         if (ancien.isEmpty() || nouveau.isEmpty()) return Reponse::erreur(QStringLiteral("Code-barres manquant."));
         if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, nouveau}).isEmpty())
             return Reponse::erreur(QStringLiteral("Code-barres déjà utilisé par un autre produit."));
-        db.execute("UPDATE srv_produits SET barcode = ? WHERE idm = ? AND barcode = ?", {nouveau, idm, ancien});
+        for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
         db.execute("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?", {nouveau, idm, ancien});
         return succes();
     }
@@ -213,21 +208,22 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         if (ancien != nouveau) {
             if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, nouveau}).isEmpty())
                 return Reponse::erreur(QStringLiteral("Code-barres déjà utilisé par un autre produit."));
-            db.execute("UPDATE srv_produits SET barcode = ? WHERE idm = ? AND barcode = ?", {nouveau, idm, ancien});
+            for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
             db.execute("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?", {nouveau, idm, ancien});
         }
         QJsonObject p = data;
-        p.remove("qte");
         p.insert("idm", idm);
         p.insert("id_suc", suc);
         p.insert("barcode", nouveau);
-        enregistrerProduit(s, p, idm, suc);
+        enregistrerFiche(s, p, idm, suc);
         const QJsonObject toutes = QJsonDocument::fromJson(r.champ("champs_toutes").toUtf8()).object();
+        QJsonObject ailleurs;
         for (auto it = toutes.begin(); it != toutes.end(); ++it) {
-            if (!colonnesProduit.contains(it.key()) || it.key() == QLatin1String("barcode")) continue;
-            db.execute(QStringLiteral("UPDATE srv_produits SET \"%1\" = ? WHERE idm = ? AND barcode = ? AND id_suc <> ?").arg(it.key()),
-                       {it.value().isDouble() ? QVariant(it.value().toDouble()) : QVariant(texte(it.value())), idm, nouveau, suc});
+            if (!colonnesProduit.contains(it.key()) || it.key() == QLatin1String("barcode") || it.key() == QLatin1String("qte")) continue;
+            ailleurs.insert(it.key(), it.value().isDouble() ? it.value() : QJsonValue(texte(it.value())));
         }
+        if (!ailleurs.isEmpty())
+            for (qint64 id : produitsDuCode(db, idm, nouveau, suc, true)) stock::modifierProduit(s, id, ailleurs);
         return succes({{"action", ancien != nouveau ? "barcode_et_fiche" : "fiche"}});
     }
     if (action == QLatin1String("propager_champs")) {
@@ -243,10 +239,10 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         db.pointDeSauvegarde(QStringLiteral("propagation"), [&] {
             db.execute("INSERT INTO srv_propagations (idm, barcode, suc_origine, champs) VALUES (?, ?, ?, ?)",
                        {idm, r.champ("barcode"), r.champ("suc_origine"), r.champ("champs")});
+            QJsonObject valeurs;
             for (auto it = champs.begin(); it != champs.end(); ++it)
-                db.execute(QStringLiteral("UPDATE srv_produits SET \"%1\" = ? WHERE idm = ? AND barcode = ? AND id_suc <> ?").arg(it.key()),
-                           {it.key() == QLatin1String("produit") ? QVariant(texte(it.value())) : QVariant(it.value().toVariant().toDouble()),
-                            idm, r.champ("barcode"), r.champ("suc_origine")});
+                valeurs.insert(it.key(), it.key() == QLatin1String("produit") ? QJsonValue(texte(it.value())) : QJsonValue(it.value().toVariant().toDouble()));
+            for (qint64 id : produitsDuCode(db, idm, r.champ("barcode"), r.champ("suc_origine"), true)) stock::modifierProduit(s, id, valeurs);
         });
         return succes();
     }
@@ -403,9 +399,15 @@ Reponse syncProduits(const Requete& r, ServeurDemo& s)
 {
     const QString idm = r.champ("idm");
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
-    for (const auto& v : QJsonDocument::fromJson(r.champ("produits").toUtf8()).array())
-        enregistrerProduit(s, v.toObject(), idm, r.champ("idsuc"));
-    return succes({{"message", QStringLiteral("Produits reçus")}});
+    // Each row as the background upload stores it: the product the server holds under the code
+    // keeps its key and its figure, whatever key and quantity the sender holds.
+    QJsonObject reponse{{"message", QStringLiteral("Produits reçus")}};
+    for (const auto& v : QJsonDocument::fromJson(r.champ("produits").toUtf8()).array()) {
+        QJsonObject p = v.toObject();
+        if (texte(p.value("id_suc")).isEmpty()) p.insert("id_suc", r.champ("idsuc"));
+        stock::ecrireProduit(s, idm, p, &reponse);
+    }
+    return succes(reponse);
 }
 
 Inscription inscription([](ServeurDemo& s) {

@@ -2,7 +2,9 @@
 #include "scripts_stock.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
+#include "services/iu_util.h"
 #include "services/sqlite_db.h"
+#include "services/stock_service.h"
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,42 +58,200 @@ QJsonArray lireListe(const QString& t) { return QJsonDocument::fromJson(t.toUtf8
 
 }
 
+namespace {
+// The product columns the scripts read, as the store's rows hold them: text, or a number with the
+// default a product row has when its sender left it out.
+const QStringList colonnesTexteProduit = {"produit", "id_categorie", "nature", "emplacement", "fournisseur", "dateexp", "devise",
+                                          "unite_base", "unite_gros", "iu"};
+const QStringList colonnesNombreProduit = {"pa", "pv", "prix_gros", "remise", "tva", "qte", "tot_pa", "tot_pv", "stoc_risque", "point"};
+
+// The values of a product's columns in a row of the synchronisation's store (`NEW.donnees`).
+QStringList valeursCopiees(const QString& ligne = QStringLiteral("NEW"))
+{
+    QStringList v;
+    for (const QString& n : colonnesTexteProduit) v << QStringLiteral("CAST(json_extract(%2.donnees, '$.%1') AS TEXT)").arg(n, ligne);
+    for (const QString& n : colonnesNombreProduit) v << QStringLiteral("CAST(COALESCE(json_extract(%2.donnees, '$.%1'), 0) AS REAL)").arg(n, ligne);
+    v << QStringLiteral("CAST(COALESCE(json_extract(%1.donnees, '$.qte_par_gros'), 1) AS REAL)").arg(ligne)
+      << QStringLiteral("COALESCE(CAST(json_extract(%1.donnees, '$.status') AS TEXT), '0')").arg(ligne)
+      << QStringLiteral("CAST(COALESCE(json_extract(%1.donnees, '$._base'), 0) AS REAL)").arg(ligne) << ligne + QStringLiteral(".idm")
+      << ligne + QStringLiteral(".id_suc") << ligne + QStringLiteral(".barcode");
+    return v;
+}
+
+QStringList colonnesCopiees()
+{
+    QStringList c = colonnesTexteProduit + colonnesNombreProduit;
+    c << QStringLiteral("qte_par_gros") << QStringLiteral("status") << QStringLiteral("report") << QStringLiteral("idm") << QStringLiteral("id_suc")
+      << QStringLiteral("barcode");
+    for (QString& x : c) x = QLatin1Char('"') + x + QLatin1Char('"');
+    return c;
+}
+
+// The product rows of the synchronisation's store, copied by the store itself into the scripts'
+// table of products on every write, whoever writes (an upload, a figure that moves, a purge):
+// each copy names its row (`ligne`), so that the products the scripts list, sell, count and
+// transfer are the rows the devices download, at the same figure.
+QString copieDesProduits()
+{
+    const QStringList c = colonnesCopiees(), v = valeursCopiees();
+    QStringList sets;
+    for (int i = 0; i < c.size(); ++i) sets << c.at(i) + QStringLiteral(" = ") + v.at(i);
+    return QStringLiteral(
+               "CREATE UNIQUE INDEX IF NOT EXISTS srv_produits_ligne ON srv_produits (ligne);"
+               "CREATE INDEX IF NOT EXISTS srv_produits_code ON srv_produits (idm, id_suc, barcode);"
+               "CREATE TRIGGER IF NOT EXISTS srv_produits_copie_nouvelle AFTER INSERT ON sync_lignes WHEN NEW.tbl = 'produits' BEGIN "
+               "INSERT INTO srv_produits (ligne, %1) VALUES (NEW.rowid, %2); END;"
+               "CREATE TRIGGER IF NOT EXISTS srv_produits_copie_changee AFTER UPDATE ON sync_lignes WHEN NEW.tbl = 'produits' BEGIN "
+               "UPDATE srv_produits SET %3 WHERE ligne = NEW.rowid; END;"
+               "CREATE TRIGGER IF NOT EXISTS srv_produits_copie_partie AFTER DELETE ON sync_lignes WHEN OLD.tbl = 'produits' BEGIN "
+               "DELETE FROM srv_produits WHERE ligne = OLD.rowid; END;")
+        .arg(c.join(','), v.join(','), sets.join(','));
+}
+
+bool cleAbsente(const QString& iu)
+{
+    return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
+}
+}
+
 zolt::SqliteDb& base(ServeurDemo& s)
 {
     auto& db = s.stockage();
     db.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS srv_produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, pa REAL DEFAULT 0,"
-        " pv REAL DEFAULT 0, prix_gros REAL DEFAULT 0, remise REAL DEFAULT 0, tva REAL DEFAULT 0, id_categorie TEXT,"
-        " qte REAL DEFAULT 0, idm TEXT, id_suc TEXT, barcode TEXT, tot_pa REAL DEFAULT 0, tot_pv REAL DEFAULT 0,"
-        " stoc_risque REAL DEFAULT 0, nature TEXT, emplacement TEXT, fournisseur TEXT, dateexp TEXT, point REAL DEFAULT 0,"
-        " devise TEXT, unite_base TEXT, unite_gros TEXT, status TEXT DEFAULT '0', qte_par_gros REAL DEFAULT 1, iu TEXT,"
-        " report REAL DEFAULT 0);"
         "CREATE TABLE IF NOT EXISTS srv_mouvements (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT,"
         " operation TEXT, qte REAL DEFAULT 0, user TEXT, date_operation TEXT, pa REAL DEFAULT 0, pv REAL DEFAULT 0,"
         " provenance TEXT, destination TEXT, barcode TEXT, status TEXT DEFAULT '0', id_user TEXT, idm TEXT, id_suc TEXT,"
         " num TEXT, iu TEXT UNIQUE, type_entree TEXT, qte_gros REAL DEFAULT 0, new_qte REAL DEFAULT 0, qte_detail REAL DEFAULT 0,"
         " qte_par_gros REAL DEFAULT 0, numero_facture TEXT, date_expiration TEXT, numero_lot TEXT, fournisseur TEXT,"
         " devise TEXT, motif TEXT, delete_user TEXT DEFAULT 'no', delete_time TEXT DEFAULT 'no');"
+        "CREATE TABLE IF NOT EXISTS srv_produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, pa REAL DEFAULT 0,"
+        " pv REAL DEFAULT 0, prix_gros REAL DEFAULT 0, remise REAL DEFAULT 0, tva REAL DEFAULT 0, id_categorie TEXT,"
+        " qte REAL DEFAULT 0, idm TEXT, id_suc TEXT, barcode TEXT, tot_pa REAL DEFAULT 0, tot_pv REAL DEFAULT 0,"
+        " stoc_risque REAL DEFAULT 0, nature TEXT, emplacement TEXT, fournisseur TEXT, dateexp TEXT, point REAL DEFAULT 0,"
+        " devise TEXT, unite_base TEXT, unite_gros TEXT, status TEXT DEFAULT '0', qte_par_gros REAL DEFAULT 1, iu TEXT,"
+        " report REAL DEFAULT 0, ligne INTEGER);"
         "CREATE TABLE IF NOT EXISTS srv_fournisseurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, tel TEXT, email TEXT,"
         " adresse TEXT, idm TEXT, id_suc TEXT, iu TEXT UNIQUE, status TEXT DEFAULT '0')"));
+    // The synchronisation's rows first: the products are copied from them.
+    lignesStockees(s, QStringLiteral("produits"), QString());
+    bool ligne = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(srv_produits)")))
+        if (c.value("name").toString() == QLatin1String("ligne")) ligne = true;
+    if (!ligne) db.exec(QStringLiteral("ALTER TABLE srv_produits ADD COLUMN ligne INTEGER"));
+    if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'srv_produits_copie_nouvelle'")).toInt() == 0) {
+        // The copies start here: the product rows stored before are copied once.
+        db.pointDeSauvegarde(QStringLiteral("copie_produits"), [&db] {
+            db.exec(copieDesProduits());
+            db.exec(QStringLiteral("INSERT INTO srv_produits (ligne, %1) SELECT l.rowid, %2 FROM sync_lignes l WHERE l.tbl = 'produits' "
+                                   "AND NOT EXISTS (SELECT 1 FROM srv_produits p WHERE p.ligne = l.rowid)")
+                        .arg(colonnesCopiees().join(','), valeursCopiees(QStringLiteral("l")).join(',')));
+        });
+    }
     return db;
 }
 
 double recalculer(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode)
 {
     auto& db = base(s);
+    // A row the scripts' table holds of its own (no row of the synchronisation's store behind it)
+    // keeps its quantity as its opening balance plus its movements here; a copy holds the figure.
     const double journal = db.scalaire(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM srv_mouvements WHERE idm = ? "
                                                       "AND id_suc = ? AND barcode = ? AND status = '0'")
                                            .arg(signe()),
                                        {idm, idSuc, barcode})
                                .toDouble();
     db.execute(QStringLiteral("UPDATE srv_produits SET qte = ROUND(report + ?1, 4), tot_pa = pa * ROUND(report + ?1, 4),"
-                              " tot_pv = pv * ROUND(report + ?1, 4) WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4"),
+                              " tot_pv = pv * ROUND(report + ?1, 4) WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4 AND ligne IS NULL"),
                {journal, idm, idSuc, barcode});
-    return db.scalaire(QStringLiteral("SELECT qte FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                      "ORDER BY id LIMIT 1"),
+    return db.scalaire(QStringLiteral("SELECT qte FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? ORDER BY id LIMIT 1"),
                        {idm, idSuc, barcode})
         .toDouble();
+}
+
+qint64 ecrireProduit(ServeurDemo& s, const QString& idm, QJsonObject ligne, QJsonObject* reponse)
+{
+    auto& db = base(s);
+    if (texte(ligne.value("idm")).isEmpty()) ligne.insert("idm", idm);
+    const QString suc = texte(ligne.value("id_suc"));
+    const QString bc = zolt::StockService::bcStr(ligne.value("barcode").toVariant());
+    const auto premier = [&] {
+        return db.query(QStringLiteral("SELECT id, iu FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? AND ligne IS NOT NULL "
+                                       "ORDER BY id LIMIT 1"),
+                        {idm, suc, bc});
+    };
+    QString iu = texte(ligne.value("iu"));
+    // Without a key the code names the product: the row the store holds of it, under its key.
+    if (cleAbsente(iu) && !bc.isEmpty()) {
+        const zolt::Lignes tenu = premier();
+        if (!tenu.isEmpty() && !cleAbsente(tenu.first().value("iu").toString())) {
+            iu = tenu.first().value("iu").toString();
+            ligne.insert("iu", iu);
+        }
+    }
+    if (cleAbsente(iu)) {
+        stockerLignes(s, QStringLiteral("produits"), idm, {ligne});
+        return premier().value(0).value("id").toLongLong();
+    }
+    QJsonObject r;
+    stockerProduitsEtRepondre(s, idm, {ligne}, r);
+    for (const auto& v : r.value("cles").toArray()) iu = texte(v.toObject().value("iu"));
+    if (reponse)
+        for (const char* champ : {"figures", "cles"}) {
+            QJsonArray a = reponse->value(QLatin1String(champ)).toArray();
+            for (const auto& v : r.value(QLatin1String(champ)).toArray()) a.append(v);
+            if (!a.isEmpty()) reponse->insert(QLatin1String(champ), a);
+        }
+    return db.scalaire(QStringLiteral("SELECT p.id FROM sync_lignes l JOIN srv_produits p ON p.ligne = l.rowid WHERE l.tbl = 'produits' "
+                                      "AND l.idm = ? AND l.iu = ?"),
+                       {idm, iu})
+        .toLongLong();
+}
+
+qint64 creerProduit(ServeurDemo& s, const QString& idm, QJsonObject ligne)
+{
+    for (const char* c : {"id", "report", "etat", "ligne"}) ligne.remove(QLatin1String(c));
+    for (const char* c : {"qte", "tot_pa", "tot_pv", "_base"}) ligne.insert(QLatin1String(c), 0.0);
+    if (texte(ligne.value("status")).isEmpty()) ligne.insert("status", "0");
+    if (cleAbsente(texte(ligne.value("iu")))) ligne.insert("iu", zolt::newIu(QStringLiteral("SRV")));
+    return ecrireProduit(s, idm, ligne);
+}
+
+bool modifierProduit(ServeurDemo& s, qint64 id, const QJsonObject& champs)
+{
+    auto& db = base(s);
+    const zolt::Lignes p = db.query(QStringLiteral("SELECT ligne FROM srv_produits WHERE id = ?"), {id});
+    if (p.isEmpty()) return false;
+    if (p.first().value("ligne").isNull()) {
+        // A row of the scripts' table alone: its columns, as they are.
+        static const QSet<QString> colonnes = [] {
+            QSet<QString> c;
+            for (const QString& n : colonnesTexteProduit + colonnesNombreProduit) c.insert(n);
+            for (const char* n : {"qte_par_gros", "status", "barcode", "id_suc"}) c.insert(QLatin1String(n));
+            c.remove(QStringLiteral("qte"));
+            return c;
+        }();
+        for (auto it = champs.begin(); it != champs.end(); ++it)
+            if (colonnes.contains(it.key()))
+                db.execute(QStringLiteral("UPDATE srv_produits SET \"%1\" = ? WHERE id = ?").arg(it.key()),
+                           {colonnesNombre.contains(it.key()) ? QVariant(nombre(it.value())) : QVariant(texte(it.value())), id});
+        db.execute(QStringLiteral("UPDATE srv_produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE id = ?"), {id});
+        return true;
+    }
+    const zolt::Lignes l =
+        db.query(QStringLiteral("SELECT idm, donnees FROM sync_lignes WHERE rowid = ? AND tbl = 'produits'"), {p.first().value("ligne")});
+    if (l.isEmpty()) return false;
+    QJsonObject o = lireObjet(l.first().value("donnees").toString());
+    const QString ancien = zolt::StockService::bcStr(o.value("barcode").toVariant());
+    for (auto it = champs.begin(); it != champs.end(); ++it)
+        if (it.key() != QLatin1String("qte") && it.key() != QLatin1String("id") && it.key() != QLatin1String("_base")) o.insert(it.key(), it.value());
+    // Moved to another code, the product takes its figure with it: the opening stock it came with
+    // would count the old code's rows again.
+    if (zolt::StockService::bcStr(o.value("barcode").toVariant()) != ancien) o.remove("_base");
+    const double q = nombre(o.value("qte"));
+    o.insert("tot_pa", nombre(o.value("pa")) * q);
+    o.insert("tot_pv", nombre(o.value("pv")) * q);
+    stockerLignes(s, QStringLiteral("produits"), l.first().value("idm").toString(), {o});
+    return true;
 }
 
 bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& m)
@@ -105,7 +265,15 @@ bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& m)
                    {texte(m.value("status")).isEmpty() ? QStringLiteral("0") : texte(m.value("status")),
                     texte(m.value("delete_user")).isEmpty() ? QStringLiteral("no") : texte(m.value("delete_user")),
                     texte(m.value("delete_time")).isEmpty() ? QStringLiteral("no") : texte(m.value("delete_time")), iu});
-        recalculer(s, texte(m.value("idm")), texte(m.value("id_suc")), texte(m.value("barcode")));
+        const QString idm = texte(m.value("idm"));
+        std::optional<QJsonObject> copie = ligneStockee(s, QStringLiteral("entre_sorties"), idm, iu);
+        if (copie) {
+            copie->remove("id");
+            for (const char* c : {"status", "delete_user", "delete_time"})
+                if (m.contains(QLatin1String(c))) copie->insert(QLatin1String(c), m.value(QLatin1String(c)));
+        }
+        garderPourLesAppareils(s, idm, {copie ? *copie : m});
+        recalculer(s, idm, texte(m.value("id_suc")), texte(m.value("barcode")));
         return false;
     }
     QStringList cols, marques;
@@ -125,6 +293,9 @@ bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& m)
         args << QStringLiteral("0");
     }
     db.execute(QStringLiteral("INSERT INTO srv_mouvements (%1) VALUES (%2)").arg(cols.join(','), marques.join(',')), args);
+    QJsonObject garde = m;
+    if (!garde.contains("status")) garde.insert("status", "0");
+    garderPourLesAppareils(s, texte(m.value("idm")), {garde});
     recalculer(s, texte(m.value("idm")), texte(m.value("id_suc")), texte(m.value("barcode")));
     return true;
 }
@@ -206,9 +377,7 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         if (p.isEmpty()) return Reponse::erreur(QStringLiteral("Produit introuvable dans cette succursale."));
         m.insert("id_produit", QString::number(p.value("id").toInteger()));
         enregistrerMouvement(s, m);
-        garderPourLesAppareils(s, texte(m.value("idm")), {m});
-        db.execute(QStringLiteral("UPDATE srv_produits SET pa = ?, pv = ? WHERE id = ?"),
-                   {nombre(m.value("pa")), nombre(m.value("pv")), p.value("id").toInteger()});
+        modifierProduit(s, p.value("id").toInteger(), {{"pa", nombre(m.value("pa"))}, {"pv", nombre(m.value("pv"))}});
         return Reponse::json({{"status", "success"}, {"new_qte", recalculer(s, texte(m.value("idm")), suc, bc)}});
     }
     if (action == QLatin1String("insert_transfert")) {
@@ -222,12 +391,14 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         const QJsonObject source = produit(s, m, prov, bc);
         if (source.isEmpty()) return Reponse::erreur(QStringLiteral("Produit introuvable dans la succursale de provenance."));
         if (produit(s, m, dest, bc).isEmpty()) {
-            // The receiving branch gets the product sheet, without stock.
-            db.execute(QStringLiteral("INSERT INTO srv_produits (produit, pa, pv, prix_gros, remise, tva, id_categorie, qte, idm,"
-                                      " id_suc, barcode, nature, devise, unite_base, unite_gros, qte_par_gros, status)"
-                                      " SELECT produit, pa, pv, prix_gros, remise, tva, id_categorie, 0, idm, ?, barcode, nature,"
-                                      " devise, unite_base, unite_gros, qte_par_gros, '0' FROM srv_produits WHERE id = ?"),
-                       {dest, source.value("id").toInteger()});
+            // The receiving branch gets the product sheet, without stock: the transfer's entry
+            // makes its figure.
+            QJsonObject fiche;
+            for (const char* c : {"produit", "pa", "pv", "prix_gros", "remise", "tva", "id_categorie", "idm", "barcode", "nature", "devise",
+                                  "unite_base", "unite_gros", "qte_par_gros"})
+                if (source.contains(QLatin1String(c))) fiche.insert(QLatin1String(c), source.value(QLatin1String(c)));
+            fiche.insert("id_suc", dest);
+            creerProduit(s, m, fiche);
         }
         const QJsonObject cible = produit(s, m, dest, bc);
         QJsonObject sortie = t;
@@ -244,7 +415,6 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         entree.insert("iu", texte(t.value("iu")) + QLatin1Char('D'));
         enregistrerMouvement(s, sortie);
         enregistrerMouvement(s, entree);
-        garderPourLesAppareils(s, m, {sortie, entree});
         return Reponse::json({{"status", "success"}, {"new_qte_prov", recalculer(s, m, prov, bc)},
                               {"new_qte_dest", recalculer(s, m, dest, bc)}});
     }
@@ -278,14 +448,11 @@ Reponse syncEntrees(const Requete& r, ServeurDemo& s)
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
     const QJsonArray liste = lireListe(r.champ("entrees"));
     int recus = 0;
-    QList<QJsonObject> mouvements;
     for (const auto& v : liste) {
         QJsonObject m = v.toObject();
         if (texte(m.value("idm")).isEmpty()) m.insert("idm", idm);
         if (enregistrerMouvement(s, m)) ++recus;
-        mouvements << m;
     }
-    garderPourLesAppareils(s, idm, mouvements);
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 opération(s) reçue(s)").arg(recus)}});
 }
 
