@@ -19,8 +19,10 @@ class EcritureParLots {
 public:
     static constexpr int dureeLotMs = 50;
     static constexpr int pauseEntreLotsUs = 3000;
-    // A batch a writer of this process waits for ends once it has held the lock this long.
-    static constexpr int dureeLotAttenduMs = 15;
+    // A batch a writer of this process waits for ends once it has held the lock this long. A
+    // long work of the window's thread waits for that share before each of its batches: at 15 ms
+    // a reception beside a products import spent a fifth of its length waiting.
+    static constexpr int dureeLotAttenduMs = 8;
     // On the window's thread a batch is also a moment the window does not answer: shorter.
     static constexpr int dureeLotFenetreMs = 40;
 
