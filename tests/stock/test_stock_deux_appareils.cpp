@@ -879,7 +879,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, ReceptionTuee, ::testing::Values(20, 60, 150),
 
 namespace {
 // The invoice's day push sends the day's rows only: a sale of an earlier day A still holds waiting
-// (of 1) or the deletion of one (of 2, its line keeping its day) stays for the background pass.
+// (of 1) or the deletion of one (of 2, its line keeping its day) stays for the background pass;
+// with neither, the day's sale alone.
 struct CasVeille {
     const char* nom;
     bool venteEnAttente;   // A's sale of 1 of the day before, not sent
@@ -888,6 +889,7 @@ struct CasVeille {
 void PrintTo(const CasVeille& c, std::ostream* os) { *os << c.nom; }
 
 const CasVeille veilles[] = {
+    {"rien de la veille", false, false},
     {"une vente de la veille en attente", true, false},
     {"la suppression d'une vente de la veille", false, true},
     {"les deux", true, true},
