@@ -19,6 +19,8 @@
 #include "services/schema/totaux_liste.h"
 #include "services/stock_reconciliation_service.h"
 #include "stock/historique_entrees.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <csignal>
@@ -1008,4 +1010,97 @@ TEST_P(ReceptionTuee, LesEntreesDeLAutreAppareilComptentUneFois)
 // The longest wait after the first call of the download before the kill, in milliseconds.
 INSTANTIATE_TEST_SUITE_P(Moments, ReceptionTuee, ::testing::Values(20, 60, 150),
                          [](const ::testing::TestParamInfo<int>& i) { return "avant_" + std::to_string(i.param) + "_ms"; });
+}
+
+namespace {
+// The invoice's day push sends the day's rows only: a sale of an earlier day A still holds waiting
+// (of 1) or the deletion of one (of 2, its line keeping its day) stays for the background pass;
+// with neither, the day's sale alone.
+struct CasVeille {
+    const char* nom;
+    bool venteEnAttente;   // A's sale of 1 of the day before, not sent
+    bool suppression;      // A's sale of 2 of the day before, sent, deleted today
+};
+void PrintTo(const CasVeille& c, std::ostream* os) { *os << c.nom; }
+
+const CasVeille veilles[] = {
+    {"rien de la veille", false, false},
+    {"une vente de la veille en attente", true, false},
+    {"la suppression d'une vente de la veille", false, true},
+    {"les deux", true, true},
+};
+
+class EnvoiDuJourEtVeille : public StockDeuxAppareils, public ::testing::WithParamInterface<CasVeille> {};
+
+// The server holds the product at 20; A sells 2 and sends it up (18), and maybe 1 more, left
+// waiting. The next day A deletes the sale of 2 (or not) and sells 3, whose receipt pushes the day's
+// rows: the server's figure moves by that sale alone, once, and A shows the shop as it knows it,
+// its rows still waiting counted on top of the server's figure; the pass then sends the rest, and
+// A, B and the server hold the shop's figure.
+TEST_P(EnvoiDuJourEtVeille, LaVenteDuJourDeplaceLeChiffreUneFoisEtLaVeilleAttendLaPasse)
+{
+    const CasVeille c = GetParam();
+    serveur().garderRequetes(1000);
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 20}, {"pa", 2}, {"pv", 3}, {"status", "0"}, {"nature", "Produit"},
+                                     {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    sur("A");
+    recevoir();
+    vendreALaCaisse(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 18);
+    double boutique = 18;
+    if (c.venteEnAttente) {
+        vendreALaCaisse(bc, 1);
+        boutique -= 1;
+    }
+    verifier(boutique, "A la veille");
+
+    Horloge::fixer(Horloge::maintenant().addDays(1));
+    double attente = c.venteEnAttente ? -1 : 0;   // what A holds that the server does not
+    if (c.suppression) {
+        supprimerVente(bc, 2);
+        boutique += 2;
+        attente += 2;
+    }
+    vendreALaCaisse(bc, 3);
+    boutique -= 3;
+    verifier(boutique, "A après la vente du jour");
+    const qsizetype avant = serveur().requetesVers("/zolt/mob/sync_ventes.php").size();
+    attendre(EnvoisJour(bdd(), {}).tout());
+    const auto postes = serveur().requetesVers("/zolt/mob/sync_ventes.php");
+    ASSERT_EQ(postes.size(), avant + 1);
+    const QJsonArray envoyees = QJsonDocument::fromJson(postes.last().champ("ventes").toUtf8()).array();
+    ASSERT_EQ(envoyees.size(), 1) << "the day's sale alone";
+    EXPECT_DOUBLE_EQ(envoyees.first().toObject().value("qte").toVariant().toDouble(), 3);
+
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 15) << "the day's sale, counted once";
+    verifier(boutique, "A juste après l'envoi du jour");
+    EXPECT_DOUBLE_EQ(figureDuServeur() + attente, boutique);
+    recevoir();
+    verifier(boutique, "A après sa réception, la veille encore en attente");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE barcode = ? AND etat = 'no'", {bc}).toInt(),
+              int(c.venteEnAttente) + int(c.suppression));
+
+    sur("B");
+    recevoir();
+    verifier(15, "B avant la passe de A");
+
+    sur("A");
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(), boutique);
+    verifier(boutique, "A après sa passe");
+    journeeOrdinaire(boutique);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), boutique);
+
+    sur("B");
+    recevoir();
+    verifier(boutique, "B après la passe de A");
+    journeeOrdinaire(boutique);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), boutique);
+    EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Veilles, EnvoiDuJourEtVeille, ::testing::ValuesIn(veilles),
+                         [](const ::testing::TestParamInfo<CasVeille>& i) { return std::to_string(i.index); });
 }
