@@ -48,6 +48,9 @@ struct Modele {
     // its upload takes the server's product when the server held one first.
     std::set<QString> produitPropre;
     int suivant = 0;
+    // The day each row counts in (a sale line's `date_operation`, which its deletion keeps): the
+    // day push sends only the day's rows.
+    std::map<int, QDate> jours;
 
     void creer(const QString& d, double ouvertureIci)
     {
@@ -59,6 +62,7 @@ struct Modele {
     {
         const int n = ++suivant;
         effets[n] = effet;
+        jours[n] = Horloge::maintenant().date();
         if (mouvement) mouvements.insert(n);
         connues[d].insert(n);
         if (envoyee) auServeur.insert(n);
@@ -89,10 +93,14 @@ struct Modele {
     // the server's figure, which the device then holds (its rows waiting counted on top).
     // `produitPart`: false when the road sends the rows alone (a product without a key of its own,
     // which only the background upload gives it).
-    void envoyer(const QString& d, bool produitMonte = false, bool produitPart = true)
+    void envoyer(const QString& d, bool produitMonte = false, bool produitPart = true, std::optional<QDate> jour = std::nullopt)
     {
-        for (int n : enAttente[d]) auServeur.insert(n);
-        enAttente[d].clear();
+        std::set<int> restent;
+        for (int n : enAttente[d]) {
+            if (jour && jours.at(n) != *jour) restent.insert(n);
+            else auServeur.insert(n);
+        }
+        enAttente[d] = restent;
         if (!produitSur.count(d) || !produitPart) return;
         if (!produitAuServeur) {
             produitAuServeur = true;
@@ -159,13 +167,12 @@ std::vector<quint32> graines()
 
 // The roads left out of the draw, by name (ZOLT_MODELE_SANS, separated by commas, empty for none):
 // exporter, envoi_du_jour, sorties, inventaire, meme_code. By default those whose faults are still
-// open: the day's push leaves the sender's figure off by its own sale, and a product made twice
-// under one code does not yield to the server's.
+// open: a product made twice under one code does not yield to the server's.
 bool tiree(const char* route)
 {
     static const QStringList sans = qEnvironmentVariableIsSet("ZOLT_MODELE_SANS")
         ? qEnvironmentVariable("ZOLT_MODELE_SANS").split(QLatin1Char(','), Qt::SkipEmptyParts)
-        : QStringList{QStringLiteral("envoi_du_jour"), QStringLiteral("meme_code")};
+        : QStringList{QStringLiteral("meme_code")};
     return !sans.contains(QString::fromLatin1(route));
 }
 
@@ -281,7 +288,9 @@ protected:
             noter(d, QStringLiteral("suppression d'une vente de %1").arg(q));
             SuppressionVente::supprimerLocale(bdd(), id.toLongLong(), idm, idsuc, QStringLiteral("Kasa Mbuyi"));
             m.ventesSupprimees.insert(n);
-            m.suppressionDe[m.ajouter(d, q, false)] = n;
+            const int suppression = m.ajouter(d, q, false);
+            m.suppressionDe[suppression] = n;
+            m.jours[suppression] = m.jours.at(n);
         } else if (tirage < 60) {
             noter(d, QStringLiteral("passe puis réception"));
             passe();
@@ -338,8 +347,9 @@ protected:
             m.ventes[n] = q;
             cles[n] = bdd().db().scalaire("SELECT iu FROM ventes WHERE barcode = ? ORDER BY id DESC LIMIT 1", {bc}).toString();
             const bool aSaCle = !bdd().db().scalaire("SELECT COALESCE(TRIM(iu), '') FROM produits WHERE barcode = ?", {bc}).toString().isEmpty();
+            const QDate jour = Horloge::maintenant().date();
             attendre(EnvoisJour(bdd(), {}).tout());
-            m.envoyer(d, true, aSaCle);
+            m.envoyer(d, true, aSaCle, jour);
         } else if (tirage < 118 && tiree("sorties") && tenu && figure && *figure >= 3) {
             static const char* const sorties[] = {"Sortie", "Perdu", "Avarie"};
             const QString op = QString::fromLatin1(sorties[g.bounded(3)]);
