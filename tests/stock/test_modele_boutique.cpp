@@ -106,7 +106,9 @@ struct Modele {
     void recevoir(const QString& d)
     {
         for (int n : auServeur) connues[d].insert(n);
-        if (!produitAuServeur || produitPropre.count(d)) return;
+        if (!produitAuServeur) return;
+        // The server's figure of the code, which the device holds from then on (its own rows
+        // waiting counted on top), whether or not it made a product of the code itself.
         produitSur.insert(d);
         ouverture[d] = ouvertureDuServeur;
     }
@@ -358,9 +360,13 @@ protected:
             const bool feuille = g.bounded(2) == 0;
             const double q = double(5 + g.bounded(10));
             noter(d, QStringLiteral("produit du même code %1, %2 en stock").arg(feuille ? "par la feuille de produits" : "au formulaire").arg(q));
-            creerProduit(feuille, q);
-            m.creer(d, feuille ? 0 : q);
-            if (feuille) m.ajouter(d, q, false, true);
+            if (feuille)
+                creerProduit(true, q);
+            else
+                produitAuFormulaire("Savon", bc, q);
+            // The form writes its opening stock as the sheet does: an entry waiting to go up.
+            m.creer(d, 0);
+            m.ajouter(d, q, false, true);
         } else {
             return pas(g);
         }
