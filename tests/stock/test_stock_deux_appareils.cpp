@@ -311,6 +311,29 @@ TEST_F(StockDeuxAppareils, UnProduitParCodeSurLeServeur)
     EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
 }
 
+// The server keeps the first key it stored a code's product under, so that a second product of
+// that code (another device's form, a sheet) is that product. Once the product moved to another
+// code, the old code is free: a later, different product sent under it is stored as itself, and
+// the moved product keeps its new code and its figure.
+TEST_F(StockDeuxAppareils, UnCodeQuitteParSonProduitNeRenvoiePlusVersLui)
+{
+    const auto savon = [this](const QString& iu, const QString& code, double q) {
+        return QJsonObject{{"produit", "Savon " + iu}, {"barcode", code}, {"qte", q}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                           {"nature", "Produit"}, {"iu", iu}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}};
+    };
+    demo::stockerLignes(serveur(), "produits", idm, {savon("PR-SAVON", bc, 10)});
+    QJsonObject reponse;
+    demo::stockerProduitsEtRepondre(serveur(), idm, {savon("VEKA-FICHE-1", bc, 4)}, reponse);
+    ASSERT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1) << "un produit par code";
+    // The product moves to another code.
+    demo::stockerLignes(serveur(), "produits", idm, {savon("PR-SAVON", "6100200399", 10)});
+    demo::stockerLignes(serveur(), "produits", idm, {savon("PR-LESSIVE", bc, 7)});
+    QHash<QString, QString> codes;
+    for (const auto& l : demo::lignesStockees(serveur(), "produits", idm)) codes.insert(l.value("iu").toString(), StockService::bcStr(l.value("barcode").toVariant()));
+    EXPECT_EQ(codes, (QHash<QString, QString>{{"PR-SAVON", "6100200399"}, {"PR-LESSIVE", bc}}));
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+}
+
 // The server holds the product at 110, then 50 sale lines of 2 by another device: its figure is 10.
 // A's import lays the product's balance from that figure and fails before the sales; the server
 // then deletes the 50 sales, before A downloads them: A follows the server's next figure, 110, as
