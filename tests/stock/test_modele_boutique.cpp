@@ -18,6 +18,7 @@
 #include "inventaire/inventaire_service.h"
 #include "saisie_mouvement.h"
 #include <QRandomGenerator>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -117,6 +118,9 @@ struct Modele {
     std::map<int, int> suppressionDe;              // deletion → the sale it deletes
     void completer(const QString& d)
     {
+        // An opening stock of the device's own that the server's sheet of the code contradicts
+        // yields to the server's figure, as a reception's would.
+        if (produitAuServeur && produitSur.count(d) && std::abs(ouverture[d] - ouvertureDuServeur) >= 0.0001) return recevoir(d);
         std::set<int>& c = connues[d];
         const std::set<int> avant = c;
         for (int n : auServeur) {
