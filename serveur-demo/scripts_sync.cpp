@@ -265,7 +265,16 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
 {
     const zolt::Lignes premiere =
         db.query(QStringLiteral("SELECT iu FROM sync_cles_produits WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
-    if (!premiere.isEmpty()) return premiere.first().value(QStringLiteral("iu")).toString();
+    if (!premiere.isEmpty()) {
+        // The record stands while the product under that key still holds the code: a product
+        // moved to another code since leaves the code free, and a later product sent under it is
+        // not that one.
+        const QString cle = premiere.first().value(QStringLiteral("iu")).toString();
+        const zolt::Lignes tenu =
+            db.query(QStringLiteral("SELECT barcode FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cle});
+        if (tenu.isEmpty() || tenu.first().value(QStringLiteral("barcode")).toString() == bc) return cle;
+        db.execute(QStringLiteral("DELETE FROM sync_cles_produits WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
+    }
     const zolt::Lignes sans =
         db.query(QStringLiteral("SELECT rowid FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cleSansCle(suc, bc)});
     if (sans.isEmpty()) {

@@ -5,6 +5,8 @@
 #include "appareils_de_test.h"
 #include "historique/suppression_vente.h"
 #include "outils_stock_tests.h"
+#include "pilotage_ecrans.h"
+#include "produits/ajoutproduit.h"
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
 #include "services/dashboard_import_service.h"
@@ -66,6 +68,27 @@ protected:
     {
         const auto l = produitsDuServeur(bc);
         return l.isEmpty() ? -1 : l.first().value("qte").toVariant().toDouble();
+    }
+    // A product typed in the add-product form of this device and saved, as a clerk makes it: its
+    // opening stock is written as the form writes it. The form's category is one of this device.
+    void produitAuFormulaire(const QString& nom, const QString& bc, double q)
+    {
+        if (bdd().db().scalaire("SELECT COUNT(*) FROM categories WHERE categorie = 'Savons' AND idm = ?", {idm}).toInt() == 0)
+            bdd().insert("categories", {{"categorie", "Savons"}, {"id_enligne", "CAT-SAVONS"}, {"idm", idm}, {"status", "0"}, {"iu", "CAT-SAVONS"}});
+        Fenetre f(1366, 800);
+        auto* e = new AjouterProduitScreen;
+        f.nav->push(e);
+        ASSERT_TRUE(attendreQue([e] { return e->demarre(); }));
+        saisir(e, "nom", nom);
+        saisir(e, "coutRevient", "2");
+        saisir(e, "prixVente", "3");
+        choisir(e, "nature", "Produit");
+        saisir(e, "quantite", QString::number(q));
+        saisir(e, "barcode", bc);
+        choisir(e, "categorie", "Savons");
+        cliquer(e, "enregistrer");
+        EXPECT_TRUE(attendreQue([e] { return !e->enregistrement(); }));
+        EXPECT_TRUE(f.aAffiche("✅ Produit ajouté avec succès !")) << f.messages().join(" | ").toStdString();
     }
     int lignesDuServeur(const QString& bc) { return int(produitsDuServeur(bc).size()); }
     QString ecartsDesTotaux()

@@ -18,6 +18,7 @@
 #include "inventaire/inventaire_service.h"
 #include "saisie_mouvement.h"
 #include <QRandomGenerator>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -114,7 +115,9 @@ struct Modele {
     void recevoir(const QString& d)
     {
         for (int n : auServeur) connues[d].insert(n);
-        if (!produitAuServeur || produitPropre.count(d)) return;
+        if (!produitAuServeur) return;
+        // The server's figure of the code, which the device holds from then on (its own rows
+        // waiting counted on top), whether or not it made a product of the code itself.
         produitSur.insert(d);
         ouverture[d] = ouvertureDuServeur;
     }
@@ -123,6 +126,9 @@ struct Modele {
     std::map<int, int> suppressionDe;              // deletion → the sale it deletes
     void completer(const QString& d)
     {
+        // An opening stock of the device's own that the server's sheet of the code contradicts
+        // yields to the server's figure, as a reception's would.
+        if (produitAuServeur && produitSur.count(d) && std::abs(ouverture[d] - ouvertureDuServeur) >= 0.0001) return recevoir(d);
         std::set<int>& c = connues[d];
         const std::set<int> avant = c;
         for (int n : auServeur) {
@@ -368,9 +374,13 @@ protected:
             const bool feuille = g.bounded(2) == 0;
             const double q = double(5 + g.bounded(10));
             noter(d, QStringLiteral("produit du même code %1, %2 en stock").arg(feuille ? "par la feuille de produits" : "au formulaire").arg(q));
-            creerProduit(feuille, q);
-            m.creer(d, feuille ? 0 : q);
-            if (feuille) m.ajouter(d, q, false, true);
+            if (feuille)
+                creerProduit(true, q);
+            else
+                produitAuFormulaire("Savon", bc, q);
+            // The form writes its opening stock as the sheet does: an entry waiting to go up.
+            m.creer(d, 0);
+            m.ajouter(d, q, false, true);
         } else {
             return pas(g);
         }

@@ -8,6 +8,7 @@
 #include "boutique_appareils.h"
 #include "catalogue/import_produits_service.h"
 #include "factures/envois_jour.h"
+#include "inventaire/inventaire_service.h"
 #include "outils_stock_tests.h"
 #include "processus_enfant.h"
 #include "saisie_mouvement.h"
@@ -310,6 +311,70 @@ TEST_F(StockDeuxAppareils, UnProduitParCodeSurLeServeur)
     journeeOrdinaire(10);
     EXPECT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1);
 }
+
+// The server keeps the first key it stored a code's product under, so that a second product of
+// that code (another device's form, a sheet) is that product. Once the product moved to another
+// code, the old code is free: a later, different product sent under it is stored as itself, and
+// the moved product keeps its new code and its figure.
+TEST_F(StockDeuxAppareils, UnCodeQuitteParSonProduitNeRenvoiePlusVersLui)
+{
+    const auto savon = [this](const QString& iu, const QString& code, double q) {
+        return QJsonObject{{"produit", "Savon " + iu}, {"barcode", code}, {"qte", q}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                           {"nature", "Produit"}, {"iu", iu}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}};
+    };
+    demo::stockerLignes(serveur(), "produits", idm, {savon("PR-SAVON", bc, 10)});
+    QJsonObject reponse;
+    demo::stockerProduitsEtRepondre(serveur(), idm, {savon("VEKA-FICHE-1", bc, 4)}, reponse);
+    ASSERT_EQ(demo::lignesStockees(serveur(), "produits", idm).size(), 1) << "un produit par code";
+    // The product moves to another code.
+    demo::stockerLignes(serveur(), "produits", idm, {savon("PR-SAVON", "6100200399", 10)});
+    demo::stockerLignes(serveur(), "produits", idm, {savon("PR-LESSIVE", bc, 7)});
+    QHash<QString, QString> codes;
+    for (const auto& l : demo::lignesStockees(serveur(), "produits", idm)) codes.insert(l.value("iu").toString(), StockService::bcStr(l.value("barcode").toVariant()));
+    EXPECT_EQ(codes, (QHash<QString, QString>{{"PR-SAVON", "6100200399"}, {"PR-LESSIVE", bc}}));
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+}
+
+// A makes the product with 6 in stock and counts it at 0 at the inventory (an "Inventaire" of -6),
+// then passes: the server's figure is 0, and a third device's first sign-in shows 0, as do A and B.
+// Once by the add-product form (its opening stock an entry waiting to go up), once as a product
+// that holds its opening stock in its row alone.
+class UnChiffreDeZero : public StockDeuxAppareils, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnChiffreDeZero, UnStockCompteAZeroResteAZeroSurChaqueAppareil)
+{
+    sur("A");
+    if (GetParam())
+        produitAuFormulaire("Savon", bc, 6);
+    else
+        produit("Savon", bc, 6, "Produit", {}, {{"etat", "no"}});
+    ASSERT_EQ(stock(), std::optional<double>(6));
+    Horloge::fixer(Horloge::maintenant().addSecs(1));
+    InventaireService s;
+    const QString code = attendre(s.creer(Horloge::maintenant().date().toString("yyyy-MM-dd"), idsuc, QString()));
+    const QHash<QString, double> stocks = attendre(s.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
+    ASSERT_DOUBLE_EQ(stocks.value(bc, -1), 6);
+    attendre(s.sauverLigne(code, bc, idsuc, "Savon", 0, 2.0, stocks.value(bc)));
+    EXPECT_EQ(attendre(s.valider(code, idsuc)).value("nb_ecarts").toInt(), 1);
+    verifier(0, "A après l'inventaire");
+    passe();
+    EXPECT_DOUBLE_EQ(BoutiqueAppareils::figureDuServeur(bc), 0);
+    recevoir();
+    verifier(0, "A après sa passe");
+
+    sur("C");
+    EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+    verifier(0, "C à sa première connexion");
+    journeeOrdinaire(0);
+
+    sur("B");
+    recevoir();
+    verifier(0, "B après sa réception");
+    EXPECT_DOUBLE_EQ(BoutiqueAppareils::figureDuServeur(bc), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, UnChiffreDeZero, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "formulaire" : "produit_seul"; });
 
 // The server holds the product at 110, then 50 sale lines of 2 by another device: its figure is 10.
 // A's import lays the product's balance from that figure and fails before the sales; the server
