@@ -205,6 +205,9 @@ protected:
             return;
         }
         const auto lignes = ProduitsExcelService::parser({{"Savon", "2", "3", QString::number(q), "", "", "", "Produit", bc, "USD"}});
+        // A sheet's entries are numbered by the instant its import starts: two devices' imports
+        // are never at one instant, as the frozen clock would make them.
+        Horloge::fixer(Horloge::maintenant().addSecs(1));
         ProduitsExcelService service(bdd());
         EXPECT_EQ(attendre(service.importer(lignes, {})).imported, 1);
     }
