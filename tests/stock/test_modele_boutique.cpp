@@ -408,8 +408,11 @@ protected:
             // to the server alone, which counts it at once; the device holds it from its next
             // reception (here the import of the switch back).
             noter(d, QStringLiteral("mode en ligne"));
+            // A product row changed here (a sale moves its figure) goes up with the rows, and its
+            // answer gives the server's figure.
+            const bool produitMonte = bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ? AND etat = 'no'", {bc}).toInt() > 0;
             en_ligne::passerEnLigne(prefs());
-            m.envoyer(d);
+            m.envoyer(d, produitMonte);
             verifierPas(d);
             static const char* const operations[] = {"Entree", "Retour", "Sortie", "Perdu", "Avarie", "Transfert"};
             for (int i = 0, n = int(1 + g.bounded(3)); i < n && !HasFailure(); ++i) {
