@@ -4,7 +4,8 @@
 // the background pass, the journal's download, the dashboard import, sometimes with a failed page
 // and « Réessayer », a sign-in, a start, « Recalage du stock », exits, losses and damages typed in
 // the dialog, an inventory count validated, « Exporter » over the last week, a sale whose receipt
-// pushes the day's rows, the same product made on B before it received A's), and after each the
+// pushes the day's rows, the same product made on B before it received A's, a while online with
+// movements and transfers to another branch the server alone records), and after each the
 // device's and the server's figures are checked against what the shop did as the device knows it:
 // the rows it made and those the server held when it last received them. After a quiet pass of every device, every
 // device and the server hold the shop's figure. The sequence of a failure is printed with it.
@@ -16,6 +17,7 @@
 #include "catalogue/import_produits_service.h"
 #include "factures/envois_jour.h"
 #include "inventaire/inventaire_service.h"
+#include "saisie_en_ligne.h"
 #include "saisie_mouvement.h"
 #include <QRandomGenerator>
 #include <cmath>
@@ -172,7 +174,7 @@ std::vector<quint32> graines()
 }
 
 // The roads left out of the draw, by name (ZOLT_MODELE_SANS, separated by commas, empty for none):
-// exporter, envoi_du_jour, sorties, inventaire, meme_code. By default those whose faults are still
+// exporter, envoi_du_jour, sorties, inventaire, meme_code, en_ligne. By default those whose faults are still
 // open: a product made twice under one code does not yield to the server's.
 bool tiree(const char* route)
 {
@@ -196,6 +198,23 @@ protected:
     QStringList suite;   // the steps so far, printed with a failure
     std::map<int, QString> cles;   // each sale row's key
     bool cConnecte = false;
+    QString depot;   // the merchant's second branch, made on the server at the first transfer
+
+    // The server's figures of this branch: a transfer gives the other branch a product of the
+    // same code, which is its own.
+    QList<QJsonObject> produitsDuServeur(const QString& bc)
+    {
+        QList<QJsonObject> r;
+        for (const auto& l : BoutiqueAppareils::produitsDuServeur(bc))
+            if (l.value("id_suc").toVariant().toString() == idsuc) r << l;
+        return r;
+    }
+    double figureDuServeur(const QString& bc)
+    {
+        const auto l = produitsDuServeur(bc);
+        return l.isEmpty() ? -1 : l.first().value("qte").toVariant().toDouble();
+    }
+    int lignesDuServeur(const QString& bc) { return int(produitsDuServeur(bc).size()); }
 
     // The product made here: by its form or by the products sheet.
     void creerProduit(bool feuille, double q)
@@ -384,6 +403,34 @@ protected:
             // The form writes its opening stock as the sheet does: an entry waiting to go up.
             m.creer(d, 0);
             m.ajouter(d, q, false, true);
+        } else if (tirage < 130 && tiree("en_ligne") && m.produitAuServeur) {
+            // A while online: the setting sends what waits first, then each movement typed goes
+            // to the server alone, which counts it at once; the device holds it from its next
+            // reception (here the import of the switch back).
+            noter(d, QStringLiteral("mode en ligne"));
+            // A product row changed here (a sale moves its figure) goes up with the rows, and its
+            // answer gives the server's figure.
+            const bool produitMonte = bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ? AND etat = 'no'", {bc}).toInt() > 0;
+            en_ligne::passerEnLigne(prefs());
+            m.envoyer(d, produitMonte);
+            verifierPas(d);
+            static const char* const operations[] = {"Entree", "Retour", "Sortie", "Perdu", "Avarie", "Transfert"};
+            for (int i = 0, n = int(1 + g.bounded(3)); i < n && !HasFailure(); ++i) {
+                QString op = QString::fromLatin1(operations[g.bounded(6)]);
+                const double q = double(1 + g.bounded(3));
+                const bool ajoute = op == QLatin1String("Entree") || op == QLatin1String("Retour");
+                if (!ajoute && m.duServeur() < q) op = QStringLiteral("Entree");
+                const bool transfert = op == QLatin1String("Transfert");
+                if (transfert && depot.isEmpty()) depot = demo::succursales::ajouter(serveur(), idm, QStringLiteral("Dépôt"), QStringLiteral("VENTE EN GROS ET DETAIL"));
+                noter(d, QStringLiteral("%1 de %2 en ligne%3").arg(op).arg(q).arg(transfert ? QStringLiteral(" vers Dépôt") : QString()));
+                EXPECT_EQ(en_ligne::saisir(bc, op, q, transfert ? QStringLiteral("Dépôt") : QString()),
+                          transfert ? QStringLiteral("Transfert effectué avec succès !") : QStringLiteral("✅ Quantité ajoutée avec succès !"));
+                m.ajouterAuServeur(op == QLatin1String("Entree") || op == QLatin1String("Retour") ? q : -q);
+                verifierPas(d);
+            }
+            noter(d, QStringLiteral("retour hors ligne, import des 7 derniers jours"));
+            EXPECT_TRUE(en_ligne::repasserHorsLigne(prefs()));
+            m.recevoir(d);
         } else {
             return pas(g);
         }
