@@ -59,6 +59,13 @@ protected:
         if (l.isEmpty()) return std::nullopt;
         return l.first().value("qte").toDouble();
     }
+    // The server holds « Savon » under its key PR-SAVON, at `qte`.
+    void savonAuServeur(double qte)
+    {
+        demo::stockerLignes(serveur(), "produits", idm,
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                         {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    }
     double figureDuServeur()
     {
         const auto p = demo::ligneStockee(serveur(), "produits", idm, "PR-SAVON");
@@ -95,9 +102,7 @@ class StockDeuxAppareilsParRoute : public StockDeuxAppareils, public ::testing::
 TEST_P(StockDeuxAppareilsParRoute, LAutreAppareilMontreLeStockDeLaBoutique)
 {
     const Route route = GetParam().route;
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"}, {"nature", "Produit"},
-                                     {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(12);
     if (route == Route::DejaTenu) {
         sur("B");
         recevoir();
@@ -200,9 +205,7 @@ TEST_F(StockDeuxAppareils, UnStockDOuvertureQuiContreditLeChiffreDuServeurLuiCed
 TEST_F(StockDeuxAppareils, LExpediteurPrendLeChiffreDuServeurALaReception)
 {
     const int n = 10;
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 30}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(30);
     QList<QJsonObject> ventes;
     for (int i = 0; i < n; ++i)
         ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
@@ -238,9 +241,7 @@ TEST_F(StockDeuxAppareils, LExpediteurPrendLeChiffreDuServeurALaReception)
 // in afterwards, like B after its next download, shows 46.
 TEST_F(StockDeuxAppareils, UnRenvoiNEstJamaisUneNouvelleLigne)
 {
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 29}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(29);
     QList<QJsonObject> entrees;
     for (int i = 0; i < 17; ++i)
         entrees << QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 1}, {"operation", "Entree"}, {"status", "0"},
@@ -285,9 +286,7 @@ TEST_F(StockDeuxAppareils, UnRenvoiNEstJamaisUneNouvelleLigne)
 // one row of the code, under its key, which A takes; A, B and the server show the server's figure.
 TEST_F(StockDeuxAppareils, UnProduitParCodeSurLeServeur)
 {
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(10);
     sur("B");
     recevoir();
     verifier(10, "B reçu");
@@ -382,9 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, UnChiffreDeZero, ::testing::Values(true, false)
 // does B, for good.
 TEST_F(StockDeuxAppareils, UnSoldeSuitLeChiffreSuivantQuandLeServeurSupprimeSesLignes)
 {
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 110}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(110);
     QList<QJsonObject> ventes;
     for (int i = 0; i < 50; ++i)
         ventes << QJsonObject{{"iu", QStringLiteral("SRV-V%1").arg(i)}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"},
@@ -449,15 +446,14 @@ TEST_F(StockDeuxAppareils, UnChiffreEgalAuJournalParHasardCompteSesVentesUneFois
     EXPECT_DOUBLE_EQ(figureDuServeur(), 1);
 }
 
-// The server holds the product at 10. A sells 2 and sends it; B downloads the sale; A deletes it and
-// sends the deletion: the server's figure is 10 again. B's « Exporter » of the last 7 days sends
-// again what B made or changed, not its copy of A's sale, which B holds exactly as the server gave
-// it: the server keeps the deletion, and every device and the server show 10, for good.
+// The server holds the product at 10. A sells 2 and sends it; B downloads the sale and sends an
+// entry of 3 of its own; A deletes the sale and sends the deletion: the server's figure is 13. B's
+// « Exporter » of the last 7 days sends again what B made or changed, not its copy of A's sale,
+// which B holds exactly as the server gave it: the server keeps the deletion, and every device and
+// the server show 13, for good.
 TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
 {
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(10);
     sur("A");
     recevoir();
     vendreALaCaisse(bc, 2);
@@ -501,9 +497,7 @@ TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
 // again by « Exporter ». The server keeps the sale deleted, and A receives the deletion.
 TEST_F(StockDeuxAppareils, UneVenteSupprimeeAilleursNeRevitPasParLeRenvoiDeSonAuteur)
 {
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(10);
     sur("A");
     recevoir();
     vendreALaCaisse(bc, 2);
@@ -537,9 +531,7 @@ TEST_F(StockDeuxAppareils, UneVenteSupprimeeAilleursNeRevitPasParLeRenvoiDeSonAu
 // import's balances count the server's deletion once, and B shows the shop's 10, for good.
 TEST_F(StockDeuxAppareils, UneReceptionQuiRencontreUneLigneEnAttenteRetientLaCopieDuServeur)
 {
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(10);
     QJsonObject vente{{"iu", "SRV-V0"}, {"barcode", bc}, {"qte", 2}, {"pv", 3}, {"produit", "Savon"}, {"nature", "Produit"}, {"status", "0"},
                       {"idm", idm}, {"id_suc", idsuc}, {"date_operation", "2026-12-14"}, {"facture", "F0"}};
     demo::stockerLignes(serveur(), "ventes", idm, {vente});
@@ -951,9 +943,7 @@ protected:
 TEST_F(RoutesDEnvoi, ChaqueRouteDeplaceUneFoisLeChiffreDuServeur)
 {
     serveur().garderRequetes(1000);
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"}, {"nature", "Produit"},
-                                     {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(12);
     sur("A");
     recevoir();
     SaisieMouvement saisie;
@@ -1106,9 +1096,7 @@ TEST_P(EnvoiDuJourEtVeille, LaVenteDuJourDeplaceLeChiffreUneFoisEtLaVeilleAttend
 {
     const CasVeille c = GetParam();
     serveur().garderRequetes(1000);
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 20}, {"pa", 2}, {"pv", 3}, {"status", "0"}, {"nature", "Produit"},
-                                     {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    savonAuServeur(20);
     sur("A");
     recevoir();
     vendreALaCaisse(bc, 2);
