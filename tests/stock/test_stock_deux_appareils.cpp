@@ -66,6 +66,28 @@ protected:
                             {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
                                          {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
     }
+    // The server holds « Savon » at 10; A sells 2 and sends it, and B receives the sale.
+    void venteDeAVueParB()
+    {
+        savonAuServeur(10);
+        sur("A");
+        recevoir();
+        vendreALaCaisse(bc, 2);
+        passe();
+        ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
+        sur("B");
+        recevoir();
+        verifier(8, "B a reçu la vente");
+    }
+    // Each device, in turn, through an ordinary day: it and the server keep the shop's figure.
+    void journeesOrdinaires(double attendu, std::initializer_list<const char*> appareils)
+    {
+        for (const char* d : appareils) {
+            sur(d);
+            journeeOrdinaire(attendu);
+            EXPECT_DOUBLE_EQ(figureDuServeur(), attendu) << d;
+        }
+    }
     double figureDuServeur()
     {
         const auto p = demo::ligneStockee(serveur(), "produits", idm, "PR-SAVON");
@@ -453,15 +475,8 @@ TEST_F(StockDeuxAppareils, UnChiffreEgalAuJournalParHasardCompteSesVentesUneFois
 // the server show 13, for good.
 TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
 {
-    savonAuServeur(10);
-    sur("A");
-    recevoir();
-    vendreALaCaisse(bc, 2);
-    passe();
-    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
-    sur("B");
-    recevoir();
-    verifier(8, "B a reçu la vente");
+    venteDeAVueParB();
+    ASSERT_FALSE(HasFatalFailure());
     // B's own entry of 3, sent: the forced resend sends it again, and the server keeps it once.
     mouvement(bc, "Entree", 3);
     passe();
@@ -485,27 +500,15 @@ TEST_F(StockDeuxAppareils, ExporterNeDefaitPasLaSuppressionDUnAutreAppareil)
     EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
     recevoir();
     verifier(13, "B après son export");
-    journeeOrdinaire(13);
-    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
-
-    sur("A");
-    journeeOrdinaire(13);
-    EXPECT_DOUBLE_EQ(figureDuServeur(), 13);
+    journeesOrdinaires(13, {"B", "A"});
 }
 
 // A's own sale, deleted by B: A, which has not received the deletion yet, sends its live copy
 // again by « Exporter ». The server keeps the sale deleted, and A receives the deletion.
 TEST_F(StockDeuxAppareils, UneVenteSupprimeeAilleursNeRevitPasParLeRenvoiDeSonAuteur)
 {
-    savonAuServeur(10);
-    sur("A");
-    recevoir();
-    vendreALaCaisse(bc, 2);
-    passe();
-    ASSERT_DOUBLE_EQ(figureDuServeur(), 8);
-    sur("B");
-    recevoir();
-    verifier(8, "B a reçu la vente");
+    venteDeAVueParB();
+    ASSERT_FALSE(HasFatalFailure());
     supprimerVente(bc, 2);
     passe();
     ASSERT_DOUBLE_EQ(figureDuServeur(), 10);
@@ -516,12 +519,7 @@ TEST_F(StockDeuxAppareils, UneVenteSupprimeeAilleursNeRevitPasParLeRenvoiDeSonAu
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE etat <> 'ok'").toInt(), 0);
     recevoir();
     verifier(10, "A a reçu la suppression");
-    journeeOrdinaire(10);
-    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
-
-    sur("B");
-    journeeOrdinaire(10);
-    EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
+    journeesOrdinaires(10, {"A", "B"});
 }
 
 // The server holds the product at 10 and a sale of 2 by another device: its figure is 8. B receives
