@@ -22,6 +22,8 @@ std::atomic<int> unitesParLotFixees{0};
 std::atomic<int> lotsOuverts{0};
 // Batches of this process's workers committed so far, for the checks that count them.
 std::atomic<qint64> lotsCommis{0};
+// Long works of this process's workers under way, between their batches too.
+std::atomic<int> travauxEnCours{0};
 // The log's marks a test set, when it set them.
 std::atomic<int> pagesCopieFixees{0}, pagesRecommencerFixees{0};
 
@@ -68,7 +70,7 @@ bool lotPlein(int unites, qint64 ageNs, qint64 plusLongueNs, int dureeMs)
 }
 }
 
-EcritureParLots::EcritureParLots(SqliteDb& db, int dureeMs) : _db(db), _dureeMs(dureeMs) {}
+EcritureParLots::EcritureParLots(SqliteDb& db, int dureeMs) : _db(db), _dureeMs(dureeMs) { travauxEnCours.fetch_add(1); }
 
 void EcritureParLots::fixerUnitesParLot(int unites) { unitesParLotFixees.store(unites > 0 ? unites : 0); }
 void EcritureParLots::fixerPagesJournal(int avantCopie, int avantRecommencer)
@@ -80,6 +82,7 @@ int EcritureParLots::unitesParLot() { return unitesParLotFixees.load(); }
 
 EcritureParLots::~EcritureParLots()
 {
+    travauxEnCours.fetch_sub(1);
     if (_ouvert) {
         try {
             _db.exec(QStringLiteral("ROLLBACK"));
@@ -253,7 +256,13 @@ QCoro::Task<> EcritureParLots::journalEntreLotsFenetre(SqliteDb& db)
     // batches, which keep the log short themselves, only what remains past the limit is copied.
     const auto [copier, recommencer] = marquesJournal();
     const int pages = db.pagesJournal();
-    if ((pages >= recommencer && !unLotEnCours()) || db.journalTropLong()) {
+    // A worker's long work under way bounds the log itself: its batches wait for the copy to the
+    // end past the cap. The window waiting besides for copies that the worker's commits kept from
+    // reaching the end cost a reception beside a products import a fifth of its length on two
+    // loaded cores; it waits only past that same cap then.
+    const bool auxTravaux = travauxEnCours.load() > 0;
+    const bool tropLong = auxTravaux ? pages >= recommencer * facteurPlafond : db.journalTropLong();
+    if ((pages >= recommencer && !unLotEnCours() && !auxTravaux) || tropLong) {
         QFuture<void> enCours = db.copieJournalEnCours();
         co_await enCours;
         QFuture<void> copie = SqliteDb::copierJournal(db.chemin(), false);
@@ -302,11 +311,12 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
                 ++i;
                 ++unites;
                 plusLongueNs = std::max(plusLongueNs, lot.nsecsElapsed() - avant);
-                // By its time, the batch also ends before a unit that would take it past its
-                // share, as long as the longest so far.
-                if (unitesParLotFixees.load() > 0 ? unites >= unitesParLotFixees.load()
-                                                  : lot.nsecsElapsed() + plusLongueNs >= qint64(dureeLotFenetreMs) * 1'000'000)
-                    break;
+                // By its time, as a worker's batch ends: at its share, or before a unit as long
+                // as the longest so far would take it half as far again past it. Ended before any
+                // unit that would take it past its share, a batch of units of 20 ms (a loaded
+                // machine's) held one unit: a reception beside a products import paid the other
+                // work's turn and a pause every 20 ms of its own, and took half as long again.
+                if (lotPlein(unites, lot.nsecsElapsed(), plusLongueNs, dureeLotFenetreMs)) break;
             }
         });
         attente.reset();
