@@ -108,6 +108,10 @@ struct Modele {
         if (!produitAuServeur) {
             produitAuServeur = true;
             ouvertureDuServeur = ouverture[d];
+            // The server's new figure counts the rows of the code it held before the product
+            // (another device's, sent without a product the server kept): the answer gives it.
+            if (produitMonte)
+                for (int n : auServeur) connues[d].insert(n);
         } else if (produitPropre.count(d) || produitMonte) {
             ouverture[d] = ouvertureDuServeur;
             for (int n : auServeur) connues[d].insert(n);
