@@ -362,8 +362,10 @@ protected:
             // Without the server's sheet of the product there is nothing to compare.
             const bool compare = attendre(StockReconciliationService::reconcilier());
             if (m.produitAuServeur) EXPECT_TRUE(compare);
-            // It completes the journal with the server's rows it lacks first.
-            if (compare) m.completer(d);
+            // It completes the journal with the server's rows it lacks first, whether or not the
+            // server holds a sheet of the product to compare with (a product of the code made here
+            // counts the rows the server holds of it without a product).
+            m.completer(d);
         } else if (tirage < 106 && tiree("exporter")) {
             noter(d, QStringLiteral("Exporter, les 7 derniers jours"));
             const QDate jour = Horloge::maintenant().date();
