@@ -108,6 +108,10 @@ struct Modele {
         if (!produitAuServeur) {
             produitAuServeur = true;
             ouvertureDuServeur = ouverture[d];
+            // The server's new figure counts the rows of the code it held before the product
+            // (another device's, sent without a product the server kept): the answer gives it.
+            if (produitMonte)
+                for (int n : auServeur) connues[d].insert(n);
         } else if (produitPropre.count(d) || produitMonte) {
             ouverture[d] = ouvertureDuServeur;
             for (int n : auServeur) connues[d].insert(n);
@@ -174,13 +178,10 @@ std::vector<quint32> graines()
 }
 
 // The roads left out of the draw, by name (ZOLT_MODELE_SANS, separated by commas, empty for none):
-// exporter, envoi_du_jour, sorties, inventaire, meme_code, en_ligne. By default those whose faults are still
-// open: a product made twice under one code does not yield to the server's.
+// exporter, envoi_du_jour, sorties, inventaire, meme_code, en_ligne. By default none.
 bool tiree(const char* route)
 {
-    static const QStringList sans = qEnvironmentVariableIsSet("ZOLT_MODELE_SANS")
-        ? qEnvironmentVariable("ZOLT_MODELE_SANS").split(QLatin1Char(','), Qt::SkipEmptyParts)
-        : QStringList{QStringLiteral("meme_code")};
+    static const QStringList sans = qEnvironmentVariable("ZOLT_MODELE_SANS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     return !sans.contains(QString::fromLatin1(route));
 }
 
@@ -358,8 +359,10 @@ protected:
             // Without the server's sheet of the product there is nothing to compare.
             const bool compare = attendre(StockReconciliationService::reconcilier());
             if (m.produitAuServeur) EXPECT_TRUE(compare);
-            // It completes the journal with the server's rows it lacks first.
-            if (compare) m.completer(d);
+            // It completes the journal with the server's rows it lacks first, whether or not the
+            // server holds a sheet of the product to compare with (a product of the code made here
+            // counts the rows the server holds of it without a product).
+            m.completer(d);
         } else if (tirage < 106 && tiree("exporter")) {
             noter(d, QStringLiteral("Exporter, les 7 derniers jours"));
             const QDate jour = Horloge::maintenant().date();

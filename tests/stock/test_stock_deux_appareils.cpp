@@ -1155,3 +1155,76 @@ TEST_P(EnvoiDuJourEtVeille, LaVenteDuJourDeplaceLeChiffreUneFoisEtLaVeilleAttend
 INSTANTIATE_TEST_SUITE_P(Veilles, EnvoiDuJourEtVeille, ::testing::ValuesIn(veilles),
                          [](const ::testing::TestParamInfo<CasVeille>& i) { return std::to_string(i.index); });
 }
+
+namespace {
+// A holds « Savon » at 12 under no key of its own (which only the background upload gives it), B
+// makes the same code by its form at 5, before receiving A's. A sells 1 and its receipt pushes the
+// day: the sale goes up, the product does not, so the server holds the sale without a product. B
+// sells 2 and pushes the day: its product is the first of the code on the server, whose new figure
+// counts A's sale (5 − 1 − 2), and B shows that figure at once. A's opening stock reaches the
+// server after it held a figure of the code, and does not count: every device ends at 2.
+TEST_F(StockDeuxAppareils, LePremierProduitDUnCodeMontreLeChiffreQuiCompteLesVentesDejaMontees)
+{
+    sur("A");
+    produit("Savon", bc, 12, "Produit", {}, {{"etat", "no"}});
+    sur("B");
+    produitAuFormulaire("Savon", bc, 5);
+    verifier(5, "B après son formulaire");
+
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    attendre(EnvoisJour(bdd(), {}).tout());
+    EXPECT_EQ(lignesDuServeur(bc), 0) << "a product without a key does not go up with the day";
+    verifier(11, "A après l'envoi du jour");
+
+    sur("B");
+    vendreALaCaisse(bc, 2);
+    attendre(EnvoisJour(bdd(), {}).tout());
+    ASSERT_EQ(lignesDuServeur(bc), 1);
+    EXPECT_DOUBLE_EQ(BoutiqueAppareils::figureDuServeur(bc), 2);
+    verifier(2, "B juste après l'envoi du jour, avant toute réception");
+    recevoir();
+    verifier(2, "B après sa réception");
+
+    sur("A");
+    passe();
+    recevoir();
+    verifier(2, "A après sa passe et sa réception");
+    EXPECT_EQ(lignesDuServeur(bc), 1);
+    EXPECT_DOUBLE_EQ(BoutiqueAppareils::figureDuServeur(bc), 2);
+
+    sur("B");
+    recevoir();
+    verifier(2, "B à la fin");
+}
+}
+
+namespace {
+// The server holds « Savon » at 10 under its key. B, which has not received it, makes the same code
+// by its form at 5 (an entry waiting to go up), then receives the server's product: its product is
+// that one, under the server's key, and shows the server's figure with its own entry on top (15),
+// at once; its pass sends the entry, and the server, B and A hold 15 on one row of the product.
+TEST_F(StockDeuxAppareils, UnProduitFaitIciSousUnCodeDuServeurPrendSonChiffreALaReception)
+{
+    savonAuServeur(10);
+    sur("B");
+    produitAuFormulaire("Savon", bc, 5);
+    verifier(5, "B après son formulaire");
+    recevoir();
+    verifier(15, "B après sa réception, son entrée encore en attente");
+    EXPECT_EQ(bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {bc}).toString(), "PR-SAVON");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ?", {bc}).toInt(), 1);
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 15);
+    EXPECT_EQ(lignesDuServeur(bc), 1);
+    verifier(15, "B après sa passe");
+    journeeOrdinaire(15);
+
+    sur("A");
+    recevoir();
+    verifier(15, "A après sa réception");
+    journeeOrdinaire(15);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 15);
+    EXPECT_EQ(lignesDuServeur(bc), 1);
+}
+}
