@@ -59,7 +59,8 @@ protected:
     QList<QJsonObject> produitsDuServeur(const QString& bc)
     {
         QList<QJsonObject> r;
-        for (const auto& l : demo::lignesStockees(serveur(), "produits", idm))
+        const auto stockees = demo::lignesStockees(serveur(), "produits", idm);
+        for (const auto& l : stockees)
             if (StockService::bcStr(l.value("barcode").toVariant()) == bc && l.value("status").toVariant().toString() != QLatin1String("1")) r << l;
         return r;
     }

@@ -351,7 +351,8 @@ TEST_F(StockDeuxAppareils, UnCodeQuitteParSonProduitNeRenvoiePlusVersLui)
     demo::stockerLignes(serveur(), "produits", idm, {savon("PR-SAVON", "6100200399", 10)});
     demo::stockerLignes(serveur(), "produits", idm, {savon("PR-LESSIVE", bc, 7)});
     QHash<QString, QString> codes;
-    for (const auto& l : demo::lignesStockees(serveur(), "produits", idm)) codes.insert(l.value("iu").toString(), StockService::bcStr(l.value("barcode").toVariant()));
+    const auto stockees = demo::lignesStockees(serveur(), "produits", idm);
+    for (const auto& l : stockees) codes.insert(l.value("iu").toString(), StockService::bcStr(l.value("barcode").toVariant()));
     EXPECT_EQ(codes, (QHash<QString, QString>{{"PR-SAVON", "6100200399"}, {"PR-LESSIVE", bc}}));
     EXPECT_DOUBLE_EQ(figureDuServeur(), 10);
 }

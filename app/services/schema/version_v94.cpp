@@ -1,6 +1,7 @@
 #include "services/schema/version_v94.h"
 #include "services/schema/inscription_migration.h"
 #include "services/sqlite_db.h"
+#include "services/stock_service.h"
 
 namespace zolt {
 
@@ -37,7 +38,9 @@ void MigrationV94::upgrade(SqliteDb& db, PreferencesStore&)
     avancer(0, 1);
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS copies_recues (tbl TEXT NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (tbl, id)) WITHOUT ROWID"));
     if (db.tableExiste(QStringLiteral("entre_sorties")))
-        tenir(db, QStringLiteral("entre_sorties"), QStringLiteral("mouvement"), QStringLiteral(" AND NEW.operation IS NOT 'Report initial'"));
+        // An opening balance never leaves this device: the stock engine names it.
+        tenir(db, QStringLiteral("entre_sorties"), QStringLiteral("mouvement"),
+              QStringLiteral(" AND NEW.operation IS NOT '%1'").arg(StockService::operationReportInitial()));
     if (db.tableExiste(QStringLiteral("ventes"))) tenir(db, QStringLiteral("ventes"), QStringLiteral("vente"), QString());
     avancer(1, 1);
 }
