@@ -164,10 +164,21 @@ TEST_P(ImportEtReception, EachBarcodeStaysOnceAndEachStockIsItsJournal)
         EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM produits WHERE produit = 'Article %1' AND barcode <> '%2'").arg(i).arg(code(i))), 1)
             << "le code déjà pris reçoit un code à lui";
     }
-    // One opening balance per product, whichever writer laid it, and each stock its journal.
+    // One opening balance per product, whichever writer laid it, and each stock its journal. A
+    // product the sheet made before the reception brought the server's of its code is the
+    // server's: it takes its key and its figure, the sheet's entry, still waiting to go up,
+    // counted on top, as its upload's answer would lay it.
+    const int faitsAvant = std::max(0, std::min(500, ecritsAvant) - 100);
     EXPECT_EQ(compte("SELECT COUNT(*) FROM (SELECT barcode FROM entre_sorties WHERE id_suc = 'S1' AND operation IN ('Entree', 'Report initial') "
                      "GROUP BY barcode HAVING COUNT(*) > 1)"),
-              0);
+              faitsAvant);
+    for (int i = 100; i < 100 + faitsAvant; ++i) {
+        SCOPED_TRACE(i);
+        const auto p = bdd().rawQuery("SELECT iu, qte FROM produits WHERE id_suc = 'S1' AND barcode = ?", {code(i)});
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_EQ(p[0].value("iu").toString(), QStringLiteral("P%1").arg(i));
+        EXPECT_DOUBLE_EQ(p[0].value("qte").toDouble(), 7 + 1 + i % 5);
+    }
     EXPECT_EQ(stocksFaux(), QStringList());
     EXPECT_EQ(ecartsDesTotaux(), QString());
 }

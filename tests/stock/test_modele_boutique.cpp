@@ -178,13 +178,10 @@ std::vector<quint32> graines()
 }
 
 // The roads left out of the draw, by name (ZOLT_MODELE_SANS, separated by commas, empty for none):
-// exporter, envoi_du_jour, sorties, inventaire, meme_code, en_ligne. By default those whose faults are still
-// open: a product made twice under one code does not yield to the server's.
+// exporter, envoi_du_jour, sorties, inventaire, meme_code, en_ligne. By default none.
 bool tiree(const char* route)
 {
-    static const QStringList sans = qEnvironmentVariableIsSet("ZOLT_MODELE_SANS")
-        ? qEnvironmentVariable("ZOLT_MODELE_SANS").split(QLatin1Char(','), Qt::SkipEmptyParts)
-        : QStringList{QStringLiteral("meme_code")};
+    static const QStringList sans = qEnvironmentVariable("ZOLT_MODELE_SANS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     return !sans.contains(QString::fromLatin1(route));
 }
 

@@ -1199,3 +1199,33 @@ TEST_F(StockDeuxAppareils, LePremierProduitDUnCodeMontreLeChiffreQuiCompteLesVen
     verifier(2, "B à la fin");
 }
 }
+
+namespace {
+// The server holds « Savon » at 10 under its key. B, which has not received it, makes the same code
+// by its form at 5 (an entry waiting to go up), then receives the server's product: its product is
+// that one, under the server's key, and shows the server's figure with its own entry on top (15),
+// at once; its pass sends the entry, and the server, B and A hold 15 on one row of the product.
+TEST_F(StockDeuxAppareils, UnProduitFaitIciSousUnCodeDuServeurPrendSonChiffreALaReception)
+{
+    savonAuServeur(10);
+    sur("B");
+    produitAuFormulaire("Savon", bc, 5);
+    verifier(5, "B après son formulaire");
+    recevoir();
+    verifier(15, "B après sa réception, son entrée encore en attente");
+    EXPECT_EQ(bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {bc}).toString(), "PR-SAVON");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ?", {bc}).toInt(), 1);
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 15);
+    EXPECT_EQ(lignesDuServeur(bc), 1);
+    verifier(15, "B après sa passe");
+    journeeOrdinaire(15);
+
+    sur("A");
+    recevoir();
+    verifier(15, "A après sa réception");
+    journeeOrdinaire(15);
+    EXPECT_DOUBLE_EQ(figureDuServeur(), 15);
+    EXPECT_EQ(lignesDuServeur(bc), 1);
+}
+}
