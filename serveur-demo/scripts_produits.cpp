@@ -3,6 +3,7 @@
 #include "scripts_produits.h"
 #include "scripts_stock.h"
 #include "scripts_succursales.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QJsonArray>
@@ -107,6 +108,29 @@ qint64 enregistrerFiche(ServeurDemo& s, const QJsonObject& p, const QString& idm
     return tenus.first();
 }
 
+// The merchant's product of a code moved to another code in every branch, with its history: the
+// movement and sale lines the devices download move with it, each numbered again so that every
+// device that holds one receives it again by its key under the new code, and the products after
+// them, so that each product's figure still counts every row of its code numbered before it. The
+// scripts' own movements follow too. All of it or nothing.
+void changerCode(ServeurDemo& s, const QString& idm, const QString& ancien, const QString& nouveau)
+{
+    auto& db = base(s);
+    db.pointDeSauvegarde(QStringLiteral("changer_barcode"), [&] {
+        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT tbl, iu FROM sync_lignes WHERE idm = ? AND tbl IN ('entre_sorties', 'ventes') "
+                                                            "AND barcode = ?"),
+                                             {idm, ancien});
+        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.barcode', ?1), barcode = ?1 WHERE idm = ?2 "
+                                  "AND tbl IN ('entre_sorties', 'ventes') AND barcode = ?3"),
+                   {nouveau, idm, ancien});
+        for (const auto& l : lignes) renumeroter(s, l.value("tbl").toString(), idm, l.value("iu").toString());
+        // What rows of the old code moved while no product held it goes with them.
+        db.execute(QStringLiteral("UPDATE sync_effets_sans_produit SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
+        for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
+        db.execute(QStringLiteral("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
+    });
+}
+
 Reponse listes(const Requete& r, ServeurDemo& s, const QString& action)
 {
     auto& db = base(s);
@@ -198,8 +222,7 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         if (ancien.isEmpty() || nouveau.isEmpty()) return Reponse::erreur(QStringLiteral("Code-barres manquant."));
         if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, nouveau}).isEmpty())
             return Reponse::erreur(QStringLiteral("Code-barres déjà utilisé par un autre produit."));
-        for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
-        db.execute("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?", {nouveau, idm, ancien});
+        changerCode(s, idm, ancien, nouveau);
         return succes();
     }
     if (action == QLatin1String("update_produit_v2")) {
@@ -208,8 +231,7 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         if (ancien != nouveau) {
             if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, nouveau}).isEmpty())
                 return Reponse::erreur(QStringLiteral("Code-barres déjà utilisé par un autre produit."));
-            for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
-            db.execute("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?", {nouveau, idm, ancien});
+            changerCode(s, idm, ancien, nouveau);
         }
         QJsonObject p = data;
         p.insert("idm", idm);

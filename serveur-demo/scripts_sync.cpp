@@ -131,7 +131,9 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     }
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
-                           "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"));
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"
+                           // The rows of a code in every branch, which a change of barcode moves.
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_code ON sync_lignes (idm, tbl, barcode) WHERE barcode IS NOT NULL;"));
     etat(s).magasinPret = db.chemin();
     return db;
 }

@@ -1,0 +1,146 @@
+// A product's barcode changed on one device of the shop, by its edit form: the server moves the
+// product and every movement and sale line of the old code, in every branch, to the new code, and
+// numbers those rows again, so that the other device's next download and a third device's first
+// sign-in bring them under the new code. Each device then shows the shop's figure under the new
+// code, its whole history with it, and nothing is left under the old one.
+#include "boutique_appareils.h"
+#include "catalogue/produits_screen.h"
+#include "produits/modifier_produit.h"
+#include "saisie_mouvement.h"
+#include <ostream>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+struct CasChangement {
+    const char* nom;
+    bool enLigne;   // the form saves online (one request carries the whole sheet) or locally
+};
+void PrintTo(const CasChangement& c, std::ostream* os) { *os << c.nom; }
+
+const CasChangement changements[] = {
+    {"formulaire local", false},
+    {"formulaire en ligne", true},
+};
+
+class ChangementDeCodeDeuxAppareils : public BoutiqueAppareils, public ::testing::WithParamInterface<CasChangement> {
+protected:
+    const QString ancien = QStringLiteral("6100200300");
+    const QString nouveau = QStringLiteral("6100200777");
+
+    // The product's edit form on this device, the barcode typed anew and saved.
+    void changerLeCode()
+    {
+        const QVariantMap p = bdd().db().query("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).value(0);
+        ASSERT_FALSE(p.isEmpty());
+        Fenetre f(1366, 800);
+        auto* e = new ModifierProduitScreen(p);
+        f.nav->push(e);
+        ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
+        saisir(e, "barcode", nouveau);
+        QPointer<ModifierProduitScreen> garde(e);
+        cliquer(e, "modifier");
+        ASSERT_TRUE(attendreQue([&] { return !garde || !garde->enregistrement(); }));
+        ASSERT_TRUE(attendreQue([&] { return f.route() == "ProduitsScreen"; })) << f.messages().join(" | ").toStdString();
+        EXPECT_TRUE(f.aAffiche("✅ Produit modifié avec succès"));
+    }
+    int lignesLocales(const char* table, const QString& bc)
+    {
+        return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ? AND CAST(barcode AS TEXT) = ?").arg(QLatin1String(table)), {idm, bc}).toInt();
+    }
+    // The server's movement and sale rows of that code, in every branch.
+    int lignesStockeesDuCode(const QString& bc)
+    {
+        int n = 0;
+        for (const char* t : {"entre_sorties", "ventes"})
+            for (const auto& l : demo::lignesStockees(serveur(), QLatin1String(t), idm))
+                if (StockService::bcStr(l.value("barcode").toVariant()) == bc) ++n;
+        return n;
+    }
+    // The product, its movements and its sale lines on this device under the new code, at the
+    // shop's figure, its whole history with it.
+    void histoireSousLeNouveauCode(double attendu, const std::string& moment)
+    {
+        SCOPED_TRACE(moment);
+        verifier(nouveau, attendu, moment);
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE idm = ? AND barcode = ? AND operation <> 'Report initial'",
+                                      {idm, nouveau}).toInt(), 2);
+        EXPECT_EQ(lignesLocales("ventes", nouveau), 1);
+    }
+    // And nothing left under the old code.
+    void toutSousLeNouveauCode(double attendu, const std::string& moment)
+    {
+        histoireSousLeNouveauCode(attendu, moment);
+        SCOPED_TRACE(moment);
+        EXPECT_EQ(stockDe(ancien), std::nullopt);
+        EXPECT_EQ(lignesLocales("entre_sorties", ancien), 0);
+        EXPECT_EQ(lignesLocales("ventes", ancien), 0);
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE idm = ?", {idm}).toInt(), 1);
+    }
+    // A makes the product with 10 in stock, types an entry of 5 and sells 3; its pass sends them,
+    // and B receives them. Then A changes the product's barcode by its edit form: the server holds
+    // the product and its rows under the new code only.
+    void venteDeAPuisChangementDeCode()
+    {
+        sur("A");
+        produitAuFormulaire("Savon", ancien, 10);
+        {
+            SaisieMouvement saisie;
+            EXPECT_EQ(saisie.enregistrer(ancien, "Entree", "5"), "✅ Quantité ajoutée avec succès !");
+            saisie.fermer();
+        }
+        vendreALaCaisse(ancien, 3);
+        passe();
+        recevoir();
+        verifier(ancien, 12, "A avant le changement");
+        ASSERT_DOUBLE_EQ(figureDuServeur(ancien), 12);
+        ASSERT_EQ(lignesStockeesDuCode(ancien), 3);
+
+        sur("B");
+        recevoir();
+        verifier(ancien, 12, "B avant le changement");
+
+        sur("A");
+        if (GetParam().enLigne) prefs().setString("internet_only", "oui");
+        changerLeCode();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(lignesDuServeur(ancien), 0);
+        EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 12);
+        EXPECT_EQ(lignesStockeesDuCode(ancien), 0) << "le serveur garde des lignes sous l'ancien code";
+        EXPECT_EQ(lignesStockeesDuCode(nouveau), 3);
+    }
+};
+
+TEST_P(ChangementDeCodeDeuxAppareils, LHistoireDuProduitSuitSonNouveauCodeSurChaqueAppareil)
+{
+    venteDeAPuisChangementDeCode();
+    if (HasFatalFailure()) return;
+    if (!GetParam().enLigne) {
+        toutSousLeNouveauCode(12, "A après le changement");
+        passe();
+        recevoir();
+        toutSousLeNouveauCode(12, "A après sa passe et sa réception");
+        EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 12);
+    }
+
+    sur("B");
+    recevoir();
+    histoireSousLeNouveauCode(12, "B après sa réception");
+    passe();
+    recevoir();
+    histoireSousLeNouveauCode(12, "B après sa passe");
+    EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 12);
+    EXPECT_EQ(lignesStockeesDuCode(ancien), 0);
+
+    sur("C");
+    EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+    toutSousLeNouveauCode(12, "C à sa connexion");
+    EXPECT_EQ(lignesStockeesDuCode(ancien), 0);
+    EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulaires, ChangementDeCodeDeuxAppareils, ::testing::ValuesIn(changements),
+                         [](const auto& i) { return std::string(i.param.enLigne ? "EnLigne" : "Local"); });
+}
