@@ -15,6 +15,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QSet>
 #include <array>
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1536,18 +1537,23 @@ void StockService::renommerReportsRecus(SqliteDb& db, const QString& idSuc, cons
 namespace {
 const char* const sqlCodesQuittes = "CREATE TEMP TABLE IF NOT EXISTS zolt_codes_quittes (idm TEXT NOT NULL, id_suc TEXT NOT NULL, nouveau TEXT NOT NULL, "
                                     "ancien TEXT NOT NULL, PRIMARY KEY (idm, id_suc, nouveau)) WITHOUT ROWID";
+// Whether any connection of this process noted a code left: until then, a product received
+// under a code not held here (every product of a first download) costs no statement more.
+std::atomic<bool> codesQuittesNotes{false};
 }
 
 void StockService::noterCodeQuitte(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau)
 {
     if (ancien.isEmpty() || nouveau.isEmpty() || ancien == nouveau) return;
     db.exec(QString::fromLatin1(sqlCodesQuittes));
+    codesQuittesNotes.store(true, std::memory_order_release);
     db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_codes_quittes (idm, id_suc, nouveau, ancien) VALUES (?1, ?2, ?3, ?4)"),
                {idm, idSuc, nouveau, ancien});
 }
 
 QString StockService::codeQuittePour(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& nouveau)
 {
+    if (!codesQuittesNotes.load(std::memory_order_acquire)) return {};
     db.exec(QString::fromLatin1(sqlCodesQuittes));
     return texteOuVide(db.scalaire(QStringLiteral("SELECT ancien FROM temp.zolt_codes_quittes WHERE idm = ?1 AND id_suc = ?2 AND nouveau = ?3"),
                                    {idm, idSuc, nouveau}));
