@@ -34,6 +34,29 @@ bool ligneIgnoree(const QString& table, const QVariantMap& l)
     return cleFactice(texteOuVide(l.value(QStringLiteral("iu"))));
 }
 
+// A product received under a code this device does not hold, that it holds under another code
+// and the product's own key: its code changed on another device, and the server moved the product
+// and its history to the new code. Its movements and sale lines came first, each moved by its own
+// key, which told the old code (products hold no index on their key, so the product is found by
+// that code). Unless it waits to go up here, the product takes the new code, with no upload flag,
+// and its opening balances follow it, as the edit form moves them on the device that made the
+// change; its figure is then laid as for any product held. The product moved, when it was.
+std::optional<FusionLignes::Trouvee> produitSousUnAutreCode(SqliteDb& db, FusionLignes& f, const QVariantMap& l, const QString& bc, const QString& idm, const QString& idsuc)
+{
+    const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+    if (cleFactice(iu)) return std::nullopt;
+    const QString ancien = StockService::codeQuittePour(db, idsuc, idm, bc);
+    if (ancien.isEmpty() || ancien == bc) return std::nullopt;
+    const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, ancien);
+    if (!t || t->enAttente) return std::nullopt;
+    if (texteOuVide(db.scalaire(QStringLiteral("SELECT iu FROM produits WHERE id = ?"), {t->id})) != iu) return std::nullopt;
+    f.mettreAJour(t->id, {{QStringLiteral("barcode"), bc}});
+    StockService::renommerReportsRecus(db, idsuc, idm, ancien, bc);
+    // Its stock as its journal now gives it under the new code, before its figure is laid.
+    StockService::recomputeProduit(db, bc, idsuc, idm);
+    return t;
+}
+
 ChampsFormulaire champsPull(const QString& action, const QString& idm, const QString& idsuc)
 {
     return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
@@ -165,7 +188,9 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
         QVariantMap fiche;
         for (const auto& c : colonnesProduitPull)
             if (l.contains(c)) fiche.insert(c, l.value(c));
-        const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
+        auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
+        // Only a code this device does not hold is looked for under the product's key.
+        if (!t) t = produitSousUnAutreCode(db, f, l, bc, idm, idsuc);
         if (!t) {
             fiche.insert(QStringLiteral("qte"), l.value(QStringLiteral("qte")).isNull() ? QVariant(0) : l.value(QStringLiteral("qte")));
             // The product keeps the key it has everywhere.
@@ -214,10 +239,12 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        if (f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc)) continue;
-        recues.inseree(table,
-                       f.inserer(f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}})),
-                       StockService::numeroRecu(l));
+        const QList<QPair<QString, QVariant>> cles = {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}};
+        if (f.chercher(cles, bc)) continue;
+        const QVariantMap v = f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
+        // A row held under its key and another code moved to this one: it follows, not a copy.
+        if (recues.fusionnerSousUnAutreCode(f, cles, v, bc, StockService::numeroRecu(l))) continue;
+        recues.inseree(table, f.inserer(v), StockService::numeroRecu(l));
         ++ajoutes;
     }
     recues.terminer();

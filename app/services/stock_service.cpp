@@ -1,6 +1,7 @@
 #include "services/stock_service.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/ecriture_directe.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_store.h"
 #include "services/stock_service_interne.h"
@@ -14,6 +15,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QSet>
 #include <array>
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1236,6 +1238,8 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
 {
     const auto t = f.chercher(cles, barcode);
     if (!t) {
+        // Only a row missing under its code is looked for under its key alone.
+        if (const auto r = fusionnerSousUnAutreCode(f, cles, valeurs, barcode, numero)) return *r;
         inseree(f.table(), f.inserer(valeurs), numero);
         return true;
     }
@@ -1248,6 +1252,45 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
         changee(f.table(), t->id, barcode, numero);
     else
         _avant.remove({f.table(), t->id});
+    return true;
+}
+
+std::optional<bool> StockService::LignesRecues::fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles,
+                                                                          const QVariantMap& valeurs, const QString& barcode,
+                                                                          std::optional<qint64> numero)
+{
+    const bool mouvement = f.table() == QLatin1String("entre_sorties");
+    if ((!mouvement && f.table() != QLatin1String("ventes")) || !f.drapeau()) return std::nullopt;
+    QVariant iu, idm, idSuc;
+    for (const auto& [c, v] : cles) {
+        if (c == QLatin1String("iu")) iu = v;
+        else if (c == QLatin1String("idm")) idm = v;
+        else if (c == QLatin1String("id_suc")) idSuc = v;
+        else return std::nullopt;
+    }
+    if (cleImportAbsente(texteOuVide(iu)) || texteOuVide(idm).isEmpty() || texteOuVide(idSuc).isEmpty()) return std::nullopt;
+    // Through the index that leads with the merchant, the branch and the key (movements and sale
+    // lines both have one); "+id" keeps the order from choosing the table's own walk.
+    const QString sql = QStringLiteral("SELECT id, barcode, %1 AS drapeau FROM %2 WHERE idm = ?1 AND id_suc = ?2 AND iu = ?3 ORDER BY +id LIMIT 1")
+                            .arg(identifiant(*f.drapeau()), mouvement ? QStringLiteral("entre_sorties") : QStringLiteral("ventes"));
+    const Lignes l = _db.query(sql, {idm, idSuc, iu});
+    if (l.isEmpty()) return std::nullopt;
+    const qint64 id = l.first().value(QStringLiteral("id")).toLongLong();
+    const QString ancien = bcStr(l.first().value(QStringLiteral("barcode")));
+    if (ancien == bcStr(barcode)) return std::nullopt;
+    if (l.first().value(QStringLiteral("drapeau")).toString() == QLatin1String("no")) {
+        retenirCopieServeur(_db, f.table(), id, valeurs);
+        return false;
+    }
+    avantChangement(f.table(), id, barcode, numero);
+    if (!f.mettreAJour(id, valeurs)) {
+        _avant.remove({f.table(), id});
+        return true;
+    }
+    changee(f.table(), id, barcode, numero);
+    // The old code's product no longer counts the row.
+    touchee(ancien);
+    noterCodeQuitte(_db, _idSuc, _idm, ancien, bcStr(barcode));
     return true;
 }
 
@@ -1360,6 +1403,13 @@ void StockService::LignesRecues::changee(const QString& table, qint64 id, const 
             if (std::abs(d) >= 0.0001) abaisserReport(_db, avant->barcode, _idSuc, _idm, d, std::nullopt, motifReportServeur());
         }
     }
+    if (avant && avant->barcode != bcStr(barcode) && compte(bcStr(barcode), numero)) {
+        // The row moved to another code whose figure already counts it (its product came first,
+        // under that code): that product's balance gives up the row's effect, and its stock stays.
+        const auto apres = peser(table, id);
+        if (apres && apres->stocke && std::abs(apres->effet) >= 0.0001)
+            abaisserReport(_db, apres->barcode, _idSuc, _idm, apres->effet, std::nullopt, motifReportServeur());
+    }
     // Its stock is recomputed from its whole journal.
     touchee(barcode);
 }
@@ -1468,6 +1518,45 @@ StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, const QStri
         recalculerToutDepuisJournal(db, suc, idm, entreDeux);
     }
     return bilan;
+}
+
+void StockService::renommerReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau)
+{
+    const QString a = bcStr(ancien), n = bcStr(nouveau);
+    if (a.isEmpty() || n.isEmpty() || a == n) return;
+    // As the edit form renames them on the device that changed the code: the code, and the number
+    // and key that name it. Through the index of the balances (merchant, branch, code).
+    const QString avant = prefixeReport() + a + QLatin1Char('_'), apres = prefixeReport() + n + QLatin1Char('_');
+    const QString avantAj = prefixeAjustement() + a + QLatin1Char('_'), apresAj = prefixeAjustement() + n + QLatin1Char('_');
+    db.execute(QStringLiteral("UPDATE entre_sorties SET barcode = ?4, num = REPLACE(REPLACE(num, ?5, ?6), ?7, ?8), iu = REPLACE(REPLACE(iu, ?5, ?6), ?7, ?8) "
+                              "WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND operation = 'Report initial'"),
+               {idm, idSuc, a, n, avant, apres, avantAj, apresAj});
+    db.execute(QStringLiteral("UPDATE OR REPLACE reports_serveur SET barcode = ?4 WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"), {idm, idSuc, a, n});
+}
+
+namespace {
+const char* const sqlCodesQuittes = "CREATE TEMP TABLE IF NOT EXISTS zolt_codes_quittes (idm TEXT NOT NULL, id_suc TEXT NOT NULL, nouveau TEXT NOT NULL, "
+                                    "ancien TEXT NOT NULL, PRIMARY KEY (idm, id_suc, nouveau)) WITHOUT ROWID";
+// Whether any connection of this process noted a code left: until then, a product received
+// under a code not held here (every product of a first download) costs no statement more.
+std::atomic<bool> codesQuittesNotes{false};
+}
+
+void StockService::noterCodeQuitte(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau)
+{
+    if (ancien.isEmpty() || nouveau.isEmpty() || ancien == nouveau) return;
+    db.exec(QString::fromLatin1(sqlCodesQuittes));
+    codesQuittesNotes.store(true, std::memory_order_release);
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_codes_quittes (idm, id_suc, nouveau, ancien) VALUES (?1, ?2, ?3, ?4)"),
+               {idm, idSuc, nouveau, ancien});
+}
+
+QString StockService::codeQuittePour(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& nouveau)
+{
+    if (!codesQuittesNotes.load(std::memory_order_acquire)) return {};
+    db.exec(QString::fromLatin1(sqlCodesQuittes));
+    return texteOuVide(db.scalaire(QStringLiteral("SELECT ancien FROM temp.zolt_codes_quittes WHERE idm = ?1 AND id_suc = ?2 AND nouveau = ?3"),
+                                   {idm, idSuc, nouveau}));
 }
 
 void StockService::retenirCopieServeur(SqliteDb& db, const QString& table, qint64 id, const QVariantMap& copie)

@@ -208,6 +208,15 @@ public:
     // (the server holds a row whose sending was never marked here). Only the stock's rows; an
     // index lookup.
     static void retenirCopieServeur(SqliteDb& db, const QString& table, qint64 id, const QVariantMap& copie);
+    // A product of the branch received under a new code (its barcode changed on another device):
+    // its opening balances and the position of the server's figure they were laid from follow it
+    // from `ancien` to `nouveau`, with no upload flag (they never travel).
+    static void renommerReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau);
+    // The code a received row of the branch left for `nouveau` (its row key found under `ancien`),
+    // kept for the connection's life so that the product, which comes after its rows, follows;
+    // empty when none did.
+    static void noterCodeQuitte(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau);
+    static QString codeQuittePour(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& nouveau);
     // ---- What the server sends (stock_figures_serveur.cpp) ------------------------------------
     //
     // An opening balance stands for the stock the journal did not explain when it was laid. Laid
@@ -295,6 +304,13 @@ public:
         // waits to go up here (it keeps its change).
         bool fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs, const QString& barcode,
                        std::optional<qint64> numero = std::nullopt);
+        // The row this device holds under the server's row key (`cles`: iu, idm, id_suc) but under
+        // another code than `barcode`: the server moved it to that code (a barcode change made on
+        // another device). Nothing held so: nullopt. Otherwise it is merged as `fusionner` merges
+        // it, the stocks of both codes recomputed (the old code's product loses the row, the new
+        // one's gains it); false when it waits to go up here (it keeps its change).
+        std::optional<bool> fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
+                                                     const QString& barcode, std::optional<qint64> numero = std::nullopt);
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();

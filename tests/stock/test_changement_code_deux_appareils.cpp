@@ -141,6 +141,49 @@ TEST_P(ChangementDeCodeDeuxAppareils, LHistoireDuProduitSuitSonNouveauCodeSurCha
     EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 12);
 }
 
+// B held the product and its rows under the old code when the change reached it: its reception
+// moves them to the new code, one product under the product's key, rather than adding a second
+// product and a second copy of each row beside the old ones.
+TEST_P(ChangementDeCodeDeuxAppareils, LAppareilQuiTenaitLAncienCodeGardeUnSeulProduit)
+{
+    venteDeAPuisChangementDeCode();
+    if (HasFatalFailure()) return;
+    sur("B");
+    const QString cle = bdd().db().scalaire("SELECT iu FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).toString();
+    ASSERT_FALSE(cle.isEmpty());
+    recevoir();
+    const auto etatDeB = [&](const std::string& moment) {
+        SCOPED_TRACE(moment);
+        const Lignes produits = bdd().db().query("SELECT barcode, qte FROM produits WHERE idm = ? AND id_suc = ? AND iu = ? AND CAST(status AS TEXT) <> '1'",
+                                                 {idm, idsuc, cle});
+        ASSERT_EQ(produits.size(), 1) << "B tient le produit plus d'une fois";
+        EXPECT_EQ(StockService::bcStr(produits.first().value("barcode")), nouveau);
+        EXPECT_DOUBLE_EQ(produits.first().value("qte").toDouble(), 12);
+        toutSousLeNouveauCode(12, moment);
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE idm = ?1 AND operation = 'Report initial' AND (barcode = ?2 OR num LIKE ?3)",
+                                      {idm, ancien, QStringLiteral("REPINIT_") + ancien + QStringLiteral("_%")}).toInt(), 0);
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM reports_serveur WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
+        // Every product's kept stock is its journal.
+        for (const auto& p : bdd().db().query("SELECT barcode, qte FROM produits WHERE idm = ? AND id_suc = ?", {idm, idsuc}))
+            EXPECT_DOUBLE_EQ(p.value("qte").toDouble(), StockService::sommeJournal(bdd().db(), p.value("barcode"), idsuc, idm, false))
+                << StockService::bcStr(p.value("barcode")).toStdString();
+    };
+    etatDeB("B après sa réception");
+    if (HasFatalFailure()) return;
+
+    // Nothing of the reception goes back up: the server keeps one product, at its figure.
+    const qsizetype envois = serveur().requetes().size();
+    passe();
+    EXPECT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList());
+    recevoir();
+    etatDeB("B après sa passe");
+    EXPECT_EQ(lignesDuServeur(nouveau), 1);
+    EXPECT_EQ(lignesDuServeur(ancien), 0);
+    EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 12);
+    EXPECT_EQ(lignesStockeesDuCode(ancien), 0);
+    EXPECT_EQ(lignesStockeesDuCode(nouveau), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formulaires, ChangementDeCodeDeuxAppareils, ::testing::ValuesIn(changements),
                          [](const auto& i) { return std::string(i.param.enLigne ? "EnLigne" : "Local"); });
 }
