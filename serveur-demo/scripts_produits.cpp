@@ -1,11 +1,14 @@
 // Products and their references: creation and edition of products, categories, suppliers,
 // units, storage locations and cost-price lines, and the per-table uploads of the product forms.
+#include "codes_produits.h"
+#include "plateforme/horloge.h"
 #include "scripts_produits.h"
 #include "scripts_stock.h"
 #include "scripts_succursales.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -112,10 +115,15 @@ qint64 enregistrerFiche(ServeurDemo& s, const QJsonObject& p, const QString& idm
 // movement and sale lines the devices download move with it, each numbered again so that every
 // device that holds one receives it again by its key under the new code, and the products after
 // them, so that each product's figure still counts every row of its code numbered before it. The
-// scripts' own movements follow too. All of it or nothing.
+// scripts' own movements follow too. The change is recorded for good, before the products move:
+// each product of the code (its key in its branch) gave up the old code for the new one at this
+// change number, and the merchant's own entry stands for the branches that held none, so that a
+// row sent under the old code afterwards lands on the product that holds the key now. All of it
+// or nothing.
 void changerCode(ServeurDemo& s, const QString& idm, const QString& ancien, const QString& nouveau)
 {
     auto& db = base(s);
+    if (ancien == nouveau) return;
     db.pointDeSauvegarde(QStringLiteral("changer_barcode"), [&] {
         const zolt::Lignes lignes = db.query(QStringLiteral("SELECT tbl, iu FROM sync_lignes WHERE idm = ? AND tbl IN ('entre_sorties', 'ventes') "
                                                             "AND barcode = ?"),
@@ -126,7 +134,17 @@ void changerCode(ServeurDemo& s, const QString& idm, const QString& ancien, cons
         for (const auto& l : lignes) renumeroter(s, l.value("tbl").toString(), idm, l.value("iu").toString());
         // What rows of the old code moved while no product held it goes with them.
         db.execute(QStringLiteral("UPDATE sync_effets_sans_produit SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
-        for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
+        // The change stands after every row numbered so far: the rows just moved among them.
+        const qint64 num = db.scalaire(QStringLiteral("SELECT COALESCE(MAX(n), 0) FROM sync_compteur")).toLongLong();
+        const QString quand = zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        codes::noter(db, idm, {}, {}, ancien, nouveau, num, quand);
+        const QList<qint64> tenus = produitsDuCode(db, idm, ancien);
+        for (qint64 id : tenus) {
+            const zolt::Lignes p = db.query(QStringLiteral("SELECT id_suc, iu FROM srv_produits WHERE id = ?"), {id});
+            if (!p.isEmpty())
+                codes::noter(db, idm, p.first().value("id_suc").toString(), p.first().value("iu").toString(), ancien, nouveau, num, quand);
+        }
+        for (qint64 id : tenus) stock::modifierProduit(s, id, {{"barcode", nouveau}});
         db.execute(QStringLiteral("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
     });
 }
