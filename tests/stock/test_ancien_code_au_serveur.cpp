@@ -1,6 +1,7 @@
 // A product's code changed (by B's edit form or on the server) while A still held the product
 // under its old code: what A sends under the old code afterwards (« Exporter » of the last week, a
-// sale and the day's pushes, an entry typed before the change reached it) is the product's own on
+// sale and the day's pushes, an entry typed before the change reached it, its pass after the
+// dashboard's import) is the product's own on
 // the server. The server keeps one product under the product's key, under the new code, at the
 // shop's figure, every row of it stored and served under the new code, nothing left under the old
 // one, through every later pass and reception of both devices. A code given up and then given to
@@ -10,6 +11,8 @@
 #include "produits/modifier_produit.h"
 #include "saisie_mouvement.h"
 #include "services/api_http.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <ostream>
 
 using namespace zolt;
@@ -18,7 +21,7 @@ using namespace zolt::test;
 namespace {
 
 enum class ChangementDeCode { FormulaireDeB, Serveur };
-enum class EnvoiSousAncienCode { Exporter, VenteEtEnvoiDuJour, EntreeEtPasse };
+enum class EnvoiSousAncienCode { Exporter, VenteEtEnvoiDuJour, EntreeEtPasse, ImportEtPasse };
 
 struct CasAncienCode {
     const char* nom;
@@ -36,6 +39,8 @@ const CasAncienCode casAncienCode[] = {
     {"serveur, vente de A et envoi du jour", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::VenteEtEnvoiDuJour, 11, 4},
     {"formulaire de B, vente de A et envoi du jour", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::VenteEtEnvoiDuJour, 11, 4},
     {"formulaire de B, entrée de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::EntreeEtPasse, 17, 4},
+    {"serveur, import du tableau de bord de A", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::ImportEtPasse, 12, 3},
+    {"formulaire de B, import du tableau de bord de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::ImportEtPasse, 12, 3},
     {"produit sans ligne, serveur, entrée de A", true, ChangementDeCode::Serveur, EnvoiSousAncienCode::EntreeEtPasse, 25, 1},
     {"produit sans ligne, formulaire de B, entrée de A", true, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::EntreeEtPasse, 25, 1},
 };
@@ -172,6 +177,10 @@ TEST_P(AncienCodeParRoute, LeServeurPoseCeQuiArriveSousLAncienCodeSurLeProduitDe
         attendre(jour.envoiVentesJour());
         break;
     }
+    case EnvoiSousAncienCode::ImportEtPasse:
+        EXPECT_TRUE(importer());
+        passe();
+        break;
     case EnvoiSousAncienCode::EntreeEtPasse: {
         mouvement(ancien, "Entree", 5, {{"produit", "Savon"}});
         passe();
@@ -259,4 +268,96 @@ TEST_P(CodeRepris, UneLigneVaAuProduitQuiTenaitLeCodeASonMoment)
 
 INSTANTIATE_TEST_SUITE_P(Ordres, CodeRepris, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "VenteDeAEnPremier" : "VenteDeAEnDernier"); });
+}
+
+namespace {
+
+// The server's own scripts asked under the old code after the change (a device online that had
+// not yet received it): each acts on the product that holds the key now, under its new code.
+enum class ScriptSousAncienCode { EntreeEnLigne, FicheEnLigne, ChangementRepete, Inventaire, StockDuProduit };
+
+struct CasScript {
+    const char* nom;
+    ScriptSousAncienCode script;
+    double figure;
+};
+void PrintTo(const CasScript& c, std::ostream* os) { *os << c.nom; }
+
+const CasScript casScripts[] = {
+    {"entrée en ligne", ScriptSousAncienCode::EntreeEnLigne, 16},
+    {"fiche en ligne", ScriptSousAncienCode::FicheEnLigne, 12},
+    {"changement envoyé une seconde fois", ScriptSousAncienCode::ChangementRepete, 12},
+    {"inventaire en ligne", ScriptSousAncienCode::Inventaire, 10},
+    {"stock du produit", ScriptSousAncienCode::StockDuProduit, 12},
+};
+
+class ScriptsSousAncienCode : public AncienCodeAuServeur, public ::testing::WithParamInterface<CasScript> {
+protected:
+    ReponseApi poster(const char* script, const ChampsFormulaire& champs)
+    {
+        return attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/") + QLatin1String(script), champs));
+    }
+    static QString json(const QJsonValue& v)
+    {
+        return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                             : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+};
+
+TEST_P(ScriptsSousAncienCode, LeScriptAgitSurLeProduitQuiTientLaCle)
+{
+    const auto& c = GetParam();
+    sur("A");
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    cle = QStringLiteral("PR-SAVON");
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    const QString jour = Horloge::maintenant().date().toString(Qt::ISODate);
+    switch (c.script) {
+    case ScriptSousAncienCode::EntreeEnLigne: {
+        const QJsonObject m{{"barcode", ancien}, {"operation", "Entree"}, {"qte", 4}, {"pa", 2}, {"pv", 3}, {"idm", idm}, {"id_suc", idsuc},
+                            {"iu", "VEK-EN-LIGNE"}, {"num", "VEK-EN-LIGNE"}, {"date_operation", jour}, {"produit", "Savon"}, {"status", "0"}};
+        const ReponseApi r = poster("api_entrees.php", champsDe("action", "insert_operation", "idm", idm, "id_suc", idsuc, "data", json(m)));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_DOUBLE_EQ(r.json.value("new_qte").toDouble(), 16);
+        serveurALaFigure(c.figure, 1, c.nom);
+        break;
+    }
+    case ScriptSousAncienCode::FicheEnLigne: {
+        const QJsonObject fiche{{"produit", "Savon parfumé"}, {"pa", 2}, {"pv", 4}, {"nature", "Produit"}, {"devise", "USD"}};
+        const ReponseApi r = poster("api_produit_update.php", champsDe("action", "update_produit_v2", "barcode", ancien, "nouveau_barcode", ancien, "idm",
+                                                                        idm, "id_suc", idsuc, "data", json(fiche), "champs_toutes", "{}"));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        serveurALaFigure(c.figure, 0, c.nom);
+        EXPECT_EQ(produitsDuServeur(nouveau).value(0).value("produit").toString(), "Savon parfumé");
+        break;
+    }
+    case ScriptSousAncienCode::ChangementRepete:
+        changerAuServeur(ancien, nouveau);
+        serveurALaFigure(c.figure, 0, c.nom);
+        break;
+    case ScriptSousAncienCode::Inventaire: {
+        ASSERT_TRUE(poster("api_inventaire.php", champsDe("action", "create", "idm", idm, "id_suc", idsuc, "code", "INV-1", "user", "Kasa", "date", jour)).succes());
+        const QJsonArray comptes{QJsonObject{{"barcode", ancien}, {"produit", "Savon"}, {"stock_theorique", 12}, {"stock_compte", 10}, {"pa", 2}}};
+        ASSERT_TRUE(poster("api_inventaire.php", champsDe("action", "save_counts", "idm", idm, "id_suc", idsuc, "code", "INV-1", "data", json(comptes))).succes());
+        const ReponseApi r = poster("api_inventaire.php", champsDe("action", "close", "idm", idm, "id_suc", idsuc, "code", "INV-1", "user", "Kasa"));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        serveurALaFigure(c.figure, 1, c.nom);
+        EXPECT_EQ(demo::stock::base(serveur()).scalaire("SELECT COUNT(*) FROM srv_inventaire_lignes WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
+        break;
+    }
+    case ScriptSousAncienCode::StockDuProduit: {
+        const ReponseApi r = poster("api_produit_update.php", champsDe("action", "stock_produit", "idm", idm, "id_suc", idsuc, "barcode", ancien));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_DOUBLE_EQ(r.json.value("qte").toDouble(), c.figure);
+        serveurALaFigure(c.figure, 0, c.nom);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsSousAncienCode, ::testing::ValuesIn(casScripts),
+                         [](const ::testing::TestParamInfo<CasScript>& i) { return std::to_string(i.index); });
 }
