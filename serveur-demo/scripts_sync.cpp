@@ -773,7 +773,8 @@ Reponse reancrer(const Requete& r, ServeurDemo& s)
     int crees = 0, existantes = 0, zero = 0, inconnus = 0;
     for (const auto& v : QJsonDocument::fromJson(r.champ(QStringLiteral("lignes")).toUtf8()).array()) {
         const QJsonObject o = v.toObject();
-        const QString bc = texte(o.value(QStringLiteral("barcode")));
+        // A device's figure sent under a code its product gave up is that product's.
+        const QString bc = codes::codeActuel(db, idm, idsuc, texte(o.value(QStringLiteral("barcode"))));
         bool connu = false;
         for (const auto& l : db.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE idm = ? AND tbl = 'produits' AND id_suc = ?"), {idm, idsuc}))
             if (texte(QJsonDocument::fromJson(l.value("donnees").toByteArray()).object().value("barcode")) == bc) connu = true;
