@@ -143,8 +143,9 @@ QJsonObject versJsonLot(const zolt::LotRestant& l)
 Reponse getLots(const Requete& r, ServeurDemo& s)
 {
     const QString idm = r.champ("idm"), idSuc = r.champ("id_suc");
-    const QString barcode = zolt::StockService::bcStr(r.champ("barcode"));
-    if (idm.isEmpty() || idSuc.isEmpty() || barcode.isEmpty()) return Reponse::erreur(QStringLiteral("Paramètres manquants."));
+    const QString code = zolt::StockService::bcStr(r.champ("barcode"));
+    if (idm.isEmpty() || idSuc.isEmpty() || code.isEmpty()) return Reponse::erreur(QStringLiteral("Paramètres manquants."));
+    const QString barcode = stock::codeActuel(s, idm, idSuc, code);
     // The caller's stock when it sent one, else the server's own figure.
     const QString total = r.champ("stock_total").trimmed();
     const double stock = total.isEmpty() ? stock::produit(s, idm, idSuc, barcode).value("qte").toDouble() : nombreInv(total);
@@ -288,7 +289,8 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
             return Reponse::erreur(QStringLiteral("Inventaire déjà validé."));
         for (const auto& v : d.array()) {
             const QJsonObject o = v.toObject();
-            const QString bc = zolt::StockService::bcStr(o.value("barcode").toVariant());
+            // A line counted under a code its product gave up is that product's line.
+            const QString bc = stock::codeActuel(s, idm, idSuc, zolt::StockService::bcStr(o.value("barcode").toVariant()));
             if (bc.isEmpty()) continue;
             db.execute(QStringLiteral("INSERT INTO srv_inventaire_lignes (code, idm, id_suc, barcode, produit, stock_theorique, "
                                       "stock_compte, pa, date_operation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "

@@ -1,11 +1,14 @@
 // Products and their references: creation and edition of products, categories, suppliers,
 // units, storage locations and cost-price lines, and the per-table uploads of the product forms.
+#include "codes_produits.h"
+#include "plateforme/horloge.h"
 #include "scripts_produits.h"
 #include "scripts_stock.h"
 #include "scripts_succursales.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -112,10 +115,15 @@ qint64 enregistrerFiche(ServeurDemo& s, const QJsonObject& p, const QString& idm
 // movement and sale lines the devices download move with it, each numbered again so that every
 // device that holds one receives it again by its key under the new code, and the products after
 // them, so that each product's figure still counts every row of its code numbered before it. The
-// scripts' own movements follow too. All of it or nothing.
+// scripts' own movements follow too. The change is recorded for good, before the products move:
+// each product of the code (its key in its branch) gave up the old code for the new one at this
+// change number, and the merchant's own entry stands for the branches that held none, so that a
+// row sent under the old code afterwards lands on the product that holds the key now. All of it
+// or nothing.
 void changerCode(ServeurDemo& s, const QString& idm, const QString& ancien, const QString& nouveau)
 {
     auto& db = base(s);
+    if (ancien == nouveau) return;
     db.pointDeSauvegarde(QStringLiteral("changer_barcode"), [&] {
         const zolt::Lignes lignes = db.query(QStringLiteral("SELECT tbl, iu FROM sync_lignes WHERE idm = ? AND tbl IN ('entre_sorties', 'ventes') "
                                                             "AND barcode = ?"),
@@ -126,8 +134,19 @@ void changerCode(ServeurDemo& s, const QString& idm, const QString& ancien, cons
         for (const auto& l : lignes) renumeroter(s, l.value("tbl").toString(), idm, l.value("iu").toString());
         // What rows of the old code moved while no product held it goes with them.
         db.execute(QStringLiteral("UPDATE sync_effets_sans_produit SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
-        for (qint64 id : produitsDuCode(db, idm, ancien)) stock::modifierProduit(s, id, {{"barcode", nouveau}});
+        // The change stands after every row numbered so far: the rows just moved among them.
+        const qint64 num = db.scalaire(QStringLiteral("SELECT COALESCE(MAX(n), 0) FROM sync_compteur")).toLongLong();
+        const QString quand = zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        codes::noter(db, idm, {}, {}, ancien, nouveau, num, quand);
+        const QList<qint64> tenus = produitsDuCode(db, idm, ancien);
+        for (qint64 id : tenus) {
+            const zolt::Lignes p = db.query(QStringLiteral("SELECT id_suc, iu FROM srv_produits WHERE id = ?"), {id});
+            if (!p.isEmpty())
+                codes::noter(db, idm, p.first().value("id_suc").toString(), p.first().value("iu").toString(), ancien, nouveau, num, quand);
+        }
+        for (qint64 id : tenus) stock::modifierProduit(s, id, {{"barcode", nouveau}});
         db.execute(QStringLiteral("UPDATE srv_mouvements SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
+        db.execute(QStringLiteral("UPDATE srv_charges SET barcode = ? WHERE idm = ? AND barcode = ?"), {nouveau, idm, ancien});
     });
 }
 
@@ -218,8 +237,12 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         return succes({{"qte", p.value("qte")}});
     }
     if (action == QLatin1String("changer_barcode")) {
-        const QString ancien = r.champ("ancien"), nouveau = r.champ("nouveau");
-        if (ancien.isEmpty() || nouveau.isEmpty()) return Reponse::erreur(QStringLiteral("Code-barres manquant."));
+        if (r.champ("ancien").isEmpty() || r.champ("nouveau").isEmpty()) return Reponse::erreur(QStringLiteral("Code-barres manquant."));
+        // Asked under a code the product gave up since (a device not told yet, a request sent again
+        // after a lost answer), the change is the product's: from the code it holds now, and done
+        // already when that is the new one.
+        const QString ancien = stock::codeActuel(s, idm, {}, r.champ("ancien")), nouveau = r.champ("nouveau");
+        if (ancien == nouveau) return succes();
         if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, nouveau}).isEmpty())
             return Reponse::erreur(QStringLiteral("Code-barres déjà utilisé par un autre produit."));
         changerCode(s, idm, ancien, nouveau);
@@ -227,7 +250,11 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
     }
     if (action == QLatin1String("update_produit_v2")) {
         const QJsonObject data = QJsonDocument::fromJson(r.champ("data").toUtf8()).object();
-        const QString ancien = r.champ("barcode"), nouveau = r.champ("nouveau_barcode"), suc = r.champ("id_suc");
+        const QString suc = r.champ("id_suc");
+        // The sheet of a product under a code it gave up since is that product's sheet, under the
+        // code it holds now; a change asked from the old code starts from that one.
+        const QString ancien = stock::codeActuel(s, idm, suc, r.champ("barcode"));
+        const QString nouveau = r.champ("nouveau_barcode") == r.champ("barcode") ? ancien : r.champ("nouveau_barcode");
         if (ancien != nouveau) {
             if (!db.query("SELECT 1 FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, nouveau}).isEmpty())
                 return Reponse::erreur(QStringLiteral("Code-barres déjà utilisé par un autre produit."));
@@ -258,13 +285,14 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         const QJsonObject champs = doc.object();
         for (auto it = champs.begin(); it != champs.end(); ++it)
             if (!propageables.contains(it.key())) return Reponse::erreur(QStringLiteral("Champ non propageable : ") + it.key());
+        const QString code = stock::codeActuel(s, idm, r.champ("suc_origine"), r.champ("barcode"));
         db.pointDeSauvegarde(QStringLiteral("propagation"), [&] {
             db.execute("INSERT INTO srv_propagations (idm, barcode, suc_origine, champs) VALUES (?, ?, ?, ?)",
-                       {idm, r.champ("barcode"), r.champ("suc_origine"), r.champ("champs")});
+                       {idm, code, r.champ("suc_origine"), r.champ("champs")});
             QJsonObject valeurs;
             for (auto it = champs.begin(); it != champs.end(); ++it)
                 valeurs.insert(it.key(), it.key() == QLatin1String("produit") ? QJsonValue(texte(it.value())) : QJsonValue(it.value().toVariant().toDouble()));
-            for (qint64 id : produitsDuCode(db, idm, r.champ("barcode"), r.champ("suc_origine"), true)) stock::modifierProduit(s, id, valeurs);
+            for (qint64 id : produitsDuCode(db, idm, code, r.champ("suc_origine"), true)) stock::modifierProduit(s, id, valeurs);
         });
         return succes();
     }
@@ -282,15 +310,17 @@ Reponse apiProduits(const Requete& r, ServeurDemo& s)
             data.append(QJsonObject{{"id_suc", l.value("id").toString()}, {"nom_succursal", l.value("nom_succursal").toString()}});
         return succes({{"data", data}});
     }
+    // A product's cost lines are its own under the code it holds now.
+    const QString code = r.champ("barcode").isEmpty() ? QString() : stock::codeActuel(s, idm, r.champ("id_suc"), r.champ("barcode"));
     if (action == QLatin1String("charges_lister"))
         return succes({{"data", lignes(db.query("SELECT iu, libelle, montant FROM srv_charges WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                                "AND status = '0' ORDER BY id", {idm, r.champ("id_suc"), r.champ("barcode")}))}});
+                                                "AND status = '0' ORDER BY id", {idm, r.champ("id_suc"), code}))}});
     if (action == QLatin1String("charges_enregistrer")) {
         const QJsonArray l = QJsonDocument::fromJson(r.champ("data").toUtf8()).array();
         QStringList gardes;
         for (const auto& v : l) gardes << texte(v.toObject().value("iu"));
         for (const auto& x : db.query("SELECT iu FROM srv_charges WHERE idm = ? AND id_suc = ? AND barcode = ? AND status = '0'",
-                                      {idm, r.champ("id_suc"), r.champ("barcode")}))
+                                      {idm, r.champ("id_suc"), code}))
             if (!gardes.contains(x.value("iu").toString()))
                 db.execute("UPDATE srv_charges SET status = '1' WHERE iu = ?", {x.value("iu")});
         for (const auto& v : l) {
@@ -298,7 +328,7 @@ Reponse apiProduits(const Requete& r, ServeurDemo& s)
             db.execute("INSERT INTO srv_charges (iu, barcode, libelle, montant, devise, date_operation, user, idm, id_suc, status) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '0') ON CONFLICT(iu) DO UPDATE SET libelle = excluded.libelle, "
                        "montant = excluded.montant, status = '0'",
-                       {texte(o.value("iu")), r.champ("barcode"), texte(o.value("libelle")), o.value("montant").toDouble(),
+                       {texte(o.value("iu")), code, texte(o.value("libelle")), o.value("montant").toDouble(),
                         texte(o.value("devise")), texte(o.value("date_operation")), texte(o.value("user")), idm, r.champ("id_suc")});
         }
         return succes();

@@ -1,4 +1,5 @@
 // Stock: the stock operations screen's script, the movement uploads and the movement history.
+#include "codes_produits.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
@@ -150,9 +151,15 @@ zolt::SqliteDb& base(ServeurDemo& s)
     return db;
 }
 
-double recalculer(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode)
+QString codeActuel(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode, const QString& cle, const QString& moment)
+{
+    return codes::codeActuel(base(s), idm, idSuc, barcode, cle, moment);
+}
+
+double recalculer(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& code)
 {
     auto& db = base(s);
+    const QString barcode = codes::codeActuel(db, idm, idSuc, code);
     // A row the scripts' table holds of its own (no row of the synchronisation's store behind it)
     // keeps its quantity as its opening balance plus its movements here; a copy holds the figure.
     const double journal = db.scalaire(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM srv_mouvements WHERE idm = ? "
@@ -173,7 +180,11 @@ qint64 ecrireProduit(ServeurDemo& s, const QString& idm, QJsonObject ligne, QJso
     auto& db = base(s);
     if (texte(ligne.value("idm")).isEmpty()) ligne.insert("idm", idm);
     const QString suc = texte(ligne.value("id_suc"));
-    const QString bc = zolt::StockService::bcStr(ligne.value("barcode").toVariant());
+    // Sent under a code its product gave up, the row is that product's: by its key when it has
+    // one, else by the code's holder now.
+    const QString envoye = zolt::StockService::bcStr(ligne.value("barcode").toVariant());
+    const QString bc = envoye.isEmpty() ? envoye : codes::codeActuel(db, idm, suc, envoye, cleAbsente(texte(ligne.value("iu"))) ? QString() : texte(ligne.value("iu")));
+    if (bc != envoye) ligne.insert("barcode", bc);
     const auto premier = [&] {
         return db.query(QStringLiteral("SELECT id, iu FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? AND ligne IS NOT NULL "
                                        "ORDER BY id LIMIT 1"),
@@ -254,9 +265,17 @@ bool modifierProduit(ServeurDemo& s, qint64 id, const QJsonObject& champs)
     return true;
 }
 
-bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& m)
+bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& recu)
 {
     auto& db = base(s);
+    // A movement sent under a code its product gave up (« Exporter » or a day's push from a device
+    // that had not yet received the change) is that product's: kept, counted and served under the
+    // code the product holds now.
+    QJsonObject m = recu;
+    if (const QString bc = texte(m.value("barcode")); !bc.isEmpty()) {
+        const QString actuel = codes::codeActuel(db, texte(m.value("idm")), texte(m.value("id_suc")), bc, {}, codes::momentDe(m));
+        if (actuel != bc) m.insert("barcode", actuel);
+    }
     const QString iu = texte(m.value("iu"));
     if (texte(m.value("operation")) == QLatin1String("Report initial")) return false;
     if (!iu.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM srv_mouvements WHERE iu = ?"), {iu}).isEmpty()) {
@@ -314,8 +333,9 @@ QJsonObject versJson(const QVariantMap& ligne)
     return o;
 }
 
-QJsonObject produit(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode)
+QJsonObject produit(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& code)
 {
+    const QString barcode = codes::codeActuel(base(s), idm, idSuc, code);
     const auto l = base(s).query(QStringLiteral("SELECT * FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? "
                                                 "AND status = '0' ORDER BY id LIMIT 1"),
                                  {idm, idSuc, barcode});
@@ -372,7 +392,8 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         QJsonObject m = lireObjet(r.champ("data"));
         if (m.isEmpty()) return Reponse::erreur(QStringLiteral("Données manquantes."));
         const QString suc = texte(m.value("id_suc"));
-        const QString bc = texte(m.value("barcode"));
+        const QString bc = codes::codeActuel(db, texte(m.value("idm")), suc, texte(m.value("barcode")), {}, codes::momentDe(m));
+        m.insert("barcode", bc);
         const QJsonObject p = produit(s, texte(m.value("idm")), suc, bc);
         if (p.isEmpty()) return Reponse::erreur(QStringLiteral("Produit introuvable dans cette succursale."));
         m.insert("id_produit", QString::number(p.value("id").toInteger()));
@@ -385,7 +406,8 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         const QString m = texte(t.value("idm"));
         const QString prov = texte(t.value("id_suc_prov"));
         const QString dest = texte(t.value("id_suc_dest"));
-        const QString bc = texte(t.value("barcode"));
+        // A transfer typed under a code its product gave up moves the product that holds it now.
+        const QString bc = codes::codeActuel(db, m, prov, texte(t.value("barcode")), {}, codes::momentDe(t));
         const QString num = texte(t.value("num"));
         if (prov.isEmpty() || dest.isEmpty() || prov == dest) return Reponse::erreur(QStringLiteral("Succursales invalides."));
         const QJsonObject source = produit(s, m, prov, bc);
@@ -402,6 +424,7 @@ Reponse entrees(const Requete& r, ServeurDemo& s)
         }
         const QJsonObject cible = produit(s, m, dest, bc);
         QJsonObject sortie = t;
+        sortie.insert("barcode", bc);
         sortie.insert("operation", "Transfert");
         sortie.insert("id_suc", prov);
         sortie.insert("id_produit", QString::number(source.value("id").toInteger()));

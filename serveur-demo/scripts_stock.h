@@ -16,9 +16,15 @@ namespace stock {
 // scripts list, sell, count and transfer are the rows the devices' downloads serve, each with its
 // one figure. Its `id` is the row's id in that store.
 zolt::SqliteDb& base(ServeurDemo& s);
-// The server's figure of the product (the first row of the branch's code); nothing is rewritten:
-// the figure moves with the movement and sale rows the store takes.
-double recalculer(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode);
+// The code that the product a row or a lookup names holds now (see `codes::codeActuel`): every
+// script that takes, writes, counts or looks a row up by a code asks it first, so that a code a
+// product gave up names that product, never a second one.
+QString codeActuel(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode, const QString& cle = {},
+                   const QString& moment = {});
+// The server's figure of the product (the first row of the branch's code, the code resolved to
+// the one its product holds now); nothing is rewritten: the figure moves with the movement and
+// sale rows the store takes.
+double recalculer(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& code);
 // Records one movement (its row key decides: a known key is not recorded twice), and keeps it,
 // or its later state, among the rows the devices download, where it moves its product's figure
 // once. Returns false when it was already there.
@@ -35,8 +41,9 @@ qint64 creerProduit(ServeurDemo& s, const QString& idm, QJsonObject ligne);
 // out). `champs` may move it to another code, with its figure. Returns false when no product row
 // has that id.
 bool modifierProduit(ServeurDemo& s, qint64 id, const QJsonObject& champs);
-// The product's server row (the first live one of the branch), or an empty object.
-QJsonObject produit(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode);
+// The product's server row (the first live one of the branch under the code its product holds
+// now), or an empty object.
+QJsonObject produit(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& code);
 // A row of the store as JSON: identifiers as text, amounts as numbers.
 QJsonObject versJson(const QVariantMap& ligne);
 }

@@ -1,6 +1,7 @@
 // The synchronisation scripts over one generic row store keyed by (table, idm, iu), each write
 // numbered in change order: uploads, journal and reference pulls, product sheets, the mirror's
 // table reads and the stock maintenance requests; faults played on command.
+#include "codes_produits.h"
 #include "ligne_en_texte.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -107,7 +108,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
         "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_cles_produits (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, iu TEXT NOT NULL, "
-        "PRIMARY KEY (idm, id_suc, barcode));"));
+        "PRIMARY KEY (idm, id_suc, barcode));") + codes::schema());
     if (etat(s).magasinPret == db.chemin()) return db;
     // A store of an earlier demo server: its stock's rows get their code and effect once.
     bool effet = false;
@@ -330,7 +331,18 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             if (!produits || !o.value(QStringLiteral("_base")).isDouble()) o.remove(QStringLiteral("_base"));
             QString iu = texte(o.value(QStringLiteral("iu")));
             const QString suc = texte(o.value(QStringLiteral("id_suc")));
-            const QString bc = stock ? zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()) : QString();
+            QString bc = stock ? zolt::StockService::bcStr(o.value(QStringLiteral("barcode")).toVariant()) : QString();
+            // A row of the stock's tables sent under a code its product gave up (a device that had
+            // not yet received the change) is its product's row: it is stored, counted and served
+            // under the code the product holds now. A product row names it by its own key.
+            if (stock && !bc.isEmpty()) {
+                const QString actuel = produits ? codes::codeActuel(db, idm, suc, bc, cleVide(iu) ? QString() : iu)
+                                                : codes::codeActuel(db, idm, suc, bc, {}, codes::momentDe(o));
+                if (actuel != bc) {
+                    bc = actuel;
+                    o.insert(QStringLiteral("barcode"), bc);
+                }
+            }
             if (produits && !bc.isEmpty()) {
                 if (cleVide(iu)) {
                     iu = cleSansCle(suc, bc);
@@ -374,6 +386,9 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                                           "ON CONFLICT (tbl, idm, iu) DO NOTHING"),
                            {table, idm, iu, suc, donnees, n.suivant(), quand, code, effet}) > 0) {
                 if (effet != 0) mouvements[{suc, bc}] += effet;
+                // A product new to the store under a code another one gave up takes it from now:
+                // the rows sent under it after this moment are its own.
+                if (produits && codes::aChange(db, idm, bc)) codes::noter(db, idm, suc, iu, {}, bc, n.dernier(), quand);
                 continue;
             }
             const zolt::Lignes avant =
@@ -758,7 +773,8 @@ Reponse reancrer(const Requete& r, ServeurDemo& s)
     int crees = 0, existantes = 0, zero = 0, inconnus = 0;
     for (const auto& v : QJsonDocument::fromJson(r.champ(QStringLiteral("lignes")).toUtf8()).array()) {
         const QJsonObject o = v.toObject();
-        const QString bc = texte(o.value(QStringLiteral("barcode")));
+        // A device's figure sent under a code its product gave up is that product's.
+        const QString bc = codes::codeActuel(db, idm, idsuc, texte(o.value(QStringLiteral("barcode"))));
         bool connu = false;
         for (const auto& l : db.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE idm = ? AND tbl = 'produits' AND id_suc = ?"), {idm, idsuc}))
             if (texte(QJsonDocument::fromJson(l.value("donnees").toByteArray()).object().value("barcode")) == bc) connu = true;

@@ -1,0 +1,98 @@
+// The record of the products' codes and the one call that resolves a code to the product that
+// holds it now.
+#include "codes_produits.h"
+#include "services/sqlite_db.h"
+#include <QDate>
+#include <QRegularExpression>
+
+namespace demo::codes {
+
+namespace {
+// A row key the devices hold as none.
+bool cleDeCodeVide(const QString& iu)
+{
+    return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
+}
+
+// The last code the record gives a product's key, empty when it holds nothing of it.
+QString dernierCodeDeCle(zolt::SqliteDb& db, const QString& idm, const QString& cle)
+{
+    return db.scalaire(QStringLiteral("SELECT nouveau FROM sync_codes WHERE idm = ? AND iu = ? ORDER BY rowid DESC LIMIT 1"), {idm, cle}).toString();
+}
+}
+
+QString schema()
+{
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_codes (idm TEXT NOT NULL, id_suc TEXT NOT NULL, iu TEXT NOT NULL, ancien TEXT NOT NULL, "
+        "nouveau TEXT NOT NULL, num INTEGER NOT NULL, quand TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS sync_codes_ancien ON sync_codes (idm, ancien, id_suc);"
+        "CREATE INDEX IF NOT EXISTS sync_codes_nouveau ON sync_codes (idm, nouveau, id_suc);"
+        "CREATE INDEX IF NOT EXISTS sync_codes_cle ON sync_codes (idm, iu);");
+}
+
+void noter(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& cle, const QString& ancien, const QString& nouveau,
+           qint64 num, const QString& quand)
+{
+    db.execute(QStringLiteral("INSERT INTO sync_codes (idm, id_suc, iu, ancien, nouveau, num, quand) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {idm, suc, cleDeCodeVide(cle) ? QString() : cle, ancien, nouveau, num, quand});
+}
+
+bool aChange(zolt::SqliteDb& db, const QString& idm, const QString& code)
+{
+    if (code.isEmpty()) return false;
+    return !db.query(QStringLiteral("SELECT 1 FROM sync_codes WHERE idm = ? AND ancien = ? LIMIT 1"), {idm, code}).isEmpty();
+}
+
+QString codeActuel(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& code, const QString& cle, const QString& moment)
+{
+    if (!cleDeCodeVide(cle)) {
+        // A product row names its product by its key: its code is the last one the record gives it.
+        const QString dernier = dernierCodeDeCle(db, idm, cle);
+        return dernier.isEmpty() ? code : dernier;
+    }
+    QString bc = code;
+    // A code given up, then given to a product that gave it up too: a few steps at most; the
+    // bound only stops a record that would go round.
+    for (int pas = 0; pas < 8; ++pas) {
+        if (!aChange(db, idm, bc)) return bc;
+        // The entries of the code, the branch's and the merchant's, in the record's order.
+        const zolt::Lignes entrees = db.query(
+            QStringLiteral("SELECT rowid AS r, iu, ancien, nouveau, quand FROM sync_codes WHERE idm = ?1 AND ancien = ?2 AND id_suc IN (?3, '') "
+                           "UNION ALL SELECT rowid AS r, iu, ancien, nouveau, quand FROM sync_codes WHERE idm = ?1 AND nouveau = ?2 AND id_suc IN (?3, '') "
+                           "ORDER BY r"),
+            {idm, bc, suc});
+        if (entrees.isEmpty()) return bc;
+        const zolt::Ligne* tenue = &entrees.first();
+        if (!moment.isEmpty())
+            for (const auto& e : entrees)
+                if (e.value(QStringLiteral("quand")).toString() <= moment) tenue = &e;
+        if (moment.isEmpty()) tenue = &entrees.last();
+        const QString tenant = tenue->value(QStringLiteral("iu")).toString();
+        if (!tenant.isEmpty()) {
+            const QString dernier = dernierCodeDeCle(db, idm, tenant);
+            return dernier.isEmpty() ? bc : dernier;
+        }
+        // The merchant's own entry: the code it gave up goes to the one it took; a code the
+        // merchant took stays.
+        if (tenue->value(QStringLiteral("ancien")).toString() != bc) return bc;
+        const QString suivant = tenue->value(QStringLiteral("nouveau")).toString();
+        if (suivant.isEmpty() || suivant == bc) return bc;
+        bc = suivant;
+    }
+    return bc;
+}
+
+QString momentDe(const QJsonObject& ligne)
+{
+    const QJsonValue d = ligne.value(QStringLiteral("date_operation"));
+    const QString date = d.isString() ? d.toString().trimmed() : QString();
+    if (!QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd")).isValid()) return {};
+    static const QRegularExpression heureLue(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2})?$"));
+    if (date.size() >= 19 && heureLue.match(date.mid(11, 8)).hasMatch()) return date.left(19);
+    const QJsonValue h = ligne.value(QStringLiteral("heure"));
+    const QString heure = h.isString() ? h.toString().trimmed() : QString();
+    if (heureLue.match(heure).hasMatch()) return date.left(10) + QLatin1Char(' ') + (heure.size() == 5 ? heure + QStringLiteral(":00") : heure);
+    return date.left(10) + QStringLiteral(" 23:59:59");
+}
+}

@@ -1,0 +1,363 @@
+// A product's code changed (by B's edit form or on the server) while A still held the product
+// under its old code: what A sends under the old code afterwards (« Exporter » of the last week, a
+// sale and the day's pushes, an entry typed before the change reached it, its pass after the
+// dashboard's import) is the product's own on
+// the server. The server keeps one product under the product's key, under the new code, at the
+// shop's figure, every row of it stored and served under the new code, nothing left under the old
+// one, through every later pass and reception of both devices. A code given up and then given to
+// another product names the first one for a row made before the second took it, the second after.
+#include "boutique_appareils.h"
+#include "factures/envois_jour.h"
+#include "produits/modifier_produit.h"
+#include "saisie_mouvement.h"
+#include "services/api_http.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <ostream>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+enum class ChangementDeCode { FormulaireDeB, Serveur };
+enum class EnvoiSousAncienCode { Exporter, VenteEtEnvoiDuJour, EntreeEtPasse, ImportEtPasse };
+
+struct CasAncienCode {
+    const char* nom;
+    bool sansLigne;        // the product has no movement or sale row in the branch, only its opening stock
+    ChangementDeCode changement;
+    EnvoiSousAncienCode envoi;
+    double figure;         // the shop's figure, which the server must hold
+    int lignes;            // the product's movement and sale rows on the server (the form's opening stock is one)
+};
+void PrintTo(const CasAncienCode& c, std::ostream* os) { *os << c.nom; }
+
+const CasAncienCode casAncienCode[] = {
+    {"formulaire de B, « Exporter » de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::Exporter, 12, 3},
+    {"serveur, « Exporter » de A", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::Exporter, 12, 3},
+    {"serveur, vente de A et envoi du jour", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::VenteEtEnvoiDuJour, 11, 4},
+    {"formulaire de B, vente de A et envoi du jour", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::VenteEtEnvoiDuJour, 11, 4},
+    {"formulaire de B, entrée de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::EntreeEtPasse, 17, 4},
+    {"serveur, import du tableau de bord de A", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::ImportEtPasse, 12, 3},
+    {"formulaire de B, import du tableau de bord de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::ImportEtPasse, 12, 3},
+    {"produit sans ligne, serveur, entrée de A", true, ChangementDeCode::Serveur, EnvoiSousAncienCode::EntreeEtPasse, 25, 1},
+    {"produit sans ligne, formulaire de B, entrée de A", true, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::EntreeEtPasse, 25, 1},
+};
+
+class AncienCodeAuServeur : public BoutiqueAppareils {
+protected:
+    const QString ancien = QStringLiteral("6100200300");
+    const QString nouveau = QStringLiteral("6100200777");
+    QString cle;   // the product's key on the server
+
+    // The product's edit form on this device, the barcode typed anew and saved: the form changes it
+    // on the server first.
+    void changerAuFormulaire()
+    {
+        const QVariantMap p = bdd().db().query("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).value(0);
+        ASSERT_FALSE(p.isEmpty());
+        Fenetre f(1366, 800);
+        auto* e = new ModifierProduitScreen(p);
+        f.nav->push(e);
+        ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
+        saisir(e, "barcode", nouveau);
+        QPointer<ModifierProduitScreen> garde(e);
+        cliquer(e, "modifier");
+        ASSERT_TRUE(attendreQue([&] { return !garde || !garde->enregistrement(); }));
+        ASSERT_TRUE(attendreQue([&] { return f.route() == "ProduitsScreen"; })) << f.messages().join(" | ").toStdString();
+    }
+    // The code changed on the server's side, as the merchant's back office changes it.
+    void changerAuServeur(const QString& de, const QString& vers)
+    {
+        const ReponseApi r = attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_produit_update.php"),
+                                                               champsDe("action", "changer_barcode", "idm", idm, "ancien", de, "nouveau", vers)));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+    }
+    // The server's movement and sale rows of that code, as its downloads serve them.
+    int lignesDuCode(const QString& bc)
+    {
+        int n = 0;
+        for (const char* t : {"entre_sorties", "ventes"})
+            for (const auto& l : demo::lignesStockees(serveur(), QLatin1String(t), idm))
+                if (StockService::bcStr(l.value("barcode").toVariant()) == bc && l.value("operation").toString() != "Report initial") ++n;
+        return n;
+    }
+    // What the server moved for a code no product held: a row it could not put on a product.
+    double effetsSansProduit(const QString& bc)
+    {
+        return demo::stock::base(serveur())
+            .scalaire("SELECT COALESCE(SUM(d), 0) FROM sync_effets_sans_produit WHERE idm = ? AND barcode = ?", {idm, bc})
+            .toDouble();
+    }
+    // The server's side: one product under the product's key, under the new code, at the shop's
+    // figure, its rows under the new code, nothing under the old one (neither in the rows the
+    // devices download nor in the scripts' own tables).
+    void serveurALaFigure(double figure, int lignes, const std::string& moment)
+    {
+        SCOPED_TRACE(moment);
+        const auto produits = produitsDuServeur(nouveau);
+        ASSERT_EQ(produits.size(), 1) << "le serveur ne tient pas un seul produit sous le nouveau code";
+        EXPECT_EQ(produits.first().value("iu").toString(), cle) << "le produit a changé de clé";
+        EXPECT_DOUBLE_EQ(produits.first().value("qte").toVariant().toDouble(), figure);
+        EXPECT_EQ(lignesDuServeur(ancien), 0) << "un second produit sous l'ancien code";
+        int cles = 0;
+        for (const auto& p : demo::lignesStockees(serveur(), "produits", idm))
+            if (p.value("iu").toString() == cle) ++cles;
+        EXPECT_EQ(cles, 1);
+        EXPECT_EQ(lignesDuCode(ancien), 0) << "des lignes servies sous l'ancien code";
+        EXPECT_EQ(lignesDuCode(nouveau), lignes);
+        EXPECT_DOUBLE_EQ(effetsSansProduit(ancien), 0);
+        EXPECT_DOUBLE_EQ(effetsSansProduit(nouveau), 0);
+        EXPECT_EQ(demo::stock::base(serveur()).scalaire("SELECT COUNT(*) FROM srv_produits WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
+        EXPECT_EQ(demo::stock::base(serveur()).scalaire("SELECT COUNT(*) FROM srv_mouvements WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
+        EXPECT_DOUBLE_EQ(demo::stock::produit(serveur(), idm, idsuc, ancien).value("qte").toDouble(), figure)
+            << "l'ancien code ne désigne plus le produit";
+    }
+
+    // A makes the product by its form with 10 in stock, types an entry of 5 and sells 3; its pass
+    // sends the three rows, and B receives them. Or the server holds it at 20 with no row in the
+    // branch, and both devices receive it.
+    void produitDeAVuParB(bool sansLigne)
+    {
+        sur("A");
+        if (sansLigne) {
+            // The server holds it at 20 with no row of it: the devices receive it as it is.
+            demo::stockerLignes(serveur(), "produits", idm,
+                                {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 20}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                             {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+            recevoir();
+        } else {
+            produitAuFormulaire("Savon", ancien, 10);
+            SaisieMouvement saisie;
+            EXPECT_EQ(saisie.enregistrer(ancien, "Entree", "5"), "✅ Quantité ajoutée avec succès !");
+            saisie.fermer();
+            vendreALaCaisse(ancien, 3);
+        }
+        passe();
+        recevoir();
+        ASSERT_EQ(lignesDuServeur(ancien), 1);
+        cle = produitsDuServeur(ancien).first().value("iu").toString();
+        ASSERT_FALSE(cle.isEmpty());
+        ASSERT_DOUBLE_EQ(figureDuServeur(ancien), sansLigne ? 20 : 12);
+        sur("B");
+        recevoir();
+    }
+};
+
+class AncienCodeParRoute : public AncienCodeAuServeur, public ::testing::WithParamInterface<CasAncienCode> {};
+
+TEST_P(AncienCodeParRoute, LeServeurPoseCeQuiArriveSousLAncienCodeSurLeProduitDeLaCle)
+{
+    const auto& c = GetParam();
+    serveur().garderRequetes(1000);
+    produitDeAVuParB(c.sansLigne);
+    if (HasFatalFailure()) return;
+
+    // The change, A not told yet.
+    if (c.changement == ChangementDeCode::FormulaireDeB) {
+        sur("B");
+        changerAuFormulaire();
+    } else {
+        changerAuServeur(ancien, nouveau);
+    }
+    if (HasFatalFailure()) return;
+    serveurALaFigure(c.sansLigne ? 20 : 12, c.sansLigne ? 0 : 3, "juste après le changement");
+
+    // A, which still holds the product under its old code, sends under it.
+    sur("A");
+    switch (c.envoi) {
+    case EnvoiSousAncienCode::Exporter:
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+        break;
+    case EnvoiSousAncienCode::VenteEtEnvoiDuJour: {
+        vendreALaCaisse(ancien, 1);
+        EnvoisJour jour(bdd(), {});
+        attendre(jour.envoiProduitsFacture());
+        attendre(jour.envoiVentesJour());
+        break;
+    }
+    case EnvoiSousAncienCode::ImportEtPasse:
+        EXPECT_TRUE(importer());
+        passe();
+        break;
+    case EnvoiSousAncienCode::EntreeEtPasse: {
+        mouvement(ancien, "Entree", 5, {{"produit", "Savon"}});
+        passe();
+        break;
+    }
+    }
+    serveurALaFigure(c.figure, c.lignes, "après l'envoi de A sous l'ancien code");
+
+    // Nothing of what follows moves it again: A's pass and reception, B's, A's again.
+    passe();
+    serveurALaFigure(c.figure, c.lignes, "après une passe de A");
+    recevoir();
+    passe();
+    serveurALaFigure(c.figure, c.lignes, "après la réception de A");
+    sur("B");
+    recevoir();
+    passe();
+    recevoir();
+    serveurALaFigure(c.figure, c.lignes, "après la réception et la passe de B");
+    sur("A");
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    serveurALaFigure(c.figure, c.lignes, "après un second « Exporter » de A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, AncienCodeParRoute, ::testing::ValuesIn(casAncienCode),
+                         [](const ::testing::TestParamInfo<CasAncienCode>& i) { return std::to_string(i.index); });
+
+// The server's record of a code given up and later given to another product: P gives its code up
+// at 10:00; A, not told, sells one of P under it at 10:05; B makes Q under that code at 10:30 and
+// sells two of it at 10:40. Whatever the order they reach the server in, A's sale is P's (made
+// before Q took the code), B's is Q's; the record stands across both.
+class CodeRepris : public AncienCodeAuServeur, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CodeRepris, UneLigneVaAuProduitQuiTenaitLeCodeASonMoment)
+{
+    const bool venteDeAEnPremier = GetParam();
+    const QDate jour = Horloge::maintenant().date();
+    sur("A");
+    produitAuFormulaire("Savon", ancien, 10);
+    passe();
+    recevoir();
+    cle = produitsDuServeur(ancien).first().value("iu").toString();
+    ASSERT_FALSE(cle.isEmpty());
+    sur("B");
+    recevoir();
+
+    Horloge::fixer(QDateTime(jour, QTime(10, 0)));
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    sur("A");
+    Horloge::fixer(QDateTime(jour, QTime(10, 5)));
+    vendreALaCaisse(ancien, 1);
+    if (venteDeAEnPremier) passe();
+
+    sur("B");
+    Horloge::fixer(QDateTime(jour, QTime(10, 20)));
+    recevoir();
+    Horloge::fixer(QDateTime(jour, QTime(10, 30)));
+    produitAuFormulaire("Savon liquide", ancien, 7);
+    passe();
+    Horloge::fixer(QDateTime(jour, QTime(10, 40)));
+    vendreALaCaisse(ancien, 2);
+    passe();
+
+    if (!venteDeAEnPremier) {
+        sur("A");
+        Horloge::fixer(QDateTime(jour, QTime(10, 50)));
+        passe();
+    }
+    const auto q = produitsDuServeur(ancien);
+    ASSERT_EQ(q.size(), 1) << "le second produit n'a pas pris le code rendu";
+    EXPECT_NE(q.first().value("iu").toString(), cle);
+    EXPECT_DOUBLE_EQ(q.first().value("qte").toVariant().toDouble(), 5) << "le second produit compte une vente qui n'est pas la sienne";
+    EXPECT_EQ(lignesDuCode(ancien), 2);
+    {
+        const auto p = produitsDuServeur(nouveau);
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_EQ(p.first().value("iu").toString(), cle);
+        EXPECT_DOUBLE_EQ(p.first().value("qte").toVariant().toDouble(), 9) << "la vente de A sous l'ancien code n'est pas sur son produit";
+        EXPECT_EQ(lignesDuCode(nouveau), 2);
+    }
+    EXPECT_DOUBLE_EQ(effetsSansProduit(ancien), 0);
+    EXPECT_DOUBLE_EQ(effetsSansProduit(nouveau), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordres, CodeRepris, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "VenteDeAEnPremier" : "VenteDeAEnDernier"); });
+}
+
+namespace {
+
+// The server's own scripts asked under the old code after the change (a device online that had
+// not yet received it): each acts on the product that holds the key now, under its new code.
+enum class ScriptSousAncienCode { EntreeEnLigne, FicheEnLigne, ChangementRepete, Inventaire, StockDuProduit };
+
+struct CasScript {
+    const char* nom;
+    ScriptSousAncienCode script;
+    double figure;
+};
+void PrintTo(const CasScript& c, std::ostream* os) { *os << c.nom; }
+
+const CasScript casScripts[] = {
+    {"entrée en ligne", ScriptSousAncienCode::EntreeEnLigne, 16},
+    {"fiche en ligne", ScriptSousAncienCode::FicheEnLigne, 12},
+    {"changement envoyé une seconde fois", ScriptSousAncienCode::ChangementRepete, 12},
+    {"inventaire en ligne", ScriptSousAncienCode::Inventaire, 10},
+    {"stock du produit", ScriptSousAncienCode::StockDuProduit, 12},
+};
+
+class ScriptsSousAncienCode : public AncienCodeAuServeur, public ::testing::WithParamInterface<CasScript> {
+protected:
+    ReponseApi poster(const char* script, const ChampsFormulaire& champs)
+    {
+        return attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/") + QLatin1String(script), champs));
+    }
+    static QString json(const QJsonValue& v)
+    {
+        return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                             : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+};
+
+TEST_P(ScriptsSousAncienCode, LeScriptAgitSurLeProduitQuiTientLaCle)
+{
+    const auto& c = GetParam();
+    sur("A");
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    cle = QStringLiteral("PR-SAVON");
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    const QString jour = Horloge::maintenant().date().toString(Qt::ISODate);
+    switch (c.script) {
+    case ScriptSousAncienCode::EntreeEnLigne: {
+        const QJsonObject m{{"barcode", ancien}, {"operation", "Entree"}, {"qte", 4}, {"pa", 2}, {"pv", 3}, {"idm", idm}, {"id_suc", idsuc},
+                            {"iu", "VEK-EN-LIGNE"}, {"num", "VEK-EN-LIGNE"}, {"date_operation", jour}, {"produit", "Savon"}, {"status", "0"}};
+        const ReponseApi r = poster("api_entrees.php", champsDe("action", "insert_operation", "idm", idm, "id_suc", idsuc, "data", json(m)));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_DOUBLE_EQ(r.json.value("new_qte").toDouble(), 16);
+        serveurALaFigure(c.figure, 1, c.nom);
+        break;
+    }
+    case ScriptSousAncienCode::FicheEnLigne: {
+        const QJsonObject fiche{{"produit", "Savon parfumé"}, {"pa", 2}, {"pv", 4}, {"nature", "Produit"}, {"devise", "USD"}};
+        const ReponseApi r = poster("api_produit_update.php", champsDe("action", "update_produit_v2", "barcode", ancien, "nouveau_barcode", ancien, "idm",
+                                                                        idm, "id_suc", idsuc, "data", json(fiche), "champs_toutes", "{}"));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        serveurALaFigure(c.figure, 0, c.nom);
+        EXPECT_EQ(produitsDuServeur(nouveau).value(0).value("produit").toString(), "Savon parfumé");
+        break;
+    }
+    case ScriptSousAncienCode::ChangementRepete:
+        changerAuServeur(ancien, nouveau);
+        serveurALaFigure(c.figure, 0, c.nom);
+        break;
+    case ScriptSousAncienCode::Inventaire: {
+        ASSERT_TRUE(poster("api_inventaire.php", champsDe("action", "create", "idm", idm, "id_suc", idsuc, "code", "INV-1", "user", "Kasa", "date", jour)).succes());
+        const QJsonArray comptes{QJsonObject{{"barcode", ancien}, {"produit", "Savon"}, {"stock_theorique", 12}, {"stock_compte", 10}, {"pa", 2}}};
+        ASSERT_TRUE(poster("api_inventaire.php", champsDe("action", "save_counts", "idm", idm, "id_suc", idsuc, "code", "INV-1", "data", json(comptes))).succes());
+        const ReponseApi r = poster("api_inventaire.php", champsDe("action", "close", "idm", idm, "id_suc", idsuc, "code", "INV-1", "user", "Kasa"));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        serveurALaFigure(c.figure, 1, c.nom);
+        EXPECT_EQ(demo::stock::base(serveur()).scalaire("SELECT COUNT(*) FROM srv_inventaire_lignes WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
+        break;
+    }
+    case ScriptSousAncienCode::StockDuProduit: {
+        const ReponseApi r = poster("api_produit_update.php", champsDe("action", "stock_produit", "idm", idm, "id_suc", idsuc, "barcode", ancien));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_DOUBLE_EQ(r.json.value("qte").toDouble(), c.figure);
+        serveurALaFigure(c.figure, 0, c.nom);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsSousAncienCode, ::testing::ValuesIn(casScripts),
+                         [](const ::testing::TestParamInfo<CasScript>& i) { return std::to_string(i.index); });
+}
