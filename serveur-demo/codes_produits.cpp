@@ -28,7 +28,10 @@ QString schema()
         "nouveau TEXT NOT NULL, num INTEGER NOT NULL, quand TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS sync_codes_ancien ON sync_codes (idm, ancien, id_suc);"
         "CREATE INDEX IF NOT EXISTS sync_codes_nouveau ON sync_codes (idm, nouveau, id_suc);"
-        "CREATE INDEX IF NOT EXISTS sync_codes_cle ON sync_codes (idm, iu);");
+        "CREATE INDEX IF NOT EXISTS sync_codes_cle ON sync_codes (idm, iu);"
+        // The keys devices sent for a product the store holds under another key.
+        "CREATE TABLE IF NOT EXISTS sync_cles_envoyees (idm TEXT NOT NULL, id_suc TEXT NOT NULL, envoyee TEXT NOT NULL, iu TEXT NOT NULL, "
+        "PRIMARY KEY (idm, id_suc, envoyee));");
 }
 
 void noter(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& cle, const QString& ancien, const QString& nouveau,
@@ -36,6 +39,22 @@ void noter(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QSt
 {
     db.execute(QStringLiteral("INSERT INTO sync_codes (idm, id_suc, iu, ancien, nouveau, num, quand) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                {idm, suc, cleDeCodeVide(cle) ? QString() : cle, ancien, nouveau, num, quand});
+}
+
+void noterCle(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& envoyee, const QString& cle)
+{
+    if (cleDeCodeVide(envoyee) || cleDeCodeVide(cle) || envoyee == cle) return;
+    db.execute(QStringLiteral("INSERT INTO sync_cles_envoyees (idm, id_suc, envoyee, iu) VALUES (?, ?, ?, ?) "
+                              "ON CONFLICT (idm, id_suc, envoyee) DO UPDATE SET iu = excluded.iu WHERE iu <> excluded.iu"),
+               {idm, suc, envoyee, cle});
+}
+
+QString cleDuServeur(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& cle)
+{
+    if (cleDeCodeVide(cle)) return cle;
+    const QString tenue =
+        db.scalaire(QStringLiteral("SELECT iu FROM sync_cles_envoyees WHERE idm = ? AND id_suc = ? AND envoyee = ?"), {idm, suc, cle}).toString();
+    return tenue.isEmpty() ? cle : tenue;
 }
 
 bool aChange(zolt::SqliteDb& db, const QString& idm, const QString& code)
@@ -47,8 +66,9 @@ bool aChange(zolt::SqliteDb& db, const QString& idm, const QString& code)
 QString codeActuel(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& code, const QString& cle, const QString& moment)
 {
     if (!cleDeCodeVide(cle)) {
-        // A product row names its product by its key: its code is the last one the record gives it.
-        const QString dernier = dernierCodeDeCle(db, idm, cle);
+        // A product row names its product by its key (the store's, which a device's own key it
+        // recorded stands for): its code is the last one the record gives it.
+        const QString dernier = dernierCodeDeCle(db, idm, cleDuServeur(db, idm, suc, cle));
         return dernier.isEmpty() ? code : dernier;
     }
     QString bc = code;

@@ -23,10 +23,21 @@ void noter(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QSt
 // holds it, and nothing more is read.
 bool aChange(zolt::SqliteDb& db, const QString& idm, const QString& code);
 
+// Records that a device sent, for the product the store holds under key `cle` in branch `suc`,
+// a key of its own (`envoyee`: a sheet's or a form's, made before it held the store's): that
+// device's later rows of the product under its own key name the same product, whatever code they
+// come with.
+void noterCle(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& envoyee, const QString& cle);
+
+// The store's key of the product a device sent under key `cle`: the one `noterCle` recorded for
+// it, else `cle` itself.
+QString cleDuServeur(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& cle);
+
 // The code that the product a row names holds now: the one call every road that takes, writes,
 // counts or looks a row up by a code goes through.
-// - With the product's key (`cle`, a product row's own): the last code the record gives that key,
-//   or the code sent when the record holds nothing of it.
+// - With the product's key (`cle`, a product row's own, or a device's own key the store recorded
+//   for the product): the last code the record gives that product's key, or the code sent when the
+//   record holds nothing of it.
 // - Without it (a movement, a sale line, a lookup): the product that held `code` in the branch at
 //   the row's moment (`moment`, "yyyy-MM-dd HH:mm:ss"; empty for now) — the last entry of the code
 //   at or before that moment, else its first one — and that product's code now. So a code given up

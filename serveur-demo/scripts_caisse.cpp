@@ -1,6 +1,7 @@
 // The desktop cash register's script: its open carts, the code search, the added and edited
 // lines, the customer search and the validation of a sale. Figures follow the devices' own rules;
 // every write is applied once by its row key (or the invoice number), so a retry changes nothing.
+#include "codes_produits.h"
 #include "plateforme/horloge.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"
@@ -47,6 +48,24 @@ bool caissePremiereFois(ServeurDemo& s, const QString& cle)
     return caisseBase(s).execute(QStringLiteral("INSERT OR IGNORE INTO caisse_cles (cle) VALUES (?)"), {cle}) == 1;
 }
 
+QJsonObject caisseProduitParId(ServeurDemo& s, const QString& id)
+{
+    const auto l = stock::base(s).query(QStringLiteral("SELECT * FROM srv_produits WHERE id = ? LIMIT 1"), {id});
+    return l.isEmpty() ? QJsonObject() : stock::versJson(l.first());
+}
+
+// The code a cart line's product holds now: the product the line names by its id (its key), else
+// the product that held the code sent at the line's moment. A line added under a code its product
+// gave up, or left in a cart across the change, is that product's line.
+QString caisseCode(ServeurDemo& s, const QString& idm, const QString& suc, const QJsonObject& ligne)
+{
+    const QString bc = caisseTexte(ligne.value("barcode"));
+    if (bc.isEmpty()) return bc;
+    const QString id = caisseTexte(ligne.value("id_produit"));
+    const QJsonObject produit = id.isEmpty() ? QJsonObject() : caisseProduitParId(s, id);
+    return stock::codeActuel(s, idm, suc, bc, caisseTexte(produit.value("iu")), codes::momentDe(ligne));
+}
+
 QList<QJsonObject> caisseLignes(ServeurDemo& s, const QString& idm, const QString& suc, const QString& facture)
 {
     QList<QJsonObject> r;
@@ -55,6 +74,8 @@ QList<QJsonObject> caisseLignes(ServeurDemo& s, const QString& idm, const QStrin
                                              {idm, suc, facture})) {
         QJsonObject o = QJsonDocument::fromJson(l.value("donnees").toByteArray()).object();
         o.insert("id", l.value("iu").toString());
+        // Served, grown and validated under the code its product holds now.
+        if (o.contains("barcode")) o.insert("barcode", caisseCode(s, idm, suc, o));
         r << o;
     }
     return r;
@@ -74,12 +95,6 @@ std::optional<QJsonObject> caisseLigneProduit(ServeurDemo& s, const QString& idm
     for (const auto& l : caisseLignes(s, idm, suc, facture))
         if (l.value("id_produit").toString() == idProduit) return l;
     return std::nullopt;
-}
-
-QJsonObject caisseProduitParId(ServeurDemo& s, const QString& id)
-{
-    const auto l = stock::base(s).query(QStringLiteral("SELECT * FROM srv_produits WHERE id = ? LIMIT 1"), {id});
-    return l.isEmpty() ? QJsonObject() : stock::versJson(l.first());
 }
 
 // Stock of the product less what every open cart of the branch already holds of it.
@@ -127,6 +142,7 @@ Reponse caisseEnregistrer(const Requete& r, ServeurDemo& s, const QString& idm, 
     } else {
         QJsonObject o = d;
         const double pv = caisseNombre(d.value("pv")), pa = caisseNombre(d.value("pa"));
+        if (o.contains("barcode")) o.insert("barcode", caisseCode(s, idm, suc, d));
         o.remove("vendresansstock");
         o.insert("idm", idm);
         o.insert("id_suc", suc);

@@ -1,5 +1,6 @@
 // The catalogue's actions of the products script: pages, search, the facts and the deletion of a
 // product, its movements of a period, the copy of a branch's catalogue and the stock list export.
+#include "codes_produits.h"
 #include "scripts_factures.h"
 #include "scripts_stock.h"
 #include "serveur_demo.h"
@@ -42,6 +43,14 @@ QList<QVariantMap> ventesDe(ServeurDemo& s, const QString& idm, const QString& i
     return r;
 }
 
+// The code the product of a sale line holds now: a line sent under a code its product gave up
+// is that product's, the product that held the code at the line's moment.
+QString codeDeLaVente(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QVariantMap& v)
+{
+    const QString bc = texte(v.value("barcode"));
+    return bc.isEmpty() ? bc : codes::codeActuel(db, idm, idSuc, bc, {}, codes::momentDe(QJsonObject::fromVariantMap(v)));
+}
+
 Reponse pages(const Requete& r, ServeurDemo& s)
 {
     auto& db = stock::base(s);
@@ -59,10 +68,14 @@ Reponse recherche(const Requete& r, ServeurDemo& s)
 {
     const QString q = r.champ("query").toLower();
     const QString contient = '%' + q + '%', debut = q + '%';
+    // A code its product gave up finds the product that holds it now.
+    const QString tape = r.champ("query").trimmed(), actuel = stock::codeActuel(s, r.champ("idm"), r.champ("id_suc"), tape);
+    const QVariant code = actuel == tape ? QVariant() : QVariant(actuel);
     const auto l = stock::base(s).query(QStringLiteral("SELECT * FROM srv_produits WHERE ") + vivants +
-                                            QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN LOWER(produit) "
-                                                           "LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, produit COLLATE NOCASE LIMIT 200"),
-                                        {r.champ("idm"), r.champ("id_suc"), contient, contient, debut, debut});
+                                            QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ? OR barcode = ?) ORDER BY CASE "
+                                                           "WHEN barcode = ? THEN 0 WHEN LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 "
+                                                           "ELSE 3 END, produit COLLATE NOCASE LIMIT 200"),
+                                        {r.champ("idm"), r.champ("id_suc"), contient, contient, code, code, debut, debut});
     return succes({{"data", enJson(l)}});
 }
 
@@ -80,9 +93,10 @@ Reponse infos(const Requete& r, ServeurDemo& s)
     const QString bc = texte(p.value("barcode"));
     qint64 ventes = 0;
     bool panier = false;
+    auto& db = stock::base(s);
     for (const auto& v : ventesDe(s, idm, suc)) {
         const QString st = texte(v.value("status"));
-        const bool memeCode = !bc.isEmpty() && texte(v.value("barcode")) == bc;
+        const bool memeCode = !bc.isEmpty() && codeDeLaVente(db, idm, suc, v) == bc;
         if (memeCode && st != QLatin1String("1") && st != QLatin1String("3")) ++ventes;
         if (st == QLatin1String("3") && (memeCode || texte(v.value("id_produit")) == r.champ("id"))) panier = true;
     }
@@ -130,23 +144,25 @@ Reponse suppression(const Requete& r, ServeurDemo& s)
 const QString signe = QStringLiteral("CASE WHEN operation IN ('Entree','Retour','Report initial','Inventaire') THEN qte "
                                      "WHEN operation IN ('Sortie','Perdu','Avarie','Transfert') THEN -qte ELSE 0 END");
 
-bool venteComptee(const QVariantMap& v, const QString& bc)
+bool venteComptee(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QVariantMap& v, const QString& bc)
 {
-    return texte(v.value("barcode")) == bc && texte(v.value("status")) != QLatin1String("1") && !v.value("nature").isNull() &&
+    return codeDeLaVente(db, idm, idSuc, v) == bc && texte(v.value("status")) != QLatin1String("1") && !v.value("nature").isNull() &&
            texte(v.value("nature")) != QLatin1String("Service") && texte(v.value("vendre_sans_stock")) != QLatin1String("oui");
 }
 
 Reponse mouvements(const Requete& r, ServeurDemo& s)
 {
     auto& db = stock::base(s);
-    const QString idm = r.champ("idm"), suc = r.champ("id_suc"), bc = r.champ("barcode");
+    const QString idm = r.champ("idm"), suc = r.champ("id_suc");
+    // Asked under a code its product gave up, the history is that product's, under its code now.
+    const QString bc = stock::codeActuel(s, idm, suc, r.champ("barcode"));
     const QString debut = r.champ("startDate"), fin = r.champ("endDate");
     if (!QDate::fromString(debut, "yyyy-MM-dd").isValid() || !QDate::fromString(fin, "yyyy-MM-dd").isValid())
         return Reponse::erreur(QStringLiteral("Dates invalides"));
     QJsonArray data;
     double avant = 0;
     for (const auto& v : ventesDe(s, idm, suc)) {
-        if (!venteComptee(v, bc)) continue;
+        if (!venteComptee(db, idm, suc, v, bc)) continue;
         const QString jour = texte(v.value("date_operation")).left(10);
         if (jour < debut)
             avant -= v.value("qte").toDouble();

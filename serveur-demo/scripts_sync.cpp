@@ -263,9 +263,22 @@ QString cleSansCle(const QString& suc, const QString& bc) { return QStringLitera
 // takes the first key a device sends for it (its row moves under that key) and keeps it: a later
 // upload of the product under another device's key is the same product, stored under the first
 // key, which the answer names to its sender. A first key another product's row already holds is
-// not taken: the product then gets a key of the store's own.
+// not taken: the product then gets a key of the store's own. A device's own key that the store
+// stored under another product's key is recorded with it, and names that product from then on,
+// whatever code it comes with: a device that did not take the store's key still reaches its
+// product after a change of its code.
 QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& bc, const QString& iu)
 {
+    const auto produitDeCle = [&](const QString& cle) {
+        return !db.query(QStringLiteral("SELECT 1 FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cle}).isEmpty();
+    };
+    // A key the store holds as a product's own names that product, never another.
+    if (const QString tenue = codes::cleDuServeur(db, idm, suc, iu); tenue != iu && produitDeCle(tenue) && !produitDeCle(iu)) return tenue;
+    // The key a device's own one is stored under, kept for its later rows.
+    const auto retenue = [&](const QString& cle) {
+        if (cle != iu && produitDeCle(cle) && !produitDeCle(iu)) codes::noterCle(db, idm, suc, iu, cle);
+        return cle;
+    };
     const zolt::Lignes premiere =
         db.query(QStringLiteral("SELECT iu FROM sync_cles_produits WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
     if (!premiere.isEmpty()) {
@@ -275,7 +288,7 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
         const QString cle = premiere.first().value(QStringLiteral("iu")).toString();
         const zolt::Lignes tenu =
             db.query(QStringLiteral("SELECT barcode FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, cle});
-        if (tenu.isEmpty() || tenu.first().value(QStringLiteral("barcode")).toString() == bc) return cle;
+        if (tenu.isEmpty() || tenu.first().value(QStringLiteral("barcode")).toString() == bc) return retenue(cle);
         db.execute(QStringLiteral("DELETE FROM sync_cles_produits WHERE idm = ? AND id_suc = ? AND barcode = ?"), {idm, suc, bc});
     }
     const zolt::Lignes sans =
@@ -290,7 +303,7 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
         if (tenue.isEmpty()) return iu;
         const QString cle = tenue.first().value(QStringLiteral("iu")).toString();
         db.execute(QStringLiteral("INSERT OR IGNORE INTO sync_cles_produits (idm, id_suc, barcode, iu) VALUES (?, ?, ?, ?)"), {idm, suc, bc, cle});
-        return cle;
+        return retenue(cle);
     }
     const bool prise = !db.query(QStringLiteral("SELECT 1 FROM sync_lignes WHERE tbl = 'produits' AND idm = ? AND iu = ?"), {idm, iu}).isEmpty();
     const QString cle = prise ? QStringLiteral("SRV%1_%2").arg(sans.first().value(QStringLiteral("rowid")).toLongLong()).arg(bc) : iu;

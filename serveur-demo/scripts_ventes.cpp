@@ -1,5 +1,6 @@
 // The shop sales screen's script: product pages and search, the cart's figures, and the cart
 // lines added, edited, listed and deleted.
+#include "codes_produits.h"
 #include "plateforme/horloge.h"
 #include "scripts_ventes.h"
 #include "scripts_stock.h"
@@ -105,10 +106,14 @@ Reponse apiVentes(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("search_produits")) {
         const QString t = r.champ("query").toLower();
         const QString contient = QLatin1Char('%') + t + QLatin1Char('%'), debut = t + QLatin1Char('%');
+        // A code scanned from a label its product gave up finds the product that holds it now.
+        const QString tape = r.champ("query").trimmed(), actuel = stock::codeActuel(s, idm, suc, tape);
+        const QVariant code = actuel == tape ? QVariant() : QVariant(actuel);
         const auto l = db.query(QStringLiteral("SELECT * FROM srv_produits WHERE ") + vendables +
-                                    QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN LOWER(produit) LIKE ? "
-                                                   "THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, produit COLLATE NOCASE LIMIT 200"),
-                                {idm, suc, contient, contient, debut, debut});
+                                    QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ? OR barcode = ?) ORDER BY CASE "
+                                                   "WHEN barcode = ? THEN 0 WHEN LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
+                                                   "produit COLLATE NOCASE LIMIT 200"),
+                                {idm, suc, contient, contient, code, code, debut, debut});
         return succes({{"data", produitsJson(s, l)}});
     }
     if (action == QLatin1String("get_totals_by_devise")) {
@@ -150,15 +155,20 @@ Reponse apiVentes(const Requete& r, ServeurDemo& s)
         if (l.isEmpty() || iu.isEmpty()) return Reponse::erreur(QStringLiteral("Ligne de vente invalide"));
         if (texteJson(l.value("idm")) != idm && !texteJson(l.value("idm")).isEmpty())
             return Reponse::erreur(QStringLiteral("Ligne d'un autre marchand"));
+        const QString lsuc = suc.isEmpty() ? texteJson(l.value("id_suc")) : suc;
+        // A line sent under a code its product gave up (a screen that listed the product before the
+        // change) is that product's: kept, counted and served under the code it holds now.
+        const QString envoye = texteJson(l.value("barcode"));
+        const QString bc = envoye.isEmpty() ? envoye : stock::codeActuel(s, idm, lsuc, envoye, {}, codes::momentDe(l));
         // A line sent again (a retry after a time-out) is stored once.
         if (db.query(QStringLiteral("SELECT 1 FROM srv_ventes WHERE iu = ?"), {iu}).isEmpty()) {
             QJsonObject o = l;
             o.insert("idm", idm);
             if (!suc.isEmpty()) o.insert("id_suc", suc);
+            if (bc != envoye) o.insert("barcode", bc);
             insererLigne(db, o);
         }
-        const QString lsuc = suc.isEmpty() ? texteJson(l.value("id_suc")) : suc;
-        return succes({{"new_stock", stockApresVentes(s, idm, lsuc, texteJson(l.value("barcode")))}});
+        return succes({{"new_stock", stockApresVentes(s, idm, lsuc, bc)}});
     }
     if (action == QLatin1String("delete_vente")) {
         const auto l = db.query(QStringLiteral("SELECT barcode FROM srv_ventes WHERE id = ? AND idm = ? AND id_suc = ? AND status = '3'"),
@@ -213,14 +223,26 @@ zolt::SqliteDb& base(ServeurDemo& s)
     QStringList cols;
     for (const QString& c : colonnesLigne)
         cols << QLatin1Char('"') + c + QLatin1Char('"') + (colonnesReelles.contains(c) ? QStringLiteral(" REAL DEFAULT 0") : QStringLiteral(" TEXT"));
+    // The record of the products' codes first: the lines follow it.
+    stock::base(s);
+    // The lines of a code move with their product's change of code, in the change's own
+    // transaction, as the product's other rows do: the merchant's entry of the change names it
+    // once for every branch. A line sent under the old code afterwards is resolved as it comes.
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS srv_ventes (id INTEGER PRIMARY KEY AUTOINCREMENT, %1);"
-                           "CREATE UNIQUE INDEX IF NOT EXISTS srv_ventes_iu ON srv_ventes(iu);")
+                           "CREATE UNIQUE INDEX IF NOT EXISTS srv_ventes_iu ON srv_ventes(iu);"
+                           "CREATE INDEX IF NOT EXISTS srv_ventes_code ON srv_ventes (idm, barcode, id_suc);"
+                           "CREATE TRIGGER IF NOT EXISTS srv_ventes_changement_code AFTER INSERT ON sync_codes "
+                           "WHEN COALESCE(NEW.id_suc, '') = '' AND COALESCE(NEW.iu, '') = '' AND NEW.ancien <> '' AND NEW.nouveau <> NEW.ancien BEGIN "
+                           "UPDATE srv_ventes SET barcode = NEW.nouveau WHERE idm = NEW.idm AND barcode = NEW.ancien; END;")
                 .arg(cols.join(',')));
     return db;
 }
 
-double stockApresVentes(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& barcode)
+double stockApresVentes(ServeurDemo& s, const QString& idm, const QString& idSuc, const QString& code)
 {
+    // The product the code names now: a line or a request under a code its product gave up is
+    // that product's.
+    const QString barcode = stock::codeActuel(s, idm, idSuc, code);
     const double mouvements = stock::recalculer(s, idm, idSuc, barcode);
     const double vendu = base(s).scalaire(QStringLiteral("SELECT COALESCE(SUM(qte), 0) FROM srv_ventes WHERE idm = ? AND id_suc = ? "
                                                          "AND barcode = ? AND status <> '1' AND nature = 'Produit' "

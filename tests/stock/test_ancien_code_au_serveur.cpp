@@ -6,10 +6,14 @@
 // shop's figure, every row of it stored and served under the new code, nothing left under the old
 // one, through every later pass and reception of both devices. A code given up and then given to
 // another product names the first one for a row made before the second took it, the second after.
+// The server's online scripts (the sales screen's cart, the till, the catalogue's lookups) asked
+// under the old code act on that product too, and a device that sends the product under a key of
+// its own that the server took as that product's reaches it after the change.
 #include "boutique_appareils.h"
 #include "factures/envois_jour.h"
 #include "produits/modifier_produit.h"
 #include "saisie_mouvement.h"
+#include "scripts_ventes.h"
 #include "services/api_http.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -274,7 +278,10 @@ namespace {
 
 // The server's own scripts asked under the old code after the change (a device online that had
 // not yet received it): each acts on the product that holds the key now, under its new code.
-enum class ScriptSousAncienCode { EntreeEnLigne, FicheEnLigne, ChangementRepete, Inventaire, StockDuProduit };
+enum class ScriptSousAncienCode {
+    EntreeEnLigne, FicheEnLigne, ChangementRepete, Inventaire, StockDuProduit,
+    VenteEnLigne, RechercheEnLigne, CaisseEnLigne, HistoriqueDuCatalogue, RechercheAuCatalogue
+};
 
 struct CasScript {
     const char* nom;
@@ -289,6 +296,11 @@ const CasScript casScripts[] = {
     {"changement envoyé une seconde fois", ScriptSousAncienCode::ChangementRepete, 12},
     {"inventaire en ligne", ScriptSousAncienCode::Inventaire, 10},
     {"stock du produit", ScriptSousAncienCode::StockDuProduit, 12},
+    {"vente en ligne", ScriptSousAncienCode::VenteEnLigne, 10},
+    {"recherche de la vente en ligne", ScriptSousAncienCode::RechercheEnLigne, 12},
+    {"caisse en ligne", ScriptSousAncienCode::CaisseEnLigne, 10},
+    {"historique et suppression au catalogue", ScriptSousAncienCode::HistoriqueDuCatalogue, 10},
+    {"recherche au catalogue", ScriptSousAncienCode::RechercheAuCatalogue, 12},
 };
 
 class ScriptsSousAncienCode : public AncienCodeAuServeur, public ::testing::WithParamInterface<CasScript> {
@@ -302,16 +314,51 @@ protected:
         return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
                                              : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
     }
+    // The server's product as the scripts list it (its id is what the online screens send).
+    QString idDuProduit()
+    {
+        return demo::stock::base(serveur()).scalaire("SELECT id FROM srv_produits WHERE idm = ? AND iu = ?", {idm, cle}).toString();
+    }
+    // The online cart's lines of that code.
+    int lignesDuPanierEnLigne(const QString& bc)
+    {
+        return demo::ventes::base(serveur()).scalaire("SELECT COUNT(*) FROM srv_ventes WHERE idm = ? AND barcode = ?", {idm, bc}).toInt();
+    }
+    // A cart line of the online sales screen, as it sends it.
+    QJsonObject ligneEnLigne(const QString& iu, const QString& bc, double q)
+    {
+        return QJsonObject{{"iu", iu}, {"barcode", bc}, {"id_produit", idDuProduit()}, {"produit", "Savon"}, {"qte", q}, {"qte_vente", q},
+                           {"pv", 3}, {"pa", 2}, {"nature", "Produit"}, {"status", "3"}, {"facture", "7"}, {"devise", "USD"},
+                           {"date_operation", Horloge::maintenant().date().toString(Qt::ISODate)}, {"idm", idm}, {"id_suc", idsuc}};
+    }
+    ReponseApi ventesEnLigne(const char* action, ChampsFormulaire champs)
+    {
+        champs << qMakePair(QStringLiteral("action"), QString::fromLatin1(action)) << qMakePair(QStringLiteral("idm"), idm)
+               << qMakePair(QStringLiteral("id_suc"), idsuc) << qMakePair(QStringLiteral("facture"), QStringLiteral("7"));
+        return poster("api_ventes.php", champs);
+    }
+    // What a list of products answered holds of each code: (code, quantity) of each product.
+    static QList<QPair<QString, double>> produitsListes(const ReponseApi& r)
+    {
+        QList<QPair<QString, double>> l;
+        for (const auto& v : r.json.value("data").toArray())
+            l.append({StockService::bcStr(v.toObject().value("barcode").toVariant()), v.toObject().value("qte").toVariant().toDouble()});
+        return l;
+    }
+    void installerLeProduit()
+    {
+        demo::stockerLignes(serveur(), "produits", idm,
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                         {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+        cle = QStringLiteral("PR-SAVON");
+    }
 };
 
 TEST_P(ScriptsSousAncienCode, LeScriptAgitSurLeProduitQuiTientLaCle)
 {
     const auto& c = GetParam();
     sur("A");
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
-    cle = QStringLiteral("PR-SAVON");
+    installerLeProduit();
     changerAuServeur(ancien, nouveau);
     if (HasFatalFailure()) return;
     const QString jour = Horloge::maintenant().date().toString(Qt::ISODate);
@@ -355,9 +402,223 @@ TEST_P(ScriptsSousAncienCode, LeScriptAgitSurLeProduitQuiTientLaCle)
         serveurALaFigure(c.figure, 0, c.nom);
         break;
     }
+    case ScriptSousAncienCode::VenteEnLigne: {
+        // The online sales screen listed the product before the change: its line goes under the
+        // old code, and again after a lost answer.
+        for (int fois = 0; fois < 2; ++fois) {
+            const ReponseApi r = ventesEnLigne("add_vente", champsDe("data", json(ligneEnLigne("VL-1", ancien, 2))));
+            ASSERT_TRUE(r.succes()) << r.message().toStdString();
+            EXPECT_DOUBLE_EQ(r.json.value("new_stock").toDouble(), c.figure) << "envoi " << fois;
+        }
+        EXPECT_EQ(lignesDuPanierEnLigne(ancien), 0) << "la ligne est gardée sous l'ancien code";
+        EXPECT_EQ(lignesDuPanierEnLigne(nouveau), 1);
+        const ReponseApi liste = ventesEnLigne("get_ventes_list", {});
+        ASSERT_EQ(liste.json.value("data").toArray().size(), 1);
+        EXPECT_EQ(liste.json.value("data").toArray().first().toObject().value("barcode").toString(), nouveau);
+        const ReponseApi pages = ventesEnLigne("get_produits", {});
+        EXPECT_EQ(produitsListes(pages), (QList<QPair<QString, double>>{{nouveau, c.figure}}));
+        EXPECT_DOUBLE_EQ(demo::ventes::stockApresVentes(serveur(), idm, idsuc, ancien), c.figure);
+        serveurALaFigure(12, 0, c.nom);
+        break;
     }
+    case ScriptSousAncienCode::RechercheEnLigne: {
+        const ReponseApi r = ventesEnLigne("search_produits", champsDe("query", ancien));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_EQ(produitsListes(r), (QList<QPair<QString, double>>{{nouveau, c.figure}})) << "l'ancien code ne trouve pas le produit";
+        serveurALaFigure(c.figure, 0, c.nom);
+        break;
+    }
+    case ScriptSousAncienCode::CaisseEnLigne: {
+        const QJsonObject l{{"iu", "CL-1"}, {"facture", "7"}, {"id_produit", idDuProduit()}, {"barcode", ancien}, {"produit", "Savon"}, {"qte", 2},
+                            {"pv", 3}, {"pa", 2}, {"tva", 0}, {"nature", "Produit"}, {"devise", "USD"}, {"date_operation", jour}};
+        ASSERT_TRUE(poster("api_caisse.php", champsDe("action", "enregistrer_vente", "idm", idm, "id_suc", idsuc, "data", json(l))).succes());
+        const ReponseApi panier = poster("api_caisse.php", champsDe("action", "get_ventes", "idm", idm, "id_suc", idsuc, "facture", "7"));
+        ASSERT_EQ(panier.json.value("ventes").toArray().size(), 1);
+        EXPECT_EQ(panier.json.value("ventes").toArray().first().toObject().value("barcode").toString(), nouveau);
+        const ReponseApi r = poster("api_caisse.php", champsDe("action", "valider_vente", "idm", idm, "id_suc", idsuc, "facture", "F-1", "panier", "7",
+                                                               "client", "Client de passage", "montant_recu", "6", "iu", "VC-1", "devise", "USD"));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        serveurALaFigure(c.figure, 1, c.nom);
+        break;
+    }
+    case ScriptSousAncienCode::HistoriqueDuCatalogue: {
+        // A device's day push of a sale keyed under the old code before it received the change.
+        const QJsonArray ventes{QJsonObject{{"iu", "VJ-1"}, {"barcode", ancien}, {"produit", "Savon"}, {"qte", 2}, {"pv", 3}, {"status", "0"},
+                                            {"nature", "Produit"}, {"facture", "F-2"}, {"date_operation", jour}, {"idm", idm}, {"id_suc", idsuc}}};
+        ASSERT_TRUE(poster("sync_ventes.php", champsDe("ventes", json(ventes), "idm", idm)).succes());
+        serveurALaFigure(c.figure, 1, c.nom);
+        for (const QString& bc : {ancien, nouveau}) {
+            SCOPED_TRACE(bc.toStdString());
+            const ReponseApi h = poster("api_produits.php", champsDe("action", "get_mouvements", "idm", idm, "id_suc", idsuc, "barcode", bc,
+                                                                     "startDate", jour, "endDate", jour));
+            ASSERT_TRUE(h.succes()) << h.message().toStdString();
+            const QJsonArray data = h.json.value("data").toArray();
+            ASSERT_EQ(data.size(), 1) << "la vente sous l'ancien code manque à l'historique du produit";
+            EXPECT_EQ(data.first().toObject().value("source").toString(), "vente");
+            EXPECT_DOUBLE_EQ(data.first().toObject().value("qte").toDouble(), 2);
+            EXPECT_DOUBLE_EQ(h.json.value("report").toString().toDouble(), 12);
+        }
+        const ReponseApi i = poster("api_produits.php", champsDe("action", "infos_suppression", "idm", idm, "id_suc", idsuc, "id", idDuProduit()));
+        ASSERT_TRUE(i.succes()) << i.message().toStdString();
+        EXPECT_EQ(i.json.value("infos").toObject().value("nb_ventes").toInt(), 1);
+        EXPECT_DOUBLE_EQ(i.json.value("infos").toObject().value("qte").toDouble(), c.figure);
+        break;
+    }
+    case ScriptSousAncienCode::RechercheAuCatalogue: {
+        const ReponseApi r = poster("api_produits.php", champsDe("action", "search_produits", "idm", idm, "id_suc", idsuc, "query", ancien));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_EQ(produitsListes(r), (QList<QPair<QString, double>>{{nouveau, c.figure}})) << "l'ancien code ne trouve pas le produit";
+        serveurALaFigure(c.figure, 0, c.nom);
+        break;
+    }
+    }
+}
+
+// The online cart across the change: a line added under the code before the change is the
+// product's after it, counted once in its figure, listed under the new code; a line added and one
+// deleted afterwards move that same figure.
+TEST_F(ScriptsSousAncienCode, LePanierEnLigneSuitLeChangementDuCode)
+{
+    sur("A");
+    installerLeProduit();
+    {
+        const ReponseApi r = ventesEnLigne("add_vente", champsDe("data", json(ligneEnLigne("VL-1", ancien, 2))));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        ASSERT_DOUBLE_EQ(r.json.value("new_stock").toDouble(), 10);
+    }
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(lignesDuPanierEnLigne(ancien), 0) << "la ligne du panier est restée sous l'ancien code";
+    EXPECT_EQ(lignesDuPanierEnLigne(nouveau), 1);
+    EXPECT_EQ(produitsListes(ventesEnLigne("get_produits", {})), (QList<QPair<QString, double>>{{nouveau, 10}}))
+        << "le panier ne compte plus dans la figure du produit";
+    {
+        const ReponseApi r = ventesEnLigne("add_vente", champsDe("data", json(ligneEnLigne("VL-2", nouveau, 1))));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_DOUBLE_EQ(r.json.value("new_stock").toDouble(), 9);
+    }
+    const QJsonArray lignes = ventesEnLigne("get_ventes_list", {}).json.value("data").toArray();
+    ASSERT_EQ(lignes.size(), 2);
+    for (const auto& l : lignes) EXPECT_EQ(l.toObject().value("barcode").toString(), nouveau);
+    {
+        const ReponseApi r = ventesEnLigne("delete_vente", champsDe("vente_id", lignes.first().toObject().value("id").toVariant().toString()));
+        ASSERT_TRUE(r.succes()) << r.message().toStdString();
+        EXPECT_DOUBLE_EQ(r.json.value("new_stock").toDouble(), 11);
+    }
+    serveurALaFigure(12, 0, "après le panier en ligne");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsSousAncienCode, ::testing::ValuesIn(casScripts),
                          [](const ::testing::TestParamInfo<CasScript>& i) { return std::to_string(i.index); });
+}
+
+namespace {
+
+// The till's online cart across the change: a line of P added at 10:00 under its code; the code
+// goes to Y at 10:05 and another product Q takes the code given up at 10:10; the sale validated at
+// 10:20 is P's, under Y, and Q's figure counts nothing of it.
+class CaisseEnLigneCodeRepris : public AncienCodeAuServeur {};
+
+TEST_F(CaisseEnLigneCodeRepris, LaLigneDuPanierResteAuProduitQuiLaPrise)
+{
+    const QDate jour = Horloge::maintenant().date();
+    sur("A");
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 12}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    cle = QStringLiteral("PR-SAVON");
+    const QString id = demo::stock::base(serveur()).scalaire("SELECT id FROM srv_produits WHERE idm = ? AND iu = ?", {idm, cle}).toString();
+    const auto caisse = [&](ChampsFormulaire champs) {
+        champs << qMakePair(QStringLiteral("idm"), idm) << qMakePair(QStringLiteral("id_suc"), idsuc);
+        return attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_caisse.php"), champs));
+    };
+    Horloge::fixer(QDateTime(jour, QTime(10, 0)));
+    const QJsonObject l{{"iu", "CL-1"}, {"facture", "7"}, {"id_produit", id}, {"barcode", ancien}, {"produit", "Savon"}, {"qte", 2}, {"pv", 3},
+                        {"pa", 2}, {"tva", 0}, {"nature", "Produit"}, {"devise", "USD"}, {"date_operation", jour.toString(Qt::ISODate)}};
+    ASSERT_TRUE(caisse(champsDe("action", "enregistrer_vente", "data", QString::fromUtf8(QJsonDocument(l).toJson(QJsonDocument::Compact)))).succes());
+    Horloge::fixer(QDateTime(jour, QTime(10, 5)));
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    Horloge::fixer(QDateTime(jour, QTime(10, 10)));
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon liquide"}, {"barcode", ancien}, {"qte", 7}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-LIQUIDE"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    Horloge::fixer(QDateTime(jour, QTime(10, 20)));
+    const QJsonArray panier = caisse(champsDe("action", "get_ventes", "facture", "7")).json.value("ventes").toArray();
+    ASSERT_EQ(panier.size(), 1);
+    EXPECT_EQ(panier.first().toObject().value("barcode").toString(), nouveau) << "la ligne du panier n'est plus celle de son produit";
+    const ReponseApi r = caisse(champsDe("action", "valider_vente", "facture", "F-1", "panier", "7", "client", "Client de passage", "montant_recu", "6",
+                                         "iu", "VC-1", "devise", "USD"));
+    ASSERT_TRUE(r.succes()) << r.message().toStdString();
+
+    const auto p = produitsDuServeur(nouveau);
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p.first().value("iu").toString(), cle);
+    EXPECT_DOUBLE_EQ(p.first().value("qte").toVariant().toDouble(), 10) << "la vente n'est pas sur le produit de la ligne";
+    EXPECT_EQ(lignesDuCode(nouveau), 1);
+    const auto q = produitsDuServeur(ancien);
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q.first().value("iu").toString(), "PR-LIQUIDE");
+    EXPECT_DOUBLE_EQ(q.first().value("qte").toVariant().toDouble(), 7) << "le produit qui a repris le code compte une vente qui n'est pas la sienne";
+    EXPECT_EQ(lignesDuCode(ancien), 0);
+    EXPECT_DOUBLE_EQ(effetsSansProduit(ancien), 0);
+    EXPECT_DOUBLE_EQ(effetsSansProduit(nouveau), 0);
+}
+}
+
+namespace {
+
+// A device that made the product under a key of its own while the server held it, and sent it by
+// the day's push of the invoice's products, which names it the server's product without giving the
+// device the server's key: after the server changes the product's code, the device, not told yet,
+// sends its product under its own key and the old code. The server takes it as its product, under
+// its key and the new code, at its figure: no second product.
+enum class EnvoiDeLaCle { Passe, Exporter };
+class CleDeLAppareil : public AncienCodeAuServeur, public ::testing::WithParamInterface<EnvoiDeLaCle> {};
+
+TEST_P(CleDeLAppareil, LaCleDeLAppareilAtteintLeProduitApresLeChangementDeCode)
+{
+    sur("A");
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", ancien}, {"qte", 20}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    cle = QStringLiteral("PR-SAVON");
+    produitAuFormulaire("Savon", ancien, 10);
+    if (HasFatalFailure()) return;
+    const QString cleDeA = bdd().db().scalaire("SELECT iu FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).toString();
+    ASSERT_FALSE(cleDeA.isEmpty());
+    ASSERT_NE(cleDeA, cle);
+    vendreALaCaisse(ancien, 1);
+    {
+        EnvoisJour jour(bdd(), {});
+        attendre(jour.envoiProduitsFacture());
+    }
+    // The push named A's product the server's, and A keeps its own key.
+    ASSERT_EQ(lignesDuServeur(ancien), 1);
+    ASSERT_EQ(produitsDuServeur(ancien).first().value("iu").toString(), cle);
+    ASSERT_EQ(bdd().db().scalaire("SELECT iu FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).toString(), cleDeA);
+    // The server's 20, A's form's opening stock of 10 on top, A's sale of one still waiting here.
+    ASSERT_DOUBLE_EQ(figureDuServeur(ancien), 20);
+
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    sur("A");
+    if (GetParam() == EnvoiDeLaCle::Passe)
+        passe();
+    else
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    serveurALaFigure(29, 2, "après l'envoi de A sous sa clé et l'ancien code");
+    for (const auto& p : demo::lignesStockees(serveur(), "produits", idm)) EXPECT_NE(p.value("iu").toString(), cleDeA) << "un second produit sous la clé de A";
+
+    recevoir();
+    passe();
+    serveurALaFigure(29, 2, "après la réception et la passe de A");
+    EXPECT_EQ(stockDe(nouveau), std::optional<double>(29));
+    EXPECT_EQ(stockDe(ancien), std::nullopt);
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    serveurALaFigure(29, 2, "après un « Exporter » de A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Envois, CleDeLAppareil, ::testing::Values(EnvoiDeLaCle::Passe, EnvoiDeLaCle::Exporter),
+                         [](const ::testing::TestParamInfo<EnvoiDeLaCle>& i) { return std::string(i.param == EnvoiDeLaCle::Passe ? "Passe" : "Exporter"); });
 }
