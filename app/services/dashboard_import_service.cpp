@@ -668,7 +668,10 @@ QCoro::Task<> ecrireParLots(const EtapeImport& e, PageRecue lignes, const Contex
         PageImport page(DatabaseService::instance().db(), e, std::move(lignes), c);
         if (page.sansCle()) {
             // No rows writes nothing: a table without key is never emptied by an empty answer.
-            DatabaseService::instance().transaction([&](Transaction&) { page.toutEcrire(); });
+            DatabaseService::instance().transaction([&](Transaction&) {
+                if (c.pour) c.pour->verifier();
+                page.toutEcrire();
+            });
         } else if (e.tailleGroupe > 0) {
             const qsizetype g = e.tailleGroupe;
             co_await EcritureParLots::surLaFenetre((page.taille() + g - 1) / g, [&](qsizetype k) {
@@ -677,13 +680,16 @@ QCoro::Task<> ecrireParLots(const EtapeImport& e, PageRecue lignes, const Contex
                     if (page.ecrire(i)) ecrites << page.ligne(i);
                 if (e.apresGroupe) e.apresGroupe(DatabaseService::instance().db(), c, ecrites);
                 page.terminerGroupe();
-            });
+            }, c.pour);
         } else {
-            co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); });
+            co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); }, c.pour);
         }
     }
     if (!dernier) co_return;
-    if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) { e.apres(t.db(), c); });
+    if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) {
+        if (c.pour) c.pour->verifier();
+        e.apres(t.db(), c);
+    });
 }
 
 // The pages of a step write into the same indexes: with the connection's usual page cache, each
@@ -713,6 +719,7 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         f << qMakePair(QStringLiteral("offset"), QString::number(offset))
           << qMakePair(QStringLiteral("limit"), QString::number(DashboardImportService::taillePage));
         Reponse r = co_await demander(e, f, QStringLiteral("data"), d);
+        if (c.pour) c.pour->verifier();
         const qsizetype n = r.page.taille();
         if (n == 0) break;
         // The offset moves only once the page is committed: a run killed in between writes
@@ -720,11 +727,18 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         co_await ecrireParLots(e, std::move(r.page), c, false);
         offset += n;
         // In a worker: the file's replacement waits for the disk, beside the long works' batches.
-        co_await changerPreferencesEnFond(garde, [cle, offset](PreferencesStore& s) { return s.setInt(cle, offset); });
+        // Not once the user signed out or left the branch: the run ends there.
+        co_await changerPreferencesEnFond(garde, [cle, offset, pour = c.pour](PreferencesStore& s) {
+            return pour ? pour->siToujours([&] { return s.setInt(cle, offset); }) : s.setInt(cle, offset);
+        });
+        if (c.pour) c.pour->verifier(TravailPour::Point::Lot);
         if (n != DashboardImportService::taillePage) break;
     }
     if (e.apres) co_await ecrireParLots(e, {}, c, true);
-    co_await changerPreferencesEnFond(garde, [cle](PreferencesStore& s) { return s.remove(cle); });
+    co_await changerPreferencesEnFond(garde, [cle, pour = c.pour](PreferencesStore& s) {
+        return pour ? pour->siToujours([&] { return s.remove(cle); }) : s.remove(cle);
+    });
+    if (c.pour) c.pour->verifier(TravailPour::Point::Lot);
 }
 }
 
@@ -775,6 +789,8 @@ QCoro::Task<ResultatEtape> DashboardImportService::executer(EtapeImport etape, C
     } catch (const std::exception& ex) {
         r.message = texteEchec(ex, QStringLiteral("Étape non importée."));
     }
+    // A run whose user signed out or left the branch meanwhile ends with the step (TravailCoupe
+    // is no step's failure: it reaches the run).
     co_return r;
 }
 
@@ -903,7 +919,8 @@ QString DashboardImportService::cleOffset(const QString& idm, const QString& act
 ContexteImport DashboardImportService::contexte(const QDate& debut, const QDate& fin)
 {
     auto& p = PreferencesService::instance().init();
-    return ContexteImport{p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), jour(debut), jour(fin)};
+    const TravailPour pour = TravailPour::courant(p);
+    return ContexteImport{pour.idm(), pour.idsuc(), jour(debut), jour(fin), pour};
 }
 
 QCoro::Task<std::shared_ptr<void>> DashboardImportService::prendreTour()
@@ -941,9 +958,11 @@ QCoro::Task<bool> DashboardImportService::importAllSilencieux(QDate debut, QDate
             suite = false;
         } else if (suite && i == reprise) {
             reprise = i + 1;
+            if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
             p.setInt(cle, reprise);
         }
     }
+    if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
     if (tout) p.remove(cle);
     co_return tout;
 }
