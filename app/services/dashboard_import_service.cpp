@@ -948,21 +948,38 @@ QCoro::Task<bool> DashboardImportService::importAllSilencieux(QDate debut, QDate
     if (reprise < 0 || reprise >= qint64(etapes.size())) reprise = 0;
     bool tout = true;
     bool suite = true;   // the stored index moves only over steps that succeeded one after the other
-    for (qint64 i = reprise; i < qint64(etapes.size()); ++i) {
-        const EtapeImport& e = etapes[size_t(i)];
-        if (progression) progression(int(i + 1), int(etapes.size()), e.libelle);
-        const ResultatEtape r = co_await executer(e, c);
-        if (!r.ok) {
-            journal(QStringLiteral("⚠️ importAllSilencieux [") + e.libelle + QStringLiteral("]: ") + r.message);
-            tout = false;
-            suite = false;
-        } else if (suite && i == reprise) {
-            reprise = i + 1;
-            if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
-            p.setInt(cle, reprise);
+    try {
+        for (qint64 i = reprise; i < qint64(etapes.size()); ++i) {
+            const EtapeImport& e = etapes[size_t(i)];
+            if (progression) progression(int(i + 1), int(etapes.size()), e.libelle);
+            const ResultatEtape r = co_await executer(e, c);
+            if (!r.ok) {
+                journal(QStringLiteral("⚠️ importAllSilencieux [") + e.libelle + QStringLiteral("]: ") + r.message);
+                tout = false;
+                suite = false;
+            } else if (suite && i == reprise) {
+                reprise = i + 1;
+                if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
+                p.setInt(cle, reprise);
+            }
         }
+        if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
+    } catch (const TravailCoupe&) {
+        // Left for another branch of the same merchant (a sign-out cleared these already): the
+        // step and the offsets kept name the merchant and the period, not the branch, and the
+        // next import of the other branch would begin where this one stopped. They go: the next
+        // run of either branch begins at its first step, and meets by their keys the rows this
+        // one wrote.
+        if (p.texte(QStringLiteral("idm")) == c.idm) {
+            QStringList cles{cle};
+            for (const auto& e : etapes) {
+                cles << cleOffset(c.idm, e.action, e.periode ? c.debut : QString(), e.periode ? c.fin : QString());
+                for (const auto& s : e.ensuite) cles << cleOffset(c.idm, s.action, s.periode ? c.debut : QString(), s.periode ? c.fin : QString());
+            }
+            p.removeAll(cles);
+        }
+        throw;
     }
-    if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
     if (tout) p.remove(cle);
     co_return tout;
 }

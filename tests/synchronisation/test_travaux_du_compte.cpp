@@ -13,6 +13,7 @@
 #include "services/travail_pour.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 #include <optional>
 
@@ -179,9 +180,21 @@ TEST_F(TravauxDuCompte, UnChangementDeSuccursalePendantLImportArreteLEcritureDeL
     EXPECT_FALSE(prefs().contient("import_suc_M1|S1"));
     EXPECT_FALSE(prefs().contient("import_initial_fait"));
     EXPECT_FALSE(sync.importEnCours());
+    // The first branch's position names no branch: it is not left for the other one's import.
+    EXPECT_EQ(prefs().cles().filter(QRegularExpression("^import_(step2|off)_")), QStringList{});
+
+    // The other branch's import begins at its own first step.
+    oublierCoupure();
+    serveur().oublierRequetes();
+    EXPECT_TRUE(attendre(sync.lancerImportInitial()));
+    QStringList demandesS2;
+    for (const auto& r : serveur().requetesVers("/zolt/mob/api_dashboard_import.php"))
+        if (r.champ("id_suc") == "S2") demandesS2 << r.champ("action");
+    EXPECT_EQ(demandesS2.value(0), "get_categories");
+    EXPECT_TRUE(demandesS2.contains("get_produits"));
+    EXPECT_LT(recues(), ventesServeur) << "nothing of the first branch written by the other's import";
 
     // Back on the first branch, its import completes it.
-    oublierCoupure();
     prefs().setString("idsuc", "S1");
     EXPECT_TRUE(attendre(sync.lancerImportInitial()));
     EXPECT_EQ(recues(), ventesServeur);
