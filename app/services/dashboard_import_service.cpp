@@ -6,6 +6,7 @@
 #include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
+#include "services/reveils.h"
 #include "services/sector_terms.h"
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
@@ -36,10 +37,10 @@ std::chrono::milliseconds& delaiEtapeCourant()
 
 // One run (or one retried step) at a time: two imports writing the same tables together would
 // interleave their pages and offsets.
-bool& importEnCours()
+FileTours& toursImport()
 {
-    static bool b = false;
-    return b;
+    static FileTours f;
+    return f;
 }
 
 struct EchecEtape : std::runtime_error {
@@ -925,9 +926,10 @@ ContexteImport DashboardImportService::contexte(const QDate& debut, const QDate&
 
 QCoro::Task<std::shared_ptr<void>> DashboardImportService::prendreTour()
 {
-    while (importEnCours()) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    importEnCours() = true;
-    co_return std::shared_ptr<void>(nullptr, [](void*) { importEnCours() = false; });
+    // In the order asked, each waiter resumed once when the turn is its own: the import of the
+    // next sign-in waits for the end of the one a sign-out cut, without waking to look.
+    FileTours::Tour tour = co_await toursImport().prendre();
+    co_return std::shared_ptr<void>(new FileTours::Tour(std::move(tour)), [](void* t) { delete static_cast<FileTours::Tour*>(t); });
 }
 
 void DashboardImportService::setDelaiEtape(std::chrono::milliseconds d) { delaiEtapeCourant() = d; }
