@@ -445,6 +445,11 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force, Q
         const QString idm = pour.idm();
         const QString idsuc = pour.idsuc();
         if (idm.isEmpty()) co_return QList<QVariantMap>{};
+        // The last refresh was another sign-in's.
+        if (_numeroSession != pour.numero()) {
+            _dernierDelta.reset();
+            _numeroSession = pour.numero();
+        }
         if (!force && _dernierDelta && _dernierDelta->msecsTo(Horloge::maintenant()) < 15'000) co_return QList<QVariantMap>{};
         _dernierDelta = Horloge::maintenant();
         co_await DatabaseService::instance().database();

@@ -48,5 +48,6 @@ private:
     bool _importEnCours = false;
     bool _deltaEnCours = false;
     std::optional<QDateTime> _dernierDelta;
+    quint64 _numeroSession = 0;   // the sign-in the last refresh belongs to
 };
 }

@@ -10,6 +10,7 @@
 #include "services/ecriture_par_lots.h"
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
+#include "services/refs_pull_service.h"
 #include "services/travail_pour.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QCoreApplication>
@@ -134,6 +135,29 @@ TEST_F(TravauxDuCompte, UneDeconnexionPendantLaReceptionDuJournalArreteSonEcritu
     EXPECT_EQ(recuesDistinctes(), ventesServeur);
     EXPECT_TRUE(prefs().contient(JournalPullService::cleDelta("M1", "S1")));
     EXPECT_EQ(ecartsDesTotaux(), QString());
+}
+
+TEST_F(TravauxDuCompte, UneDeconnexionPendantLaReceptionDesReferencesArreteSonEcritureEtLaConnexionSuivanteLaTermine)
+{
+    QList<QJsonObject> clients;
+    for (int i = 0; i < 6; ++i) clients << QJsonObject{{"iu", QStringLiteral("CR%1").arg(i)}, {"client", QStringLiteral("Client %1").arg(i)}, {"id_suc", "S1"}};
+    demo::stockerLignes(serveur(), "clients", "M1", clients);
+    demo::definirTaillePage(serveur(), 2);
+    const auto recus = [this] { return compter("SELECT COUNT(*) FROM clients WHERE idm = 'M1' AND iu LIKE 'CR%'"); };
+    // Cut once its first page is in, as the second page's answer comes.
+    deconnecterQuand([&](TravailPour::Point p) { return p == TravailPour::Point::Lot && recus() > 0; });
+    RefsPullService::instance().reinitialiser();
+    attendre(RefsPullService::instance().pull());
+
+    ASSERT_TRUE(coupe());
+    EXPECT_EQ(recus(), 2) << "no page written after the sign-out";
+    EXPECT_EQ(clesDuMarchand(), QStringList{}) << "nor its cursor";
+
+    oublierCoupure();
+    seConnecter();
+    attendre(RefsPullService::instance().pull());
+    EXPECT_EQ(recus(), 6);
+    EXPECT_EQ(compter("SELECT COUNT(DISTINCT iu) FROM clients WHERE idm = 'M1' AND iu LIKE 'CR%'"), 6);
 }
 
 TEST_F(TravauxDuCompte, UneDeconnexionPendantLImportDeLAnneeArreteSonEcritureEtLaConnexionSuivanteLeTermine)
