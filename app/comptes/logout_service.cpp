@@ -8,6 +8,7 @@
 #include "services/jeton_operateur.h"
 #include "services/auto_sync_service.h"
 #include "services/preferences_service.h"
+#include "services/travail_pour.h"
 #include <QPointer>
 #include <stdexcept>
 
@@ -43,6 +44,9 @@ QCoro::Task<> LogoutService::logout(QWidget* ecran, PreferencesStore* store)
 {
     QPointer<QWidget> garde(ecran);
     PreferencesStore& p = store ? *store : prefs();
+    // First of all: the works started for this user (receptions, imports, the online copy,
+    // uploads) write nothing of theirs from here on, so that the rewrite below is the last word.
+    TravailPour::changerDeCompte();
     AutoSyncService::instance().masquerBadgeImport();
     // One atomic rewrite keeps the listed keys with their values and types (and the theme):
     // a failure leaves the file as it was and reaches the caller.

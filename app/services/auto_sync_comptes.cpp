@@ -267,10 +267,12 @@ QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec)
     const int generation = _generation;
     try {
         auto& p = PreferencesService::instance().init();
-        const Compte c = co_await syncTable(spec, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")));
+        const Compte c = co_await syncTable(spec, TravailPour::courant(p));
         resume[spec.label] = c.rejetes > 0   ? QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(c.envoyes).arg(c.rejetes)
                              : c.envoyes > 0 ? QStringLiteral("%1 envoyé(s)").arg(c.envoyes)
                                              : QStringLiteral("À jour");
+    } catch (const TravailCoupe&) {
+        resume[spec.label] = QStringLiteral("Annulé");
     } catch (const std::exception& e) {
         if (generation != _generation) co_return;
         resume[spec.label] = QStringLiteral("Erreur : ") + texteEchec(e, QStringLiteral("Envoi interrompu."));

@@ -7,6 +7,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/travail_pour.h"
 #include "services/texte_valeur.h"
 #include <QCborMap>
 #include <QJsonDocument>
@@ -46,6 +47,8 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
     // read from (after a reset, in none).
     const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
     PreferencesStore& p = *garde;
+    // A flag of the merchant and branch of the sign-in the step began in, never set after it.
+    const TravailPour pour = TravailPour::courant(p);
     const QString drapeau = QStringLiteral("reancrage_baseline_v2_fait_") + idm + QLatin1Char('_') + idsuc;
     if (p.getBool(drapeau).value_or(false)) {
         logAuto(QStringLiteral("ré-ancrage baseline : déjà fait pour %1/%2 (drapeau posé) → rien à faire").arg(idm, idsuc));
@@ -70,7 +73,7 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
                 "FROM produits p INDEXED BY idx_produits_idm_suc_barcode WHERE p.idm = e.idm AND p.id_suc = e.id_suc AND p.barcode = e.barcode AND CAST(p.status AS TEXT) = '0' "
                 "AND COALESCE(p.nature, '') <> 'Service' AND COALESCE(p.barcode, '') <> '') LIMIT 1");
             if (db.query(unPorteur, {idm, idsuc}).isEmpty()) {
-                p.setBool(drapeau, true);
+                if (pour.toujours()) p.setBool(drapeau, true);
                 logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
             } else {
                 logAuto(QStringLiteral("ré-ancrage baseline : clé d'accès absente de ce poste (retentera)"));
@@ -81,7 +84,7 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
         const Lignes produits = db.query(QStringLiteral("SELECT p.barcode, p.qte ") + porteurs + QStringLiteral(" ORDER BY p.id"), {idm, idsuc});
         logAuto(QStringLiteral("ré-ancrage baseline : %1 produit(s) porteur(s) d'une baseline locale pour %2/%3").arg(produits.size()).arg(idm, idsuc));
         if (produits.isEmpty()) {
-            p.setBool(drapeau, true);
+            if (pour.toujours()) p.setBool(drapeau, true);
             logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
             co_return;
         }
@@ -108,7 +111,7 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
                         .arg(entier(o.value(QStringLiteral("ignores_delta_zero"))))
                         .arg(entier(o.value(QStringLiteral("ignores_produit_inconnu")))));
         }
-        p.setBool(drapeau, true);
+        if (pour.toujours()) p.setBool(drapeau, true);
         logAuto(QStringLiteral("ré-ancrage baseline serveur terminé : %1 baseline(s) recréée(s) sur %2 produit(s)").arg(crees).arg(produits.size()));
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("ré-ancrage baseline: ") + QString::fromUtf8(e.what()));
@@ -122,6 +125,7 @@ QCoro::Task<> AutoSyncService::reconcilierCacheServeur()
         // read from (after a reset, in none).
         const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
         PreferencesStore& p = *garde;
+        const TravailPour pour = TravailPour::courant(p);
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString drapeau = QStringLiteral("recalc_cache_serveur_v1_") + idm;
         if (idm.isEmpty() || p.getBool(drapeau).value_or(false)) co_return;
@@ -131,7 +135,7 @@ QCoro::Task<> AutoSyncService::reconcilierCacheServeur()
                                                           champsDe("cle", *cle, "idm", idm), delaiEntretien);
         const QJsonObject o = corpsJson(r);
         if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) co_return;
-        p.setBool(drapeau, true);
+        if (pour.toujours()) p.setBool(drapeau, true);
         logAuto(QStringLiteral("cache stock serveur réaligné : %1 produit(s)").arg(entier(o.value(QStringLiteral("produits_realignes")))));
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("réconciliation cache serveur: ") + QString::fromUtf8(e.what()));

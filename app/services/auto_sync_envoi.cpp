@@ -131,7 +131,11 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
     const int generation = _generation;
     std::exception_ptr erreur;
     try {
-        co_await passeEnvoi(force, ignoreMode);
+        co_await passeEnvoi(force, ignoreMode, TravailPour::courant(*p));
+    } catch (const TravailCoupe&) {
+        // The user signed out or left the branch: what was not marked goes up at that merchant's
+        // next pass, the server finding by their keys the rows it already holds.
+        logAuto(QStringLiteral("passe interrompue : l'utilisateur a quitté le compte ou la succursale"));
     } catch (...) {
         erreur = std::current_exception();
     }
@@ -150,11 +154,12 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
     if (erreur) std::rethrow_exception(erreur);
 }
 
-QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
+QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool, TravailPour pour)
 {
     const int generation = _generation;
     const bool joignable = co_await ping();
     verifierGeneration(generation);
+    pour.verifier();
     logAuto(QStringLiteral("syncNow: présence internet = ") +
             (joignable ? QStringLiteral("OUI (serveur joignable)") : QStringLiteral("NON (serveur injoignable)")));
     if (!joignable) {
@@ -162,8 +167,8 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
         co_return;
     }
     auto& p = PreferencesService::instance().init();
-    const QString idm = p.texte(QStringLiteral("idm"));
-    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    const QString idm = pour.idm();
+    const QString idsuc = pour.idsuc();
     QMap<QString, QString> erreurs;
     QMap<QString, QString> resume;
     QStringList ordre;   // labels in registry order, for the closing line
@@ -181,7 +186,7 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
         const QString table = QString::fromLatin1(spec.table);
         try {
             verifierGeneration(generation);
-            const Compte c = co_await syncTable(spec, idm, idsuc);
+            const Compte c = co_await syncTable(spec, pour);
             verifierGeneration(generation);
             envoyesTotal += c.envoyes;
             if (c.rejetes > 0) {
@@ -207,6 +212,7 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
     s.tableEnCours.reset();
     s.resumeParTable = resume;
     publier(s);
+    pour.verifier(TravailPour::Point::Preference);
     _echecs = 0;
     _reportJusqua.reset();
     const qint64 fin = Horloge::msDepuisEpoque();
@@ -226,18 +232,21 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
     if (erreurs.isEmpty() && !_arretDemande) {
         co_await reancrerBaselineServeur(idm, idsuc);
         verifierGeneration(generation);
+        pour.verifier();
         co_await reconcilierCacheServeur();
     }
 }
 
-QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, QString idm, QString idsuc)
+QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, TravailPour pour)
 {
+    const QString idm = pour.idm(), idsuc = pour.idsuc();
     const int generation = _generation;
     // The table's turn of the uploads, held until the last batch is marked: an upload by hand of
     // the table reads the rows this pass left, and the pass those the upload left.
     const FileTours::Tour tour = co_await tourEnvoi(QString::fromLatin1(spec.table));
     SqliteDb& db = *co_await DatabaseService::instance().database();
     verifierGeneration(generation);
+    pour.verifier();
     const QString table = QString::fromLatin1(spec.table);
     const QString drapeau = QString::fromLatin1(spec.etatCol);
     ensureSyncReady(db, table, drapeau);
@@ -354,6 +363,9 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
             champsDe("action", QString::fromLatin1(spec.action), "idm", idm, "id_suc", idsuc, "data", QString::fromUtf8(data)),
             std::chrono::milliseconds(_delaiEnvoiMs), qint64(tailleLot) * 4096 + 65536);
         verifierGeneration(generation);
+        // From here to the next batch's request nothing waits: the marks, keys, figures and counts
+        // of rejections below are all written before a sign-out could begin, or not at all.
+        pour.verifier();
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("HTTP %1").arg(r.statutHttp).toStdString());
         QSet<qint64> ids;

@@ -5,6 +5,7 @@
 #include "services/dashboard_import_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/travail_pour.h"
 #include <QElapsedTimer>
 
 namespace zolt {
@@ -78,8 +79,9 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial()
     // read from (after a reset, in none).
     const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
     PreferencesStore& p = *garde;
-    const QString idm = p.texte(QStringLiteral("idm"));
-    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    const TravailPour pour = TravailPour::courant(p);
+    const QString idm = pour.idm();
+    const QString idsuc = pour.idsuc();
     if (idm.isEmpty()) co_return false;
     // Taken before the probe: a second request meanwhile is refused, not run side by side.
     _importEnCours = true;
@@ -106,6 +108,7 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial()
                                                        p.texte(QStringLiteral("secteur")));
         co_await refreshCounts();
         const qint64 secondes = chrono.elapsed() / 1000;
+        pour.verifier(TravailPour::Point::Preference);
         if (resultat) {
             p.setBool(QStringLiteral("import_suc_") + idm + QLatin1Char('|') + idsuc, true);
             p.setString(QStringLiteral("import_initial_fait"), idm);
@@ -115,6 +118,13 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial()
             logAuto(QStringLiteral("import initial PARTIEL en %1s (idsuc=%2)").arg(secondes).arg(idsuc));
             definirProgression(ImportProgress::fin(QString::fromUtf8(libelleImport::initialIncomplet)));
         }
+    } catch (const TravailCoupe&) {
+        // The user signed out or left the branch: the import of what was left ends here, its
+        // marks unset, and that merchant's next import completes it.
+        logAuto(QStringLiteral("import initial interrompu : l'utilisateur a quitté le compte ou la succursale (idsuc=%1)").arg(idsuc));
+        definirProgression(std::nullopt);
+        _importEnCours = false;
+        co_return false;
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("import initial: ") + QString::fromUtf8(e.what()));
         definirProgression(std::nullopt);
@@ -147,6 +157,11 @@ QCoro::Task<> AutoSyncService::importerManuel(QDate debut, QDate fin)
         co_await refreshCounts();
         logAuto(QStringLiteral("import manuel %1 en %2s").arg(ok ? QStringLiteral("OK") : QStringLiteral("partiel")).arg(chrono.elapsed() / 1000));
         definirProgression(ImportProgress::fin(QString::fromUtf8(ok ? libelleImport::manuelComplet : libelleImport::manuelIncomplet)));
+    } catch (const TravailCoupe&) {
+        logAuto(QStringLiteral("import manuel interrompu : l'utilisateur a quitté le compte ou la succursale"));
+        definirProgression(std::nullopt);
+        _importEnCours = false;
+        co_return;
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("import manuel: ") + QString::fromUtf8(e.what()));
         definirProgression(std::nullopt);

@@ -11,6 +11,7 @@
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include <QCoreApplication>
+#include <memory>
 
 namespace zolt {
 
@@ -141,17 +142,29 @@ QCoro::Task<> AutoSyncService::tick()
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("import initial: ") + QString::fromUtf8(e.what()));
     }
-    etapeDePasse(QStringLiteral("réception delta: "), []() -> QCoro::Task<> { co_await JournalPullService::instance().pullDelta(); });
+    // Held: the comparison below completes the journal through the same reception, one at a time,
+    // and waits for this one's end rather than being refused beside it.
+    const auto reception = std::make_shared<QCoro::Task<>>(
+        etapeDePasse(QStringLiteral("réception delta: "), []() -> QCoro::Task<> { co_await JournalPullService::instance().pullDelta(); }));
     etapeDePasse(QStringLiteral("réception références: "), []() -> QCoro::Task<> { co_await RefsPullService::instance().pull(); });
-    if (p->getBool(QStringLiteral("stock_rebase_requis")).value_or(false) && _reconcilier) {
-        // The flag is cleared in the store the tick read it from: after a reset, in none.
-        etapeDePasse(QStringLiteral("réconciliation stock: "), [this, garde]() -> QCoro::Task<> {
+    // The comparison is a merchant's: on a profile nobody signed in to yet, it waits for one.
+    const TravailPour pour = TravailPour::courant(*p);
+    if (p->getBool(QStringLiteral("stock_rebase_requis")).value_or(false) && _reconcilier && !pour.sansMarchand() && !pour.idsuc().isEmpty()) {
+        // The flag is cleared in the store the tick read it from: after a reset, in none; after
+        // a sign-out or a branch switch, not at all (the sign-out cleared it, or the next pass
+        // compares the branch now shown).
+        etapeDePasse(QStringLiteral("réconciliation stock: "), [this, garde, pour, reception]() -> QCoro::Task<> {
+            co_await *reception;
+            if (!pour.toujours()) co_return;
             const auto [ok, resume] = co_await _reconcilier();
+            if (!pour.toujours()) co_return;
             if (ok) {
                 garde->setBool(QStringLiteral("stock_rebase_requis"), false);
                 logAuto(QStringLiteral("réconciliation stock : ") + resume);
             } else {
-                logAuto(QStringLiteral("réconciliation stock : reportée (serveur injoignable)"));
+                // Said unreachable only when it is: the comparison names why it was put off.
+                logAuto(QStringLiteral("réconciliation stock : reportée (") + (resume.isEmpty() ? QStringLiteral("serveur injoignable") : resume) +
+                        QLatin1Char(')'));
             }
         });
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/sync_registry.h"
 #include "services/sync_status.h"
+#include "services/travail_pour.h"
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -136,8 +137,10 @@ private:
     void proposerBasculeHorsLigne(PreferencesStore& p);
     QCoro::Task<> autoGuerison();
     QCoro::Task<> etapeDePasse(QString prefixe, std::function<QCoro::Task<>()> etape);
-    QCoro::Task<> passeEnvoi(bool force, bool ignoreMode);
-    QCoro::Task<Compte> syncTable(SyncSpec spec, QString idm, QString idsuc);
+    // Both leave by TravailCoupe once the user signed out or left the branch of `pour`, before
+    // they mark, key or count a row of it.
+    QCoro::Task<> passeEnvoi(bool force, bool ignoreMode, TravailPour pour);
+    QCoro::Task<Compte> syncTable(SyncSpec spec, TravailPour pour);
     int compterRejets(SqliteDb& db, const SyncSpec& spec, const QJsonArray& rejets);
     void echec();
     void ensureSyncReady(SqliteDb& db, const QString& table, const QString& etatCol);

@@ -6,6 +6,7 @@
 #include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
+#include "services/reveils.h"
 #include "services/sector_terms.h"
 #include "services/stock_service.h"
 #include "services/sync_registry.h"
@@ -36,10 +37,10 @@ std::chrono::milliseconds& delaiEtapeCourant()
 
 // One run (or one retried step) at a time: two imports writing the same tables together would
 // interleave their pages and offsets.
-bool& importEnCours()
+FileTours& toursImport()
 {
-    static bool b = false;
-    return b;
+    static FileTours f;
+    return f;
 }
 
 struct EchecEtape : std::runtime_error {
@@ -668,7 +669,10 @@ QCoro::Task<> ecrireParLots(const EtapeImport& e, PageRecue lignes, const Contex
         PageImport page(DatabaseService::instance().db(), e, std::move(lignes), c);
         if (page.sansCle()) {
             // No rows writes nothing: a table without key is never emptied by an empty answer.
-            DatabaseService::instance().transaction([&](Transaction&) { page.toutEcrire(); });
+            DatabaseService::instance().transaction([&](Transaction&) {
+                if (c.pour) c.pour->verifier();
+                page.toutEcrire();
+            });
         } else if (e.tailleGroupe > 0) {
             const qsizetype g = e.tailleGroupe;
             co_await EcritureParLots::surLaFenetre((page.taille() + g - 1) / g, [&](qsizetype k) {
@@ -677,13 +681,16 @@ QCoro::Task<> ecrireParLots(const EtapeImport& e, PageRecue lignes, const Contex
                     if (page.ecrire(i)) ecrites << page.ligne(i);
                 if (e.apresGroupe) e.apresGroupe(DatabaseService::instance().db(), c, ecrites);
                 page.terminerGroupe();
-            });
+            }, c.pour);
         } else {
-            co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); });
+            co_await EcritureParLots::surLaFenetre(page.taille(), [&](qsizetype i) { page.ecrire(i); }, c.pour);
         }
     }
     if (!dernier) co_return;
-    if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) { e.apres(t.db(), c); });
+    if (e.apres) DatabaseService::instance().transaction([&](Transaction& t) {
+        if (c.pour) c.pour->verifier();
+        e.apres(t.db(), c);
+    });
 }
 
 // The pages of a step write into the same indexes: with the connection's usual page cache, each
@@ -713,6 +720,7 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         f << qMakePair(QStringLiteral("offset"), QString::number(offset))
           << qMakePair(QStringLiteral("limit"), QString::number(DashboardImportService::taillePage));
         Reponse r = co_await demander(e, f, QStringLiteral("data"), d);
+        if (c.pour) c.pour->verifier();
         const qsizetype n = r.page.taille();
         if (n == 0) break;
         // The offset moves only once the page is committed: a run killed in between writes
@@ -720,11 +728,18 @@ QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const D
         co_await ecrireParLots(e, std::move(r.page), c, false);
         offset += n;
         // In a worker: the file's replacement waits for the disk, beside the long works' batches.
-        co_await changerPreferencesEnFond(garde, [cle, offset](PreferencesStore& s) { return s.setInt(cle, offset); });
+        // Not once the user signed out or left the branch: the run ends there.
+        co_await changerPreferencesEnFond(garde, [cle, offset, pour = c.pour](PreferencesStore& s) {
+            return pour ? pour->siToujours([&] { return s.setInt(cle, offset); }) : s.setInt(cle, offset);
+        });
+        if (c.pour) c.pour->verifier(TravailPour::Point::Lot);
         if (n != DashboardImportService::taillePage) break;
     }
     if (e.apres) co_await ecrireParLots(e, {}, c, true);
-    co_await changerPreferencesEnFond(garde, [cle](PreferencesStore& s) { return s.remove(cle); });
+    co_await changerPreferencesEnFond(garde, [cle, pour = c.pour](PreferencesStore& s) {
+        return pour ? pour->siToujours([&] { return s.remove(cle); }) : s.remove(cle);
+    });
+    if (c.pour) c.pour->verifier(TravailPour::Point::Lot);
 }
 }
 
@@ -775,6 +790,8 @@ QCoro::Task<ResultatEtape> DashboardImportService::executer(EtapeImport etape, C
     } catch (const std::exception& ex) {
         r.message = texteEchec(ex, QStringLiteral("Étape non importée."));
     }
+    // A run whose user signed out or left the branch meanwhile ends with the step (TravailCoupe
+    // is no step's failure: it reaches the run).
     co_return r;
 }
 
@@ -903,14 +920,16 @@ QString DashboardImportService::cleOffset(const QString& idm, const QString& act
 ContexteImport DashboardImportService::contexte(const QDate& debut, const QDate& fin)
 {
     auto& p = PreferencesService::instance().init();
-    return ContexteImport{p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), jour(debut), jour(fin)};
+    const TravailPour pour = TravailPour::courant(p);
+    return ContexteImport{pour.idm(), pour.idsuc(), jour(debut), jour(fin), pour};
 }
 
 QCoro::Task<std::shared_ptr<void>> DashboardImportService::prendreTour()
 {
-    while (importEnCours()) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    importEnCours() = true;
-    co_return std::shared_ptr<void>(nullptr, [](void*) { importEnCours() = false; });
+    // In the order asked, each waiter resumed once when the turn is its own: the import of the
+    // next sign-in waits for the end of the one a sign-out cut, without waking to look.
+    FileTours::Tour tour = co_await toursImport().prendre();
+    co_return std::shared_ptr<void>(new FileTours::Tour(std::move(tour)), [](void* t) { delete static_cast<FileTours::Tour*>(t); });
 }
 
 void DashboardImportService::setDelaiEtape(std::chrono::milliseconds d) { delaiEtapeCourant() = d; }
@@ -931,18 +950,37 @@ QCoro::Task<bool> DashboardImportService::importAllSilencieux(QDate debut, QDate
     if (reprise < 0 || reprise >= qint64(etapes.size())) reprise = 0;
     bool tout = true;
     bool suite = true;   // the stored index moves only over steps that succeeded one after the other
-    for (qint64 i = reprise; i < qint64(etapes.size()); ++i) {
-        const EtapeImport& e = etapes[size_t(i)];
-        if (progression) progression(int(i + 1), int(etapes.size()), e.libelle);
-        const ResultatEtape r = co_await executer(e, c);
-        if (!r.ok) {
-            journal(QStringLiteral("⚠️ importAllSilencieux [") + e.libelle + QStringLiteral("]: ") + r.message);
-            tout = false;
-            suite = false;
-        } else if (suite && i == reprise) {
-            reprise = i + 1;
-            p.setInt(cle, reprise);
+    try {
+        for (qint64 i = reprise; i < qint64(etapes.size()); ++i) {
+            const EtapeImport& e = etapes[size_t(i)];
+            if (progression) progression(int(i + 1), int(etapes.size()), e.libelle);
+            const ResultatEtape r = co_await executer(e, c);
+            if (!r.ok) {
+                journal(QStringLiteral("⚠️ importAllSilencieux [") + e.libelle + QStringLiteral("]: ") + r.message);
+                tout = false;
+                suite = false;
+            } else if (suite && i == reprise) {
+                reprise = i + 1;
+                if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
+                p.setInt(cle, reprise);
+            }
         }
+        if (c.pour) c.pour->verifier(TravailPour::Point::Preference);
+    } catch (const TravailCoupe&) {
+        // Left for another branch of the same merchant (a sign-out cleared these already): the
+        // step and the offsets kept name the merchant and the period, not the branch, and the
+        // next import of the other branch would begin where this one stopped. They go: the next
+        // run of either branch begins at its first step, and meets by their keys the rows this
+        // one wrote.
+        if (p.texte(QStringLiteral("idm")) == c.idm) {
+            QStringList cles{cle};
+            for (const auto& e : etapes) {
+                cles << cleOffset(c.idm, e.action, e.periode ? c.debut : QString(), e.periode ? c.fin : QString());
+                for (const auto& s : e.ensuite) cles << cleOffset(c.idm, s.action, s.periode ? c.debut : QString(), s.periode ? c.fin : QString());
+            }
+            p.removeAll(cles);
+        }
+        throw;
     }
     if (tout) p.remove(cle);
     co_return tout;

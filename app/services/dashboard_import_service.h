@@ -1,6 +1,7 @@
 #pragma once
 #include "services/api_http.h"
 #include "services/ecriture_directe.h"
+#include "services/travail_pour.h"
 #include <QDate>
 #include <QJsonObject>
 #include <QString>
@@ -17,12 +18,15 @@ namespace zolt {
 
 class SqliteDb;
 
-// What every step of one run shares: the merchant, the branch and the period ("yyyy-MM-dd").
+// What every step of one run shares: the merchant, the branch and the period ("yyyy-MM-dd"),
+// and, when the run was started for the signed-in user, that sign-in: a sign-out or a branch
+// switch ends the run at its next batch or offset, before it writes.
 struct ContexteImport {
     QString idm;
     QString idSuc;
     QString debut;
     QString fin;
+    std::optional<TravailPour> pour = std::nullopt;
 };
 
 // One step of an import, described as data: what it asks the server, how each row becomes a
@@ -93,6 +97,8 @@ public:
     static const QString scriptImport;
     static const QString messageDelai;
 
+    // Leaves by TravailCoupe when the user signs out or leaves the branch meanwhile: the steps and
+    // pages written stay, the rest is written by the next run of that merchant.
     QCoro::Task<bool> importAllSilencieux(QDate debut, QDate fin, Progression progression, QString secteur);
 
     // The ordered steps of the sector.

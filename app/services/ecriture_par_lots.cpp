@@ -272,7 +272,7 @@ QCoro::Task<> EcritureParLots::journalEntreLotsFenetre(SqliteDb& db)
     }
 }
 
-QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite)
+QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite, std::optional<TravailPour> pour)
 {
     SqliteDb& db = DatabaseService::instance().db();
     // The batches' commits start no copy of their own on this thread: between two of them,
@@ -303,6 +303,7 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         qint64 debutNs = 0, filDebut = 0;   // when the batch held the lock, on both clocks
         DatabaseService::instance().transaction([&](Transaction&) {
             attente.reset();
+            if (pour) pour->verifier(TravailPour::Point::Lot);
             debutNs = lot.nsecsElapsed();
             filDebut = tempsDuFil();
             while (i < n) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/sqlite_db.h"
+#include "services/travail_pour.h"
 #include <QElapsedTimer>
 #include <functional>
 #include <optional>
@@ -91,7 +92,9 @@ public:
     // waits for one batch at most, and answers meanwhile. Never
     // inside a transaction of the caller's. A failure undoes the batch in progress and reaches
     // the caller; the batches before it stay, so the units must be ones a re-run finds done.
-    static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite);
+    // Given who the work is for, each batch checks, in its transaction before its first unit, that
+    // the sign-in lasts: once it ended, the work leaves by TravailCoupe, that batch written nothing.
+    static QCoro::Task<> surLaFenetre(qsizetype n, std::function<void(qsizetype)> unite, std::optional<TravailPour> pour = std::nullopt);
 
 private:
     // Before each batch of `surLaFenetre`, the first one included: the log kept short by copies

@@ -10,6 +10,7 @@
 #include "services/sync_registry.h"
 #include "services/texte_valeur.h"
 #include "services/travail_en_fond.h"
+#include "services/travail_pour.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -89,12 +90,14 @@ QCoro::Task<std::optional<QJsonObject>> lireEnFond(ReponseApi r)
 // A reception's position, kept once its page is written: in a worker, since the preferences'
 // file is replaced and flushed to the disk, beside the long works' batches (on the window's
 // thread it held it at each page). The work holds the store: a reset of the preferences while it
-// writes retires it, and the position goes nowhere.
-QCoro::Task<> retenirPosition(std::shared_ptr<PreferencesStore> p, QString cle, QString valeur)
+// writes retires it, and the position goes nowhere. Nor once the user signed out or left the
+// branch: the work ends there.
+QCoro::Task<> retenirPosition(std::shared_ptr<PreferencesStore> p, QString cle, QString valeur, TravailPour pour)
 {
-    co_await changerPreferencesEnFond(std::move(p), [cle = std::move(cle), valeur = std::move(valeur)](PreferencesStore& s) {
-        return valeur.isNull() ? s.remove(cle) : s.setString(cle, valeur);
+    co_await changerPreferencesEnFond(std::move(p), [cle = std::move(cle), valeur = std::move(valeur), pour](PreferencesStore& s) {
+        return pour.siToujours([&] { return valeur.isNull() ? s.remove(cle) : s.setString(cle, valeur); });
     });
+    pour.verifier(TravailPour::Point::Lot);
 }
 
 // A page received, written in short transactions with the window turning between two: the sale
@@ -102,9 +105,10 @@ QCoro::Task<> retenirPosition(std::shared_ptr<PreferencesStore> p, QString cle, 
 // products (each group of new products with its opening balances). Cut between two batches, the
 // page is fetched again (its cursor moves once it is whole): its rows are found by their key,
 // touched again and recomputed, and a product already written keeps the balances written with it.
-QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entrees, QList<QVariantMap> produits, QString idm, QString idsuc,
+QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entrees, QList<QVariantMap> produits, TravailPour pour,
                             QSet<QString>& touches, QStringList& nouveaux)
 {
+    const QString idm = pour.idm(), idsuc = pour.idsuc();
     SqliteDb& db = DatabaseService::instance().db();
     const qsizetype gv = groupes(ventes.size(), ligneJournalParGroupe), ge = groupes(entrees.size(), ligneJournalParGroupe),
                     gp = groupes(produits.size());
@@ -122,7 +126,7 @@ QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entree
             StockService::poserReportsRecus(db, idsuc, idm, figures);
             nouveaux += n;
         }
-    });
+    }, pour);
 }
 }
 
@@ -316,9 +320,19 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
         // Held, not referred to: the reception waits on the network and may outlive a reset.
         const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
         PreferencesStore& p = *garde;
-        const QString idm = p.texte(QStringLiteral("idm"));
-        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        const TravailPour pour = TravailPour::courant(p);
+        const QString idm = pour.idm();
+        const QString idsuc = pour.idsuc();
         if (p.texte(QStringLiteral("internet_only")) == QLatin1String("oui") || idm.isEmpty() || idsuc.isEmpty()) co_return touches;
+        // The back-off and the last try were another sign-in's.
+        if (_numeroSession != pour.numero()) {
+            _dernierEssai.reset();
+            _videsConsecutifs = 0;
+            _prochaineSonde.reset();
+            _dernierAppel.reset();
+            _echecSentinelle.reset();
+            _numeroSession = pour.numero();
+        }
         if (!force && _dernierEssai && _dernierEssai->msecsTo(Horloge::maintenant()) < 15'000) co_return touches;
         _dernierEssai = Horloge::maintenant();
         const QString position = p.texte(cleDelta(idm, idsuc));
@@ -341,6 +355,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             champs.append({QStringLiteral("depuis"), depuis});
             champs.append({QStringLiteral("curseur"), curseur});
             ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(60));
+            pour.verifier();
             if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
             const auto o = co_await lireEnFond(std::move(r));
             ++pages;
@@ -365,7 +380,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
                 QSet<QString> page;
                 QStringList nouveauxPage;
-                co_await appliquerPage(ventes, entrees, produits, idm, idsuc, page, nouveauxPage);
+                co_await appliquerPage(ventes, entrees, produits, pour, page, nouveauxPage);
                 // In the order they came, each once: looked up in a set, not in the list.
                 for (const auto& bc : std::as_const(page))
                     if (!dejaTouches.contains(bc)) {
@@ -378,11 +393,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
             if (!c.isEmpty()) {
                 curseur = texteJson(c);
                 depuis.clear();
-                co_await retenirPosition(garde, cleDelta(idm, idsuc), curseur);
+                co_await retenirPosition(garde, cleDelta(idm, idsuc), curseur, pour);
             } else {
                 const QJsonValue m = o->value(QStringLiteral("maintenant"));
                 const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
-                if (!texte.isEmpty()) co_await retenirPosition(garde, cleDelta(idm, idsuc), texte);
+                if (!texte.isEmpty()) co_await retenirPosition(garde, cleDelta(idm, idsuc), texte, pour);
                 break;
             }
         }
@@ -403,6 +418,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
         if (refusees > 0) _dernierResume += QStringLiteral(" · %1 ligne(s) refusée(s) (valeur illisible)").arg(refusees);
         if (nv + ne + np > 0) journal(QStringLiteral("[JournalPull] ") + _dernierResume);
         co_return touches;
+    } catch (const TravailCoupe&) {
+        // The user signed out or left the branch: what was received stays, the rest is for the
+        // next reception of that merchant and branch.
+        _dernierResume = QStringLiteral("réception delta : interrompue (changement de compte ou de succursale)");
+        co_return QStringList{};
     } catch (const std::exception& e) {
         _dernierResume = QStringLiteral("réception delta : ") + QString::fromUtf8(e.what());
         co_return QStringList{};
@@ -421,8 +441,9 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
     } fin{_enCours};
     const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
     PreferencesStore& p = *garde;
-    const QString idm = p.texte(QStringLiteral("idm"));
-    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    const TravailPour pour = TravailPour::courant(p);
+    const QString idm = pour.idm();
+    const QString idsuc = pour.idsuc();
     if (idm.isEmpty() || idsuc.isEmpty()) co_return std::nullopt;
     const QString cle = cleComplet(idm, idsuc);
     QString c = p.texte(cle);
@@ -438,6 +459,7 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
         champs.append({QStringLiteral("depuis"), QString()});
         champs.append({QStringLiteral("curseur"), c});
         ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(90));
+        pour.verifier();
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         const auto o = co_await lireEnFond(std::move(r));
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") ||
@@ -467,13 +489,13 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
                     ajoutes += int(nouveaux.size());
                     StockService::poserReportsRecus(db, idsuc, idm, figures);
                 }
-            });
+            }, pour);
         }
-        co_await retenirPosition(garde, cle, c);
+        co_await retenirPosition(garde, cle, c, pour);
         ++pages;
     }
     if (!tronque) {
-        co_await retenirPosition(garde, cle, QString());
+        co_await retenirPosition(garde, cle, QString(), pour);
         _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
         journal(QStringLiteral("[JournalPull] ") + _dernierResume);
         co_return ajoutes;

@@ -24,7 +24,8 @@ public:
     // The barcodes whose sales or movements this call inserted or updated (no repeats).
     QCoro::Task<QStringList> pullDelta(bool force = false);
     // Back-fills every journal row the device lacks; the number added at the end of the server's
-    // journal, none otherwise. Network errors reach the caller.
+    // journal, none otherwise. Network errors reach the caller, and TravailCoupe when the user
+    // signs out or leaves the branch meanwhile.
     QCoro::Task<std::optional<int>> completerJournalLocal();
     // The server's product sheets of the branch (status "0"), by canonical barcode.
     QCoro::Task<std::optional<QHash<QString, QVariantMap>>> fichesServeur();
@@ -32,6 +33,8 @@ public:
     QCoro::Task<int> alignerSurServeur(QStringList barcodes, QHash<QString, QVariantMap> fiches);
 
     QString dernierResume() const { return _dernierResume; }
+    // A reception of the journal (this one or the completion) is under way.
+    bool receptionEnCours() const { return _enCours; }
     static QString cleDelta(const QString& idm, const QString& idsuc);
     static QString cleComplet(const QString& idm, const QString& idsuc);
     void reinitialiser();
@@ -61,6 +64,7 @@ private:
     std::optional<QDateTime> _dernierAppel;
     std::optional<QDateTime> _echecSentinelle;
     QString _dernierResume;
+    quint64 _numeroSession = 0;   // the sign-in the back-off above belongs to
 };
 
 // The answer of a pull: an object only when the body, blanks removed, begins with "{".

@@ -224,8 +224,9 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
     return StockService::FigureRecue{bc, StockService::baseRecue(l), StockService::numeroRecu(l)};
 }
 
-QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc, QSet<QString> codes)
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, TravailPour pour, QSet<QString> codes)
 {
+    const QString idm = pour.idm(), idsuc = pour.idsuc();
     // Held, not referred to: the download waits on the network and may outlive a reset.
     const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
     PreferencesStore& p = *garde;
@@ -237,14 +238,14 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
     const auto ecrire = [&](const QList<QVariantMap>& lignes) -> QCoro::Task<> {
         return EcritureParLots::surLaFenetre((lignes.size() + groupe - 1) / groupe, [&, lignes](qsizetype g) {
             upsertProduits(DatabaseService::instance().db(), lignes.mid(g * groupe, groupe), idm, idsuc);
-        });
+        }, pour);
     };
     if (!complet) {
         auto o = co_await post(QStringLiteral("get_produits_depuis"), idm, idsuc, champsDe("depuis", curseur));
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
             co_return QList<QVariantMap>{};
         if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) {
-            auto complet = co_await importProduits(true, idm, idsuc, std::move(codes));
+            auto complet = co_await importProduits(true, pour, std::move(codes));
             co_return complet;
         }
         const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
@@ -253,6 +254,7 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
             co_await ecrire(lignes);
             journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
         }
+        pour.verifier(TravailPour::Point::Preference);
         if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
         co_return co_await figuresFraiches(std::move(lignes), std::move(codes));
     }
@@ -264,15 +266,19 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
     if (!lignes.isEmpty()) co_await ecrire(lignes);
     // In a worker, with one replacement of the file: it waits for the disk.
     const qint64 fin = Horloge::msDepuisEpoque();
-    co_await changerPreferencesEnFond(garde, [cles = QStringList{cleMaj(idm, idsuc), cleComplet(idm, idsuc)}, m, fin](PreferencesStore& s) {
-        return (m.isEmpty() || s.setString(cles.at(0), m)) && s.setInt(cles.at(1), fin);
+    // Not once the user signed out or left the branch: the sign-out removed both, and the next
+    // copy of that merchant and branch is then a whole one again.
+    co_await changerPreferencesEnFond(garde, [cles = QStringList{cleMaj(idm, idsuc), cleComplet(idm, idsuc)}, m, fin, pour](PreferencesStore& s) {
+        return pour.siToujours([&] { return (m.isEmpty() || s.setString(cles.at(0), m)) && s.setInt(cles.at(1), fin); });
     });
+    pour.verifier(TravailPour::Point::Lot);
     journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
     co_return co_await figuresFraiches(std::move(lignes), std::move(codes));
 }
 
-QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, QString cleImposee)
+QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, TravailPour pour, Fenetre fenetre, QString cleImposee)
 {
+    const QString idm = pour.idm(), idsuc = pour.idsuc();
     auto lignes = co_await lire(action, idm, idsuc, fenetre);
     if (lignes.isEmpty()) co_return;
     SqliteDb& db = DatabaseService::instance().db();
@@ -306,6 +312,7 @@ QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString 
         // A refill without keys is one transaction (emptied and refilled together); it keeps the
         // rows that still wait for their own upload.
         DatabaseService::instance().transaction([&](Transaction&) {
+            pour.verifier();
             if (aSuc)
                 f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND id_suc = ?"), {idm, idsuc});
             else
@@ -315,14 +322,15 @@ QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString 
         co_return;
     }
     // Rows by their key, so that a merge cut between two batches is completed by the next one.
-    co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { ligne(lignes.at(i)); });
+    co_await EcritureParLots::surLaFenetre(lignes.size(), [&](qsizetype i) { ligne(lignes.at(i)); }, pour);
     libererEnFond(std::move(lignes));
 }
 
 // Rows keyed by `iu`. The journals are matched on the branch and the canonical barcode too,
 // keep only their own columns, and never take an opening balance.
-QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, bool journal)
+QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, TravailPour pour, Fenetre fenetre, bool journal)
 {
+    const QString idm = pour.idm(), idsuc = pour.idsuc();
     auto lignes = co_await lire(action, idm, idsuc, fenetre);
     if (lignes.isEmpty()) co_return;
     FusionLignes f(DatabaseService::instance().db(), table);
@@ -336,7 +344,7 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));
             if (cleMiroirVide(k)) return;
             f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
-        });
+        }, pour);
         libererEnFond(std::move(lignes));
         co_return;
     }
@@ -357,7 +365,7 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QStri
             recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc, StockService::numeroRecu(l));
         }
         recues.terminer();
-    });
+    }, pour);
     // Freed in a worker: a hundred thousand rows took the window's thread tens of milliseconds.
     libererEnFond(std::move(lignes));
 }
@@ -375,8 +383,9 @@ QCoro::Task<> MirrorService::importSilencieux()
         const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
         PreferencesStore& p = *garde;
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui")) co_return;
-        const QString idm = p.texte(QStringLiteral("idm"));
-        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        const TravailPour pour = TravailPour::courant(p);
+        const QString idm = pour.idm();
+        const QString idsuc = pour.idsuc();
         if (idm.isEmpty()) co_return;
         const qint64 maintenant = Horloge::msDepuisEpoque();
         if (maintenant - p.getInt(QStringLiteral("mirror_last_ms")).value_or(0) < 900'000) co_return;
@@ -384,7 +393,7 @@ QCoro::Task<> MirrorService::importSilencieux()
         co_await DatabaseService::instance().database();
         try {
             const bool delta = !p.texte(cleMaj(idm, idsuc)).isEmpty() && maintenant - p.getInt(cleComplet(idm, idsuc)).value_or(0) <= 86'400'000;
-            co_await importProduits(!delta, idm, idsuc, {});
+            co_await importProduits(!delta, pour, {});
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror produits: ") + QString::fromUtf8(e.what()));
         }
@@ -395,22 +404,26 @@ QCoro::Task<> MirrorService::importSilencieux()
                 journal(QStringLiteral("Mirror ") + nom + QStringLiteral(": ") + QString::fromUtf8(e.what()));
             }
         };
-        co_await table(QStringLiteral("ventes"), [&]() { return fusionnerParIu(QStringLiteral("get_ventes"), QStringLiteral("ventes"), idm, idsuc, fenetre, true); });
+        co_await table(QStringLiteral("ventes"), [&]() { return fusionnerParIu(QStringLiteral("get_ventes"), QStringLiteral("ventes"), pour, fenetre, true); });
         co_await table(QStringLiteral("entre_sorties"),
-                       [&]() { return fusionnerParIu(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre, true); });
-        co_await table(QStringLiteral("clients"), [&]() { return fusionnerParIu(QStringLiteral("get_clients"), QStringLiteral("clients"), idm, idsuc, std::nullopt, false); });
-        co_await table(QStringLiteral("depenses"), [&]() { return fusionnerParIu(QStringLiteral("get_depenses"), QStringLiteral("depenses"), idm, idsuc, fenetre, false); });
+                       [&]() { return fusionnerParIu(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), pour, fenetre, true); });
+        co_await table(QStringLiteral("clients"), [&]() { return fusionnerParIu(QStringLiteral("get_clients"), QStringLiteral("clients"), pour, std::nullopt, false); });
+        co_await table(QStringLiteral("depenses"), [&]() { return fusionnerParIu(QStringLiteral("get_depenses"), QStringLiteral("depenses"), pour, fenetre, false); });
         co_await table(QStringLiteral("journaliers"),
-                       [&]() { return fusionnerParIu(QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), idm, idsuc, fenetre, false); });
+                       [&]() { return fusionnerParIu(QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), pour, fenetre, false); });
         for (const TableMiroir& t : tablesDuSecteur(p.texte(QStringLiteral("secteur")).trimmed().toUpper())) {
             const QString nom = QString::fromLatin1(t.table);
             co_await table(nom, [&]() {
-                return mirrorTable(QString::fromLatin1(t.action), nom, idm, idsuc, t.fenetre ? Fenetre(fenetre) : std::nullopt,
+                return mirrorTable(QString::fromLatin1(t.action), nom, pour, t.fenetre ? Fenetre(fenetre) : std::nullopt,
                                    t.cle ? QString::fromLatin1(t.cle) : QString());
             });
         }
+        pour.verifier(TravailPour::Point::Preference);
         p.setInt(QStringLiteral("mirror_last_ms"), maintenant);
         journal(QStringLiteral("Mirror local: OK"));
+    } catch (const TravailCoupe&) {
+        // The user signed out or left the branch: the copy of what was left ends here.
+        journal(QStringLiteral("Mirror local : interrompu (changement de compte ou de succursale)"));
     } catch (const std::exception& e) {
         journal(QStringLiteral("MirrorService: ") + QString::fromUtf8(e.what()));
     }
@@ -428,13 +441,21 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force, Q
         const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
         PreferencesStore& p = *garde;
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui")) co_return QList<QVariantMap>{};
-        const QString idm = p.texte(QStringLiteral("idm"));
-        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        const TravailPour pour = TravailPour::courant(p);
+        const QString idm = pour.idm();
+        const QString idsuc = pour.idsuc();
         if (idm.isEmpty()) co_return QList<QVariantMap>{};
+        // The last refresh was another sign-in's.
+        if (_numeroSession != pour.numero()) {
+            _dernierDelta.reset();
+            _numeroSession = pour.numero();
+        }
         if (!force && _dernierDelta && _dernierDelta->msecsTo(Horloge::maintenant()) < 15'000) co_return QList<QVariantMap>{};
         _dernierDelta = Horloge::maintenant();
         co_await DatabaseService::instance().database();
-        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc, std::move(codes));
+        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), pour, std::move(codes));
+    } catch (const TravailCoupe&) {
+        co_return QList<QVariantMap>{};
     } catch (const std::exception& e) {
         journal(QStringLiteral("Mirror delta produits: ") + QString::fromUtf8(e.what()));
         co_return QList<QVariantMap>{};

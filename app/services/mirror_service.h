@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <optional>
 #include "services/stock_service.h"
+#include "services/travail_pour.h"
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -34,11 +35,11 @@ private:
     MirrorService() = default;
     QCoro::Task<std::optional<QJsonObject>> post(QString action, QString idm, QString idsuc, QList<QPair<QString, QString>> extra = {});
     QCoro::Task<QList<QVariantMap>> lire(QString action, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre);
-    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc, QSet<QString> codes);
-    QCoro::Task<> mirrorTable(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
-                              QString cle);
-    QCoro::Task<> fusionnerParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
-                                 bool journal);
+    // Each leaves by TravailCoupe once the user signed out or left the branch of `pour`, before it
+    // writes a row or a preference of it.
+    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, TravailPour pour, QSet<QString> codes);
+    QCoro::Task<> mirrorTable(QString action, QString table, TravailPour pour, std::optional<QPair<QString, QString>> fenetre, QString cle);
+    QCoro::Task<> fusionnerParIu(QString action, QString table, TravailPour pour, std::optional<QPair<QString, QString>> fenetre, bool journal);
     static void upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc);
     // One received product, updated in place by its canonical barcode; what the server sent of
     // its stock, unless it was not written (no barcode, or a change here still to go up).
@@ -47,5 +48,6 @@ private:
     bool _importEnCours = false;
     bool _deltaEnCours = false;
     std::optional<QDateTime> _dernierDelta;
+    quint64 _numeroSession = 0;   // the sign-in the last refresh belongs to
 };
 }

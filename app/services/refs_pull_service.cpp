@@ -8,6 +8,7 @@
 #include "services/journal_pull_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/travail_pour.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -76,9 +77,16 @@ QCoro::Task<int> RefsPullService::pull()
         // store it was read from (after a reset, in none).
         const std::shared_ptr<PreferencesStore> garde = PreferencesService::instance().partage();
         PreferencesStore& p = *garde;
-        const QString idm = p.texte(QStringLiteral("idm"));
-        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        const TravailPour pour = TravailPour::courant(p);
+        const QString idm = pour.idm();
+        const QString idsuc = pour.idsuc();
         if (p.texte(QStringLiteral("internet_only")) == QLatin1String("oui") || idm.isEmpty() || idsuc.isEmpty()) co_return 0;
+        // The spacing of the tries and of the failures were another sign-in's.
+        if (_numeroSession != pour.numero()) {
+            _dernierEssai.reset();
+            _dernierEchec.reset();
+            _numeroSession = pour.numero();
+        }
         const QDateTime maintenant = Horloge::maintenant();
         if (_dernierEssai && _dernierEssai->secsTo(maintenant) < 60) co_return 0;
         if (_dernierEchec && _dernierEchec->secsTo(maintenant) < 1800) co_return 0;
@@ -102,6 +110,10 @@ QCoro::Task<int> RefsPullService::pull()
                 QStringLiteral("/zolt/mob/api_refs_sync.php"),
                 champsDe("action", "get_refs_depuis", "idm", idm, "id_suc", idsuc, "cles", cles.join(QLatin1Char(',')), "curseur", curseur),
                 std::chrono::seconds(60));
+            // Nothing waits from here to the next page's request: its rows, its cursor and the
+            // totals after the last are written before a sign-out or a branch switch could begin,
+            // or not at all.
+            pour.verifier();
             if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
             ++pages;
             const auto o = reponseJsonStricte(r.corps);
@@ -153,6 +165,9 @@ QCoro::Task<int> RefsPullService::pull()
             journal(QStringLiteral("[RefsPull] ") + _dernierResume);
         }
         co_return total;
+    } catch (const TravailCoupe&) {
+        _dernierResume = QStringLiteral("réception références : interrompue (changement de compte ou de succursale)");
+        co_return 0;
     } catch (const std::exception& e) {
         _dernierResume = QStringLiteral("réception références : ") + QString::fromUtf8(e.what());
         co_return 0;

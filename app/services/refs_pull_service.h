@@ -31,5 +31,6 @@ private:
     std::optional<QDateTime> _dernierEssai;
     std::optional<QDateTime> _dernierEchec;
     QString _dernierResume;
+    quint64 _numeroSession = 0;   // the sign-in the spacing above belongs to
 };
 }

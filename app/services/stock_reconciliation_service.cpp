@@ -8,6 +8,7 @@
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
+#include "services/travail_pour.h"
 #include <cmath>
 #include <stdexcept>
 
@@ -211,33 +212,72 @@ int StockReconciliationService::rafraichirCompteur()
 QCoro::Task<bool> StockReconciliationService::reconcilier()
 {
     auto& self = instance();
-    if (self._enCours) co_return false;
+    if (self._enCours) {
+        self._raisonReport = QStringLiteral("comparaison déjà en cours");
+        co_return false;
+    }
     MarqueComparaison marque(self._enCours);
+    self._raisonReport.clear();
     try {
         if (enLigne()) co_return true;
         const Portee p = portee();
-        if (p.idm.isEmpty() || p.idsuc.isEmpty()) co_return false;
+        if (p.idm.isEmpty() || p.idsuc.isEmpty()) {
+            self._raisonReport = QStringLiteral("aucun compte connecté");
+            co_return false;
+        }
+        // Each step goes on only while the user stays on this merchant and branch.
+        const TravailPour pour = TravailPour::courant();
+        if (JournalPullService::instance().receptionEnCours()) {
+            self._raisonReport = QStringLiteral("réception du journal en cours");
+            co_return false;
+        }
 
         const std::optional<int> ajoutees = co_await JournalPullService::instance().completerJournalLocal();
-        if (!ajoutees) co_return false;
+        if (!ajoutees) {
+            self._raisonReport = JournalPullService::instance().receptionEnCours() ? QStringLiteral("réception du journal en cours")
+                                                                                   : QStringLiteral("journal du serveur incomplet");
+            co_return false;
+        }
+        pour.verifier();
 
         co_await reparerJournal(p);
+        pour.verifier();
 
         auto fiches = co_await JournalPullService::instance().fichesServeur();
-        if (!fiches || fiches->isEmpty()) co_return false;
+        pour.verifier();
+        if (!fiches) {
+            self._raisonReport = QStringLiteral("réponse du serveur invalide");
+            co_return false;
+        }
+        if (fiches->isEmpty()) {
+            self._raisonReport = QStringLiteral("aucune fiche produit sur le serveur");
+            co_return false;
+        }
 
         // The server's figure laid where this device's stock rests on an opening stock of its own:
         // what still differs then is a real gap.
         const int poses = co_await poserFiguresDuServeur(p, *fiches);
+        pour.verifier();
         if (poses > 0) journal(QStringLiteral("[Reconciliation] chiffre du serveur posé pour %1 produit(s)").arg(poses));
 
         const int n = co_await enregistrerEcarts(p, std::move(*fiches));
+        pour.verifier();
         self.definirEcarts(n);
         self._resume = QStringLiteral("réconciliation : %1 ligne(s) de journal ajoutée(s), %2 écart(s) à décider").arg(*ajoutees).arg(n);
         journal(QStringLiteral("[Reconciliation] ") + self._resume);
         co_return true;
-    } catch (const std::exception& e) {
+    } catch (const TravailCoupe&) {
+        self._raisonReport = QStringLiteral("changement de compte ou de succursale");
+        co_return false;
+    } catch (const SqliteErreur& e) {
         self._resume = QStringLiteral("réconciliation : ") + QString::fromUtf8(e.what());
+        self._raisonReport = QStringLiteral("base de données indisponible");
+        journal(QStringLiteral("[Reconciliation] ") + QString::fromUtf8(e.what()));
+        co_return false;
+    } catch (const std::exception& e) {
+        // What remains is the server's exchange: no answer, or an answer the network layer refused.
+        self._resume = QStringLiteral("réconciliation : ") + QString::fromUtf8(e.what());
+        self._raisonReport = QStringLiteral("serveur injoignable");
         journal(QStringLiteral("[Reconciliation] ") + QString::fromUtf8(e.what()));
         co_return false;
     }
@@ -338,7 +378,7 @@ void StockReconciliationService::brancherSurSynchronisation()
 {
     AutoSyncService::instance().setReconciliation([]() -> QCoro::Task<std::pair<bool, QString>> {
         const bool ok = co_await reconcilier();
-        co_return std::make_pair(ok, dernierResume());
+        co_return std::make_pair(ok, ok ? dernierResume() : raisonReport());
     });
 }
 }

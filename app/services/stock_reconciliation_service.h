@@ -41,9 +41,12 @@ public:
     static QString dernierResume() { return instance()._resume; }
     static bool comparaisonEnCours() { return instance()._enCours; }
     static QString messageInjoignable();
+    // Why the last comparison that could not run was put off ("serveur injoignable" only when the
+    // server did not answer; "aucun compte connecté", "réception du journal en cours", ...).
+    static QString raisonReport() { return instance()._raisonReport; }
 
     // Makes each synchronisation pass of local mode run a comparison while the preference
-    // stock_rebase_requis holds.
+    // stock_rebase_requis holds and a merchant is signed in.
     static void brancherSurSynchronisation();
     void reinitialiser();
 
@@ -56,5 +59,6 @@ private:
     int _ecarts = 0;
     bool _enCours = false;
     QString _resume = QStringLiteral("réconciliation : aucune comparaison depuis le démarrage");
+    QString _raisonReport;
 };
 }

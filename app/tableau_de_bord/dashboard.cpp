@@ -22,6 +22,7 @@
 #include "services/database_service.h"
 #include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
+#include "services/travail_pour.h"
 #include "services/reglages_installation.h"
 #include "services/service_locator.h"
 #include "services/storage_permission.h"
@@ -656,6 +657,8 @@ QCoro::Task<> Dashboard::_applySuccursaleView(QString id, QString nom, QString s
     QList<QPair<QString, QString>> valeurs = {{QStringLiteral("idsuc"), id}};
     if (!nom.isEmpty()) valeurs.append({QStringLiteral("nomsuccursale"), nom});
     if (!secteur.isEmpty()) valeurs.append({QStringLiteral("secteur"), secteur});
+    // The works of the branch left end first: none writes the branch left once it is left.
+    if (prefs().texte(QStringLiteral("idsuc")) != id) TravailPour::changerDeCompte();
     prefs().setStrings(valeurs);
     AutoSyncService::instance().evaluerImportInitial();
     AutoSyncService::instance().kick();

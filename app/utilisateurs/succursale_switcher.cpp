@@ -12,6 +12,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/travail_pour.h"
 #include "services/service_locator.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,6 +152,8 @@ void SuccursaleSwitcher::_appliquer(const QString& id, const QString& nom, const
     QList<QPair<QString, QString>> valeurs = {{QStringLiteral("idsuc"), id}};
     if (!nom.isEmpty()) valeurs.append({QStringLiteral("nomsuccursale"), nom});
     if (!secteur.isEmpty()) valeurs.append({QStringLiteral("secteur"), secteur});
+    // The works of the branch left end first: none writes the branch left once it is left.
+    if (prefs().texte(QStringLiteral("idsuc")) != id) TravailPour::changerDeCompte();
     prefs().setStrings(valeurs);
     _idsuc = id;
     AutoSyncService::instance().evaluerImportInitial();

@@ -8,6 +8,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/travail_pour.h"
 #include <QPointer>
 #include <QSet>
 #include <stdexcept>
@@ -293,6 +294,8 @@ QCoro::Task<> SuccursalPageState::_updateSuccursal(QString id, QString nom, QStr
 void SuccursalPageState::basculer(const QVariantMap& s)
 {
     const QString id = texteOuVide(s.value(QStringLiteral("id_suc")));
+    // The works of the branch left end first: none writes the branch left once it is left.
+    if (prefs().texte(QStringLiteral("idsuc")) != id) TravailPour::changerDeCompte();
     prefs().setStrings({{QStringLiteral("idsuc"), id},
                         {QStringLiteral("nomsuccursale"), texteOuVide(s.value(QStringLiteral("nom_succursal")))},
                         {QStringLiteral("secteur"), texteOuVide(s.value(QStringLiteral("secteur")))}});
