@@ -112,16 +112,17 @@ TEST_F(GestionClientsTest, LaTableCreeeParLEcranALesColonnesDansLOrdre)
 
 TEST_F(GestionClientsTest, LEnvoiDUnClientParSaCleNeTrouveQueLaSuccursaleCourante)
 {
-    ajouterLocal("Ailleurs", {{"iu", "CMEME"}, {"id_suc", "autre"}});
-    ajouterLocal("Ici", {{"iu", "CMEME"}});
+    ajouterLocal("Ailleurs", {{"iu", "CMEME"}, {"id_suc", "autre"}, {"etat", "no"}});
+    ajouterLocal("Ici", {{"iu", "CMEME"}, {"etat", "no"}});
     attendre(GestionClientsState::_syncClientsBackground(std::nullopt, "CMEME"));
     const auto envois = envoisClients();
     ASSERT_EQ(envois.size(), 1);
     EXPECT_EQ(envois[0].value("client").toString(), "Ici");
     EXPECT_TRUE(envois[0].contains("id"));
-    // The server keeps it under its key; the local flag waits for the regular synchronisation.
+    // The server keeps it under its key; the row sent is marked sent, the other branch's waits.
     ASSERT_EQ(demo::lignesStockees(serveur(), "clients", idm).size(), 1);
     EXPECT_EQ(bdd().rawQuery("SELECT etat FROM clients WHERE client = 'Ici'").value(0).value("etat").toString(), "ok");
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM clients WHERE client = 'Ailleurs'").value(0).value("etat").toString(), "no");
 }
 
 TEST_F(GestionClientsTest, LEnvoiDesVentesLaisseLeCreditEnAttenteEtGardeLePanier)
