@@ -22,31 +22,30 @@ bool colonneDeTransport(const QString& c)
 }
 
 void garderChangements(zolt::SqliteDb& m, const QString& table, const QString& idm, const QJsonObject& avant, QJsonObject& ligne,
-                       const QSet<QString>& libres, bool direct)
+                       const QSet<QString>& gardees)
 {
-    m.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_valeurs_remplacees (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, "
-                          "colonne TEXT NOT NULL, valeur TEXT NOT NULL, PRIMARY KEY (tbl, idm, iu, colonne, valeur)) WITHOUT ROWID"));
+    if (!gardees.isEmpty())
+        m.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sync_valeurs_remplacees (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, "
+                              "colonne TEXT NOT NULL, valeur TEXT NOT NULL, PRIMARY KEY (tbl, idm, iu, colonne, valeur)) WITHOUT ROWID"));
     const QString iu = texte(avant.value(QStringLiteral("iu")));
     for (auto it = avant.constBegin(); it != avant.constEnd(); ++it) {
         const QString& c = it.key();
-        if (colonneDeTransport(c) || libres.contains(c)) continue;
+        if (colonneDeTransport(c)) continue;
         if (!ligne.contains(c)) {
             ligne.insert(c, it.value());
             continue;
         }
+        if (!gardees.contains(c)) continue;
         const QString tenue = valeurEnTexte(it.value()), envoyee = valeurEnTexte(ligne.value(c));
         if (tenue == envoyee) continue;
-        if (!direct && !m.query(QStringLiteral("SELECT 1 FROM sync_valeurs_remplacees WHERE tbl = ? AND idm = ? AND iu = ? AND colonne = ? AND valeur = ?"),
-                                {table, idm, iu, c, envoyee})
-                             .isEmpty()) {
+        if (!m.query(QStringLiteral("SELECT 1 FROM sync_valeurs_remplacees WHERE tbl = ? AND idm = ? AND iu = ? AND colonne = ? AND valeur = ?"),
+                     {table, idm, iu, c, envoyee})
+                 .isEmpty()) {
             ligne.insert(c, it.value());
             continue;
         }
         m.execute(QStringLiteral("INSERT OR IGNORE INTO sync_valeurs_remplacees (tbl, idm, iu, colonne, valeur) VALUES (?, ?, ?, ?, ?)"),
                   {table, idm, iu, c, tenue});
-        // The value taken may have been replaced once: held again, it is the row's value now.
-        m.execute(QStringLiteral("DELETE FROM sync_valeurs_remplacees WHERE tbl = ? AND idm = ? AND iu = ? AND colonne = ? AND valeur = ?"),
-                  {table, idm, iu, c, envoyee});
     }
 }
 }

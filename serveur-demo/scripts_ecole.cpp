@@ -87,21 +87,6 @@ void poserTotal(QJsonObject& o, const QString& colonne, double v)
     if (!ok || std::abs(nombre(envoye) - v) >= 0.005) o.insert(colonne, v);
 }
 
-// The online script's own writes, made from the server's copy: what they change is taken as it
-// comes (no older copy of a device can be among them).
-bool ecritureEnLigne = false;
-void stockerEnLigne(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
-{
-    ecritureEnLigne = true;
-    try {
-        stockerLignes(s, table, idm, lignes);
-    } catch (...) {
-        ecritureEnLigne = false;
-        throw;
-    }
-    ecritureEnLigne = false;
-}
-
 std::optional<QJsonObject> apprenant(ServeurDemo& s, const QString& idm, const QString& suc, const QString& code)
 {
     if (code.isEmpty()) return std::nullopt;
@@ -219,7 +204,7 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
         if (iu.isEmpty() || iu == QLatin1String("no")) return Reponse::erreur(QStringLiteral("Clé de ligne manquante."));
         o.insert(QStringLiteral("code"), code);
         o.insert(QStringLiteral("status"), QStringLiteral("0"));
-        stockerEnLigne(s, QStringLiteral("apprenants"), idm, {o});
+        stockerLignes(s, QStringLiteral("apprenants"), idm, {o});
         return succes({{"code", code}, {"message", QStringLiteral("Apprenant ajouté.")}});
     }
     if (action == QLatin1String("update_apprenant") || action == QLatin1String("delete_apprenant")) {
@@ -231,7 +216,7 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
             const QJsonObject champs = champsLigne(r, {"idm", "code", "iu"});
             for (auto it = champs.begin(); it != champs.end(); ++it) a->insert(it.key(), it.value());
         }
-        stockerEnLigne(s, QStringLiteral("apprenants"), idm, {*a});
+        stockerLignes(s, QStringLiteral("apprenants"), idm, {*a});
         return succes();
     }
 
@@ -301,7 +286,7 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
             o.insert(QStringLiteral("frais_detail"), r.champ(QStringLiteral("frais_detail")));
             ecrites << o;
         }
-        stockerEnLigne(s, QStringLiteral("inscriptions_ecole"), idm, ecrites);
+        stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, ecrites);
         return succes({{"touches", QString::number(ecrites.size())}});
     }
     if (action == QLatin1String("upsert_inscription")) {
@@ -314,7 +299,7 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
             for (auto it = champs.begin(); it != champs.end(); ++it)
                 if (it.key() != QLatin1String("iu") && !(it.key() == QLatin1String("source") && !texte(o.value(it.key())).isEmpty()))
                     o.insert(it.key(), it.value());
-            stockerEnLigne(s, QStringLiteral("inscriptions_ecole"), idm, {o});
+            stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, {o});
             return succes();
         }
         QJsonObject o = champs;
@@ -322,7 +307,7 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
         o.insert(QStringLiteral("idm"), idm);
         o.insert(QStringLiteral("id_suc"), suc);
         o.insert(QStringLiteral("status"), QStringLiteral("0"));
-        stockerEnLigne(s, QStringLiteral("inscriptions_ecole"), idm, {o});
+        stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, {o});
         return succes();
     }
     return Reponse::erreur(QStringLiteral("Action inconnue"));
@@ -523,13 +508,14 @@ double payeDe(const QList<QJsonObject>& paiements, const QString& annee, const Q
     return t;
 }
 
-// A holder row sent over the copy the server holds keeps what the user changed on the device that
-// changed it, whichever device sends last; its paid total is the server's to set.
-void completer(zolt::SqliteDb& m, const QString& table, const QString& idm, QJsonObject& o, const QString& figure)
+// A holder row sent over the copy the server holds: a column the copy lacks keeps the server's
+// value. (Its other columns are taken as sent: a promotion and its cancellation set a learner's
+// and an enrolment's columns back, which no older copy can be told apart from.)
+void completer(zolt::SqliteDb& m, const QString& table, const QString& idm, QJsonObject& o)
 {
     const QString iu = texte(o.value(QStringLiteral("iu")));
     if (iu.isEmpty()) return;
-    if (const auto avant = ligneStockee(m, table, idm, iu)) garderChangements(m, table, idm, *avant, o, {figure}, ecritureEnLigne);
+    if (const auto avant = ligneStockee(m, table, idm, iu)) garderChangements(m, table, idm, *avant, o, {});
 }
 
 // A learner's `paye`: his live school fee ("FRSC") of the current year.
@@ -538,7 +524,7 @@ void regleApprenants(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObj
     preparerFigures(m);
     QList<QJsonObject> gardees;
     for (QJsonObject o : lignes) {
-        completer(m, QStringLiteral("apprenants"), idm, o, QStringLiteral("paye"));
+        completer(m, QStringLiteral("apprenants"), idm, o);
         const QString code = texte(o.value(QStringLiteral("code"))), suc = texte(o.value(QStringLiteral("id_suc")));
         const QList<QJsonObject> paiements = code.isEmpty() ? QList<QJsonObject>() : fraisPayes(m, idm, suc, code);
         const QString annee = anneeCourante(m, idm, suc, paiements);
@@ -555,7 +541,7 @@ void regleInscriptions(zolt::SqliteDb& m, const QString& idm, const QList<QJsonO
     preparerFigures(m);
     QList<QJsonObject> gardees;
     for (QJsonObject o : lignes) {
-        completer(m, QStringLiteral("inscriptions_ecole"), idm, o, QStringLiteral("montant_paye"));
+        completer(m, QStringLiteral("inscriptions_ecole"), idm, o);
         const QString matricule = texte(o.value(QStringLiteral("matricule"))), annee = texte(o.value(QStringLiteral("annee_scolaire")));
         if (!matricule.isEmpty() && !annee.isEmpty()) {
             const QList<QJsonObject> paiements = fraisPayes(m, idm, texte(o.value(QStringLiteral("id_suc"))), matricule);

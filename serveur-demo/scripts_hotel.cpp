@@ -427,13 +427,13 @@ void figuresDe(QJsonObject& f, const PaiementsTenus& p)
         f.insert(QStringLiteral("statut"), !reste ? QStringLiteral("payee") : p.vivant ? QStringLiteral("partiel") : QStringLiteral("emise"));
 }
 
-// The invoice `f` sent over the copy `avant` the server holds keeps what the user changed on the
-// device that changed it (its lines, its client, ...), as every holder does, and a cancellation is
-// final: a copy that does not carry it (the payer's, sent after a payment) leaves it.
+// The invoice `f` sent over the copy `avant` the server holds keeps the lines the user changed on
+// the device that changed them (no road sets an invoice's lines back), and a cancellation is final:
+// a copy that does not carry it (the payer's, sent after a payment) leaves it.
 void garderFacture(zolt::SqliteDb& m, const QString& idm, const QJsonObject& avant, QJsonObject& f)
 {
-    static const QSet<QString> figures{QStringLiteral("montant_paye"), QStringLiteral("solde"), QStringLiteral("statut")};
-    garderChangements(m, tableFactures, idm, avant, f, figures);
+    static const QSet<QString> lignes{QStringLiteral("lignes_json"), QStringLiteral("montant_total"), QStringLiteral("remise"), QStringLiteral("devise")};
+    garderChangements(m, tableFactures, idm, avant, f, lignes);
     if (texte(avant.value(QStringLiteral("statut"))) == QLatin1String("annulee")) f.insert(QStringLiteral("statut"), QStringLiteral("annulee"));
 }
 

@@ -351,9 +351,10 @@ TEST_F(GestionClientsTest, AjoutParLaFeuilleAvecCleUniqueEtNomsEnDouble)
     ASSERT_EQ(ajoutes.size(), 1);
     EXPECT_TRUE(QRegularExpression("^C\\d{14}[A-Z0-9]{4}$").match(ajoutes[0].value("iu").toString()).hasMatch()) << ajoutes[0].value("iu").toString().toStdString();
     EXPECT_EQ(ajoutes[0].value("tel").toString(), "0990000000");
-    EXPECT_EQ(ajoutes[0].value("etat").toString(), "no");
     EXPECT_EQ(ajoutes[0].value("id_suc").toString(), idsuc);
+    // The customer's own upload sends him and marks him sent once the server took him.
     EXPECT_TRUE(attendreQue([&] { return !envoisClients().isEmpty(); }));
+    EXPECT_TRUE(attendreQue([&] { return ligne(ajoutes[0].value("id").toLongLong()).value("etat").toString() == QLatin1String("ok"); }));
     EXPECT_TRUE(attendreQue([&] { return noms(e).contains("Ancien"); }));
 }
 
@@ -473,8 +474,12 @@ TEST_F(GestionClientsTest, SuppressionLocaleRetireLaCarteSansRechargerMemeFiltre
     EXPECT_TRUE(noms(e).isEmpty());
     EXPECT_EQ(e->etat().clients.size(), 1);
     EXPECT_EQ(ligne(id).value("status").toString(), "1");
-    EXPECT_EQ(ligne(id).value("etat").toString(), "no");
+    // The deletion goes up with the customer's upload, which marks it sent once the server took it.
     EXPECT_TRUE(attendreQue([&] { return int(serveur().requetes().size()) > chargements; }));   // the background upload
+    EXPECT_TRUE(attendreQue([&] { return ligne(id).value("etat").toString() == QLatin1String("ok"); }));
+    const auto auServeur = demo::ligneStockee(serveur(), "clients", idm, ligne(id).value("iu").toString());
+    ASSERT_TRUE(auServeur.has_value());
+    EXPECT_EQ(auServeur->value("status").toVariant().toString(), "1");
 }
 
 TEST_F(GestionClientsTest, LaPageSmsRecoitSesValeursEncodees)
