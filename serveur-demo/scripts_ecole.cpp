@@ -2,11 +2,13 @@
 // structure uploads and the current-year check. Everything lives in the synchronisation's row
 // store, so the regular upload, these scripts and the reads all see the same rows. Learners are
 // told apart by their matricule within a merchant and branch; structure rows by their key `iu`.
+#include "champs_remplaces.h"
 #include "ligne_en_texte.h"
 #include "formulaire_multipart.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
+#include "services/sqlite_db.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace demo {
 
@@ -74,6 +77,15 @@ QJsonObject champsLigne(const Requete& r, std::initializer_list<const char*> fix
 }
 
 QString seconde() { return zolt::Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+// A paid total set to `v`, the value sent kept where it says the same (its text, its form).
+void poserTotal(QJsonObject& o, const QString& colonne, double v)
+{
+    const QJsonValue envoye = o.value(colonne);
+    bool ok = envoye.isDouble();
+    if (envoye.isString()) texte(envoye).trimmed().toDouble(&ok);
+    if (!ok || std::abs(nombre(envoye) - v) >= 0.005) o.insert(colonne, v);
+}
 
 std::optional<QJsonObject> apprenant(ServeurDemo& s, const QString& idm, const QString& suc, const QString& code)
 {
@@ -435,7 +447,147 @@ Reponse importApprenants(const Requete& r, ServeurDemo& s)
     return succes({{"imported", int(lignes.size())}, {"ignored", ignores}});
 }
 
+// The learners' and enrolments' paid totals the synchronisation stores: the server keeps them from
+// the school payments it holds (`ventes` rows of nature "PAIEMENT FRAIS"), as the devices'
+// database does, whatever figure a sender's copy carries; a holder none of whose payments the
+// server holds keeps the figure it came with.
+const QString natureFrais = QStringLiteral("PAIEMENT FRAIS");
+
+// The store's indexes these rules read through, made where missing: the school payments of a
+// learner, the learners and the enrolments of a matricule.
+void preparerFigures(zolt::SqliteDb& m)
+{
+    m.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_frais_ecole ON sync_lignes (idm, id_suc, json_extract(donnees, '$.barcode')) "
+                          "WHERE tbl = 'ventes' AND json_extract(donnees, '$.nature') = 'PAIEMENT FRAIS';"
+                          "CREATE INDEX IF NOT EXISTS sync_lignes_apprenants_code ON sync_lignes (idm, id_suc, json_extract(donnees, '$.code')) "
+                          "WHERE tbl = 'apprenants';"
+                          "CREATE INDEX IF NOT EXISTS sync_lignes_inscriptions_matricule ON sync_lignes (idm, id_suc, json_extract(donnees, '$.matricule')) "
+                          "WHERE tbl = 'inscriptions_ecole';"));
+}
+
+QList<QJsonObject> lignesDe(const zolt::Lignes& l)
+{
+    QList<QJsonObject> r;
+    for (const auto& x : l) {
+        QJsonObject o = QJsonDocument::fromJson(x.value(QStringLiteral("donnees")).toByteArray()).object();
+        o.insert(QStringLiteral("id"), x.value(QStringLiteral("rowid")).toLongLong());
+        r << o;
+    }
+    return r;
+}
+
+// The school payments the store holds of a learner of a branch, any status.
+QList<QJsonObject> fraisPayes(zolt::SqliteDb& m, const QString& idm, const QString& suc, const QString& matricule)
+{
+    return lignesDe(m.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = 'ventes' AND json_extract(donnees, '$.nature') = 'PAIEMENT FRAIS' "
+                                           "AND idm = ? AND id_suc = ? AND json_extract(donnees, '$.barcode') = ?"),
+                            {idm, suc, matricule}));
+}
+
+// The school year a learner's paid school fee counts on the server: the branch's latest live
+// school year, or without one the latest year of the learner's payments held.
+QString anneeCourante(zolt::SqliteDb& m, const QString& idm, const QString& suc, const QList<QJsonObject>& paiements)
+{
+    QString annee;
+    for (const auto& l : m.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE idm = ? AND tbl = 'anneescolaire' AND id_suc = ?"), {idm, suc})) {
+        const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+        if (vivant(o)) annee = std::max(annee, texte(o.value(QStringLiteral("nom"))));
+    }
+    if (!annee.isEmpty()) return annee;
+    for (const QJsonObject& p : paiements) annee = std::max(annee, texte(p.value(QStringLiteral("operation"))));
+    return annee;
+}
+
+double payeDe(const QList<QJsonObject>& paiements, const QString& annee, const QString& frais)
+{
+    double t = 0;
+    for (const QJsonObject& p : paiements)
+        if (texte(p.value(QStringLiteral("status"))) == QLatin1String("0") && texte(p.value(QStringLiteral("operation"))) == annee
+            && (frais.isEmpty() || texte(p.value(QStringLiteral("id_categorie"))) == frais))
+            t += nombre(p.value(QStringLiteral("pv")));
+    return t;
+}
+
+// A holder row sent over the copy the server holds: a column the copy lacks keeps the server's
+// value. (Its other columns are taken as sent: a promotion and its cancellation set a learner's
+// and an enrolment's columns back, which no older copy can be told apart from.)
+void completer(zolt::SqliteDb& m, const QString& table, const QString& idm, QJsonObject& o)
+{
+    const QString iu = texte(o.value(QStringLiteral("iu")));
+    if (iu.isEmpty()) return;
+    if (const auto avant = ligneStockee(m, table, idm, iu)) garderChangements(m, table, idm, *avant, o, {});
+}
+
+// A learner's `paye`: his live school fee ("FRSC") of the current year.
+void regleApprenants(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
+{
+    preparerFigures(m);
+    QList<QJsonObject> gardees;
+    for (QJsonObject o : lignes) {
+        completer(m, QStringLiteral("apprenants"), idm, o);
+        const QString code = texte(o.value(QStringLiteral("code"))), suc = texte(o.value(QStringLiteral("id_suc")));
+        const QList<QJsonObject> paiements = code.isEmpty() ? QList<QJsonObject>() : fraisPayes(m, idm, suc, code);
+        const QString annee = anneeCourante(m, idm, suc, paiements);
+        if (!paiements.isEmpty() && !annee.isEmpty()) poserTotal(o, QStringLiteral("paye"), payeDe(paiements, annee, QStringLiteral("FRSC")));
+        gardees << o;
+    }
+    stocker(gardees);
+}
+
+// An enrolment's `montant_paye`: the learner's live payments of its year, every fee, where one of
+// that year is held.
+void regleInscriptions(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
+{
+    preparerFigures(m);
+    QList<QJsonObject> gardees;
+    for (QJsonObject o : lignes) {
+        completer(m, QStringLiteral("inscriptions_ecole"), idm, o);
+        const QString matricule = texte(o.value(QStringLiteral("matricule"))), annee = texte(o.value(QStringLiteral("annee_scolaire")));
+        if (!matricule.isEmpty() && !annee.isEmpty()) {
+            const QList<QJsonObject> paiements = fraisPayes(m, idm, texte(o.value(QStringLiteral("id_suc"))), matricule);
+            const bool ici = std::any_of(paiements.cbegin(), paiements.cend(),
+                                         [&annee](const QJsonObject& p) { return texte(p.value(QStringLiteral("operation"))) == annee; });
+            if (ici) poserTotal(o, QStringLiteral("montant_paye"), payeDe(paiements, annee, QString()));
+        }
+        gardees << o;
+    }
+    stocker(gardees);
+}
+
+// School payments stored: the learners and enrolments they leave or join take their totals again
+// (stored anew only where one changed). A shop's sale line moves none of them.
+void regleVentes(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
+{
+    QSet<QPair<QString, QString>> eleves;   // (branch, matricule)
+    const auto suivre = [&eleves](const QJsonObject& p) {
+        if (texte(p.value(QStringLiteral("nature"))) == natureFrais && !texte(p.value(QStringLiteral("barcode"))).isEmpty())
+            eleves.insert({texte(p.value(QStringLiteral("id_suc"))), texte(p.value(QStringLiteral("barcode")))});
+    };
+    for (const QJsonObject& p : lignes) {
+        if (texte(p.value(QStringLiteral("nature"))) != natureFrais) continue;
+        suivre(p);
+        if (const auto avant = ligneStockee(m, QStringLiteral("ventes"), idm, texte(p.value(QStringLiteral("iu"))))) suivre(*avant);
+    }
+    stocker(lignes);
+    if (eleves.isEmpty()) return;
+    preparerFigures(m);
+    QList<QJsonObject> apprenants, inscriptions;
+    for (const auto& [suc, matricule] : std::as_const(eleves)) {
+        apprenants << lignesDe(m.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = 'apprenants' AND idm = ? AND id_suc = ? "
+                                                      "AND json_extract(donnees, '$.code') = ?"),
+                                       {idm, suc, matricule}));
+        inscriptions << lignesDe(m.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = 'inscriptions_ecole' AND idm = ? AND id_suc = ? "
+                                                        "AND json_extract(donnees, '$.matricule') = ?"),
+                                         {idm, suc, matricule}));
+    }
+    stockerDans(m, QStringLiteral("apprenants"), idm, apprenants);
+    stockerDans(m, QStringLiteral("inscriptions_ecole"), idm, inscriptions);
+}
+
 Inscription inscription([](ServeurDemo& s) {
+    tenirFigures(QStringLiteral("apprenants"), regleApprenants);
+    tenirFigures(QStringLiteral("inscriptions_ecole"), regleInscriptions);
+    tenirFigures(QStringLiteral("ventes"), regleVentes);
     s.route(QStringLiteral("/zolt/mob/api_import_apprenants.php"), importApprenants);
     s.route(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), [](const Requete& r, ServeurDemo& serveur) {
         return r.entetes.value("content-type").startsWith("multipart/") ? photoApprenant(r, serveur) : ecoleMobile(r, serveur);

@@ -2,12 +2,14 @@
 // refunds, kept by the same rules as the device's own hotel tables (same tables, same store),
 // so that a device working online sees what the front desk would see locally. Refusals answer
 // status "error" with the French message the front desk shows.
+#include "champs_remplaces.h"
 #include "ligne_en_texte.h"
 #include "plateforme/horloge.h"
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_remote.h"
 #include "hotel/hotel_tarification.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/nombres.h"
 #include "services/schema/tables_hotel.h"
@@ -15,7 +17,10 @@
 #include "services/schema/tables_v1.h"
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <cmath>
 #include <optional>
 
 namespace demo::hotel {
@@ -336,6 +341,142 @@ Reponse apiHotel(const Requete& r, ServeurDemo& serveur)
     }
 }
 
-Inscription inscription([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_hotel_mobile.php"), apiHotel); });
+// The invoices and payments the synchronisation stores: the server keeps each invoice's paid
+// amount, balance and status from the payments it holds, as the devices' database does, whatever
+// figures a sender's copy carries; its lines and its cancellation come from the row that changed
+// them.
+const QString tableFactures = QStringLiteral("hotel_factures");
+const QString tablePaiements = QStringLiteral("hotel_paiements");
+
+double montantDe(const QJsonValue& v) { return zolt::hotel::reel(v.toVariant()); }
+
+// The store's index of these rules, made where missing: the payments of an invoice found by its key.
+void preparer(zolt::SqliteDb& m)
+{
+    m.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_paiements_hotel ON sync_lignes (idm, json_extract(donnees, '$.iu_facture')) "
+                          "WHERE tbl = 'hotel_paiements'"));
+}
+
+// The payments the store holds of an invoice: whether one is there (any status), whether one is
+// live, and the live ones' amounts per currency as they name it (none: the invoice's).
+struct PaiementsTenus {
+    bool ici = false, vivant = false;
+    QHash<QString, double> parDevise;
+};
+PaiementsTenus paiementsTenus(zolt::SqliteDb& m, const QString& idm, const QString& facture)
+{
+    PaiementsTenus p;
+    for (const auto& l : m.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
+                                                "AND json_extract(donnees, '$.iu_facture') = ?"),
+                                 {idm, facture})) {
+        p.ici = true;
+        const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+        if (texte(o.value(QStringLiteral("status"))) != QLatin1String("0")) continue;
+        p.vivant = true;
+        p.parDevise[texte(o.value(QStringLiteral("devise")))] += montantDe(o.value(QStringLiteral("montant")));
+    }
+    return p;
+}
+
+// The currencies counted in whole units: a balance is owed there from half a unit, elsewhere
+// from half a cent, as the devices count it.
+double echelle(const QString& devise)
+{
+    static const QSet<QString> entieres = [] {
+        QSet<QString> e;
+        for (const char* c : {"BIF", "CFA", "FCFA", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"})
+            if (zolt::nombres::seuilNonNul(QLatin1String(c)) > 0.1) e.insert(QLatin1String(c));
+        return e;
+    }();
+    return entieres.contains(devise.trimmed().toUpper()) ? 1 : 100;
+}
+
+// The invoice `f`'s paid amount, balance and status from the payments held, where one is: the
+// live payments in its currency (those without a currency with them), what its lines owe in it
+// (its `montant_total` where no line gives an amount) less that, never below 0, and "payee" where
+// no currency of its lines is left owing, "partiel" where a live payment counts, "emise" otherwise;
+// a cancelled invoice stays "annulee".
+void figuresDe(QJsonObject& f, const PaiementsTenus& p)
+{
+    if (!p.ici) return;
+    QString d = texte(f.value(QStringLiteral("devise")));
+    if (d.isEmpty()) d = QStringLiteral("FC");
+    QHash<QString, double> dus;
+    bool lignes = false;
+    const QJsonDocument doc = QJsonDocument::fromJson(texte(f.value(QStringLiteral("lignes_json"))).toUtf8());
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isObject()) continue;
+        lignes = true;
+        QString devise = texte(v.toObject().value(QStringLiteral("devise")));
+        if (devise.isEmpty()) devise = d;
+        dus[devise] += montantDe(v.toObject().value(QStringLiteral("montant")));
+    }
+    if (!lignes) dus[d] = montantDe(f.value(QStringLiteral("montant_total")));
+    const double paye = p.parDevise.value(d) + p.parDevise.value(QString());
+    const bool du = dus.contains(d);
+    bool reste = du && (dus.value(d) - paye) * echelle(d) >= 0.5;
+    for (auto it = dus.cbegin(); it != dus.cend() && !reste; ++it)
+        reste = it.key() != d && (it.value() - p.parDevise.value(it.key())) * echelle(it.key()) >= 0.5;
+    // A figure sent that says the same keeps its form.
+    const auto poser = [&f](const QString& colonne, double v) {
+        if (!f.value(colonne).isDouble() || std::abs(f.value(colonne).toDouble() - v) >= 0.005) f.insert(colonne, v);
+    };
+    poser(QStringLiteral("montant_paye"), paye);
+    poser(QStringLiteral("solde"), std::max(0.0, (du ? dus.value(d) : 0.0) - paye));
+    if (texte(f.value(QStringLiteral("statut"))) != QLatin1String("annulee"))
+        f.insert(QStringLiteral("statut"), !reste ? QStringLiteral("payee") : p.vivant ? QStringLiteral("partiel") : QStringLiteral("emise"));
+}
+
+// The invoice `f` sent over the copy `avant` the server holds keeps the lines the user changed on
+// the device that changed them (no road sets an invoice's lines back), and a cancellation is final:
+// a copy that does not carry it (the payer's, sent after a payment) leaves it.
+void garderFacture(zolt::SqliteDb& m, const QString& idm, const QJsonObject& avant, QJsonObject& f)
+{
+    static const QSet<QString> lignes{QStringLiteral("lignes_json"), QStringLiteral("montant_total"), QStringLiteral("remise"), QStringLiteral("devise")};
+    garderChangements(m, tableFactures, idm, avant, f, lignes);
+    if (texte(avant.value(QStringLiteral("statut"))) == QLatin1String("annulee")) f.insert(QStringLiteral("statut"), QStringLiteral("annulee"));
+}
+
+void regleFactures(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
+{
+    preparer(m);
+    QList<QJsonObject> gardees;
+    for (QJsonObject f : lignes) {
+        const QString iu = texte(f.value(QStringLiteral("iu")));
+        if (!iu.isEmpty()) {
+            if (const auto avant = ligneStockee(m, tableFactures, idm, iu)) garderFacture(m, idm, *avant, f);
+            figuresDe(f, paiementsTenus(m, idm, iu));
+        }
+        gardees << f;
+    }
+    stocker(gardees);
+}
+
+// Payments stored: the invoices they leave or join take their figures again (stored anew only
+// where one changed).
+void reglePaiements(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
+{
+    preparer(m);
+    QStringList factures;
+    const auto suivre = [&factures](const QJsonObject& p) {
+        const QString f = texte(p.value(QStringLiteral("iu_facture")));
+        if (!f.isEmpty() && !factures.contains(f)) factures << f;
+    };
+    for (const QJsonObject& p : lignes) {
+        suivre(p);
+        if (const auto avant = ligneStockee(m, tablePaiements, idm, texte(p.value(QStringLiteral("iu"))))) suivre(*avant);
+    }
+    stocker(lignes);
+    QList<QJsonObject> aRevoir;
+    for (const QString& f : std::as_const(factures))
+        if (const auto facture = ligneStockee(m, tableFactures, idm, f)) aRevoir << *facture;
+    stockerDans(m, tableFactures, idm, aRevoir);
+}
+
+Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_hotel_mobile.php"), apiHotel);
+    tenirFigures(tableFactures, regleFactures);
+    tenirFigures(tablePaiements, reglePaiements);
+});
 }
 }

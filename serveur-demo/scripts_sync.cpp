@@ -312,6 +312,40 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
     return cle;
 }
 
+// The tables whose rows the server stores under a rule of figures (`tenirFigures`), and those whose
+// rule is storing now: its own write of its table's rows goes to the store plainly.
+QHash<QString, RegleFigures>& reglesFigures()
+{
+    static QHash<QString, RegleFigures> r;
+    return r;
+}
+QSet<QString>& reglesEnCours()
+{
+    static QSet<QString> e;
+    return e;
+}
+
+void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles);
+
+// Every road into the store meets the rule of figures of the rows' table: the rule, in the write's
+// savepoint, stores the rows it keeps through the plain write and moves the figures they change.
+bool ecrireSelonRegle(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles)
+{
+    const RegleFigures regle = reglesFigures().value(table);
+    if (!regle || reglesEnCours().contains(table)) return false;
+    db.pointDeSauvegarde(QStringLiteral("sync_figures"), [&] {
+        reglesEnCours().insert(table);
+        try {
+            regle(db, idm, lignes, [&](const QList<QJsonObject>& gardees) { ecrire(db, table, idm, gardees, cles); });
+        } catch (...) {
+            reglesEnCours().remove(table);
+            throw;
+        }
+        reglesEnCours().remove(table);
+    });
+    return true;
+}
+
 // Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
 // unchanged keeps its number. A product new to the server keeps the opening stock its sender sent
 // with it (`_base`, the sum of the sender's opening balances), and is served with it: the sender's
@@ -324,6 +358,7 @@ QString clePartagee(zolt::SqliteDb& db, const QString& idm, const QString& suc, 
 // its place in `lignes`.
 void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles = nullptr)
 {
+    if (ecrireSelonRegle(db, table, idm, lignes, cles)) return;
     db.pointDeSauvegarde(QStringLiteral("sync_ecrire"), [&] {
         Compteur n(db);
         const QString quand = maintenant();
@@ -986,6 +1021,21 @@ void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm
 }
 
 void confierTable(const QString& table, GardienTable gardien) { gardiens().insert(table, gardien); }
+
+void tenirFigures(const QString& table, RegleFigures regle) { reglesFigures().insert(table, regle); }
+
+void stockerDans(zolt::SqliteDb& magasinDeLignes, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    if (!lignes.isEmpty()) ecrire(magasinDeLignes, table, idm, lignes);
+}
+
+std::optional<QJsonObject> ligneStockee(zolt::SqliteDb& magasinDeLignes, const QString& table, const QString& idm, const QString& iu)
+{
+    const zolt::Lignes l =
+        magasinDeLignes.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+    if (l.isEmpty()) return std::nullopt;
+    return ligneServie(l.first());
+}
 
 std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "serveur_demo.h"
+#include <functional>
 #include <optional>
 
 namespace demo {
@@ -64,6 +65,20 @@ void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm
 // instead of storing them itself, so that every road into the table meets the same rule.
 using GardienTable = void (*)(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
 void confierTable(const QString& table, GardienTable gardien);
+// A table whose rows hold figures the server keeps from other rows it stores (an invoice's paid
+// amount from its payments, a learner's paid fee from his fee payments), or whose rows move such
+// figures: every write of its rows into the store, whatever the road (an upload, a script, a
+// test's seeding), hands the rows to its rule inside the write's savepoint. The rule stores the
+// rows it keeps, as it keeps them, through `stocker` (the plain write, which numbers a row only
+// where it changed), and stores again through `stockerDans` the rows of other tables whose figures
+// they moved. The rows go to the store with the columns they came with; `id`, `_lid` and `_num`
+// are dropped by the write.
+using StockerLignes = std::function<void(const QList<QJsonObject>&)>;
+using RegleFigures = void (*)(zolt::SqliteDb& magasin, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker);
+void tenirFigures(const QString& table, RegleFigures regle);
+// Writes and reads by key of the row store, for the rules of figures.
+void stockerDans(zolt::SqliteDb& magasin, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+std::optional<QJsonObject> ligneStockee(zolt::SqliteDb& magasin, const QString& table, const QString& idm, const QString& iu);
 // The stored copy of one key, when there is one.
 std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, const QString& idm, const QString& iu);
 // The change number of each stored row of a table of the merchant, by its key.

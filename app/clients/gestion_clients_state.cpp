@@ -444,16 +444,29 @@ QCoro::Task<> GestionClientsState::_syncClientsBackground(std::optional<qint64> 
 {
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
-        Lignes lignes;
-        if (id)
-            lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ? LIMIT 1"), {*id});
-        else if (!iu.isEmpty())
-            lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {iu, idm, idsuc});
-        else
+        // The customer only while he waits to go up, within the table's turn of the uploads, and
+        // marked sent once the server took him: a received customer is never posted back, and the
+        // background pass does not send again what this sent.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("clients");
+        if (id) {
+            envoi.condition = QStringLiteral("id = ?");
+            envoi.arguments = {*id};
+        } else if (!iu.isEmpty()) {
+            envoi.condition = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
+            envoi.arguments = {iu, idm, idsuc};
+        } else {
             co_return;
-        if (lignes.isEmpty()) co_return;
-        const ChampsFormulaire champs = champsDe("clients", QString::fromUtf8(etat_clients::texteJson(etat_clients::versJson(lignes))), "idm", idm, "id_suc", idsuc);
-        co_await ApiHttp::postUnique(QString::fromLatin1(scriptSyncClients), champs, etat_clients::delaiEnvoi);
+        }
+        co_await envoyerEnAttente(envoi, [idm, idsuc](const Lignes& lignes) -> QCoro::Task<QString> {
+            const ChampsFormulaire champs =
+                champsDe("clients", QString::fromUtf8(etat_clients::texteJson(etat_clients::versJson(lignes))), "idm", idm, "id_suc", idsuc);
+            const ReponseApi r = co_await ApiHttp::postUnique(QString::fromLatin1(scriptSyncClients), champs, etat_clients::delaiEnvoi);
+            if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+            if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur ") + QString::number(r.statutHttp);
+            if (!r.succes()) co_return r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+            co_return QString();
+        });
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Clients] envoi du client : ") + etat_clients::texteErreur(e));
     }

@@ -12,6 +12,7 @@
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
 #include "ecole/outils_ecrans_ecole.h"
+#include "services/envoi_par_lots.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
@@ -637,10 +638,20 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString matricule)
     redessiner();
     try {
         if (matricule.isEmpty()) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
-        QJsonArray rangs;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm=? AND id_suc=? AND code=?"), {idm, idsuc, matricule}))
-            rangs.append(QJsonObject::fromVariantMap(l));
-        co_await envoyerLignesEcole(QStringLiteral("sync_apprenants.php"), QStringLiteral("apprenants"), rangs, idm, idsuc);
+        // The learner's row only when it changed here and waits to go up, within the table's turn
+        // of the uploads, marked sent once the server took it: a received learner is not posted
+        // back over another device's change, and the background pass does not send it again.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("apprenants");
+        envoi.condition = QStringLiteral("idm=? AND id_suc=? AND code=?");
+        envoi.arguments = {idm, idsuc, matricule};
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm, idsuc](const Lignes& aEnvoyer) -> QCoro::Task<QString> {
+            QJsonArray rangs;
+            for (const auto& l : aEnvoyer) rangs.append(QJsonObject::fromVariantMap(l));
+            co_await envoyerLignesEcole(QStringLiteral("sync_apprenants.php"), QStringLiteral("apprenants"), rangs, idm, idsuc);
+            co_return QString();
+        });
+        if (r.lignes == 0) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
         if (self) BarreMessage::afficher(this, Terms::etudiants() + QStringLiteral(" synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ sync_apprenants.php : ") + texteErreurEcole(e));

@@ -8,6 +8,7 @@
 #include "ecole/cles_ecole.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/outils_ecrans_ecole.h"
+#include "services/envoi_par_lots.h"
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -381,10 +382,20 @@ QCoro::Task<> FraisScreen::envoyerUneFois()
     QPointer<FraisScreen> self(this);
     const QString idm = prefFrais("idm", {}), idsuc = prefFrais("idsuc", {});
     try {
-        QJsonArray lignes;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM fraisAutres WHERE idm=? AND id_suc=?"), {idm, idsuc}))
-            lignes.append(QJsonObject::fromVariantMap(l));
-        co_await envoyerLignesEcole(QStringLiteral("sync_frais_autres.php"), QStringLiteral("frais_autres"), lignes, idm, idsuc);
+        // Only what changed here and waits to go up, within the table's turn of the uploads, marked
+        // sent once the server took it: a fee received, or already sent, is not posted again over
+        // another device's change, and the background pass does not send what this sent.
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("fraisAutres");
+        envoi.condition = QStringLiteral("idm=? AND id_suc=?");
+        envoi.arguments = {idm, idsuc};
+        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm, idsuc](const Lignes& aEnvoyer) -> QCoro::Task<QString> {
+            QJsonArray lignes;
+            for (const auto& l : aEnvoyer) lignes.append(QJsonObject::fromVariantMap(l));
+            co_await envoyerLignesEcole(QStringLiteral("sync_frais_autres.php"), QStringLiteral("frais_autres"), lignes, idm, idsuc);
+            co_return QString();
+        });
+        if (r.lignes == 0) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
         if (self) BarreMessage::afficher(this, QStringLiteral("Frais autres synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ sync_frais_autres.php : ") + texteErreurEcole(e));

@@ -112,16 +112,17 @@ TEST_F(GestionClientsTest, LaTableCreeeParLEcranALesColonnesDansLOrdre)
 
 TEST_F(GestionClientsTest, LEnvoiDUnClientParSaCleNeTrouveQueLaSuccursaleCourante)
 {
-    ajouterLocal("Ailleurs", {{"iu", "CMEME"}, {"id_suc", "autre"}});
-    ajouterLocal("Ici", {{"iu", "CMEME"}});
+    ajouterLocal("Ailleurs", {{"iu", "CMEME"}, {"id_suc", "autre"}, {"etat", "no"}});
+    ajouterLocal("Ici", {{"iu", "CMEME"}, {"etat", "no"}});
     attendre(GestionClientsState::_syncClientsBackground(std::nullopt, "CMEME"));
     const auto envois = envoisClients();
     ASSERT_EQ(envois.size(), 1);
     EXPECT_EQ(envois[0].value("client").toString(), "Ici");
     EXPECT_TRUE(envois[0].contains("id"));
-    // The server keeps it under its key; the local flag waits for the regular synchronisation.
+    // The server keeps it under its key; the row sent is marked sent, the other branch's waits.
     ASSERT_EQ(demo::lignesStockees(serveur(), "clients", idm).size(), 1);
     EXPECT_EQ(bdd().rawQuery("SELECT etat FROM clients WHERE client = 'Ici'").value(0).value("etat").toString(), "ok");
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM clients WHERE client = 'Ailleurs'").value(0).value("etat").toString(), "no");
 }
 
 TEST_F(GestionClientsTest, LEnvoiDesVentesLaisseLeCreditEnAttenteEtGardeLePanier)
@@ -350,9 +351,10 @@ TEST_F(GestionClientsTest, AjoutParLaFeuilleAvecCleUniqueEtNomsEnDouble)
     ASSERT_EQ(ajoutes.size(), 1);
     EXPECT_TRUE(QRegularExpression("^C\\d{14}[A-Z0-9]{4}$").match(ajoutes[0].value("iu").toString()).hasMatch()) << ajoutes[0].value("iu").toString().toStdString();
     EXPECT_EQ(ajoutes[0].value("tel").toString(), "0990000000");
-    EXPECT_EQ(ajoutes[0].value("etat").toString(), "no");
     EXPECT_EQ(ajoutes[0].value("id_suc").toString(), idsuc);
+    // The customer's own upload sends him and marks him sent once the server took him.
     EXPECT_TRUE(attendreQue([&] { return !envoisClients().isEmpty(); }));
+    EXPECT_TRUE(attendreQue([&] { return ligne(ajoutes[0].value("id").toLongLong()).value("etat").toString() == QLatin1String("ok"); }));
     EXPECT_TRUE(attendreQue([&] { return noms(e).contains("Ancien"); }));
 }
 
@@ -472,8 +474,12 @@ TEST_F(GestionClientsTest, SuppressionLocaleRetireLaCarteSansRechargerMemeFiltre
     EXPECT_TRUE(noms(e).isEmpty());
     EXPECT_EQ(e->etat().clients.size(), 1);
     EXPECT_EQ(ligne(id).value("status").toString(), "1");
-    EXPECT_EQ(ligne(id).value("etat").toString(), "no");
+    // The deletion goes up with the customer's upload, which marks it sent once the server took it.
     EXPECT_TRUE(attendreQue([&] { return int(serveur().requetes().size()) > chargements; }));   // the background upload
+    EXPECT_TRUE(attendreQue([&] { return ligne(id).value("etat").toString() == QLatin1String("ok"); }));
+    const auto auServeur = demo::ligneStockee(serveur(), "clients", idm, ligne(id).value("iu").toString());
+    ASSERT_TRUE(auServeur.has_value());
+    EXPECT_EQ(auServeur->value("status").toVariant().toString(), "1");
 }
 
 TEST_F(GestionClientsTest, LaPageSmsRecoitSesValeursEncodees)

@@ -256,7 +256,8 @@ TEST_F(Frais, DesEcrituresRapprocheesEnvoientLUneApresLAutreEtLaDerniereVersionA
 {
     Fenetre f(1366, 800);
     auto* e = ouvrir(f);
-    // Three adds without waiting: never two uploads at once, and the last upload holds all three.
+    // Three adds without waiting: never two uploads at once, each fee goes up once, by whichever
+    // upload read it waiting, and the server holds all three.
     SaisieFrais s;
     s.montant = 1;
     for (const char* n : {"A", "B", "C"}) {
@@ -268,8 +269,13 @@ TEST_F(Frais, DesEcrituresRapprocheesEnvoientLUneApresLAutreEtLaDerniereVersionA
     const auto envois = requetesVers("sync_frais_autres.php");
     ASSERT_GE(envois.size(), 2);
     EXPECT_LE(envois.size(), 3);
-    EXPECT_EQ(QJsonDocument::fromJson(envois.last().champ("frais_autres").toUtf8()).array().size(), 3);
+    QStringList envoyes;
+    for (const auto& envoi : envois)
+        for (const QJsonValue& v : QJsonDocument::fromJson(envoi.champ("frais_autres").toUtf8()).array()) envoyes << v.toObject().value("code").toString();
+    envoyes.sort();
+    EXPECT_EQ(envoyes, (QStringList{"A", "B", "C"}));
     EXPECT_EQ(demo::lignesStockees(serveur(), QStringLiteral("fraisAutres"), idm).size(), 3);
+    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM fraisAutres WHERE etat = 'no'")).toInt(), 0);
 }
 
 TEST_F(Frais, UnChoixDeClassesSansClasseLeDitAvecLeMotDuSecteur)

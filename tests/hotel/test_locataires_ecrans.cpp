@@ -9,6 +9,7 @@
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/dossiers.h"
+#include "services/nombres.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
