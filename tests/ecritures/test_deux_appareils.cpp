@@ -247,6 +247,19 @@ protected:
         passe();
         return clesEnvoyeesDepuis(serveur(), avant);
     }
+    // The customers' keys posted by their own upload after a save since request `depuis`, once
+    // that upload has marked them sent: the pass then has nothing of them left to send.
+    QStringList clientsPostesDepuis(qsizetype depuis, const QString& client)
+    {
+        EXPECT_TRUE(attendreQue([&] { return ligne("clients", client).value("etat").toString() == "ok"; }));
+        QStringList cles;
+        for (qsizetype i = depuis; i < serveur().requetes().size(); ++i) {
+            const demo::Requete& q = serveur().requetes().at(i);
+            if (q.chemin != QLatin1String("/zolt/mob/sync_clients.php")) continue;
+            for (const QJsonValue& v : QJsonDocument::fromJson(q.champ("clients").toUtf8()).array()) cles << v.toObject().value("iu").toString();
+        }
+        return cles;
+    }
     // The downloads again, at once (their pause between two tries left aside).
     void telechargerEncore()
     {
@@ -320,6 +333,7 @@ TEST_P(ReceptionDeuxAppareils, UnChangementPuisUneSuppressionDeAResistentAuxRece
     {
         sur("A");
         auto g = clients();
+        const qsizetype avant = serveur().requetes().size();
         ASSERT_TRUE(attendre(g->_addClient("Amani Furaha", "0810000001", "", "Av. du Lac 3")));
         client = bdd().rawQuery("SELECT iu FROM clients WHERE client = 'Amani Furaha'").value(0).value("iu").toString();
         entree = QStringLiteral("20261218100000");
@@ -327,7 +341,8 @@ TEST_P(ReceptionDeuxAppareils, UnChangementPuisUneSuppressionDeAResistentAuxRece
                                                {{"date_operation", "2026-12-18"}, {"montant", 250.0}, {"devise", "USD"}, {"libelle", "Apport"},
                                                 {"nom_provenance", "Apport"}, {"idm", "1001"}, {"id_suc", "2001"}, {"iu", entree},
                                                 {"status", "0"}, {"etat", "no"}}));
-        EXPECT_EQ(passeEnvoyant(), trie({client, entree}));
+        EXPECT_EQ(clientsPostesDepuis(avant, client), QStringList{client});
+        EXPECT_EQ(passeEnvoyant(), QStringList{entree});
     }
     const auto surB = [&](const char* quand) {
         SCOPED_TRACE(quand);
@@ -345,8 +360,10 @@ TEST_P(ReceptionDeuxAppareils, UnChangementPuisUneSuppressionDeAResistentAuxRece
     {
         sur("A");
         auto g = clients();
+        const qsizetype avant = serveur().requetes().size();
         attendre(g->_updateClient(ligne("clients", client).value("id"), "", "0810000001", "Amani Kasongo", ""));
-        EXPECT_EQ(passeEnvoyant(), QStringList{client});
+        EXPECT_EQ(clientsPostesDepuis(avant, client), QStringList{client});
+        EXPECT_EQ(passeEnvoyant(), QStringList());
     }
     surB("après le changement");
     EXPECT_EQ(ligne("clients", client).value("client").toString(), "Amani Kasongo");
@@ -358,9 +375,11 @@ TEST_P(ReceptionDeuxAppareils, UnChangementPuisUneSuppressionDeAResistentAuxRece
 
     {
         auto g = clients();
+        const qsizetype avant = serveur().requetes().size();
         attendre(g->_deleteClient(ligne("clients", client).value("id")));
         attendre(tresorerie::supprimerEntree(tresorerie::lireContexte(), ligne("approvisionner_caisse", entree).value("id")));
-        EXPECT_EQ(passeEnvoyant(), trie({client, entree}));
+        EXPECT_EQ(clientsPostesDepuis(avant, client), QStringList{client});
+        EXPECT_EQ(passeEnvoyant(), QStringList{entree});
     }
     surB("après la suppression");
     EXPECT_EQ(ligne("clients", client).value("status").toString(), "1");
