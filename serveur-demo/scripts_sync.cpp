@@ -181,7 +181,8 @@ private:
 };
 
 // The server's figure of a product of the branch: the one its stored row holds (every product row
-// of the code holds it), none for a code no product row holds yet, with the opening stock the row
+// of the code holds it; of several, which a store of an earlier server may hold, the first stored
+// gives its opening stock), none for a code no product row holds yet, with the opening stock the row
 // took when the product was new to the server, when its sender sent one. A product new to the
 // server takes the opening stock its sender holds for it with the rows of its code the server
 // already stores, or, sent without one, the quantity sent (which counts, as the sender's stock
@@ -193,7 +194,7 @@ struct FigureTenue {
 std::optional<FigureTenue> figureTenue(zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc)
 {
     const zolt::Lignes l = db.query(QStringLiteral("SELECT json_extract(donnees, '$.qte') AS qte, json_extract(donnees, '$._base') AS base "
-                                                   "FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits' LIMIT 1"),
+                                                   "FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? AND tbl = 'produits' ORDER BY rowid LIMIT 1"),
                                     {idm, idSuc, bc});
     if (l.isEmpty()) return std::nullopt;
     const QVariant base = l.first().value(QStringLiteral("base"));

@@ -4,6 +4,7 @@
 #include "services/fusion_lignes.h"
 #include "services/refs_pull_service.h"
 #include "services/stock_service.h"
+#include <cmath>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -17,6 +18,13 @@ protected:
                            {"status", "0"}, {"id_suc", "S1"}, {"date_operation", "2026-12-01"}};
     }
     int lignes(const QString& table) { return bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).value(0).value("n").toInt(); }
+    // The server's figure of the product it stores under key `iu`; NaN, which no check accepts, when
+    // it stores none under that key.
+    double figureStockee(const QString& iu)
+    {
+        const auto l = demo::ligneStockee(serveur(), "produits", "M1", iu);
+        return l ? l->value("qte").toDouble() : std::nan("");
+    }
 };
 }
 
@@ -196,17 +204,22 @@ TEST_F(PullTest, TheMergeFindsItsRowsThroughTheSchemasIndexesAndMakesNone)
 // that downloaded meanwhile receives it.
 TEST_F(PullTest, AStoreWriteCutPartWayGivesNoNumberTwice)
 {
-    // Two product rows of the code: each sale line moves both figures, each with a number of its own.
+    // Two product rows of the code, as a store an earlier server wrote may hold them (the server now
+    // keeps one per code and branch: a second one sent under the code is the first): each sale line
+    // moves both figures, each with a number of its own.
+    zolt::SqliteDb& magasin = serveur().stockage();
     demo::stockerLignes(serveur(), "produits", "M1",
                         {QJsonObject{{"iu", "P1"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}},
-                         QJsonObject{{"iu", "P1-BIS"}, {"barcode", "123"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}}});
+                         QJsonObject{{"iu", "P1-BIS"}, {"barcode", "124"}, {"produit", "Savon"}, {"qte", 10}, {"status", "0"}, {"id_suc", "S1"}}});
+    ASSERT_EQ(magasin.execute("UPDATE sync_lignes SET barcode = '123', donnees = json_set(donnees, '$.barcode', '123') "
+                              "WHERE tbl = 'produits' AND iu = 'P1-BIS'"),
+              1);
     const auto vente = [this](const QString& iu) {
         QJsonObject o = venteServeur(iu, "123", 1);
         o.insert("nature", "Produit");
         return o;
     };
     demo::stockerLignes(serveur(), "ventes", "M1", {vente("V1"), vente("V2")});
-    zolt::SqliteDb& magasin = serveur().stockage();
     magasin.exec("CREATE TEMP TRIGGER zolt_panne_magasin BEFORE INSERT ON sync_lignes WHEN NEW.iu = 'V4' BEGIN SELECT RAISE(ABORT, 'panne'); END");
     EXPECT_ANY_THROW(demo::stockerLignes(serveur(), "ventes", "M1", {vente("V3"), vente("V4")}));
     magasin.exec("DROP TRIGGER zolt_panne_magasin");
@@ -219,7 +232,7 @@ TEST_F(PullTest, AStoreWriteCutPartWayGivesNoNumberTwice)
     QStringList cles;
     for (const auto& l : bdd().rawQuery("SELECT iu FROM ventes ORDER BY iu")) cles << l.value("iu").toString();
     EXPECT_EQ(cles, (QStringList{"V1", "V2", "V5"}));
-    for (const char* p : {"P1", "P1-BIS"}) EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", p)->value("qte").toDouble(), 7) << p;
+    for (const char* p : {"P1", "P1-BIS"}) EXPECT_DOUBLE_EQ(figureStockee(p), 7) << p;
 }
 
 // A row received after the product's figure: counted in it when the server numbered it at or before
@@ -337,16 +350,16 @@ TEST_F(PullTest, AProductNewToTheServerStartsFromItsSendersOpeningStockAndTheRow
         return o;
     };
     demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 99, 10.0), produit("P778", "778", 12, std::nullopt)});
-    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
-    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P778")->value("qte").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(figureStockee("P777"), 8);
+    EXPECT_DOUBLE_EQ(figureStockee("P778"), 12);
     // Sent again by its device with another quantity and opening stock, a product keeps the
     // server's figure and the opening stock it came with; one the server held without any keeps none.
     demo::stockerLignes(serveur(), "produits", "M1", {produit("P777", "777", 50, 30.0), produit("P778", "778", 40, 25.0)});
-    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 8);
-    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("_base").toDouble(), 10);
-    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P778")->value("qte").toDouble(), 12);
-    EXPECT_FALSE(demo::ligneStockee(serveur(), "produits", "M1", "P778")->contains("_base"));
+    EXPECT_DOUBLE_EQ(figureStockee("P777"), 8);
+    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777").value_or(QJsonObject()).value("_base").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(figureStockee("P778"), 12);
+    EXPECT_FALSE(demo::ligneStockee(serveur(), "produits", "M1", "P778").value_or(QJsonObject{{"_base", 0}}).contains("_base"));
     vente.insert("iu", "V2");
     demo::stockerLignes(serveur(), "ventes", "M1", {vente});
-    EXPECT_DOUBLE_EQ(demo::ligneStockee(serveur(), "produits", "M1", "P777")->value("qte").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(figureStockee("P777"), 6);
 }
