@@ -200,7 +200,7 @@ TEST_F(CopieCaisse, ExportSendsTheRowsWaitingToGoUpInBatchesStoredOncePerKeyAndM
     periode(e, "Exporter", QDate(2026, 12, 1), QDate(2026, 12, 18));
     EXPECT_EQ(attendreMessage(e, "Export"), QString::fromUtf8("Export terminé : 0 ajout(s), 1 mise(s) à jour"));
     EXPECT_EQ(demo::nombreEnregistrements(serveur(), "caisse_change", "M1"), 950) << "a key is stored once";
-    EXPECT_EQ(demo::ligneStockee(serveur(), "caisse_change", "M1", "E1")->value("status").toString(), "1");
+    EXPECT_EQ(demo::ligneStockee(serveur(), "caisse_change", "M1", "E1").value_or(QJsonObject{}).value("status").toString(), "1");
 }
 
 TEST_F(CopieCaisse, ExportStopsAtTheFirstRefusedBatchAndSaysWhenThereIsNothing)

@@ -155,7 +155,7 @@ void DialogueImport::unePageDeVentesReessayee(bool passeDAbord)
         ventes << QJsonObject{{"iu", QStringLiteral("V%1").arg(i)}, {"barcode", "12"}, {"qte", 2}, {"pv", 2}, {"produit", "Riz"}, {"nature", "Produit"},
                               {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-06-01"}, {"facture", QStringLiteral("F%1").arg(i)}};
     demo::stockerLignes(serveur(), "ventes", "M1", ventes);
-    const auto figureDuServeur = [this] { return demo::ligneStockee(serveur(), "produits", "M1", "PR12")->value("qte").toDouble(); };
+    const auto figureDuServeur = [this] { return demo::ligneStockee(serveur(), "produits", "M1", "PR12").value_or(QJsonObject{}).value("qte").toDouble(-1); };
     ASSERT_EQ(figureDuServeur(), 50);
     const auto stock = [this] { return ligne("SELECT qte FROM produits WHERE barcode = '12'").value("qte").toDouble(); };
     if (passeDAbord) {

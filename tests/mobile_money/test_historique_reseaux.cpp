@@ -380,7 +380,7 @@ TEST_F(EchangeOperations, ExportSendsTheOperationsWaitingToGoUpInBatchesOfFourHu
     e->_exporterOperations();
     periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Export terminé : 0 ajoutées, 1 mises à jour")); }, 20000));
-    EXPECT_EQ(demo::ligneStockee(serveur(), "operations_mobile_money", "M1", "K5")->value("status").toString(), "1");
+    EXPECT_EQ(demo::ligneStockee(serveur(), "operations_mobile_money", "M1", "K5").value_or(QJsonObject{}).value("status").toString(), "1");
 
     // A refused batch is said, the waiting dialog is gone, and its rows still wait.
     b.update("operations_mobile_money", {{"status", "1"}}, "iu = 'K7'");
