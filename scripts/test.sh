@@ -6,7 +6,8 @@
 #                                       "2028-02-29 23:59:30"; "maintenant" is the real date)
 #   scripts/test.sh --dates             the instants the suite must pass at, and the real date
 #   scripts/test.sh --sanitize          the suite once, at the real date, built with AddressSanitizer
-#                                       and UndefinedBehaviorSanitizer in build-sanitize
+#                                       (its leak check too) and UndefinedBehaviorSanitizer in
+#                                       build-sanitize
 #
 # At an instant the suite runs under libfaketime: each test process starts at that instant and
 # its clock runs on from there at the real pace, so a case that reads the calendar behind the
@@ -41,7 +42,6 @@ done
 bash "$racine/scripts/install-dependencies.sh"
 source "$racine/scripts/environnement-build.sh"
 
-export ZOLT_ASAN_WEB=
 if [ $sanitize = 0 ]; then
   # The tests build in their own folder (unoptimised, see the Tests build type), next to the
   # program's; the include check (each header and source compiled alone) is part of it.
@@ -57,22 +57,12 @@ else
   # is built alike and reads the same options. A report stops its process, so that its test
   # fails; what outside libraries alone are known to report is in scripts/sanitizers/, each
   # entry with its reason. Options already in the environment come last and win.
-  # Leaks are not checked (ASAN_OPTIONS=detect_leaks=1 checks them): a coroutine started and
-  # left to run on its own (a dialog's answer, a request, a batch of sends) that still awaits a
-  # signal when the process ends is never resumed nor destroyed, and its frame, with what it
-  # holds, is reported at every test program's end; so is what Qt, fontconfig and the
-  # accessibility bridge keep until exit.
-  # Memory that runs out is answered as in a plain build (a null malloc, std::bad_alloc), not by
-  # the sanitizer's report: a case reads a sheet under a capped address space and expects the
-  # program's own words.
+  # Leaks are checked when each process ends, and a leak fails its test like any other report.
+  # What a single program alone needs (an option, or a library's blocks that only it meets)
+  # is in scripts/sanitizers/programmes/, one file per program named after it, read by that
+  # program alone (the sanitizers' include_if_exists, with %b for the program's name), so that
+  # the others keep every check.
   supp="$racine/scripts/sanitizers"
-  export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1:halt_on_error=1:suppressions=$supp/asan.supp${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1:suppressions=$supp/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  # The web pages' tests run the browser engine, which frees some of its own objects through a
-  # pointer to a smaller type, wholly inside libQt6WebEngineCore (AddressSanitizer has no
-  # suppression by library for this check): they alone run without it.
-  export ZOLT_ASAN_WEB="new_delete_type_mismatch=0"
 fi
 cmake --build "$ZOLT_BUILD"
 
@@ -83,6 +73,26 @@ export XDG_DATA_HOME="$prive/data" XDG_RUNTIME_DIR="$prive/run" HOME_TESTS="$pri
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen ZOLT_BUILD
+if [ $sanitize = 1 ]; then
+  # Each program's own options and suppressions, as the sanitizers read them: an option file
+  # without its comments, and the suppressions common to all followed by the program's own (a
+  # process reads one suppressions file).
+  options="$prive/sanitizers"
+  mkdir -p "$options"
+  for f in "$supp"/programmes/*.asan; do
+    [ -e "$f" ] || continue
+    grep -v '^[[:space:]]*#' "$f" > "$options/$(basename "$f")"
+  done
+  for f in "$supp"/programmes/*.lsan.supp; do
+    [ -e "$f" ] || continue
+    programme=$(basename "$f" .lsan.supp)
+    cat "$supp/lsan.supp" "$f" > "$options/$programme.supp"
+    echo "suppressions=$options/$programme.supp" > "$options/$programme.lsan"
+  done
+  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1:halt_on_error=1:suppressions=$supp/asan.supp:include_if_exists=$options/%b.asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1:suppressions=$supp/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:include_if_exists=$options/%b.lsan:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 # Most cases spend their time waiting (a server's answer, a screen's loading, a time-out they
 # check): four slices per core keep two cores about three quarters busy, where two slices per
 # core left them idle more than half the time.
@@ -112,12 +122,6 @@ for instant in "${instants[@]}"; do
     cd "$ZOLT_BUILD"
     if [ -n "$ZOLT_FAUX_TEMPS" ]; then
       exec env FAKETIME_FORCE_MONOTONIC_FIX=1 faketime -f "$ZOLT_FAUX_TEMPS" ctest --output-on-failure -j "$travaux" --timeout 600
-    fi
-    if [ -n "${ZOLT_ASAN_WEB:-}" ]; then
-      r=0
-      ctest --output-on-failure -j "$travaux" --timeout 600 -E "^tests_web/" || r=1
-      ASAN_OPTIONS="$ASAN_OPTIONS:$ZOLT_ASAN_WEB" ctest --output-on-failure -j "$travaux" --timeout 600 -R "^tests_web/" || r=1
-      exit $r
     fi
     exec ctest --output-on-failure -j "$travaux" --timeout 600
   ' || { echec=1; echo "❌ La suite échoue à l'instant : $instant" >&2; }

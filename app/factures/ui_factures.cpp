@@ -16,7 +16,8 @@ QLabel* titreSurDeuxLignes(BarreEcran* barre, const QString& sousTitre, bool cen
     auto* v = new QVBoxLayout(titres);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    barre->ligne()->replaceWidget(barre->titre(), titres);
+    // The layout hands back the title's old item, which it no longer owns.
+    delete barre->ligne()->replaceWidget(barre->titre(), titres);
     barre->titre()->setParent(titres);
     if (centre) barre->titre()->setAlignment(Qt::AlignCenter);
     v->addWidget(barre->titre());

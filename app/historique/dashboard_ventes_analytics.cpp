@@ -135,7 +135,8 @@ QPushButton* choix(const char* nom, const QString& icone, QWidget* parent)
 // Fields of a card placed in a grid: one per row below 340, two from 340, then 148 wide each.
 void placerFiltres(QGridLayout* g, const QList<QWidget*>& champs, int largeur)
 {
-    while (g->count() > 0) g->takeAt(0);
+    // The grid's items are its own, not the fields': they go, the fields stay in the card.
+    while (QLayoutItem* item = g->takeAt(0)) delete item;
     const int parLigne = largeur < 340 ? 1 : (largeur < 560 ? 2 : std::max(1, (largeur + 10) / 158));
     for (int i = 0; i < champs.size(); ++i) {
         champs[i]->setFixedWidth(std::max(60, largeur < 340 ? largeur : (largeur < 560 ? (largeur - 10) / 2 : 148)));
