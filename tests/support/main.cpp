@@ -2,6 +2,7 @@
 #include "outils_impression.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
+#include "services/travail_en_fond.h"
 #include "components/accessibilite.h"
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -46,5 +47,9 @@ int main(int argc, char** argv)
     zolt::RegistreEcrans::instance().siInconnu([](const QString& nom) {
         ADD_FAILURE() << "écran ouvert sous un nom que personne ne déclare : " << nom.toStdString();
     });
-    return RUN_ALL_TESTS();
+    // As the program does at its end: no pool's thread outlives Qt's per-thread storage (a
+    // thread that drew text keeps font data there, freed only while Qt still runs).
+    const int r = RUN_ALL_TESTS();
+    zolt::attendreLesTravaux();
+    return r;
 }
