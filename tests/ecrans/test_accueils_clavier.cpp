@@ -5,6 +5,7 @@
 #include "components/registre_ecrans.h"
 #include "navigateur_de_test.h"
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -83,6 +84,9 @@ protected:
         f->fenetre->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
         patienter(800);
+        // A home fills its cards after its first frame, some after a read: the case reads them
+        // once each is drawn, a stop named by its title and showing what it shows.
+        EXPECT_TRUE(attendreQue([this] { return cartesDessinees(); }));
         // With ZOLT_CAPTURES=<folder> the home is also written there as a PNG.
         if (const QString d = qEnvironmentVariable("ZOLT_CAPTURES"); !d.isEmpty()) {
             QDir().mkpath(d);
@@ -102,6 +106,19 @@ protected:
             l << w;
         }
         return l;
+    }
+    bool cartesDessinees() const
+    {
+        const QList<QWidget*> ws = f->fenetre->findChildren<QWidget*>();
+        for (const Carte& c : GetParam().cartes) {
+            const bool la = std::any_of(ws.cbegin(), ws.cend(), [&c](QWidget* w) {
+                if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) return false;
+                const QString n = nomEntendu(w);
+                return n.startsWith(c.titre + QLatin1Char(' ')) && (c.montre.isEmpty() || espacesSimples(n).contains(c.montre));
+            });
+            if (!la) return false;
+        }
+        return true;
     }
     // The Tab stop whose heard name starts with the card's title (and goes on: its figure or the
     // line under it).
