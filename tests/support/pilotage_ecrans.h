@@ -3,6 +3,7 @@
 // by name, typing, clicks, choices, menus and list rows.
 #include "components/barre_message.h"
 #include "components/icone.h"
+#include "components/liste_adaptative.h"
 #include "components/navigateur.h"
 #include "fixture.h"
 #include "services/push_service.h"
@@ -110,6 +111,17 @@ T* attendreDessine(QWidget* dans, const QString& nom, const std::type_identity_t
         return false;
     }, ms);
     return trouve;
+}
+
+// The first row a list of rows drew in the view it shows (a card, or a row's cells), when it has rows.
+inline QWidget* attendreLigneDessinee(ListeAdaptative* liste, int ms = 20000)
+{
+    return attendreDessine(liste, {}, [liste](QWidget* w) {
+        const bool table = liste->enTable();
+        const QWidget* contenu = w->parentWidget();
+        return liste->lignesConstruites(table) > 0 && contenu && contenu->objectName() == (table ? "table" : "cartes")
+               && w->objectName() != QLatin1String("entete");
+    }, ms);
 }
 
 // A widget anywhere among the top-level windows (dialogs included).
