@@ -68,7 +68,9 @@ TEST_P(OrcaRegistre, SonTitreEstDitPuisTabAtteintSaPremiereRangee)
     auto* ecran = qobject_cast<AbonnesSalleScreen*>(f->courant());
     ASSERT_NE(ecran, nullptr) << f->route().toStdString();
     ASSERT_TRUE(attendreQue([&] { return !ecran->chargement() && ecran->liste()->lignes() == membres; }, orca::plafondMs)) << ecran->liste()->lignes();
-    // Whatever the register's length, only the rows that fill the view are made as it opens.
+    // Whatever the register's length, only the rows that fill the view are made as it opens
+    // (counted once it has drawn them).
+    ASSERT_NE(attendreLigneDessinee(ecran->liste(), orca::plafondMs), nullptr);
     EXPECT_LT(ecran->liste()->lignesConstruites(ecran->liste()->enTable()), 40);
     orca::attendreSilence();
 
@@ -225,6 +227,7 @@ TEST_P(OrcaRegistreLong, SonTitreEstDitDesQuIlSOuvre)
         return false;
     }, orca::plafondMs);
     EXPECT_TRUE(charge) << "le registre n'a pas chargé ses lignes";
+    if (liste) EXPECT_NE(attendreLigneDessinee(liste, orca::plafondMs), nullptr) << "le registre n'a dessiné aucune ligne";
     orca::attendreSilence();
     int montres = 0;
     for (QWidget* w : ecran->findChildren<QWidget*>())

@@ -203,7 +203,8 @@ TEST_F(ConsoleOperateur, TableDepuis820PixelsCartesEnDessousEtFicheDetail)
     for (const Cas c : {Cas{1366, true}, Cas{820, true}, Cas{819, false}, Cas{600, false}}) {
         auto* e = ouvrir(c.largeur);
         ASSERT_TRUE(attendreQue([&] { return pret(e) && e->lignes().size() == 3; })) << c.largeur;
-        patienter(30);
+        // The rows are drawn once the list is shown and placed, after the merchants are in.
+        ASSERT_NE(attendreLigneDessinee(e->liste()), nullptr) << c.largeur;
         EXPECT_EQ(e->liste()->enTable(), c.table) << c.largeur;
         capture(e, QStringLiteral("console_%1.png").arg(c.largeur));
     }

@@ -209,6 +209,8 @@ TEST_P(EcransHotel, UneChambreNouvellePartDesValeursParDefautEtSaCapaciteSeLitEn
     EXPECT_EQ(c.value("capacite").toInt(), 1);
     EXPECT_EQ(c.value("statut"), "libre");
     EXPECT_FALSE(e->liste()->enTable());
+    // The list builds its card once it is shown again, after the rooms are in.
+    ASSERT_NE(attendreDessine(e->liste(), "carteChambre"), nullptr);
     EXPECT_EQ(sousTitres(e, "carteChambre"), QStringList{"Étage - · Cap. 1 · libre"});
 }
 

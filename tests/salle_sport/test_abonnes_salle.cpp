@@ -265,7 +265,8 @@ TEST_F(AbonnesSalle, TableEnLargeCartesEnEtroit)
     ajouter("abonnements_salle", {{"iu", "P1"}, {"iu_abonne", "A1"}, {"categorie", "ACCES"}, {"date_echeance", jour(2)}});
     for (const auto& [largeur, table] : QList<QPair<int, bool>>{{1366, true}, {600, false}}) {
         auto* e = ouvrir(false, largeur);
-        patienter(50);
+        // The list builds its rows once it is shown and placed, after the members are in.
+        ASSERT_NE(attendreDessine<QFrame>(e->liste(), "puceEcheance"), nullptr) << largeur;
         EXPECT_EQ(e->liste()->enTable(), table) << largeur;
         // Each chip's icon stands on the line of its words, centred with them.
         const auto chips = e->findChildren<QFrame*>("puceEcheance");
@@ -309,10 +310,14 @@ TEST_F(AbonnesSalle, LeClavierAtteintChaqueAbonneDuRegistre)
     for (int i = 1; i <= 80; ++i) abonne(QStringLiteral("K%1").arg(i), QStringLiteral("Membre %1").arg(i, 3, 10, QLatin1Char('0')), "0812");
     for (const auto& [largeur, bouton] : QList<QPair<int, QString>>{{1366, "Encaisser Membre "}, {600, "Actions de Membre "}}) {
         SCOPED_TRACE(largeur);
+        // The control of a member's row, by the name a screen reader hears.
+        const auto membre = [prefixe = bouton](const QString& numero) {
+            return [nom = prefixe + numero](QWidget* w) { return w->accessibleName() == nom; };
+        };
         auto* e = ouvrir(false, largeur);
         f->fenetre->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
-        patienter(50);
+        ASSERT_NE(attendreDessine(e->liste(), {}, membre("001")), nullptr);
         const bool table = e->liste()->enTable();
         ASSERT_LT(e->liste()->lignesConstruites(table), 80);
         const auto focus = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(); };
@@ -336,10 +341,7 @@ TEST_F(AbonnesSalle, LeClavierAtteintChaqueAbonneDuRegistre)
         e = ouvrir(false, largeur);
         f->fenetre->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f->fenetre.get()));
-        patienter(50);
-        QWidget* premier = nullptr;
-        for (auto* w : e->liste()->findChildren<QWidget*>())
-            if (w->accessibleName() == bouton + "001") premier = w;
+        QWidget* premier = attendreDessine(e->liste(), {}, membre("001"));
         ASSERT_NE(premier, nullptr);
         premier->setFocus(Qt::TabFocusReason);
         touche(Qt::Key_PageDown);

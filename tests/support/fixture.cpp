@@ -77,7 +77,9 @@ PreferencesStore& ZoltTest::prefs() { return PreferencesService::instance().init
 
 SqliteDb& ZoltTest::ouvrirBase() { return *attendre(DatabaseService::instance().init()); }
 
-bool ZoltTest::attendreQue(const std::function<bool()>& condition, int ms)
+bool ZoltTest::attendreQue(const std::function<bool()>& condition, int ms) { return attendreEnBoucle(condition, ms); }
+
+bool attendreEnBoucle(const std::function<bool()>& condition, int ms)
 {
     QElapsedTimer t;
     t.start();

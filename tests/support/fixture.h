@@ -14,6 +14,10 @@
 
 namespace zolt::test {
 
+// Runs the event loop until the condition holds or the time is up: the wait of `ZoltTest::attendreQue`,
+// for helpers outside a fixture.
+bool attendreEnBoucle(const std::function<bool()>& condition, int ms = 20000);
+
 // Every test gets its own home, data and configuration folders, a fresh database and fresh
 // preferences, the demo server on a free loopback port (ZOLT_SERVEUR points at it), a free
 // clock and no native plug-ins (register fakes with Canaux::instance()).

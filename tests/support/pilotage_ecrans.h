@@ -3,6 +3,7 @@
 // by name, typing, clicks, choices, menus and list rows.
 #include "components/barre_message.h"
 #include "components/icone.h"
+#include "components/liste_adaptative.h"
 #include "components/navigateur.h"
 #include "fixture.h"
 #include "services/push_service.h"
@@ -14,11 +15,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <type_traits>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -80,6 +84,44 @@ T* trouverAffiche(QWidget* dans, const QString& nom)
     for (T* w : dans->findChildren<T*>(nom))
         if (!(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) return w;
     return nullptr;
+}
+
+// What a screen draws once its data is in: a list's card or row, a label filled after a load. A
+// list builds its rows as it is shown, placed and scrolled, on later turns of the event loop than
+// the one that hands it its rows, so a case that reads them waits for them, never for the
+// screen's data alone. Runs the event loop until a widget of that name under `dans` is drawn (shown,
+// in a shown window; not hidden on purpose, in a screen built alone) and passes `rempli`; returns
+// it, or nullptr when the time is up.
+template <typename T = QWidget>
+T* attendreDessine(QWidget* dans, const QString& nom, const std::type_identity_t<std::function<bool(T*)>>& rempli = {}, int ms = 20000)
+{
+    const QPointer<QWidget> zone(dans);
+    T* trouve = nullptr;
+    attendreEnBoucle([&] {
+        trouve = nullptr;
+        if (!zone) return false;
+        const bool fenetreAffichee = zone->window()->isVisible();
+        for (T* w : zone->findChildren<T*>(nom)) {
+            const bool dessine = fenetreAffichee ? w->isVisible() : !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
+            if (dessine && (!rempli || rempli(w))) {
+                trouve = w;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+    return trouve;
+}
+
+// The first row a list of rows drew in the view it shows (a card, or a row's cells), when it has rows.
+inline QWidget* attendreLigneDessinee(ListeAdaptative* liste, int ms = 20000)
+{
+    return attendreDessine(liste, {}, [liste](QWidget* w) {
+        const bool table = liste->enTable();
+        const QWidget* contenu = w->parentWidget();
+        return liste->lignesConstruites(table) > 0 && contenu && contenu->objectName() == (table ? "table" : "cartes")
+               && w->objectName() != QLatin1String("entete");
+    }, ms);
 }
 
 // A widget anywhere among the top-level windows (dialogs included).
