@@ -38,13 +38,7 @@ protected:
     // The keys the screen posted to its script since the request `depuis`.
     QStringList postees(const Poster& p, qsizetype depuis)
     {
-        QStringList cles;
-        for (qsizetype i = depuis; i < serveur().requetes().size(); ++i) {
-            const demo::Requete& q = serveur().requetes().at(i);
-            if (q.chemin != QLatin1String("/zolt/mob/") + QLatin1String(p.script)) continue;
-            for (const QJsonValue& v : QJsonDocument::fromJson(q.champ(QLatin1String(p.champ)).toUtf8()).array()) cles << v.toObject().value("iu").toString();
-        }
-        return cles;
+        return clesPosteesDepuis(serveur(), QString::fromLatin1(p.script), QString::fromLatin1(p.champ), depuis);
     }
     // The keys the background pass sent.
     QStringList passe()

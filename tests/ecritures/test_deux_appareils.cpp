@@ -252,13 +252,7 @@ protected:
     QStringList clientsPostesDepuis(qsizetype depuis, const QString& client)
     {
         EXPECT_TRUE(attendreQue([&] { return ligne("clients", client).value("etat").toString() == "ok"; }));
-        QStringList cles;
-        for (qsizetype i = depuis; i < serveur().requetes().size(); ++i) {
-            const demo::Requete& q = serveur().requetes().at(i);
-            if (q.chemin != QLatin1String("/zolt/mob/sync_clients.php")) continue;
-            for (const QJsonValue& v : QJsonDocument::fromJson(q.champ("clients").toUtf8()).array()) cles << v.toObject().value("iu").toString();
-        }
-        return cles;
+        return clesPosteesDepuis(serveur(), QStringLiteral("sync_clients.php"), QStringLiteral("clients"), depuis);
     }
     // The downloads again, at once (their pause between two tries left aside).
     void telechargerEncore()

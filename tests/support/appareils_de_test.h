@@ -55,16 +55,26 @@ inline void programmeDeLaVersion(int version)
     });
 }
 
-// The row keys the background uploads sent to the demo server `s` since its request `depuis` (the
-// number of requests it had kept then), sorted.
-inline QStringList clesEnvoyeesDepuis(demo::ServeurDemo& s, qsizetype depuis)
+// The row keys posted to the demo server `s`'s script `script` (under /zolt/mob/), in its form
+// field `champ`, since its request `depuis` (the number of requests it had kept then), in the
+// order they went.
+inline QStringList clesPosteesDepuis(demo::ServeurDemo& s, const QString& script, const QString& champ, qsizetype depuis)
 {
     QStringList cles;
+    const QString chemin = QStringLiteral("/zolt/mob/") + script;
     for (qsizetype i = depuis; i < s.requetes().size(); ++i) {
         const demo::Requete& q = s.requetes().at(i);
-        if (q.chemin != QLatin1String("/zolt/mob/api_auto_sync.php")) continue;
-        for (const QJsonValue& l : QJsonDocument::fromJson(q.champ("data").toUtf8()).array()) cles << l.toObject().value("iu").toString();
+        if (q.chemin != chemin) continue;
+        for (const QJsonValue& l : QJsonDocument::fromJson(q.champ(champ).toUtf8()).array()) cles << l.toObject().value("iu").toString();
     }
+    return cles;
+}
+
+// The row keys the background uploads sent to the demo server `s` since its request `depuis`,
+// sorted.
+inline QStringList clesEnvoyeesDepuis(demo::ServeurDemo& s, qsizetype depuis)
+{
+    QStringList cles = clesPosteesDepuis(s, QStringLiteral("api_auto_sync.php"), QStringLiteral("data"), depuis);
     cles.sort();
     return cles;
 }
