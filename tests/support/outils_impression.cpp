@@ -217,32 +217,40 @@ ImprimanteIpp::ImprimanteIpp(const QString& modele)
     // The waits below end as soon as the tool is up; their limits are for a loaded machine.
     while (!QFile::exists(bus) && t.elapsed() < 30000) QThread::msleep(10);
 
-    _port = portLibre();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + bus);
     _imprimante.setProcessEnvironment(env);
     _imprimante.setProcessChannelMode(QProcess::MergedChannels);
-    _imprimante.start(QStringLiteral("ippeveprinter"),
-                      {QStringLiteral("-n"), QStringLiteral("localhost"), QStringLiteral("-p"), QString::number(_port), QStringLiteral("-r"),
-                       QStringLiteral("off"), QStringLiteral("-k"), QStringLiteral("-c"), script, QStringLiteral("-d"), spool(),
-                       QStringLiteral("-f"), QStringLiteral("application/pdf"), QStringLiteral("-M"), QStringLiteral("Tarvix"),
-                       QStringLiteral("-m"), modele, QStringLiteral("Essai")});
-    if (!_imprimante.waitForStarted(30000)) {
-        _erreur = QStringLiteral("ippeveprinter introuvable");
-        return;
-    }
-    t.restart();
-    while (t.elapsed() < 60000) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, _port);
-        if (s.waitForConnected(200)) {
-            _demarree = true;
+    // On two loaded cores the tool, now and then, never comes to listen (it says nothing and keeps
+    // running): it is then ended and started again on another port, three times at most.
+    for (int essai = 0; essai < 3; ++essai) {
+        _port = portLibre();
+        _imprimante.start(QStringLiteral("ippeveprinter"),
+                          {QStringLiteral("-n"), QStringLiteral("localhost"), QStringLiteral("-p"), QString::number(_port), QStringLiteral("-r"),
+                           QStringLiteral("off"), QStringLiteral("-k"), QStringLiteral("-c"), script, QStringLiteral("-d"), spool(),
+                           QStringLiteral("-f"), QStringLiteral("application/pdf"), QStringLiteral("-M"), QStringLiteral("Tarvix"),
+                           QStringLiteral("-m"), modele, QStringLiteral("Essai")});
+        if (!_imprimante.waitForStarted(30000)) {
+            _erreur = QStringLiteral("ippeveprinter introuvable");
             return;
         }
-        if (_imprimante.state() == QProcess::NotRunning) break;
-        QThread::msleep(50);
+        t.restart();
+        while (t.elapsed() < 30000) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, _port);
+            if (s.waitForConnected(200)) {
+                _demarree = true;
+                return;
+            }
+            if (_imprimante.state() == QProcess::NotRunning) break;
+            QThread::msleep(50);
+        }
+        _erreur = QStringLiteral("ippeveprinter ne répond pas : ") + QString::fromUtf8(_imprimante.readAll());
+        if (_imprimante.state() != QProcess::NotRunning) {
+            _imprimante.kill();
+            _imprimante.waitForFinished(3000);
+        }
     }
-    _erreur = QStringLiteral("ippeveprinter ne répond pas : ") + QString::fromUtf8(_imprimante.readAll());
 }
 
 ImprimanteIpp::~ImprimanteIpp()
