@@ -141,11 +141,14 @@ public:
     // It sleeps until the window's thread signals the transaction's end (that thread wakes a
     // copier only when one sleeps), then once until the grace's end; never woken to look. Its
     // deferrals add up to `attenteCopieMaxUs` at most over the whole copy, so that a window that
-    // keeps writing still has its log copied. Neither while that connection's copies are
-    // suspended (a long work of the window's, whose batches are not a user's wait), nor in an
-    // emptying's step that holds the write lock.
+    // keeps writing still has its log copied. The bound is time asleep, not a count of wake-ups:
+    // the earlier count of 100 naps of 1 ms lasted several times that on a loaded core, and a
+    // bound of 100 ms sent the copies into the middle of a stream of checkouts, where on one core
+    // each of their steps took the processor from the window. Neither while that connection's
+    // copies are suspended (a long work of the window's, whose batches are not a user's wait), nor
+    // in an emptying's step that holds the write lock.
     static constexpr qint64 calmeFenetreUs = 5000;
-    static constexpr qint64 attenteCopieMaxUs = 100'000;
+    static constexpr qint64 attenteCopieMaxUs = 400'000;
     // What a copy of the copies' workers does before a step: fall asleep (Report), wake from it
     // (Reveil), or go on (Pas).
     enum class EvenementCopie { Report, Reveil, Pas };
