@@ -282,7 +282,7 @@ QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec)
     s.tableEnCours.reset();
     s.resumeParTable = resume;
     s.running = false;
-    _passeEnCours = false;
+    finirPasse();
     publier(s);
     co_await refreshCounts();
 }

@@ -10,11 +10,15 @@
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/reponse_lot.h"
+#include "services/reveils.h"
 #include "services/stock_service.h"
 #include "services/sync_json.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -61,13 +65,34 @@ bool AutoSyncService::actif(const PreferencesStore& p)
 
 int AutoSyncService::pausesOuvertes() { return _pausesEnvoi; }
 
+namespace {
+// The pauses of the uploads waiting for the pass under way to end, woken by its end.
+Reveils& finsDePasse()
+{
+    static Reveils r(QCoreApplication::instance());
+    return r;
+}
+}
+
+void AutoSyncService::finirPasse()
+{
+    _passeEnCours = false;
+    finsDePasse().reveiller();
+}
+
 QCoro::Task<> AutoSyncService::pauserEnvoi()
 {
     ++_pausesEnvoi;
-    QElapsedTimer attente;
-    attente.start();
-    while (instance()._passeEnCours && attente.elapsed() < 60'000)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(250));
+    if (!instance()._passeEnCours) co_return;
+    // Woken by the pass's end, or once at the bound's end (a pass that hangs on the network);
+    // never to look meanwhile.
+    constexpr int attenteMaxMs = 60'000;
+    QDeadlineTimer limite(attenteMaxMs);
+    QTimer borne;
+    borne.setSingleShot(true);
+    QObject::connect(&borne, &QTimer::timeout, [] { finsDePasse().reveiller(); });
+    borne.start(attenteMaxMs);
+    while (instance()._passeEnCours && !limite.hasExpired()) co_await finsDePasse().attendre();
 }
 
 void AutoSyncService::reprendreEnvoi()
@@ -104,7 +129,7 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
         garde = PreferencesService::instance().partage();
         p = garde.get();
     } catch (const std::exception& e) {
-        _passeEnCours = false;
+        finirPasse();
         logAuto(QStringLiteral("syncNow: préférences indisponibles → ") + QString::fromUtf8(e.what()));
         co_return;
     }
@@ -112,14 +137,14 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
         logAuto(QStringLiteral("syncNow: NE DOIT PAS s'exécuter → internet_only=%1 · auto_sync_active=%2 · idm=%3")
                     .arg(p->texte(QStringLiteral("internet_only"), QStringLiteral("non")),
                          p->texte(QStringLiteral("auto_sync_active"), QStringLiteral("oui")), p->texte(QStringLiteral("idm"))));
-        _passeEnCours = false;
+        finirPasse();
         co_return;
     }
     if (!force && _reportJusqua && Horloge::maintenant() < *_reportJusqua) {
         logAuto(QStringLiteral("syncNow: backoff actif jusqu'à %1 (échecs=%2) → report")
                     .arg(_reportJusqua->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                     .arg(_echecs));
-        _passeEnCours = false;
+        finirPasse();
         co_return;
     }
     _passeDemandee = false;
@@ -140,7 +165,7 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
         erreur = std::current_exception();
     }
     if (generation != _generation) co_return;
-    _passeEnCours = false;
+    finirPasse();
     s = _status;
     s.running = false;
     publier(s);

@@ -264,7 +264,7 @@ void AutoSyncService::reinitialiser()
     ++_generation;
     for (QTimer* t : {&_periodique, &_job1, &_job2, &_debounce, &_kick, &_encore, &_effacerImport}) t->stop();
     _demarre = false;
-    _passeEnCours = false;
+    finirPasse();
     _passeDemandee = false;
     _arretDemande = false;
     _autoGuerisonFaite = false;

@@ -176,6 +176,8 @@ private:
     // Counts resets: work that waited across one must leave the new state alone.
     int _generation = 0;
     void verifierGeneration(int generation) const;
+    // The pass is over (or cut by a reset): the pauses that wait for it (pauserEnvoi) are woken.
+    void finirPasse();
     int _echecs = 0;
     std::optional<QDateTime> _reportJusqua;
     std::optional<qint64> _dernierEchecMs;

@@ -1,8 +1,11 @@
 #include "services/ecriture_par_lots.h"
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
+#include "services/reveils.h"
 #include "services/travail_en_fond.h"
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <QFuture>
 #include <QThread>
 #include <algorithm>
@@ -20,6 +23,16 @@ namespace {
 std::atomic<int> unitesParLotFixees{0};
 // Batches of this process's workers holding the write lock now.
 std::atomic<int> lotsOuverts{0};
+// Long works of the window's thread that wait for the workers' batches to close, and what wakes
+// them there: the last batch to close posts their wake-up to the window's thread, only when one
+// waits (a batch's end costs a load otherwise). Both sides order the count and the batches in
+// flight sequentially: either the batch sees the waiter, or the waiter sees no batch open.
+std::atomic<int> fenetresAttendantUnLot{0};
+Reveils& finsDeLots()
+{
+    static Reveils r(QCoreApplication::instance());
+    return r;
+}
 // Batches of this process's workers committed so far, for the checks that count them.
 std::atomic<qint64> lotsCommis{0};
 // Long works of this process's workers under way, between their batches too.
@@ -112,7 +125,8 @@ void EcritureParLots::fermer()
 {
     if (!_ouvert) return;
     _ouvert = false;
-    lotsOuverts.fetch_sub(1);
+    if (lotsOuverts.fetch_sub(1) == 1 && fenetresAttendantUnLot.load() > 0)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { finsDeLots().reveiller(); }, Qt::QueuedConnection);
 }
 
 void EcritureParLots::commettre()
@@ -292,9 +306,17 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         std::optional<SqliteDb::AttenteDuVerrou> attente;
         if (unLotEnCours()) {
             attente.emplace();
-            QElapsedTimer depuis;
-            depuis.start();
-            while (unLotEnCours() && depuis.elapsed() < attenteFenetreMaxMs) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            // Woken by the batch's close, or once at the bound's end; never to look meanwhile.
+            QDeadlineTimer limite(attenteFenetreMaxMs);
+            QTimer borne;
+            borne.setSingleShot(true);
+            QObject::connect(&borne, &QTimer::timeout, [] { finsDeLots().reveiller(); });
+            borne.start(attenteFenetreMaxMs);
+            struct Compte {
+                Compte() { fenetresAttendantUnLot.fetch_add(1); }
+                ~Compte() { fenetresAttendantUnLot.fetch_sub(1); }
+            } const compte;
+            while (unLotEnCours() && !limite.hasExpired()) co_await finsDeLots().attendre();
         }
         QElapsedTimer lot;
         lot.start();

@@ -61,17 +61,32 @@ QElapsedTimer& horlogeAttentes();
 // by the window's thread after each statement and at each commit; read by the copiers.
 std::atomic<bool> transactionFenetre{false};
 std::atomic<qint64> finTransactionFenetreNs{std::numeric_limits<qint64>::min() / 2};
+// The copiers asleep until the window's transaction ends, and what wakes them. The window's
+// thread takes the lock and wakes them only when one sleeps: its own cost, nobody waiting, is a
+// load. Both sides use sequentially consistent order on the flag and the count: either the window
+// sees the sleeper, or the sleeper sees the transaction ended before it sleeps.
+std::atomic<int> copieursEndormis{0};
+QMutex verrouFenetre;
+QWaitCondition finFenetre;
+void reveillerCopieurs()
+{
+    if (copieursEndormis.load(std::memory_order_seq_cst) == 0) return;
+    QMutexLocker l(&verrouFenetre);
+    finFenetre.wakeAll();
+}
 void noterFinTransactionFenetre()
 {
-    transactionFenetre.store(false, std::memory_order_release);
+    // The end's moment first: a copier that sees the transaction ended reads its grace from it.
     finTransactionFenetreNs.store(horlogeAttentes().nsecsElapsed(), std::memory_order_release);
+    transactionFenetre.store(false, std::memory_order_seq_cst);
+    reveillerCopieurs();
 }
-// This thread runs a copy of the copies' pool; the deferrals it has left before its copy's end;
-// and whether it holds the write lock now (an emptying's last copy), when it never defers.
+// This thread runs a copy of the copies' pool; the deferral that copy has left (its bound over
+// the whole copy, in nanoseconds); and whether it holds the write lock now (an emptying's last copy), when it never defers.
 thread_local bool filDesCopies = false;
-thread_local int reportsRestants = 0;
+thread_local qint64 reportRestantNs = 0;
 thread_local bool copieSousLeVerrou = false;
-std::atomic<int> reportsCopieFixes{0};
+std::atomic<qint64> attenteCopieFixeeUs{0};
 // Long works of the window's thread under way (SansCopieJournal on its connection).
 std::atomic<int> travauxLongsFenetre{0};
 // The copies' deferrals and steps, for the tests.
@@ -84,26 +99,44 @@ void signalerCopie(SqliteDb::EvenementCopie e)
     QMutexLocker l(&verrouObservateurCopies);
     if (observateurCopies) observateurCopies(e);
 }
-bool fenetreOccupee()
-{
-    if (travauxLongsFenetre.load(std::memory_order_acquire) > 0) return false;
-    if (transactionFenetre.load(std::memory_order_acquire)) return true;
-    return horlogeAttentes().nsecsElapsed() - finTransactionFenetreNs.load(std::memory_order_acquire) < SqliteDb::calmeFenetreUs * 1000;
-}
 // Before each step of a copy of the copies' pool (a round, a slice of its flush, a page it
 // writes into the file): while the window's thread is in a transaction or has just ended one
 // (a checkout's next statements come within a few milliseconds), the copy waits. On one core,
 // the copy's thread, woken by the disk, took the processor from the window's in the middle of a
-// checkout, and the checkout's slowest times doubled. The copy waits for the window, never the
-// window for the copy: the copier holds no lock meanwhile, and a copy's deferrals, counted, end
-// after `reportsCopieMax` of them, so that a window that keeps writing still has its log copied.
+// checkout, and the checkout's slowest times doubled; a copy that woke every millisecond to look
+// took it from the window as often. So the copy sleeps until the window's thread tells it its
+// transaction ended, then once until that end's grace is over, and looks again only then. The
+// copy waits for the window, never the window for the copy: the copier holds no lock meanwhile,
+// and its deferrals, added up over the whole copy, end at `attenteCopieMaxUs`, so that a window
+// that keeps writing still has its log copied.
 void laisserPasserFenetre()
 {
     if (!filDesCopies || copieSousLeVerrou) return;
-    while (reportsRestants > 0 && fenetreOccupee()) {
-        --reportsRestants;
+    for (;;) {
+        if (travauxLongsFenetre.load(std::memory_order_acquire) > 0) break;
+        const bool ouverte = transactionFenetre.load(std::memory_order_seq_cst);
+        const qint64 finGrace = finTransactionFenetreNs.load(std::memory_order_acquire) + SqliteDb::calmeFenetreUs * 1000;
+        const qint64 reste = finGrace - horlogeAttentes().nsecsElapsed();
+        if (!ouverte && reste <= 0) break;
+        if (reportRestantNs <= 0) break;
         signalerCopie(SqliteDb::EvenementCopie::Report);
-        QThread::usleep(SqliteDb::pauseReportUs);
+        const qint64 avant = horlogeAttentes().nsecsElapsed();
+        {
+            QMutexLocker l(&verrouFenetre);
+            if (ouverte) {
+                // Until the window's thread says its transaction ended.
+                copieursEndormis.fetch_add(1, std::memory_order_seq_cst);
+                if (transactionFenetre.load(std::memory_order_seq_cst) && travauxLongsFenetre.load(std::memory_order_acquire) == 0)
+                    finFenetre.wait(&verrouFenetre, QDeadlineTimer(std::chrono::nanoseconds(reportRestantNs), Qt::PreciseTimer));
+                copieursEndormis.fetch_sub(1, std::memory_order_seq_cst);
+            } else {
+                // Once, until the grace's end: the window's next transaction, begun meanwhile,
+                // is seen then. Only the window's waking of the other copier may cut it short.
+                finFenetre.wait(&verrouFenetre, QDeadlineTimer(std::chrono::nanoseconds(std::min(reste, reportRestantNs)), Qt::PreciseTimer));
+            }
+        }
+        reportRestantNs -= std::max<qint64>(1, horlogeAttentes().nsecsElapsed() - avant);
+        signalerCopie(SqliteDb::EvenementCopie::Reveil);
     }
     signalerCopie(SqliteDb::EvenementCopie::Pas);
 }
@@ -168,8 +201,8 @@ bool lancerCopie(F copie, QFuture<void>* future = nullptr)
     QFuture<void> f = QtConcurrent::run(p, [copie = std::move(copie)]() mutable {
         const CopieComptee::Fin fin;
         filDesCopies = true;
-        const int fixes = reportsCopieFixes.load(std::memory_order_relaxed);
-        reportsRestants = fixes > 0 ? fixes : SqliteDb::reportsCopieMax;
+        const qint64 fixee = attenteCopieFixeeUs.load(std::memory_order_relaxed);
+        reportRestantNs = (fixee > 0 ? fixee : SqliteDb::attenteCopieMaxUs) * 1000;
         copie();
         filDesCopies = false;
     });
@@ -1029,7 +1062,11 @@ void SqliteDb::observerCopies(std::function<void(EvenementCopie)> f)
 SqliteDb::SansCopieJournal::SansCopieJournal(SqliteDb& db) : _db(db), _fenetre(db._seuilCopie > 0)
 {
     ++_db._copiesSuspendues;
-    if (_fenetre) travauxLongsFenetre.fetch_add(1, std::memory_order_acq_rel);
+    if (_fenetre) {
+        travauxLongsFenetre.fetch_add(1, std::memory_order_seq_cst);
+        // A copier asleep on the window's transaction no longer waits for it.
+        reveillerCopieurs();
+    }
 }
 
 SqliteDb::SansCopieJournal::~SansCopieJournal()
@@ -1038,14 +1075,14 @@ SqliteDb::SansCopieJournal::~SansCopieJournal()
     if (_fenetre) travauxLongsFenetre.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-void SqliteDb::fixerReportsCopie(int n) { reportsCopieFixes.store(std::max(0, n)); }
+void SqliteDb::fixerAttenteCopie(qint64 us) { attenteCopieFixeeUs.store(std::max<qint64>(0, us)); }
 
 void SqliteDb::noterTransaction()
 {
     // Only the connection that copies its log in the background is the window's.
     if (_seuilCopie <= 0 || !_db) return;
     if (!sqlite3_get_autocommit(_db) && !copiesJournalSuspendues()) {
-        if (!transactionFenetre.load(std::memory_order_relaxed)) transactionFenetre.store(true, std::memory_order_release);
+        if (!transactionFenetre.load(std::memory_order_relaxed)) transactionFenetre.store(true, std::memory_order_seq_cst);
     } else if (transactionFenetre.load(std::memory_order_relaxed)) {
         noterFinTransactionFenetre();
     }

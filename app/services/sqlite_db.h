@@ -137,20 +137,26 @@ public:
 
     // A copy of the log on the copies' workers defers each of its steps (a round, a slice of a
     // flush, a page written into the file) while the window's connection (the one that copies its
-    // log in the background) has a transaction open, or ended one less than `calmeFenetreUs` ago:
-    // `pauseReportUs` at a time, `reportsCopieMax` times at most over the whole copy, so that a
-    // window that keeps writing still has its log copied. Neither while that connection's copies
-    // are suspended (a long work of the window's, whose batches are not a user's wait), nor in
-    // an emptying's step that holds the write lock.
+    // log in the background) has a transaction open, or ended one less than `calmeFenetreUs` ago.
+    // It sleeps until the window's thread signals the transaction's end (that thread wakes a
+    // copier only when one sleeps), then once until the grace's end; never woken to look. Its
+    // deferrals add up to `attenteCopieMaxUs` at most over the whole copy, so that a window that
+    // keeps writing still has its log copied. The bound is time asleep, not a count of wake-ups:
+    // the earlier count of 100 naps of 1 ms lasted several times that on a loaded core, and a
+    // bound of 100 ms sent the copies into the middle of a stream of checkouts, where on one core
+    // each of their steps took the processor from the window. Neither while that connection's
+    // copies are suspended (a long work of the window's, whose batches are not a user's wait), nor
+    // in an emptying's step that holds the write lock.
     static constexpr qint64 calmeFenetreUs = 5000;
-    static constexpr int pauseReportUs = 1000;
-    static constexpr int reportsCopieMax = 100;
-    // What a copy of the copies' workers does before a step: wait once more, or go on.
-    enum class EvenementCopie { Report, Pas };
+    static constexpr qint64 attenteCopieMaxUs = 400'000;
+    // What a copy of the copies' workers does before a step: fall asleep (Report), wake from it
+    // (Reveil), or go on (Pas).
+    enum class EvenementCopie { Report, Reveil, Pas };
     // While set, `f` is handed each of them, from the copy's thread; an empty function stops it.
     static void observerCopies(std::function<void(EvenementCopie)> f);
-    // Sets the copies' bound to `n` deferrals (the tests' own); 0 restores `reportsCopieMax`.
-    static void fixerReportsCopie(int n);
+    // Sets the copies' bound to `us` microseconds of deferral (the tests' own); 0 restores
+    // `attenteCopieMaxUs`.
+    static void fixerAttenteCopie(qint64 us);
 
     // While set, every statement that ends on any connection of this process (those opened later
     // and those of workers included) is handed to `f`, from the thread that ran it; an empty

@@ -276,12 +276,18 @@ struct JournalDesCopies {
     ~JournalDesCopies()
     {
         SqliteDb::observerCopies({});
-        SqliteDb::fixerReportsCopie(0);
+        SqliteDb::fixerAttenteCopie(0);
     }
     QList<SqliteDb::EvenementCopie> lus()
     {
         QMutexLocker l(&verrou);
         return evenements;
+    }
+    // Where the events stand now: a mark between what came before and what comes after.
+    qsizetype marque()
+    {
+        QMutexLocker l(&verrou);
+        return evenements.size();
     }
 };
 int compter(const QList<SqliteDb::EvenementCopie>& e, SqliteDb::EvenementCopie quoi, qsizetype depuis = 0, qsizetype jusqua = -1)
@@ -291,65 +297,127 @@ int compter(const QList<SqliteDb::EvenementCopie>& e, SqliteDb::EvenementCopie q
     for (qsizetype i = depuis; i < jusqua; ++i) n += e[i] == quoi;
     return n;
 }
+qsizetype premier(const QList<SqliteDb::EvenementCopie>& e, SqliteDb::EvenementCopie quoi)
+{
+    const qsizetype i = e.indexOf(quoi);
+    return i < 0 ? e.size() : i;
+}
+// Far out of reach: only the window's end lets a copy go.
+constexpr qint64 attenteHorsDePortee = 1'000'000'000;
 }
 
 // A copy of the log asked while the window's connection has a transaction open (a checkout)
-// runs no step of its copy until that transaction ends: it defers, and once the window is done it
-// copies the log into the file. The bound is set out of reach here, so that only the window's
-// end lets the copy go; counted by the copy's own reports and the file's pages, never by time.
-TEST_F(JournalBorneTest, ACopyAskedDuringAWindowTransactionRunsNoStepUntilItEnds)
+// runs no step of its copy until that transaction ends: it falls asleep once, and is not woken
+// while the transaction goes on, its statements included; the window's end wakes it, its grace
+// once more, and it copies the log into the file. The bound is set out of reach here, so that
+// only the window's end lets the copy go; counted by the copy's own reports and the file's
+// pages, never by time (the transaction is held a while only so that a copy that woke to look
+// would be seen doing it).
+TEST_F(JournalBorneTest, ACopyAskedDuringAWindowTransactionSleepsUntilItEnds)
 {
     SqliteDb db;
     ouvrir(db, 1'000'000, 1'000'000);   // no commit starts a copy of its own
     for (int i = 0; i < 20; ++i) valider(db, 10);
     const qint64 fichierAvant = QFileInfo(chemin).size() / page;
     JournalDesCopies journal;
-    SqliteDb::fixerReportsCopie(1'000'000'000);
+    SqliteDb::fixerAttenteCopie(attenteHorsDePortee);
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
     QFuture<void> copie = SqliteDb::copierJournal(chemin, false);
-    // Three deferrals, or the copy's end if it never deferred (then the counts below fail).
-    while (!journal.reports.tryAcquire(3, 10) && !copie.isFinished()) {
+    // Its first deferral, or the copy's end if it never deferred (then the counts below fail).
+    while (!journal.reports.tryAcquire(1, 10) && !copie.isFinished()) {
+    }
+    for (int i = 0; i < 20; ++i) {
+        db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
+        QThread::msleep(2);
     }
     // Read with the transaction still open: whatever the copy did until now, it did beside it.
-    const qsizetype avantFin = journal.lus().size();
+    const qsizetype avantFin = journal.marque();
     EXPECT_EQ(QFileInfo(chemin).size() / page, fichierAvant);
     db.exec(QStringLiteral("COMMIT"));
     copie.waitForFinished();
     const auto e = journal.lus();
-    EXPECT_GE(compter(e, SqliteDb::EvenementCopie::Report, 0, avantFin), 3);
+    EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report, 0, avantFin), 1);
+    EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Reveil, 0, avantFin), 0);
     EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Pas, 0, avantFin), 0);
+    // Woken by the end, then at most once more, at its grace's end, before its first step.
+    const qsizetype pas = premier(e, SqliteDb::EvenementCopie::Pas);
+    EXPECT_GE(compter(e, SqliteDb::EvenementCopie::Reveil, avantFin, pas), 1);
+    EXPECT_LE(compter(e, SqliteDb::EvenementCopie::Reveil, avantFin, pas), 2);
+    EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report), compter(e, SqliteDb::EvenementCopie::Reveil));
     EXPECT_GT(compter(e, SqliteDb::EvenementCopie::Pas, avantFin), 0);
     // The 200 rows of about a page each went from the log into the file.
     EXPECT_GE(QFileInfo(chemin).size() / page, fichierAvant + 200);
-    EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), 201);
+    EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), 221);
+}
+
+// A window that writes transaction after transaction, each begun within the grace of the one
+// before (a checkout's adds): the copy sleeps through them and wakes at most once inside each
+// (its grace's end, finding the next one begun), at most twice for each (the end that wakes it,
+// that grace's end). A copy that woke every millisecond to look woke about twenty times inside
+// each of these.
+TEST_F(JournalBorneTest, ACopyWakesAtMostOnceWithinEachWindowTransaction)
+{
+    SqliteDb db;
+    ouvrir(db, 1'000'000, 1'000'000);
+    for (int i = 0; i < 20; ++i) valider(db, 10);
+    const qint64 fichierAvant = QFileInfo(chemin).size() / page;
+    JournalDesCopies journal;
+    SqliteDb::fixerAttenteCopie(attenteHorsDePortee);
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QFuture<void> copie = SqliteDb::copierJournal(chemin, false);
+    while (!journal.reports.tryAcquire(1, 10) && !copie.isFinished()) {
+    }
+    constexpr int transactions = 6;
+    QList<std::pair<qsizetype, qsizetype>> dedans;
+    for (int t = 0; t < transactions; ++t) {
+        if (t > 0) db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const qsizetype debut = journal.marque();
+        for (int i = 0; i < 10; ++i) {
+            db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
+            QThread::msleep(2);
+        }
+        dedans.append({debut, journal.marque()});
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    const qsizetype finFlux = journal.marque();
+    copie.waitForFinished();
+    const auto e = journal.lus();
+    for (const auto& [debut, fin] : std::as_const(dedans)) EXPECT_LE(compter(e, SqliteDb::EvenementCopie::Reveil, debut, fin), 1) << debut;
+    EXPECT_LE(compter(e, SqliteDb::EvenementCopie::Reveil, 0, finFlux), 2 * transactions);
+    EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report), compter(e, SqliteDb::EvenementCopie::Reveil));
+    EXPECT_GT(compter(e, SqliteDb::EvenementCopie::Pas), 0);
+    EXPECT_GE(QFileInfo(chemin).size() / page, fichierAvant + 200);
+    EXPECT_EQ(db.scalaire(QStringLiteral("SELECT COUNT(*) FROM lignes")).toLongLong(), 200 + transactions * 10);
 }
 
 // A window that keeps its transaction open past the copy's bound still has its log copied: the
-// copy defers exactly its bound's count of times, then copies with the transaction open (it takes
-// no lock for that), for each bound from one deferral to several. The window's own long work
-// (its copies suspended) holds no copy back at all.
+// copy sleeps once, for its bound, and is woken by nothing else; then it copies with the
+// transaction open (it takes no lock for that) and defers no more, for each bound from one
+// millisecond to several. The window's own long work (its copies suspended) holds no copy back
+// at all.
 TEST_F(JournalBorneTest, ACopysDeferralsEndAtItsBoundAndNeverForTheWindowsLongWork)
 {
     SqliteDb db;
     ouvrir(db, 1'000'000, 1'000'000);
     qint64 lignes = 0;
-    for (const int borne : {1, 4, 12}) {
-        SCOPED_TRACE(borne);
+    for (const qint64 borneUs : {1'000, 4'000, 12'000}) {
+        SCOPED_TRACE(borneUs);
         for (int i = 0; i < 5; ++i) valider(db, 10);
         lignes += 50;
         const qint64 fichierAvant = QFileInfo(chemin).size() / page;
         JournalDesCopies journal;
-        SqliteDb::fixerReportsCopie(borne);
+        SqliteDb::fixerAttenteCopie(borneUs);
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));
         ++lignes;
         SqliteDb::copierJournal(chemin, false).waitForFinished();
         const auto e = journal.lus();
-        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report), borne);
         ASSERT_FALSE(e.isEmpty());
-        // Every deferral came before the first step, and steps followed.
-        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report, 0, borne), borne);
+        // One sleep, ended by the bound, before the first step; steps followed, none deferred.
+        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Report), 1);
+        EXPECT_EQ(compter(e, SqliteDb::EvenementCopie::Reveil), 1);
+        EXPECT_EQ(premier(e, SqliteDb::EvenementCopie::Pas), 2);
         EXPECT_GT(compter(e, SqliteDb::EvenementCopie::Pas), 0);
         EXPECT_GE(QFileInfo(chemin).size() / page, fichierAvant + 50);
         EXPECT_TRUE(db.dansTransaction());
@@ -360,7 +428,7 @@ TEST_F(JournalBorneTest, ACopysDeferralsEndAtItsBoundAndNeverForTheWindowsLongWo
         lignes += 50;
         const qint64 fichierAvant = QFileInfo(chemin).size() / page;
         JournalDesCopies journal;
-        SqliteDb::fixerReportsCopie(1'000'000'000);
+        SqliteDb::fixerAttenteCopie(attenteHorsDePortee);
         const SqliteDb::SansCopieJournal longTravail(db);
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         db.execute(QStringLiteral("INSERT INTO lignes (charge) VALUES (zeroblob(10))"));

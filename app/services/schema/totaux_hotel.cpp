@@ -90,6 +90,18 @@ QString statutDe(const QString& f, const QString& totaux, const QString& reste, 
         .arg(f, totaux, reste, paiement);
 }
 
+// The invoice rows read by `lus` (rows rid, annulee, p, du, e, autres, paiement) take those
+// figures, only where one changes; `drapeau` as for actualiser.
+QString poserFigures(const QString& lus, const QString& drapeau)
+{
+    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT rid, p, MAX(0, IFNULL(du, 0) - p) AS s, "
+                          "CASE WHEN annulee THEN 'annulee' WHEN NOT (IFNULL((du - p) * e >= 0.5, 0) OR autres) THEN 'payee' WHEN paiement THEN 'partiel' "
+                          "ELSE 'emise' END AS st FROM (%2)) n WHERE hotel_factures.rowid = n.rid "
+                          "AND (ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - n.s) >= 0.005 "
+                          "OR hotel_factures.statut IS NOT n.st);")
+        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, lus);
+}
+
 // The invoice rows that `ou` keeps (over `f`) take their figures from their payments and owed
 // totals here, only where one changes. `drapeau` is the upload flag they are given (an SQL
 // expression over the invoice row `hotel_factures` and the new figures `n`).
@@ -114,21 +126,40 @@ QString actualiser(const QString& ou, const QString& drapeau)
     const QString lus = QStringLiteral("SELECT f.rowid AS rid, f.statut = 'annulee' AS annulee, %1 AS p, %2 AS du, %3 AS e, %4 AS autres, %5 AS paiement "
                                        "FROM hotel_factures f WHERE %6 LIMIT -1")
                             .arg(p, du, echelle(d), autres, paiement, ou);
-    return QStringLiteral("UPDATE hotel_factures SET montant_paye = n.p, solde = n.s, statut = n.st%1 FROM (SELECT rid, p, MAX(0, IFNULL(du, 0) - p) AS s, "
-                          "CASE WHEN annulee THEN 'annulee' WHEN NOT (IFNULL((du - p) * e >= 0.5, 0) OR autres) THEN 'payee' WHEN paiement THEN 'partiel' "
-                          "ELSE 'emise' END AS st FROM (%2)) n WHERE hotel_factures.rowid = n.rid "
-                          "AND (ABS(IFNULL(hotel_factures.montant_paye, 0) - n.p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - n.s) >= 0.005 "
-                          "OR hotel_factures.statut IS NOT n.st);")
-        .arg(drapeau.isEmpty() ? QString() : QStringLiteral(", etat = ") + drapeau, lus);
+    return poserFigures(lus, drapeau);
 }
 
 // The invoice of the payment row `r` after the payment moved. A payment written here marks the
 // invoice for upload; one received leaves that to the end of the reception, which sends the
 // invoice where its paid amount or status then differs from the server's.
+//
+// The same figures as actualiser's, read as it reads them (each kept entry once, by its key), but
+// for the invoice of the payment's own key and in one pass over its row: the figures are worked
+// out beside the row and assigned together, with no selection made first and joined back to the
+// invoice (which SQLite builds as a temporary table at every payment). Where no figure changes,
+// the row keeps its figures and its flag as they were.
 QString suivre(const QString& r, const QString& recu)
 {
-    return actualiser(QStringLiteral("f.idm = %1.idm AND f.iu = %1.iu_facture AND %1.iu_facture <> ''").arg(r),
-                      QStringLiteral("CASE WHEN %1 THEN hotel_factures.etat ELSE 'no' END").arg(recu));
+    const QString f = QStringLiteral("hotel_factures");
+    const QString d = deviseDe(f);
+    const QString p = QStringLiteral("(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture AND +c.devise IN (%2, ''))")
+                          .arg(r, d);
+    const QString du = QStringLiteral("(SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(%1.idm, '') AND d.iu = %1.iu_facture AND d.devise = %2)").arg(r, d);
+    const QString autres =
+        QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_dus t WHERE t.idm = IFNULL(%1.idm, '') AND t.iu = %1.iu_facture AND t.devise <> %2 AND (t.du - "
+                       "(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture AND c.devise = t.devise)) * %3 >= 0.5)")
+            .arg(r, d, echelle(QStringLiteral("t.devise")));
+    const QString paiement = QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture)").arg(r);
+    const QString figures =
+        QStringLiteral("SELECT p, MAX(0, IFNULL(du, 0) - p) AS s, CASE WHEN %1.statut = 'annulee' THEN 'annulee' WHEN NOT (IFNULL((du - p) * e >= 0.5, 0) OR autres) "
+                       "THEN 'payee' WHEN paiement THEN 'partiel' ELSE 'emise' END AS st FROM (SELECT %2 AS p, %3 AS du, %4 AS e, %5 AS autres, %6 AS paiement)")
+            .arg(f, p, du, echelle(d), autres, paiement);
+    return QStringLiteral("UPDATE hotel_factures SET (montant_paye, solde, statut, etat) = (SELECT CASE WHEN ch THEN p ELSE hotel_factures.montant_paye END, "
+                          "CASE WHEN ch THEN s ELSE hotel_factures.solde END, CASE WHEN ch THEN st ELSE hotel_factures.statut END, "
+                          "CASE WHEN ch THEN (CASE WHEN %1 THEN hotel_factures.etat ELSE 'no' END) ELSE hotel_factures.etat END FROM (SELECT p, s, st, "
+                          "ABS(IFNULL(hotel_factures.montant_paye, 0) - p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - s) >= 0.005 "
+                          "OR hotel_factures.statut IS NOT st AS ch FROM (%2))) WHERE idm = %3.idm AND iu = %3.iu_facture AND %3.iu_facture <> '';")
+        .arg(recu, figures, r);
 }
 
 // The payment row `NEW`'s local link to its invoice here, found by the invoice's key.
@@ -235,6 +266,16 @@ QString faiteIci(const QString& p, const QString& f)
     return QStringLiteral("(%1.idm = %2.idm AND %2.id = %1.id_facture AND IFNULL(%1.id_enligne, 0) = 0 AND (%1.etat = 'no' OR (%1.id_suc IS %2.id_suc "
                           "AND (IFNULL(%2.date_creation, '') = '' OR IFNULL(%1.date_creation, '') = '' OR %2.date_creation <= %1.date_creation))))")
         .arg(p, f);
+}
+
+void remplacerTriggers(SqliteDb& db)
+{
+    db.pointDeSauvegarde(QStringLiteral("totaux_hotel_triggers"), [&] {
+        totaux_ecriture::retirerTriggers(db, QLatin1String(prefixe));
+        if (!db.tableExiste(QStringLiteral("hotel_paiements")) || !db.tableExiste(QStringLiteral("hotel_factures"))) return;
+        ajouterCle(db);
+        creer(db);
+    });
 }
 
 void tenir(SqliteDb& db)

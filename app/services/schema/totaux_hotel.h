@@ -47,5 +47,8 @@ QString faiteIci(const QString& p, const QString& f);
 // invoice whose payments are here to its figures, marking for upload those that change; nothing
 // without the tables.
 void tenir(SqliteDb& db);
+// Makes the tables and the triggers as `tenir` does (replacing those of an earlier program), and
+// counts nothing: for triggers that keep the same figures by other statements.
+void remplacerTriggers(SqliteDb& db);
 }
 }
