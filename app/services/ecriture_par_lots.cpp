@@ -306,17 +306,24 @@ QCoro::Task<> EcritureParLots::surLaFenetre(qsizetype n, std::function<void(qsiz
         std::optional<SqliteDb::AttenteDuVerrou> attente;
         if (unLotEnCours()) {
             attente.emplace();
-            // Woken by the batch's close, or once at the bound's end; never to look meanwhile.
+            // Woken by the batch's close, or at the bound's end; never to look meanwhile. A timer
+            // may fire a little before its deadline, and a batch whose close is held past the bound
+            // (its commit's step observed, a commit waiting on the disk) wakes nobody: the bound
+            // is armed again for what is left of it each time the wait goes on, so that it always
+            // ends the wait.
             QDeadlineTimer limite(attenteFenetreMaxMs);
             QTimer borne;
             borne.setSingleShot(true);
+            borne.setTimerType(Qt::PreciseTimer);
             QObject::connect(&borne, &QTimer::timeout, [] { finsDeLots().reveiller(); });
-            borne.start(attenteFenetreMaxMs);
             struct Compte {
                 Compte() { fenetresAttendantUnLot.fetch_add(1); }
                 ~Compte() { fenetresAttendantUnLot.fetch_sub(1); }
             } const compte;
-            while (unLotEnCours() && !limite.hasExpired()) co_await finsDeLots().attendre();
+            while (unLotEnCours() && !limite.hasExpired()) {
+                if (!borne.isActive()) borne.start(int(std::max<qint64>(1, limite.remainingTime())));
+                co_await finsDeLots().attendre();
+            }
         }
         QElapsedTimer lot;
         lot.start();
