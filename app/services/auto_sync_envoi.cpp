@@ -84,15 +84,19 @@ QCoro::Task<> AutoSyncService::pauserEnvoi()
 {
     ++_pausesEnvoi;
     if (!instance()._passeEnCours) co_return;
-    // Woken by the pass's end, or once at the bound's end (a pass that hangs on the network);
-    // never to look meanwhile.
+    // Woken by the pass's end, or at the bound's end (a pass that hangs on the network); never
+    // to look meanwhile. The bound is armed again for what is left of it each time the wait goes
+    // on, since a timer may fire a little before its deadline.
     constexpr int attenteMaxMs = 60'000;
     QDeadlineTimer limite(attenteMaxMs);
     QTimer borne;
     borne.setSingleShot(true);
+    borne.setTimerType(Qt::PreciseTimer);
     QObject::connect(&borne, &QTimer::timeout, [] { finsDePasse().reveiller(); });
-    borne.start(attenteMaxMs);
-    while (instance()._passeEnCours && !limite.hasExpired()) co_await finsDePasse().attendre();
+    while (instance()._passeEnCours && !limite.hasExpired()) {
+        if (!borne.isActive()) borne.start(int(std::max<qint64>(1, limite.remainingTime())));
+        co_await finsDePasse().attendre();
+    }
 }
 
 void AutoSyncService::reprendreEnvoi()
