@@ -7,7 +7,7 @@
 #include "plateforme/horloge.h"
 #include "services/passerelle_mobile_money.h"
 #include "services/preferences_service.h"
-#include <qcoro/qcorotimer.h>
+#include "services/reveils.h"
 #include "services/nombres.h"
 #include <QComboBox>
 #include <QDebug>
@@ -108,10 +108,11 @@ QCoro::Task<bool> reprendrePaiementParent()
     // screen still shown is then the one told the payment was recorded.
     static bool enCours = false, redemande = false, dernier = false;
     static quint64 passes = 0;
+    static Reveils finsDePasse(QCoreApplication::instance());
     if (enCours) {
         redemande = true;
         const quint64 attendue = passes + 1;
-        while (passes < attendue) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        while (passes < attendue) co_await finsDePasse.attendre();
         co_return dernier;
     }
     enCours = true;
@@ -132,6 +133,7 @@ QCoro::Task<bool> reprendrePaiementParent()
     enCours = false;
     dernier = enregistre;
     ++passes;
+    finsDePasse.reveiller();
     co_return enregistre;
 }
 

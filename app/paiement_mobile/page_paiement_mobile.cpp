@@ -4,6 +4,7 @@
 #include "impression/ui_impression.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/reveils.h"
 #include <QComboBox>
 #include <qcoro/qcorotimer.h>
 #include <QFrame>
@@ -221,15 +222,28 @@ double PagePaiementMobile::tauxPreferences()
 namespace {
 bool ppmIssueRetenue = false;
 int ppmDepartsPermis = 0;
+
+// The held pages, woken when a departure is allowed or the hold is lifted; each looks again
+// whether it may go (one departure serves one page, the others wait on).
+Reveils& ppmDeparts()
+{
+    static Reveils r(QCoreApplication::instance());
+    return r;
+}
 }
 
 void PagePaiementMobile::retenirIssue(bool retenue)
 {
     ppmIssueRetenue = retenue;
     ppmDepartsPermis = 0;
+    ppmDeparts().reveiller();
 }
 
-void PagePaiementMobile::laisserPartir() { ++ppmDepartsPermis; }
+void PagePaiementMobile::laisserPartir()
+{
+    ++ppmDepartsPermis;
+    ppmDeparts().reveiller();
+}
 
 QCoro::Task<> PagePaiementMobile::laisserEntendre()
 {
@@ -237,7 +251,7 @@ QCoro::Task<> PagePaiementMobile::laisserEntendre()
         co_await QCoro::sleepFor(std::chrono::milliseconds(dureeAnnonceMs));
         co_return;
     }
-    while (ppmIssueRetenue && ppmDepartsPermis == 0) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    while (ppmIssueRetenue && ppmDepartsPermis == 0) co_await ppmDeparts().attendre();
     if (ppmDepartsPermis > 0) --ppmDepartsPermis;
 }
 

@@ -295,6 +295,25 @@ TEST_F(PaiementParent, UnEcranQuiDemandePendantUnePasseEnApprendLIssue)
     EXPECT_EQ(ventesServeur().size(), 1);
 }
 
+// Several screens asking during one pass each wait for it and each hear its outcome once; one
+// payment is recorded. A screen that asks after the pass ended runs its own, which finds nothing.
+TEST_F(PaiementParent, ChaqueEcranQuiAttendLaPasseEnCoursEnApprendLIssue)
+{
+    laisserEnAttente("40");
+    if (HasFatalFailure()) return;
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    QCoro::Task<bool> premiere = reprendrePaiementParent();
+    QCoro::Task<bool> deuxieme = reprendrePaiementParent();
+    QCoro::Task<bool> troisieme = reprendrePaiementParent();
+    EXPECT_TRUE(attendre(std::move(troisieme)));
+    EXPECT_TRUE(attendre(std::move(deuxieme)));
+    EXPECT_TRUE(attendre(std::move(premiere)));
+    EXPECT_TRUE(paiementParentEnAttente().isEmpty());
+    EXPECT_EQ(ventesServeur().size(), 1);
+    EXPECT_FALSE(attendre(reprendrePaiementParent()));
+    EXPECT_EQ(demo::nombrePaiementsParents(serveur()), 1);
+}
+
 TEST_F(PaiementParent, LeTableauDeBordFinitAussiUnPaiementLaisseEnAttente)
 {
     laisserEnAttente("40");
