@@ -117,6 +117,18 @@ QCoro::Task<bool> reprendrePaiementParent()
     }
     enCours = true;
     bool enregistre = false;
+    // Every way out ends the pass, a failure too (an answer that does not read, a refused write):
+    // the screens waiting for it hear its end, and a later one runs its own.
+    struct Fin {
+        const bool& enregistre;
+        ~Fin()
+        {
+            enCours = false;
+            dernier = enregistre;
+            ++passes;
+            finsDePasse.reveiller();
+        }
+    } const fin{enregistre};
     do {
         redemande = false;
         const QJsonObject p = paiementParentEnAttente();
@@ -130,10 +142,6 @@ QCoro::Task<bool> reprendrePaiementParent()
             prefs().remove(cleEnAttente);
         }
     } while (redemande);
-    enCours = false;
-    dernier = enregistre;
-    ++passes;
-    finsDePasse.reveiller();
     co_return enregistre;
 }
 
