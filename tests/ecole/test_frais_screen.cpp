@@ -270,8 +270,10 @@ TEST_F(Frais, DesEcrituresRapprocheesEnvoientLUneApresLAutreEtLaDerniereVersionA
     ASSERT_GE(envois.size(), 2);
     EXPECT_LE(envois.size(), 3);
     QStringList envoyes;
-    for (const auto& envoi : envois)
-        for (const QJsonValue& v : QJsonDocument::fromJson(envoi.champ("frais_autres").toUtf8()).array()) envoyes << v.toObject().value("code").toString();
+    for (const auto& envoi : envois) {
+        const QJsonArray frais = QJsonDocument::fromJson(envoi.champ("frais_autres").toUtf8()).array();
+        for (const QJsonValue& v : frais) envoyes << v.toObject().value("code").toString();
+    }
     envoyes.sort();
     EXPECT_EQ(envoyes, (QStringList{"A", "B", "C"}));
     EXPECT_EQ(demo::lignesStockees(serveur(), QStringLiteral("fraisAutres"), idm).size(), 3);

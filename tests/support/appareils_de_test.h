@@ -65,7 +65,8 @@ inline QStringList clesPosteesDepuis(demo::ServeurDemo& s, const QString& script
     for (qsizetype i = depuis; i < s.requetes().size(); ++i) {
         const demo::Requete& q = s.requetes().at(i);
         if (q.chemin != chemin) continue;
-        for (const QJsonValue& l : QJsonDocument::fromJson(q.champ(champ).toUtf8()).array()) cles << l.toObject().value("iu").toString();
+        const QJsonArray lignes = QJsonDocument::fromJson(q.champ(champ).toUtf8()).array();
+        for (const QJsonValue& l : lignes) cles << l.toObject().value("iu").toString();
     }
     return cles;
 }
