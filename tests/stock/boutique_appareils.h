@@ -7,6 +7,7 @@
 #include "outils_stock_tests.h"
 #include "pilotage_ecrans.h"
 #include "produits/ajoutproduit.h"
+#include "produits/modifier_produit.h"
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
 #include "services/dashboard_import_service.h"
@@ -26,6 +27,25 @@ protected:
     {
         AvecStock::SetUp();
         appareils = std::make_unique<AppareilsDeTest>(dossier());
+    }
+    // The product of code `ancien` opened in its edit form on this device, the barcode typed anew
+    // and saved; true once the form went back to the products' list, and `messages` what the
+    // window showed then.
+    bool changerCodeAuFormulaire(const QString& ancien, const QString& nouveau, QStringList* messages = nullptr)
+    {
+        const QVariantMap p = bdd().db().query("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).value(0);
+        if (p.isEmpty()) return false;
+        Fenetre f(1366, 800);
+        auto* e = new ModifierProduitScreen(p);
+        f.nav->push(e);
+        if (!attendreQue([e] { return e->charge(); })) return false;
+        saisir(e, "barcode", nouveau);
+        QPointer<ModifierProduitScreen> garde(e);
+        cliquer(e, "modifier");
+        if (!attendreQue([&] { return !garde || !garde->enregistrement(); })) return false;
+        const bool revenu = attendreQue([&] { return f.route() == "ProduitsScreen"; });
+        if (messages) *messages = f.messages();
+        return revenu;
     }
     // The device `nom`, signed in as the merchant's administrator; each device's user has an id of
     // its own, which its row keys begin with.

@@ -59,17 +59,8 @@ protected:
     // on the server first.
     void changerAuFormulaire()
     {
-        const QVariantMap p = bdd().db().query("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).value(0);
-        ASSERT_FALSE(p.isEmpty());
-        Fenetre f(1366, 800);
-        auto* e = new ModifierProduitScreen(p);
-        f.nav->push(e);
-        ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
-        saisir(e, "barcode", nouveau);
-        QPointer<ModifierProduitScreen> garde(e);
-        cliquer(e, "modifier");
-        ASSERT_TRUE(attendreQue([&] { return !garde || !garde->enregistrement(); }));
-        ASSERT_TRUE(attendreQue([&] { return f.route() == "ProduitsScreen"; })) << f.messages().join(" | ").toStdString();
+        QStringList messages;
+        ASSERT_TRUE(changerCodeAuFormulaire(ancien, nouveau, &messages)) << messages.join(" | ").toStdString();
     }
     // The code changed on the server's side, as the merchant's back office changes it.
     void changerAuServeur(const QString& de, const QString& vers)

@@ -33,18 +33,9 @@ protected:
     // The product's edit form on this device, the barcode typed anew and saved.
     void changerLeCode()
     {
-        const QVariantMap p = bdd().db().query("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?", {idm, idsuc, ancien}).value(0);
-        ASSERT_FALSE(p.isEmpty());
-        Fenetre f(1366, 800);
-        auto* e = new ModifierProduitScreen(p);
-        f.nav->push(e);
-        ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
-        saisir(e, "barcode", nouveau);
-        QPointer<ModifierProduitScreen> garde(e);
-        cliquer(e, "modifier");
-        ASSERT_TRUE(attendreQue([&] { return !garde || !garde->enregistrement(); }));
-        ASSERT_TRUE(attendreQue([&] { return f.route() == "ProduitsScreen"; })) << f.messages().join(" | ").toStdString();
-        EXPECT_TRUE(f.aAffiche("✅ Produit modifié avec succès"));
+        QStringList messages;
+        ASSERT_TRUE(changerCodeAuFormulaire(ancien, nouveau, &messages)) << messages.join(" | ").toStdString();
+        EXPECT_TRUE(messages.contains("✅ Produit modifié avec succès"));
     }
     int lignesLocales(const char* table, const QString& bc)
     {

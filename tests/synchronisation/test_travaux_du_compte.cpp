@@ -96,7 +96,8 @@ protected:
     QStringList clesDuMarchand()
     {
         QStringList r;
-        for (const QString& c : prefs().cles())
+        const QStringList cles = prefs().cles();
+        for (const QString& c : cles)
             if (c.contains(QLatin1String("M1")) || c == QLatin1String("mirror_last_ms") || c == QLatin1String("import_initial_fait")) r << c;
         return r;
     }
