@@ -1,6 +1,7 @@
 // The learners screens of a school's local network: the serving device's routes over loopback,
 // its own screen on its register, and a client device's screen talking to a serving device
 // that runs in a child process with a profile of its own.
+#include "serveur_local_de_test.h"
 #include "ecole/apprenants_reseau_donnees.h"
 #include "components/registre_ecrans.h"
 #include "ecole/apprenants_reseau_screen.h"
@@ -119,9 +120,7 @@ protected:
     void SetUp() override
     {
         AvecReseau::SetUp();
-        port = portLibre();
-        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        port = lancerServeurLocal();
         cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
     }
     ReponseServeurLocal appel(const QByteArray& methode, const QString& chemin, const QByteArray& corps = {}, const QString& avecCle = {})

@@ -2,6 +2,7 @@
 // filled in: no control lies outside the part of the screen that its parent shows, no field is
 // squeezed below its own height, no text is cut, and the floating import badge never covers a
 // control of the screen. With ZOLT_CAPTURES=<folder> each screen is also written there as a PNG.
+#include "serveur_local_de_test.h"
 #include "defauts_disposition.h"
 #include "marchand_de_test.h"
 #include "outils_impression.h"
@@ -238,9 +239,7 @@ protected:
                                         {"idm", idm}, {"id_suc", idsuc}, {"iu", QStringLiteral("L%1").arg(i)}, {"nature", "Produit"}});
         }
         // The client till reads its products from the server device, here on loopback.
-        const quint16 port = portLibre();
-        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        const quint16 port = lancerServeurLocal();
         prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 #pragma once
 // A restaurant branch signed in on this device, its clock fixed at lunch time.
+#include "serveur_local_de_test.h"
 #include "fixture.h"
 #include "outils_impression.h"
 #include "navigateur_de_test.h"
@@ -60,9 +61,7 @@ protected:
     void SetUp() override
     {
         AvecRestaurant::SetUp();
-        port = portLibre();
-        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        port = lancerServeurLocal();
         cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
         adresse = QStringLiteral("http://127.0.0.1:%1").arg(port);
     }

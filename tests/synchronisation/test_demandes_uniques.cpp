@@ -2,6 +2,7 @@
 // network access sends it again by itself when the connection drops after the serving device
 // wrote its answer, and the user sends again after an answer that never came. Under its key it
 // makes its rows once and every copy is told the first answer, on every creating route.
+#include "serveur_local_de_test.h"
 #include "import_par_lots.h"
 #include "outils_impression.h"
 #include "outils_sync.h"
@@ -61,9 +62,7 @@ protected:
         SyncTest::SetUp();
         Horloge::fixer(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
         prefs().setString("annee", "2025-2026");
-        port = portLibre();
-        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        port = lancerServeurLocal();
         cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
         relais = std::make_unique<RelaisPerdant>(port);
     }

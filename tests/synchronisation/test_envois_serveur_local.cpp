@@ -1,6 +1,7 @@
 // The outbox of a client device: what the serving device must hear waits in this device's
 // database until the serving device has answered it. Against the real local-network server on
 // loopback: which answers keep a request and which settle it, and when it leaves again by itself.
+#include "serveur_local_de_test.h"
 #include "outils_sync.h"
 #include "outils_impression.h"
 #include "plateforme/canaux.h"
@@ -21,9 +22,7 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        port = portLibre();
-        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        port = lancerServeurLocal();
         cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
         adresse = QStringLiteral("http://127.0.0.1:%1").arg(port);
         prefs().setString("server_url", adresse);

@@ -1,3 +1,4 @@
+#include "serveur_local_de_test.h"
 #include "import_par_lots.h"
 #include "outils_sync.h"
 #include "outils_impression.h"
@@ -63,7 +64,7 @@ protected:
     }
     void demarrer()
     {
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        port = lancerServeurLocal();
         const auto lue = attendre(Secrets::lire(ServeurLocal::cleSecrete));
         ASSERT_TRUE(lue.has_value()) << "la clé du réseau local se relit";
         cle = *lue;

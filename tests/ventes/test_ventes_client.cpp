@@ -1,6 +1,7 @@
 // The till of a device that sells through the shop's server device: the address and key, the
 // products fetched over loopback from the real local-network server, the cart lines written here
 // with the server's stock rebuilt, and what the cashier sees when the server is away.
+#include "serveur_local_de_test.h"
 #include "test_caisse_fixture.h"
 #include "import_par_lots.h"
 #include "outils_impression.h"
@@ -51,7 +52,7 @@ protected:
     // The server device listens on loopback; this device knows its address and key.
     void serveurEnMarche(bool bonneCle = true)
     {
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        port = lancerServeurLocal();
         cleServeur = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
         if (!bonneCle) attendre(Secrets::ecrire(ServeurLocal::cleSecrete, cleServeur + "X"));
         prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
