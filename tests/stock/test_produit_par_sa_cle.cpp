@@ -3,6 +3,7 @@
 // code reaches the device that counts it.
 #include "boutique_appareils.h"
 #include "inventaire/inventaire_service.h"
+#include "saisie_mouvement.h"
 #include "services/api_http.h"
 #include <ostream>
 
@@ -127,4 +128,32 @@ TEST_P(LigneDInventaire, LaLigneDUnInventaireOuvertSuitSonProduit)
 
 INSTANTIATE_TEST_SUITE_P(Changements, LigneDInventaire, ::testing::Values(Changeur::Serveur, Changeur::FormulaireDeA),
                          [](const ::testing::TestParamInfo<Changeur>& i) { return std::string(i.param == Changeur::Serveur ? "Serveur" : "FormulaireDeA"); });
+
+// A's entry dialog opened on P under its old code; the server's change of P's code reaches A
+// while the dialog is open; the entry saved then is P's, under its new code.
+class SaisieOuverte : public BoutiqueAppareils {};
+
+TEST_F(SaisieOuverte, UneEntreeSaisieSousLAncienCodeVaAuProduitQuiLeTenait)
+{
+    const QString ancien = QStringLiteral("6100200300"), nouveau = QStringLiteral("6100200777");
+    sur("A");
+    produitAuFormulaire("Savon", ancien, 12);
+    if (HasFatalFailure()) return;
+    passe();
+    recevoir();
+    SaisieMouvement saisie;
+    auto* d = saisie.ouvrir(ancien);
+    ASSERT_NE(d, nullptr);
+    const ReponseApi r = attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_produit_update.php"),
+                                                           champsDe("action", "changer_barcode", "idm", idm, "ancien", ancien, "nouveau", nouveau)));
+    ASSERT_TRUE(r.succes()) << r.message().toStdString();
+    recevoir();
+    ASSERT_EQ(stockDe(ancien), std::nullopt);
+    EXPECT_EQ(SaisieMouvement::enregistrer(d, "Entree", "5"), "✅ Quantité ajoutée avec succès !");
+    saisie.fermer();
+    verifier(nouveau, 17, "A après son entrée");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 17);
+}
 }
