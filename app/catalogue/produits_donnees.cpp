@@ -61,13 +61,16 @@ Lignes rechercher(const QString& idm, const QString& idSuc, const QString& texte
     // whole rows made each keystroke in a large branch copy every matching row.
     const QString q = texte.toLower();
     const QString contient = QLatin1Char('%') + q + QLatin1Char('%'), debut = q + QLatin1Char('%');
+    // A code a product gave up, typed whole (its old label), finds that product under its code now.
+    const QString actuel = StockService::codeActuel(bdd().db(), idSuc, idm, texte);
+    const QVariant suivi = actuel != StockService::bcStr(texte) ? QVariant(actuel) : QVariant();
     return bdd().rawQuery(
-        QStringLiteral("SELECT p.* FROM (SELECT id, CASE WHEN produit LIKE ?4 THEN 1 WHEN barcode LIKE ?4 THEN 2 ELSE 3 END AS rang,"
-                       " produit AS nom FROM produits WHERE status = '0' AND idm = ?1 AND id_suc = ?2 AND (produit LIKE ?3 OR barcode LIKE ?3)"
+        QStringLiteral("SELECT p.* FROM (SELECT id, CASE WHEN produit LIKE ?4 THEN 1 WHEN barcode LIKE ?4 OR barcode = ?5 THEN 2 ELSE 3 END AS rang,"
+                       " produit AS nom FROM produits WHERE status = '0' AND idm = ?1 AND id_suc = ?2 AND (produit LIKE ?3 OR barcode LIKE ?3 OR barcode = ?5)"
                        " ORDER BY rang, nom COLLATE NOCASE ASC, id LIMIT ") +
             QString::number(limiteRecherche) +
             QStringLiteral(") k CROSS JOIN produits p ON p.id = k.id ORDER BY k.rang, k.nom COLLATE NOCASE ASC, k.id"),
-        {idm, idSuc, contient, debut});
+        {idm, idSuc, contient, debut, suivi});
 }
 
 void reparerSchema(const QString& idm, const QString& devise)

@@ -181,9 +181,11 @@ QCoro::Task<Lignes> InventaireService::produitsStockes(int page, QString recherc
                                  "AND CAST(status AS TEXT) = '0' AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''");
     QVariantList args = {c.idm, c.idSuc};
     if (!texte.isEmpty()) {
-        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
+        // A code a product gave up, typed whole (its old label), finds that product under its code now.
+        const QString actuel = StockService::codeActuel(bdd().db(), c.idSuc, c.idm, texte);
+        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ? OR barcode = ?)");
         const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
-        args << motif << motif;
+        args << motif << motif << (actuel != StockService::bcStr(texte) ? QVariant(actuel) : QVariant());
     }
     sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
     args << taillePage << page * taillePage;

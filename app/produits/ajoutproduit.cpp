@@ -610,6 +610,9 @@ qint64 insererLocalement(const Fiche& f)
                         {idm, suc, f.produit.value("produit")})
              .isEmpty())
         throw Refus(QStringLiteral("Produit déjà existant"));
+    // The code as typed, never resolved through the record of changes: only a product that holds
+    // it now makes it taken. A code another product gave up is free for a new product, which from
+    // then on is the one the code names.
     if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND barcode = ?"),
                         {idm, suc, f.produit.value("barcode")})
              .isEmpty())

@@ -488,13 +488,30 @@ void ModifierProduitScreen::_cascadeBarcodeLocal(Transaction& t, const QString& 
     for (const auto& p : t.db().query(QStringLiteral("SELECT id, id_suc FROM produits WHERE barcode = ?1 AND idm = ?2"), {ancien, _idm}))
         StockService::suivreChangementDeCode(t.db(), texteOuVide(p.value(QStringLiteral("id_suc"))), _idm, p.value(QStringLiteral("id")).toLongLong(),
                                              ancien, nouveau);
+    // What is left under the old code, branch by branch: each statement finds its rows through the
+    // index that leads with merchant, branch and code (barcodes are kept as text, so the code
+    // compares as it is bound; a CAST around the column would walk every row of the merchant). The
+    // branches of a table are read from the same index, one seek each.
+    const auto succursales = [&t, this](const QString& table) {
+        QStringList r;
+        QVariant s = t.db().scalaire(QStringLiteral("SELECT id_suc FROM %1 WHERE idm = ?1 AND id_suc IS NOT NULL ORDER BY id_suc LIMIT 1").arg(table),
+                                     {_idm});
+        while (s.isValid() && !s.isNull()) {
+            r << texteOuVide(s);
+            s = t.db().scalaire(QStringLiteral("SELECT id_suc FROM %1 WHERE idm = ?1 AND id_suc > ?2 ORDER BY id_suc LIMIT 1").arg(table), {_idm, s});
+        }
+        return r;
+    };
     const QString avant = QStringLiteral("REPINIT_") + ancien + QLatin1Char('_'), apres = QStringLiteral("REPINIT_") + nouveau + QLatin1Char('_');
-    t.execute(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = REPLACE(num, ?, ?), iu = REPLACE(iu, ?, ?) "
-                             "WHERE idm = ? AND CAST(barcode AS TEXT) = ?"),
-              valeurs(nouveau, avant, apres, avant, apres, _idm, ancien));
-    t.execute(QStringLiteral("UPDATE ventes SET barcode = ? WHERE idm = ? AND CAST(barcode AS TEXT) = ?"), valeurs(nouveau, _idm, ancien));
-    t.execute(QStringLiteral("UPDATE produits SET barcode = ? WHERE idm = ? AND CAST(barcode AS TEXT) = ? AND id <> ?"),
-              valeurs(nouveau, _idm, ancien, _produit.value("id")));
+    for (const QString& suc : succursales(QStringLiteral("entre_sorties")))
+        t.execute(QStringLiteral("UPDATE entre_sorties SET barcode = ?1, num = REPLACE(num, ?2, ?3), iu = REPLACE(iu, ?2, ?3) "
+                                 "WHERE idm = ?4 AND id_suc = ?5 AND barcode = ?6"),
+                  valeurs(nouveau, avant, apres, _idm, suc, ancien));
+    for (const QString& suc : succursales(QStringLiteral("ventes")))
+        t.execute(QStringLiteral("UPDATE ventes SET barcode = ?1 WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4"), valeurs(nouveau, _idm, suc, ancien));
+    for (const QString& suc : succursales(QStringLiteral("produits")))
+        t.execute(QStringLiteral("UPDATE produits SET barcode = ?1 WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4 AND id <> ?5"),
+                  valeurs(nouveau, _idm, suc, ancien, _produit.value("id")));
 }
 
 void ModifierProduitScreen::finEnregistrement(const QString& erreur)
@@ -601,7 +618,7 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit()
             if (barcodeChange) {
                 // Refused here, before the server changes it in every branch: the new barcode
                 // already names another product of the merchant, live or deleted.
-                if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND CAST(barcode AS TEXT) = ? AND id <> ? LIMIT 1"),
+                if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE idm = ? AND barcode = ? AND id <> ? LIMIT 1"),
                                     valeurs(_idm, nouveau, _produit.value("id")))
                          .isEmpty())
                     throw RefusModification(QStringLiteral("Code-barres déjà utilisé"));
@@ -624,7 +641,7 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit()
                 t.update(QStringLiteral("produits"), ligne, QStringLiteral("id = ?"), valeurs(id));
                 if (!champsToutes.isEmpty())
                     t.update(QStringLiteral("produits"), autresSuccursales,
-                             QStringLiteral("CAST(barcode AS TEXT) = ? AND idm = ? AND id_suc <> ? AND CAST(status AS TEXT) = '0'"),
+                             QStringLiteral("barcode = ? AND idm = ? AND id_suc <> ? AND status = 0"),
                              valeurs(nouveau, _idm, _idSuc));
             });
             AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));

@@ -7,6 +7,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,9 +115,12 @@ QCoro::Task<Lignes> rechercher(TableCommande t, QString texte)
     co_await bdd().database();
     const QString bas = texte.toLower();
     const QString contient = QLatin1Char('%') + bas + QLatin1Char('%'), debut = bas + QLatin1Char('%');
-    co_return produitsLocaux(QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?)"), {contient, contient, debut, debut},
-                             QStringLiteral("CASE WHEN LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, produit COLLATE NOCASE ASC"), 200,
-                             0);
+    // A code a product gave up, typed whole (its old label), finds that product under its code now.
+    const QString actuel = StockService::codeActuel(bdd().db(), idSuc(), idm(), texte);
+    const QVariant suivi = actuel != StockService::bcStr(texte) ? QVariant(actuel) : QVariant();
+    co_return produitsLocaux(QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ? OR barcode = ?)"), {contient, contient, suivi, debut, debut, suivi},
+                             QStringLiteral("CASE WHEN LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? OR barcode = ? THEN 2 ELSE 3 END, produit COLLATE NOCASE ASC"),
+                             200, 0);
 }
 
 QCoro::Task<std::optional<QVariantMap>> parCode(TableCommande t, QString code)
@@ -135,7 +139,11 @@ QCoro::Task<std::optional<QVariantMap>> parCode(TableCommande t, QString code)
         co_return l.first();
     }
     co_await bdd().database();
-    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"), {code, idm(), idSuc()});
+    // A code the product gave up (a menu card or label printed before its change) names the product
+    // that holds it now; the table's line is written under the code it holds now.
+    const QString actuel = StockService::codeActuel(bdd().db(), idSuc(), idm(), code);
+    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                                    {actuel == StockService::bcStr(code) ? code : actuel, idm(), idSuc()});
     if (l.isEmpty()) co_return std::nullopt;
     co_return normaliser(l.first());
 }

@@ -176,8 +176,12 @@ std::optional<QList<QVariantMap>> pageParMorceaux(const QString& idm, const QStr
 }
 }
 
-QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& idSuc, const QString& recherche, int offset)
+QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& idSuc, const QString& saisie, int offset)
 {
+    // A code a product gave up, typed whole (its old label), searches that product under its code
+    // now.
+    const QString actuel = saisie.isEmpty() ? QString() : StockService::codeActuel(bdd().db(), idSuc, idm, saisie);
+    const QString recherche = actuel.isEmpty() || actuel == StockService::bcStr(saisie) ? saisie : actuel;
     // A product whose nature is missing does not match: the comparison is SQL's own. The page is
     // read in the order of the name index, which holds the nature and barcode too: the read stops
     // at the page's last product instead of sorting every product of the branch. LIKE already

@@ -119,8 +119,11 @@ TotauxCaisse CaisseService::totaux(const Lignes& lignes, double tauxUsd, bool co
 
 std::optional<QVariantMap> CaisseService::produitParCode(const QString& code, const QString& idm, const QString& idsuc)
 {
+    // A code the product gave up (its old label still on the shelf) names the product that holds it
+    // now: the line it makes is written under the code it holds now, as every row of it is.
+    const QString actuel = StockService::codeActuel(bdd().db(), idsuc, idm, code);
     const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1"),
-                                    {code, idm, idsuc});
+                                    {actuel == StockService::bcStr(code) ? code : actuel, idm, idsuc});
     if (l.isEmpty()) return std::nullopt;
     return l.first();
 }

@@ -601,10 +601,15 @@ QCoro::Task<> VentesScreen::_performSearch(QString texte)
         } else {
             const QString t = texte.toLower();
             const QString contient = QLatin1Char('%') + t + QLatin1Char('%'), debut = t + QLatin1Char('%');
-            r = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND COALESCE(nature, '') <> 'Consommable' AND idm = ? "
-                                              "AND id_suc = ? AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN LOWER(produit) "
-                                              "LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, produit COLLATE NOCASE ASC LIMIT 200"),
-                               {c.idm, c.idSuc, contient, contient, debut, debut});
+            // A code a product gave up, typed whole (its old label), finds that product under its
+            // code now.
+            const QString actuel = StockService::codeActuel(bdd().db(), c.idSuc, c.idm, texte);
+            const QVariant suivi = actuel != StockService::bcStr(texte) ? QVariant(actuel) : QVariant();
+            r = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND COALESCE(nature, '') <> 'Consommable' AND idm = ?1 "
+                                              "AND id_suc = ?2 AND (LOWER(produit) LIKE ?3 OR LOWER(barcode) LIKE ?3 OR barcode = ?5) ORDER BY CASE WHEN "
+                                              "LOWER(produit) LIKE ?4 THEN 1 WHEN LOWER(barcode) LIKE ?4 OR barcode = ?5 THEN 2 ELSE 3 END, produit COLLATE "
+                                              "NOCASE ASC LIMIT 200"),
+                               {c.idm, c.idSuc, contient, debut, suivi});
         }
         if (!self) co_return;
         // A later text may have been typed meanwhile: only the latest search is shown.

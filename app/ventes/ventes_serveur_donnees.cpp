@@ -42,11 +42,14 @@ QVariantList serveurUtilisateur() { return {serveurPref("idm", ""), serveurPref(
 Lignes VentesServeurDonnees::page(const QString& recherche, int offset)
 {
     QString sql = QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> 'Consommable' AND idm = ? AND id_suc = ?");
-    QVariantList a{prefs().texte("idm"), prefs().texte("idsuc")};
+    const QString idm = prefs().texte("idm"), idSuc = prefs().texte("idsuc");
+    QVariantList a{idm, idSuc};
     if (!recherche.isEmpty()) {
-        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
+        // A code a product gave up, typed whole (its old label), finds that product under its code now.
+        const QString actuel = StockService::codeActuel(bdd().db(), idSuc, idm, recherche);
+        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ? OR barcode = ?)");
         const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
-        a << motif << motif;
+        a << motif << motif << (actuel != StockService::bcStr(recherche) ? QVariant(actuel) : QVariant());
     }
     sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
     a << taillePage << offset;

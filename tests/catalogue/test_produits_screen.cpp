@@ -123,6 +123,23 @@ TEST_F(Catalogue, RechercheParNomPuisCodeBarrePuisLeReste)
     EXPECT_FALSE(trouver<QWidget>(p, "pagination")->isVisible());
 }
 
+// A code a product gave up (its change made here or received), typed whole, finds that product
+// under the code it holds now, ranked with the barcodes; once another product takes that code, it
+// names the one that holds it.
+TEST_F(Catalogue, UnCodeQuitteTrouveLeProduitSousSonCodeDeMaintenant)
+{
+    const qint64 savon = produit("Savon", "111", 1, "Produit", {}, {{"iu", "PR-SAVON"}});
+    produit("Lait", "91119", 1);
+    StockService::suivreChangementDeCode(bdd().db(), idsuc, idm, savon, "111", "222");
+    ASSERT_EQ(bdd().db().scalaire("SELECT barcode FROM produits WHERE id = ?", {savon}).toString(), "222");
+    EXPECT_EQ(noms(produits_donnees::rechercher(idm, idsuc, "111")), QStringList({"Savon", "Lait"}));
+    EXPECT_EQ(noms(produits_donnees::rechercher(idm, idsuc, "222")), QStringList({"Savon"}));
+    // A piece of the old code is no code given up.
+    EXPECT_EQ(noms(produits_donnees::rechercher(idm, idsuc, "11")), QStringList({"Lait"}));
+    produit("Cire", "111", 1);
+    EXPECT_EQ(noms(produits_donnees::rechercher(idm, idsuc, "111")), QStringList({"Cire", "Lait"}));
+}
+
 TEST_F(Catalogue, LaRechercheGardeLesDeuxCentsMieuxRangesAvecLeursLignesEntieres)
 {
     // More matches than a search shows: those whose name or barcode begins with the text come

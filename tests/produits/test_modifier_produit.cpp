@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QDialog>
 #include <QLabel>
+#include <QMutex>
 
 namespace zolt::test {
 namespace {
@@ -83,6 +84,81 @@ TEST_F(ModifierProduit, BarcodeChangeGoesThroughTheServerThenEveryLocalRow)
     EXPECT_EQ(bdd().rawQuery("SELECT barcode, etat FROM ventes").value(0).value("barcode").toString(), "222");
     EXPECT_EQ(bdd().rawQuery("SELECT etat FROM ventes").value(0).value("etat").toString(), "ok");
     EXPECT_EQ(ligne(id).value("etat").toString(), "no") << "la fiche modifiée part au serveur";
+}
+
+// The barcode change's rewrite finds its rows through the index of merchant, branch and code, in
+// every branch, the product's or not: its statements visit as many rows whatever the merchant's
+// other rows (SQLite's own count of a statement's steps, at two sizes), and the query planner
+// names an index on the code (or the row's number) for each. The rows of a branch that holds the code's rows but not the
+// product follow too.
+TEST_F(ModifierProduit, TheBarcodeRewriteFindsItsRowsByTheIndexInEveryBranch)
+{
+    const qint64 id = produit("Fanta", "111", 0, "Produit", {}, {{"iu", "PR-FANTA"}});
+    mouvement("111", "Entree", 10);
+    for (const char* suc : {"S3", "S4"}) {
+        mouvement("111", "Entree", 4, {{"id_suc", suc}});
+        bdd().insert("ventes", {{"barcode", "111"}, {"idm", idm}, {"id_suc", suc}, {"qte", 1.0}, {"nature", "Produit"}, {"status", "0"},
+                                {"devise", "USD"}, {"iu", QStringLiteral("V-%1").arg(suc)}});
+    }
+    demo::stock::base(serveur()).execute("INSERT INTO srv_produits (produit, barcode, idm, id_suc, status) VALUES ('Fanta', '111', ?, ?, '0')",
+                                         {idm, idsuc});
+    // Other codes' rows of the merchant, in the same branches and in ten more.
+    int semes = 0;
+    const auto semer = [&](int n) {
+        const QString suite = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) ");
+        const QVariantList a{semes + 1, semes + n, idm};
+        bdd().db().execute(QStringLiteral("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, etat, iu) ") + suite +
+                               QStringLiteral("SELECT 'X' || i, 'Entree', 1, '0', ?3, 'B' || (i % 12), '2026-12-01', 'ok', 'BRUIT-E' || i FROM n"),
+                           a);
+        bdd().db().execute(QStringLiteral("INSERT INTO ventes (barcode, qte, status, idm, id_suc, nature, devise, etat, iu) ") + suite +
+                               QStringLiteral("SELECT 'X' || i, 1, '0', ?3, 'B' || (i % 12), 'Produit', 'USD', 'ok', 'BRUIT-V' || i FROM n"),
+                           a);
+        bdd().db().execute(QStringLiteral("INSERT INTO produits (produit, barcode, qte, status, idm, id_suc, nature, devise, etat, iu) ") + suite +
+                               QStringLiteral("SELECT 'Bruit ' || i, 'X' || i, 0, 0, ?3, 'B' || (i % 12), 'Produit', 'USD', 'ok', 'BRUIT-P' || i FROM n"),
+                           a);
+        semes += n;
+    };
+    // The most steps each rewriting statement took during one change of the form, by its text.
+    const auto changer = [&](const QString& de, const QString& vers) {
+        QMutex garde;
+        QHash<QString, qint64> pas;
+        SqliteDb::observerPas([&](const PasInstruction& i) {
+            const QString sql = i.sql.simplified();
+            // The device's own statements, not the demo server's of the same process.
+            if (!i.fichier.endsWith(QLatin1String("produits.db")) || !sql.startsWith(QLatin1String("UPDATE ")) || !sql.contains(QLatin1String("barcode")))
+                return;
+            QMutexLocker l(&garde);
+            pas[sql] = std::max(pas.value(sql), i.pas);
+        });
+        ModifierProduitScreen* e = ouvrir(id);
+        saisir(e, "barcode", vers);
+        modifier(e);
+        const bool revenu = attendreQue([&] { return f->route() == "ProduitsScreen"; });
+        SqliteDb::observerPas({});
+        EXPECT_TRUE(revenu) << f->messages().join("|").toStdString();
+        EXPECT_EQ(ligne(id).value("barcode").toString(), vers);
+        for (const char* suc : {"S3", "S4"})
+            for (const char* table : {"entre_sorties", "ventes"})
+                EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ? AND id_suc = ? AND barcode = ?").arg(QLatin1String(table)),
+                                              {idm, suc, vers}).toInt(), 1)
+                    << table << " " << suc << " : la ligne n'a pas suivi " << de.toStdString() << " -> " << vers.toStdString();
+        return pas;
+    };
+    semer(60);
+    const QHash<QString, qint64> petit = changer("111", "222");
+    semer(6000);
+    const QHash<QString, qint64> grand = changer("222", "333");
+    ASSERT_FALSE(grand.isEmpty());
+    for (auto it = grand.cbegin(); it != grand.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_LE(it.value(), petit.value(it.key(), 0) + 60) << "les pas croissent avec les lignes que l'instruction ne touche pas";
+        QStringList plan;
+        for (const auto& l : bdd().db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + it.key())) plan << l.value("detail").toString();
+        const QString lu = plan.join(QStringLiteral(" ; "));
+        EXPECT_FALSE(lu.contains(QLatin1String("SCAN "))) << lu.toStdString();
+        // By the code within the index, or a row by its number.
+        EXPECT_TRUE(lu.contains(QLatin1String("barcode=?")) || lu.contains(QLatin1String("(rowid=?)"))) << lu.toStdString();
+    }
 }
 
 // A barcode that another product of the merchant holds, even a deleted one or in another
