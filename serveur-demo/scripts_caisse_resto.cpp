@@ -3,8 +3,10 @@
 // script reads too), the order tickets' pending units, the checkout of a table under its invoice
 // number, and the manual downloads of tables and waiters. Each write that must not repeat is
 // applied once by its key: a line's `iu`, a ticket marking's `cle`, the sale's `facture`.
+#include "codes_produits.h"
 #include "scripts_caisse_resto.h"
 #include "scripts_factures.h"
+#include "scripts_stock.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
@@ -45,27 +47,79 @@ bool dejaVu(ServeurDemo& s, const QString& cle)
     return cles(s).scalaire(QStringLiteral("SELECT COUNT(*) FROM caisse_resto_cles WHERE cle = ?"), {cle}).toInt() > 0;
 }
 
-void ecrire(ServeurDemo& s, const QString& table, const QString& idm, const QVariantMap& ligne)
+namespace {
+bool sansCle(const QString& iu) { return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null"); }
+
+// The product copy the scripts hold of an id, as stored (its code the one it was sent with).
+QVariantMap copieParId(ServeurDemo& s, const QString& idm, const QString& id)
 {
-    lignes_recues::stocker(s, table, idm, QJsonArray{QJsonObject::fromVariantMap(ligne)});
+    for (const auto& p : lignes_recues::lire(s, QStringLiteral("produits"), idm))
+        if (texte(p.value("id")) == id) return p;
+    return {};
+}
 }
 
-// Live rows of a table of the branch (an empty branch: every branch).
+// A product copy under the code its product holds now, found by the product's key: a copy sent by a
+// device that had not yet received a change of its code, or kept from before it, is that product.
+// (`registre` is the store that holds the record of the products' codes.)
+QVariantMap produitSuivi(zolt::SqliteDb& registre, const QString& idm, QVariantMap p)
+{
+    const QString bc = texte(p.value("barcode")), iu = texte(p.value("iu"));
+    // A code no product ever gave up names whoever holds it: nothing more to read.
+    if (!codes::aChange(registre, idm, bc)) return p;
+    const QString actuel = codes::codeActuel(registre, idm, texte(p.value("id_suc")), bc, sansCle(iu) ? QString() : iu);
+    if (actuel != bc) p[QStringLiteral("barcode")] = actuel;
+    return p;
+}
+
+// A cart line under the code its product holds now: the product the line names by its id (its key),
+// else the product that held the code sent at the line's moment. A line ordered under a code its
+// product gave up, or left on a table across the change, is that product's line.
+QVariantMap ligneSuivie(ServeurDemo& s, zolt::SqliteDb& registre, const QString& idm, QVariantMap l)
+{
+    const QString bc = texte(l.value("barcode"));
+    if (!codes::aChange(registre, idm, bc)) return l;
+    const QString id = texte(l.value("id_produit"));
+    const QString iu = id.isEmpty() ? QString() : texte(copieParId(s, idm, id).value("iu"));
+    const QString actuel = codes::codeActuel(registre, idm, texte(l.value("id_suc")), bc, sansCle(iu) ? QString() : iu,
+                                             codes::momentDe(QJsonObject::fromVariantMap(l)));
+    if (actuel != bc) l[QStringLiteral("barcode")] = actuel;
+    return l;
+}
+
+// Cart lines and product copies go to the store under the code their product holds now; a line
+// kept under the code it was ordered with is replaced by it, so that the table holds it once.
+void ecrire(ServeurDemo& s, const QString& table, const QString& idm, const QVariantMap& ligne)
+{
+    QVariantMap l = ligne;
+    if (table == QLatin1String("produits")) l = produitSuivi(stock::base(s), idm, l);
+    if (table == QLatin1String("ventes")) {
+        l = ligneSuivie(s, stock::base(s), idm, l);
+        lignes_recues::retirerSousAutreCode(s, idm, texte(l.value("iu")), texte(l.value("barcode")));
+    }
+    lignes_recues::stocker(s, table, idm, QJsonArray{QJsonObject::fromVariantMap(l)});
+}
+
+// Live rows of a table of the branch (an empty branch: every branch); products under the code they
+// hold now.
 QList<QVariantMap> vivantes(ServeurDemo& s, const QString& table, const QString& idm, const QString& suc)
 {
     QList<QVariantMap> r;
+    zolt::SqliteDb* registre = table == QLatin1String("produits") ? &stock::base(s) : nullptr;
     for (const auto& l : lignes_recues::lire(s, table, idm))
-        if (texte(l.value("status")) == QLatin1String("0") && (suc.isEmpty() || texte(l.value("id_suc")) == suc)) r << l;
+        if (texte(l.value("status")) == QLatin1String("0") && (suc.isEmpty() || texte(l.value("id_suc")) == suc))
+            r << (registre ? produitSuivi(*registre, idm, l) : l);
     return r;
 }
 
-// The table's open cart lines.
+// The table's open cart lines, each under the code its product holds now.
 QList<QVariantMap> panier(ServeurDemo& s, const QString& idm, const QString& suc, const QString& tableid)
 {
     QList<QVariantMap> r;
+    zolt::SqliteDb& registre = stock::base(s);
     for (const auto& l : lignes_recues::lire(s, QStringLiteral("ventes"), idm))
         if (texte(l.value("status")) == QLatin1String("3") && texte(l.value("tableid")) == tableid && (suc.isEmpty() || texte(l.value("id_suc")) == suc))
-            r << l;
+            r << ligneSuivie(s, registre, idm, l);
     return r;
 }
 
@@ -104,9 +158,8 @@ bool duGenre(const QVariantMap& l, const QString& categorie) { return texte(l.va
 
 QVariantMap produitParId(ServeurDemo& s, const QString& idm, const QString& id)
 {
-    for (const auto& p : lignes_recues::lire(s, QStringLiteral("produits"), idm))
-        if (texte(p.value("id")) == id) return p;
-    return {};
+    const QVariantMap p = copieParId(s, idm, id);
+    return p.isEmpty() ? p : produitSuivi(stock::base(s), idm, p);
 }
 
 // Adds the sale's figures to the customer of the merchant found by name, then telephone.

@@ -143,6 +143,17 @@ void lignes_recues::stocker(ServeurDemo& s, const QString& table, const QString&
     });
 }
 
+void lignes_recues::retirerSousAutreCode(ServeurDemo& s, const QString& idm, const QString& iu, const QString& code)
+{
+    if (iu.isEmpty() || iu == QLatin1String("null")) return;
+    // The line's keys, one per code, all begin with the merchant and the line's key: one range of
+    // the store's key.
+    const QString debut = idm + QLatin1Char('\x1f') + iu + QLatin1Char('\x1f');
+    const QString fin = idm + QLatin1Char('\x1f') + iu + QLatin1Char('\x20');
+    scripts_factures::base(s).execute(QStringLiteral("DELETE FROM lignes_recues WHERE nom_table = 'ventes' AND cle >= ? AND cle < ? AND cle <> ?"),
+                                      {debut, fin, debut + code});
+}
+
 QList<QVariantMap> lignes_recues::lire(ServeurDemo& s, const QString& table, const QString& idm)
 {
     QList<QVariantMap> r;

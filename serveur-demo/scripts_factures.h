@@ -12,5 +12,8 @@ class ServeurDemo;
 namespace lignes_recues {
 void stocker(ServeurDemo& s, const QString& table, const QString& idm, const QJsonArray& lignes);
 QList<QVariantMap> lire(ServeurDemo& s, const QString& table, const QString& idm);
+// The copies of the sale line of key `iu` kept under another code than `code` leave: the line,
+// written under the code its product holds now, replaces them.
+void retirerSousAutreCode(ServeurDemo& s, const QString& idm, const QString& iu, const QString& code);
 }
 }

@@ -139,7 +139,8 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
                            // may not have seen, and its counts.
                            "CREATE INDEX IF NOT EXISTS sync_lignes_code_num ON sync_lignes (idm, id_suc, barcode, num) WHERE barcode IS NOT NULL;"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_comptes ON sync_lignes (idm, id_suc, barcode) "
-                           "WHERE tbl = 'entre_sorties' AND json_extract(donnees, '$.releve_compte') IS NOT NULL;"));
+                           "WHERE tbl = 'entre_sorties' AND json_extract(donnees, '$.releve_compte') IS NOT NULL;"
+                           "CREATE INDEX IF NOT EXISTS sync_effets_sans_produit_code ON sync_effets_sans_produit (idm, id_suc, barcode);"));
     etat(s).magasinPret = db.chemin();
     return db;
 }
@@ -465,16 +466,16 @@ QSet<QString>& reglesEnCours()
 
 void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles);
 
-// Every road into the store meets the rule of figures of the rows' table: the rule, in the write's
-// savepoint, stores the rows it keeps through the plain write and moves the figures they change.
-bool ecrireSelonRegle(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles)
+// Hands rows of a table to its rule of figures, in one savepoint, the rule's own writes of its
+// table going through `stocker`: false when the table has none, or its rule is the one storing now.
+bool selonRegle(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
 {
     const RegleFigures regle = reglesFigures().value(table);
     if (!regle || reglesEnCours().contains(table)) return false;
     db.pointDeSauvegarde(QStringLiteral("sync_figures"), [&] {
         reglesEnCours().insert(table);
         try {
-            regle(db, idm, lignes, [&](const QList<QJsonObject>& gardees) { ecrire(db, table, idm, gardees, cles); });
+            regle(db, idm, lignes, stocker);
         } catch (...) {
             reglesEnCours().remove(table);
             throw;
@@ -482,6 +483,13 @@ bool ecrireSelonRegle(zolt::SqliteDb& db, const QString& table, const QString& i
         reglesEnCours().remove(table);
     });
     return true;
+}
+
+// Every road into the store meets the rule of figures of the rows' table: the rule, in the write's
+// savepoint, stores the rows it keeps through the plain write and moves the figures they change.
+bool ecrireSelonRegle(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QHash<qsizetype, QString>* cles)
+{
+    return selonRegle(db, table, idm, lignes, [&](const QList<QJsonObject>& gardees) { ecrire(db, table, idm, gardees, cles); });
 }
 
 // Writes the rows under their keys, with their change numbers, in one savepoint; a row sent again
@@ -1000,8 +1008,66 @@ Reponse entretien(const Requete& r, ServeurDemo& s)
                           {"differents", 0}, {"recalcules", 0}, {"complet", true}});
 }
 
-// The purge scripts: the merchant's rows of the named tables leave the store. Only a request
-// with the installation's purge key is obeyed.
+// What the rows of codes no product row holds moved, kept apart for the product that comes to hold
+// the code, laid again for the codes of `codes` ([branch, code] each) from the rows of each code the
+// store holds now: after a deletion it counts none of the rows that are gone. A code a product row
+// holds keeps nothing apart (its product's figure took it).
+void reposerEffetsSansProduit(zolt::SqliteDb& db, const QString& idm, const QJsonArray& codes)
+{
+    if (codes.isEmpty()) return;
+    const QString liste = QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact));
+    db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
+                              "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+               {idm, liste});
+    db.execute(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT ?1, c.suc, c.bc, c.d FROM "
+                              "(SELECT m.suc AS suc, m.bc AS bc, (SELECT COALESCE(SUM(l.effet), 0) FROM sync_lignes l WHERE l.idm = ?1 "
+                              "AND l.tbl IN ('ventes', 'entre_sorties') AND l.barcode = m.bc AND COALESCE(l.id_suc, '') = m.suc) AS d "
+                              "FROM (SELECT DISTINCT json_extract(value, '$[0]') AS suc, json_extract(value, '$[1]') AS bc FROM json_each(?2)) m "
+                              "WHERE NOT EXISTS (SELECT 1 FROM sync_lignes p WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc "
+                              "AND p.barcode = m.bc)) c WHERE ABS(c.d) >= 0.00005"),
+               {idm, liste});
+}
+
+// The merchant's rows of a table leave the store. They leave through their table's rule of
+// figures first, as deleted rows (status "1", marked so in place): the holders whose figures they
+// fed (an invoice's paid amount, a learner's paid fee, an enrolment's paid total) take them again
+// from the rows that stay, by the same rule a write meets; then the rows go. A product's stock
+// figure stays as it was: after a purge of sales or movements the devices lay each product a new
+// opening balance so that it keeps its stock, and the server's figure is that stock's account. What
+// the rows moved of codes no product row holds is laid again from the rows that stay.
+void retirerTable(zolt::SqliteDb& db, const QString& idm, const QString& table)
+{
+    db.pointDeSauvegarde(QStringLiteral("sync_retirer"), [&] {
+        if (reglesFigures().contains(table)) {
+            QList<QJsonObject> partantes;
+            for (const auto& l : db.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE idm = ? AND tbl = ?"), {idm, table})) {
+                QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+                o.insert(QStringLiteral("status"), QStringLiteral("1"));
+                partantes << o;
+            }
+            if (!partantes.isEmpty())
+                selonRegle(db, table, idm, partantes, [&](const QList<QJsonObject>& marquees) {
+                    QJsonArray cles;
+                    for (const QJsonObject& o : marquees) cles.append(texte(o.value(QStringLiteral("iu"))));
+                    db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.status', '1') WHERE tbl = ?1 AND idm = ?2 "
+                                              "AND iu IN (SELECT value FROM json_each(?3))"),
+                               {table, idm, QString::fromUtf8(QJsonDocument(cles).toJson(QJsonDocument::Compact))});
+                });
+        }
+        QJsonArray codes;
+        if (tableDeStock(table))
+            for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT COALESCE(id_suc, '') AS suc, barcode FROM sync_lignes WHERE idm = ? AND tbl = ? "
+                                                         "AND barcode IS NOT NULL"),
+                                          {idm, table}))
+                codes.append(QJsonArray{l.value(QStringLiteral("suc")).toString(), l.value(QStringLiteral("barcode")).toString()});
+        db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ? AND tbl = ?"), {idm, table});
+        reposerEffetsSansProduit(db, idm, codes);
+    });
+}
+
+// The purge scripts: the merchant's rows of the named tables (every table, none named) leave the
+// store, each table by the one road of deletion. Only a request with the installation's purge key
+// is obeyed.
 Reponse purger(const Requete& r, ServeurDemo& s, const QString& script, const QStringList& tables)
 {
     const QString idm = r.champ(QStringLiteral("idm"));
@@ -1013,7 +1079,10 @@ Reponse purger(const Requete& r, ServeurDemo& s, const QString& script, const QS
     if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
     zolt::SqliteDb& db = magasin(s);
     if (tables.isEmpty()) {
-        db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ?"), {idm});
+        db.pointDeSauvegarde(QStringLiteral("sync_purge"), [&] {
+            for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT tbl FROM sync_lignes WHERE idm = ?"), {idm}))
+                retirerTable(db, idm, l.value(QStringLiteral("tbl")).toString());
+        });
     } else if (tables == QStringList{QStringLiteral("stock")}) {
         // Every product's figure is set to zero, each product row numbered again: its figure now
         // counts every row stored before it.
@@ -1027,7 +1096,9 @@ Reponse purger(const Requete& r, ServeurDemo& s, const QString& script, const QS
             n.enregistrer();
         });
     } else {
-        for (const auto& t : tables) db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ? AND tbl = ?"), {idm, t});
+        db.pointDeSauvegarde(QStringLiteral("sync_purge"), [&] {
+            for (const auto& t : tables) retirerTable(db, idm, t);
+        });
     }
     return appliquerPanneReponse(panne, {{"status", "success"}, {"message", "Données purgées"}});
 }

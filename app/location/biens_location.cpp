@@ -4,6 +4,8 @@
 #include "services/auto_sync_service.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
+#include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/schema/colonnes_sync.h"
@@ -238,19 +240,35 @@ std::optional<QString> supprimer(qint64 id, const QString& role)
 QCoro::Task<Envoi> envoyer()
 {
     const QString idm = pref("idm"), suc = pref("idsuc");
-    auto& db = DatabaseService::instance();
-    co_await db.init();
-    const Lignes l = db.rawQuery(QStringLiteral("SELECT * FROM biens WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, suc});
-    if (l.isEmpty()) co_return Envoi{false, QStringLiteral("Aucune donnée à synchroniser !")};
-    QJsonArray a;
-    for (const auto& r : l) a.append(QJsonObject::fromVariantMap(r));
-    const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-    const ChampsFormulaire champs = champsDe("biens", json, "idm", idm, "idsuc", suc);
-    const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_biens.php"), champs, std::chrono::seconds(10));
-    if (!r.ok) co_return Envoi{false, r.erreur};
-    if (r.statutHttp != 200) co_return Envoi{false, QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)};
-    if (r.succes()) co_return Envoi{true, QStringLiteral("Biens synchronisés en ligne avec succès !")};
-    co_return Envoi{false, r.message()};
+    co_await DatabaseService::instance().init();
+    // Only the goods waiting to go up, within the table's turn of the uploads: a good this device
+    // did not change since it took the server's copy, sent again, would put that older copy back
+    // over another device's later change. Those the server took are marked sent, unless changed
+    // meanwhile (that change goes with the next upload).
+    EnvoiEnAttente envoi;
+    envoi.table = QStringLiteral("biens");
+    envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+    envoi.arguments = {idm, suc};
+    ResultatEnAttente r;
+    try {
+        r = co_await envoyerEnAttente(envoi, [idm, suc](const Lignes& lignes) -> QCoro::Task<QString> {
+            QJsonArray a;
+            for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+            const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+            const ChampsFormulaire champs = champsDe("biens", json, "idm", idm, "idsuc", suc);
+            const ReponseApi rep = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_biens.php"), champs, std::chrono::seconds(10));
+            if (!rep.ok) co_return rep.erreur;
+            if (rep.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(rep.statutHttp);
+            if (rep.succes()) co_return QString();
+            const QString m = rep.message();
+            co_return m.isEmpty() ? QStringLiteral("Les biens n'ont pas été pris par le serveur.") : m;
+        });
+    } catch (const SqliteErreur& e) {
+        co_return Envoi{false, messageEchecBase(e, QStringLiteral("Les biens restent à envoyer."))};
+    }
+    if (r.lignes == 0) co_return Envoi{false, QStringLiteral("Aucune donnée à synchroniser !")};
+    if (!r.refus.isEmpty()) co_return Envoi{false, r.refus};
+    co_return Envoi{true, QStringLiteral("Biens synchronisés en ligne avec succès !")};
 }
 }
 

@@ -481,6 +481,13 @@ QCoro::Task<> ModifierProduitScreen::_changerBarcodeServeur(QString ancien, QStr
 
 void ModifierProduitScreen::_cascadeBarcodeLocal(Transaction& t, const QString& ancien, const QString& nouveau)
 {
+    // Each branch's product of the code, found by the code's index: the change recorded for good
+    // under its key, and it and its branch's rows (waiting ones, open inventories' lines and
+    // opening balances among them) moved as a received change moves them. What is left under the
+    // old code (a branch that holds rows of it but not the product) follows below.
+    for (const auto& p : t.db().query(QStringLiteral("SELECT id, id_suc FROM produits WHERE barcode = ?1 AND idm = ?2"), {ancien, _idm}))
+        StockService::suivreChangementDeCode(t.db(), texteOuVide(p.value(QStringLiteral("id_suc"))), _idm, p.value(QStringLiteral("id")).toLongLong(),
+                                             ancien, nouveau);
     const QString avant = QStringLiteral("REPINIT_") + ancien + QLatin1Char('_'), apres = QStringLiteral("REPINIT_") + nouveau + QLatin1Char('_');
     t.execute(QStringLiteral("UPDATE entre_sorties SET barcode = ?, num = REPLACE(num, ?, ?), iu = REPLACE(iu, ?, ?) "
                              "WHERE idm = ? AND CAST(barcode AS TEXT) = ?"),

@@ -128,6 +128,7 @@ EtapeImport produits()
 {
     EtapeImport e = etape(QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits"), Mode::Fusionner);
     e.cles = QStringList{"barcode", "idm", "id_suc"};
+    e.produitParCle = true;
     e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         if (bc.isEmpty()) return std::nullopt;
@@ -475,6 +476,9 @@ public:
                 _directe->enAttente = [this, table = e.table](qint64 id, const QVariantMap& copie) {
                     StockService::retenirCopieServeur(_db, table, id, copie);
                 };
+                // A row met by its key under another code: the product of the code it leaves no
+                // longer counts it.
+                _directe->codeQuitte = [this](qint64, const QString& ancien) { _recues->touchee(ancien); };
                 _directe->ecrite = [this, table = e.table](qint64 id, const QString& bc, bool inseree) {
                     // A row this device did not hold is weighed against its product's balance.
                     if (inseree)
@@ -565,7 +569,15 @@ public:
             else
                 k.append({col, texteDe(w.value(col))});
         }
-        const auto t = _f.chercher(k, bc);
+        std::optional<FusionLignes::Trouvee> t;
+        if (_e.produitParCle) {
+            // By its key first: a product whose code changed elsewhere follows it here, its rows
+            // with it, rather than making a second product under its key.
+            if (const auto p = StockService::produitRecu(_db, _f, _c.idSuc, _c.idm, texteDe(w.value(QStringLiteral("iu"))), bc.value_or(QString())))
+                t = FusionLignes::Trouvee{p->first, p->second};
+        } else {
+            t = _f.chercher(k, bc);
+        }
         if (!t) {
             _f.inserer(w);
         } else if (t->enAttente) {

@@ -53,6 +53,9 @@ struct EtapeImport {
     bool sucVide = false;                       // sends an empty id_suc
     Mode mode = Mode::Generique;
     QStringList cles;                           // key columns of the built values; `barcode` in canonical form
+    // The products: found by their key first (`StockService::produitRecu`), so that one received
+    // under a new code follows it, its rows with it, rather than making a second product.
+    bool produitParCle = false;
     QStringList miseAJour;                      // Fusionner: the columns a met row takes (empty: all)
     QString drapeau = QStringLiteral("ok");     // written in the flag column; empty: none written
     Conversion convertir;                       // none: the generic copy's reading

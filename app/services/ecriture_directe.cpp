@@ -77,6 +77,13 @@ EcritureDirecte::EcritureDirecte(SqliteDb& db, const QString& table, const Lectu
     const bool avecBarcode = cles.contains(QStringLiteral("barcode"));
     _rechercheBarcode = recherche(avecBarcode ? QStringLiteral("barcode IN (?, ?, ?)") : QString());
     _rechercheBarcodeVide = recherche(avecBarcode ? QStringLiteral("COALESCE(barcode, '') IN (?, ?, ?)") : QString());
+    // Movements and sale lines are named by their key: one held under another code is the same
+    // row, which the server moved to its product's new code (through the index that leads with
+    // the merchant, the branch and the key).
+    if (avecBarcode && _colonnesTable.contains(QStringLiteral("iu")) && cles.contains(QStringLiteral("iu")) && !conditions.isEmpty() &&
+        (table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")))
+        _rechercheSousUnAutreCode = QStringLiteral("SELECT %1, barcode FROM %2 WHERE %3 ORDER BY +id LIMIT 1")
+                                        .arg(sel, identifiant(_table), conditions.join(QStringLiteral(" AND ")));
 }
 
 void EcritureDirecte::ajouter(const QString& colonne, Sorte sorte)
@@ -176,6 +183,20 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
         enAttente = texteOuVideDeColonne(st, 1) == QLatin1String("no");
     });
 
+    bool sousUnAutreCode = false;
+    if (!trouvee && !barcodeVide && !_rechercheSousUnAutreCode.isEmpty()) {
+        QString ancien;
+        _db.parcourir(_rechercheSousUnAutreCode, args.mid(0, _cles.size()), [&](sqlite3_stmt* st) {
+            if (trouvee) return;
+            trouvee = valeurColonne(st, 0).toLongLong();
+            enAttente = texteOuVideDeColonne(st, 1) == QLatin1String("no");
+            ancien = StockService::bcStr(valeurColonne(st, 2));
+        });
+        if (trouvee && !enAttente) {
+            sousUnAutreCode = true;
+            if (codeQuitte) codeQuitte(*trouvee, ancien);
+        }
+    }
     if (trouvee && enAttente) {
         if (this->enAttente) {
             QVariantMap copie;
@@ -185,7 +206,8 @@ void EcritureDirecte::ecrire(const QJsonObject& ligne)
         }
         return;
     }
-    const quint64 masque = trouvee ? presents & _masqueMiseAJour : presents;
+    const quint64 masqueBarcode = sousUnAutreCode && _barcode >= 0 ? presents & (quint64(1) << _barcode) : 0;
+    const quint64 masque = trouvee ? (presents & _masqueMiseAJour) | masqueBarcode : presents;
     if (masque == 0) return;
     QVariantList valeurs;
     valeurs.reserve(int(_sorties.size()) + 1);

@@ -57,6 +57,10 @@ public:
     // Told of a row met by the keys that waits for its upload, which stays as it is, with the
     // server's copy of it (its columns as they would have been written).
     std::function<void(qint64 id, const QVariantMap& copie)> enAttente;
+    // Told of a stock row (a movement, a sale line) met by its key under another code than the
+    // server's, before it takes the server's (its product's code changed elsewhere): the code it
+    // leaves. The row is then changed in place as any row met, its code with it, and told so.
+    std::function<void(qint64 id, const QString& ancien)> codeQuitte;
 
     // The look-up of the row met by the keys: one statement for a non-empty barcode, one for an
     // empty one (which also meets a missing barcode).
@@ -86,6 +90,8 @@ private:
     int _barcode = -1;         // the barcode's output when it is a key column
     quint64 _masqueMiseAJour = 0;
     QString _rechercheBarcode, _rechercheBarcodeVide;
+    // A stock row missing under its code, looked for under its key alone (its code moved).
+    QString _rechercheSousUnAutreCode;
     QHash<quint64, QString> _insertions, _misesAJour;
     std::vector<QVariant> _valeurs;
 };

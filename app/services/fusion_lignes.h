@@ -19,6 +19,7 @@ public:
 
     bool existe() const { return !_colonnes.isEmpty(); }
     const QString& table() const { return _table; }
+    SqliteDb& db() const { return _db; }
     bool aColonne(const QString& c) const { return _colonnes.contains(c); }
     const QSet<QString>& colonnes() const { return _colonnes; }
     // The table's upload flag column, when it has one.

@@ -35,29 +35,6 @@ bool ligneIgnoree(const QString& table, const QVariantMap& l)
     return cleFactice(texteOuVide(l.value(QStringLiteral("iu"))));
 }
 
-// A product received under a code this device does not hold, that it holds under another code
-// and the product's own key: its code changed on another device, and the server moved the product
-// and its history to the new code. Its movements and sale lines came first, each moved by its own
-// key, which told the old code (products hold no index on their key, so the product is found by
-// that code). Unless it waits to go up here, the product takes the new code, with no upload flag,
-// and its opening balances follow it, as the edit form moves them on the device that made the
-// change; its figure is then laid as for any product held. The product moved, when it was.
-std::optional<FusionLignes::Trouvee> produitSousUnAutreCode(SqliteDb& db, FusionLignes& f, const QVariantMap& l, const QString& bc, const QString& idm, const QString& idsuc)
-{
-    const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
-    if (cleFactice(iu)) return std::nullopt;
-    const QString ancien = StockService::codeQuittePour(db, idsuc, idm, bc);
-    if (ancien.isEmpty() || ancien == bc) return std::nullopt;
-    const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, ancien);
-    if (!t || t->enAttente) return std::nullopt;
-    if (texteOuVide(db.scalaire(QStringLiteral("SELECT iu FROM produits WHERE id = ?"), {t->id})) != iu) return std::nullopt;
-    f.mettreAJour(t->id, {{QStringLiteral("barcode"), bc}});
-    StockService::renommerReportsRecus(db, idsuc, idm, ancien, bc);
-    // Its stock as its journal now gives it under the new code, before its figure is laid.
-    StockService::recomputeProduit(db, bc, idsuc, idm);
-    return t;
-}
-
 ChampsFormulaire champsPull(const QString& action, const QString& idm, const QString& idsuc)
 {
     return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
@@ -192,9 +169,11 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
         QVariantMap fiche;
         for (const auto& c : colonnesProduitPull)
             if (l.contains(c)) fiche.insert(c, l.value(c));
-        auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
-        // Only a code this device does not hold is looked for under the product's key.
-        if (!t) t = produitSousUnAutreCode(db, f, l, bc, idm, idsuc);
+        // By its key first: a product received under a new code (its code changed on the server or
+        // another device) follows it here, its rows with it, rather than making a second product.
+        const auto trouve = StockService::produitRecu(db, f, idsuc, idm, texteOuVide(l.value(QStringLiteral("iu"))), bc);
+        const std::optional<FusionLignes::Trouvee> t =
+            trouve ? std::optional<FusionLignes::Trouvee>(FusionLignes::Trouvee{trouve->first, trouve->second}) : std::nullopt;
         if (!t) {
             fiche.insert(QStringLiteral("qte"), l.value(QStringLiteral("qte")).isNull() ? QVariant(0) : l.value(QStringLiteral("qte")));
             // The product keeps the key it has everywhere.

@@ -207,7 +207,11 @@ std::optional<StockService::FigureRecue> MirrorService::upsertProduit(FusionLign
     for (const auto& c : colonnesProduitMiroir)
         if (l.contains(c) && !l.value(c).isNull()) connues.insert(c, l.value(c));
     const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-    const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
+    // By its key first: a product whose code changed elsewhere follows it, its rows with it.
+    const QString cle = texteOuVide(l.value(QStringLiteral("iu")));
+    const auto trouve = StockService::produitRecu(f.db(), f, idsuc, idm, cleMiroirVide(cle) ? QString() : cle, bc);
+    const std::optional<FusionLignes::Trouvee> t =
+        trouve ? std::optional<FusionLignes::Trouvee>(FusionLignes::Trouvee{trouve->first, trouve->second}) : std::nullopt;
     if (!t) {
         // A new product keeps the key it has everywhere.
         QVariantMap n = v;

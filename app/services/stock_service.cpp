@@ -1288,9 +1288,9 @@ std::optional<bool> StockService::LignesRecues::fusionnerSousUnAutreCode(FusionL
         return true;
     }
     changee(f.table(), id, barcode, numero);
-    // The old code's product no longer counts the row.
+    // The old code's product no longer counts the row; the product itself follows when it
+    // arrives, found by its key.
     touchee(ancien);
-    noterCodeQuitte(_db, _idSuc, _idm, ancien, bcStr(barcode));
     return true;
 }
 
@@ -1532,31 +1532,6 @@ void StockService::renommerReportsRecus(SqliteDb& db, const QString& idSuc, cons
                               "WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3 AND operation = 'Report initial'"),
                {idm, idSuc, a, n, avant, apres, avantAj, apresAj});
     db.execute(QStringLiteral("UPDATE OR REPLACE reports_serveur SET barcode = ?4 WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3"), {idm, idSuc, a, n});
-}
-
-namespace {
-const char* const sqlCodesQuittes = "CREATE TEMP TABLE IF NOT EXISTS zolt_codes_quittes (idm TEXT NOT NULL, id_suc TEXT NOT NULL, nouveau TEXT NOT NULL, "
-                                    "ancien TEXT NOT NULL, PRIMARY KEY (idm, id_suc, nouveau)) WITHOUT ROWID";
-// Whether any connection of this process noted a code left: until then, a product received
-// under a code not held here (every product of a first download) costs no statement more.
-std::atomic<bool> codesQuittesNotes{false};
-}
-
-void StockService::noterCodeQuitte(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau)
-{
-    if (ancien.isEmpty() || nouveau.isEmpty() || ancien == nouveau) return;
-    db.exec(QString::fromLatin1(sqlCodesQuittes));
-    codesQuittesNotes.store(true, std::memory_order_release);
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.zolt_codes_quittes (idm, id_suc, nouveau, ancien) VALUES (?1, ?2, ?3, ?4)"),
-               {idm, idSuc, nouveau, ancien});
-}
-
-QString StockService::codeQuittePour(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& nouveau)
-{
-    if (!codesQuittesNotes.load(std::memory_order_acquire)) return {};
-    db.exec(QString::fromLatin1(sqlCodesQuittes));
-    return texteOuVide(db.scalaire(QStringLiteral("SELECT ancien FROM temp.zolt_codes_quittes WHERE idm = ?1 AND id_suc = ?2 AND nouveau = ?3"),
-                                   {idm, idSuc, nouveau}));
 }
 
 void StockService::retenirCopieServeur(SqliteDb& db, const QString& table, qint64 id, const QVariantMap& copie)

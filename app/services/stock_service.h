@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
+#include <utility>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -212,11 +213,43 @@ public:
     // its opening balances and the position of the server's figure they were laid from follow it
     // from `ancien` to `nouveau`, with no upload flag (they never travel).
     static void renommerReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau);
-    // The code a received row of the branch left for `nouveau` (its row key found under `ancien`),
-    // kept for the connection's life so that the product, which comes after its rows, follows;
-    // empty when none did.
-    static void noterCodeQuitte(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& ancien, const QString& nouveau);
-    static QString codeQuittePour(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& nouveau);
+    // ---- A product is its key (stock_codes.cpp) ------------------------------------------------
+    //
+    // A product is found by its key (`iu` within its merchant and branch); its code is an
+    // attribute its user may change. Each change this device makes or learns is recorded for good
+    // (table codes_quittes: this product of the branch held `ancien` and holds `nouveau` since
+    // then, in the order this device learned them), and a code is resolved through that record.
+
+    // The record's table and index, made when absent.
+    static void creerRegistreDesCodes(SqliteDb& db);
+    // Records that the product of key `iu` of the branch gave up `ancien` for `nouveau`.
+    static void noterChangementDeCode(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& iu, const QString& ancien,
+                                      const QString& nouveau);
+    // The code that the product a code names holds now, the one call every road that meets a row
+    // under a code resolves it by: a code a product of the branch holds names that product (so a
+    // code given up and later taken by another product names the one that took it, on this device
+    // from the moment it learned it: until then every row here under the code was the first
+    // one's, and followed it when the change arrived); a code no product holds here names the
+    // product that last gave it up, under the code it holds now (its changes followed in their
+    // order); a code the record never saw, itself.
+    static QString codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code);
+    // The product a received product row names (`iu` its key, `barcode` its code, canonical): by
+    // its key first (the index on merchant, branch and key), else by its code. Found by its key
+    // under another code, no other product holding the new code here, and not waiting to go up
+    // here (a change of its own, which its upload carries, the server's answer then bringing its
+    // code), its code changed elsewhere: it follows (`suivreChangementDeCode`) before it is
+    // returned, so that a change never makes a second product under one key.
+    static std::optional<std::pair<qint64, bool>> produitRecu(SqliteDb& db, FusionLignes& f, const QString& idSuc, const QString& idm,
+                                                              const QString& iu, const QString& barcode);
+    // The product `id` of the branch gave up `ancien` for `nouveau`: recorded, and it and every
+    // row of the branch under the old code take the new one (its movements and sale lines, cart
+    // lines and those waiting to go up among them, the record of what the server holds of those
+    // waiting, the lines of the open inventories, its opening balances and the position they were
+    // laid from), each keeping its upload mark (a received row stays received, a waiting one
+    // waits: the server takes either under its product); its stock is then recomputed under the
+    // new code. Every statement by an index that leads with the merchant, the branch and the code.
+    static void suivreChangementDeCode(SqliteDb& db, const QString& idSuc, const QString& idm, qint64 id, const QString& ancien,
+                                       const QString& nouveau);
     // ---- What the server sends (stock_figures_serveur.cpp) ------------------------------------
     //
     // An opening balance stands for the stock the journal did not explain when it was laid. Laid

@@ -297,11 +297,16 @@ QJsonObject objetTransfert(const QVariantMap& l, const QString& provenance, cons
 QString texteJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 // One transaction: the opening balance, the movement, the prices, the recompute.
-std::optional<double> ecrireLocalement(const QVariantMap& ligne, double pa, double pv)
+std::optional<double> ecrireLocalement(QVariantMap ligne, double pa, double pv)
 {
-    const QString barcode = ligne.value("barcode").toString();
     const QString suc = ligne.value("id_suc").toString();
     const QString idm = ligne.value("idm").toString();
+    // A code the product gave up (a label printed before its change) names the product that
+    // holds it now, under its code now.
+    const QString donne = ligne.value("barcode").toString();
+    const QString actuel = StockService::codeActuel(bdd().db(), suc, idm, donne);
+    const QString barcode = actuel == StockService::bcStr(donne) ? donne : actuel;
+    ligne.insert(QStringLiteral("barcode"), barcode);
     std::optional<double> nouvelle;
     bdd().transaction([&](Transaction& t) {
         StockService::ensureReportInitial(t, barcode, suc, idm);

@@ -219,23 +219,49 @@ TEST_F(BiensLocation, LaRestitutionNeLibereQueLeBienDuCommercant)
     EXPECT_EQ(local("SELECT client FROM biens WHERE idm = 'M2'").first().value("client").toString(), "Kito");
 }
 
+// The goods' upload sends the branch's goods waiting to go up (a deleted one too) and marks sent
+// those the server took: a good received from the server, or sent already and unchanged since, is
+// never posted again, so it cannot put an older copy back over another device's change. A refused
+// upload leaves its goods waiting for the next one.
 TEST_F(BiensLocation, EnvoiDeLaListe)
 {
     serveur().garderRequetes(10);
     EXPECT_EQ(attendre(bl::envoyer()).message, QString::fromUtf8("Aucune donnée à synchroniser !"));
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_biens.php").isEmpty());
-    bien("Salle A");
+    const qint64 a = bien("Salle A");
     const qint64 b = bien("Salle B");
     bl::supprimer(b, "Admin");
+    // A good as another device sent it and this one received it.
+    bdd().db().execute("INSERT INTO biens (nom, idm, id_suc, categorie, frequence, prix, client, iu, devise, status, etat) "
+                       "VALUES ('Salle C', 'M1', 'S1', 'Salles', 'Jour', 30, 'no', 'B-C', 'USD', '0', 'ok')");
+    const auto noms = [](const auto& envoi) {
+        QStringList n;
+        for (const auto& v : QJsonDocument::fromJson(envoi.champ("biens").toUtf8()).array()) n << v.toObject().value("nom").toString();
+        return n;
+    };
     const auto r = attendre(bl::envoyer());
     EXPECT_TRUE(r.succes);
     EXPECT_EQ(r.message, QString::fromUtf8("Biens synchronisés en ligne avec succès !"));
-    const auto envois = serveur().requetesVers("/zolt/mob/sync_biens.php");
+    auto envois = serveur().requetesVers("/zolt/mob/sync_biens.php");
     ASSERT_EQ(envois.size(), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(envois.first().champ("biens").toUtf8()).array().size(), 2);
+    EXPECT_EQ(noms(envois.first()), QStringList({"Salle A", "Salle B"}));
     EXPECT_EQ(envois.first().champ("idsuc"), "S1");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM biens WHERE etat = 'no'").toInt(), 0);
+
+    // Nothing changed since: nothing goes up.
+    EXPECT_EQ(attendre(bl::envoyer()).message, QString::fromUtf8("Aucune donnée à synchroniser !"));
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_biens.php").size(), 1);
+
+    // A change refused by the server stays waiting, and goes alone with the next upload.
+    ASSERT_FALSE(bl::modifier(a, {"Salle A bis", "Salles", "Jour", "USD", "40", "0"}));
     serveur().forcer("/zolt/mob/sync_biens.php", demo::Reponse::brut("{}", "application/json", 502));
     EXPECT_EQ(attendre(bl::envoyer()).message, "Erreur serveur : 502");
+    EXPECT_EQ(bdd().db().scalaire("SELECT nom FROM biens WHERE etat = 'no'").toString(), "Salle A bis");
+    serveur().nePlusForcer("/zolt/mob/sync_biens.php");
+    EXPECT_TRUE(attendre(bl::envoyer()).succes);
+    envois = serveur().requetesVers("/zolt/mob/sync_biens.php");
+    ASSERT_EQ(envois.size(), 3);
+    EXPECT_EQ(noms(envois.last()), QStringList({"Salle A bis"}));
 }
 
 TEST_F(BiensLocation, GrilleParLargeurEtCouleurs)
@@ -341,17 +367,28 @@ TEST_F(BiensLocation, AjoutParLeDialogueEtSuppressionParLeMenu)
 
 TEST_F(BiensLocation, EnvoisUnAUnRepriseUneFois)
 {
-    bien("Salle A");
+    const qint64 a = bien("Salle A");
     auto* p = ouvrir();
     ASSERT_TRUE(attendreQue([p] { return p->auRepos(); }));
     serveur().garderRequetes(20);
-    // Three uploads asked while the first runs: the first, then one re-run, never side by side.
+    // While the first upload waits for its answer, the good changes and two more uploads are
+    // asked: the first, then one re-run with the change, never side by side.
+    int recues = 0;
+    serveur().route("/zolt/mob/sync_biens.php", [&](const demo::Requete&, demo::ServeurDemo&) {
+        if (++recues == 1) {
+            EXPECT_FALSE(bl::modifier(a, {"Salle A bis", "Salles", "Jour", "USD", "40", "0"}));
+            p->envoiBiens();
+            p->envoiBiens();
+        }
+        return demo::Reponse::json({{"status", "success"}, {"message", "ok"}});
+    });
     p->envoiBiens();
-    p->envoiBiens();
-    p->envoiBiens();
-    ASSERT_TRUE(attendreQue([p] { return p->auRepos(); }));
-    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_biens.php").size(), 2);
+    ASSERT_TRUE(attendreQue([&] { return recues >= 1 && p->auRepos(); }));
+    const auto envois = serveur().requetesVers("/zolt/mob/sync_biens.php");
+    ASSERT_EQ(envois.size(), 2);
+    EXPECT_TRUE(envois.last().champ("biens").contains("Salle A bis"));
     EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Biens synchronisés en ligne avec succès !")));
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM biens WHERE etat = 'no'").toInt(), 0);
 }
 
 namespace {

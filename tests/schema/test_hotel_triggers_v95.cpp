@@ -76,7 +76,7 @@ TEST_F(HotelTriggersV95, TheStepReplacesTheTriggersWithAFreshFilesAndMovesNoFigu
     db.exec("CREATE TRIGGER totaux_hotel_paiement_ajout AFTER INSERT ON hotel_paiements BEGIN UPDATE hotel_factures SET montant_paye = 0; END");
     prefs().remove("database_version");
     MigrationService().migrate(db, prefs());
-    ASSERT_EQ(MigrationService::readDbVersion(db), 95);
+    ASSERT_EQ(MigrationService::readDbVersion(db), MigrationService().versionCible());
     EXPECT_EQ(figures(), avant);
 
     SqliteDb neuf;
@@ -84,7 +84,7 @@ TEST_F(HotelTriggersV95, TheStepReplacesTheTriggersWithAFreshFilesAndMovesNoFigu
     neuf.exec("PRAGMA recursive_triggers = ON");
     prefs().remove("database_version");
     MigrationService().migrate(neuf, prefs());
-    ASSERT_EQ(MigrationService::readDbVersion(neuf), 95);
+    ASSERT_EQ(MigrationService::readDbVersion(neuf), MigrationService().versionCible());
     const QString attendus = triggers(neuf);
     EXPECT_TRUE(attendus.contains("totaux_hotel_paiement_ajout")) << attendus.toStdString();
     EXPECT_EQ(triggers(db), attendus);

@@ -11,6 +11,7 @@
 // its own that the server took as that product's reaches it after the change.
 #include "boutique_appareils.h"
 #include "factures/envois_jour.h"
+#include "profil/dialogue_import_periode.h"
 #include "produits/modifier_produit.h"
 #include "saisie_mouvement.h"
 #include "scripts_ventes.h"
@@ -25,7 +26,7 @@ using namespace zolt::test;
 namespace {
 
 enum class ChangementDeCode { FormulaireDeB, Serveur };
-enum class EnvoiSousAncienCode { Exporter, VenteEtEnvoiDuJour, EntreeEtPasse, ImportEtPasse };
+enum class EnvoiSousAncienCode { Exporter, VenteEtEnvoiDuJour, EntreeEtPasse, VenteEntreeEtPasse, ImportEtPasse, ImportReessayeEtPasse };
 
 struct CasAncienCode {
     const char* nom;
@@ -47,6 +48,13 @@ const CasAncienCode casAncienCode[] = {
     {"formulaire de B, import du tableau de bord de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::ImportEtPasse, 12, 3},
     {"produit sans ligne, serveur, entrée de A", true, ChangementDeCode::Serveur, EnvoiSousAncienCode::EntreeEtPasse, 25, 1},
     {"produit sans ligne, formulaire de B, entrée de A", true, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::EntreeEtPasse, 25, 1},
+    {"serveur, entrée de A", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::EntreeEtPasse, 17, 4},
+    {"serveur, vente et entrée de A", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::VenteEntreeEtPasse, 14, 5},
+    {"formulaire de B, vente et entrée de A", false, ChangementDeCode::FormulaireDeB, EnvoiSousAncienCode::VenteEntreeEtPasse, 14, 5},
+    {"serveur, import de A, page refusée et « Réessayer »", false, ChangementDeCode::Serveur, EnvoiSousAncienCode::ImportReessayeEtPasse, 12, 3},
+    {"formulaire de B, import de A, page refusée et « Réessayer »", false, ChangementDeCode::FormulaireDeB,
+     EnvoiSousAncienCode::ImportReessayeEtPasse, 12, 3},
+    {"produit sans ligne, serveur, vente et entrée de A", true, ChangementDeCode::Serveur, EnvoiSousAncienCode::VenteEntreeEtPasse, 22, 2},
 };
 
 class AncienCodeAuServeur : public BoutiqueAppareils {
@@ -108,6 +116,50 @@ protected:
         EXPECT_EQ(demo::stock::base(serveur()).scalaire("SELECT COUNT(*) FROM srv_mouvements WHERE idm = ? AND barcode = ?", {idm, ancien}).toInt(), 0);
         EXPECT_DOUBLE_EQ(demo::stock::produit(serveur(), idm, idsuc, ancien).value("qte").toDouble(), figure)
             << "l'ancien code ne désigne plus le produit";
+    }
+
+    // A device's side: one live product under the product's key, under the new code, at the shop's
+    // figure, its kept stock its journal, no product, movement or sale line left under the old code.
+    void appareilALaFigure(double figure, const std::string& moment)
+    {
+        SCOPED_TRACE(moment);
+        SCOPED_TRACE("appareil " + appareils->courant().toStdString());
+        const Lignes p = bdd().db().query("SELECT barcode, qte FROM produits WHERE idm = ? AND id_suc = ? AND iu = ? AND CAST(status AS TEXT) <> '1'",
+                                          {idm, idsuc, cle});
+        ASSERT_EQ(p.size(), 1) << "l'appareil ne tient pas un seul produit sous la clé du produit";
+        EXPECT_EQ(StockService::bcStr(p.first().value("barcode")), nouveau);
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) <> '1'", {idm, idsuc}).toInt(), 1)
+            << "un second produit dans la succursale";
+        EXPECT_EQ(stockDe(ancien), std::nullopt) << "un produit reste sous l'ancien code";
+        verifier(nouveau, figure, moment);
+        for (const char* t : {"entre_sorties", "ventes"})
+            EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ? AND CAST(barcode AS TEXT) = ?").arg(QLatin1String(t)),
+                                          {idm, ancien}).toInt(), 0)
+                << t << " : des lignes restent sous l'ancien code";
+        // What the device received is written as sent: a pass sends nothing of it again.
+        const qsizetype envois = serveur().requetes().size();
+        passe();
+        EXPECT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList()) << "une ligne reçue repart au serveur";
+    }
+    // « Importer » of the dashboard, its first page of products refused by the server, then
+    // « Réessayer » on that step, as the user presses it.
+    void importerAvecPageRefusee()
+    {
+        demo::Panne panne{demo::Panne::Type::Erreur500Apres};
+        demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_produits", panne);
+        ImportProgressDialog d(DashboardImportService::_buildSteps(prefs().texte("secteur")),
+                               DashboardImportService::contexte(QDate(2020, 1, 1), Horloge::maintenant().date()), nullptr);
+        d.open();
+        const auto fini = [&] { return attendreQue([&] { return d.etat().termine && !d.etat().relance; }, 20000); };
+        ASSERT_TRUE(fini());
+        int refusee = -1;
+        for (int i = 0; i < int(d.etat().resultats.size()); ++i)
+            if (!d.etat().resultats[size_t(i)].ok && refusee < 0) refusee = i;
+        ASSERT_GE(refusee, 0) << "aucune étape n'a échoué";
+        cliquer(&d, QStringLiteral("reessayer_%1").arg(refusee));
+        ASSERT_TRUE(fini());
+        EXPECT_TRUE(d.reussi());
+        d.close();
     }
 
     // A makes the product by its form with 10 in stock, types an entry of 5 and sells 3; its pass
@@ -176,7 +228,18 @@ TEST_P(AncienCodeParRoute, LeServeurPoseCeQuiArriveSousLAncienCodeSurLeProduitDe
         EXPECT_TRUE(importer());
         passe();
         break;
+    case EnvoiSousAncienCode::ImportReessayeEtPasse:
+        importerAvecPageRefusee();
+        if (HasFatalFailure()) return;
+        passe();
+        break;
     case EnvoiSousAncienCode::EntreeEtPasse: {
+        mouvement(ancien, "Entree", 5, {{"produit", "Savon"}});
+        passe();
+        break;
+    }
+    case EnvoiSousAncienCode::VenteEntreeEtPasse: {
+        vendreALaCaisse(ancien, 3);
         mouvement(ancien, "Entree", 5, {{"produit", "Savon"}});
         passe();
         break;
@@ -190,14 +253,23 @@ TEST_P(AncienCodeParRoute, LeServeurPoseCeQuiArriveSousLAncienCodeSurLeProduitDe
     recevoir();
     passe();
     serveurALaFigure(c.figure, c.lignes, "après la réception de A");
+    appareilALaFigure(c.figure, "A après sa réception");
     sur("B");
     recevoir();
     passe();
     recevoir();
     serveurALaFigure(c.figure, c.lignes, "après la réception et la passe de B");
+    appareilALaFigure(c.figure, "B après sa réception et sa passe");
     sur("A");
     attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
     serveurALaFigure(c.figure, c.lignes, "après un second « Exporter » de A");
+    recevoir();
+    appareilALaFigure(c.figure, "A après un second « Exporter » et sa réception");
+    // A third device that signs in afterwards.
+    sur("C");
+    EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+    appareilALaFigure(c.figure, "C à sa connexion");
+    serveurALaFigure(c.figure, c.lignes, "après la connexion de C");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, AncienCodeParRoute, ::testing::ValuesIn(casAncienCode),
