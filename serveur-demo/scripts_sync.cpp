@@ -135,6 +135,11 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
                            "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"
                            // The rows of a code in every branch, which a change of barcode moves.
                            "CREATE INDEX IF NOT EXISTS sync_lignes_code ON sync_lignes (idm, tbl, barcode) WHERE barcode IS NOT NULL;"
+                           // A product's rows numbered after a count's position, which the count
+                           // may not have seen, and its counts.
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_code_num ON sync_lignes (idm, id_suc, barcode, num) WHERE barcode IS NOT NULL;"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_comptes ON sync_lignes (idm, id_suc, barcode) "
+                           "WHERE tbl = 'entre_sorties' AND json_extract(donnees, '$.releve_compte') IS NOT NULL;"
                            "CREATE INDEX IF NOT EXISTS sync_effets_sans_produit_code ON sync_effets_sans_produit (idm, id_suc, barcode);"));
     etat(s).magasinPret = db.chemin();
     return db;
@@ -254,6 +259,138 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
                               "(SELECT 1 FROM sync_lignes p WHERE p.idm = ?1 AND p.tbl = 'produits' AND p.id_suc = m.suc AND p.barcode = m.bc)")
                    .arg(codes),
                {idm, liste});
+}
+
+// A count is the shelf at its moment. A count's movement ("Inventaire") that carries its record
+// (`releve_compte`: the count, its moment, the position of the server's figure the counting
+// device's stock stood on, the keys of the rows of the day it held, and those it made after the
+// count) does not move the product by the gap its device saw: its effect is the count less the
+// figure of the rows in the count, so that the product stands at its latest count plus the rows
+// made after it, whichever order the rows reach the server in.
+namespace comptes {
+
+struct Compte {
+    qint64 rowid = 0;
+    QString iu;
+    qint64 num = 0;
+    double effet = 0;
+    double compte = 0;
+    QString moment;
+    std::optional<qint64> position;
+    QSet<QString> tenues, apres;
+};
+
+std::optional<Compte> lire(const zolt::Ligne& l)
+{
+    const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+    if (texte(o.value(QStringLiteral("status"))) != QLatin1String("0") || texte(o.value(QStringLiteral("operation"))) != QLatin1String("Inventaire"))
+        return std::nullopt;
+    const QJsonValue brut = o.value(QStringLiteral("releve_compte"));
+    const QJsonObject r = brut.isObject() ? brut.toObject() : QJsonDocument::fromJson(texte(brut).toUtf8()).object();
+    Compte c;
+    c.moment = r.value(QStringLiteral("moment")).toString();
+    if (c.moment.size() < 10 || !r.value(QStringLiteral("compte")).isDouble()) return std::nullopt;
+    c.rowid = l.value(QStringLiteral("rowid")).toLongLong();
+    c.iu = l.value(QStringLiteral("iu")).toString();
+    c.num = l.value(QStringLiteral("num")).toLongLong();
+    c.effet = l.value(QStringLiteral("effet")).toDouble();
+    c.compte = r.value(QStringLiteral("compte")).toDouble();
+    if (r.value(QStringLiteral("position")).isDouble()) c.position = qint64(r.value(QStringLiteral("position")).toDouble());
+    for (const auto& v : r.value(QStringLiteral("tenues")).toArray()) c.tenues.insert(v.toString());
+    for (const auto& v : r.value(QStringLiteral("apres")).toArray()) c.apres.insert(v.toString());
+    return c;
+}
+
+// Whether a row the counting device did not hold was made at or before the count, by the moments
+// the devices' clocks gave (each through its own clock, compared as given): a row known to the
+// second or to the minute is in the count when its moment, to its own precision, is not after the
+// count's (a sale of the count's minute is in it: the clerk counts a shelf the till has just served);
+// a row known only by its day is in a count of a later day, and on top of a count of its own day;
+// a row with no moment is on top.
+bool avantLeCompte(const QJsonObject& ligne, const QString& momentCompte)
+{
+    const QString m = codes::momentDe(ligne);
+    if (m.size() < 19) return false;
+    const QJsonValue d = ligne.value(QStringLiteral("date_operation"));
+    const QString date = d.isString() ? d.toString().trimmed() : QString();
+    const QString heure = texte(ligne.value(QStringLiteral("heure"))).trimmed();
+    const bool aLaSeconde = (date.size() >= 19) || heure.size() == 8;
+    const bool aLaMinute = !aLaSeconde && heure.size() == 5;
+    if (aLaSeconde) return m.left(19) <= momentCompte.left(19);
+    if (aLaMinute) return m.left(16) <= momentCompte.left(16);
+    return m.left(10) < momentCompte.left(10);
+}
+
+// Works the counts of the codes `codes` ([branch, code]) touches through again, by moment (the
+// later stands; of two of one moment, the one the server numbered first comes first): each takes
+// as its effect its count less the figure of the rows in it, an earlier count's among them; a row
+// is in a count when the server had numbered it at or before the count's position, when the
+// counting device held it, or, not held, when it was made before the count and not here after it.
+// A count whose effect changes is rewritten in place with a new change number, which the
+// downloads serve again, and its code's figure moves by the difference (`mouvements`).
+void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair<QString, QString>>& codes,
+           QHash<QPair<QString, QString>, double>& mouvements, QSet<QPair<QString, QString>>& renumerotes, const QString& quand)
+{
+    for (const auto& code : codes) {
+        const QString& suc = code.first;
+        const QString& bc = code.second;
+        if (bc.isEmpty()) continue;
+        QList<Compte> liste;
+        for (const auto& l : db.query(QStringLiteral("SELECT rowid, iu, num, effet, donnees FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                     "AND tbl = 'entre_sorties' AND json_extract(donnees, '$.releve_compte') IS NOT NULL"),
+                                      {idm, suc, bc}))
+            if (auto c = lire(l)) liste << *c;
+        if (liste.isEmpty()) continue;
+        const auto figure = figureTenue(db, idm, suc, bc);
+        if (!figure) continue;
+        std::stable_sort(liste.begin(), liste.end(), [](const Compte& a, const Compte& b) {
+            return a.moment != b.moment ? a.moment < b.moment : a.num < b.num;
+        });
+        QSet<QString> desComptes;
+        double sansComptes = figure->qte + mouvements.value(code);
+        for (const auto& c : liste) {
+            desComptes.insert(c.iu);
+            sansComptes -= c.effet;
+        }
+        double anterieurs = 0;
+        for (const auto& c : liste) {
+            // The rows the count did not see are among those numbered after its position.
+            double horsCompte = 0;
+            for (const auto& l : db.query(QStringLiteral("SELECT tbl, iu, effet, donnees FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                         "AND num > ? AND tbl IN ('entre_sorties', 'ventes')"),
+                                          {idm, suc, bc, c.position.value_or(0)})) {
+                const QString iu = l.value(QStringLiteral("iu")).toString();
+                // The counts stand by their moments (`anterieurs`); a row made here after the count is on top.
+                if (desComptes.contains(iu)) continue;
+                if (c.apres.contains(iu)) {
+                    horsCompte += l.value(QStringLiteral("effet")).toDouble();
+                    continue;
+                }
+                const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+                const bool vu = c.tenues.contains(iu) || avantLeCompte(o, c.moment);
+                // A row the count saw live and deleted after it: the count held its goods gone, and
+                // its deletion gives them back on top.
+                if (statutSupprime(o)) {
+                    const QString supprime = texte(o.value(QStringLiteral("delete_time")));
+                    if (vu && supprime.size() >= 19 && supprime.left(19) > c.moment.left(19)) {
+                        QJsonObject vivant = o;
+                        vivant.insert(QStringLiteral("status"), QStringLiteral("0"));
+                        horsCompte -= effetSurStock(l.value(QStringLiteral("tbl")).toString(), vivant);
+                    }
+                    continue;
+                }
+                if (!vu) horsCompte += l.value(QStringLiteral("effet")).toDouble();
+            }
+            const double voulu = std::round((c.compte - (sansComptes - horsCompte + anterieurs)) * 10000.0) / 10000.0;
+            anterieurs += voulu;
+            if (std::abs(voulu - c.effet) < 0.00005) continue;
+            db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ?1), effet = ?1, num = ?2, maj = ?3 WHERE rowid = ?4"),
+                       {voulu, n.suivant(), quand, c.rowid});
+            mouvements[code] += voulu - c.effet;
+            renumerotes.insert(code);
+        }
+    }
+}
 }
 
 // Where the store keeps a product it holds without a key: a key of its own, which no device sends
@@ -382,6 +519,8 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         // effects a product took.
         std::optional<QHash<QPair<QString, QString>, double>> apart;
         QJsonArray pris;
+        // The codes of the movements and sale lines written, whose counts are worked through again.
+        QSet<QPair<QString, QString>> touches;
         for (qsizetype rang = 0; rang < lignes.size(); ++rang) {
             QJsonObject o = lignes.at(rang);
             for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
@@ -427,6 +566,7 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 }
             }
             const double effet = effetSurStock(table, o);
+            if (stock && !produits && !bc.isEmpty()) touches.insert({suc, bc});
             const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
             const QVariant code = bc.isEmpty() ? QVariant() : QVariant(bc);
             if (!stock) {
@@ -469,12 +609,14 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                        {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
             const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
             mouvements[ancien] -= a.value(QStringLiteral("effet")).toDouble();
+            if (!produits) touches.insert(ancien);
             mouvements[{suc, bc}] += effet;
             if (!produits) {
                 renumerotes.insert(ancien);
                 renumerotes.insert({suc, bc});
             }
         }
+        comptes::tenir(db, n, idm, touches, mouvements, renumerotes, quand);
         // After the rows that move them: a product's number comes after every row its figure counts.
         QJsonArray liste;
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)

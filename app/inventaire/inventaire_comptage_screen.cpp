@@ -458,13 +458,16 @@ QCoro::Task<> InventaireComptageScreen::_sauver(QVariantMap produit, QString tex
     const QString bc = texteComptage(produit.value(QStringLiteral("barcode")));
     const QString nom = texteComptage(produit.value(QStringLiteral("produit")));
     const double pa = _toD(produit.value(QStringLiteral("pa")));
-    // The stock on screen now: its page may have been anchored since the card was made.
+    // The stock on screen now: its page may have been anchored since the card was made. The save
+    // makes the count against the stock at its own moment, which the card then shows.
     const QVariantMap courant = produitDe(bc);
-    const double theorique = _toD((courant.isEmpty() ? produit : courant).value(QStringLiteral("qte")));
+    const double affiche = _toD((courant.isEmpty() ? produit : courant).value(QStringLiteral("qte")));
     try {
         InventaireService service;
-        co_await service.sauverLigne(code, bc, idSuc, nom, compte, pa, theorique);
+        const double theorique = co_await service.sauverLigne(code, bc, idSuc, nom, compte, pa, affiche);
         if (moi) {
+            for (auto& p : moi->_produits)
+                if (texteComptage(p.value(QStringLiteral("barcode"))) == bc) p.insert(QStringLiteral("qte"), theorique);
             moi->_comptes.insert(bc, {{"barcode", bc}, {"produit", nom}, {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa}});
             moi->majCarte(bc);
             moi->majBas();

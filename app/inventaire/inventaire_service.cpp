@@ -6,9 +6,11 @@
 #include "services/ecriture_en_fond.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,33 @@ QString texteLigne(const QVariant& v) { return v.isNull() ? QString() : v.toStri
 QString cleSession(const QString& code, const QString& idSuc) { return idSuc + QLatin1Char('|') + code; }
 
 const QString statutEnCours = QStringLiteral("en_cours");
+
+// The keys of the product's rows this device holds from `jour` on (movements other than opening
+// balances, which never travel, and sale lines); `seulementIci` keeps those made here (no received
+// copy). Rows of earlier days count in any count of `jour` by their day alone.
+template <typename Executeur>
+QStringList clesDuJour(Executeur& ex, const QString& idm, const QString& idSuc, const QString& bc, const QString& jour, bool seulementIci)
+{
+    const QString ici = seulementIci ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id)")
+                                     : QString();
+    QStringList cles;
+    for (const auto& l : ex.rawQuery(QStringLiteral("SELECT x.iu AS iu FROM entre_sorties x WHERE x.idm = ?1 AND x.id_suc = ?2 AND x.barcode = ?3 "
+                                                    "AND x.date_operation >= ?4 AND x.operation IS NOT 'Report initial' "
+                                                    "AND x.iu IS NOT NULL AND x.iu <> ''%1 "
+                                                    "UNION ALL SELECT x.iu AS iu FROM ventes x WHERE x.idm = ?1 AND x.id_suc = ?2 AND x.barcode = ?3 "
+                                                    "AND x.date_operation >= ?4 AND x.iu IS NOT NULL AND x.iu <> ''%2")
+                                         .arg(ici.arg(QStringLiteral("entre_sorties")), ici.arg(QStringLiteral("ventes"))),
+                                     {idm, idSuc, bc, jour}))
+        cles << texteLigne(l.value(QStringLiteral("iu")));
+    return cles;
+}
+
+QJsonArray tableauDe(const QStringList& l)
+{
+    QJsonArray a;
+    for (const auto& x : l) a.append(x);
+    return a;
+}
 }
 
 SuiviValidations& SuiviValidations::instance()
@@ -256,8 +285,8 @@ QCoro::Task<Lignes> InventaireService::detail(QString code, QString idSuc)
     co_return l;
 }
 
-QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte,
-                                             double pa, double theorique)
+QCoro::Task<double> InventaireService::sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte,
+                                                   double pa, double theorique)
 {
     const Contexte c = _ctx(idSuc);
     // A session under validation refuses it at once: its lines are being read.
@@ -276,23 +305,46 @@ QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QStr
             const QString m = r.value(QStringLiteral("message")).toString();
             throw ErreurInventaire(m.isEmpty() ? QStringLiteral("Comptage non enregistré") : m);
         }
-        co_return;
+        co_return theorique;
     }
     co_await bdd().init();
     const Lignes session = bdd().rawQuery(
         QStringLiteral("SELECT statut FROM inventaires WHERE idm = ? AND id_suc = ? AND code = ? LIMIT 1"), {c.idm, c.idSuc, code});
     if (!session.isEmpty() && texteLigne(session.first().value(QStringLiteral("statut"))) != statutEnCours)
         throw ErreurInventaire(refusComptage(EtatSession::Validee));
-    const QVariantMap ligne = {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"barcode", barcode}, {"produit", produit},
-                               {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa},
-                               {"date_operation", aujourdhui()}, {"iu", code + QLatin1Char('_') + barcode}, {"etat", "no"}};
-    const Lignes existante = bdd().rawQuery(QStringLiteral("SELECT id FROM inventaire_lignes WHERE idm = ? AND id_suc = ? "
+    // The count is the shelf at this moment: it is made against the stock the journal holds now
+    // (not the page as it was loaded, which a sale or a reception may have moved since; a product
+    // whose journal has not started gets its opening balance first, as the page lays it), and it
+    // records what that stock counted: the position of the server's figure it stands on and the
+    // keys of the product's rows of the day this device holds, so that the server tells, of every
+    // row it meets later, whether the count already saw it. One short transaction.
+    const QDateTime moment = Horloge::maintenant();
+    const QString jour = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString bc = StockService::bcStr(barcode);
+    bdd().transaction([&](Transaction& t) {
+        StockService::FicheStock fiche;
+        StockService::ensureReportInitial(t, bc, c.idSuc, c.idm, &fiche);
+        if (const auto q = StockService::recomputeProduit(t, bc, c.idSuc, c.idm, &fiche)) theorique = *q;
+        const Lignes position = t.rawQuery(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+                                           {c.idm, c.idSuc, bc});
+        QJsonObject releve{{"moment", moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))},
+                           {"tenues", tableauDe(clesDuJour(t, c.idm, c.idSuc, bc, jour, false))}};
+        if (!position.isEmpty() && !position.first().value(QStringLiteral("position")).isNull())
+            releve.insert(QStringLiteral("position"), position.first().value(QStringLiteral("position")).toLongLong());
+        const QVariantMap ligne = {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"barcode", barcode}, {"produit", produit},
+                                   {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa},
+                                   {"date_operation", jour}, {"iu", code + QLatin1Char('_') + barcode}, {"etat", "no"},
+                                   {"releve", QString::fromUtf8(QJsonDocument(releve).toJson(QJsonDocument::Compact))}};
+        const Lignes existante = t.rawQuery(QStringLiteral("SELECT id FROM inventaire_lignes WHERE idm = ? AND id_suc = ? "
                                                            "AND code = ? AND barcode = ? LIMIT 1"),
                                             {c.idm, c.idSuc, code, barcode});
-    if (existante.isEmpty())
-        bdd().insert(QStringLiteral("inventaire_lignes"), ligne);
-    else
-        bdd().update(QStringLiteral("inventaire_lignes"), ligne, QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+        if (existante.isEmpty())
+            t.insert(QStringLiteral("inventaire_lignes"), ligne);
+        else
+            t.update(QStringLiteral("inventaire_lignes"), ligne, QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("inventaire_lignes"));
+    co_return theorique;
 }
 
 namespace {
@@ -319,6 +371,27 @@ bool ecartAjuste(double e) { return std::abs(e) + 1e-9 >= InventaireService::seu
 // as it stands. A stop keeps the batches written and leaves the session open; validated again,
 // each line's movement is found by its `num` and not written twice, and it counts in the figures,
 // so that they are the whole session's, not only the part run again.
+// What the count's movement carries for the server and the other devices: the line's record (its
+// moment, the server's position its stock stood on, the rows of the day it held) with the count,
+// and the keys of the rows made here after it (a sale of the same minute at this till, which the
+// count did not see). None for a line saved without a record (an earlier release's).
+QString releveDuMouvement(Transaction& t, const InventaireService::Contexte& c, const QString& bc, const QVariantMap& ligne, double compte)
+{
+    const QString texte = texteLigne(ligne.value(QStringLiteral("releve")));
+    if (texte.isEmpty()) return {};
+    QJsonObject r = QJsonDocument::fromJson(texte.toUtf8()).object();
+    const QString moment = r.value(QStringLiteral("moment")).toString();
+    if (moment.size() < 10) return {};
+    QSet<QString> tenues;
+    for (const auto& v : r.value(QStringLiteral("tenues")).toArray()) tenues.insert(v.toString());
+    QStringList apres;
+    for (const auto& cle : clesDuJour(t, c.idm, c.idSuc, bc, moment.left(10), true))
+        if (!tenues.contains(cle)) apres << cle;
+    r.insert(QStringLiteral("compte"), compte);
+    r.insert(QStringLiteral("apres"), tableauDe(apres));
+    return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+}
+
 IssueValidation validerLocalement(Transaction& t, const InventaireService::Contexte& c, const QString& code, const QString& jour,
                                   const RapportEcriture& rapporter)
 {
@@ -387,6 +460,7 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
                           {"new_qte", compte},
                           {"etat", "no"},
                           {"motif", QStringLiteral("Inventaire ") + code}});
+                if (const QString r = releveDuMouvement(t, c, bc, l, compte); !r.isEmpty()) m.insert(QStringLiteral("releve_compte"), r);
                 t.insert(QStringLiteral("entre_sorties"), m);
                 StockService::recomputeProduit(t, bc, c.idSuc, c.idm, &fiche);
             }

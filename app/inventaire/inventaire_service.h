@@ -84,9 +84,12 @@ public:
     QCoro::Task<QMap<QString, QVariantMap>> lignes(QString code, QString idSuc);
     // The session's count lines by product name.
     QCoro::Task<Lignes> detail(QString code, QString idSuc);
-    // Records (or overwrites) the count of one product, once no long write holds the database.
-    // Refused (ErreurInventaire) for a session under validation or validated.
-    QCoro::Task<> sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte, double pa,
+    // Records (or overwrites) the count of one product, once no long write holds the database;
+    // returns the theoretical stock the count is made against: on the local tables the product's
+    // stock at this moment (`theorique`, the page's, only when the product is not here), online
+    // the one given. The count's moment is its save: the line records it, with what the stock
+    // counted then. Refused (ErreurInventaire) for a session under validation or validated.
+    QCoro::Task<double> sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte, double pa,
                               double theorique);
     // Moves every counted product by its gap (counted less theoretical: a sale made since the
     // count stays counted) as an "Inventaire" movement and closes the session; returns

@@ -343,6 +343,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"fournisseur", "TEXT", 0, "NULL"},
             {"devise", "TEXT", 0, nullptr},
             {"motif", "TEXT", 0, "''"},
+            {"releve_compte", "TEXT", 0, nullptr},
         }},
         {"journaliers", {
             {"client", "TEXT", 0, nullptr},
@@ -1571,6 +1572,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"date_operation", "TEXT", 0, "''"},
             {"iu", "TEXT", 0, "''"},
             {"etat", "TEXT", 0, "'no'"},
+            {"releve", "TEXT", 0, nullptr},
         }},
         {"biens", {
             {"nom", "TEXT", 0, nullptr},

@@ -1,0 +1,310 @@
+// A count is the shelf at its moment. Two devices of a shop (A, B) and the demo server hold « Savon »;
+// the clerks count it on the inventory's screens (the sessions list, « Nouvel inventaire », the count
+// page, « Valider l'inventaire ») while the other till sells. Whatever device counts and whenever a
+// row reaches it, every device and the server show the product as its latest count plus the rows
+// made after that count: a row made before a count and received after it is in the count, and of
+// two counts of one product the later stands.
+#include "boutique_appareils.h"
+#include "inventaire/inventaire_comptage_screen.h"
+#include "inventaire/inventaire_screen.h"
+#include "inventaire/inventaire_service.h"
+#include <QDialog>
+#include <QPointer>
+#include <cctype>
+#include <memory>
+#include <ostream>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace comptes_deux_appareils {
+
+class CompteDeLaBoutique : public BoutiqueAppareils {
+protected:
+    const QString bc = QStringLiteral("6100200777");
+
+    // The clock of the shop's day; it only moves forward.
+    static void a(int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); }
+
+    // The server holds « Savon » at `qte`, and A and B have received it.
+    void savonSurLesDeux(double qte)
+    {
+        demo::stockerLignes(serveur(), "produits", idm,
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                         {"nature", "Produit"}, {"iu", "PR-SAVON-INV"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+        for (const char* d : {"A", "B"}) {
+            sur(QString::fromLatin1(d));
+            recevoir();
+            ASSERT_EQ(stockDe(bc), std::optional<double>(qte)) << d;
+        }
+    }
+
+    // An inventory of this device on its screens, the count page open as the clerk leaves it.
+    struct Comptage {
+        std::unique_ptr<Fenetre> f;
+        QPointer<InventaireScreen> liste;
+        QPointer<InventaireComptageScreen> ecran;
+        QString code;
+    };
+
+    // A new session opened from the sessions list (« Nouvel inventaire », « Commencer »), or the
+    // session `code` opened again on its count page; the page loaded.
+    std::unique_ptr<Comptage> ouvrirInventaire(const QString& code = {})
+    {
+        auto c = std::make_unique<Comptage>();
+        c->f = std::make_unique<Fenetre>(1366, 800);
+        c->liste = new InventaireScreen;
+        c->f->nav->push(c->liste);
+        EXPECT_TRUE(attendreQue([&] { return c->liste && !c->liste->chargement(); }));
+        if (code.isEmpty()) {
+            cliquer(c->liste, "nouvelInventaire");
+            QDialog* d = nullptr;
+            EXPECT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("DialogueNouvelInventaire")) != nullptr; }));
+            if (!d) return c;
+            cliquer(d, "commencer");
+            EXPECT_TRUE(attendreQue([&] { return qobject_cast<InventaireComptageScreen*>(c->f->courant()) != nullptr; }));
+            c->ecran = qobject_cast<InventaireComptageScreen*>(c->f->courant());
+        } else {
+            c->ecran = new InventaireComptageScreen(code, idsuc);
+            c->f->nav->push(c->ecran);
+        }
+        if (!c->ecran) return c;
+        c->code = c->ecran->code();
+        EXPECT_TRUE(attendreQue([&] { return c->ecran && c->ecran->nombreProduits() == 1 && !c->ecran->chargementEnCours(); }));
+        return c;
+    }
+    // `q` typed in the product's count field, and saved.
+    void compter(Comptage& c, double q)
+    {
+        ASSERT_TRUE(c.ecran);
+        saisir(c.ecran, QStringLiteral("compte_") + bc, QString::number(q));
+        ASSERT_TRUE(attendreQue([&] {
+            return c.ecran && c.ecran->comptes().contains(bc) &&
+                   InventaireService::nombre(c.ecran->comptes().value(bc).value(QStringLiteral("stock_compte"))) == q;
+        })) << c.f->messages().join(QStringLiteral(" | ")).toStdString();
+    }
+    // « Valider l'inventaire », confirmed: the page closes on the sessions list.
+    void valider(Comptage& c)
+    {
+        ASSERT_TRUE(c.ecran);
+        const QPointer<InventaireComptageScreen> garde = c.ecran;
+        cliquer(c.ecran, "valider");
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("DialogueValiderInventaire")) != nullptr; }));
+        cliquer(d, "confirmer");
+        ASSERT_TRUE(attendreQue([&] { return !garde || garde->valide(); }, 60000)) << c.f->messages().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(attendreQue([&] { return c.f->courant() == c.liste; }));
+        EXPECT_EQ(attendre(InventaireService().etat(c.code, idsuc)), InventaireService::EtatSession::Validee);
+    }
+    // The day ends: each device sends and receives (A, B, then A again, so that each holds the
+    // other's rows); then the figure of A, of B and of the server.
+    void partout(double attendu)
+    {
+        for (const char* d : {"A", "B", "A"}) {
+            sur(QString::fromLatin1(d));
+            passe();
+            recevoir();
+        }
+        for (const char* d : {"A", "B"}) {
+            sur(QString::fromLatin1(d));
+            verifier(bc, attendu, std::string("sur ") + d);
+        }
+        EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "sur le serveur";
+        EXPECT_EQ(lignesDuServeur(bc), 1) << "une ligne du produit sur le serveur";
+    }
+};
+
+// Two counts of one product, one on each device, neither having received the other's when it
+// counted: the later count stands. The server holds 20; A counts 30 and validates, and sends it.
+struct CasDeuxComptes {
+    const char* nom;
+    // B counts before A does (A's count is then the later one).
+    bool bCompteAvantA;
+    // B receives A's validation after it counted and before it validates.
+    bool bRecoitAvantDeValider;
+    double attendu;
+};
+void PrintTo(const CasDeuxComptes& c, std::ostream* os) { *os << c.nom; }
+
+const CasDeuxComptes deuxComptes[] = {
+    {"B compte 25 apres A et valide sans avoir recu", false, false, 25},
+    {"B compte 25 apres A, recoit A, puis valide", false, true, 25},
+    {"B compte 25 avant A et valide apres lui", true, true, 30},
+};
+
+class DeuxComptes : public CompteDeLaBoutique, public ::testing::WithParamInterface<CasDeuxComptes> {};
+
+TEST_P(DeuxComptes, LeCompteLePlusRecentFaitLeStock)
+{
+    const CasDeuxComptes& c = GetParam();
+    savonSurLesDeux(20);
+    QString codeB;
+    if (c.bCompteAvantA) {
+        a(10, 55);
+        sur("B");
+        auto b = ouvrirInventaire();
+        compter(*b, 25);
+        codeB = b->code;
+    }
+    a(11, 0);
+    sur("A");
+    {
+        auto inv = ouvrirInventaire();
+        compter(*inv, 30);
+        a(11, 1);
+        valider(*inv);
+    }
+    verifier(bc, 30, "A après sa validation");
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 30) << "le serveur a reçu le compte de A";
+
+    sur("B");
+    {
+        a(11, 5);
+        auto b = ouvrirInventaire(codeB);
+        if (!c.bCompteAvantA) compter(*b, 25);
+        if (c.bRecoitAvantDeValider) recevoir();
+        a(11, 10);
+        valider(*b);
+    }
+    partout(c.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Comptes, DeuxComptes, ::testing::ValuesIn(deuxComptes),
+                         [](const ::testing::TestParamInfo<CasDeuxComptes>& i) {
+                             std::string n = i.param.nom;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// A sale of 3 at a till and a count on A, the shelf holding 33 before the sale. A sale the count's
+// shelf already lacked is in the count; a sale made after it counts on top. Moments: the sale's
+// row carries its day and its minute (`date_operation`, `heure`).
+enum class Ordre {
+    // B sells at 11:01, not sent; A counts 30 at 11:05 and validates; B sends afterwards.
+    VenduAvantRecuApres,
+    // B sells at 11:01 and sends; A, which has not received it, counts 30 at 11:05 and receives the
+    // sale, its count page open, before it validates.
+    VenduAvantRecuEntre,
+    // A counts 30 at 11:05 (3 missing) and validates; B, which has not received it, sells 3 at 11:10.
+    VenduApresNonRecu,
+    // The same, B having received A's count before it sells.
+    VenduApresRecu,
+    // B sells at 11:05:10; A counts 30 at 11:05:40, the same minute, the 3 already gone.
+    MemeMinuteAutreAppareil,
+    // A counts 32 at 11:05:10 (1 missing), then sells 3 at its own till at 11:05:40, the same minute,
+    // before it validates: A knows the sale came after its count.
+    MemeMinuteIci,
+    // A opens its count page at 11:05 (33 shown), sells 3 at its own till at 11:06, then counts the
+    // shelf at 30 at 11:07: the sale, made here before the count, is in it.
+    VenduIciAvantLeCompte,
+};
+
+struct CasVente {
+    const char* nom;
+    Ordre ordre;
+    double attendu;
+};
+void PrintTo(const CasVente& c, std::ostream* os) { *os << c.nom; }
+
+const CasVente ventes[] = {
+    {"vendu sur B avant le compte, recu apres la validation", Ordre::VenduAvantRecuApres, 30},
+    {"vendu sur B avant le compte, recu entre le compte et la validation", Ordre::VenduAvantRecuEntre, 30},
+    {"vendu sur B apres le compte, sans l'avoir recu", Ordre::VenduApresNonRecu, 27},
+    {"vendu sur B apres avoir recu le compte", Ordre::VenduApresRecu, 27},
+    {"vendu sur B dans la minute du compte, avant lui", Ordre::MemeMinuteAutreAppareil, 30},
+    {"vendu sur A dans la minute du compte, apres lui", Ordre::MemeMinuteIci, 29},
+    {"vendu sur A entre l'ouverture de la page et le compte", Ordre::VenduIciAvantLeCompte, 30},
+};
+
+class UneVenteEtUnCompte : public CompteDeLaBoutique, public ::testing::WithParamInterface<CasVente> {};
+
+TEST_P(UneVenteEtUnCompte, LeCompteTientLaVenteQuIlAVue)
+{
+    const CasVente& c = GetParam();
+    savonSurLesDeux(33);
+    switch (c.ordre) {
+    case Ordre::VenduAvantRecuApres:
+    case Ordre::MemeMinuteAutreAppareil: {
+        const bool memeMinute = c.ordre == Ordre::MemeMinuteAutreAppareil;
+        memeMinute ? a(11, 5, 10) : a(11, 1);
+        sur("B");
+        vendreALaCaisse(bc, 3);
+        verifier(bc, 30, "B après sa vente");
+        memeMinute ? a(11, 5, 40) : a(11, 5);
+        sur("A");
+        auto inv = ouvrirInventaire();
+        compter(*inv, 30);
+        a(11, 6);
+        valider(*inv);
+        break;
+    }
+    case Ordre::VenduAvantRecuEntre: {
+        a(11, 1);
+        sur("B");
+        vendreALaCaisse(bc, 3);
+        passe();
+        EXPECT_DOUBLE_EQ(figureDuServeur(bc), 30) << "le serveur a reçu la vente";
+        a(11, 5);
+        sur("A");
+        auto inv = ouvrirInventaire();
+        // The page shows 33: the sale has not reached A. The shelf holds 30.
+        compter(*inv, 30);
+        recevoir();
+        a(11, 6);
+        valider(*inv);
+        break;
+    }
+    case Ordre::VenduApresNonRecu:
+    case Ordre::VenduApresRecu: {
+        a(11, 5);
+        sur("A");
+        {
+            auto inv = ouvrirInventaire();
+            compter(*inv, 30);
+            a(11, 6);
+            valider(*inv);
+        }
+        passe();
+        a(11, 10);
+        sur("B");
+        if (c.ordre == Ordre::VenduApresRecu) recevoir();
+        vendreALaCaisse(bc, 3);
+        break;
+    }
+    case Ordre::MemeMinuteIci: {
+        a(11, 5, 10);
+        sur("A");
+        auto inv = ouvrirInventaire();
+        compter(*inv, 32);
+        a(11, 5, 40);
+        vendreALaCaisse(bc, 3);
+        a(11, 6);
+        valider(*inv);
+        break;
+    }
+    case Ordre::VenduIciAvantLeCompte: {
+        a(11, 5);
+        sur("A");
+        auto inv = ouvrirInventaire();
+        a(11, 6);
+        vendreALaCaisse(bc, 3);
+        a(11, 7);
+        compter(*inv, 30);
+        a(11, 8);
+        valider(*inv);
+        break;
+    }
+    }
+    partout(c.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ventes, UneVenteEtUnCompte, ::testing::ValuesIn(ventes),
+                         [](const ::testing::TestParamInfo<CasVente>& i) {
+                             std::string n = i.param.nom;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+}
