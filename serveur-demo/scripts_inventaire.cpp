@@ -230,12 +230,35 @@ zolt::SqliteDb& baseInventaire(ServeurDemo& s)
         " nb_ecarts INTEGER DEFAULT 0, valeur_ecart REAL DEFAULT 0, note TEXT, status TEXT DEFAULT '0');"
         "CREATE TABLE IF NOT EXISTS srv_inventaire_lignes (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT, idm TEXT, id_suc TEXT,"
         " barcode TEXT, produit TEXT, stock_theorique REAL DEFAULT 0, stock_compte REAL DEFAULT 0, pa REAL DEFAULT 0,"
-        " date_operation TEXT, releve TEXT, UNIQUE (idm, id_suc, code, barcode))"));
-    // A store of an earlier demo server: its lines were saved without a record.
-    bool releve = false;
-    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(srv_inventaire_lignes)")))
-        if (c.value(QStringLiteral("name")).toString() == QLatin1String("releve")) releve = true;
-    if (!releve) db.exec(QStringLiteral("ALTER TABLE srv_inventaire_lignes ADD COLUMN releve TEXT"));
+        " date_operation TEXT, releve TEXT, mouvement TEXT, effet REAL, UNIQUE (idm, id_suc, code, barcode))"));
+    // A store of an earlier demo server: its lines were saved without a record, and closed
+    // without the key of their movement.
+    QSet<QString> colonnes;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(srv_inventaire_lignes)"))) colonnes.insert(c.value(QStringLiteral("name")).toString());
+    if (!colonnes.contains(QStringLiteral("releve"))) db.exec(QStringLiteral("ALTER TABLE srv_inventaire_lignes ADD COLUMN releve TEXT"));
+    if (!colonnes.contains(QStringLiteral("mouvement")))
+        db.pointDeSauvegarde(QStringLiteral("inventaire_mouvements"), [&db] {
+            db.exec(QStringLiteral("ALTER TABLE srv_inventaire_lignes ADD COLUMN mouvement TEXT;"
+                                   "ALTER TABLE srv_inventaire_lignes ADD COLUMN effet REAL;"
+                                   // The close keyed each movement by the session and the code.
+                                   "UPDATE srv_inventaire_lignes SET mouvement = code || '_' || barcode, effet = (SELECT m.qte FROM srv_mouvements m "
+                                   "WHERE m.iu = srv_inventaire_lignes.code || '_' || srv_inventaire_lignes.barcode AND m.idm = srv_inventaire_lignes.idm) "
+                                   "WHERE EXISTS (SELECT 1 FROM srv_mouvements m WHERE m.iu = srv_inventaire_lignes.code || '_' || srv_inventaire_lignes.barcode "
+                                   "AND m.idm = srv_inventaire_lignes.idm)"));
+        });
+    // A closed line's effect is its movement's, which the store's rule of counts works again when
+    // a row made before the count reaches the server after the close; the session's gaps are its
+    // lines'. Both follow in the statement that moves the movement.
+    db.exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS srv_inventaire_lignes_mouvement ON srv_inventaire_lignes (idm, mouvement);"
+        "CREATE TRIGGER IF NOT EXISTS srv_inventaire_lignes_effet AFTER UPDATE OF qte ON srv_mouvements "
+        "WHEN NEW.qte IS NOT OLD.qte AND NEW.operation = 'Inventaire' BEGIN "
+        "UPDATE srv_inventaire_lignes SET effet = NEW.qte WHERE idm = NEW.idm AND mouvement = NEW.iu; END;"
+        "CREATE TRIGGER IF NOT EXISTS srv_inventaires_ecarts AFTER UPDATE OF effet ON srv_inventaire_lignes "
+        "WHEN NEW.effet IS NOT OLD.effet BEGIN "
+        "UPDATE srv_inventaires SET nb_ecarts = nb_ecarts + (ABS(COALESCE(NEW.effet, 0)) >= 0.0001) - (ABS(COALESCE(OLD.effet, 0)) >= 0.0001), "
+        "valeur_ecart = ROUND(valeur_ecart + (COALESCE(NEW.effet, 0) - COALESCE(OLD.effet, 0)) * COALESCE(NEW.pa, 0), 4) "
+        "WHERE code = NEW.code AND idm = NEW.idm AND id_suc = NEW.id_suc AND statut = 'valide'; END"));
     return db;
 }
 
@@ -371,12 +394,13 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
             // Keyed by its number: a close sent twice adjusts each product once.
             if (!stock::enregistrerMouvement(s, m)) continue;
             // Its effect is what the store's rule of counts made of it, among the product's rows and
-            // counts as they stand; the scripts' journal shows it.
-            double effet = ecart;
-            if (const auto gardee = ligneStockee(s, QStringLiteral("entre_sorties"), idm, num)) {
-                effet = nombreInv(gardee->value("qte").toVariant());
-                db.execute(QStringLiteral("UPDATE srv_mouvements SET qte = ? WHERE iu = ?"), {effet, num});
-            }
+            // counts as they stand, and the scripts' copy of the movement holds it. The line keeps
+            // its movement's key: its effect, and the session's gaps, follow the movement when a row
+            // received later works the count again.
+            db.execute(QStringLiteral("UPDATE srv_inventaire_lignes SET mouvement = ?1, effet = (SELECT qte FROM srv_mouvements WHERE iu = ?1 AND idm = ?2) "
+                                      "WHERE id = ?3"),
+                       {num, idm, l.value("id")});
+            const double effet = nombreInv(db.scalaire(QStringLiteral("SELECT effet FROM srv_inventaire_lignes WHERE id = ?"), {l.value("id")}));
             if (std::abs(effet) < 0.0001) continue;
             ++nbEcarts;
             valeur += effet * nombreInv(l.value("pa"));

@@ -311,4 +311,119 @@ TEST_F(CompteEnLigne, UnCompteEnregistreDeNouveauEstLeRayonASaDerniereSauvegarde
     a(12, 0);
     partout(29);
 }
+
+// What the server keeps of a closed count follows its effect: a sale made before the count and
+// received after the close reworks the count's effect, and the server's history list, the
+// catalogue's journal of the product and the inventory's gaps show the reworked one, as the
+// online device asks them, not the gap of the close.
+struct CasCopie {
+    const char* nom;
+    double vendu;      // sold on B at 11:01, sent after the close
+    double effet;      // the count's effect once the sale is in
+    int nbEcarts;      // the inventory's gaps then
+};
+void PrintTo(const CasCopie& c, std::ostream* os) { *os << c.nom; }
+
+class CopiesDuCompte : public CompteEnLigne, public ::testing::WithParamInterface<CasCopie> {
+protected:
+    ReponseApi poster(const char* script, const ChampsFormulaire& champs)
+    {
+        surA();
+        return attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/") + QLatin1String(script), champs));
+    }
+    static QString jour() { return Horloge::maintenant().date().toString(Qt::ISODate); }
+    // The server's history list of the day: the quantities of the live count movements of the product.
+    QList<double> comptesDeLHistorique()
+    {
+        const ReponseApi r = poster("api_historique_entree.php",
+                                    champsDe("action", "get_list", "idm", idm, "id_suc", idsuc, "startDate", jour(), "endDate", jour()));
+        EXPECT_TRUE(r.succes()) << r.message().toStdString();
+        QList<double> q;
+        for (const auto& v : r.json.value("data").toArray())
+            if (v.toObject().value("operation").toString() == "Inventaire" && v.toObject().value("barcode").toString() == bc)
+                q << v.toObject().value("qte").toDouble();
+        return q;
+    }
+    // The catalogue's journal of the product for the day: its count movements' quantities, and the
+    // figure its opening balance and rows add up to.
+    struct Journal {
+        QList<double> comptes;
+        double fin = 0;
+    };
+    Journal journalDuCatalogue()
+    {
+        const ReponseApi r = poster("api_produits.php", champsDe("action", "get_mouvements", "idm", idm, "id_suc", idsuc, "barcode", bc,
+                                                                "startDate", jour(), "endDate", jour()));
+        EXPECT_TRUE(r.succes()) << r.message().toStdString();
+        Journal j;
+        j.fin = r.json.value("report").toString().toDouble();
+        for (const auto& v : r.json.value("data").toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value("source").toString() == "vente") {
+                j.fin -= o.value("qte").toDouble();
+            } else if (o.value("operation").toString() == "Inventaire") {
+                j.comptes << o.value("qte").toDouble();
+                j.fin += o.value("qte").toDouble();
+            }
+        }
+        return j;
+    }
+    // The inventory session as the online device lists it.
+    QVariantMap session(const QString& code)
+    {
+        surA();
+        for (const auto& s : attendre(InventaireService().sessions()))
+            if (s.value("code").toString() == code) return s;
+        ADD_FAILURE() << "session absente de la liste";
+        return {};
+    }
+};
+
+const CasCopie casCopies[] = {
+    {"la vente explique tout l'ecart", 3, 0, 0},
+    {"la vente explique une partie de l'ecart", 2, -1, 1},
+};
+
+TEST_P(CopiesDuCompte, LHistoriqueLeJournalEtLesEcartsSuiventLEffetDuCompte)
+{
+    const CasCopie& c = GetParam();
+    a(10, 0);
+    savon(33);
+    a(11, 1);
+    vendreSurB(c.vendu);
+    a(11, 4);
+    const auto s = ouvrirEnLigne();
+    a(11, 5);
+    compterEnLigne(s, 30);
+    a(11, 6);
+    cloreEnLigne(s);
+    // At the close the server knows nothing of the sale: the count moved the shelf by 3.
+    EXPECT_EQ(comptesDeLHistorique(), QList<double>{-3}) << "à la clôture";
+    EXPECT_EQ(session(s.code).value("nb_ecarts").toInt(), 1) << "à la clôture";
+    EXPECT_DOUBLE_EQ(session(s.code).value("valeur_ecart").toDouble(), -6) << "à la clôture";
+
+    a(11, 10);
+    envoyerB();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 30) << "la vente est dans le compte";
+    EXPECT_EQ(comptesDeLHistorique(), QList<double>{c.effet}) << "l'historique garde l'écart de la clôture";
+    const Journal j = journalDuCatalogue();
+    EXPECT_EQ(j.comptes, QList<double>{c.effet}) << "le journal du produit garde l'écart de la clôture";
+    EXPECT_DOUBLE_EQ(j.fin, 30) << "le journal du produit n'aboutit pas au stock";
+    const QVariantMap inv = session(s.code);
+    EXPECT_EQ(inv.value("nb_ecarts").toInt(), c.nbEcarts) << "les écarts de l'inventaire";
+    EXPECT_DOUBLE_EQ(inv.value("valeur_ecart").toDouble(), c.effet * 2) << "la valeur des écarts de l'inventaire";
+    EXPECT_EQ(inv.value("nb_produits").toInt(), 1);
+
+    a(12, 0);
+    partout(30);
+    EXPECT_EQ(comptesDeLHistorique(), QList<double>{c.effet}) << "à la fin du jour";
+    EXPECT_EQ(session(s.code).value("nb_ecarts").toInt(), c.nbEcarts) << "à la fin du jour";
+}
+
+INSTANTIATE_TEST_SUITE_P(EnLigne, CopiesDuCompte, ::testing::ValuesIn(casCopies), [](const ::testing::TestParamInfo<CasCopie>& i) {
+    std::string n = i.param.nom;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 }
