@@ -3,6 +3,7 @@
 #include "codes_produits.h"
 #include "scripts_factures.h"
 #include "scripts_stock.h"
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "plateforme/horloge.h"
 #include "services/iu_util.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace demo::catalogue {
 
@@ -34,12 +36,21 @@ QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString();
 
 qint64 compter(ServeurDemo& s, const QString& sql, const QVariantList& args) { return stock::base(s).scalaire(sql, args).toLongLong(); }
 
-// Sale lines of the branch for that barcode, as the devices sent them.
+// Sale lines of the branch, as the devices sent them: those the synchronisation's store holds
+// first (a device's background upload reaches only the store, and the product's figure counts
+// them), then those the scripts received that the store does not hold by key.
 QList<QVariantMap> ventesDe(ServeurDemo& s, const QString& idm, const QString& idSuc)
 {
     QList<QVariantMap> r;
+    QSet<QString> tenues;
+    for (const auto& o : lignesDeSuccursale(s, QStringLiteral("ventes"), idm, idSuc)) {
+        QVariantMap v = o.toVariantMap();
+        v.remove(QStringLiteral("id"));
+        if (const QString iu = texte(v.value("iu")); !iu.isEmpty()) tenues.insert(iu);
+        r.append(v);
+    }
     for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm))
-        if (texte(v.value("id_suc")) == idSuc) r.append(v);
+        if (texte(v.value("id_suc")) == idSuc && !tenues.contains(texte(v.value("iu")))) r.append(v);
     return r;
 }
 

@@ -230,8 +230,71 @@ zolt::SqliteDb& baseInventaire(ServeurDemo& s)
         " nb_ecarts INTEGER DEFAULT 0, valeur_ecart REAL DEFAULT 0, note TEXT, status TEXT DEFAULT '0');"
         "CREATE TABLE IF NOT EXISTS srv_inventaire_lignes (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT, idm TEXT, id_suc TEXT,"
         " barcode TEXT, produit TEXT, stock_theorique REAL DEFAULT 0, stock_compte REAL DEFAULT 0, pa REAL DEFAULT 0,"
-        " date_operation TEXT, UNIQUE (idm, id_suc, code, barcode))"));
+        " date_operation TEXT, releve TEXT, mouvement TEXT, effet REAL, UNIQUE (idm, id_suc, code, barcode))"));
+    // A store of an earlier demo server: its lines were saved without a record, and closed
+    // without the key of their movement.
+    QSet<QString> colonnes;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(srv_inventaire_lignes)"))) colonnes.insert(c.value(QStringLiteral("name")).toString());
+    if (!colonnes.contains(QStringLiteral("releve"))) db.exec(QStringLiteral("ALTER TABLE srv_inventaire_lignes ADD COLUMN releve TEXT"));
+    if (!colonnes.contains(QStringLiteral("mouvement")))
+        db.pointDeSauvegarde(QStringLiteral("inventaire_mouvements"), [&db] {
+            db.exec(QStringLiteral("ALTER TABLE srv_inventaire_lignes ADD COLUMN mouvement TEXT;"
+                                   "ALTER TABLE srv_inventaire_lignes ADD COLUMN effet REAL;"
+                                   // The close keyed each movement by the session and the code.
+                                   "UPDATE srv_inventaire_lignes SET mouvement = code || '_' || barcode, effet = (SELECT m.qte FROM srv_mouvements m "
+                                   "WHERE m.iu = srv_inventaire_lignes.code || '_' || srv_inventaire_lignes.barcode AND m.idm = srv_inventaire_lignes.idm) "
+                                   "WHERE EXISTS (SELECT 1 FROM srv_mouvements m WHERE m.iu = srv_inventaire_lignes.code || '_' || srv_inventaire_lignes.barcode "
+                                   "AND m.idm = srv_inventaire_lignes.idm)"));
+        });
+    // A closed line's effect is its movement's, which the store's rule of counts works again when
+    // a row made before the count reaches the server after the close; the session's gaps are its
+    // lines'. Both follow in the statement that moves the movement.
+    db.exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS srv_inventaire_lignes_mouvement ON srv_inventaire_lignes (idm, mouvement);"
+        "CREATE TRIGGER IF NOT EXISTS srv_inventaire_lignes_effet AFTER UPDATE OF qte ON srv_mouvements "
+        "WHEN NEW.qte IS NOT OLD.qte AND NEW.operation = 'Inventaire' BEGIN "
+        "UPDATE srv_inventaire_lignes SET effet = NEW.qte WHERE idm = NEW.idm AND mouvement = NEW.iu; END;"
+        "CREATE TRIGGER IF NOT EXISTS srv_inventaires_ecarts AFTER UPDATE OF effet ON srv_inventaire_lignes "
+        "WHEN NEW.effet IS NOT OLD.effet BEGIN "
+        "UPDATE srv_inventaires SET nb_ecarts = nb_ecarts + (ABS(COALESCE(NEW.effet, 0)) >= 0.0001) - (ABS(COALESCE(OLD.effet, 0)) >= 0.0001), "
+        "valeur_ecart = ROUND(valeur_ecart + (COALESCE(NEW.effet, 0) - COALESCE(OLD.effet, 0)) * COALESCE(NEW.pa, 0), 4) "
+        "WHERE code = NEW.code AND idm = NEW.idm AND id_suc = NEW.id_suc AND statut = 'valide'; END"));
     return db;
+}
+
+// What a count saved on the server's pages is made against: the server's own figure of the
+// product at the save (not the page's, which a row received since its loading has moved), the
+// moment of the save by the server's clock, and the position of the server's order then (its
+// last change number): every row the server numbered at or before it is in that figure. The
+// record is what a device's count carries (`releve_compte`): the close's movement takes it, and
+// the store's rule of counts gives the movement its effect, the count less the figure of the
+// rows in it, whatever reaches the server later.
+struct CompteAuServeur {
+    double theorique = 0;
+    QString releve;
+};
+CompteAuServeur compteAuServeur(ServeurDemo& s, zolt::SqliteDb& db, const QString& idm, const QString& idSuc, const QString& bc,
+                                double theoriquePage)
+{
+    const QJsonObject p = stock::produit(s, idm, idSuc, bc);
+    const qint64 position = db.scalaire(QStringLiteral("SELECT COALESCE(MAX(n), 0) FROM sync_compteur")).toLongLong();
+    const QJsonObject r{{"moment", zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}, {"position", position}};
+    return {p.isEmpty() ? theoriquePage : p.value("qte").toDouble(), QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact))};
+}
+
+// The record a count's movement carries: the line's, with its count. None for a line an earlier
+// demo server saved without one.
+QString releveDuMouvement(const QVariantMap& ligne)
+{
+    const QString texte = texteInv(ligne.value("releve"));
+    if (texte.isEmpty()) return {};
+    QJsonObject r = QJsonDocument::fromJson(texte.toUtf8()).object();
+    if (r.value("moment").toString().size() < 10) return {};
+    r.insert("compte", nombreInv(ligne.value("stock_compte")));
+    // Every row the server held at the save is within its position; none was made here after it.
+    r.insert("tenues", QJsonArray());
+    r.insert("apres", QJsonArray());
+    return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
 }
 
 QJsonArray lignesJson(const zolt::Lignes& l)
@@ -292,14 +355,16 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
             // A line counted under a code its product gave up is that product's line.
             const QString bc = stock::codeActuel(s, idm, idSuc, zolt::StockService::bcStr(o.value("barcode").toVariant()));
             if (bc.isEmpty()) continue;
+            // Counted again, the line is the shelf at this save.
+            const CompteAuServeur c = compteAuServeur(s, db, idm, idSuc, bc, nombreInv(o.value("stock_theorique").toVariant()));
             db.execute(QStringLiteral("INSERT INTO srv_inventaire_lignes (code, idm, id_suc, barcode, produit, stock_theorique, "
-                                      "stock_compte, pa, date_operation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                      "stock_compte, pa, date_operation, releve) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                       "ON CONFLICT (idm, id_suc, code, barcode) DO UPDATE SET produit = excluded.produit, "
                                       "stock_theorique = excluded.stock_theorique, stock_compte = excluded.stock_compte, "
-                                      "pa = excluded.pa, date_operation = excluded.date_operation"),
-                       {code, idm, idSuc, bc, o.value("produit").toString(), nombreInv(o.value("stock_theorique").toVariant()),
-                        nombreInv(o.value("stock_compte").toVariant()), nombreInv(o.value("pa").toVariant()),
-                        zolt::Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))});
+                                      "pa = excluded.pa, date_operation = excluded.date_operation, releve = excluded.releve"),
+                       {code, idm, idSuc, bc, o.value("produit").toString(), c.theorique, nombreInv(o.value("stock_compte").toVariant()),
+                        nombreInv(o.value("pa").toVariant()), zolt::Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
+                        c.releve});
         }
         return succesInv();
     }
@@ -314,19 +379,31 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
         double valeur = 0;
         for (const auto& l : lignes) {
             const double ecart = nombreInv(l.value("stock_compte")) - nombreInv(l.value("stock_theorique"));
-            if (std::abs(ecart) < 0.0001) continue;
+            const QString releve = releveDuMouvement(l);
+            // A count with its record stands whatever its gap now: a row made before it and
+            // received later is in it. A line saved without one moves by its gap alone.
+            if (releve.isEmpty() && std::abs(ecart) < 0.0001) continue;
             const QString bc = texteInv(l.value("barcode"));
             const QString num = code + QLatin1Char('_') + bc;
+            QJsonObject m{{"produit", texteInv(l.value("produit"))}, {"pa", nombreInv(l.value("pa"))}, {"pv", 0},
+                          {"qte", ecart}, {"status", "0"}, {"barcode", bc}, {"date_operation", zolt::Horloge::maintenant().date().toString(Qt::ISODate)},
+                          {"num", num}, {"iu", num}, {"user", r.champ("user")}, {"id_user", r.champ("user")},
+                          {"operation", "Inventaire"}, {"idm", idm}, {"id_suc", idSuc},
+                          {"new_qte", nombreInv(l.value("stock_compte"))}, {"motif", QStringLiteral("Inventaire ") + code}};
+            if (!releve.isEmpty()) m.insert("releve_compte", releve);
             // Keyed by its number: a close sent twice adjusts each product once.
-            const bool nouveau = stock::enregistrerMouvement(
-                s, QJsonObject{{"produit", texteInv(l.value("produit"))}, {"pa", nombreInv(l.value("pa"))}, {"pv", 0},
-                               {"qte", ecart}, {"status", "0"}, {"barcode", bc}, {"date_operation", zolt::Horloge::maintenant().date().toString(Qt::ISODate)},
-                               {"num", num}, {"iu", num}, {"user", r.champ("user")}, {"id_user", r.champ("user")},
-                               {"operation", "Inventaire"}, {"idm", idm}, {"id_suc", idSuc},
-                               {"new_qte", nombreInv(l.value("stock_compte"))}, {"motif", QStringLiteral("Inventaire ") + code}});
-            if (!nouveau) continue;
+            if (!stock::enregistrerMouvement(s, m)) continue;
+            // Its effect is what the store's rule of counts made of it, among the product's rows and
+            // counts as they stand, and the scripts' copy of the movement holds it. The line keeps
+            // its movement's key: its effect, and the session's gaps, follow the movement when a row
+            // received later works the count again.
+            db.execute(QStringLiteral("UPDATE srv_inventaire_lignes SET mouvement = ?1, effet = (SELECT qte FROM srv_mouvements WHERE iu = ?1 AND idm = ?2) "
+                                      "WHERE id = ?3"),
+                       {num, idm, l.value("id")});
+            const double effet = nombreInv(db.scalaire(QStringLiteral("SELECT effet FROM srv_inventaire_lignes WHERE id = ?"), {l.value("id")}));
+            if (std::abs(effet) < 0.0001) continue;
             ++nbEcarts;
-            valeur += ecart * nombreInv(l.value("pa"));
+            valeur += effet * nombreInv(l.value("pa"));
         }
         db.execute(QStringLiteral("UPDATE srv_inventaires SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, valeur_ecart = ? "
                                   "WHERE idm = ? AND id_suc = ? AND code = ?"),

@@ -135,6 +135,17 @@ zolt::SqliteDb& base(ServeurDemo& s)
         " adresse TEXT, idm TEXT, id_suc TEXT, iu TEXT UNIQUE, status TEXT DEFAULT '0')"));
     // The synchronisation's rows first: the products are copied from them.
     lignesStockees(s, QStringLiteral("produits"), QString());
+    // A count's movement is kept twice: here, where the history and the catalogue's journal read
+    // it, and in the synchronisation's store, whose rule of counts gives it its effect and works it
+    // again when a row made before the count reaches the server after it. The copy here follows
+    // the store's effect, in the statement that changes it, whatever road changes it.
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS srv_mouvements_effet_du_compte AFTER UPDATE OF effet ON sync_lignes "
+                           "WHEN NEW.tbl = 'entre_sorties' AND NEW.effet IS NOT OLD.effet "
+                           "AND json_extract(NEW.donnees, '$.releve_compte') IS NOT NULL "
+                           "AND json_extract(NEW.donnees, '$.operation') = 'Inventaire' "
+                           "AND CAST(json_extract(NEW.donnees, '$.status') AS TEXT) = '0' BEGIN "
+                           "UPDATE srv_mouvements SET qte = NEW.effet WHERE iu = NEW.iu AND idm = NEW.idm AND status = '0' "
+                           "AND operation = 'Inventaire'; END"));
     bool ligne = false;
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(srv_produits)")))
         if (c.value("name").toString() == QLatin1String("ligne")) ligne = true;

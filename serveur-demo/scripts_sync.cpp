@@ -327,7 +327,9 @@ bool avantLeCompte(const QJsonObject& ligne, const QString& momentCompte)
 // is in a count when the server had numbered it at or before the count's position, when the
 // counting device held it, or, not held, when it was made before the count and not here after it.
 // A count whose effect changes is rewritten in place with a new change number, which the
-// downloads serve again, and its code's figure moves by the difference (`mouvements`).
+// downloads serve again, and its code's figure moves by the difference (`mouvements`). What the
+// scripts keep of a count (its movement in their table, an online inventory's line and gaps)
+// follows the row's effect by triggers, in the same statement.
 void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair<QString, QString>>& codes,
            QHash<QPair<QString, QString>, double>& mouvements, QSet<QPair<QString, QString>>& renumerotes, const QString& quand)
 {
