@@ -227,6 +227,12 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
         {"SELECT * FROM entre_sorties WHERE id_produit = 'P' AND date_operation = '2026-12-18'", "INDEX idx_entre_sorties_jour"},
         {"SELECT * FROM entre_sorties WHERE idm = 'M' AND id_suc = 'S' AND date_operation = '2026-12-18'", "INDEX idx_entre_sorties_idm"},
         {"SELECT id FROM entre_sorties WHERE idm = 'M' AND id_suc = 'S' AND barcode = 'B' AND operation = 'Report initial'", "INDEX idx_es_reports"},
+        // A count's rows of its day, at its save and at its validation.
+        {"SELECT iu FROM entre_sorties WHERE idm = 'M' AND id_suc = 'S' AND barcode = 'B' AND date_operation >= '2026-12-18' "
+         "AND operation IS NOT 'Report initial'",
+         "INDEX idx_es_produit_jour (idm=? AND id_suc=? AND barcode=? AND date_operation>?)"},
+        {"SELECT iu FROM ventes WHERE idm = 'M' AND id_suc = 'S' AND barcode = 'B' AND date_operation >= '2026-12-18'",
+         "INDEX idx_v_produit_jour (idm=? AND id_suc=? AND barcode=? AND date_operation>?)"},
     };
     for (const auto& [requete, index] : cas) {
         QStringList details;
