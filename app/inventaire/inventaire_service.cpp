@@ -265,16 +265,26 @@ QCoro::Task<Lignes> InventaireService::detail(QString code, QString idSuc)
         co_await bdd().init();
         l = bdd().rawQuery(QStringLiteral("SELECT * FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"),
                            {c.idm, c.idSuc, code});
-        // One line per barcode: a later row replaces an earlier one.
+        // One line per product: a later row replaces an earlier one of its code. A line saved under
+        // a code its product gave up since is that product's, shown under the code it holds now;
+        // of two lines of one product under two codes, the one under the code it holds now stands,
+        // as the validation takes it.
         QMap<QString, int> rang;
+        QSet<QString> sousSonCode;
         Lignes uniques;
-        for (const auto& x : l) {
-            const QString bc = texteLigne(x.value(QStringLiteral("barcode")));
-            if (rang.contains(bc)) uniques[rang.value(bc)] = x;
-            else {
+        for (QVariantMap x : l) {
+            const QString propre = texteLigne(x.value(QStringLiteral("barcode")));
+            const QString bc = StockService::bcStr(propre).isEmpty() ? propre
+                                                                     : StockService::codeActuel(bdd().db(), c.idSuc, c.idm, StockService::bcStr(propre));
+            const bool courant = StockService::bcStr(propre) == bc;
+            x.insert(QStringLiteral("barcode"), bc);
+            if (!rang.contains(bc)) {
                 rang.insert(bc, int(uniques.size()));
                 uniques << x;
+            } else if (courant || !sousSonCode.contains(bc)) {
+                uniques[rang.value(bc)] = x;
             }
+            if (courant) sousSonCode.insert(bc);
         }
         l = uniques;
     }
@@ -415,20 +425,40 @@ IssueValidation validerLocalement(Transaction& t, const InventaireService::Conte
     rapporter(0, total);
     int nbEcarts = 0;
     double valeur = 0;
-    // A barcode counted on two lines moves and counts once.
+    // A product counted on two lines moves and counts once: a line names its product by the code
+    // it was saved under, which the product may have given up since (a line that followed its
+    // product beside the server's copy of it under the old code, brought back by an import), so
+    // each is resolved to the code its product holds now. Of two lines of one product, the one
+    // under the code it holds now stands (the count page saves there), else the first.
+    // A movement already written is found under any of the product's lines (its `num` is the
+    // session and the code the line was saved under).
     QSet<QString> vus;
+    QHash<QString, qint64> retenue;
+    QHash<QString, QStringList> numsDe;
+    for (const auto& x : t.rawQuery(QStringLiteral("SELECT id, barcode FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"),
+                                    {c.idm, c.idSuc, code})) {
+        const QString propre = StockService::bcStr(x.value(QStringLiteral("barcode")));
+        if (propre.isEmpty()) continue;
+        const QString actuel = StockService::codeActuel(t.db(), c.idSuc, c.idm, propre);
+        if (!retenue.contains(actuel) || propre == actuel) retenue.insert(actuel, x.value(QStringLiteral("id")).toLongLong());
+        numsDe[actuel] << code + QLatin1Char('_') + propre;
+    }
     for (int i = 0; i < total; ++i) {
         const Lignes lue = t.rawQuery(QStringLiteral("SELECT * FROM inventaire_lignes WHERE id = ?"), {ids.at(i).value(QStringLiteral("id"))});
         const QVariantMap l = lue.value(0);
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        const QString propre = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        const QString bc = propre.isEmpty() ? propre : StockService::codeActuel(t.db(), c.idSuc, c.idm, propre);
         StockService::FicheStock fiche;
         StockService::ensureReportInitial(t, bc, c.idSuc, c.idm, &fiche);
-        if (!bc.isEmpty() && !vus.contains(bc)) {
+        if (!bc.isEmpty() && !vus.contains(bc) && retenue.value(bc) == l.value(QStringLiteral("id")).toLongLong()) {
             vus.insert(bc);
-            const QString num = code + QLatin1Char('_') + bc;
-            const Lignes deja = t.rawQuery(QStringLiteral("SELECT qte, pa FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
-                                                          "AND operation = 'Inventaire' LIMIT 1"),
-                                           {c.idm, c.idSuc, num});
+            const QString num = code + QLatin1Char('_') + propre;
+            Lignes deja;
+            for (const auto& n : numsDe.value(bc))
+                if (deja.isEmpty())
+                    deja = t.rawQuery(QStringLiteral("SELECT qte, pa FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
+                                                     "AND operation = 'Inventaire' LIMIT 1"),
+                                      {c.idm, c.idSuc, n});
             if (!deja.isEmpty()) {
                 // Written by this session's validation that was cut: not written twice, counted as written.
                 ++nbEcarts;

@@ -187,6 +187,53 @@ TEST_F(InventaireServiceTest, ValidationReportsItsProgressUpToEveryLine)
     EXPECT_DOUBLE_EQ(stockLocal("P249"), 5);
 }
 
+// A product whose code changed while its count was open: the line that followed it, and the
+// copy of that line under the code it gave up that an import brings back beside it (the server
+// keeps the line as it was sent), or that copy alone. The count moves the product once, under
+// the code it holds now, and the session's detail shows one line of it.
+TEST_F(InventaireServiceTest, ALineUnderACodeItsProductGaveUpIsThatProductsOnce)
+{
+    const struct Cas {
+        const char* nom;
+        bool suivie;      // the line saved here followed the product to its new code
+        bool copie;       // the import wrote the server's copy under the old code
+    } cas[] = {
+        {"la ligne suivie et la copie sous l'ancien code", true, true},
+        {"la copie seule", false, true},
+        {"la ligne suivie seule", true, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        bdd().rawUpdate("DELETE FROM produits");
+        bdd().rawUpdate("DELETE FROM entre_sorties");
+        bdd().rawUpdate("DELETE FROM inventaire_lignes");
+        Horloge::fixer(Horloge::maintenant().addSecs(1));
+        const qint64 id = produit("Savon", "100", 10, {{"iu", "PR-SAVON"}});
+        const QString code = attendre(service.creer("2026-12-15", "S1", ""));
+        attendre(service.sauverLigne(code, "100", "S1", "Savon", 7, 2, 10));
+        const QString cle = code + "_100";
+        if (!c.suivie) bdd().rawUpdate("DELETE FROM inventaire_lignes WHERE code = ?", {code});
+        // The change of code reaches this device, as a reception brings it.
+        StockService::suivreChangementDeCode(bdd().db(), "S1", "M1", id, "100", "200");
+        if (c.copie)
+            bdd().db().execute("INSERT INTO inventaire_lignes (code, idm, id_suc, barcode, produit, stock_theorique, stock_compte, pa, date_operation, iu, etat) "
+                               "VALUES (?, 'M1', 'S1', '100', 'Savon', 10, 7, 2, '2026-12-15', ?, 'ok')",
+                               {code, cle});
+        const Lignes detail = attendre(service.detail(code, "S1"));
+        ASSERT_EQ(detail.size(), 1);
+        EXPECT_EQ(detail[0].value("barcode").toString(), "200");
+        const QVariantMap r = attendre(service.valider(code, "S1"));
+        EXPECT_EQ(r.value("nb_ecarts").toInt(), 1);
+        EXPECT_DOUBLE_EQ(r.value("valeur_ecart").toDouble(), -6);
+        const Lignes m = mouvementsInventaire();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_EQ(m[0].value("barcode").toString(), "200");
+        EXPECT_DOUBLE_EQ(m[0].value("qte").toDouble(), -3);
+        EXPECT_DOUBLE_EQ(stockLocal("200"), 7);
+        EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE barcode = '100'").toInt(), 0);
+    }
+}
+
 TEST_F(InventaireServiceTest, ValidationWithoutCountsFailsAndChangesNothing)
 {
     const QString code = attendre(service.creer("2026-12-14", "S1", ""));
