@@ -7,6 +7,7 @@
 #include "services/iu_util.h"
 #include "services/local_alerts_service.h"
 #include "services/preferences_service.h"
+#include "services/schema/copies_recues.h"
 #include "services/sync_registry.h"
 #include "services/texte_valeur.h"
 #include <QRandomGenerator>
@@ -86,6 +87,9 @@ void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const 
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(identifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync")), t,
                             aIdSuc ? QStringLiteral("idm, id_suc, ") + d : QStringLiteral("idm, ") + d));
+        // A table made or given its flag after the schema's steps records its received copies as
+        // the others do (nothing is written where its triggers are there).
+        copies_recues::tenir(db, table);
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
@@ -314,13 +318,16 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin)
                     args << de << a;
                 }
                 if (spec.extraWhere) sql += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
-                // A stock row held exactly as the server last gave it has nothing of this device's
-                // own to send: sent again, it could only replace a newer state the server holds
-                // (another device's deletion of the sale, its change of the movement) with this
-                // older copy, and the server's figure would follow it. Each row is looked up by its
-                // key.
-                if ((table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) && db.tableExiste(QStringLiteral("copies_recues")))
-                    sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = %2.id)").arg(table, identifiant(table));
+                // A row held exactly as the server last gave it has nothing of this device's own
+                // to send: sent again, it could only replace a newer state the server holds
+                // (another device's change or deletion of it, the figures its rows moved there)
+                // with this older copy. Each row is looked up by its key in the record.
+                // Products stay: a product's row goes up with its period so that the answer gives
+                // its sender the server's figure, which it lays; the copy it sends is the server's
+                // whole row (every receiving road keeps every column), so it blanks nothing there.
+                const QString recue =
+                    table == QLatin1String("produits") ? QString() : copies_recues::pasRecue(db, table, identifiant(table));
+                if (!recue.isEmpty()) sql += QStringLiteral(" AND ") + recue;
                 db.execute(sql, args);
             } catch (const std::exception&) {
             }

@@ -71,9 +71,21 @@ QVariantMap toutCopier(const QVariantMap& ligne)
     return v;
 }
 
-EtapeImport::Conversion colonnesCopiees(QStringList colonnes)
+// Every field the server gives, its own row number and its numbers of the row left out (the
+// table's columns are kept at the write, empty values left to the table's defaults), the key texts
+// of the row added: a received copy holds every column the server's row gave, so a resend could
+// never blank one there.
+QVariantMap copierTout(const QVariantMap& ligne)
 {
-    return [colonnes](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> { return copier(l, colonnes); };
+    QVariantMap v = ligne;
+    for (const char* c : {"id", "id_enligne", "id_local", "_num"}) v.remove(QString::fromLatin1(c));
+    for (const char* c : {"iu", "idm", "id_suc"}) v.insert(QString::fromLatin1(c), texteDe(ligne.value(QString::fromLatin1(c))));
+    return v;
+}
+
+EtapeImport::Conversion colonnesCopiees()
+{
+    return [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> { return copierTout(l); };
 }
 
 EtapeImport etape(const QString& libelle, const QString& action, const QString& table, Mode mode = Mode::Generique)
@@ -244,10 +256,10 @@ EtapeImport clients()
 }
 
 // A step whose columns are the server's fields of the same name.
-EtapeImport copiees(const QString& libelle, const QString& action, const QString& table, Mode mode, const QStringList& colonnes)
+EtapeImport copiees(const QString& libelle, const QString& action, const QString& table, Mode mode)
 {
     EtapeImport e = etape(libelle, action, table, mode);
-    e.convertir = colonnesCopiees(colonnes);
+    e.convertir = colonnesCopiees();
     return e;
 }
 
@@ -259,9 +271,7 @@ std::vector<EtapeImport> etapesCommunes()
     r.push_back(entrees());
     r.push_back(ventes());
     {
-        EtapeImport e = copiees(QStringLiteral("Dépenses"), QStringLiteral("get_depenses"), QStringLiteral("depenses"), Mode::Remplacer,
-                                {"motif", "categorie", "montant", "mois", "annee", "date_operation", "beneficiaire", "user", "status", "id_user",
-                                 "devise", "type_depense", "mode_paiement"});
+        EtapeImport e = copiees(QStringLiteral("Dépenses"), QStringLiteral("get_depenses"), QStringLiteral("depenses"), Mode::Remplacer);
         e.periode = true;
         r.push_back(e);
     }
@@ -279,13 +289,14 @@ std::vector<EtapeImport> etapesCommunes()
         };
         r.push_back(e);
     }
-    r.push_back(copiees(QStringLiteral("Fournisseurs"), QStringLiteral("get_fournisseurs"), QStringLiteral("fournisseurs"), Mode::Remplacer,
-                        {"nom", "tel", "email", "adresse", "status"}));
+    r.push_back(copiees(QStringLiteral("Fournisseurs"), QStringLiteral("get_fournisseurs"), QStringLiteral("fournisseurs"), Mode::Remplacer));
     {
         EtapeImport e = etape(QStringLiteral("Journaliers"), QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), Mode::Remplacer);
         e.periode = true;
         e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
-            QVariantMap v = copier(l, {"client", "facture", "montant", "id_enligne", "status", "date_operation", "devise"});
+            QVariantMap v = copierTout(l);
+            // The server's number of the row, as this device has always kept it.
+            if (l.contains(QStringLiteral("id_enligne"))) v.insert(QStringLiteral("id_enligne"), l.value(QStringLiteral("id_enligne")));
             const QString mode = texteDe(l.value(QStringLiteral("mode_paiement")));
             v.insert(QStringLiteral("mode_paiement"), mode.isEmpty() ? QStringLiteral("Cash") : l.value(QStringLiteral("mode_paiement")));
             return v;
@@ -293,10 +304,7 @@ std::vector<EtapeImport> etapesCommunes()
         r.push_back(e);
     }
     {
-        EtapeImport e = copiees(QStringLiteral("Proformas"), QStringLiteral("get_proformas"), QStringLiteral("proforma"), Mode::Remplacer,
-                                {"produit", "id_produit", "qte", "pa", "pv", "mois", "annee", "id_categorie", "facture", "client", "date_operation",
-                                 "remise", "tva", "user", "status", "tot_pa", "tot_pv", "mode_paiement", "tel_client", "operation", "id_user",
-                                 "barcode", "nature"});
+        EtapeImport e = copiees(QStringLiteral("Proformas"), QStringLiteral("get_proformas"), QStringLiteral("proforma"), Mode::Remplacer);
         e.convertir = [base = e.convertir](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             auto v = base(l, c);
             // Lines brought from the server keep a mark of it.
@@ -307,9 +315,7 @@ std::vector<EtapeImport> etapesCommunes()
     }
     {
         EtapeImport e = copiees(QStringLiteral("Bons commandes"), QStringLiteral("get_bons_commandes"), QStringLiteral("bons_commandes"),
-                                Mode::Remplacer,
-                                {"produit", "id_produit", "operation", "user", "date_operation", "pa", "pv", "provenance", "destination", "barcode",
-                                 "status", "id_user", "num", "fournisseur"});
+                                Mode::Remplacer);
         e.convertir = [base = e.convertir](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             auto v = base(l, c);
             if (v) v->insert(QStringLiteral("qte"), QString::number(reelDe(l.value(QStringLiteral("qte"))), 'g', 15));
@@ -318,20 +324,13 @@ std::vector<EtapeImport> etapesCommunes()
         r.push_back(e);
     }
     r.push_back(copiees(QStringLiteral("Entrées trésorerie"), QStringLiteral("get_approvisionner_caisse"), QStringLiteral("approvisionner_caisse"),
-                        Mode::Remplacer,
-                        {"date_operation", "montant", "caisse", "devise", "nom_caissier", "provenance", "nom_provenance", "libelle", "client",
-                         "status", "mode_paiement"}));
-    r.push_back(copiees(QStringLiteral("Solde caisse"), QStringLiteral("get_solde_caisse"), QStringLiteral("solde_caisse"), Mode::Remplacer,
-                        {"date_operation", "montant", "caisse", "devise", "status", "mode_paiement"}));
+                        Mode::Remplacer));
+    r.push_back(copiees(QStringLiteral("Solde caisse"), QStringLiteral("get_solde_caisse"), QStringLiteral("solde_caisse"), Mode::Remplacer));
     // Goods and rent payments are the server's copy as the other tables are: a met row takes it,
     // unless it waits to go up.
-    r.push_back(copiees(QStringLiteral("Biens"), QStringLiteral("get_biens"), QStringLiteral("biens"), Mode::Fusionner,
-                        {"nom", "categorie", "frequence", "composition", "prix", "tva", "valeur", "client", "date_debut", "date_fin", "heure_debut",
-                         "heure_fin", "status"}));
+    r.push_back(copiees(QStringLiteral("Biens"), QStringLiteral("get_biens"), QStringLiteral("biens"), Mode::Fusionner));
     r.push_back(copiees(QStringLiteral("Paiements loyer"), QStringLiteral("get_paiements_loyer"), QStringLiteral("paiementloyer"),
-                        Mode::Fusionner,
-                        {"client", "frequence", "facture", "user", "id_user", "mois", "annee", "prix", "tva", "paye", "solde", "date_operation",
-                         "idbien", "status"}));
+                        Mode::Fusionner));
     {
         EtapeImport e = etape(QStringLiteral("Succursales"), QStringLiteral("get"), QStringLiteral("succursal"), Mode::Remplacer);
         e.script = QStringLiteral("/zolt/mob/api_succursal.php");
@@ -354,7 +353,7 @@ std::vector<EtapeImport> etapesCommunes()
         e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             const QString code = texteDe(l.value(QStringLiteral("code")));
             if (code.isEmpty()) return std::nullopt;
-            QVariantMap v = copier(l, {"user", "date_operation", "statut", "nb_produits", "nb_ecarts", "valeur_ecart", "note"}, {});
+            QVariantMap v = copierTout(l);
             v.insert(QStringLiteral("code"), code);
             v.insert(QStringLiteral("idm"), c.idm);
             v.insert(QStringLiteral("id_suc"), c.idSuc);
@@ -371,7 +370,7 @@ std::vector<EtapeImport> etapesCommunes()
             const QString code = texteDe(l.value(QStringLiteral("code")));
             const QString bc = texteDe(l.value(QStringLiteral("barcode")));
             if (code.isEmpty() || bc.isEmpty()) return std::nullopt;
-            QVariantMap v = copier(l, {"produit", "stock_theorique", "stock_compte", "pa", "date_operation"}, {});
+            QVariantMap v = copierTout(l);
             v.insert(QStringLiteral("code"), code);
             v.insert(QStringLiteral("barcode"), bc);
             v.insert(QStringLiteral("idm"), c.idm);
@@ -811,8 +810,7 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
 {
     std::vector<EtapeImport> r = etapesCommunes();
     if (secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE")) {
-        r.push_back(copiees(QStringLiteral("Tables"), QStringLiteral("get_tables"), QStringLiteral("tbl"), Mode::Remplacer,
-                            {"nom_tbl", "serveur", "status"}));
+        r.push_back(copiees(QStringLiteral("Tables"), QStringLiteral("get_tables"), QStringLiteral("tbl"), Mode::Remplacer));
         EtapeImport s = etape(QStringLiteral("Serveurs"), QStringLiteral("get_serveurs"), QStringLiteral("serveurs"), Mode::Fusionner);
         // A waiter is found by his key, never by the name a user may change: he takes the
         // server's name and status unless a change of his here waits to go up.

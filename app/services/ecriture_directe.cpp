@@ -50,6 +50,15 @@ EcritureDirecte::EcritureDirecte(SqliteDb& db, const QString& table, const Lectu
     }
     for (const auto& c : lecture.textes) ajouter(c, Sorte::Texte);
     if (!drapeau.isEmpty() && _drapeau) ajouter(*_drapeau, Sorte::Drapeau);
+    if (lecture.reste) {
+        // In the columns' order, so that each run builds the same statements.
+        QStringList autres;
+        for (const QString& c : std::as_const(_colonnesTable))
+            if (indice(c) < 0 && c != QLatin1String("id") && (!_drapeau || c != *_drapeau)) autres << c;
+        autres.sort();
+        for (const QString& c : std::as_const(autres))
+            if (_sorties.size() < 63) ajouter(c, Sorte::Copiee);
+    }
     _valeurs.resize(_sorties.size());
 
     QStringList conditions;

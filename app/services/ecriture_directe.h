@@ -30,6 +30,10 @@ struct LectureDirecte {
     QStringList reels;     // read as numbers: 0 when missing or not a finite number
     QStringList textes;    // read as texts: empty when missing or null
     bool totaux = false;   // `tot_pa` and `tot_pv`: `pa` and `pv` times `qte`
+    // Every other column of the table, taken as the server sends it when present and not null:
+    // a received copy holds every column the server's row gave, and a resend could never blank
+    // one there. Only the keys, the local links and the derived totals above are converted.
+    bool reste = true;
     // Key columns the table's key index does not hold, compared on the row: the look-up then
     // never takes an index that leads with them instead (one that walks a product's every row).
     QStringList horsIndex;

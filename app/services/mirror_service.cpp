@@ -18,15 +18,10 @@ namespace zolt {
 namespace {
 using Fenetre = std::optional<QPair<QString, QString>>;
 
-const QStringList colonnesVentesMiroir = {
-    "produit", "id_produit", "barcode", "qte", "qte_vente", "qte_par_gros", "unite_vente", "pv_gros", "pa", "pv", "tot_pa", "tot_pv", "remise",
-    "tva", "mois", "annee", "heure", "date_operation", "id_categorie", "categorie_resto", "facture", "client", "tel_client", "user", "id_user",
-    "status", "idm", "id_suc", "mode_paiement", "operation", "delete_user", "delete_time", "etat", "id_enligne", "iu", "tableid", "serveur",
-    "print_resto", "devise", "nature", "vendre_sans_stock", "date_expiration", "numero_lot"};
-const QStringList colonnesMouvementsMiroir = {
-    "produit", "id_produit", "barcode", "operation", "qte", "pa", "pv", "user", "id_user", "date_operation", "provenance", "destination",
-    "delete_user", "delete_time", "status", "idm", "id_suc", "num", "etat", "id_enligne", "iu", "type_entree", "qte_gros", "new_qte",
-    "qte_detail", "qte_par_gros", "numero_facture", "date_expiration", "numero_lot", "fournisseur", "devise", "motif"};
+// What a journal row of the server holds that is not its own here: the server's number of it, its
+// mark of the exchange and its change number. Every other field is the row's, kept as the server
+// gave it (a resend could never blank one there); the table's columns are kept at the write.
+const QStringList champsNonCopiesJournal = {"id", "sync", "id_local", "_num"};
 const QStringList colonnesProduitMiroir = {"produit", "barcode", "pa", "pv", "prix_gros", "remise", "id_categorie", "qte", "point",
                                           "idm", "id_suc", "tot_pa", "tot_pv", "stoc_risque", "dateexp", "tva", "nature", "etat",
                                           "emplacement", "fournisseur", "devise", "unite_base", "unite_gros", "qte_par_gros", "status"};
@@ -339,7 +334,6 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, Trava
     if (lignes.isEmpty()) co_return;
     FusionLignes f(DatabaseService::instance().db(), table);
     if (!f.existe()) co_return;
-    const QStringList& colonnes = table == QLatin1String("ventes") ? colonnesVentesMiroir : colonnesMouvementsMiroir;
     if (!journal) {
         // Rows by their key, in batches with the event loop turning between two: a merge cut
         // between two batches is completed by the next one.
@@ -362,10 +356,8 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, Trava
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));
             if (cleMiroirVide(k) || texteOuVide(l.value(QStringLiteral("operation"))) == StockService::operationReportInitial()) continue;
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-            QVariantMap connues;
-            for (const auto& c : colonnes)
-                if (l.contains(c)) connues.insert(c, l.value(c));
-            const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
+            const QVariantMap v =
+                f.valeurs(l, champsNonCopiesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
             recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc, StockService::numeroRecu(l));
         }
         recues.terminer();

@@ -120,6 +120,14 @@ const QList<SyncSpec>& SyncRegistry::specs()
 }
 
 namespace {
+// Sent by their screens' own scripts, pending while their flag reads "no".
+const QStringList& envoisPropres()
+{
+    static const QStringList l{QStringLiteral("operations"), QStringLiteral("prestation_abonnes"), QStringLiteral("prestations_abonnes"),
+                               QStringLiteral("abonnes_service"), QStringLiteral("zones_abonnes")};
+    return l;
+}
+
 const QHash<QString, QString>& etatCols()
 {
     static const QHash<QString, QString> m = [] {
@@ -143,12 +151,20 @@ std::optional<QString> SyncRegistry::etatColDe(const QString& table)
 std::optional<QString> SyncRegistry::drapeauDe(const QString& table)
 {
     if (auto d = etatColDe(table)) return d;
-    // Sent by their screens' own scripts, pending while their flag reads "no".
-    static const QSet<QString> envoisPropres{QStringLiteral("operations"), QStringLiteral("prestation_abonnes"),
-                                             QStringLiteral("prestations_abonnes"), QStringLiteral("abonnes_service"),
-                                             QStringLiteral("zones_abonnes")};
-    if (envoisPropres.contains(table)) return QStringLiteral("etat");
+    static const QSet<QString> propres(envoisPropres().cbegin(), envoisPropres().cend());
+    if (propres.contains(table)) return QStringLiteral("etat");
     return std::nullopt;
+}
+
+const QStringList& SyncRegistry::tablesADrapeau()
+{
+    static const QStringList r = [] {
+        QStringList l;
+        for (const auto& s : specs())
+            if (!l.contains(QLatin1String(s.table))) l << QString::fromLatin1(s.table);
+        return l + envoisPropres();
+    }();
+    return r;
 }
 
 QList<SyncSpec> SyncRegistry::pourSecteur(const QString& secteur)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zolt {
@@ -42,6 +43,8 @@ public:
     // operations, the subscribers' services and zones). Every write of such a row marks it to
     // go up; none for a table that is not sent by a flag.
     static std::optional<QString> drapeauDe(const QString& table);
+    // Every table that drapeauDe names a flag for, once each, in upload order then the others.
+    static const QStringList& tablesADrapeau();
     static QList<SyncSpec> pourSecteur(const QString& secteur);
 };
 

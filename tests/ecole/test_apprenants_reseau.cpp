@@ -628,7 +628,9 @@ TEST_F(EcranServeurReseau, OpeningThePaymentDialogWritesPayeOnlyWhenItChanged)
     e->showPaymentDialog(apprenant("APR1"));
     ASSERT_NE(attendreDialogue("dialoguePaiement"), nullptr);
     EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), 120);
-    EXPECT_EQ(apprenant("APR1").value("etat").toString(), "no");
+    // The payments moved the paid fee as they were written, and the server keeps it from them:
+    // the dialog finds it unchanged and writes nothing, so the learner does not go up.
+    EXPECT_EQ(apprenant("APR1").value("etat").toString(), "ok");
     auto* table = trouver<QTableWidget>(dialogue<QDialog>("dialoguePaiement"), "historiquePaiements");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 2);

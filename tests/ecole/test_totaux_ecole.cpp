@@ -166,10 +166,13 @@ TEST_F(TotauxEcole, UnTotalDeplaceParUnePaiementLocalPartAuServeurCeluiDUnPaieme
     bdd().update("apprenants", {{"paye", 999}, {"etat", "ok"}}, "code = 'E1'");
     bdd().execute("UPDATE apprenants SET etat = 'ok'");
     EXPECT_DOUBLE_EQ(paye("E1"), 140);
-    // A deletion made here goes up.
+    // A deletion made here goes up as its payment's cancellation; the learner and the enrolment,
+    // whose paid fees the server keeps from the payments it holds, move and keep their flag.
     supprimer("E1", "FRSC", anneeEnCours);
-    EXPECT_EQ(apprenant("E1").value("etat").toString(), "no");
-    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM inscriptions_ecole").value(0).value("etat").toString(), "no");
+    EXPECT_DOUBLE_EQ(paye("E1"), 100);
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE barcode = 'E1' AND status = '1' AND etat = 'no'").value(0).value("n").toInt(), 1);
+    EXPECT_EQ(apprenant("E1").value("etat").toString(), "ok");
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM inscriptions_ecole").value(0).value("etat").toString(), "ok");
     toutEgal("drapeaux");
 }
 

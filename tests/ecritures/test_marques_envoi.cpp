@@ -53,13 +53,18 @@ QList<TableSuivie> tablesSuivies(SqliteDb& db)
     return r;
 }
 
-// The product's stock figures, which every device works out from the journal it holds (the
-// movements and sales go up themselves, and the server keeps its own): a recompute is not a
-// change of the product.
-bool figureDeStock(const QString& table, const QString& colonne)
+// The figures the server keeps from the rows it holds, which every device works out from the
+// rows it holds too (those rows go up themselves): the product's stock from its journal, a hotel
+// invoice's paid amount, balance and status from its payments, a learner's and an enrolment's
+// paid fees from their payments. Moved by those rows, they are not a change of their holder.
+bool figureDuServeur(const QString& table, const QString& colonne)
 {
-    static const QSet<QString> figures{QStringLiteral("qte"), QStringLiteral("tot_pa"), QStringLiteral("tot_pv")};
-    return table == QLatin1String("produits") && figures.contains(colonne);
+    static const QHash<QString, QSet<QString>> figures{
+        {QStringLiteral("produits"), {QStringLiteral("qte"), QStringLiteral("tot_pa"), QStringLiteral("tot_pv")}},
+        {QStringLiteral("hotel_factures"), {QStringLiteral("montant_paye"), QStringLiteral("solde"), QStringLiteral("statut")}},
+        {QStringLiteral("apprenants"), {QStringLiteral("paye")}},
+        {QStringLiteral("inscriptions_ecole"), {QStringLiteral("montant_paye")}}};
+    return figures.value(table).contains(colonne);
 }
 
 // Every row of each table by its row id, and the ids of those never sent.
@@ -89,7 +94,7 @@ QStringList differences(const QString& table, const QVariantMap& avant, const QV
 {
     QStringList d;
     for (auto it = apres.cbegin(); it != apres.cend(); ++it) {
-        if (it.key() == drapeau || figureDeStock(table, it.key())) continue;
+        if (it.key() == drapeau || figureDuServeur(table, it.key())) continue;
         const QVariant v = avant.value(it.key());
         if (v == it.value() && v.isNull() == it.value().isNull()) continue;
         d << QStringLiteral("%1: %2 → %3").arg(it.key(), v.isNull() ? QStringLiteral("NULL") : v.toString(),

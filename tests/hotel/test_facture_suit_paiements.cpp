@@ -164,7 +164,9 @@ TEST_F(FactureSuitPaiements, TheStatusTurnsAtHalfTheSmallestUnitOfEachCurrencyOw
     EXPECT_EQ(ecarts(), "");
 }
 
-TEST_F(FactureSuitPaiements, AReceivedPaymentLeavesTheFlagAndAWrittenOneMarksIt)
+// The server keeps an invoice's figures from the payments it holds: a payment, received or written
+// here, moves the invoice without marking it to go up, and the end of a reception sends none.
+TEST_F(FactureSuitPaiements, APaymentReceivedOrWrittenHereLeavesTheInvoicesFlag)
 {
     facture("F1", "FC", 500, "[]");
     paiement("P1", "F1", 100, "FC", "ok");
@@ -172,23 +174,23 @@ TEST_F(FactureSuitPaiements, AReceivedPaymentLeavesTheFlagAndAWrittenOneMarksIt)
     EXPECT_EQ(etat("F1"), "ok");
     paiement("P2", "F1", 100, "FC", "no");
     EXPECT_EQ(figures("F1"), "200/300 partiel");
-    EXPECT_EQ(etat("F1"), "no");
+    EXPECT_EQ(etat("F1"), "ok");
     // The lines' currencies are the status's: a received payment that settles the other currency
-    // while the paid amount stays leaves the flag too, and the end of the reception sends the
-    // invoice once, its status differing from the server's; a quiet end sends nothing.
+    // while the paid amount stays moves the status, and still sends nothing.
     facture("F2", "FC", 100, "[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"},{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"USD\"}]");
     paiement("P3", "F2", 100, "FC", "ok");
     EXPECT_EQ(figures("F2"), "100/0 partiel");
     EXPECT_EQ(etat("F2"), "ok");
-    bdd().db().exec("UPDATE hotel_factures SET etat = 'ok' WHERE iu = 'F1'");
-    EXPECT_EQ(totaux_recus::envoyer(bdd().db()), 0);
     paiement("P4", "F2", 20, "USD", "ok");
     EXPECT_EQ(figures("F2"), "100/0 payee");
-    EXPECT_EQ(etat("F2"), "ok");
-    EXPECT_EQ(totaux_recus::envoyer(bdd().db()), 1);
-    EXPECT_EQ(etat("F2"), "no");
-    EXPECT_EQ(etat("F1"), "ok");
     EXPECT_EQ(totaux_recus::envoyer(bdd().db()), 0);
+    EXPECT_EQ(etat("F2"), "ok");
+    EXPECT_EQ(etat("F1"), "ok");
+    // A payment written here and cancelled moves the invoice back, its flag still kept.
+    bdd().db().exec("UPDATE hotel_paiements SET status = '1', etat = 'no' WHERE iu = 'P2'");
+    EXPECT_EQ(figures("F1"), "100/400 partiel");
+    EXPECT_EQ(etat("F1"), "ok");
+    EXPECT_EQ(ecarts(), "");
 }
 
 TEST_F(FactureSuitPaiements, AnInvoiceArrivingAfterItsPaymentsTakesTheirFiguresAndOneWithoutKeepsItsOwn)
@@ -212,9 +214,12 @@ TEST_F(FactureSuitPaiements, TheCollectionReadsTheFiguresTheDatabaseMoved)
     HotelService h;
     facture("F1", "FC", 500, "[]");
     const QVariantMap f = bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'F1'")).value(0);
+    bdd().db().exec("UPDATE hotel_factures SET etat = 'ok' WHERE iu = 'F1'");
     attendre(h.encaisser(QString(), f, QStringLiteral("Cash"), QString(), 200));
     EXPECT_EQ(figures("F1"), "200/300 partiel");
-    EXPECT_EQ(etat("F1"), "no");
+    // The payment goes up alone: the server keeps the invoice's figures from it.
+    EXPECT_EQ(etat("F1"), "ok");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM hotel_paiements WHERE iu_facture = 'F1' AND etat = 'no'").toInt(), 1);
     attendre(h.encaisser(QStringLiteral("FC"), f, QStringLiteral("Cash"), QString(), 300));
     EXPECT_EQ(figures("F1"), "500/0 payee");
 }

@@ -99,10 +99,11 @@ TEST_F(HotelPaiementsCle, TheFillLinksOnlyThisDevicesPaymentsAndTheInvoiceTakesT
     EXPECT_EQ(cle("P-ICI-ENVOYE"), "HF1");
     EXPECT_EQ(figures("HF1"), "150/350 partiel ok");
     EXPECT_EQ(ecarts(), "");
-    // The next collection here moves the invoice by its own amount.
+    // The next collection here moves the invoice by its own amount; the payment goes up, the
+    // invoice keeps its flag (the server keeps its figures from the payments it holds).
     paiement("P-SUITE", 1, 350, "FC", "no", "2026-12-13T10:00:00.000");
     db.exec("UPDATE hotel_paiements SET iu_facture = 'HF1' WHERE iu = 'P-SUITE'");
-    EXPECT_EQ(figures("HF1"), "500/0 payee no");
+    EXPECT_EQ(figures("HF1"), "500/0 payee ok");
 }
 
 // The earlier fill linked every payment by its number; the invoice's paid amount counted them,

@@ -94,16 +94,17 @@ TEST_F(HotelTriggersV95, TheStepReplacesTheTriggersWithAFreshFilesAndMovesNoFigu
     EXPECT_EQ(triggers(db), attendus);
     EXPECT_EQ(figures(), avant);
 
-    // Then each road moves its invoice by its own payment: a collection here marks it, a
-    // received one leaves its flag, one in the other currency of its lines ends what it owes,
-    // a cancellation and a removal take their amounts back.
+    // Then each road moves its invoice by its own payment, leaving its flag (the server keeps the
+    // invoice's figures from the payments it holds): a collection here, a received one, one in
+    // the other currency of its lines ends what it owes, a cancellation and a removal take their
+    // amounts back.
     paiement("P4", "HF1", 350, "FC", "no");
     paiement("P5", "HF2", 40, "USD", "ok");
     paiement("P6", "HF3", 10, "FC", "ok");
-    EXPECT_EQ(figures(), "HF1=500.0/0.0 payee:no | HF2=200.0/0.0 payee:ok | HF3=10.0/890.0 partiel:ok");
+    EXPECT_EQ(figures(), "HF1=500.0/0.0 payee:ok | HF2=200.0/0.0 payee:ok | HF3=10.0/890.0 partiel:ok");
     db.exec("UPDATE hotel_paiements SET status = '1' WHERE iu = 'P5'");
     db.exec("DELETE FROM hotel_paiements WHERE iu = 'P4'");
-    EXPECT_EQ(figures(), "HF1=150.0/350.0 partiel:no | HF2=200.0/0.0 partiel:ok | HF3=10.0/890.0 partiel:ok");
+    EXPECT_EQ(figures(), "HF1=150.0/350.0 partiel:ok | HF2=200.0/0.0 partiel:ok | HF3=10.0/890.0 partiel:ok");
     EXPECT_EQ(ecarts(), "");
 }
 }

@@ -43,30 +43,28 @@ QString autreApprenant(const QString& r)
         .arg(r);
 }
 
-QString drapeau(const QString& recu) { return QStringLiteral("etat = CASE WHEN %1 THEN etat ELSE 'no' END").arg(recu); }
-
 // A payment row `r` arrives in the totals it belongs to: added to a total whose other rows are
-// here, or, the first of its rows here, setting it. `recu` is the SQL condition under which the
-// change comes from the server: the total then keeps its row's flag; `si` the condition under
-// which `r` counts at all. Only a total that changes is written, so an unchanged row is not sent
-// again.
-QString arrivee(const QString& r, const QString& recu, const QString& si)
+// here, or, the first of its rows here, setting it; `si` the condition under which `r` counts at
+// all. Only a total that changes is written. The learner and the enrolment keep their flag: the
+// server keeps their paid fees from the payments it holds, so a payment written here goes up
+// alone, one received sends nothing back, and a holder goes up only for what its user changed.
+QString arrivee(const QString& r, const QString& si)
 {
-    const QString pi = partInscription(r), pa = partApprenant(r), f = drapeau(recu);
-    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) + %1, %2 WHERE %9 AND %3 AND %1 <> 0 AND %4;"
-                          "UPDATE inscriptions_ecole SET montant_paye = %1, %2 WHERE %9 AND %3 AND montant_paye IS NOT %1 AND NOT %4;"
-                          "UPDATE apprenants SET paye = IFNULL(paye, 0) + %5, %2 WHERE %9 AND %6 AND %5 <> 0 AND %7;"
-                          "UPDATE apprenants SET paye = %5, %2 WHERE %9 AND %6 AND %8 IS NOT NULL AND paye IS NOT %5 AND NOT %7;")
-        .arg(pi, f, cleInscription(r), autreInscription(r), pa, cleApprenant(r), autreApprenant(r), annee(), si);
+    const QString pi = partInscription(r), pa = partApprenant(r);
+    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) + %1 WHERE %8 AND %2 AND %1 <> 0 AND %3;"
+                          "UPDATE inscriptions_ecole SET montant_paye = %1 WHERE %8 AND %2 AND montant_paye IS NOT %1 AND NOT %3;"
+                          "UPDATE apprenants SET paye = IFNULL(paye, 0) + %4 WHERE %8 AND %5 AND %4 <> 0 AND %6;"
+                          "UPDATE apprenants SET paye = %4 WHERE %8 AND %5 AND %7 IS NOT NULL AND paye IS NOT %4 AND NOT %6;")
+        .arg(pi, cleInscription(r), autreInscription(r), pa, cleApprenant(r), autreApprenant(r), annee(), si);
 }
 
 // A payment row `r` leaves its totals: its amount taken off.
-QString depart(const QString& r, const QString& recu, const QString& si)
+QString depart(const QString& r, const QString& si)
 {
-    const QString pi = partInscription(r), pa = partApprenant(r), f = drapeau(recu);
-    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) - %1, %2 WHERE %6 AND %3 AND %1 <> 0;"
-                          "UPDATE apprenants SET paye = IFNULL(paye, 0) - %4, %2 WHERE %6 AND %5 AND %4 <> 0;")
-        .arg(pi, f, cleInscription(r), pa, cleApprenant(r), si);
+    const QString pi = partInscription(r), pa = partApprenant(r);
+    return QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) - %1 WHERE %5 AND %2 AND %1 <> 0;"
+                          "UPDATE apprenants SET paye = IFNULL(paye, 0) - %3 WHERE %5 AND %4 AND %3 <> 0;")
+        .arg(pi, cleInscription(r), pa, cleApprenant(r), si);
 }
 
 // The rows of the enrolment, of the learner, named `NEW` read once: their count and live sum.
@@ -102,22 +100,21 @@ void creer(SqliteDb& db)
     // index would not answer them alone): a shop's sale line is not in it and costs it nothing.
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_frais_scolaires ON ventes (idm, id_suc, barcode, operation, id_categorie, status, pv, nature) "
                            "WHERE nature = 'PAIEMENT FRAIS'"));
-    const QString recuNew = QStringLiteral("NEW.etat = 'ok'"), jamais = QStringLiteral("0");
     const auto trigger = [&](const char* nom, const QString& quand, const QString& corps) {
         db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS totaux_ecole_%1 %2 BEGIN %3 %4 %5 END")
                     .arg(QLatin1String(nom), quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
     };
     // The payments.
     const QString toujours = QStringLiteral("1");
-    trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + paiement(QStringLiteral("NEW")), arrivee(QStringLiteral("NEW"), recuNew, toujours));
-    trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + paiement(QStringLiteral("OLD")), depart(QStringLiteral("OLD"), jamais, toujours));
+    trigger("vente_ajout", QStringLiteral("AFTER INSERT ON ventes WHEN ") + paiement(QStringLiteral("NEW")), arrivee(QStringLiteral("NEW"), toujours));
+    trigger("vente_retrait", QStringLiteral("AFTER DELETE ON ventes WHEN ") + paiement(QStringLiteral("OLD")), depart(QStringLiteral("OLD"), toujours));
     // A payment moved to another year, learner or fee, or its amount changed: the totals it left
     // and those it joins (its status with them).
     trigger("vente_modification",
             QStringLiteral("AFTER UPDATE OF idm, id_suc, barcode, operation, id_categorie, pv, nature ON ventes WHEN (%1 OR %2) AND %3")
                 .arg(paiement(QStringLiteral("OLD")), paiement(QStringLiteral("NEW")),
                      totaux_ecriture::change({"idm", "id_suc", "barcode", "operation", "id_categorie", "pv", "nature"})),
-            depart(QStringLiteral("OLD"), recuNew, paiement(QStringLiteral("OLD"))) + arrivee(QStringLiteral("NEW"), recuNew, paiement(QStringLiteral("NEW"))));
+            depart(QStringLiteral("OLD"), paiement(QStringLiteral("OLD"))) + arrivee(QStringLiteral("NEW"), paiement(QStringLiteral("NEW"))));
     // A payment cancelled or confirmed, nothing else changed (a deletion from the history, a
     // status received): its totals moved by the difference, in one statement each. Every
     // statement that changes a status compiles this trigger, not the one above.
@@ -127,9 +124,9 @@ void creer(SqliteDb& db)
     trigger("vente_statut",
             QStringLiteral("AFTER UPDATE OF status ON ventes WHEN %1 AND OLD.status IS NOT NEW.status AND %2")
                 .arg(paiement(QStringLiteral("NEW")), totaux_ecriture::memes({"idm", "id_suc", "barcode", "operation", "id_categorie", "pv", "nature"})),
-            QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) + %1, %3 WHERE %4 AND %1 <> 0;"
-                           "UPDATE apprenants SET paye = IFNULL(paye, 0) + %2, %3 WHERE %5 AND %2 <> 0;")
-                .arg(ei, ea, drapeau(recuNew), cleInscription(QStringLiteral("NEW")), cleApprenant(QStringLiteral("NEW"))));
+            QStringLiteral("UPDATE inscriptions_ecole SET montant_paye = IFNULL(montant_paye, 0) + %1 WHERE %3 AND %1 <> 0;"
+                           "UPDATE apprenants SET paye = IFNULL(paye, 0) + %2 WHERE %4 AND %2 <> 0;")
+                .arg(ei, ea, cleInscription(QStringLiteral("NEW")), cleApprenant(QStringLiteral("NEW"))));
     // The rows holding the totals, written by a form, an import, a promotion or a download: their
     // rows' sum where their rows are here, what was written where none is.
     // Each fires only for a holder one of whose rows is here (one probe of the payments' index):
@@ -209,6 +206,16 @@ bool tenir(SqliteDb& db, const QString& anneeDonnee)
         journal(QStringLiteral("ℹ️ Totaux payés des écoles : ") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+void remplacerTriggers(SqliteDb& db)
+{
+    for (const char* t : {"ventes", "apprenants", "inscriptions_ecole"})
+        if (!db.tableExiste(QLatin1String(t))) return;
+    db.pointDeSauvegarde(QStringLiteral("totaux_ecole_triggers"), [&] {
+        totaux_ecriture::retirerTriggers(db, QStringLiteral("totaux_ecole_"));
+        creer(db);
+    });
 }
 
 void suivreAnnee(SqliteDb& db, const QString& anneeDonnee)

@@ -38,6 +38,9 @@ QString anneeChoisie();
 // when one of the three tables is missing; a step that cannot be made (a table kept from an older
 // program without a column read) leaves nothing and a log line.
 bool tenir(SqliteDb& db, const QString& annee);
+// The triggers alone made again in their present form, no figure counted again; nothing when one
+// of the three tables is missing.
+void remplacerTriggers(SqliteDb& db);
 
 // Makes `annee` the current school year when it is not yet; the learners' paid totals whose rows
 // are here then count that year's payments, and those that change are marked for upload. An

@@ -129,16 +129,17 @@ QString actualiser(const QString& ou, const QString& drapeau)
     return poserFigures(lus, drapeau);
 }
 
-// The invoice of the payment row `r` after the payment moved. A payment written here marks the
-// invoice for upload; one received leaves that to the end of the reception, which sends the
-// invoice where its paid amount or status then differs from the server's.
+// The invoice of the payment row `r` after the payment moved. The invoice keeps its flag: the
+// server keeps its paid amount, balance and status from the payments it holds, so a payment
+// written here goes up alone, one received sends nothing back, and the invoice goes up only for
+// what its user changed (its lines, a cancellation).
 //
 // The same figures as actualiser's, read as it reads them (each kept entry once, by its key), but
 // for the invoice of the payment's own key and in one pass over its row: the figures are worked
 // out beside the row and assigned together, with no selection made first and joined back to the
 // invoice (which SQLite builds as a temporary table at every payment). Where no figure changes,
 // the row keeps its figures and its flag as they were.
-QString suivre(const QString& r, const QString& recu)
+QString suivre(const QString& r)
 {
     const QString f = QStringLiteral("hotel_factures");
     const QString d = deviseDe(f);
@@ -154,12 +155,11 @@ QString suivre(const QString& r, const QString& recu)
         QStringLiteral("SELECT p, MAX(0, IFNULL(du, 0) - p) AS s, CASE WHEN %1.statut = 'annulee' THEN 'annulee' WHEN NOT (IFNULL((du - p) * e >= 0.5, 0) OR autres) "
                        "THEN 'payee' WHEN paiement THEN 'partiel' ELSE 'emise' END AS st FROM (SELECT %2 AS p, %3 AS du, %4 AS e, %5 AS autres, %6 AS paiement)")
             .arg(f, p, du, echelle(d), autres, paiement);
-    return QStringLiteral("UPDATE hotel_factures SET (montant_paye, solde, statut, etat) = (SELECT CASE WHEN ch THEN p ELSE hotel_factures.montant_paye END, "
-                          "CASE WHEN ch THEN s ELSE hotel_factures.solde END, CASE WHEN ch THEN st ELSE hotel_factures.statut END, "
-                          "CASE WHEN ch THEN (CASE WHEN %1 THEN hotel_factures.etat ELSE 'no' END) ELSE hotel_factures.etat END FROM (SELECT p, s, st, "
+    return QStringLiteral("UPDATE hotel_factures SET (montant_paye, solde, statut) = (SELECT CASE WHEN ch THEN p ELSE hotel_factures.montant_paye END, "
+                          "CASE WHEN ch THEN s ELSE hotel_factures.solde END, CASE WHEN ch THEN st ELSE hotel_factures.statut END FROM (SELECT p, s, st, "
                           "ABS(IFNULL(hotel_factures.montant_paye, 0) - p) >= 0.005 OR ABS(IFNULL(hotel_factures.solde, 0) - s) >= 0.005 "
-                          "OR hotel_factures.statut IS NOT st AS ch FROM (%2))) WHERE idm = %3.idm AND iu = %3.iu_facture AND %3.iu_facture <> '';")
-        .arg(recu, figures, r);
+                          "OR hotel_factures.statut IS NOT st AS ch FROM (%1))) WHERE idm = %2.idm AND iu = %2.iu_facture AND %2.iu_facture <> '';")
+        .arg(figures, r);
 }
 
 // The payment row `NEW`'s local link to its invoice here, found by the invoice's key.
@@ -182,10 +182,9 @@ void creer(SqliteDb& db)
         db.exec(QStringLiteral("CREATE TRIGGER %1%2 %3 BEGIN %4 %5 %6 END").arg(p, QLatin1String(nom), quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
     };
     // A payment arrives, whichever of it and its invoice comes first.
-    const QString recu = QStringLiteral("NEW.etat = 'ok'");
-    trigger("paiement_ajout", QStringLiteral("AFTER INSERT ON hotel_paiements WHEN NEW.iu_facture <> ''"), lier() + entrer(neuf) + suivre(neuf, recu));
-    // A payment removed here (no receiving road removes one): its invoice goes up.
-    trigger("paiement_retrait", QStringLiteral("AFTER DELETE ON hotel_paiements WHEN OLD.iu_facture <> ''"), sortir(vieux) + suivre(vieux, QStringLiteral("0")));
+    trigger("paiement_ajout", QStringLiteral("AFTER INSERT ON hotel_paiements WHEN NEW.iu_facture <> ''"), lier() + entrer(neuf) + suivre(neuf));
+    // A payment removed here (no receiving road removes one).
+    trigger("paiement_retrait", QStringLiteral("AFTER DELETE ON hotel_paiements WHEN OLD.iu_facture <> ''"), sortir(vieux) + suivre(vieux));
     // A payment changed, cancelled, received again or moved to another invoice: it leaves the
     // entry it was counted in and joins its new one, and both invoices follow.
     trigger("paiement_modification",
@@ -193,9 +192,9 @@ void creer(SqliteDb& db)
                 .arg(totaux_ecriture::change({"montant", "devise", "status", "iu_facture", "idm"})),
             QStringLiteral("UPDATE hotel_paiements SET id_facture = f.id FROM hotel_factures f WHERE hotel_paiements.rowid = NEW.rowid "
                            "AND NEW.iu_facture IS NOT OLD.iu_facture AND f.idm = NEW.idm AND f.iu = NEW.iu_facture;") +
-                sortir(vieux) + entrer(neuf) + suivre(neuf, recu) +
+                sortir(vieux) + entrer(neuf) + suivre(neuf) +
                 actualiser(QStringLiteral("f.idm = OLD.idm AND f.iu = OLD.iu_facture AND OLD.iu_facture <> '' AND (OLD.iu_facture IS NOT NEW.iu_facture OR OLD.idm IS NOT NEW.idm)"),
-                           QStringLiteral("CASE WHEN NEW.etat = 'ok' THEN hotel_factures.etat ELSE 'no' END")));
+                           {}));
     // The invoice written by a form, an import or a download: its owed totals read from its lines
     // (only then, and only where they change), and the figures of its payments where they are
     // here, its own where none is; its flag stays as its writer set it.

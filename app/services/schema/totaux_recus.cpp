@@ -1,10 +1,8 @@
 #include "services/schema/totaux_recus.h"
 #include "plateforme/journal.h"
 #include "services/schema/totaux_consultations.h"
-#include "services/schema/totaux_ecole.h"
 #include "services/schema/totaux_ecriture.h"
 #include "services/schema/totaux_hopital.h"
-#include "services/schema/totaux_hotel.h"
 #include "services/sqlite_db.h"
 #include <QStringList>
 
@@ -16,17 +14,19 @@ const char* const prefixe = "totaux_recus_";
 // A row that holds kept totals, and its totals as one text, at the cent (%1 names the row): two
 // figures that differ by less were never a change. An invoice's status is among its figures: a
 // received payment in another currency of its lines may settle it while its paid amount stays.
+//
+// The server keeps a hotel invoice's figures and a learner's and an enrolment's paid fees from the
+// rows it holds, never from a sender's copy: those holders are not recorded, and a reception sends
+// none of them back (the server's copy moved with the same rows). The others (the hospital's) take
+// the last sender's figure there, so a device that now holds every row sends its own count.
 struct Porteur {
     const char* table;
     const char* figures;
 };
 const Porteur porteurs[] = {
-    {"apprenants", "printf('%.2f', IFNULL(%1.paye, 0))"},
-    {"inscriptions_ecole", "printf('%.2f', IFNULL(%1.montant_paye, 0))"},
     {"consultations", "printf('%.2f', IFNULL(%1.montant_paye, 0))"},
     {"litigeHopital", "printf('%.2f', IFNULL(%1.paye, 0))"},
     {"patients", "printf('%.2f %.2f %.2f', IFNULL(%1.total_paye_hospit, 0), IFNULL(%1.total_hospit, 0), IFNULL(%1.total_paye, 0))"},
-    {"hotel_factures", "printf('%.2f %s', IFNULL(%1.montant_paye, 0), IFNULL(%1.statut, ''))"},
 };
 
 QString figures(const char* table, const QString& ligne)
@@ -35,6 +35,7 @@ QString figures(const char* table, const QString& ligne)
         if (qstrcmp(p.table, table) == 0) return QString::fromLatin1(p.figures).arg(ligne);
     return {};
 }
+bool tenu(const char* table) { return !figures(table, QStringLiteral("h")).isEmpty(); }
 
 // The holders of a received row `%1` (NEW or OLD), named `h`, each found by an index on its key.
 struct Porte {
@@ -48,11 +49,8 @@ struct Porte {
 QString lignesIci(const char* porteur)
 {
     const QString h = QStringLiteral("h"), t = QLatin1String(porteur);
-    if (t == QLatin1String("apprenants")) return totaux_ecole::iciApprenant(h);
-    if (t == QLatin1String("inscriptions_ecole")) return totaux_ecole::iciInscription(h);
     if (t == QLatin1String("consultations")) return totaux_consultations::ici(h);
     if (t == QLatin1String("litigeHopital")) return totaux_hopital::recusIci(h);
-    if (t == QLatin1String("hotel_factures")) return totaux_hotel::paiementsIci(h);
     return QStringLiteral("(%1 IS NOT NULL OR %2 IS NOT NULL OR %3 IS NOT NULL)")
         .arg(totaux_hopital::payeHospit(h), totaux_hopital::totalHospit(h), totaux_hopital::payeConsultation(h));
 }
@@ -115,7 +113,7 @@ QString noter(SqliteDb& db, const Source& s, const QString& r)
 {
     QString corps;
     for (const Porte& p : s.portes) {
-        if (!porteurIci(db, p.porteur)) continue;
+        if (!tenu(p.porteur) || !porteurIci(db, p.porteur)) continue;
         corps += QStringLiteral("INSERT OR IGNORE INTO totaux_recus (tab, rid, figures) SELECT '%1', h.rowid, %2 FROM %1 h WHERE %3 AND h.etat = 'ok' AND %4;")
                      .arg(QLatin1String(p.porteur), figures(p.porteur, QStringLiteral("h")), QString::fromLatin1(p.jointure).arg(r), lignesIci(p.porteur));
     }

@@ -4,8 +4,10 @@
 namespace zolt {
 class SqliteDb;
 
-// The kept totals that a device sends as a value on a synchronised row (a learner's paid fee, an
-// enrolment's, a consultation's, a stay's, a patient's figures) after a reception moved them.
+// The kept totals that a device sends as a value on a synchronised row (a consultation's, a
+// stay's, a patient's figures) after a reception moved them. Those the server keeps from the rows
+// it holds (a hotel invoice's figures, a learner's and an enrolment's paid fees) are not among
+// them: a reception that moves them sends nothing back.
 //
 // A row received from the server moves the totals it belongs to without marking them for upload,
 // so that the server's copy of a total is never sent back as a change. But a total is the last
