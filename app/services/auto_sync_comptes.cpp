@@ -322,7 +322,11 @@ QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin)
                 // to send: sent again, it could only replace a newer state the server holds
                 // (another device's change or deletion of it, the figures its rows moved there)
                 // with this older copy. Each row is looked up by its key in the record.
-                const QString recue = copies_recues::pasRecue(db, table, identifiant(table));
+                // Products stay: a product's row goes up with its period so that the answer gives
+                // its sender the server's figure, which it lays; the copy it sends is the server's
+                // whole row (every receiving road keeps every column), so it blanks nothing there.
+                const QString recue =
+                    table == QLatin1String("produits") ? QString() : copies_recues::pasRecue(db, table, identifiant(table));
                 if (!recue.isEmpty()) sql += QStringLiteral(" AND ") + recue;
                 db.execute(sql, args);
             } catch (const std::exception&) {

@@ -280,8 +280,10 @@ protected:
     static QString attendu()
     {
         QStringList l;
+        // A product goes up with « Exporter » (its two rows), for its sender to lay the server's
+        // figure the answer gives: its copy stays whole on the server.
         for (const char* t : {"entre_sorties", "paiementloyer", "produits", "hotel_factures", "hotel_paiements", "journaliers", "approvisionner_caisse", "biens"})
-            l << QStringLiteral("%1 | 0 | entière").arg(QLatin1String(t));
+            l << QStringLiteral("%1 | %2 | entière").arg(QLatin1String(t)).arg(qstrcmp(t, "produits") == 0 ? 2 : 0);
         return l.join(QLatin1Char('\n'));
     }
 };
