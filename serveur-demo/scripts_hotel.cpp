@@ -16,10 +16,12 @@
 #include "services/schema/totaux_hotel.h"
 #include "services/schema/tables_v1.h"
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -83,6 +85,86 @@ QString conflitPour(HotelLocalStore& s, const Requete& r, const char* debut, con
 }
 
 const QString nonEnCours = QStringLiteral("Ce séjour n'est plus en cours.");
+
+const QString tableFactures = QStringLiteral("hotel_factures");
+const QString tablePaiements = QStringLiteral("hotel_paiements");
+
+// The store's index of the payments of an invoice found by its key, made where missing.
+void preparer(zolt::SqliteDb& m)
+{
+    m.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_paiements_hotel ON sync_lignes (idm, json_extract(donnees, '$.iu_facture')) "
+                          "WHERE tbl = 'hotel_paiements'"));
+}
+
+// The live rows of a hotel table the devices' uploads stored for the merchant, newest first, as
+// the server prints them: those of the branch (and those sent without one), or, for the
+// payments, those of the invoice of that key.
+QList<QJsonObject> lignesEnvoyees(zolt::SqliteDb& db, const QString& table, const QString& idm, const QString& idSuc, const QString& iuFacture)
+{
+    QList<QJsonObject> r;
+    if (!db.tableExiste(QStringLiteral("sync_lignes"))) return r;
+    zolt::Lignes lignes;
+    if (!iuFacture.isEmpty()) {
+        preparer(db);
+        lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
+                                         "AND json_extract(donnees, '$.iu_facture') = ? ORDER BY rowid DESC"),
+                          {idm, iuFacture});
+    } else {
+        lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ? AND (id_suc = ? OR COALESCE(id_suc, '') = '') "
+                                         "ORDER BY rowid DESC"),
+                          {idm, table, idSuc});
+    }
+    for (const auto& l : lignes) {
+        const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+        const QString statut = texte(o.value(QStringLiteral("status")));
+        if (!statut.isEmpty() && statut != QLatin1String("0")) continue;
+        QJsonObject servie = ligneEnTexte(o.toVariantMap());
+        servie.insert(QStringLiteral("id"), QString::number(l.value(QStringLiteral("rowid")).toLongLong()));
+        r << servie;
+    }
+    return r;
+}
+
+// The server keeps one set of the merchant's rows whichever road brought them: the list an online
+// read gives (`enLigne`, from the tables the online actions keep) with the rows the devices
+// uploaded, each key once. A key held by both is one row: every column either copy holds, the
+// uploaded copy's values over the other's (a device holds an online row only after receiving it,
+// so its upload is the later change). Newest first by creation, the online rows first among equals.
+Reponse avecLignesEnvoyees(Transaction& t, const QString& table, const Lignes& enLigne, const QString& idm, const QString& idSuc,
+                           const QString& iuFacture = {})
+{
+    const QList<QJsonObject> envoyees = lignesEnvoyees(t.db(), table, idm, idSuc, iuFacture);
+    if (envoyees.isEmpty()) return liste(enLigne);
+    QHash<QString, qsizetype> rangEnvoye;
+    for (qsizetype i = 0; i < envoyees.size(); ++i) {
+        const QString cle = texte(envoyees.at(i).value(QStringLiteral("iu")));
+        if (!cle.isEmpty() && !rangEnvoye.contains(cle)) rangEnvoye.insert(cle, i);
+    }
+    QList<QJsonObject> toutes;
+    QSet<qsizetype> servies;
+    for (const auto& l : enLigne) {
+        QJsonObject o = ligneEnTexte(l);
+        const auto k = rangEnvoye.constFind(l.value(QStringLiteral("iu")).toString());
+        if (k != rangEnvoye.cend()) {
+            const QJsonObject& e = envoyees.at(*k);
+            for (auto c = e.constBegin(); c != e.constEnd(); ++c)
+                if (c.key() != QLatin1String("id")) o.insert(c.key(), c.value());
+            servies.insert(*k);
+        }
+        toutes << o;
+    }
+    for (qsizetype i = 0; i < envoyees.size(); ++i) {
+        const QString cle = texte(envoyees.at(i).value(QStringLiteral("iu")));
+        if (servies.contains(i) || (!cle.isEmpty() && rangEnvoye.value(cle) != i)) continue;
+        toutes << envoyees.at(i);
+    }
+    std::stable_sort(toutes.begin(), toutes.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return texte(a.value(QStringLiteral("date_creation"))) > texte(b.value(QStringLiteral("date_creation")));
+    });
+    QJsonArray data;
+    for (const auto& o : std::as_const(toutes)) data.append(o);
+    return Reponse::json({{"status", "success"}, {"data", data}});
+}
 
 double nombre(const Requete& r, const char* champ) { return zolt::hotel::reel(r.champ(QString::fromLatin1(champ))); }
 
@@ -177,7 +259,8 @@ Reponse traiter(const Requete& r, Transaction& t)
     const QString action = r.champ(QStringLiteral("action"));
     const QString idm = r.champ(QStringLiteral("idm"), QStringLiteral("0"));
     const QString iu = r.champ(QStringLiteral("iu"));
-    HotelLocalStore s(t, idm, r.champ(QStringLiteral("id_suc"), QStringLiteral("0")));
+    const QString idSuc = r.champ(QStringLiteral("id_suc"), QStringLiteral("0"));
+    HotelLocalStore s(t, idm, idSuc);
 
     if (action == QLatin1String("get_config")) {
         const QVariantMap c = s.config();
@@ -203,8 +286,15 @@ Reponse traiter(const Requete& r, Transaction& t)
         s.inserer(QStringLiteral("hotel_consommations"), rec);
         return ok();
     }
-    if (action == QLatin1String("get_factures")) return liste(s.factures());
-    if (action == QLatin1String("get_paiements")) return liste(s.paiements(r.champ(QStringLiteral("iu_facture"))));
+    if (action == QLatin1String("get_factures")) return avecLignesEnvoyees(t, tableFactures, s.factures(), idm, idSuc);
+    if (action == QLatin1String("get_paiements")) {
+        // Of one invoice when it is named, else the branch's (the import of the branch's rows).
+        const QString facture = r.champ(QStringLiteral("iu_facture"));
+        if (!facture.isEmpty()) return avecLignesEnvoyees(t, tablePaiements, s.paiements(facture), idm, idSuc, facture);
+        const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM hotel_paiements WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC"),
+                                          {idm, idSuc});
+        return avecLignesEnvoyees(t, tablePaiements, enLigne, idm, idSuc);
+    }
     if (action == QLatin1String("save_facture")) {
         if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
         QVariantMap rec = record(r);
@@ -345,17 +435,7 @@ Reponse apiHotel(const Requete& r, ServeurDemo& serveur)
 // amount, balance and status from the payments it holds, as the devices' database does, whatever
 // figures a sender's copy carries; its lines and its cancellation come from the row that changed
 // them.
-const QString tableFactures = QStringLiteral("hotel_factures");
-const QString tablePaiements = QStringLiteral("hotel_paiements");
-
 double montantDe(const QJsonValue& v) { return zolt::hotel::reel(v.toVariant()); }
-
-// The store's index of these rules, made where missing: the payments of an invoice found by its key.
-void preparer(zolt::SqliteDb& m)
-{
-    m.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_paiements_hotel ON sync_lignes (idm, json_extract(donnees, '$.iu_facture')) "
-                          "WHERE tbl = 'hotel_paiements'"));
-}
 
 // The payments the store holds of an invoice: whether one is there (any status), whether one is
 // live, and the live ones' amounts per currency as they name it (none: the invoice's).

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "location/biens_location.h"
 #include "plateforme/horloge.h"
+#include "services/api_http.h"
 #include "scripts_sync.h"
 #include "services/auto_sync_service.h"
 #include "services/dashboard_import_service.h"
@@ -17,6 +18,7 @@
 #include "services/preferences_service.h"
 #include "services/refs_pull_service.h"
 #include "services/sync_registry.h"
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QSet>
@@ -295,6 +297,57 @@ TEST_F(CopiesRecues, ExporterEtEnvoyerNeRenvoientRienDeCeQueLImportARecu)
 TEST_F(CopiesRecues, ExporterEtEnvoyerNeRenvoientRienDeCeQueLaReceptionARecu)
 {
     EXPECT_EQ(renvoisApres(Voie::Reception).toStdString(), attendu().toStdString());
+}
+
+// The hotel script's invoices and payments are the server's rows of the merchant and branch,
+// whichever road stored them: those its online actions wrote and those the devices uploaded, each
+// key once (the uploaded copy's values over the other's, every column of both), live ones only;
+// the payments without an invoice named are the branch's, as the import asks for them.
+TEST_F(CopiesRecues, LeScriptDeLHotelSertLesLignesEnvoyeesEtCellesEcritesEnLigne)
+{
+    const QString script = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
+    const auto poster = [&](ChampsFormulaire champs) {
+        champs << qMakePair(QStringLiteral("idm"), idm) << qMakePair(QStringLiteral("id_suc"), idsuc);
+        const ReponseApi r = attendre(ApiHttp::instance().post(script, champs));
+        EXPECT_TRUE(r.succes()) << r.corps.toStdString();
+        return r.json;
+    };
+    poster(champsDe("action", "save_facture", "iu", "HFA-EN-LIGNE", "numero", "H-1", "montant_total", "50", "devise", "USD", "client_nom", "Kasongo"));
+    poster(champsDe("action", "save_facture", "iu", "HFA-LES-DEUX", "numero", "H-2", "montant_total", "80", "devise", "USD", "client_nom", "Kasongo"));
+    poster(champsDe("action", "encaisser_facture", "iu", "HPA-EN-LIGNE", "iu_facture", "HFA-EN-LIGNE", "montant", "20", "devise", "USD"));
+    const auto facture = [&](const char* iu, const char* suc, const char* status) {
+        return QJsonObject{{"iu", iu}, {"idm", idm}, {"id_suc", suc}, {"status", status}, {"montant_total", 30}, {"devise", "USD"},
+                           {"client_nom", "Envoyé"}, {"societe", QStringLiteral("Société %1").arg(QLatin1String(iu))}};
+    };
+    demo::stockerLignes(serveur(), QStringLiteral("hotel_factures"), idm,
+                        {facture("HFA-ENVOYEE", "S1", "0"), facture("HFA-LES-DEUX", "S1", "0"), facture("HFA-AUTRE-SUC", "S2", "0"),
+                         facture("HFA-SUPPRIMEE", "S1", "1")});
+    const auto paiement = [&](const char* iu, const char* suc, const char* iuFacture) {
+        return QJsonObject{{"iu", iu}, {"idm", idm}, {"id_suc", suc}, {"status", "0"}, {"montant", 10}, {"devise", "USD"}, {"iu_facture", iuFacture}};
+    };
+    demo::stockerLignes(serveur(), QStringLiteral("hotel_paiements"), idm,
+                        {paiement("HPA-ENVOYE", "S1", "HFA-ENVOYEE"), paiement("HPA-AUTRE-SUC", "S2", "HFA-AUTRE-SUC")});
+
+    // The keys served, sorted, each as many times as it came; the rows by key.
+    QMap<QString, QJsonObject> servies;
+    const auto cles = [&](ChampsFormulaire champs) {
+        QStringList r;
+        for (const QJsonValue& v : poster(std::move(champs)).value(QStringLiteral("data")).toArray()) {
+            r << v.toObject().value(QStringLiteral("iu")).toString();
+            servies.insert(r.last(), v.toObject());
+        }
+        r.sort();
+        return r.join(' ').toStdString();
+    };
+    EXPECT_EQ(cles(champsDe("action", "get_factures")), "HFA-EN-LIGNE HFA-ENVOYEE HFA-LES-DEUX");
+    EXPECT_EQ(servies.value("HFA-LES-DEUX").value("client_nom").toString(), "Envoyé");
+    EXPECT_EQ(servies.value("HFA-LES-DEUX").value("societe").toString(), "Société HFA-LES-DEUX");
+    EXPECT_EQ(servies.value("HFA-LES-DEUX").value("numero").toString(), "H-2");
+    EXPECT_EQ(servies.value("HFA-EN-LIGNE").value("client_nom").toString(), "Kasongo");
+    EXPECT_EQ(cles(champsDe("action", "get_paiements")), "HPA-EN-LIGNE HPA-ENVOYE");
+    EXPECT_EQ(cles(champsDe("action", "get_paiements", "iu_facture", "HFA-ENVOYEE")), "HPA-ENVOYE");
+    EXPECT_EQ(cles(champsDe("action", "get_paiements", "iu_facture", "HFA-EN-LIGNE")), "HPA-EN-LIGNE");
+    EXPECT_EQ(servies.value("HPA-ENVOYE").value("iu_facture").toString(), "HFA-ENVOYEE");
 }
 
 // The sector each table is written in, so that its own steps receive it: the table's own sector,
