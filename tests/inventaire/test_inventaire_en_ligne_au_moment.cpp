@@ -372,7 +372,8 @@ protected:
     QVariantMap session(const QString& code)
     {
         surA();
-        for (const auto& s : attendre(InventaireService().sessions()))
+        const auto sessions = attendre(InventaireService().sessions());
+        for (const auto& s : sessions)
             if (s.value("code").toString() == code) return s;
         ADD_FAILURE() << "session absente de la liste";
         return {};

@@ -236,7 +236,8 @@ TEST_F(BiensLocation, EnvoiDeLaListe)
                        "VALUES ('Salle C', 'M1', 'S1', 'Salles', 'Jour', 30, 'no', 'B-C', 'USD', '0', 'ok')");
     const auto noms = [](const auto& envoi) {
         QStringList n;
-        for (const auto& v : QJsonDocument::fromJson(envoi.champ("biens").toUtf8()).array()) n << v.toObject().value("nom").toString();
+        const QJsonArray biens = QJsonDocument::fromJson(envoi.champ("biens").toUtf8()).array();
+        for (const auto& v : biens) n << v.toObject().value("nom").toString();
         return n;
     };
     const auto r = attendre(bl::envoyer());

@@ -40,7 +40,8 @@ protected:
     QStringList lignesDeLaTable()
     {
         QStringList r;
-        for (const auto& l : attendre(commande::lignes(table))) r << QStringLiteral("%1 x %2").arg(StockService::bcStr(l.value("barcode"))).arg(l.value("qte").toDouble());
+        const auto lignes = attendre(commande::lignes(table));
+        for (const auto& l : lignes) r << QStringLiteral("%1 x %2").arg(StockService::bcStr(l.value("barcode"))).arg(l.value("qte").toDouble());
         return r;
     }
 };
