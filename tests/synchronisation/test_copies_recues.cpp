@@ -332,7 +332,8 @@ TEST_F(CopiesRecues, LeScriptDeLHotelSertLesLignesEnvoyeesEtCellesEcritesEnLigne
     QMap<QString, QJsonObject> servies;
     const auto cles = [&](ChampsFormulaire champs) {
         QStringList r;
-        for (const QJsonValue& v : poster(std::move(champs)).value(QStringLiteral("data")).toArray()) {
+        const QJsonArray donnees = poster(std::move(champs)).value(QStringLiteral("data")).toArray();
+        for (const QJsonValue& v : donnees) {
             r << v.toObject().value(QStringLiteral("iu")).toString();
             servies.insert(r.last(), v.toObject());
         }
