@@ -122,7 +122,7 @@ void FormuleScreen::checkAndCreateProduitsTableCat()
             return;
         }
         bdd().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS formules (id INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, "
-                                     "prix REAL, frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
+                                     "prix REAL, frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, etat TEXT DEFAULT 'no')"));
         journal(QStringLiteral("La table 'formules' a été créée avec succès."));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la création de la table 'formules': ") + QString::fromUtf8(e.what()));
@@ -389,6 +389,7 @@ QCoro::Task<> FormuleScreen::_addFormule()
         l.insert(QStringLiteral("id_suc"), _idSuc);
         l.insert(QStringLiteral("iu"), cleMillisecondeLibre(QStringLiteral("formules"), _idm));
         l.insert(QStringLiteral("status"), QStringLiteral("0"));
+        l.insert(QStringLiteral("etat"), QStringLiteral("no"));
         bdd().insert(QStringLiteral("formules"), l, Conflit::Remplacer);
     } catch (const std::exception& e) {
         // The typed texts stay in the form, so that nothing typed is lost.
@@ -406,7 +407,9 @@ QCoro::Task<> FormuleScreen::_updateFormule()
     const auto saisis = champsSaisis();
     if (!saisis || !_idEdite) co_return;
     try {
-        bdd().update(QStringLiteral("formules"), *saisis, QStringLiteral("id = ?"), valeurs(*_idEdite));
+        QVariantMap l = *saisis;
+        l.insert(QStringLiteral("etat"), QStringLiteral("no"));
+        bdd().update(QStringLiteral("formules"), l, QStringLiteral("id = ?"), valeurs(*_idEdite));
     } catch (const std::exception& e) {
         _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été modifiée.")));
         co_return;
@@ -434,6 +437,7 @@ QCoro::Task<> FormuleScreen::_softDeleteFormule(qint64 id)
     try {
         QVariantMap l;
         l.insert(QStringLiteral("status"), QStringLiteral("1"));
+        l.insert(QStringLiteral("etat"), QStringLiteral("no"));
         bdd().update(QStringLiteral("formules"), l, QStringLiteral("id = ?"), valeurs(id));
     } catch (const std::exception& e) {
         _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été supprimée.")));
@@ -453,8 +457,10 @@ QCoro::Task<> FormuleScreen::envoiFormules()
     ++_envois;
     QString message;
     try {
+        // Only the formulas made or changed here since the server's copy: a received one sent
+        // back would overwrite another device's later change on the server.
         RequeteOptions o;
-        o.where = QStringLiteral("idm = ? AND id_suc = ?");
+        o.where = QStringLiteral("idm = ? AND id_suc = ? AND etat IS NOT 'ok'");
         o.whereArgs = valeurs(idm, idSuc);
         const Lignes lignes = bdd().query(QStringLiteral("formules"), o);
         if (lignes.isEmpty()) throw ErreurSignalee("Aucune formule à synchroniser !");
@@ -466,6 +472,17 @@ QCoro::Task<> FormuleScreen::envoiFormules()
         const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
         verifierEnvoi(r);
         message = r.message();
+        // Each row sent is the server's copy now, unless it changed here during the upload.
+        if (self) {
+            Batch lot = bdd().batch();
+            for (const auto& l : lignes)
+                lot.execute(QStringLiteral("UPDATE formules SET etat = 'ok' WHERE id = ? AND etat IS NOT 'ok' AND description IS ? AND prix IS ? "
+                                           "AND frequence IS ? AND devise IS ? AND status IS ? AND iu IS ?"),
+                            {l.value(QStringLiteral("id")), l.value(QStringLiteral("description")), l.value(QStringLiteral("prix")),
+                             l.value(QStringLiteral("frequence")), l.value(QStringLiteral("devise")), l.value(QStringLiteral("status")),
+                             l.value(QStringLiteral("iu"))});
+            lot.commit();
+        }
     } catch (const SqliteErreur& e) {
         message = messageEchecBase(e, QStringLiteral("Les formules n'ont pas été envoyées."));
     } catch (const std::exception& e) {
@@ -507,6 +524,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
                 QVariantMap recue;
                 for (const char* c : champsFormuleRecus)
                     recue.insert(QString::fromLatin1(c), f.value(QString::fromLatin1(c)).toVariant());
+                // The server's copy: it goes up again only once changed here.
+                recue.insert(QStringLiteral("etat"), QStringLiteral("ok"));
                 const bool existe = !bdd().rawQuery(QStringLiteral("SELECT 1 FROM formules WHERE idm = ? AND iu = ? AND id_suc = ? LIMIT 1"),
                                                     valeurs(idm, iu, suc))
                                          .isEmpty();
