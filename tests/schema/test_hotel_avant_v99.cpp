@@ -249,4 +249,36 @@ TEST_F(HotelAvantV99, ACancelledPaymentOfUnknownLinkAndAnotherCurrencyKeepTheFig
     EXPECT_EQ(ecarts(db), "");
     EXPECT_EQ(enAttente(db), "");
 }
+
+// A file the earlier mend went through holds no record of what it changed: a payment it left
+// without a key counts nowhere until a reception gives the server's key again, which moves the
+// invoice by its amount; a payment still waiting here takes its invoice's key from its own row
+// number at the step.
+TEST_F(HotelAvantV99, OnAFileTheEarlierMendWentThroughTheServersKeyAndAPaymentsOwnRowLinkMendIt)
+{
+    SqliteDb db;
+    ouvrir(db, QStringLiteral("v98.db"));
+    MigrationService(test::etapesDe(1, 98)).migrate(db, prefs());
+    ASSERT_EQ(MigrationService::readDbVersion(db), 98);
+    db.exec("INSERT INTO hotel_factures (iu, numero, montant_total, montant_paye, solde, devise, statut, lignes_json, idm, id_suc, status, etat) "
+            "VALUES ('HF1', 'N-HF1', 500, 0, 500, 'FC', 'emise', '[]', 'M1', 'S1', '0', 'ok')");
+    for (const auto& [iu, montant, cle, etat] : {std::tuple{"P-ICI", 100.0, "HF1", "ok"}, std::tuple{"P-AUTRE", 25.0, "", "ok"}, std::tuple{"P-ATTENTE", 20.0, "", "no"}})
+        db.execute("INSERT INTO hotel_paiements (iu, id_facture, iu_facture, montant, devise, idm, id_suc, status, etat) VALUES (?, 1, ?, ?, 'FC', 'M1', 'S1', '0', ?)",
+                   {iu, cle, montant, etat});
+    ASSERT_EQ(paye(db), attendu(100));
+
+    MigrationService().migrate(db, prefs());
+    EXPECT_EQ(paye(db), attendu(120));
+    EXPECT_EQ(cle(db, "P-ATTENTE"), "HF1");
+    EXPECT_EQ(cle(db, "P-AUTRE"), "");
+    EXPECT_EQ(enAttente(db), "paiement:P-ATTENTE");
+    const std::string avant = lignesHotel(db);
+    test::etape(99)->upgrade(db, prefs());
+    EXPECT_EQ(lignesHotel(db), avant);
+
+    db.exec("UPDATE hotel_paiements SET iu_facture = 'HF1' WHERE iu = 'P-AUTRE'");
+    EXPECT_EQ(paye(db), attendu(145));
+    EXPECT_EQ(enAttente(db), "paiement:P-ATTENTE");
+    EXPECT_EQ(ecarts(db), "");
+}
 }
