@@ -9,6 +9,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -27,6 +28,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace zolt {
@@ -457,32 +459,29 @@ QCoro::Task<> FormuleScreen::envoiFormules()
     ++_envois;
     QString message;
     try {
-        // Only the formulas made or changed here since the server's copy: a received one sent
-        // back would overwrite another device's later change on the server.
-        RequeteOptions o;
-        o.where = QStringLiteral("idm = ? AND id_suc = ? AND etat IS NOT 'ok'");
-        o.whereArgs = valeurs(idm, idSuc);
-        const Lignes lignes = bdd().query(QStringLiteral("formules"), o);
-        if (lignes.isEmpty()) throw ErreurSignalee("Aucune formule à synchroniser !");
-        QJsonArray tableau;
-        for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-        const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-        const QString script = QStringLiteral("/zolt/mob/sync_formules.php");
-        const ChampsFormulaire champs = champsDe("formules", corps, "idm", idm, "idsuc", idSuc);
-        const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
-        verifierEnvoi(r);
-        message = r.message();
-        // Each row sent is the server's copy now, unless it changed here during the upload.
-        if (self) {
-            Batch lot = bdd().batch();
-            for (const auto& l : lignes)
-                lot.execute(QStringLiteral("UPDATE formules SET etat = 'ok' WHERE id = ? AND etat IS NOT 'ok' AND description IS ? AND prix IS ? "
-                                           "AND frequence IS ? AND devise IS ? AND status IS ? AND iu IS ?"),
-                            {l.value(QStringLiteral("id")), l.value(QStringLiteral("description")), l.value(QStringLiteral("prix")),
-                             l.value(QStringLiteral("frequence")), l.value(QStringLiteral("devise")), l.value(QStringLiteral("status")),
-                             l.value(QStringLiteral("iu"))});
-            lot.commit();
-        }
+        // Only the formulas made or changed here since the server's copy, within the table's turn
+        // of the uploads: a received one sent back would put that older copy over another
+        // device's later change on the server. Those the server took are marked sent, unless
+        // changed meanwhile (that change goes with the next upload).
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("formules");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+        envoi.arguments = valeurs(idm, idSuc);
+        envoi.drapeau = QStringLiteral("etat");
+        const auto recu = std::make_shared<QString>();
+        const ResultatEnAttente envoye = co_await envoyerEnAttente(envoi, [idm, idSuc, recu](Lignes& lignes) -> QCoro::Task<QString> {
+            QJsonArray tableau;
+            for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
+            const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+            const QString script = QStringLiteral("/zolt/mob/sync_formules.php");
+            const ChampsFormulaire champs = champsDe("formules", corps, "idm", idm, "idsuc", idSuc);
+            const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
+            verifierEnvoi(r);
+            *recu = r.message();
+            co_return QString();
+        });
+        if (envoye.lignes == 0) throw ErreurSignalee("Aucune formule à synchroniser !");
+        message = envoye.refus.isEmpty() ? *recu : envoye.refus;
     } catch (const SqliteErreur& e) {
         message = messageEchecBase(e, QStringLiteral("Les formules n'ont pas été envoyées."));
     } catch (const std::exception& e) {
