@@ -109,9 +109,11 @@ TEST_F(HotelPaiementsCle, TheFillLinksOnlyThePaymentsWaitingHereAndTheInvoicesKe
     EXPECT_EQ(ecarts(), "");
 }
 
-// The earlier fill linked every payment by its number and the invoices counted them; a key the
-// server gave makes the same link, so only a payment waiting here keeps its own. The others wait
-// for the server's key, the invoices standing at the figures they showed meanwhile.
+// The earlier fill linked every payment by its number and the invoices' paid amounts counted them,
+// while their balance and status stayed as the last collection wrote them. A key the server gave
+// makes the same link, so only a payment waiting here keeps its own. The others wait for the
+// server's key, the invoices standing at the paid amounts they showed meanwhile, their balances
+// and statuses following those, and nothing goes up.
 TEST_F(HotelPaiementsCle, TheMendTakesBackTheLinksItCannotKnowAndMovesNoFigure)
 {
     semer();
@@ -123,8 +125,8 @@ TEST_F(HotelPaiementsCle, TheMendTakesBackTheLinksItCannotKnowAndMovesNoFigure)
     db.exec("ALTER TABLE hotel_paiements ADD COLUMN iu_facture TEXT NOT NULL DEFAULT ''");
     db.exec("UPDATE hotel_paiements SET iu_facture = f.iu FROM hotel_factures f WHERE hotel_paiements.iu_facture = '' "
             "AND f.id = hotel_paiements.id_facture AND f.idm = hotel_paiements.idm AND f.iu <> ''");
-    db.exec("UPDATE hotel_factures SET montant_paye = 280, solde = 220 WHERE iu = 'HF1'");
-    db.exec("UPDATE hotel_factures SET montant_paye = 110, solde = 190 WHERE iu = 'HF2'");
+    db.exec("UPDATE hotel_factures SET montant_paye = 280 WHERE iu = 'HF1'");
+    db.exec("UPDATE hotel_factures SET montant_paye = 110 WHERE iu = 'HF2'");
     db.exec("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu_facture ON hotel_paiements (idm, iu_facture, status)");
     db.exec("INSERT OR REPLACE INTO _zolt_meta (cle, valeur) VALUES ('schema_version', '91')");
 

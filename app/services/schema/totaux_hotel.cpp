@@ -372,12 +372,14 @@ void tenir(SqliteDb& db)
                                    "TOTAL(montant), COUNT(*) FROM hotel_paiements WHERE status = '0' AND iu_facture <> '' GROUP BY 1, 2, 3"));
             db.exec(QStringLiteral("DELETE FROM hotel_factures_dus"));
             db.exec(QStringLiteral("INSERT OR REPLACE INTO hotel_factures_dus (idm, iu, devise, du) SELECT idm, iu, d, t FROM (%1)").arg(totaux(QStringLiteral("f.iu <> ''"))));
-            // An invoice some of whose payments' links could not be known keeps the figures the
-            // earlier release showed.
-            db.exec(actualiser(QStringLiteral("f.iu <> '' AND %1 AND NOT EXISTS (SELECT 1 FROM hotel_paiements_avant b WHERE b.idm = IFNULL(f.idm, '') "
-                                              "AND b.iu_facture = f.iu)")
-                                   .arg(paiementsIci(QStringLiteral("f"))),
-                               QStringLiteral("'no'")));
+            // An invoice some of whose payments' links could not be known keeps the paid amount
+            // the earlier release showed (its part tied to no payment makes it up), its balance
+            // and status following that amount, and goes up for none of it: nothing here knows
+            // better than the server.
+            const QString inconnus = QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements_avant b WHERE b.idm = IFNULL(f.idm, '') AND b.iu_facture = f.iu)");
+            const QString ici = QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f"));
+            db.exec(actualiser(ici + QStringLiteral(" AND NOT ") + inconnus, QStringLiteral("'no'")));
+            db.exec(actualiser(ici + QStringLiteral(" AND ") + inconnus, {}));
         });
     });
 }

@@ -57,8 +57,9 @@ void retenirIncertains(SqliteDb& db, const QString& incertains);
 // After the links known are set: every invoice with such a payment keeps, as the part of its paid
 // amount tied to no payment, what it showed paid in its currency less its payments linked here,
 // and in another currency the payments recorded for it there (once: a run again changes nothing).
-// Its figures then stand as the earlier release showed them, and later payments move them by
-// their own amounts; `tenir` leaves such an invoice's figures and flag as they are. Where that part
+// Its paid amount then stands as the earlier release showed it, and later payments move it by
+// their own amounts; `tenir` sets its balance and status with that amount and leaves its flag as
+// it is. Where that part
 // is less than the payments recorded for it, the figure counted some of them only, and none is
 // known to be among those counted.
 void poserAvant(SqliteDb& db);
@@ -66,7 +67,8 @@ void poserAvant(SqliteDb& db);
 // Makes the tables of payments and of owed totals per currency and the triggers (replacing those
 // of an earlier program), counts the payments and every invoice's owed totals here, and sets every
 // invoice whose payments are here to its figures, marking for upload those that change, save an
-// invoice with a payment whose link an upgrade could not know; nothing without the tables.
+// invoice with a payment whose link an upgrade could not know, which keeps its flag; nothing
+// without the tables.
 void tenir(SqliteDb& db);
 // Makes the tables and the triggers as `tenir` does (replacing those of an earlier program), and
 // counts nothing: for triggers that keep the same figures by other statements.
