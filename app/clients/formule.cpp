@@ -9,6 +9,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/echec_base.h"
+#include "services/envoi_par_lots.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -27,6 +28,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace zolt {
@@ -122,7 +124,7 @@ void FormuleScreen::checkAndCreateProduitsTableCat()
             return;
         }
         bdd().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS formules (id INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, "
-                                     "prix REAL, frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
+                                     "prix REAL, frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT, etat TEXT DEFAULT 'no')"));
         journal(QStringLiteral("La table 'formules' a été créée avec succès."));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la création de la table 'formules': ") + QString::fromUtf8(e.what()));
@@ -389,6 +391,7 @@ QCoro::Task<> FormuleScreen::_addFormule()
         l.insert(QStringLiteral("id_suc"), _idSuc);
         l.insert(QStringLiteral("iu"), cleMillisecondeLibre(QStringLiteral("formules"), _idm));
         l.insert(QStringLiteral("status"), QStringLiteral("0"));
+        l.insert(QStringLiteral("etat"), QStringLiteral("no"));
         bdd().insert(QStringLiteral("formules"), l, Conflit::Remplacer);
     } catch (const std::exception& e) {
         // The typed texts stay in the form, so that nothing typed is lost.
@@ -406,7 +409,9 @@ QCoro::Task<> FormuleScreen::_updateFormule()
     const auto saisis = champsSaisis();
     if (!saisis || !_idEdite) co_return;
     try {
-        bdd().update(QStringLiteral("formules"), *saisis, QStringLiteral("id = ?"), valeurs(*_idEdite));
+        QVariantMap l = *saisis;
+        l.insert(QStringLiteral("etat"), QStringLiteral("no"));
+        bdd().update(QStringLiteral("formules"), l, QStringLiteral("id = ?"), valeurs(*_idEdite));
     } catch (const std::exception& e) {
         _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été modifiée.")));
         co_return;
@@ -434,6 +439,7 @@ QCoro::Task<> FormuleScreen::_softDeleteFormule(qint64 id)
     try {
         QVariantMap l;
         l.insert(QStringLiteral("status"), QStringLiteral("1"));
+        l.insert(QStringLiteral("etat"), QStringLiteral("no"));
         bdd().update(QStringLiteral("formules"), l, QStringLiteral("id = ?"), valeurs(id));
     } catch (const std::exception& e) {
         _showSnackBar(messageEchecBase(e, QStringLiteral("La formule n'a pas été supprimée.")));
@@ -453,19 +459,29 @@ QCoro::Task<> FormuleScreen::envoiFormules()
     ++_envois;
     QString message;
     try {
-        RequeteOptions o;
-        o.where = QStringLiteral("idm = ? AND id_suc = ?");
-        o.whereArgs = valeurs(idm, idSuc);
-        const Lignes lignes = bdd().query(QStringLiteral("formules"), o);
-        if (lignes.isEmpty()) throw ErreurSignalee("Aucune formule à synchroniser !");
-        QJsonArray tableau;
-        for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-        const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-        const QString script = QStringLiteral("/zolt/mob/sync_formules.php");
-        const ChampsFormulaire champs = champsDe("formules", corps, "idm", idm, "idsuc", idSuc);
-        const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
-        verifierEnvoi(r);
-        message = r.message();
+        // Only the formulas made or changed here since the server's copy, within the table's turn
+        // of the uploads: a received one sent back would put that older copy over another
+        // device's later change on the server. Those the server took are marked sent, unless
+        // changed meanwhile (that change goes with the next upload).
+        EnvoiEnAttente envoi;
+        envoi.table = QStringLiteral("formules");
+        envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
+        envoi.arguments = valeurs(idm, idSuc);
+        envoi.drapeau = QStringLiteral("etat");
+        const auto recu = std::make_shared<QString>();
+        const ResultatEnAttente envoye = co_await envoyerEnAttente(envoi, [idm, idSuc, recu](Lignes& lignes) -> QCoro::Task<QString> {
+            QJsonArray tableau;
+            for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
+            const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+            const QString script = QStringLiteral("/zolt/mob/sync_formules.php");
+            const ChampsFormulaire champs = champsDe("formules", corps, "idm", idm, "idsuc", idSuc);
+            const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
+            verifierEnvoi(r);
+            *recu = r.message();
+            co_return QString();
+        });
+        if (envoye.lignes == 0) throw ErreurSignalee("Aucune formule à synchroniser !");
+        message = envoye.refus.isEmpty() ? *recu : envoye.refus;
     } catch (const SqliteErreur& e) {
         message = messageEchecBase(e, QStringLiteral("Les formules n'ont pas été envoyées."));
     } catch (const std::exception& e) {
@@ -507,6 +523,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
                 QVariantMap recue;
                 for (const char* c : champsFormuleRecus)
                     recue.insert(QString::fromLatin1(c), f.value(QString::fromLatin1(c)).toVariant());
+                // The server's copy: it goes up again only once changed here.
+                recue.insert(QStringLiteral("etat"), QStringLiteral("ok"));
                 const bool existe = !bdd().rawQuery(QStringLiteral("SELECT 1 FROM formules WHERE idm = ? AND iu = ? AND id_suc = ? LIMIT 1"),
                                                     valeurs(idm, iu, suc))
                                          .isEmpty();

@@ -56,6 +56,41 @@ TEST_F(EchangesFormules, ExportSendsTheBranchsWholeListDeletedRowsIncluded)
     EXPECT_TRUE(f->aAffiche("2 formule(s) synchronisée(s) avec succès"));
 }
 
+// A formula goes up only when made or changed here since the server's copy: once sent, or once
+// received, it is not sent again; a change sends it alone.
+TEST_F(EchangesFormules, AnExportSendsOnlyTheFormulasMadeOrChangedHereSinceTheServersCopy)
+{
+    formule("Or", 25, "Mois", "USD", "1740992700001");
+    FormuleScreen* e = ouvrir();
+    QJsonArray recues;
+    recues.append(QJsonObject{{"iu", "1740992700009"}, {"id_suc", idsuc}, {"description", "Reçue"}, {"prix", 7.5},
+                              {"frequence", "Annuel"}, {"devise", "FC"}, {"status", "0"}});
+    serveur().forcer("/zolt/mob/recuperer_formules.php", demo::Reponse::json({{"status", "success"}, {"formules", recues}}));
+    entreeMenu(e, "menuFormules", "Importer");
+    finir(e);
+    const auto envoyees = [&](qsizetype i) {
+        QStringList r;
+        for (const auto& v : QJsonDocument::fromJson(envois().at(i).champ("formules").toUtf8()).array()) r << v.toObject().value("iu").toString();
+        return r.join(' ').toStdString();
+    };
+    entreeMenu(e, "menuFormules", "Exporter");
+    finir(e);
+    ASSERT_EQ(envois().size(), 1);
+    EXPECT_EQ(envoyees(0), "1740992700001") << "the received formula is not sent back";
+    // Sent: nothing waits any more.
+    entreeMenu(e, "menuFormules", "Exporter");
+    finir(e);
+    EXPECT_EQ(envois().size(), 1);
+    EXPECT_TRUE(f->aAffiche("Erreur: Exception: Aucune formule à synchroniser !"));
+    // The received one changed here goes up alone.
+    bdd().update("formules", {{"prix", 8.0}, {"etat", "no"}}, "iu = ?", {"1740992700009"});
+    entreeMenu(e, "menuFormules", "Exporter");
+    finir(e);
+    ASSERT_EQ(envois().size(), 2);
+    EXPECT_EQ(envoyees(1), "1740992700009");
+    EXPECT_EQ(bdd().rawQuery("SELECT GROUP_CONCAT(etat, ' ') AS e FROM (SELECT etat FROM formules ORDER BY id)").value(0).value("e").toString(), "ok ok");
+}
+
 TEST_F(EchangesFormules, ImportMergesByKeyAndKeepsLocalRowNumbers)
 {
     const qint64 local = formule("Or", 25, "Mois", "USD", "1740992700001");

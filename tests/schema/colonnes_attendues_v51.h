@@ -765,6 +765,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"id_suc", "TEXT", 0, nullptr},
             {"iu", "TEXT", 0, nullptr},
             {"status", "TEXT", 0, nullptr},
+            {"etat", "TEXT", 0, "'no'"},
         }},
         {"compte_tresorerie", {
             {"compte", "TEXT", 0, nullptr},

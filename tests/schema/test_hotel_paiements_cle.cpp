@@ -1,6 +1,7 @@
 // The hotel payments' invoice key on a file of an earlier release: the step that fills it (91)
-// reads a payment's invoice number only where the payment was made on this device, and the step
-// after it (92) mends a file whose fill linked another device's payments by their numbers.
+// reads a payment's invoice number only where the payment was certainly made on this device (it
+// waits to be sent), and the step after it (92) takes back from a file whose fill linked every
+// payment by its number the links it cannot know; the invoices keep the figures they showed.
 #include "aide_schema_v19_v51.h"
 #include "fixture.h"
 #include "services/schema/totaux_liste.h"
@@ -73,7 +74,8 @@ protected:
     {
         QStringList r;
         for (const char* sql : {"SELECT * FROM hotel_factures ORDER BY id", "SELECT * FROM hotel_paiements ORDER BY id",
-                                "SELECT * FROM hotel_factures_payes ORDER BY idm, iu_facture, devise", "SELECT * FROM hotel_factures_dus ORDER BY idm, iu, devise"})
+                                "SELECT * FROM hotel_factures_payes ORDER BY idm, iu_facture, devise", "SELECT * FROM hotel_factures_dus ORDER BY idm, iu, devise",
+                                "SELECT * FROM hotel_factures_avant ORDER BY 1, 2, 3", "SELECT * FROM hotel_paiements_avant ORDER BY 1"})
             for (const auto& l : db.query(QString::fromLatin1(sql))) {
                 QStringList champs;
                 for (auto it = l.begin(); it != l.end(); ++it) champs << it.key() + '=' + it.value().toString();
@@ -85,18 +87,18 @@ protected:
     SqliteDb db;
 };
 
-TEST_F(HotelPaiementsCle, TheFillLinksOnlyThisDevicesPaymentsAndTheInvoiceTakesTheirFigures)
+TEST_F(HotelPaiementsCle, TheFillLinksOnlyThePaymentsWaitingHereAndTheInvoicesKeepTheirFigures)
 {
     semer();
     test::etape(91)->upgrade(db, prefs());
-    EXPECT_EQ(cle("P-ICI-ENVOYE"), "HF1");
     EXPECT_EQ(cle("P-ICI-ATTENTE"), "HF1");
-    for (const char* recu : {"P-IMPORTE", "P-AVANT", "P-AUTRE-BRANCHE", "P-SANS-FACTURE"}) EXPECT_EQ(cle(recu), "") << recu;
-    // 150 of its own payments: the figures stand as they were and nothing goes up.
+    // Sent from here, it looks like one received: nothing tells them apart.
+    for (const char* recu : {"P-ICI-ENVOYE", "P-IMPORTE", "P-AVANT", "P-AUTRE-BRANCHE", "P-SANS-FACTURE"}) EXPECT_EQ(cle(recu), "") << recu;
+    // The figures stand as they were and nothing goes up.
     EXPECT_EQ(figures("HF1"), "150/350 partiel ok");
     EXPECT_EQ(figures("HF2"), "80/220 partiel ok");
     test::etape(92)->upgrade(db, prefs());
-    EXPECT_EQ(cle("P-ICI-ENVOYE"), "HF1");
+    EXPECT_EQ(cle("P-ICI-ATTENTE"), "HF1");
     EXPECT_EQ(figures("HF1"), "150/350 partiel ok");
     EXPECT_EQ(ecarts(), "");
     // The next collection here moves the invoice by its own amount; the payment goes up, the
@@ -104,11 +106,15 @@ TEST_F(HotelPaiementsCle, TheFillLinksOnlyThisDevicesPaymentsAndTheInvoiceTakesT
     paiement("P-SUITE", 1, 350, "FC", "no", "2026-12-13T10:00:00.000");
     db.exec("UPDATE hotel_paiements SET iu_facture = 'HF1' WHERE iu = 'P-SUITE'");
     EXPECT_EQ(figures("HF1"), "500/0 payee ok");
+    EXPECT_EQ(ecarts(), "");
 }
 
-// The earlier fill linked every payment by its number; the invoice's paid amount counted them,
-// while its balance and status stayed as the last collection wrote them.
-TEST_F(HotelPaiementsCle, TheMendUnlinksAnotherDevicesPaymentsAndSendsTheInvoicesItChanges)
+// The earlier fill linked every payment by its number and the invoices' paid amounts counted them,
+// while their balance and status stayed as the last collection wrote them. A key the server gave
+// makes the same link, so only a payment waiting here keeps its own. The others wait for the
+// server's key, the invoices standing at the paid amounts they showed meanwhile, their balances
+// and statuses following those, and nothing goes up.
+TEST_F(HotelPaiementsCle, TheMendTakesBackTheLinksItCannotKnowAndMovesNoFigure)
 {
     semer();
     // A received payment of 30 USD numbered 2 here, made before HF2 was issued: on its device,
@@ -125,24 +131,30 @@ TEST_F(HotelPaiementsCle, TheMendUnlinksAnotherDevicesPaymentsAndSendsTheInvoice
     db.exec("INSERT OR REPLACE INTO _zolt_meta (cle, valeur) VALUES ('schema_version', '91')");
 
     test::etape(92)->upgrade(db, prefs());
-    EXPECT_EQ(cle("P-ICI-ENVOYE"), "HF1");
     EXPECT_EQ(cle("P-ICI-ATTENTE"), "HF1");
-    EXPECT_EQ(cle("P-HF2"), "HF2");
-    for (const char* recu : {"P-IMPORTE", "P-AVANT", "P-AUTRE-BRANCHE", "P-USD-AUTRE"}) EXPECT_EQ(cle(recu), "") << recu;
-    // Each invoice at its own payments, its balance and status with them, going up once.
-    EXPECT_EQ(figures("HF1"), "150/350 partiel no");
-    EXPECT_EQ(figures("HF2"), "80/220 partiel no");
+    for (const char* recu : {"P-ICI-ENVOYE", "P-IMPORTE", "P-AVANT", "P-AUTRE-BRANCHE", "P-USD-AUTRE", "P-HF2"}) EXPECT_EQ(cle(recu), "") << recu;
+    EXPECT_EQ(figures("HF1"), "280/220 partiel ok");
+    EXPECT_EQ(figures("HF2"), "110/190 partiel ok");
     EXPECT_EQ(ecarts(), "");
     // Run again, the step finds nothing to mend.
-    db.exec("UPDATE hotel_factures SET etat = 'ok'");
     const QStringList avant = hotel();
     test::etape(92)->upgrade(db, prefs());
     EXPECT_EQ(hotel(), avant);
+
+    // The server gives each payment its key again: HF2's own comes back, the one of another
+    // device's invoice leaves HF2, and so does HF1's of another branch.
+    for (const auto& [paiement, facture] : {std::pair{"P-ICI-ENVOYE", "HF1"}, std::pair{"P-HF2", "HF2"}, std::pair{"P-USD-AUTRE", "HF9"},
+                                            std::pair{"P-AUTRE-BRANCHE", "HF-S2"}})
+        db.execute("UPDATE hotel_paiements SET iu_facture = ? WHERE iu = ?", {facture, paiement});
+    EXPECT_EQ(figures("HF1"), "220/280 partiel ok");
+    EXPECT_EQ(figures("HF2"), "80/220 partiel ok");
+    EXPECT_EQ(ecarts(), "");
 }
 
-// A payment linked by the invoice's key and received from another device names its own invoice,
-// whatever its number here: the mend leaves it.
-TEST_F(HotelPaiementsCle, APaymentLinkedByKeyStays)
+// A payment linked by the invoice's key and received from another device cannot be told from one
+// the earlier fill linked by its number: it waits for the server's key, its invoice at the same
+// figures, and takes it back at the next reception without moving them.
+TEST_F(HotelPaiementsCle, APaymentLinkedByKeyKeepsItsInvoicesFiguresUntilTheServerGivesItsKeyAgain)
 {
     test::etape(91)->upgrade(db, prefs());
     db.execute("INSERT INTO hotel_paiements (iu, id_facture, iu_facture, montant, devise, date_paiement, idm, id_suc, status, etat, date_creation) "
@@ -150,7 +162,11 @@ TEST_F(HotelPaiementsCle, APaymentLinkedByKeyStays)
     EXPECT_EQ(db.scalaire("SELECT id_facture FROM hotel_paiements WHERE iu = 'P-CLE'").toLongLong(), 2);
     EXPECT_EQ(figures("HF2"), "220/80 partiel ok");
     test::etape(92)->upgrade(db, prefs());
+    EXPECT_EQ(cle("P-CLE"), "");
+    EXPECT_EQ(figures("HF2"), "220/80 partiel ok");
+    db.exec("UPDATE hotel_paiements SET iu_facture = 'HF2' WHERE iu = 'P-CLE'");
     EXPECT_EQ(cle("P-CLE"), "HF2");
     EXPECT_EQ(figures("HF2"), "220/80 partiel ok");
+    EXPECT_EQ(ecarts(), "");
 }
 }

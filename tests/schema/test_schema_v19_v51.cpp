@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "98");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 98);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "99");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 99);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -119,6 +119,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_payes"))) << "table des paiements des factures par devise absente";
     // A hotel invoice's totals owed per currency, read from its lines when it is written.
     EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_dus"))) << "table des montants dus des factures par devise absente";
+    // What a hotel invoice showed paid that an upgrade could not tie to a payment, and the
+    // payments whose link it could not know.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_factures_avant"))) << "table des montants payés avant la mise à jour absente";
+    EXPECT_TRUE(presentes.remove(QStringLiteral("hotel_paiements_avant"))) << "table des paiements au lien inconnu absente";
     // The record of the products' code changes, by their key.
     EXPECT_TRUE(presentes.remove(QStringLiteral("codes_quittes"))) << "table des changements de code des produits absente";
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();

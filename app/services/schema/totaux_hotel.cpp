@@ -11,6 +11,18 @@ const char* const prefixe = "totaux_hotel_";
 
 QString deviseDe(const QString& f) { return QStringLiteral("COALESCE(NULLIF(%1.devise, ''), 'FC')").arg(f); }
 
+// The part of an invoice's paid amount in the currency `d` that an upgrade could not tie to any
+// payment (what the earlier release showed less its payments whose link is known), found by its
+// key: 0 for every invoice the upgrade knew whole, and for every invoice made since.
+QString avantEn(const QString& idm, const QString& iu, const QString& d)
+{
+    return QStringLiteral("IFNULL((SELECT a.paye FROM hotel_factures_avant a WHERE a.idm = IFNULL(%1, '') AND a.iu = %2 AND a.devise = %3), 0)").arg(idm, iu, d);
+}
+QString avantIci(const QString& idm, const QString& iu)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_avant a WHERE a.idm = IFNULL(%1, '') AND a.iu = %2)").arg(idm, iu);
+}
+
 // A payment row `r` (NEW or OLD) counts in its invoice's figures.
 QString compte(const QString& r) { return QStringLiteral("(%1.status = '0' AND %1.iu_facture <> '')").arg(r); }
 
@@ -116,13 +128,15 @@ QString poserFigures(const QString& lus, const QString& drapeau)
 QString actualiser(const QString& ou, const QString& drapeau)
 {
     const QString d = deviseDe(QStringLiteral("f"));
-    const QString p = QStringLiteral("(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu AND +c.devise IN (%1, ''))").arg(d);
+    const QString p = QStringLiteral("((SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu AND +c.devise IN (%1, '')) + %2)")
+                          .arg(d, avantEn(QStringLiteral("f.idm"), QStringLiteral("f.iu"), d));
     const QString du = QStringLiteral("(SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(f.idm, '') AND d.iu = f.iu AND d.devise = %1)").arg(d);
     const QString autres =
         QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_dus t WHERE t.idm = IFNULL(f.idm, '') AND t.iu = f.iu AND t.devise <> %1 AND (t.du - "
-                       "(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu AND c.devise = t.devise)) * %2 >= 0.5)")
-            .arg(d, echelle(QStringLiteral("t.devise")));
-    const QString paiement = QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu)");
+                       "(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu AND c.devise = t.devise) - %3) * %2 >= 0.5)")
+            .arg(d, echelle(QStringLiteral("t.devise")), avantEn(QStringLiteral("f.idm"), QStringLiteral("f.iu"), QStringLiteral("t.devise")));
+    const QString paiement = QStringLiteral("(EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = f.idm AND c.iu_facture = f.iu) OR %1)")
+                                 .arg(avantIci(QStringLiteral("f.idm"), QStringLiteral("f.iu")));
     const QString lus = QStringLiteral("SELECT f.rowid AS rid, f.statut = 'annulee' AS annulee, %1 AS p, %2 AS du, %3 AS e, %4 AS autres, %5 AS paiement "
                                        "FROM hotel_factures f WHERE %6 LIMIT -1")
                             .arg(p, du, echelle(d), autres, paiement, ou);
@@ -143,14 +157,16 @@ QString suivre(const QString& r)
 {
     const QString f = QStringLiteral("hotel_factures");
     const QString d = deviseDe(f);
-    const QString p = QStringLiteral("(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture AND +c.devise IN (%2, ''))")
-                          .arg(r, d);
+    const QString idm = r + QStringLiteral(".idm"), iu = r + QStringLiteral(".iu_facture");
+    const QString p = QStringLiteral("((SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture AND +c.devise IN (%2, '')) + %3)")
+                          .arg(r, d, avantEn(idm, iu, d));
     const QString du = QStringLiteral("(SELECT d.du FROM hotel_factures_dus d WHERE d.idm = IFNULL(%1.idm, '') AND d.iu = %1.iu_facture AND d.devise = %2)").arg(r, d);
     const QString autres =
         QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_dus t WHERE t.idm = IFNULL(%1.idm, '') AND t.iu = %1.iu_facture AND t.devise <> %2 AND (t.du - "
-                       "(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture AND c.devise = t.devise)) * %3 >= 0.5)")
-            .arg(r, d, echelle(QStringLiteral("t.devise")));
-    const QString paiement = QStringLiteral("EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture)").arg(r);
+                       "(SELECT TOTAL(c.paye) FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture AND c.devise = t.devise) - %4) * %3 >= 0.5)")
+            .arg(r, d, echelle(QStringLiteral("t.devise")), avantEn(idm, iu, QStringLiteral("t.devise")));
+    const QString paiement = QStringLiteral("(EXISTS (SELECT 1 FROM hotel_factures_payes c WHERE c.idm = %1.idm AND c.iu_facture = %1.iu_facture) OR %2)")
+                                 .arg(r, avantIci(idm, iu));
     const QString figures =
         QStringLiteral("SELECT p, MAX(0, IFNULL(du, 0) - p) AS s, CASE WHEN %1.statut = 'annulee' THEN 'annulee' WHEN NOT (IFNULL((du - p) * e >= 0.5, 0) OR autres) "
                        "THEN 'payee' WHEN paiement THEN 'partiel' ELSE 'emise' END AS st FROM (SELECT %2 AS p, %3 AS du, %4 AS e, %5 AS autres, %6 AS paiement)")
@@ -169,6 +185,18 @@ QString lier()
                           "AND f.idm = NEW.idm AND f.iu = NEW.iu_facture AND hotel_paiements.id_facture IS NOT f.id;");
 }
 
+// The part of each invoice's paid amount that an upgrade could not tie to a payment, per currency,
+// and the payments whose link it could not know with the invoice and currency the earlier release
+// counted them in (never synchronised; empty on a file made since).
+void creerAvant(SqliteDb& db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_factures_avant (idm TEXT NOT NULL, iu TEXT NOT NULL, devise TEXT NOT NULL, "
+                           "paye REAL NOT NULL DEFAULT 0, PRIMARY KEY (idm, iu, devise)) WITHOUT ROWID"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_paiements_avant (id INTEGER PRIMARY KEY, idm TEXT NOT NULL, iu_facture TEXT NOT NULL, "
+                           "devise TEXT NOT NULL, compte INTEGER NOT NULL DEFAULT 1)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_avant_facture ON hotel_paiements_avant (idm, iu_facture)"));
+}
+
 void creer(SqliteDb& db)
 {
     totaux_ecriture::preparer(db);
@@ -177,6 +205,7 @@ void creer(SqliteDb& db)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hotel_factures_dus (idm TEXT NOT NULL, iu TEXT NOT NULL, devise TEXT NOT NULL, "
                            "du REAL NOT NULL DEFAULT 0, PRIMARY KEY (idm, iu, devise)) WITHOUT ROWID"));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu_facture ON hotel_paiements (idm, iu_facture, status)"));
+    creerAvant(db);
     const QString p = QLatin1String(prefixe), neuf = QStringLiteral("NEW"), vieux = QStringLiteral("OLD");
     const auto trigger = [&](const char* nom, const QString& quand, const QString& corps) {
         db.exec(QStringLiteral("CREATE TRIGGER %1%2 %3 BEGIN %4 %5 %6 END").arg(p, QLatin1String(nom), quand, totaux_ecriture::poser(), corps, totaux_ecriture::lever()));
@@ -195,6 +224,23 @@ void creer(SqliteDb& db)
                 sortir(vieux) + entrer(neuf) + suivre(neuf) +
                 actualiser(QStringLiteral("f.idm = OLD.idm AND f.iu = OLD.iu_facture AND OLD.iu_facture <> '' AND (OLD.iu_facture IS NOT NEW.iu_facture OR OLD.idm IS NOT NEW.idm)"),
                            {}));
+    // A payment whose link an upgrade could not know, counted since in the part of the invoice's
+    // paid amount that the earlier release showed (`hotel_factures_avant`), takes its key from a
+    // reception or is cancelled: where that release counted it, or where the key names that same
+    // invoice, the part gives its amount back (never below nothing), so that the payment counts
+    // once, in the invoice its key names, and the invoice it was counted in follows. Its record
+    // goes; the invoice of the new key follows by the trigger above.
+    const QString enregistre = QStringLiteral("(SELECT %1 FROM hotel_paiements_avant b WHERE b.id = NEW.rowid)");
+    const QString cleAvant = QStringLiteral("idm = %1 AND iu = %2 AND devise = %3")
+                                 .arg(enregistre.arg(QStringLiteral("b.idm")), enregistre.arg(QStringLiteral("b.iu_facture")), enregistre.arg(QStringLiteral("b.devise")));
+    trigger("paiement_avant",
+            QStringLiteral("AFTER UPDATE OF iu_facture, status ON hotel_paiements WHEN (NEW.iu_facture <> '' OR NEW.status IS NOT '0') "
+                           "AND EXISTS (SELECT 1 FROM hotel_paiements_avant b WHERE b.id = NEW.rowid)"),
+            QStringLiteral("UPDATE hotel_factures_avant SET paye = MAX(0, paye - IFNULL(NEW.montant, 0)) WHERE %1 AND (%2 = 1 OR NEW.iu_facture = %3);"
+                           "DELETE FROM hotel_factures_avant WHERE paye < 0.005 AND %1;")
+                    .arg(cleAvant, enregistre.arg(QStringLiteral("b.compte")), enregistre.arg(QStringLiteral("b.iu_facture"))) +
+                actualiser(QStringLiteral("f.idm = %1 AND f.iu = %2").arg(enregistre.arg(QStringLiteral("b.idm")), enregistre.arg(QStringLiteral("b.iu_facture"))), {}) +
+                QStringLiteral("DELETE FROM hotel_paiements_avant WHERE id = NEW.rowid;"));
     // The invoice written by a form, an import or a download: its owed totals read from its lines
     // (only then, and only where they change), and the figures of its payments where they are
     // here, its own where none is; its flag stays as its writer set it.
@@ -233,9 +279,9 @@ QString totauxLignes(const QString& f)
 // The live payments of the invoice row `f` in the currency `d`, summed afresh.
 QString payeAfresh(const QString& f, const QString& d)
 {
-    return QStringLiteral("(SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0' "
-                          "AND COALESCE(NULLIF(p.devise, ''), %2) = %3)")
-        .arg(f, deviseDe(f), d);
+    return QStringLiteral("((SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0' "
+                          "AND COALESCE(NULLIF(p.devise, ''), %2) = %3) + %4)")
+        .arg(f, deviseDe(f), d, avantEn(f + QStringLiteral(".idm"), f + QStringLiteral(".iu"), d));
 }
 }
 
@@ -246,12 +292,14 @@ QString soldeFacture(const QString& f) { return QStringLiteral("MAX(0, %1 - %2)"
 QString statutFacture(const QString& f)
 {
     return statutDe(f, totauxLignes(f), QStringLiteral("(t.t - %1) * %2 >= 0.5").arg(payeAfresh(f, QStringLiteral("t.d")), echelle(QStringLiteral("t.d"))),
-                    QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0')").arg(f));
+                    QStringLiteral("(EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu AND p.status = '0') OR %2)")
+                        .arg(f, avantIci(f + QStringLiteral(".idm"), f + QStringLiteral(".iu"))));
 }
 
 QString paiementsIci(const QString& f)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu)").arg(f);
+    return QStringLiteral("(EXISTS (SELECT 1 FROM hotel_paiements p WHERE p.idm = %1.idm AND p.iu_facture = %1.iu) OR %2)")
+        .arg(f, avantIci(f + QStringLiteral(".idm"), f + QStringLiteral(".iu")));
 }
 
 void ajouterCle(SqliteDb& db)
@@ -262,9 +310,41 @@ void ajouterCle(SqliteDb& db)
 
 QString faiteIci(const QString& p, const QString& f)
 {
-    return QStringLiteral("(%1.idm = %2.idm AND %2.id = %1.id_facture AND IFNULL(%1.id_enligne, 0) = 0 AND (%1.etat = 'no' OR (%1.id_suc IS %2.id_suc "
-                          "AND (IFNULL(%2.date_creation, '') = '' OR IFNULL(%1.date_creation, '') = '' OR %2.date_creation <= %1.date_creation))))")
-        .arg(p, f);
+    return QStringLiteral("(%1.idm = %2.idm AND %2.id = %1.id_facture AND IFNULL(%1.id_enligne, 0) = 0 AND %1.etat = 'no')").arg(p, f);
+}
+
+void retenirIncertains(SqliteDb& db, const QString& incertains)
+{
+    creerAvant(db);
+    db.exec(QStringLiteral("INSERT OR IGNORE INTO hotel_paiements_avant (id, idm, iu_facture, devise) SELECT p.rowid, IFNULL(f.idm, ''), f.iu, "
+                           "COALESCE(NULLIF(p.devise, ''), %1) FROM (%2) s JOIN hotel_paiements p ON p.rowid = s.pid JOIN hotel_factures f ON f.rowid = s.fid "
+                           "WHERE p.status = '0' AND f.iu <> ''")
+                .arg(deviseDe(QStringLiteral("f")), incertains));
+}
+
+void poserAvant(SqliteDb& db)
+{
+    creerAvant(db);
+    const QString d = deviseDe(QStringLiteral("f"));
+    const QString aRetenir = QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements_avant b WHERE b.idm = IFNULL(f.idm, '') AND b.iu_facture = f.iu)");
+    // In its own currency, what it showed paid less its payments known here; in another, the
+    // payments the earlier release counted there.
+    db.exec(QStringLiteral("INSERT OR IGNORE INTO hotel_factures_avant (idm, iu, devise, paye) SELECT idm, iu, d, reste FROM (SELECT IFNULL(f.idm, '') AS idm, "
+                           "f.iu AS iu, %1 AS d, IFNULL(f.montant_paye, 0) - (SELECT TOTAL(p.montant) FROM hotel_paiements p WHERE p.idm = f.idm "
+                           "AND p.iu_facture = f.iu AND p.status = '0' AND COALESCE(NULLIF(p.devise, ''), %1) = %1) AS reste FROM hotel_factures f "
+                           "WHERE f.iu <> '' AND %2) WHERE reste >= 0.005")
+                .arg(d, aRetenir));
+    db.exec(QStringLiteral("INSERT OR IGNORE INTO hotel_factures_avant (idm, iu, devise, paye) SELECT b.idm, b.iu_facture, b.devise, TOTAL(p.montant) "
+                           "FROM hotel_paiements_avant b JOIN hotel_paiements p ON p.rowid = b.id JOIN hotel_factures f ON IFNULL(f.idm, '') = b.idm AND f.iu = b.iu_facture "
+                           "WHERE b.devise <> %1 GROUP BY 1, 2, 3 HAVING TOTAL(p.montant) >= 0.005")
+                .arg(d));
+    // Where that part is less than the payments recorded for it, nothing says which of them the
+    // earlier release counted: one that later takes another invoice's key, or is cancelled, then
+    // leaves the part as it is, and only its own invoice's key takes its amount out of it.
+    db.exec(QStringLiteral("UPDATE hotel_paiements_avant SET compte = 0 WHERE compte = 1 AND IFNULL((SELECT a.paye FROM hotel_factures_avant a "
+                           "WHERE a.idm = hotel_paiements_avant.idm AND a.iu = hotel_paiements_avant.iu_facture AND a.devise = hotel_paiements_avant.devise), 0) "
+                           "< (SELECT TOTAL(p.montant) FROM hotel_paiements_avant b JOIN hotel_paiements p ON p.rowid = b.id WHERE b.idm = hotel_paiements_avant.idm "
+                           "AND b.iu_facture = hotel_paiements_avant.iu_facture AND b.devise = hotel_paiements_avant.devise) - 0.005"));
 }
 
 void remplacerTriggers(SqliteDb& db)
@@ -292,7 +372,14 @@ void tenir(SqliteDb& db)
                                    "TOTAL(montant), COUNT(*) FROM hotel_paiements WHERE status = '0' AND iu_facture <> '' GROUP BY 1, 2, 3"));
             db.exec(QStringLiteral("DELETE FROM hotel_factures_dus"));
             db.exec(QStringLiteral("INSERT OR REPLACE INTO hotel_factures_dus (idm, iu, devise, du) SELECT idm, iu, d, t FROM (%1)").arg(totaux(QStringLiteral("f.iu <> ''"))));
-            db.exec(actualiser(QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f")), QStringLiteral("'no'")));
+            // An invoice some of whose payments' links could not be known keeps the paid amount
+            // the earlier release showed (its part tied to no payment makes it up), its balance
+            // and status following that amount, and goes up for none of it: nothing here knows
+            // better than the server.
+            const QString inconnus = QStringLiteral("EXISTS (SELECT 1 FROM hotel_paiements_avant b WHERE b.idm = IFNULL(f.idm, '') AND b.iu_facture = f.iu)");
+            const QString ici = QStringLiteral("f.iu <> '' AND ") + paiementsIci(QStringLiteral("f"));
+            db.exec(actualiser(ici + QStringLiteral(" AND NOT ") + inconnus, QStringLiteral("'no'")));
+            db.exec(actualiser(ici + QStringLiteral(" AND ") + inconnus, {}));
         });
     });
 }

@@ -3,10 +3,11 @@
 
 namespace zolt {
 
-// A hotel payment received from another device, which the earlier filling of the invoice's key
-// linked to the invoice here of the same row number, is unlinked; the payments are counted again
-// per currency and every invoice whose payments are here takes its paid amount, balance and
-// status from them, those that change going up once.
+// A hotel payment whose link to its invoice the earlier filling of the invoice's key may have made
+// from another device's row number loses its key until the server gives it again, save one
+// certainly made here; the invoice it was counted in keeps its figures. The payments are counted
+// again per currency, and every invoice whose payments' links are all known takes its paid
+// amount, balance and status from them.
 class MigrationV92 : public Migration {
 public:
     int version() const override { return 92; }
