@@ -225,11 +225,20 @@ TEST_F(ScriptHotelDeuxMagasins, EncaisserEnLigneUneFactureEnvoyeeParUnAppareil)
     EXPECT_EQ(figuresServies("HFA-ENVOYEE"), "400/0 payee");
     EXPECT_EQ(figuresDeLaCopie("HFA-ENVOYEE"), "400/0 payee");
 
-    envoyer("hotel_factures", {ligne("HFA-ANNULEE", "S1", "0", {{"montant_total", 90}, {"devise", "FC"}, {"statut", "annulee"}})});
-    const QJsonObject r = poster(champsDe("action", "encaisser_facture", "iu", "HPA-REFUSE", "iu_facture", "HFA-ANNULEE", "montant", "90", "devise", "FC"));
-    EXPECT_EQ(r.value("status").toString(), "error");
-    EXPECT_EQ(r.value("message").toString(), "Facture annulée : encaissement impossible.");
-    EXPECT_TRUE(servies(champsDe("action", "get_paiements", "iu_facture", "HFA-ANNULEE")).isEmpty());
+    // Cancelled by the device that uploaded it, or online after its upload: the copy the devices
+    // download says so, and a payment is refused as on an online invoice.
+    envoyer("hotel_factures", {ligne("HFA-ANNULEE", "S1", "0", {{"montant_total", 90}, {"montant_paye", 0}, {"solde", 90}, {"devise", "FC"}, {"statut", "annulee"}}),
+                               ligne("HFA-ANNULEE-EN-LIGNE", "S1", "0", {{"montant_total", 90}, {"montant_paye", 0}, {"solde", 90}, {"devise", "FC"}, {"statut", "emise"}})});
+    ecrireEnLigne(champsDe("action", "annuler_facture", "iu", "HFA-ANNULEE-EN-LIGNE"));
+    for (const QString iu : {QStringLiteral("HFA-ANNULEE"), QStringLiteral("HFA-ANNULEE-EN-LIGNE")}) {
+        SCOPED_TRACE(iu.toStdString());
+        EXPECT_EQ(figuresDeLaCopie(iu), "0/90 annulee");
+        const QJsonObject r = poster(champsDe("action", "encaisser_facture", "iu", iu + "-PAI", "iu_facture", iu, "montant", "90", "devise", "FC"));
+        EXPECT_EQ(r.value("status").toString(), "error");
+        EXPECT_EQ(r.value("message").toString(), "Facture annulée : encaissement impossible.");
+        EXPECT_TRUE(servies(champsDe("action", "get_paiements", "iu_facture", iu)).isEmpty());
+        EXPECT_EQ(figuresServies(iu), "0/90 annulee");
+    }
 }
 }
 }
