@@ -640,9 +640,13 @@ Reponse apiHotel(const Requete& r, ServeurDemo& serveur)
         Reponse rep = traiter(r, t);
         db.exec(QStringLiteral("COMMIT"));
         return rep;
-    } catch (const std::exception& e) {
+    } catch (const zolt::hotel::ErreurHotel& e) {
         db.exec(QStringLiteral("ROLLBACK"));
-        return Reponse::erreur(QString::fromUtf8(e.what()));
+        return Reponse::erreur(e.message());
+    } catch (const std::exception&) {
+        // The store's own text names its statements: the front desk reads a message of its own.
+        db.exec(QStringLiteral("ROLLBACK"));
+        return Reponse::erreur(QStringLiteral("Le serveur n'a pas pu enregistrer cette opération de l'hôtel : rien n'a été modifié."));
     }
 }
 

@@ -240,5 +240,18 @@ TEST_F(ScriptHotelDeuxMagasins, EncaisserEnLigneUneFactureEnvoyeeParUnAppareil)
         EXPECT_EQ(figuresServies(iu), "0/90 annulee");
     }
 }
+
+// A write the store refuses midway answers the front desk's own message, never the store's text,
+// and leaves nothing of it.
+TEST_F(ScriptHotelDeuxMagasins, UneEcritureRefuseeParLeMagasinRepondUnMessageClair)
+{
+    ecrireEnLigne(champsDe("action", "save_chambre", "iu", "HCH-AVANT", "numero", "A1"));
+    serveur().stockage().exec("CREATE TEMP TRIGGER panne_hotel BEFORE INSERT ON hotel_chambres WHEN NEW.iu = 'HCH-PANNE' BEGIN SELECT RAISE(ABORT, 'panne'); END");
+    const QJsonObject r = poster(champsDe("action", "save_chambre", "iu", "HCH-PANNE", "numero", "B2"));
+    EXPECT_EQ(r.value("status").toString(), "error");
+    EXPECT_EQ(r.value("message").toString(), "Le serveur n'a pas pu enregistrer cette opération de l'hôtel : rien n'a été modifié.");
+    serveur().stockage().exec("DROP TRIGGER panne_hotel");
+    EXPECT_EQ(cles(servies(champsDe("action", "get_chambres"))), "HCH-AVANT");
+}
 }
 }
