@@ -23,6 +23,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace demo::hotel {
@@ -96,28 +97,46 @@ void preparer(zolt::SqliteDb& m)
                           "WHERE tbl = 'hotel_paiements'"));
 }
 
+// Which of a hotel table's uploaded rows a list takes: those of the branch (and those sent without
+// one), those of every branch of the merchant (the settings, read whatever the branch), or the
+// payments of the invoice of a key; and, where a column is named, only those holding that value.
+struct Envoyees {
+    enum class Portee { Succursale, Marchand, Facture };
+    Portee portee = Portee::Succursale;
+    QString iuFacture;
+    QString colonne, valeur;
+};
+Envoyees deLaFacture(const QString& iu) { return {Envoyees::Portee::Facture, iu, {}, {}}; }
+Envoyees ouColonne(const QString& colonne, const QString& valeur) { return {Envoyees::Portee::Succursale, {}, colonne, valeur}; }
+
 // The live rows of a hotel table the devices' uploads stored for the merchant, newest first, as
-// the server prints them: those of the branch (and those sent without one), or, for the
-// payments, those of the invoice of that key.
-QList<QJsonObject> lignesEnvoyees(zolt::SqliteDb& db, const QString& table, const QString& idm, const QString& idSuc, const QString& iuFacture)
+// the server prints them, as `quelles` chooses them.
+QList<QJsonObject> lignesEnvoyees(zolt::SqliteDb& db, const QString& table, const QString& idm, const QString& idSuc, const Envoyees& quelles)
 {
     QList<QJsonObject> r;
     if (!db.tableExiste(QStringLiteral("sync_lignes"))) return r;
     zolt::Lignes lignes;
-    if (!iuFacture.isEmpty()) {
+    switch (quelles.portee) {
+    case Envoyees::Portee::Facture:
         preparer(db);
         lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
                                          "AND json_extract(donnees, '$.iu_facture') = ? ORDER BY rowid DESC"),
-                          {idm, iuFacture});
-    } else {
+                          {idm, quelles.iuFacture});
+        break;
+    case Envoyees::Portee::Marchand:
+        lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ? ORDER BY rowid DESC"), {idm, table});
+        break;
+    case Envoyees::Portee::Succursale:
         lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ? AND (id_suc = ? OR COALESCE(id_suc, '') = '') "
                                          "ORDER BY rowid DESC"),
                           {idm, table, idSuc});
+        break;
     }
     for (const auto& l : lignes) {
         const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
         const QString statut = texte(o.value(QStringLiteral("status")));
         if (!statut.isEmpty() && statut != QLatin1String("0")) continue;
+        if (!quelles.colonne.isEmpty() && texte(o.value(quelles.colonne)) != quelles.valeur) continue;
         QJsonObject servie = ligneEnTexte(o.toVariantMap());
         servie.insert(QStringLiteral("id"), QString::number(l.value(QStringLiteral("rowid")).toLongLong()));
         r << servie;
@@ -125,45 +144,172 @@ QList<QJsonObject> lignesEnvoyees(zolt::SqliteDb& db, const QString& table, cons
     return r;
 }
 
+// The order of a merged list: by one column's text, rising or falling, with or without case.
+using Ordre = std::function<bool(const QJsonObject&, const QJsonObject&)>;
+Ordre parColonne(const char* colonne, bool croissant, bool sansCasse = false)
+{
+    const QString c = QString::fromLatin1(colonne);
+    return [c, croissant, sansCasse](const QJsonObject& a, const QJsonObject& b) {
+        const int n = QString::compare(texte(a.value(c)), texte(b.value(c)), sansCasse ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return croissant ? n < 0 : n > 0;
+    };
+}
+const Ordre plusRecentes = parColonne("date_creation", false);
+
 // The server keeps one set of the merchant's rows whichever road brought them: the list an online
 // read gives (`enLigne`, from the tables the online actions keep) with the rows the devices
 // uploaded, each key once. A key held by both is one row: every column either copy holds, the
 // uploaded copy's values over the other's (a device holds an online row only after receiving it,
-// so its upload is the later change). Newest first by creation, the online rows first among equals.
-Reponse avecLignesEnvoyees(Transaction& t, const QString& table, const Lignes& enLigne, const QString& idm, const QString& idSuc,
-                           const QString& iuFacture = {})
+// so its upload is the later change). In the list's own order (`ordre`), the online rows first
+// among equals; `finir`, when given, completes each row served.
+Reponse avecLignesEnvoyees(Transaction& t, const QString& table, const QList<QJsonObject>& enLigne, const QString& idm, const QString& idSuc,
+                           const Envoyees& quelles = {}, const Ordre& ordre = plusRecentes,
+                           const std::function<void(QJsonObject&)>& finir = {})
 {
-    const QList<QJsonObject> envoyees = lignesEnvoyees(t.db(), table, idm, idSuc, iuFacture);
-    if (envoyees.isEmpty()) return liste(enLigne);
-    QHash<QString, qsizetype> rangEnvoye;
-    for (qsizetype i = 0; i < envoyees.size(); ++i) {
-        const QString cle = texte(envoyees.at(i).value(QStringLiteral("iu")));
-        if (!cle.isEmpty() && !rangEnvoye.contains(cle)) rangEnvoye.insert(cle, i);
-    }
+    const QList<QJsonObject> envoyees = lignesEnvoyees(t.db(), table, idm, idSuc, quelles);
     QList<QJsonObject> toutes;
-    QSet<qsizetype> servies;
-    for (const auto& l : enLigne) {
-        QJsonObject o = ligneEnTexte(l);
-        const auto k = rangEnvoye.constFind(l.value(QStringLiteral("iu")).toString());
-        if (k != rangEnvoye.cend()) {
-            const QJsonObject& e = envoyees.at(*k);
-            for (auto c = e.constBegin(); c != e.constEnd(); ++c)
-                if (c.key() != QLatin1String("id")) o.insert(c.key(), c.value());
-            servies.insert(*k);
+    if (envoyees.isEmpty()) {
+        toutes = enLigne;
+    } else {
+        QHash<QString, qsizetype> rangEnvoye;
+        for (qsizetype i = 0; i < envoyees.size(); ++i) {
+            const QString cle = texte(envoyees.at(i).value(QStringLiteral("iu")));
+            if (!cle.isEmpty() && !rangEnvoye.contains(cle)) rangEnvoye.insert(cle, i);
         }
-        toutes << o;
+        QSet<qsizetype> servies;
+        for (QJsonObject o : enLigne) {
+            const auto k = rangEnvoye.constFind(texte(o.value(QStringLiteral("iu"))));
+            if (k != rangEnvoye.cend()) {
+                const QJsonObject& e = envoyees.at(*k);
+                for (auto c = e.constBegin(); c != e.constEnd(); ++c)
+                    if (c.key() != QLatin1String("id")) o.insert(c.key(), c.value());
+                servies.insert(*k);
+            }
+            toutes << o;
+        }
+        for (qsizetype i = 0; i < envoyees.size(); ++i) {
+            const QString cle = texte(envoyees.at(i).value(QStringLiteral("iu")));
+            if (servies.contains(i) || (!cle.isEmpty() && rangEnvoye.value(cle) != i)) continue;
+            toutes << envoyees.at(i);
+        }
+        std::stable_sort(toutes.begin(), toutes.end(), ordre);
     }
-    for (qsizetype i = 0; i < envoyees.size(); ++i) {
-        const QString cle = texte(envoyees.at(i).value(QStringLiteral("iu")));
-        if (servies.contains(i) || (!cle.isEmpty() && rangEnvoye.value(cle) != i)) continue;
-        toutes << envoyees.at(i);
-    }
-    std::stable_sort(toutes.begin(), toutes.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return texte(a.value(QStringLiteral("date_creation"))) > texte(b.value(QStringLiteral("date_creation")));
-    });
     QJsonArray data;
-    for (const auto& o : std::as_const(toutes)) data.append(o);
+    for (QJsonObject& o : toutes) {
+        if (finir) finir(o);
+        data.append(o);
+    }
     return Reponse::json({{"status", "success"}, {"data", data}});
+}
+Reponse avecLignesEnvoyees(Transaction& t, const QString& table, const Lignes& enLigne, const QString& idm, const QString& idSuc,
+                           const Envoyees& quelles = {}, const Ordre& ordre = plusRecentes,
+                           const std::function<void(QJsonObject&)>& finir = {})
+{
+    QList<QJsonObject> o;
+    for (const auto& l : enLigne) o << ligneEnTexte(l);
+    return avecLignesEnvoyees(t, table, o, idm, idSuc, quelles, ordre, finir);
+}
+
+// The invoices and payments the synchronisation stores: the server keeps each invoice's paid
+// amount, balance and status from the payments it holds, as the devices' database does, whatever
+// figures a sender's copy carries; its lines and its cancellation come from the row that changed
+// them.
+double montantDe(const QJsonValue& v) { return zolt::hotel::reel(v.toVariant()); }
+
+// The payments the server holds of an invoice, in either store (the online actions' table and the
+// devices' uploads), each key once, the uploaded copy over the online one (the later change, as
+// the lists serve them): whether one is there (any status), whether one is live, and the live
+// ones' amounts per currency as they name it (none: the invoice's).
+struct PaiementsTenus {
+    bool ici = false, vivant = false;
+    QHash<QString, double> parDevise;
+};
+PaiementsTenus paiementsTenus(zolt::SqliteDb& m, const QString& idm, const QString& facture)
+{
+    struct Paiement {
+        bool vivant;
+        QString devise;
+        double montant;
+    };
+    QHash<QString, Paiement> parCle;
+    QList<Paiement> sansCle;
+    const auto tenir = [&](const QString& iu, const Paiement& p) {
+        if (iu.isEmpty()) sansCle << p;
+        else parCle.insert(iu, p);
+    };
+    if (m.tableExiste(tablePaiements))
+        for (const auto& l : m.query(QStringLiteral("SELECT iu, status, devise, montant FROM hotel_paiements WHERE idm = ? AND iu_facture = ?"),
+                                     {idm, facture}))
+            tenir(l.value(QStringLiteral("iu")).toString(),
+                  {l.value(QStringLiteral("status")).toString() == QLatin1String("0"), l.value(QStringLiteral("devise")).toString(),
+                   zolt::hotel::reel(l.value(QStringLiteral("montant")))});
+    if (m.tableExiste(QStringLiteral("sync_lignes")))
+        for (const auto& l : m.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
+                                                    "AND json_extract(donnees, '$.iu_facture') = ?"),
+                                     {idm, facture})) {
+            const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+            tenir(texte(o.value(QStringLiteral("iu"))), {texte(o.value(QStringLiteral("status"))) == QLatin1String("0"),
+                                                        texte(o.value(QStringLiteral("devise"))), montantDe(o.value(QStringLiteral("montant")))});
+        }
+    PaiementsTenus p;
+    const auto compter = [&p](const Paiement& x) {
+        p.ici = true;
+        if (!x.vivant) return;
+        p.vivant = true;
+        p.parDevise[x.devise] += x.montant;
+    };
+    for (const Paiement& x : std::as_const(parCle)) compter(x);
+    for (const Paiement& x : std::as_const(sansCle)) compter(x);
+    return p;
+}
+
+// The currencies counted in whole units: a balance is owed there from half a unit, elsewhere
+// from half a cent, as the devices count it.
+double echelle(const QString& devise)
+{
+    static const QSet<QString> entieres = [] {
+        QSet<QString> e;
+        for (const char* c : {"BIF", "CFA", "FCFA", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"})
+            if (zolt::nombres::seuilNonNul(QLatin1String(c)) > 0.1) e.insert(QLatin1String(c));
+        return e;
+    }();
+    return entieres.contains(devise.trimmed().toUpper()) ? 1 : 100;
+}
+
+// The invoice `f`'s paid amount, balance and status from the payments held, where one is: the
+// live payments in its currency (those without a currency with them), what its lines owe in it
+// (its `montant_total` where no line gives an amount) less that, never below 0, and "payee" where
+// no currency of its lines is left owing, "partiel" where a live payment counts, "emise" otherwise;
+// a cancelled invoice stays "annulee".
+void figuresDe(QJsonObject& f, const PaiementsTenus& p)
+{
+    if (!p.ici) return;
+    QString d = texte(f.value(QStringLiteral("devise")));
+    if (d.isEmpty()) d = QStringLiteral("FC");
+    QHash<QString, double> dus;
+    bool lignes = false;
+    const QJsonDocument doc = QJsonDocument::fromJson(texte(f.value(QStringLiteral("lignes_json"))).toUtf8());
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isObject()) continue;
+        lignes = true;
+        QString devise = texte(v.toObject().value(QStringLiteral("devise")));
+        if (devise.isEmpty()) devise = d;
+        dus[devise] += montantDe(v.toObject().value(QStringLiteral("montant")));
+    }
+    if (!lignes) dus[d] = montantDe(f.value(QStringLiteral("montant_total")));
+    const double paye = p.parDevise.value(d) + p.parDevise.value(QString());
+    const bool du = dus.contains(d);
+    bool reste = du && (dus.value(d) - paye) * echelle(d) >= 0.5;
+    for (auto it = dus.cbegin(); it != dus.cend() && !reste; ++it)
+        reste = it.key() != d && (it.value() - p.parDevise.value(it.key())) * echelle(it.key()) >= 0.5;
+    // A figure sent that says the same keeps its form.
+    const auto poser = [&f](const QString& colonne, double v) {
+        if (!f.value(colonne).isDouble() || std::abs(f.value(colonne).toDouble() - v) >= 0.005) f.insert(colonne, v);
+    };
+    poser(QStringLiteral("montant_paye"), paye);
+    poser(QStringLiteral("solde"), std::max(0.0, (du ? dus.value(d) : 0.0) - paye));
+    if (texte(f.value(QStringLiteral("statut"))) != QLatin1String("annulee"))
+        f.insert(QStringLiteral("statut"), !reste ? QStringLiteral("payee") : p.vivant ? QStringLiteral("partiel") : QStringLiteral("emise"));
 }
 
 double nombre(const Requete& r, const char* champ) { return zolt::hotel::reel(r.champ(QString::fromLatin1(champ))); }
@@ -173,9 +319,12 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
 {
     const QString iu = r.champ(QStringLiteral("iu"));
     const QString iuLoc = r.champ(QStringLiteral("iu_locataire"));
+    const QString idm = r.champ(QStringLiteral("idm"), QStringLiteral("0")), idSuc = r.champ(QStringLiteral("id_suc"), QStringLiteral("0"));
     if (action == QLatin1String("get_locataires")) {
         // Each tenant comes with its rent rows and deposit balance, so the list needs one request.
-        QJsonArray data;
+        // A tenant only a device uploaded comes without them: its rows name it by that device's
+        // row number, and the device asks them tenant by tenant.
+        QList<QJsonObject> enLigne;
         for (const auto& l : s.locatairesAvecSituation()) {
             QVariantMap sans = l;
             sans.remove(QStringLiteral("impayes"));
@@ -185,12 +334,21 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
             for (const auto& x : s.loyers(l.value(QStringLiteral("iu")).toString())) lj.append(ligneEnTexte(x));
             o.insert(QStringLiteral("loyers"), lj);
             o.insert(QStringLiteral("solde_garantie"), solde);
-            data.append(o);
+            enLigne << o;
         }
-        return Reponse::json({{"status", "success"}, {"data", data}});
+        return avecLignesEnvoyees(t, QStringLiteral("hotel_locataires"), enLigne, idm, idSuc, {}, parColonne("nom", true, true));
     }
-    if (action == QLatin1String("get_loyers")) return liste(s.loyers(iuLoc));
-    if (action == QLatin1String("get_garanties")) return liste(s.garanties(iuLoc));
+    // A tenant's rows when one is named; the branch's, of both stores, for the import, which names none
+    // (an uploaded row names its tenant by its sender's row number, which the server cannot follow).
+    if (action == QLatin1String("get_loyers") || action == QLatin1String("get_garanties")) {
+        const bool loyers = action == QLatin1String("get_loyers");
+        if (r.champs.contains(QStringLiteral("iu_locataire"))) return liste(loyers ? s.loyers(iuLoc) : s.garanties(iuLoc));
+        const QString table = loyers ? QStringLiteral("hotel_loyers") : QStringLiteral("hotel_garanties");
+        const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY %2")
+                                              .arg(table, loyers ? QStringLiteral("periode DESC, id DESC") : QStringLiteral("id DESC")),
+                                          {idm, idSuc});
+        return avecLignesEnvoyees(t, table, enLigne, idm, idSuc, {}, loyers ? parColonne("periode", false) : plusRecentes);
+    }
     if (action == QLatin1String("solde_garantie")) return Reponse::json({{"status", "success"}, {"solde", s.soldeGarantie(iuLoc)}});
     if (action == QLatin1String("save_locataire")) {
         if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
@@ -250,7 +408,6 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
         s.mouvementGarantie(g, iuLoc);
         return ok();
     }
-    Q_UNUSED(t);
     return std::nullopt;
 }
 
@@ -262,16 +419,41 @@ Reponse traiter(const Requete& r, Transaction& t)
     const QString idSuc = r.champ(QStringLiteral("id_suc"), QStringLiteral("0"));
     HotelLocalStore s(t, idm, idSuc);
 
+    // Every list is both stores' rows (`avecLignesEnvoyees`), the import's included: it asks without
+    // a filter, and takes every live row of the branch.
     if (action == QLatin1String("get_config")) {
-        const QVariantMap c = s.config();
-        return liste(c.isEmpty() ? Lignes{} : Lignes{c});
+        // The settings are the merchant's whatever the branch, the newest first: the one read.
+        const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM hotel_config WHERE idm=? AND status='0' ORDER BY id DESC"), {idm});
+        return avecLignesEnvoyees(t, QStringLiteral("hotel_config"), enLigne, idm, idSuc, {Envoyees::Portee::Marchand, {}, {}, {}});
     }
-    if (action == QLatin1String("get_chambres")) return liste(s.chambres());
-    if (action == QLatin1String("get_tarifs")) return liste(s.tarifs());
-    if (action == QLatin1String("get_reservations")) return liste(s.reservations());
-    if (action == QLatin1String("get_sejours")) return liste(s.sejours(r.champ(QStringLiteral("statut"), QStringLiteral("en_cours"))));
+    if (action == QLatin1String("get_chambres"))
+        return avecLignesEnvoyees(t, QStringLiteral("hotel_chambres"), s.chambres(), idm, idSuc, {}, parColonne("numero", true, true));
+    if (action == QLatin1String("get_tarifs"))
+        return avecLignesEnvoyees(t, QStringLiteral("hotel_tarifs"), s.tarifs(), idm, idSuc, {}, parColonne("libelle", true, true));
+    if (action == QLatin1String("get_reservations") || action == QLatin1String("get_sejours")) {
+        // Of the status asked (the screens ask the pending reservations, the stays of a status);
+        // every one for the import, which asks none.
+        const bool reservations = action == QLatin1String("get_reservations");
+        const QString table = reservations ? QStringLiteral("hotel_reservations") : QStringLiteral("hotel_sejours");
+        const char* date = reservations ? "date_debut" : "date_entree";
+        const bool filtre = r.champs.contains(QStringLiteral("statut"));
+        const QString statut = r.champ(QStringLiteral("statut"));
+        const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0'%2 ORDER BY %3 DESC, id")
+                                              .arg(table, filtre ? QStringLiteral(" AND statut=?") : QString(), QLatin1String(date)),
+                                          filtre ? QVariantList{idm, idSuc, statut} : QVariantList{idm, idSuc});
+        return avecLignesEnvoyees(t, table, enLigne, idm, idSuc, filtre ? ouColonne(QStringLiteral("statut"), statut) : Envoyees{},
+                                  parColonne(date, false));
+    }
     if (action == QLatin1String("search_clients")) return liste(zolt::hotel::dedupeClients(s.clientsConnus()));
-    if (action == QLatin1String("get_consommations")) return liste(s.consommations(r.champ(QStringLiteral("iu_sejour"))));
+    if (action == QLatin1String("get_consommations")) {
+        // A stay's when one is named; the branch's, of both stores, for the import (an uploaded
+        // consumption names its stay by its sender's row number, which the server cannot follow).
+        if (r.champs.contains(QStringLiteral("iu_sejour"))) return liste(s.consommations(r.champ(QStringLiteral("iu_sejour"))));
+        const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM hotel_consommations WHERE idm=? AND id_suc=? AND status='0' "
+                                                         "ORDER BY date_conso DESC, id DESC"),
+                                          {idm, idSuc});
+        return avecLignesEnvoyees(t, QStringLiteral("hotel_consommations"), enLigne, idm, idSuc, {}, parColonne("date_conso", false));
+    }
     if (action == QLatin1String("get_produits_conso")) {
         if (!t.db().tableExiste(QStringLiteral("produits"))) return liste({});
         return liste(s.produitsConso(r.champ(QStringLiteral("q"))));
@@ -286,11 +468,19 @@ Reponse traiter(const Requete& r, Transaction& t)
         s.inserer(QStringLiteral("hotel_consommations"), rec);
         return ok();
     }
-    if (action == QLatin1String("get_factures")) return avecLignesEnvoyees(t, tableFactures, s.factures(), idm, idSuc);
+    // An invoice's figures are those of every payment the server holds for its key, in either
+    // store, each once, whichever store holds the invoice and whatever figures its copy carries.
+    const auto figuresTenues = [&t, &idm](QJsonObject& f) {
+        figuresDe(f, paiementsTenus(t.db(), idm, texte(f.value(QStringLiteral("iu")))));
+        for (const char* c : {"montant_paye", "solde"})
+            if (f.value(QLatin1String(c)).isDouble()) f.insert(QLatin1String(c), zolt::nombres::reelCourt(f.value(QLatin1String(c)).toDouble()));
+    };
+    if (action == QLatin1String("get_factures"))
+        return avecLignesEnvoyees(t, tableFactures, s.factures(), idm, idSuc, {}, plusRecentes, figuresTenues);
     if (action == QLatin1String("get_paiements")) {
         // Of one invoice when it is named, else the branch's (the import of the branch's rows).
         const QString facture = r.champ(QStringLiteral("iu_facture"));
-        if (!facture.isEmpty()) return avecLignesEnvoyees(t, tablePaiements, s.paiements(facture), idm, idSuc, facture);
+        if (!facture.isEmpty()) return avecLignesEnvoyees(t, tablePaiements, s.paiements(facture), idm, idSuc, deLaFacture(facture));
         const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM hotel_paiements WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC"),
                                           {idm, idSuc});
         return avecLignesEnvoyees(t, tablePaiements, enLigne, idm, idSuc);
@@ -309,12 +499,30 @@ Reponse traiter(const Requete& r, Transaction& t)
         s.insererFacture(rec);
         return ok();
     }
+    // The copy of the invoice a device uploaded, when there is one: an online action on the invoice
+    // stands there too, and the devices download it again.
+    const auto copieEnvoyee = [&t, &idm](const QString& facture) -> std::optional<QJsonObject> {
+        if (!t.db().tableExiste(QStringLiteral("sync_lignes"))) return std::nullopt;
+        return ligneStockee(t.db(), tableFactures, idm, facture);
+    };
     if (action == QLatin1String("annuler_facture")) {
         s.annulerFacture(iu);
+        if (auto copie = copieEnvoyee(iu); copie && texte(copie->value(QStringLiteral("statut"))) != QLatin1String("annulee")) {
+            copie->insert(QStringLiteral("statut"), QStringLiteral("annulee"));
+            stockerDans(t.db(), tableFactures, idm, {*copie});
+        }
         return ok();
     }
     if (action == QLatin1String("encaisser_facture")) {
         if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        const QString facture = r.champ(QStringLiteral("iu_facture"));
+        // The invoice is its key's, in either store: a cancellation in either refuses the payment,
+        // and the payment takes the invoice's currency when it names none.
+        const QVariantMap enLigne = s.facture(facture);
+        const std::optional<QJsonObject> copie = copieEnvoyee(facture);
+        const QString annulee = QStringLiteral("annulee");
+        if (enLigne.value(QStringLiteral("statut")).toString() == annulee || (copie && texte(copie->value(QStringLiteral("statut"))) == annulee))
+            return Reponse::erreur(QStringLiteral("Facture annulée : encaissement impossible."));
         QVariantMap p = record(r);
         p.remove(QStringLiteral("iu_facture"));
         p.remove(QStringLiteral("montant_paye"));
@@ -322,12 +530,19 @@ Reponse traiter(const Requete& r, Transaction& t)
         p.remove(QStringLiteral("statut"));
         p.insert(QStringLiteral("montant"), nombre(r, "montant"));
         p.insert(QStringLiteral("date_paiement"), p.value(QStringLiteral("date_creation")));
-        // The server recomputes the invoice's figures from every payment it holds.
+        if (p.value(QStringLiteral("devise")).toString().isEmpty()) {
+            QString devise = enLigne.value(QStringLiteral("devise")).toString();
+            if (devise.isEmpty() && copie) devise = texte(copie->value(QStringLiteral("devise")));
+            p.insert(QStringLiteral("devise"), devise.isEmpty() ? QStringLiteral("FC") : devise);
+        }
+        // The online invoice's figures follow the payment by its table's triggers; the uploaded
+        // copy's are worked again from every payment held, and stored anew where one changed.
         try {
-            s.encaisser(p, r.champ(QStringLiteral("iu_facture")));
+            s.encaisser(p, facture);
         } catch (const zolt::hotel::ErreurHotel& e) {
             return Reponse::erreur(e.message());
         }
+        if (copie) stockerDans(t.db(), tableFactures, idm, {*copie});
         return ok();
     }
     if (action == QLatin1String("supprimer_consommation")) {
@@ -425,86 +640,14 @@ Reponse apiHotel(const Requete& r, ServeurDemo& serveur)
         Reponse rep = traiter(r, t);
         db.exec(QStringLiteral("COMMIT"));
         return rep;
-    } catch (const std::exception& e) {
+    } catch (const zolt::hotel::ErreurHotel& e) {
         db.exec(QStringLiteral("ROLLBACK"));
-        return Reponse::erreur(QString::fromUtf8(e.what()));
+        return Reponse::erreur(e.message());
+    } catch (const std::exception&) {
+        // The store's own text names its statements: the front desk reads a message of its own.
+        db.exec(QStringLiteral("ROLLBACK"));
+        return Reponse::erreur(QStringLiteral("Le serveur n'a pas pu enregistrer cette opération de l'hôtel : rien n'a été modifié."));
     }
-}
-
-// The invoices and payments the synchronisation stores: the server keeps each invoice's paid
-// amount, balance and status from the payments it holds, as the devices' database does, whatever
-// figures a sender's copy carries; its lines and its cancellation come from the row that changed
-// them.
-double montantDe(const QJsonValue& v) { return zolt::hotel::reel(v.toVariant()); }
-
-// The payments the store holds of an invoice: whether one is there (any status), whether one is
-// live, and the live ones' amounts per currency as they name it (none: the invoice's).
-struct PaiementsTenus {
-    bool ici = false, vivant = false;
-    QHash<QString, double> parDevise;
-};
-PaiementsTenus paiementsTenus(zolt::SqliteDb& m, const QString& idm, const QString& facture)
-{
-    PaiementsTenus p;
-    for (const auto& l : m.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
-                                                "AND json_extract(donnees, '$.iu_facture') = ?"),
-                                 {idm, facture})) {
-        p.ici = true;
-        const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
-        if (texte(o.value(QStringLiteral("status"))) != QLatin1String("0")) continue;
-        p.vivant = true;
-        p.parDevise[texte(o.value(QStringLiteral("devise")))] += montantDe(o.value(QStringLiteral("montant")));
-    }
-    return p;
-}
-
-// The currencies counted in whole units: a balance is owed there from half a unit, elsewhere
-// from half a cent, as the devices count it.
-double echelle(const QString& devise)
-{
-    static const QSet<QString> entieres = [] {
-        QSet<QString> e;
-        for (const char* c : {"BIF", "CFA", "FCFA", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"})
-            if (zolt::nombres::seuilNonNul(QLatin1String(c)) > 0.1) e.insert(QLatin1String(c));
-        return e;
-    }();
-    return entieres.contains(devise.trimmed().toUpper()) ? 1 : 100;
-}
-
-// The invoice `f`'s paid amount, balance and status from the payments held, where one is: the
-// live payments in its currency (those without a currency with them), what its lines owe in it
-// (its `montant_total` where no line gives an amount) less that, never below 0, and "payee" where
-// no currency of its lines is left owing, "partiel" where a live payment counts, "emise" otherwise;
-// a cancelled invoice stays "annulee".
-void figuresDe(QJsonObject& f, const PaiementsTenus& p)
-{
-    if (!p.ici) return;
-    QString d = texte(f.value(QStringLiteral("devise")));
-    if (d.isEmpty()) d = QStringLiteral("FC");
-    QHash<QString, double> dus;
-    bool lignes = false;
-    const QJsonDocument doc = QJsonDocument::fromJson(texte(f.value(QStringLiteral("lignes_json"))).toUtf8());
-    for (const QJsonValue& v : doc.array()) {
-        if (!v.isObject()) continue;
-        lignes = true;
-        QString devise = texte(v.toObject().value(QStringLiteral("devise")));
-        if (devise.isEmpty()) devise = d;
-        dus[devise] += montantDe(v.toObject().value(QStringLiteral("montant")));
-    }
-    if (!lignes) dus[d] = montantDe(f.value(QStringLiteral("montant_total")));
-    const double paye = p.parDevise.value(d) + p.parDevise.value(QString());
-    const bool du = dus.contains(d);
-    bool reste = du && (dus.value(d) - paye) * echelle(d) >= 0.5;
-    for (auto it = dus.cbegin(); it != dus.cend() && !reste; ++it)
-        reste = it.key() != d && (it.value() - p.parDevise.value(it.key())) * echelle(it.key()) >= 0.5;
-    // A figure sent that says the same keeps its form.
-    const auto poser = [&f](const QString& colonne, double v) {
-        if (!f.value(colonne).isDouble() || std::abs(f.value(colonne).toDouble() - v) >= 0.005) f.insert(colonne, v);
-    };
-    poser(QStringLiteral("montant_paye"), paye);
-    poser(QStringLiteral("solde"), std::max(0.0, (du ? dus.value(d) : 0.0) - paye));
-    if (texte(f.value(QStringLiteral("statut"))) != QLatin1String("annulee"))
-        f.insert(QStringLiteral("statut"), !reste ? QStringLiteral("payee") : p.vivant ? QStringLiteral("partiel") : QStringLiteral("emise"));
 }
 
 // The invoice `f` sent over the copy `avant` the server holds keeps the lines the user changed on

@@ -1,6 +1,7 @@
 // Inventory and lots: the inventory script (sessions, count lines, the validation that adjusts
 // the server's stock) and the lot actions of the products script, over the server's movements
 // and the sale lines the devices sent.
+#include "cle_par_marchand.h"
 #include "plateforme/horloge.h"
 #include "inventaire/lot_service.h"
 #include "scripts_factures.h"
@@ -224,10 +225,16 @@ Reponse getRuptures(const Requete& r, ServeurDemo& s)
 zolt::SqliteDb& baseInventaire(ServeurDemo& s)
 {
     auto& db = stock::base(s);
-    db.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS srv_inventaires (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT UNIQUE, idm TEXT, id_suc TEXT,"
+    // A session's code is its merchant's, as its lines' are: two merchants' sessions of one code
+    // are two sessions.
+    const QString sessions = QStringLiteral(
+        "(id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT, idm TEXT, id_suc TEXT,"
         " user TEXT, date_operation TEXT, statut TEXT DEFAULT 'en_cours', nb_produits INTEGER DEFAULT 0,"
-        " nb_ecarts INTEGER DEFAULT 0, valeur_ecart REAL DEFAULT 0, note TEXT, status TEXT DEFAULT '0');"
+        " nb_ecarts INTEGER DEFAULT 0, valeur_ecart REAL DEFAULT 0, note TEXT, status TEXT DEFAULT '0')");
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS srv_inventaires ") + sessions);
+    clesParMarchand(db, QStringLiteral("srv_inventaires"), sessions, QStringLiteral("code TEXT UNIQUE"), QStringLiteral("srv_inventaires_cle"),
+                    QStringLiteral("code"), {QStringLiteral("srv_inventaires_ecarts")});
+    db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS srv_inventaire_lignes (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT, idm TEXT, id_suc TEXT,"
         " barcode TEXT, produit TEXT, stock_theorique REAL DEFAULT 0, stock_compte REAL DEFAULT 0, pa REAL DEFAULT 0,"
         " date_operation TEXT, releve TEXT, mouvement TEXT, effet REAL, UNIQUE (idm, id_suc, code, barcode))"));
@@ -377,37 +384,45 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
             return Reponse::erreur(QStringLiteral("Cet inventaire est déjà validé : ses écarts sont déjà dans le stock, il n'est pas validé une seconde fois."));
         int nbEcarts = 0;
         double valeur = 0;
-        for (const auto& l : lignes) {
-            const double ecart = nombreInv(l.value("stock_compte")) - nombreInv(l.value("stock_theorique"));
-            const QString releve = releveDuMouvement(l);
-            // A count with its record stands whatever its gap now: a row made before it and
-            // received later is in it. A line saved without one moves by its gap alone.
-            if (releve.isEmpty() && std::abs(ecart) < 0.0001) continue;
-            const QString bc = texteInv(l.value("barcode"));
-            const QString num = code + QLatin1Char('_') + bc;
-            QJsonObject m{{"produit", texteInv(l.value("produit"))}, {"pa", nombreInv(l.value("pa"))}, {"pv", 0},
-                          {"qte", ecart}, {"status", "0"}, {"barcode", bc}, {"date_operation", zolt::Horloge::maintenant().date().toString(Qt::ISODate)},
-                          {"num", num}, {"iu", num}, {"user", r.champ("user")}, {"id_user", r.champ("user")},
-                          {"operation", "Inventaire"}, {"idm", idm}, {"id_suc", idSuc},
-                          {"new_qte", nombreInv(l.value("stock_compte"))}, {"motif", QStringLiteral("Inventaire ") + code}};
-            if (!releve.isEmpty()) m.insert("releve_compte", releve);
-            // Keyed by its number: a close sent twice adjusts each product once.
-            if (!stock::enregistrerMouvement(s, m)) continue;
-            // Its effect is what the store's rule of counts made of it, among the product's rows and
-            // counts as they stand, and the scripts' copy of the movement holds it. The line keeps
-            // its movement's key: its effect, and the session's gaps, follow the movement when a row
-            // received later works the count again.
-            db.execute(QStringLiteral("UPDATE srv_inventaire_lignes SET mouvement = ?1, effet = (SELECT qte FROM srv_mouvements WHERE iu = ?1 AND idm = ?2) "
-                                      "WHERE id = ?3"),
-                       {num, idm, l.value("id")});
-            const double effet = nombreInv(db.scalaire(QStringLiteral("SELECT effet FROM srv_inventaire_lignes WHERE id = ?"), {l.value("id")}));
-            if (std::abs(effet) < 0.0001) continue;
-            ++nbEcarts;
-            valeur += effet * nombreInv(l.value("pa"));
+        // The close is whole or absent: its movements, the stock they move, its lines' effects and
+        // the session's figures in one savepoint, none of them left by a failure midway.
+        try {
+            db.pointDeSauvegarde(QStringLiteral("inventaire_cloture"), [&] {
+                for (const auto& l : lignes) {
+                    const double ecart = nombreInv(l.value("stock_compte")) - nombreInv(l.value("stock_theorique"));
+                    const QString releve = releveDuMouvement(l);
+                    // A count with its record stands whatever its gap now: a row made before it and
+                    // received later is in it. A line saved without one moves by its gap alone.
+                    if (releve.isEmpty() && std::abs(ecart) < 0.0001) continue;
+                    const QString bc = texteInv(l.value("barcode"));
+                    const QString num = code + QLatin1Char('_') + bc;
+                    QJsonObject m{{"produit", texteInv(l.value("produit"))}, {"pa", nombreInv(l.value("pa"))}, {"pv", 0},
+                                  {"qte", ecart}, {"status", "0"}, {"barcode", bc}, {"date_operation", zolt::Horloge::maintenant().date().toString(Qt::ISODate)},
+                                  {"num", num}, {"iu", num}, {"user", r.champ("user")}, {"id_user", r.champ("user")},
+                                  {"operation", "Inventaire"}, {"idm", idm}, {"id_suc", idSuc},
+                                  {"new_qte", nombreInv(l.value("stock_compte"))}, {"motif", QStringLiteral("Inventaire ") + code}};
+                    if (!releve.isEmpty()) m.insert("releve_compte", releve);
+                    // Keyed by its number: a close sent twice adjusts each product once.
+                    if (!stock::enregistrerMouvement(s, m)) continue;
+                    // Its effect is what the store's rule of counts made of it, among the product's rows and
+                    // counts as they stand, and the scripts' copy of the movement holds it. The line keeps
+                    // its movement's key: its effect, and the session's gaps, follow the movement when a row
+                    // received later works the count again.
+                    db.execute(QStringLiteral("UPDATE srv_inventaire_lignes SET mouvement = ?1, effet = (SELECT qte FROM srv_mouvements WHERE iu = ?1 AND idm = ?2) "
+                                              "WHERE id = ?3"),
+                               {num, idm, l.value("id")});
+                    const double effet = nombreInv(db.scalaire(QStringLiteral("SELECT effet FROM srv_inventaire_lignes WHERE id = ?"), {l.value("id")}));
+                    if (std::abs(effet) < 0.0001) continue;
+                    ++nbEcarts;
+                    valeur += effet * nombreInv(l.value("pa"));
+                }
+                db.execute(QStringLiteral("UPDATE srv_inventaires SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, valeur_ecart = ? "
+                                          "WHERE idm = ? AND id_suc = ? AND code = ?"),
+                           {int(lignes.size()), nbEcarts, valeur, idm, idSuc, code});
+            });
+        } catch (const std::exception&) {
+            return Reponse::erreur(QStringLiteral("La validation de l'inventaire a échoué : rien n'en a été enregistré, elle peut être refaite."));
         }
-        db.execute(QStringLiteral("UPDATE srv_inventaires SET statut = 'valide', nb_produits = ?, nb_ecarts = ?, valeur_ecart = ? "
-                                  "WHERE idm = ? AND id_suc = ? AND code = ?"),
-                   {int(lignes.size()), nbEcarts, valeur, idm, idSuc, code});
         return succesInv({{"nb_produits", int(lignes.size())}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}});
     }
     return Reponse::erreur(QStringLiteral("Action inconnue"));

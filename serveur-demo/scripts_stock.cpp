@@ -1,4 +1,5 @@
 // Stock: the stock operations screen's script, the movement uploads and the movement history.
+#include "cle_par_marchand.h"
 #include "codes_produits.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"
@@ -118,13 +119,18 @@ bool cleAbsente(const QString& iu)
 zolt::SqliteDb& base(ServeurDemo& s)
 {
     auto& db = s.stockage();
-    db.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS srv_mouvements (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT,"
+    // A movement's key is its merchant's: two merchants' rows of one key are two rows.
+    const QString mouvements = QStringLiteral(
+        "(id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT,"
         " operation TEXT, qte REAL DEFAULT 0, user TEXT, date_operation TEXT, pa REAL DEFAULT 0, pv REAL DEFAULT 0,"
         " provenance TEXT, destination TEXT, barcode TEXT, status TEXT DEFAULT '0', id_user TEXT, idm TEXT, id_suc TEXT,"
-        " num TEXT, iu TEXT UNIQUE, type_entree TEXT, qte_gros REAL DEFAULT 0, new_qte REAL DEFAULT 0, qte_detail REAL DEFAULT 0,"
+        " num TEXT, iu TEXT, type_entree TEXT, qte_gros REAL DEFAULT 0, new_qte REAL DEFAULT 0, qte_detail REAL DEFAULT 0,"
         " qte_par_gros REAL DEFAULT 0, numero_facture TEXT, date_expiration TEXT, numero_lot TEXT, fournisseur TEXT,"
-        " devise TEXT, motif TEXT, delete_user TEXT DEFAULT 'no', delete_time TEXT DEFAULT 'no');"
+        " devise TEXT, motif TEXT, delete_user TEXT DEFAULT 'no', delete_time TEXT DEFAULT 'no')");
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS srv_mouvements ") + mouvements);
+    clesParMarchand(db, QStringLiteral("srv_mouvements"), mouvements, QStringLiteral("iu TEXT UNIQUE"), QStringLiteral("srv_mouvements_cle"),
+                    QStringLiteral("iu"), {QStringLiteral("srv_mouvements_effet_du_compte")});
+    db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS srv_produits (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, pa REAL DEFAULT 0,"
         " pv REAL DEFAULT 0, prix_gros REAL DEFAULT 0, remise REAL DEFAULT 0, tva REAL DEFAULT 0, id_categorie TEXT,"
         " qte REAL DEFAULT 0, idm TEXT, id_suc TEXT, barcode TEXT, tot_pa REAL DEFAULT 0, tot_pv REAL DEFAULT 0,"
@@ -289,13 +295,13 @@ bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& recu)
     }
     const QString iu = texte(m.value("iu"));
     if (texte(m.value("operation")) == QLatin1String("Report initial")) return false;
-    if (!iu.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM srv_mouvements WHERE iu = ?"), {iu}).isEmpty()) {
+    const QString idm = texte(m.value("idm"));
+    if (!iu.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM srv_mouvements WHERE idm = ? AND iu = ?"), {idm, iu}).isEmpty()) {
         // A row sent again carries its later state (a deletion, for instance).
-        db.execute(QStringLiteral("UPDATE srv_mouvements SET status = ?, delete_user = ?, delete_time = ? WHERE iu = ?"),
+        db.execute(QStringLiteral("UPDATE srv_mouvements SET status = ?, delete_user = ?, delete_time = ? WHERE idm = ? AND iu = ?"),
                    {texte(m.value("status")).isEmpty() ? QStringLiteral("0") : texte(m.value("status")),
                     texte(m.value("delete_user")).isEmpty() ? QStringLiteral("no") : texte(m.value("delete_user")),
-                    texte(m.value("delete_time")).isEmpty() ? QStringLiteral("no") : texte(m.value("delete_time")), iu});
-        const QString idm = texte(m.value("idm"));
+                    texte(m.value("delete_time")).isEmpty() ? QStringLiteral("no") : texte(m.value("delete_time")), idm, iu});
         std::optional<QJsonObject> copie = ligneStockee(s, QStringLiteral("entre_sorties"), idm, iu);
         if (copie) {
             copie->remove("id");
