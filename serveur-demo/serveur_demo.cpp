@@ -284,7 +284,10 @@ Reponse ServeurDemo::traiter(const Requete& r)
     try {
         return g(r, *this);
     } catch (const std::exception& e) {
-        return Reponse::erreur(QStringLiteral("Erreur interne : ") + QString::fromUtf8(e.what()), 500);
+        // The store's own text names tables and statements: it goes to the server's log, and
+        // the device shows a French message it can tell its user.
+        qWarning("Erreur interne sur %s : %s", qPrintable(r.chemin), e.what());
+        return Reponse::erreur(QStringLiteral("Erreur interne du serveur : l'opération n'a pas été faite, réessayez."), 500);
     }
 }
 }

@@ -528,13 +528,14 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
                 const bool existe = !bdd().rawQuery(QStringLiteral("SELECT 1 FROM formules WHERE idm = ? AND iu = ? AND id_suc = ? LIMIT 1"),
                                                     valeurs(idm, iu, suc))
                                          .isEmpty();
+                // Written as received: the import takes the server's list as it stands.
                 if (existe) {
-                    lot.update(QStringLiteral("formules"), recue, QStringLiteral("idm = ? AND iu = ? AND id_suc = ?"), valeurs(idm, iu, suc));
+                    lot.updateRecu(QStringLiteral("formules"), recue, QStringLiteral("idm = ? AND iu = ? AND id_suc = ?"), valeurs(idm, iu, suc));
                 } else {
                     recue.insert(QStringLiteral("idm"), idm);
                     recue.insert(QStringLiteral("id_suc"), suc);
                     recue.insert(QStringLiteral("iu"), iu);
-                    lot.insert(QStringLiteral("formules"), recue);
+                    lot.insertRecu(QStringLiteral("formules"), recue);
                 }
             }
             lot.commit();

@@ -161,6 +161,12 @@ Lignes HotelLocalStore::paiements(const QString& iuFacture)
                        {_idm, iuFacture});
 }
 
+Lignes HotelLocalStore::payeAvantMiseAJour(const QString& iuFacture)
+{
+    return _t.rawQuery(QStringLiteral("SELECT devise, paye AS montant FROM hotel_factures_avant WHERE idm=? AND iu=? AND paye <> 0"),
+                       {_idm, iuFacture});
+}
+
 QString HotelLocalStore::insererFacture(const QVariantMap& record)
 {
     const QString iu = record.value(QStringLiteral("iu")).toString();

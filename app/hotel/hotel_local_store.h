@@ -79,6 +79,9 @@ public:
     QVariantMap facture(const QString& iu);
     // An invoice's live payments, newest first.
     Lignes paiements(const QString& iuFacture);
+    // What the invoice showed paid before an upgrade that could not tie it to its payments, per
+    // currency, as payment-like rows (devise, montant): its kept figures count it too.
+    Lignes payeAvantMiseAJour(const QString& iuFacture);
     // Stores a new invoice under a number the branch does not hold yet (drawn in this very
     // transaction); returns the number. An invoice whose key is already stored is kept as it is.
     QString insererFacture(const QVariantMap& record);

@@ -936,7 +936,11 @@ QCoro::Task<Lignes> HotelService::getPaiements(QString iuFacture)
 QCoro::Task<HotelService::Soldes> HotelService::soldesFacture(QVariantMap facture)
 {
     const QString devise = texteOu(facture.value(QStringLiteral("devise")), FC);
-    const Lignes paiements = co_await getPaiements(facture.value(QStringLiteral("iu")).toString());
+    const QString iuFacture = facture.value(QStringLiteral("iu")).toString();
+    Lignes paiements = co_await getPaiements(iuFacture);
+    // Here, the invoice's kept paid amount also holds what it showed paid before an upgrade that
+    // could not tie that part to its payments: the detail counts it as the invoice row does.
+    if (!online()) paiements += local({}, [&](HotelLocalStore& st) { return st.payeAvantMiseAJour(iuFacture); });
     Soldes s;
     s.totaux = hotel::totauxFacture(facture);
     s.payes = hotel::payesFacture(paiements, devise);

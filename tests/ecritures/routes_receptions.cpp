@@ -11,6 +11,7 @@
 #include "change/change_services.h"
 #include "change/devises.h"
 #include "change/journal_caisse.h"
+#include "clients/formule.h"
 #include "clients/paiement_abonne.h"
 #include "comptes/amorcage_references.h"
 #include "ecole/apprenants_reseau_backend.h"
@@ -558,6 +559,22 @@ std::vector<Route> routesReceptions()
             priseParSaCle(b, "passagers", "PS", k, "nom", "Baraka");
         },
         "transport/passagers.cpp"));
+
+    // « Importer les Formules » of the subscription formulas.
+    r.push_back(routeForcee(
+        "formules_reception", [](Banc& b) { b.prefs.setString("secteur", "SERVICE ABONNEMENT"); }, "/zolt/mob/recuperer_formules.php",
+        [](Banc& b, int k) {
+            return succes("formules", {envoyee(b, neuve(k, "FO"), {{"description", "Mensuel"}, {"prix", 20}}),
+                                       envoyee(b, connue(k, "FO"), {{"description", "Annuel"}, {"prix", 200}})});
+        },
+        [](Banc& b, int k) { dejaRecue(b, "formules", connue(k, "FO"), {{"description", "Ancienne"}}); },
+        [](Banc& b, int k) {
+            FormuleScreen ecran;
+            Attente::attendre(ecran.synchroniserFormules());
+            deuxRecues(b, "formules", "FO", k);
+            priseParSaCle(b, "formules", "FO", k, "description", "Annuel");
+        },
+        "clients/formule.cpp"));
 
     // « Importer » of the subscribers.
     {

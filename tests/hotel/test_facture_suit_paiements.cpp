@@ -224,6 +224,30 @@ TEST_F(FactureSuitPaiements, TheCollectionReadsTheFiguresTheDatabaseMoved)
     EXPECT_EQ(figures("F1"), "500/0 payee");
 }
 
+// An upgraded file's invoice whose paid amount partly came from payments the upgrade could not
+// tie to it: its detail shows what its row keeps, that part included, in its currency alone.
+TEST_F(FactureSuitPaiements, TheDetailCountsWhatTheInvoiceShowedPaidBeforeTheUpgrade)
+{
+    HotelService h;
+    const QString deux = QStringLiteral("[{\"libelle\":\"Chambre\",\"montant\":100,\"devise\":\"FC\"},{\"libelle\":\"Bar\",\"montant\":20,\"devise\":\"USD\"}]");
+    facture("F1", "FC", 100, deux);
+    bdd().db().exec("INSERT INTO hotel_factures_avant (idm, iu, devise, paye) VALUES ('M1', 'F1', 'FC', 30)");
+    paiement("P1", "F1", 20, "FC", "no");
+    paiement("P2", "F1", 20, "USD", "ok");
+    ASSERT_EQ(figures("F1"), "50/50 partiel");
+    const QVariantMap f = bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'F1'")).value(0);
+    const HotelService::Soldes s = attendre(h.soldesFacture(f));
+    EXPECT_DOUBLE_EQ(s.payes.valeur(QStringLiteral("FC")), 50);
+    EXPECT_DOUBLE_EQ(s.soldes.valeur(QStringLiteral("FC")), 50);
+    EXPECT_DOUBLE_EQ(s.soldes.valeur(QStringLiteral("USD")), 0);
+    EXPECT_EQ(s.statut, f.value("statut").toString());
+    // Paid to the end: the detail and the row turn together.
+    paiement("P3", "F1", 50, "FC", "no");
+    const QVariantMap g = bdd().rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE iu = 'F1'")).value(0);
+    EXPECT_EQ(figures("F1"), "100/0 payee");
+    EXPECT_EQ(attendre(h.soldesFacture(g)).statut, QStringLiteral("payee"));
+}
+
 // ---- The cost of one payment -------------------------------------------------------------------
 
 class CoutPaiementHotel : public HotelTest {
