@@ -202,4 +202,59 @@ TEST_P(CodeApresLeCompte, LeChangementDeCodeLaisseAuCompteCeQuIlTenait)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CodeApresLeCompte, ::testing::ValuesIn(changements), nomDeCas<CasCode>);
+// The code changes twice on the server (X then Y then Z) while a device holds a row made before
+// the first change: B sells 1 of 20 at 10:00 under X and sends; X becomes Y at 10:05, A receives
+// the sale under Y; Y becomes Z at 10:10; A, which has not received that, deletes the sale (or
+// types an entry) under Y and sends. The row is the product's whatever code it comes under: it
+// lands under Z, the product's figure moves once, and no row stays under a code no product holds.
+struct CasDeuxChangements {
+    const char* nom;
+    bool suppression;
+    double attendu;
+};
+void PrintTo(const CasDeuxChangements& c, std::ostream* os) { *os << c.nom; }
+
+const CasDeuxChangements deuxChangements[] = {
+    {"A supprime sous le code du milieu la vente faite avant le premier changement", true, 20},
+    {"A saisit une entree sous le code du milieu", false, 21},
+};
+
+class DeuxChangementsDeCode : public CompteTenuAuServeur, public ::testing::WithParamInterface<CasDeuxChangements> {};
+
+TEST_P(DeuxChangementsDeCode, LaLigneSousLeCodeDuMilieuVaAuProduit)
+{
+    const CasDeuxChangements& c = GetParam();
+    savonSurLesDeux(20);
+    a(10, 0);
+    sur("B");
+    vendreALaCaisse(bc, 1);
+    passe();
+    a(10, 5);
+    ASSERT_NO_FATAL_FAILURE(changerAuServeur(QStringLiteral("6100200446")));
+    const QString milieu = code;
+    sur("A");
+    recevoir();
+    verifier(milieu, 19, "A a reçu le premier changement");
+    a(10, 10);
+    ASSERT_NO_FATAL_FAILURE(changerAuServeur(QStringLiteral("6100200447")));
+    a(10, 15);
+    sur("A");
+    if (c.suppression) {
+        supprimerVente(milieu, 1);
+    } else {
+        SaisieMouvement saisie;
+        ASSERT_EQ(saisie.enregistrer(milieu, "Entree", "2"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+    }
+    passe();
+    int sousLeMilieu = 0;
+    for (const char* t : {"entre_sorties", "ventes"})
+        for (const auto& l : demo::lignesStockees(serveur(), QLatin1String(t), idm))
+            if (StockService::bcStr(l.value("barcode").toVariant()) == milieu) ++sousLeMilieu;
+    EXPECT_EQ(sousLeMilieu, 0) << "une ligne reste sous le code que le produit a quitté";
+    EXPECT_DOUBLE_EQ(figureDuServeur(code), c.attendu) << "le serveur a reçu la ligne de A";
+    partout(c.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changements, DeuxChangementsDeCode, ::testing::ValuesIn(deuxChangements), nomDeCas<CasDeuxChangements>);
 }
