@@ -93,9 +93,29 @@ QString codeActuel(zolt::SqliteDb& db, const QString& idm, const QString& suc, c
             const QString dernier = dernierCodeDeCle(db, idm, tenant);
             return dernier.isEmpty() ? bc : dernier;
         }
-        // The merchant's own entry: the code it gave up goes to the one it took; a code the
-        // merchant took stays.
-        if (tenue->value(QStringLiteral("ancien")).toString() != bc) return bc;
+        // The merchant's own entry: the code it gave up goes to the one it took. A code the
+        // merchant took stays with the products that took it until a later entry gives it up:
+        // then it goes where they went (a row made before a first change, sent under the code it
+        // took after a second one by a device that had received only the first).
+        if (tenue->value(QStringLiteral("ancien")).toString() != bc) {
+            const qint64 pris = tenue->value(QStringLiteral("r")).toLongLong();
+            const zolt::Ligne* rendu = nullptr;
+            for (const auto& e : entrees)
+                if (e.value(QStringLiteral("r")).toLongLong() > pris && e.value(QStringLiteral("ancien")).toString() == bc) {
+                    rendu = &e;
+                    break;
+                }
+            if (!rendu) return bc;
+            const QString tenantRendu = rendu->value(QStringLiteral("iu")).toString();
+            if (!tenantRendu.isEmpty()) {
+                const QString dernier = dernierCodeDeCle(db, idm, tenantRendu);
+                return dernier.isEmpty() ? bc : dernier;
+            }
+            const QString suivant = rendu->value(QStringLiteral("nouveau")).toString();
+            if (suivant.isEmpty() || suivant == bc) return bc;
+            bc = suivant;
+            continue;
+        }
         const QString suivant = tenue->value(QStringLiteral("nouveau")).toString();
         if (suivant.isEmpty() || suivant == bc) return bc;
         bc = suivant;

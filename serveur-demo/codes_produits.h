@@ -42,7 +42,9 @@ QString cleDuServeur(zolt::SqliteDb& db, const QString& idm, const QString& suc,
 //   the row's moment (`moment`, "yyyy-MM-dd HH:mm:ss"; empty for now) — the last entry of the code
 //   at or before that moment, else its first one — and that product's code now. So a code given up
 //   and later taken by another product names the first product for a row made before the second
-//   took it (a device that had not yet received the change), and the second one after.
+//   took it (a device that had not yet received the change), and the second one after. A code
+//   taken at one change and given up at a later one follows the products that took it, whatever
+//   the row's moment.
 QString codeActuel(zolt::SqliteDb& db, const QString& idm, const QString& suc, const QString& code, const QString& cle = {},
                    const QString& moment = {});
 

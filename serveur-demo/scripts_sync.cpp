@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -103,7 +104,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, PRIMARY KEY (tbl, idm, iu));"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
         "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
@@ -130,6 +131,17 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
                                    "GROUP BY j.idm, j.id_suc, j.barcode"));
         });
     }
+    // The number a stock row was first stored under, kept when it is numbered again (a change of its
+    // product's code, a copy sent again): a product's figure numbered P counts the rows first stored
+    // before it, so a count made against that figure held them whatever numbers they take later.
+    // Unset while the row keeps its first number; a row of an earlier server keeps the one it had.
+    bool premier = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("premier")) premier = true;
+    if (!premier) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN premier INTEGER"));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_premier_numero AFTER UPDATE OF num ON sync_lignes "
+                           "WHEN OLD.premier IS NULL AND OLD.tbl IN ('entre_sorties', 'ventes') AND OLD.num <> NEW.num "
+                           "BEGIN UPDATE sync_lignes SET premier = OLD.num WHERE rowid = NEW.rowid; END;"));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"
@@ -321,10 +333,27 @@ bool avantLeCompte(const QJsonObject& ligne, const QString& momentCompte)
     return m.left(10) < momentCompte.left(10);
 }
 
+// Whether a sale line or a movement deleted after count `momentCompte` was deleted after it, by
+// its deletion's moment (`delete_time`) as its device wrote it: "yyyy-MM-dd HH:mm:ss", compared at
+// the second, or the history's "yyyy-MM-dd à HH:mm" (or "yyyy-MM-dd HH:mm"), compared at the
+// minute. A deletion of the count's own minute is in the count, as a sale of that minute is: the
+// clerk counts a shelf the till has just given back to. A deletion known by its day alone is after a
+// count of an earlier day; one without a moment ("no") is in the count.
+bool supprimeApresLeCompte(const QJsonObject& ligne, const QString& momentCompte)
+{
+    static const QRegularExpression lu(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:\\D+(\\d{2}:\\d{2})(:\\d{2})?)?"));
+    const QRegularExpressionMatch m = lu.match(texte(ligne.value(QStringLiteral("delete_time"))).trimmed());
+    if (!m.hasMatch()) return false;
+    const QString jour = m.captured(1), minute = m.captured(2), secondes = m.captured(3);
+    if (minute.isEmpty()) return jour > momentCompte.left(10);
+    const QString moment = jour + QLatin1Char(' ') + minute + secondes;
+    return secondes.isEmpty() ? moment > momentCompte.left(16) : moment > momentCompte.left(19);
+}
+
 // Works the counts of the codes `codes` ([branch, code]) touches through again, by moment (the
 // later stands; of two of one moment, the one the server numbered first comes first): each takes
 // as its effect its count less the figure of the rows in it, an earlier count's among them; a row
-// is in a count when the server had numbered it at or before the count's position, when the
+// is in a count when the server first numbered it at or before the count's position, when the
 // counting device held it, or, not held, when it was made before the count and not here after it.
 // A count whose effect changes is rewritten in place with a new change number, which the
 // downloads serve again, and its code's figure moves by the difference (`mouvements`). What the
@@ -358,10 +387,14 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
         for (const auto& c : liste) {
             // The rows the count did not see are among those numbered after its position.
             double horsCompte = 0;
-            for (const auto& l : db.query(QStringLiteral("SELECT tbl, iu, effet, donnees FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
+            for (const auto& l : db.query(QStringLiteral("SELECT tbl, iu, effet, donnees, premier FROM sync_lignes WHERE idm = ? AND id_suc = ? AND barcode = ? "
                                                          "AND num > ? AND tbl IN ('entre_sorties', 'ventes')"),
                                           {idm, suc, bc, c.position.value_or(0)})) {
                 const QString iu = l.value(QStringLiteral("iu")).toString();
+                // A row numbered again since (a change of its code, a copy sent again) that was first
+                // stored before the count's position was in the figure the count was made against.
+                const QVariant premier = l.value(QStringLiteral("premier"));
+                const bool parSonNumero = c.position && !premier.isNull() && premier.toLongLong() <= *c.position;
                 // The counts stand by their moments (`anterieurs`); a row made here after the count is on top.
                 if (desComptes.contains(iu)) continue;
                 if (c.apres.contains(iu)) {
@@ -369,12 +402,11 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
                     continue;
                 }
                 const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
-                const bool vu = c.tenues.contains(iu) || avantLeCompte(o, c.moment);
+                const bool vu = parSonNumero || c.tenues.contains(iu) || avantLeCompte(o, c.moment);
                 // A row the count saw live and deleted after it: the count held its goods gone, and
                 // its deletion gives them back on top.
                 if (statutSupprime(o)) {
-                    const QString supprime = texte(o.value(QStringLiteral("delete_time")));
-                    if (vu && supprime.size() >= 19 && supprime.left(19) > c.moment.left(19)) {
+                    if (vu && supprimeApresLeCompte(o, c.moment)) {
                         QJsonObject vivant = o;
                         vivant.insert(QStringLiteral("status"), QStringLiteral("0"));
                         horsCompte -= effetSurStock(l.value(QStringLiteral("tbl")).toString(), vivant);
