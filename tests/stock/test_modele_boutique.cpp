@@ -220,19 +220,16 @@ struct Modele {
             // The server's new figure counts the rows of the code it held before the product
             // (another device's, sent without a product the server kept): the answer gives it.
             if (produitMonte) {
-                for (int n : auServeur) {
-                    if (!connues[d].count(n)) prendreLesComptesDuServeur(d, {n});
-                    connues[d].insert(n);
-                }
+                for (int n : auServeur) connues[d].insert(n);
+                prendreLesComptesDuServeur(d, auServeur);
             }
         } else if (produitPropre.count(d) || produitMonte) {
-            // The answer gives the product's figure, not the rows: a count this device holds keeps
-            // the effect it holds until a reception brings the server's.
+            // The answer gives the product's figure, which the device then holds: a count the
+            // server holds stands in it at the effect the server gives it, this device's own
+            // count included (the gap it wrote yields to the server's, as at a reception).
             ouverture[d] = ouvertureDuServeur;
-            for (int n : auServeur) {
-                if (!connues[d].count(n)) prendreLesComptesDuServeur(d, {n});
-                connues[d].insert(n);
-            }
+            for (int n : auServeur) connues[d].insert(n);
+            prendreLesComptesDuServeur(d, auServeur);
         }
         produitPropre.erase(d);
     }
