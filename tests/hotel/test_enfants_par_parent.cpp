@@ -1,7 +1,8 @@
-// A stay's consumptions and a tenant's rents and deposit moves read online by their parent are the
-// rows the server's own tables hold for it, each as a device's upload last left it: one a device
-// deleted is no longer served, one it changed is served changed, and its link to the parent stays
-// the server's (a device's copy names the parent by the device's own row number).
+// An online row is served as a device's upload last left it. A stay's consumptions and a tenant's
+// rents and deposit moves read online by their parent are the rows the server's own tables hold
+// for it: one a device deleted is no longer served, one it changed is served changed, and its link
+// to the parent stays the server's (a device's copy names the parent by the device's own row
+// number). The lists leave out an online row whose uploaded copy they leave out.
 #include "outils_hotel.h"
 #include "scripts_sync.h"
 #include "services/api_http.h"
@@ -93,6 +94,30 @@ TEST_F(EnfantsParParent, LesEnfantsEnLigneSontServisCommeLesAppareilsLesOntLaiss
             EXPECT_EQ(loyers.join(' '), b + "=changé " + c + "=paye");
         }
     }
+}
+
+// A room a device deleted and a stay a device closed, both written online first: the rooms' list
+// leaves the room out, the running stays leave the stay out, and the closed stays serve it.
+TEST_F(EnfantsParParent, UneLigneEnLigneQuUnAppareilAChangeeSuitSaCopie)
+{
+    ecrireEnLigne(champsDe("action", "save_chambre", "iu", "HCH-SUPPRIMEE", "numero", "A1"));
+    ecrireEnLigne(champsDe("action", "save_chambre", "iu", "HCH-GARDEE", "numero", "A2"));
+    for (const char* iu : {"HSE-CLOSE", "HSE-EN-COURS"})
+        ecrireEnLigne(champsDe("action", "save_sejour", "iu", iu, "chambre_numero", QString::fromLatin1(iu).endsWith("CLOSE") ? "101" : "102", "date_entree",
+                               "2026-12-02T12:00:00", "date_sortie_prevue", "2026-12-04T10:00:00"));
+    demo::stockerLignes(serveur(), "hotel_chambres", "M1", {QJsonObject{{"iu", "HCH-SUPPRIMEE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"numero", "A1"}, {"status", "1"}}});
+    demo::stockerLignes(serveur(), "hotel_sejours", "M1",
+                        {QJsonObject{{"iu", "HSE-CLOSE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"chambre_numero", "101"}, {"statut", "cloture"}, {"status", "0"}}});
+    const auto cles = [this](ChampsFormulaire champs) {
+        QStringList r;
+        for (const QJsonValue& v : poster(std::move(champs)).value("data").toArray()) r << v.toObject().value("iu").toString();
+        r.sort();
+        return r.join(' ');
+    };
+    EXPECT_EQ(cles(champsDe("action", "get_chambres")), "HCH-GARDEE");
+    EXPECT_EQ(cles(champsDe("action", "get_sejours", "statut", "en_cours")), "HSE-EN-COURS");
+    EXPECT_EQ(cles(champsDe("action", "get_sejours", "statut", "cloture")), "HSE-CLOSE");
+    EXPECT_EQ(cles(champsDe("action", "get_sejours")), "HSE-CLOSE HSE-EN-COURS");
 }
 }
 }
