@@ -13,6 +13,7 @@
 #include "serveur_demo.h"
 #include "services/nombres.h"
 #include "services/schema/tables_hotel.h"
+#include "services/schema/totaux_ecriture.h"
 #include "services/schema/totaux_hotel.h"
 #include "services/schema/tables_v1.h"
 #include <QDateTime>
@@ -48,6 +49,9 @@ zolt::SqliteDb& base(ServeurDemo& s)
     zolt::totaux_hotel::ajouterCle(db);
     if (!db.tableExiste(QStringLiteral("hotel_factures_dus")))
         zolt::totaux_hotel::tenir(db);
+    // An invoice is found by its key on every road that moves its figures.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_factures_iu ON hotel_factures (idm, iu)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu ON hotel_paiements (idm, iu)"));
     return db;
 }
 
@@ -56,6 +60,37 @@ Reponse liste(const Lignes& l)
     QJsonArray data;
     for (const auto& r : l) data.append(ligneEnTexte(r));
     return Reponse::json({{"status", "success"}, {"data", data}});
+}
+Reponse listeServie(const QList<QJsonObject>& l)
+{
+    QJsonArray data;
+    for (const auto& r : l) data.append(r);
+    return Reponse::json({{"status", "success"}, {"data", data}});
+}
+
+// A parent's children as the online tables hold them (`enLigne`), each as its uploaded copy left
+// it when a device sent one (the later change, a deletion included), but for its link to the
+// parent (`lien`), which a copy gives as its sender's own row number. The children only a device
+// made cannot be found by their parent: they name it by that number alone.
+QList<QJsonObject> enfantsEnLigne(zolt::SqliteDb& db, const QString& table, const QString& idm, const Lignes& enLigne, const char* lien)
+{
+    const bool copies = db.tableExiste(QStringLiteral("sync_lignes"));
+    QList<QJsonObject> r;
+    for (const auto& l : enLigne) {
+        QJsonObject o = ligneEnTexte(l);
+        const QString cle = l.value(QStringLiteral("iu")).toString();
+        if (copies && !cle.isEmpty()) {
+            if (const auto copie = ligneStockee(db, table, idm, cle)) {
+                const QString statut = texte(copie->value(QStringLiteral("status")));
+                if (!statut.isEmpty() && statut != QLatin1String("0")) continue;
+                const QJsonObject c = ligneEnTexte(copie->toVariantMap());
+                for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+                    if (it.key() != QLatin1String("id") && it.key() != QLatin1String(lien)) o.insert(it.key(), it.value());
+            }
+        }
+        r << o;
+    }
+    return r;
 }
 
 Reponse ok() { return Reponse::json({{"status", "success"}}); }
@@ -160,16 +195,23 @@ const Ordre plusRecentes = parColonne("date_creation", false);
 // read gives (`enLigne`, from the tables the online actions keep) with the rows the devices
 // uploaded, each key once. A key held by both is one row: every column either copy holds, the
 // uploaded copy's values over the other's (a device holds an online row only after receiving it,
-// so its upload is the later change). In the list's own order (`ordre`), the online rows first
-// among equals; `finir`, when given, completes each row served.
+// so its upload is the later change); so an online row whose uploaded copy the list leaves out
+// (deleted, of another status than the one asked, moved to another invoice) is left out too. In
+// the list's own order (`ordre`), the online rows first among equals; `finir`, when given,
+// completes each row served.
 Reponse avecLignesEnvoyees(Transaction& t, const QString& table, const QList<QJsonObject>& enLigne, const QString& idm, const QString& idSuc,
                            const Envoyees& quelles = {}, const Ordre& ordre = plusRecentes,
                            const std::function<void(QJsonObject&)>& finir = {})
 {
     const QList<QJsonObject> envoyees = lignesEnvoyees(t.db(), table, idm, idSuc, quelles);
+    const bool copies = t.db().tableExiste(QStringLiteral("sync_lignes"));
     QList<QJsonObject> toutes;
     if (envoyees.isEmpty()) {
-        toutes = enLigne;
+        for (const QJsonObject& o : enLigne) {
+            const QString cle = texte(o.value(QStringLiteral("iu")));
+            if (copies && !cle.isEmpty() && ligneStockee(t.db(), table, idm, cle)) continue;
+            toutes << o;
+        }
     } else {
         QHash<QString, qsizetype> rangEnvoye;
         for (qsizetype i = 0; i < envoyees.size(); ++i) {
@@ -178,7 +220,9 @@ Reponse avecLignesEnvoyees(Transaction& t, const QString& table, const QList<QJs
         }
         QSet<qsizetype> servies;
         for (QJsonObject o : enLigne) {
-            const auto k = rangEnvoye.constFind(texte(o.value(QStringLiteral("iu"))));
+            const QString cle = texte(o.value(QStringLiteral("iu")));
+            const auto k = rangEnvoye.constFind(cle);
+            if (k == rangEnvoye.cend() && copies && !cle.isEmpty() && ligneStockee(t.db(), table, idm, cle)) continue;
             if (k != rangEnvoye.cend()) {
                 const QJsonObject& e = envoyees.at(*k);
                 for (auto c = e.constBegin(); c != e.constEnd(); ++c)
@@ -237,13 +281,21 @@ PaiementsTenus paiementsTenus(zolt::SqliteDb& m, const QString& idm, const QStri
         if (iu.isEmpty()) sansCle << p;
         else parCle.insert(iu, p);
     };
+    const bool envoyes = m.tableExiste(QStringLiteral("sync_lignes"));
     if (m.tableExiste(tablePaiements))
         for (const auto& l : m.query(QStringLiteral("SELECT iu, status, devise, montant FROM hotel_paiements WHERE idm = ? AND iu_facture = ?"),
-                                     {idm, facture}))
-            tenir(l.value(QStringLiteral("iu")).toString(),
-                  {l.value(QStringLiteral("status")).toString() == QLatin1String("0"), l.value(QStringLiteral("devise")).toString(),
-                   zolt::hotel::reel(l.value(QStringLiteral("montant")))});
-    if (m.tableExiste(QStringLiteral("sync_lignes")))
+                                     {idm, facture})) {
+            const QString iu = l.value(QStringLiteral("iu")).toString();
+            // An online payment whose uploaded copy names another invoice counts there only (it was
+            // here: the invoice's figures are still its rows', without it).
+            bool ailleurs = false;
+            if (envoyes && !iu.isEmpty())
+                if (const auto copie = ligneStockee(m, tablePaiements, idm, iu))
+                    ailleurs = texte(copie->value(QStringLiteral("iu_facture"))) != facture;
+            tenir(iu, {!ailleurs && l.value(QStringLiteral("status")).toString() == QLatin1String("0"), l.value(QStringLiteral("devise")).toString(),
+                       zolt::hotel::reel(l.value(QStringLiteral("montant")))});
+        }
+    if (envoyes)
         for (const auto& l : m.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
                                                     "AND json_extract(donnees, '$.iu_facture') = ?"),
                                      {idm, facture})) {
@@ -312,6 +364,76 @@ void figuresDe(QJsonObject& f, const PaiementsTenus& p)
         f.insert(QStringLiteral("statut"), !reste ? QStringLiteral("payee") : p.vivant ? QStringLiteral("partiel") : QStringLiteral("emise"));
 }
 
+// The online invoice of the key `iu`, where there is one, keeps in its own row what it is served
+// as: the lines and currency of the copy a device uploaded (the later change, as the lists merge
+// them; no online action rewrites an invoice's lines), a cancellation from either copy, and the
+// paid amount, balance and status of every payment the server holds for its key, in either store,
+// each once. The online table's triggers count its own payments only, so every road that writes a
+// payment or an invoice (online collecting, an upload, a cancellation on either side) ends here;
+// nothing a sender says of the figures is taken. Only what changes is written, the lines through
+// the table's triggers (which read the totals owed again), the figures as the triggers' own work
+// (which the online payments' triggers would otherwise count again without the uploaded ones).
+void tenirFactureEnLigne(zolt::SqliteDb& m, const QString& idm, const QString& iu)
+{
+    if (iu.isEmpty() || !m.tableExiste(tableFactures)) return;
+    const Lignes l = m.query(QStringLiteral("SELECT * FROM hotel_factures WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu});
+    if (l.isEmpty()) return;
+    const QVariantMap enLigne = l.first();
+    const qint64 rid = enLigne.value(QStringLiteral("id")).toLongLong();
+    QJsonObject f = ligneEnTexte(enLigne);
+    std::optional<QJsonObject> copie;
+    if (m.tableExiste(QStringLiteral("sync_lignes"))) copie = ligneStockee(m, tableFactures, idm, iu);
+    if (copie) {
+        // The copy the branch's list serves with this row: a live one of its branch (or of none).
+        const QString statut = texte(copie->value(QStringLiteral("status"))), suc = texte(copie->value(QStringLiteral("id_suc")));
+        if ((!statut.isEmpty() && statut != QLatin1String("0")) || (!suc.isEmpty() && suc != enLigne.value(QStringLiteral("id_suc")).toString()))
+            copie.reset();
+    }
+    if (copie) {
+        QVariantMap lignes;
+        for (const char* c : {"lignes_json", "montant_total", "remise", "devise"}) {
+            const QString col = QLatin1String(c);
+            if (!copie->contains(col)) continue;
+            const QVariant v = copie->value(col).toVariant();
+            const QVariant avant = enLigne.value(col);
+            const bool nombre = col == QLatin1String("montant_total") || col == QLatin1String("remise");
+            if (nombre ? std::abs(zolt::hotel::reel(v) - zolt::hotel::reel(avant)) >= 0.005 : texte(copie->value(col)) != avant.toString())
+                lignes.insert(col, nombre ? QVariant(zolt::hotel::reel(v)) : QVariant(texte(copie->value(col))));
+        }
+        if (!lignes.isEmpty()) {
+            QStringList sets;
+            QVariantList args;
+            for (auto it = lignes.cbegin(); it != lignes.cend(); ++it) {
+                sets << it.key() + QStringLiteral(" = ?");
+                args << it.value();
+                f.insert(it.key(), copie->value(it.key()));
+            }
+            args << rid;
+            m.execute(QStringLiteral("UPDATE hotel_factures SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), args);
+        }
+        if (texte(copie->value(QStringLiteral("statut"))) == QLatin1String("annulee")) f.insert(QStringLiteral("statut"), QStringLiteral("annulee"));
+    }
+    const PaiementsTenus p = paiementsTenus(m, idm, iu);
+    if (p.ici) {
+        figuresDe(f, p);
+    } else if (copie) {
+        // No payment of it held anywhere: the figures it is served with, its uploaded copy's, as
+        // a device keeps those of a holder whose rows are not there.
+        for (const char* c : {"montant_paye", "solde"})
+            if (copie->contains(QLatin1String(c))) f.insert(QLatin1String(c), copie->value(QLatin1String(c)));
+        if (texte(f.value(QStringLiteral("statut"))) != QLatin1String("annulee") && copie->contains(QStringLiteral("statut")))
+            f.insert(QStringLiteral("statut"), copie->value(QStringLiteral("statut")));
+    }
+    const double paye = montantDe(f.value(QStringLiteral("montant_paye")));
+    const double solde = montantDe(f.value(QStringLiteral("solde")));
+    const QString statut = texte(f.value(QStringLiteral("statut")));
+    zolt::totaux_ecriture::pendant(m, [&] {
+        m.execute(QStringLiteral("UPDATE hotel_factures SET montant_paye = ?, solde = ?, statut = ? WHERE id = ? AND (ABS(IFNULL(montant_paye, 0) - ?) >= 0.005 "
+                                 "OR ABS(IFNULL(solde, 0) - ?) >= 0.005 OR statut IS NOT ?)"),
+                  {paye, solde, statut, rid, paye, solde, statut});
+    });
+}
+
 double nombre(const Requete& r, const char* champ) { return zolt::hotel::reel(r.champ(QString::fromLatin1(champ))); }
 
 // The long-stay tenants' actions; nothing when the action is not one of them.
@@ -321,9 +443,9 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
     const QString iuLoc = r.champ(QStringLiteral("iu_locataire"));
     const QString idm = r.champ(QStringLiteral("idm"), QStringLiteral("0")), idSuc = r.champ(QStringLiteral("id_suc"), QStringLiteral("0"));
     if (action == QLatin1String("get_locataires")) {
-        // Each tenant comes with its rent rows and deposit balance, so the list needs one request.
-        // A tenant only a device uploaded comes without them: its rows name it by that device's
-        // row number, and the device asks them tenant by tenant.
+        // Each tenant comes with its rent rows and deposit balance, so the list needs one request:
+        // its online rows, as a device's upload left them. A tenant only a device uploaded comes
+        // without them: its rows name it by that device's row number alone.
         QList<QJsonObject> enLigne;
         for (const auto& l : s.locatairesAvecSituation()) {
             QVariantMap sans = l;
@@ -331,19 +453,22 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
             const double solde = sans.take(QStringLiteral("solde_garantie")).toDouble();
             QJsonObject o = ligneEnTexte(sans);
             QJsonArray lj;
-            for (const auto& x : s.loyers(l.value(QStringLiteral("iu")).toString())) lj.append(ligneEnTexte(x));
+            for (const auto& x : enfantsEnLigne(t.db(), QStringLiteral("hotel_loyers"), idm, s.loyers(l.value(QStringLiteral("iu")).toString()), "id_locataire"))
+                lj.append(x);
             o.insert(QStringLiteral("loyers"), lj);
             o.insert(QStringLiteral("solde_garantie"), solde);
             enLigne << o;
         }
         return avecLignesEnvoyees(t, QStringLiteral("hotel_locataires"), enLigne, idm, idSuc, {}, parColonne("nom", true, true));
     }
-    // A tenant's rows when one is named; the branch's, of both stores, for the import, which names none
-    // (an uploaded row names its tenant by its sender's row number, which the server cannot follow).
+    // A tenant's rows when one is named (its online rows, as a device's upload left them: an
+    // uploaded row names its tenant by its sender's row number only, which the server cannot
+    // follow); the branch's, of both stores, for the import, which names none.
     if (action == QLatin1String("get_loyers") || action == QLatin1String("get_garanties")) {
         const bool loyers = action == QLatin1String("get_loyers");
-        if (r.champs.contains(QStringLiteral("iu_locataire"))) return liste(loyers ? s.loyers(iuLoc) : s.garanties(iuLoc));
         const QString table = loyers ? QStringLiteral("hotel_loyers") : QStringLiteral("hotel_garanties");
+        if (r.champs.contains(QStringLiteral("iu_locataire")))
+            return listeServie(enfantsEnLigne(t.db(), table, idm, loyers ? s.loyers(iuLoc) : s.garanties(iuLoc), "id_locataire"));
         const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY %2")
                                               .arg(table, loyers ? QStringLiteral("periode DESC, id DESC") : QStringLiteral("id DESC")),
                                           {idm, idSuc});
@@ -446,9 +571,11 @@ Reponse traiter(const Requete& r, Transaction& t)
     }
     if (action == QLatin1String("search_clients")) return liste(zolt::hotel::dedupeClients(s.clientsConnus()));
     if (action == QLatin1String("get_consommations")) {
-        // A stay's when one is named; the branch's, of both stores, for the import (an uploaded
-        // consumption names its stay by its sender's row number, which the server cannot follow).
-        if (r.champs.contains(QStringLiteral("iu_sejour"))) return liste(s.consommations(r.champ(QStringLiteral("iu_sejour"))));
+        // A stay's when one is named (its online rows, as a device's upload left them: an uploaded
+        // consumption names its stay by its sender's row number only, which the server cannot
+        // follow); the branch's, of both stores, for the import.
+        if (r.champs.contains(QStringLiteral("iu_sejour")))
+            return listeServie(enfantsEnLigne(t.db(), QStringLiteral("hotel_consommations"), idm, s.consommations(r.champ(QStringLiteral("iu_sejour"))), "id_sejour"));
         const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM hotel_consommations WHERE idm=? AND id_suc=? AND status='0' "
                                                          "ORDER BY date_conso DESC, id DESC"),
                                           {idm, idSuc});
@@ -497,6 +624,8 @@ Reponse traiter(const Requete& r, Transaction& t)
                     {QStringLiteral("date_emission"), rec.value(QStringLiteral("date_creation"))},
                     {QStringLiteral("id_sejour"), s.idLocal(QStringLiteral("hotel_sejours"), r.champ(QStringLiteral("sejour_iu")))}});
         s.insererFacture(rec);
+        // Payments a device sent before the invoice count at once.
+        tenirFactureEnLigne(t.db(), idm, iu);
         return ok();
     }
     // The copy of the invoice a device uploaded, when there is one: an online action on the invoice
@@ -511,6 +640,7 @@ Reponse traiter(const Requete& r, Transaction& t)
             copie->insert(QStringLiteral("statut"), QStringLiteral("annulee"));
             stockerDans(t.db(), tableFactures, idm, {*copie});
         }
+        tenirFactureEnLigne(t.db(), idm, iu);
         return ok();
     }
     if (action == QLatin1String("encaisser_facture")) {
@@ -535,14 +665,15 @@ Reponse traiter(const Requete& r, Transaction& t)
             if (devise.isEmpty() && copie) devise = texte(copie->value(QStringLiteral("devise")));
             p.insert(QStringLiteral("devise"), devise.isEmpty() ? QStringLiteral("FC") : devise);
         }
-        // The online invoice's figures follow the payment by its table's triggers; the uploaded
-        // copy's are worked again from every payment held, and stored anew where one changed.
+        // The uploaded copy's figures are worked again from every payment held, and stored anew
+        // where one changed; the online invoice's row takes the same figures.
         try {
             s.encaisser(p, facture);
         } catch (const zolt::hotel::ErreurHotel& e) {
             return Reponse::erreur(e.message());
         }
         if (copie) stockerDans(t.db(), tableFactures, idm, {*copie});
+        tenirFactureEnLigne(t.db(), idm, facture);
         return ok();
     }
     if (action == QLatin1String("supprimer_consommation")) {
@@ -663,16 +794,23 @@ void garderFacture(zolt::SqliteDb& m, const QString& idm, const QJsonObject& ava
 void regleFactures(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObject>& lignes, const StockerLignes& stocker)
 {
     preparer(m);
+    const bool enLigne = m.tableExiste(tableFactures);
     QList<QJsonObject> gardees;
+    QStringList cles;
     for (QJsonObject f : lignes) {
         const QString iu = texte(f.value(QStringLiteral("iu")));
         if (!iu.isEmpty()) {
             if (const auto avant = ligneStockee(m, tableFactures, idm, iu)) garderFacture(m, idm, *avant, f);
+            // A cancellation made online stands too.
+            if (enLigne && !m.query(QStringLiteral("SELECT 1 FROM hotel_factures WHERE idm = ? AND iu = ? AND statut = 'annulee' LIMIT 1"), {idm, iu}).isEmpty())
+                f.insert(QStringLiteral("statut"), QStringLiteral("annulee"));
             figuresDe(f, paiementsTenus(m, idm, iu));
+            cles << iu;
         }
         gardees << f;
     }
     stocker(gardees);
+    for (const QString& iu : std::as_const(cles)) tenirFactureEnLigne(m, idm, iu);
 }
 
 // Payments stored: the invoices they leave or join take their figures again (stored anew only
@@ -685,15 +823,22 @@ void reglePaiements(zolt::SqliteDb& m, const QString& idm, const QList<QJsonObje
         const QString f = texte(p.value(QStringLiteral("iu_facture")));
         if (!f.isEmpty() && !factures.contains(f)) factures << f;
     };
+    const bool enLigne = m.tableExiste(tablePaiements);
     for (const QJsonObject& p : lignes) {
         suivre(p);
-        if (const auto avant = ligneStockee(m, tablePaiements, idm, texte(p.value(QStringLiteral("iu"))))) suivre(*avant);
+        const QString iu = texte(p.value(QStringLiteral("iu")));
+        if (const auto avant = ligneStockee(m, tablePaiements, idm, iu)) suivre(*avant);
+        // The invoice the online copy of the same payment names, which it may leave.
+        if (enLigne && !iu.isEmpty())
+            for (const auto& l : m.query(QStringLiteral("SELECT iu_facture FROM hotel_paiements WHERE idm = ? AND iu = ?"), {idm, iu}))
+                suivre(QJsonObject{{QStringLiteral("iu_facture"), l.value(QStringLiteral("iu_facture")).toString()}});
     }
     stocker(lignes);
     QList<QJsonObject> aRevoir;
     for (const QString& f : std::as_const(factures))
         if (const auto facture = ligneStockee(m, tableFactures, idm, f)) aRevoir << *facture;
     stockerDans(m, tableFactures, idm, aRevoir);
+    for (const QString& f : std::as_const(factures)) tenirFactureEnLigne(m, idm, f);
 }
 
 Inscription inscription([](ServeurDemo& s) {
