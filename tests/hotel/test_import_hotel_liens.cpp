@@ -1,0 +1,117 @@
+// A hotel row names its parent here by this device's row number of the parent; the copy the
+// server serves holds its writer's number, another device's row. A writes a stay, its invoice,
+// the invoice's payment, a consumption, a tenant with a deposit and a rent, and sends them; B,
+// whose own rows took the low row numbers, receives them by the dashboard import: each row points
+// at its own parent on B, found by the parent's key, or at none where the parent is unknown.
+#include "plateforme/horloge.h"
+#include "services/dashboard_import_service.h"
+#include "services/database_service.h"
+#include "totaux_trois_appareils.h"
+
+namespace zolt::test {
+namespace {
+
+class ImportHotelLiens : public TroisAppareils {
+protected:
+    void SetUp() override
+    {
+        TroisAppareils::SetUp();
+        secteur = QStringLiteral("HOTEL");
+    }
+
+    QVariantMap commun(const QString& iu) const { return {{"iu", iu}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}}; }
+    qint64 idDe(const QString& table, const QString& iu)
+    {
+        return bdd().db().scalaire(QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND iu = ?").arg(table), {idm, iu}).toLongLong();
+    }
+    void ecrire(const QString& table, const QString& iu, QVariantMap v)
+    {
+        v.insert(commun(iu));
+        bdd().insert(table, v);
+    }
+};
+
+// A child row received: its link column, and the parent it must name (empty: none, 0).
+struct LienAttendu {
+    const char* table;
+    const char* iu;
+    const char* colonne;
+    const char* parent;
+    const char* iuParent;
+};
+
+TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
+{
+    // B's own rows first: its stays, invoices and tenants hold the row numbers A's rows hold on A.
+    sur(QStringLiteral("B"));
+    for (int i = 1; i <= 3; ++i) {
+        ecrire("hotel_sejours", QStringLiteral("HSE-B%1").arg(i), {{"chambre_numero", "9"}, {"client_nom", "Local"}});
+        ecrire("hotel_factures", QStringLiteral("HFA-B%1").arg(i), {{"numero", QStringLiteral("B-%1").arg(i)}, {"montant_total", 10.0}, {"solde", 10.0}});
+        ecrire("hotel_locataires", QStringLiteral("HLC-B%1").arg(i), {{"nom", "Voisin"}});
+    }
+
+    sur(QStringLiteral("A"));
+    ecrire("hotel_sejours", "HSE-A", {{"chambre_numero", "1"}, {"client_nom", "Kabila"}});
+    const qint64 sejour = idDe("hotel_sejours", "HSE-A");
+    ecrire("hotel_factures", "HFA-A", {{"numero", "A-1"}, {"sejour_iu", "HSE-A"}, {"id_sejour", sejour}, {"montant_total", 80.0}, {"solde", 80.0}});
+    const qint64 facture = idDe("hotel_factures", "HFA-A");
+    ecrire("hotel_paiements", "HPA-A", {{"iu_facture", "HFA-A"}, {"id_facture", facture}, {"montant", 30.0}});
+    ecrire("hotel_consommations", "HCO-A", {{"id_sejour", sejour}, {"libelle", "Eau"}, {"montant", 2.0}});
+    ecrire("hotel_locataires", "HLC-A", {{"nom", "Tshala"}});
+    const qint64 locataire = idDe("hotel_locataires", "HLC-A");
+    ecrire("hotel_garanties", "HGA-A", {{"id_locataire", locataire}, {"montant", 50.0}});
+    ecrire("hotel_loyers", "HLY-A", {{"id_locataire", locataire}, {"periode", "2026-10"}, {"montant_du", 40.0}});
+    ASSERT_LE(sejour, 3);
+    ASSERT_LE(facture, 3);
+    ASSERT_LE(locataire, 3);
+    passe(QStringLiteral("A"));
+    if (HasFatalFailure()) return;
+
+    // Rows another sender gave with their parent's key, one of them naming a parent no device has,
+    // and each with its sender's number of the parent.
+    const auto enfant = [this](const char* iu, const char* colonne, const char* cle, const char* parent) {
+        QJsonObject o{{"iu", iu}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}, {"etat", "ok"}, {"montant", 5.0}};
+        o.insert(QLatin1String(colonne), 1);
+        o.insert(QLatin1String(cle), QLatin1String(parent));
+        return o;
+    };
+    demo::stockerLignes(serveur(), "hotel_consommations", idm,
+                        {enfant("HCO-CLE", "id_sejour", "iu_sejour", "HSE-A"), enfant("HCO-ORPHELINE", "id_sejour", "iu_sejour", "HSE-NULLE-PART")});
+    demo::stockerLignes(serveur(), "hotel_garanties", idm, {enfant("HGA-CLE", "id_locataire", "iu_locataire", "HLC-A")});
+    demo::stockerLignes(serveur(), "hotel_loyers", idm, {enfant("HLY-CLE", "id_locataire", "iu_locataire", "HLC-A")});
+    demo::stockerLignes(serveur(), "hotel_paiements", idm, {enfant("HPA-ORPHELIN", "id_facture", "iu_facture", "HFA-NULLE-PART")});
+
+    sur(QStringLiteral("B"));
+    ASSERT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, secteur)));
+
+    const LienAttendu cas[] = {
+        {"hotel_factures", "HFA-A", "id_sejour", "hotel_sejours", "HSE-A"},
+        {"hotel_paiements", "HPA-A", "id_facture", "hotel_factures", "HFA-A"},
+        {"hotel_consommations", "HCO-CLE", "id_sejour", "hotel_sejours", "HSE-A"},
+        {"hotel_garanties", "HGA-CLE", "id_locataire", "hotel_locataires", "HLC-A"},
+        {"hotel_loyers", "HLY-CLE", "id_locataire", "hotel_locataires", "HLC-A"},
+        // A parent that is not here: no link, rather than B's row of the sender's number.
+        {"hotel_consommations", "HCO-ORPHELINE", "id_sejour", "hotel_sejours", ""},
+        {"hotel_paiements", "HPA-ORPHELIN", "id_facture", "hotel_factures", ""},
+        // A's rows name their stay or tenant by A's number only: B cannot know it, and links none.
+        {"hotel_consommations", "HCO-A", "id_sejour", "hotel_sejours", ""},
+        {"hotel_garanties", "HGA-A", "id_locataire", "hotel_locataires", ""},
+        {"hotel_loyers", "HLY-A", "id_locataire", "hotel_locataires", ""},
+    };
+    for (const LienAttendu& c : cas) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.iu);
+        const QString table = QString::fromLatin1(c.table);
+        ASSERT_GT(idDe(table, QString::fromLatin1(c.iu)), 0);
+        const qint64 lien = bdd().db().scalaire(QStringLiteral("SELECT %1 FROM %2 WHERE idm = ? AND iu = ?").arg(QLatin1String(c.colonne), table),
+                                                {idm, QString::fromLatin1(c.iu)}).toLongLong();
+        const qint64 attendu = *c.iuParent ? idDe(QString::fromLatin1(c.parent), QString::fromLatin1(c.iuParent)) : 0;
+        if (*c.iuParent) ASSERT_GT(attendu, 3);
+        EXPECT_EQ(lien, attendu);
+        EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT etat FROM %1 WHERE idm = ? AND iu = ?").arg(table), {idm, QString::fromLatin1(c.iu)}).toString(),
+                  "ok");
+    }
+    // The invoice counts the payment it received, found by its key.
+    EXPECT_NEAR(bdd().db().scalaire(QStringLiteral("SELECT montant_paye FROM hotel_factures WHERE iu = 'HFA-A'")).toDouble(), 30.0, 0.001);
+}
+}
+}
