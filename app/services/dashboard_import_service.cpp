@@ -366,7 +366,11 @@ std::vector<EtapeImport> etapesCommunes()
         };
         EtapeImport lignes = etape(QStringLiteral("Inventaires"), QStringLiteral("get_inventaire_lignes"), QStringLiteral("inventaire_lignes"),
                                    Mode::Fusionner);
-        lignes.cles = QStringList{"code", "idm", "id_suc", "barcode"};
+        // A count line is its own, found by its key: merged by its inventory and code, a line
+        // received under a code its product gave up would make a second line of the product, and
+        // one under a code another product took since would merge into that product's line.
+        lignes.cles = QStringList{"iu", "idm", "id_suc"};
+        lignes.codeSuivi = true;
         lignes.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             const QString code = texteDe(l.value(QStringLiteral("code")));
             const QString bc = texteDe(l.value(QStringLiteral("barcode")));
@@ -612,7 +616,9 @@ public:
         // Rows copied from the server are its copy, written as sent whatever flag it holds (the
         // sender's "no"): a copy marked to go up would go back over another device's change.
         if (!_e.drapeau.isEmpty() && _drapeau) v->insert(*_drapeau, _e.drapeau);
-        const QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
+        QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
+        if (_e.codeSuivi && w.contains(QStringLiteral("barcode")))
+            w.insert(QStringLiteral("barcode"), StockService::codeActuel(_db, _c.idSuc, _c.idm, texteDe(w.value(QStringLiteral("barcode")))));
         if (_cles.isEmpty()) {
             _f.inserer(w);
             return true;
