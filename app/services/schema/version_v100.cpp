@@ -1,0 +1,21 @@
+#include "services/schema/version_v100.h"
+#include "services/schema/copies_recues.h"
+#include "services/schema/inscription_migration.h"
+#include "services/sqlite_db.h"
+
+namespace zolt {
+
+namespace {
+InscriptionMigration<MigrationV100> v100;
+}
+
+// Triggers and an index only: a run again makes the same ones, no row changes. What the earlier
+// triggers recorded stays recorded: nothing here tells a row a recompute recorded from one the
+// server gave, and a recorded row that changes here leaves the record as before.
+void MigrationV100::upgrade(SqliteDb& db, PreferencesStore&)
+{
+    avancer(0, 1);
+    copies_recues::tenirTout(db);
+    avancer(1, 1);
+}
+}
