@@ -113,5 +113,25 @@ TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
     // The invoice counts the payment it received, found by its key.
     EXPECT_NEAR(bdd().db().scalaire(QStringLiteral("SELECT montant_paye FROM hotel_factures WHERE iu = 'HFA-A'")).toDouble(), 30.0, 0.001);
 }
+
+// An invoice received before its stay names it by its key only; the stay, when it arrives, is the
+// one it links to, whatever row numbers this device's other stays hold.
+TEST_F(ImportHotelLiens, UneFactureRecueAvantSonSejourLeRejointASonArrivee)
+{
+    sur(QStringLiteral("B"));
+    ecrire("hotel_sejours", "HSE-B1", {{"chambre_numero", "9"}});
+    bdd().db().execute("INSERT INTO hotel_factures (iu, numero, sejour_iu, id_sejour, montant_total, solde, idm, id_suc, status, etat) "
+                       "VALUES ('HFA-T', 'T-1', 'HSE-T', 0, 10, 10, ?1, ?2, '0', 'ok')",
+                       {idm, idsuc});
+    bdd().db().execute("INSERT INTO hotel_factures (iu, numero, sejour_iu, id_sejour, montant_total, solde, idm, id_suc, status, etat) "
+                       "VALUES ('HFA-U', 'U-1', 'HSE-U', 0, 10, 10, ?1, ?2, '0', 'ok')",
+                       {idm, idsuc});
+    bdd().db().execute("INSERT INTO hotel_sejours (iu, chambre_numero, idm, id_suc, status, etat) VALUES ('HSE-T', '2', ?1, ?2, '0', 'ok')", {idm, idsuc});
+    const qint64 sejour = idDe("hotel_sejours", "HSE-T");
+    ASSERT_GT(sejour, 1);
+    EXPECT_EQ(bdd().db().scalaire("SELECT id_sejour FROM hotel_factures WHERE iu = 'HFA-T'").toLongLong(), sejour);
+    EXPECT_EQ(bdd().db().scalaire("SELECT id_sejour FROM hotel_factures WHERE iu = 'HFA-U'").toLongLong(), 0);
+    EXPECT_EQ(bdd().db().scalaire("SELECT etat FROM hotel_factures WHERE iu = 'HFA-T'").toString(), "ok");
+}
 }
 }

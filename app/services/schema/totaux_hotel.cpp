@@ -347,6 +347,14 @@ void poserAvant(SqliteDb& db)
                            "AND b.iu_facture = hotel_paiements_avant.iu_facture AND b.devise = hotel_paiements_avant.devise) - 0.005"));
 }
 
+void lierFacturesAuSejour(SqliteDb& db)
+{
+    if (!db.tableExiste(QStringLiteral("hotel_factures")) || !db.tableExiste(QStringLiteral("hotel_sejours"))) return;
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_factures_sejour_iu ON hotel_factures (idm, sejour_iu)"));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS hotel_lien_sejour_factures AFTER INSERT ON hotel_sejours WHEN NEW.iu <> '' BEGIN "
+                           "UPDATE hotel_factures SET id_sejour = NEW.id WHERE idm = NEW.idm AND sejour_iu = NEW.iu AND id_sejour IS NOT NEW.id; END"));
+}
+
 void remplacerTriggers(SqliteDb& db)
 {
     db.pointDeSauvegarde(QStringLiteral("totaux_hotel_triggers"), [&] {

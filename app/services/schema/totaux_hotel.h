@@ -73,5 +73,9 @@ void tenir(SqliteDb& db);
 // Makes the tables and the triggers as `tenir` does (replacing those of an earlier program), and
 // counts nothing: for triggers that keep the same figures by other statements.
 void remplacerTriggers(SqliteDb& db);
+// An invoice names its stay by the stay's key (`sejour_iu`) and here by the stay's row number
+// (`id_sejour`): a stay written after its invoice (received later) links the invoices that name
+// it. The trigger and the index it finds them by, made when absent.
+void lierFacturesAuSejour(SqliteDb& db);
 }
 }

@@ -3,7 +3,8 @@
 
 namespace zolt {
 
-// The record of received copies takes only what a receiving road writes.
+// The record of received copies takes only what a receiving road writes; an invoice received
+// before its stay is linked to it when the stay arrives.
 class MigrationV100 : public Migration {
 public:
     int version() const override { return 100; }
