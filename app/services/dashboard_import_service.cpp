@@ -454,8 +454,8 @@ const LienHotel* lienHotel(const QString& table)
 }
 
 // After a group of a hotel step: each row written takes, as its link, its parent's row here found
-// by the key it gives; unlinked (0) while that parent is not here. A row that gives no key keeps
-// the link it holds here (0 for a row this device did not have).
+// by the key it gives; unlinked (0) while that parent is not here (the parent's arrival links it).
+// A row that gives no key keeps the link it holds here (0 for a row this device did not have).
 void lierParCle(SqliteDb& db, const LienHotel& lien, const ContexteImport& c, const QList<QVariantMap>& ecrites)
 {
     const QString colonne = QString::fromLatin1(lien.colonne);
@@ -467,15 +467,11 @@ void lierParCle(SqliteDb& db, const LienHotel& lien, const ContexteImport& c, co
         const QString iu = texteDe(l.value(QStringLiteral("iu")));
         if (cleAbsente(iu)) continue;
         QString parent;
-        bool donnee = false;
         for (const char* k : lien.cles) {
-            const QString cle = QString::fromLatin1(k);
-            if (!l.contains(cle)) continue;
-            donnee = true;
-            parent = texteDe(l.value(cle));
-            break;
+            parent = texteDe(l.value(QString::fromLatin1(k)));
+            if (!parent.isEmpty()) break;
         }
-        if (!donnee) continue;
+        if (parent.isEmpty()) continue;
         db.execute(sql, {c.idm, parent, iu});
     }
 }

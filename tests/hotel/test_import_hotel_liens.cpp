@@ -93,10 +93,10 @@ TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
         // A parent that is not here: no link, rather than B's row of the sender's number.
         {"hotel_consommations", "HCO-ORPHELINE", "id_sejour", "hotel_sejours", ""},
         {"hotel_paiements", "HPA-ORPHELIN", "id_facture", "hotel_factures", ""},
-        // A's rows name their stay or tenant by A's number only: B cannot know it, and links none.
-        {"hotel_consommations", "HCO-A", "id_sejour", "hotel_sejours", ""},
-        {"hotel_garanties", "HGA-A", "id_locataire", "hotel_locataires", ""},
-        {"hotel_loyers", "HLY-A", "id_locataire", "hotel_locataires", ""},
+        // A's rows written with A's number of their stay or tenant: they went up with its key.
+        {"hotel_consommations", "HCO-A", "id_sejour", "hotel_sejours", "HSE-A"},
+        {"hotel_garanties", "HGA-A", "id_locataire", "hotel_locataires", "HLC-A"},
+        {"hotel_loyers", "HLY-A", "id_locataire", "hotel_locataires", "HLC-A"},
     };
     for (const LienAttendu& c : cas) {
         SCOPED_TRACE(std::string(c.table) + " " + c.iu);
@@ -114,24 +114,68 @@ TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
     EXPECT_NEAR(bdd().db().scalaire(QStringLiteral("SELECT montant_paye FROM hotel_factures WHERE iu = 'HFA-A'")).toDouble(), 30.0, 0.001);
 }
 
-// An invoice received before its stay names it by its key only; the stay, when it arrives, is the
-// one it links to, whatever row numbers this device's other stays hold.
-TEST_F(ImportHotelLiens, UneFactureRecueAvantSonSejourLeRejointASonArrivee)
+// A row received before its parent names it by its key only; the parent, when it arrives, is the
+// one it links to, whatever row numbers this device's other rows hold. A row naming another
+// parent stays unlinked.
+struct AvantSonParent {
+    const char* table;
+    const char* colonne;
+    const char* cle;
+    const char* parent;
+};
+
+TEST_F(ImportHotelLiens, UneLigneRecueAvantSonParentLeRejointASonArrivee)
 {
+    const AvantSonParent cas[] = {{"hotel_factures", "id_sejour", "sejour_iu", "hotel_sejours"},
+                                  {"hotel_consommations", "id_sejour", "iu_sejour", "hotel_sejours"},
+                                  {"hotel_garanties", "id_locataire", "iu_locataire", "hotel_locataires"},
+                                  {"hotel_loyers", "id_locataire", "iu_locataire", "hotel_locataires"}};
     sur(QStringLiteral("B"));
     ecrire("hotel_sejours", "HSE-B1", {{"chambre_numero", "9"}});
-    bdd().db().execute("INSERT INTO hotel_factures (iu, numero, sejour_iu, id_sejour, montant_total, solde, idm, id_suc, status, etat) "
-                       "VALUES ('HFA-T', 'T-1', 'HSE-T', 0, 10, 10, ?1, ?2, '0', 'ok')",
-                       {idm, idsuc});
-    bdd().db().execute("INSERT INTO hotel_factures (iu, numero, sejour_iu, id_sejour, montant_total, solde, idm, id_suc, status, etat) "
-                       "VALUES ('HFA-U', 'U-1', 'HSE-U', 0, 10, 10, ?1, ?2, '0', 'ok')",
-                       {idm, idsuc});
-    bdd().db().execute("INSERT INTO hotel_sejours (iu, chambre_numero, idm, id_suc, status, etat) VALUES ('HSE-T', '2', ?1, ?2, '0', 'ok')", {idm, idsuc});
-    const qint64 sejour = idDe("hotel_sejours", "HSE-T");
-    ASSERT_GT(sejour, 1);
-    EXPECT_EQ(bdd().db().scalaire("SELECT id_sejour FROM hotel_factures WHERE iu = 'HFA-T'").toLongLong(), sejour);
-    EXPECT_EQ(bdd().db().scalaire("SELECT id_sejour FROM hotel_factures WHERE iu = 'HFA-U'").toLongLong(), 0);
-    EXPECT_EQ(bdd().db().scalaire("SELECT etat FROM hotel_factures WHERE iu = 'HFA-T'").toString(), "ok");
+    ecrire("hotel_locataires", "HLC-B1", {{"nom", "Voisin"}});
+    for (const AvantSonParent& c : cas) {
+        SCOPED_TRACE(c.table);
+        const QString t = QString::fromLatin1(c.table), parent = QStringLiteral("P-%1").arg(t);
+        for (const char* iu : {"T", "U"})
+            bdd().db().execute(QStringLiteral("INSERT INTO %1 (iu, %2, %3, idm, id_suc, status, etat) VALUES (?1, 0, ?2, ?3, ?4, '0', 'ok')")
+                                   .arg(t, QLatin1String(c.colonne), QLatin1String(c.cle)),
+                               {QStringLiteral("%1-%2").arg(t, QLatin1String(iu)), QLatin1String(iu) == QLatin1String("T") ? parent : parent + "-AUTRE", idm,
+                                idsuc});
+        bdd().db().execute(QStringLiteral("INSERT INTO %1 (iu, idm, id_suc, status, etat) VALUES (?1, ?2, ?3, '0', 'ok')").arg(QLatin1String(c.parent)),
+                           {parent, idm, idsuc});
+        const qint64 id = idDe(QString::fromLatin1(c.parent), parent);
+        ASSERT_GT(id, 1);
+        const auto lien = [&](const char* iu) {
+            return bdd().db().scalaire(QStringLiteral("SELECT %1 FROM %2 WHERE iu = ?").arg(QLatin1String(c.colonne), t), {QStringLiteral("%1-%2").arg(t, QLatin1String(iu))})
+                .toLongLong();
+        };
+        EXPECT_EQ(lien("T"), id);
+        EXPECT_EQ(lien("U"), 0);
+        EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT etat FROM %1 WHERE iu = ?").arg(t), {t + "-T"}).toString(), "ok");
+    }
+}
+
+// A row written here names its parent by this device's row number and takes the parent's key,
+// which its upload carries; a row received keeps the key it came with, none taken from its
+// sender's number.
+TEST_F(ImportHotelLiens, UneLigneEcriteIciPrendLaCleDeSonParent)
+{
+    sur(QStringLiteral("B"));
+    ecrire("hotel_sejours", "HSE-1", {{"chambre_numero", "1"}});
+    ecrire("hotel_locataires", "HLC-1", {{"nom", "Tshala"}});
+    const qint64 sejour = idDe("hotel_sejours", "HSE-1"), locataire = idDe("hotel_locataires", "HLC-1");
+    ecrire("hotel_consommations", "HCO-1", {{"id_sejour", sejour}, {"libelle", "Eau"}});
+    ecrire("hotel_garanties", "HGA-1", {{"id_locataire", locataire}, {"montant", 5.0}});
+    ecrire("hotel_loyers", "HLY-1", {{"id_locataire", locataire}, {"periode", "2026-10"}});
+    bdd().db().execute("INSERT INTO hotel_consommations (iu, id_sejour, idm, id_suc, status, etat) VALUES ('HCO-RECUE', ?1, ?2, ?3, '0', 'ok')",
+                       {sejour, idm, idsuc});
+    const auto cle = [&](const char* table, const char* colonne, const char* iu) {
+        return bdd().db().scalaire(QStringLiteral("SELECT %1 FROM %2 WHERE iu = ?").arg(QLatin1String(colonne), QLatin1String(table)), {QLatin1String(iu)}).toString();
+    };
+    EXPECT_EQ(cle("hotel_consommations", "iu_sejour", "HCO-1"), "HSE-1");
+    EXPECT_EQ(cle("hotel_garanties", "iu_locataire", "HGA-1"), "HLC-1");
+    EXPECT_EQ(cle("hotel_loyers", "iu_locataire", "HLY-1"), "HLC-1");
+    EXPECT_EQ(cle("hotel_consommations", "iu_sejour", "HCO-RECUE"), "");
 }
 }
 }

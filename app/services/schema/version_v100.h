@@ -3,8 +3,8 @@
 
 namespace zolt {
 
-// The record of received copies takes only what a receiving road writes; an invoice received
-// before its stay is linked to it when the stay arrives.
+// The record of received copies takes only what a receiving road writes; a hotel row names its
+// parent by the parent's key, and a row received before its parent is linked when it arrives.
 class MigrationV100 : public Migration {
 public:
     int version() const override { return 100; }
