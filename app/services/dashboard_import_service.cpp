@@ -5,6 +5,7 @@
 #include "services/database_service.h"
 #include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
+#include "services/liens_hotel.h"
 #include "services/preferences_service.h"
 #include "services/reveils.h"
 #include "services/sector_terms.h"
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <qcoro/qcorotimer.h>
 
 namespace zolt {
@@ -426,63 +426,13 @@ void ajouterParCle(std::vector<EtapeImport>& r, std::initializer_list<std::tuple
 
 QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-// A hotel row's link to its parent row: a local row number (`colonne`), which the server's copy
-// holds as its writer's number of the parent, another device's row; the parent is found here by
-// its key, the first of `cles` the row gives.
-struct LienHotel {
-    const char* table;
-    const char* colonne;
-    const char* parent;
-    std::vector<const char*> cles;
-};
-const std::vector<LienHotel>& liensHotel()
-{
-    static const std::vector<LienHotel> liens = {
-        {"hotel_consommations", "id_sejour", "hotel_sejours", {"iu_sejour", "sejour_iu"}},
-        {"hotel_factures", "id_sejour", "hotel_sejours", {"sejour_iu", "iu_sejour"}},
-        {"hotel_paiements", "id_facture", "hotel_factures", {"iu_facture"}},
-        {"hotel_garanties", "id_locataire", "hotel_locataires", {"iu_locataire", "locataire_iu"}},
-        {"hotel_loyers", "id_locataire", "hotel_locataires", {"iu_locataire", "locataire_iu"}},
-    };
-    return liens;
-}
-const LienHotel* lienHotel(const QString& table)
-{
-    for (const LienHotel& l : liensHotel())
-        if (table == QLatin1String(l.table)) return &l;
-    return nullptr;
-}
-
-// After a group of a hotel step: each row written takes, as its link, its parent's row here found
-// by the key it gives; unlinked (0) while that parent is not here (the parent's arrival links it).
-// A row that gives no key keeps the link it holds here (0 for a row this device did not have).
-void lierParCle(SqliteDb& db, const LienHotel& lien, const ContexteImport& c, const QList<QVariantMap>& ecrites)
-{
-    const QString colonne = QString::fromLatin1(lien.colonne);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = IFNULL((SELECT p.id FROM %3 p WHERE p.idm = ?1 AND p.iu = ?2 ORDER BY p.id LIMIT 1), 0) "
-                                       "WHERE idm = ?1 AND iu = ?3 AND %2 IS NOT IFNULL((SELECT p.id FROM %3 p WHERE p.idm = ?1 AND p.iu = ?2 "
-                                       "ORDER BY p.id LIMIT 1), 0)")
-                            .arg(QString::fromLatin1(lien.table), colonne, QString::fromLatin1(lien.parent));
-    for (const QVariantMap& l : ecrites) {
-        const QString iu = texteDe(l.value(QStringLiteral("iu")));
-        if (cleAbsente(iu)) continue;
-        QString parent;
-        for (const char* k : lien.cles) {
-            parent = texteDe(l.value(QString::fromLatin1(k)));
-            if (!parent.isEmpty()) break;
-        }
-        if (parent.isEmpty()) continue;
-        db.execute(sql, {c.idm, parent, iu});
-    }
-}
-
 // The generic copy's reading of one server row (a whole-table copy).
 QVariantMap lectureGenerique(const QVariantMap& l, const ContexteImport& c, const FusionLignes& f, const QString& table)
 {
     QVariantMap v = l;
     // The server's number of a parent row is its writer's, never this device's: the link is set
     // from the parent's key once the row is written.
-    if (const LienHotel* lien = lienHotel(table)) v.remove(QString::fromLatin1(lien->colonne));
+    if (const auto lien = liens_hotel::colonne(table)) v.remove(*lien);
     const QVariant id = v.take(QStringLiteral("id"));
     if (f.aColonne(QStringLiteral("id_enligne"))) {
         const QVariant e = v.value(QStringLiteral("id_enligne"));
@@ -955,9 +905,11 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
             const QString table = QString::fromLatin1(c.table);
             EtapeImport e = etape(QString::fromUtf16(c.libelle), QStringLiteral("get_") + table.mid(6), table);
             e.script = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
-            if (const LienHotel* lien = lienHotel(table)) {
+            if (liens_hotel::colonne(table)) {
                 e.tailleGroupe = 200;
-                e.apresGroupe = [lien](SqliteDb& db, const ContexteImport& c, const QList<QVariantMap>& ecrites) { lierParCle(db, *lien, c, ecrites); };
+                e.apresGroupe = [table](SqliteDb& db, const ContexteImport& c, const QList<QVariantMap>& ecrites) {
+                    for (const QVariantMap& l : ecrites) liens_hotel::lier(db, table, c.idm, l);
+                };
             }
             r.push_back(e);
         }

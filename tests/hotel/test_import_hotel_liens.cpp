@@ -2,7 +2,8 @@
 // server serves holds its writer's number, another device's row. A writes a stay, its invoice,
 // the invoice's payment, a consumption, a tenant with a deposit and a rent, and sends them; B,
 // whose own rows took the low row numbers, receives them by the dashboard import: each row points
-// at its own parent on B, found by the parent's key, or at none where the parent is unknown.
+// at its own parent on B, found by the parent's key, or at none where the parent is unknown; so
+// does each on R, which receives them by the background pass.
 #include "plateforme/horloge.h"
 #include "services/dashboard_import_service.h"
 #include "services/database_service.h"
@@ -40,14 +41,22 @@ struct LienAttendu {
     const char* iuParent;
 };
 
+// Each receiving device and its road: B by the dashboard import, R by the background pass's
+// receptions.
+const std::pair<const char*, bool> receveurs[] = {{"B", true}, {"R", false}};
+
 TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
 {
-    // B's own rows first: its stays, invoices and tenants hold the row numbers A's rows hold on A.
-    sur(QStringLiteral("B"));
-    for (int i = 1; i <= 3; ++i) {
-        ecrire("hotel_sejours", QStringLiteral("HSE-B%1").arg(i), {{"chambre_numero", "9"}, {"client_nom", "Local"}});
-        ecrire("hotel_factures", QStringLiteral("HFA-B%1").arg(i), {{"numero", QStringLiteral("B-%1").arg(i)}, {"montant_total", 10.0}, {"solde", 10.0}});
-        ecrire("hotel_locataires", QStringLiteral("HLC-B%1").arg(i), {{"nom", "Voisin"}});
+    // The receivers' own rows first: their stays, invoices and tenants hold the row numbers A's
+    // rows hold on A.
+    for (const auto& [nom, parImport] : receveurs) {
+        sur(QString::fromLatin1(nom));
+        for (int i = 1; i <= 3; ++i) {
+            const QString s = QStringLiteral("%1%2").arg(QLatin1String(nom)).arg(i);
+            ecrire("hotel_sejours", "HSE-" + s, {{"chambre_numero", "9"}, {"client_nom", "Local"}});
+            ecrire("hotel_factures", "HFA-" + s, {{"numero", s}, {"montant_total", 10.0}, {"solde", 10.0}});
+            ecrire("hotel_locataires", "HLC-" + s, {{"nom", "Voisin"}});
+        }
     }
 
     sur(QStringLiteral("A"));
@@ -81,9 +90,6 @@ TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
     demo::stockerLignes(serveur(), "hotel_loyers", idm, {enfant("HLY-CLE", "id_locataire", "iu_locataire", "HLC-A")});
     demo::stockerLignes(serveur(), "hotel_paiements", idm, {enfant("HPA-ORPHELIN", "id_facture", "iu_facture", "HFA-NULLE-PART")});
 
-    sur(QStringLiteral("B"));
-    ASSERT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, secteur)));
-
     const LienAttendu cas[] = {
         {"hotel_factures", "HFA-A", "id_sejour", "hotel_sejours", "HSE-A"},
         {"hotel_paiements", "HPA-A", "id_facture", "hotel_factures", "HFA-A"},
@@ -98,6 +104,15 @@ TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
         {"hotel_garanties", "HGA-A", "id_locataire", "hotel_locataires", "HLC-A"},
         {"hotel_loyers", "HLY-A", "id_locataire", "hotel_locataires", "HLC-A"},
     };
+    for (const auto& [nom, parImport] : receveurs) {
+    SCOPED_TRACE(nom);
+    if (parImport) {
+        sur(QString::fromLatin1(nom));
+        ASSERT_TRUE(attendre(DashboardImportService().importAllSilencieux(QDate(2020, 1, 1), Horloge::maintenant().date(), {}, secteur)));
+    } else {
+        passe(QString::fromLatin1(nom));
+        if (HasFatalFailure()) return;
+    }
     for (const LienAttendu& c : cas) {
         SCOPED_TRACE(std::string(c.table) + " " + c.iu);
         const QString table = QString::fromLatin1(c.table);
@@ -112,6 +127,7 @@ TEST_F(ImportHotelLiens, ChaqueLigneRecueDesigneSonPropreParentParSaCle)
     }
     // The invoice counts the payment it received, found by its key.
     EXPECT_NEAR(bdd().db().scalaire(QStringLiteral("SELECT montant_paye FROM hotel_factures WHERE iu = 'HFA-A'")).toDouble(), 30.0, 0.001);
+    }
 }
 
 // A row received before its parent names it by its key only; the parent, when it arrives, is the
