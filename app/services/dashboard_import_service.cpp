@@ -5,6 +5,7 @@
 #include "services/database_service.h"
 #include "services/ecriture_par_lots.h"
 #include "services/fusion_lignes.h"
+#include "services/liens_hotel.h"
 #include "services/preferences_service.h"
 #include "services/reveils.h"
 #include "services/sector_terms.h"
@@ -365,7 +366,11 @@ std::vector<EtapeImport> etapesCommunes()
         };
         EtapeImport lignes = etape(QStringLiteral("Inventaires"), QStringLiteral("get_inventaire_lignes"), QStringLiteral("inventaire_lignes"),
                                    Mode::Fusionner);
-        lignes.cles = QStringList{"code", "idm", "id_suc", "barcode"};
+        // A count line is its own, found by its key: merged by its inventory and code, a line
+        // received under a code its product gave up would make a second line of the product, and
+        // one under a code another product took since would merge into that product's line.
+        lignes.cles = QStringList{"iu", "idm", "id_suc"};
+        lignes.codeSuivi = true;
         lignes.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
             const QString code = texteDe(l.value(QStringLiteral("code")));
             const QString bc = texteDe(l.value(QStringLiteral("barcode")));
@@ -425,6 +430,9 @@ QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); 
 QVariantMap lectureGenerique(const QVariantMap& l, const ContexteImport& c, const FusionLignes& f, const QString& table)
 {
     QVariantMap v = l;
+    // The server's number of a parent row is its writer's, never this device's: the link is set
+    // from the parent's key once the row is written.
+    if (const auto lien = liens_hotel::colonne(table)) v.remove(*lien);
     const QVariant id = v.take(QStringLiteral("id"));
     if (f.aColonne(QStringLiteral("id_enligne"))) {
         const QVariant e = v.value(QStringLiteral("id_enligne"));
@@ -554,7 +562,9 @@ public:
         // Rows copied from the server are its copy, written as sent whatever flag it holds (the
         // sender's "no"): a copy marked to go up would go back over another device's change.
         if (!_e.drapeau.isEmpty() && _drapeau) v->insert(*_drapeau, _e.drapeau);
-        const QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
+        QVariantMap w = _f.valeurs(*v, {QStringLiteral("id")}, {});
+        if (_e.codeSuivi && w.contains(QStringLiteral("barcode")))
+            w.insert(QStringLiteral("barcode"), StockService::codeActuel(_db, _c.idSuc, _c.idm, texteDe(w.value(QStringLiteral("barcode")))));
         if (_cles.isEmpty()) {
             _f.inserer(w);
             return true;
@@ -895,6 +905,12 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
             const QString table = QString::fromLatin1(c.table);
             EtapeImport e = etape(QString::fromUtf16(c.libelle), QStringLiteral("get_") + table.mid(6), table);
             e.script = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
+            if (liens_hotel::colonne(table)) {
+                e.tailleGroupe = 200;
+                e.apresGroupe = [table](SqliteDb& db, const ContexteImport& c, const QList<QVariantMap>& ecrites) {
+                    for (const QVariantMap& l : ecrites) liens_hotel::lier(db, table, c.idm, l);
+                };
+            }
             r.push_back(e);
         }
     } else if (secteur == QLatin1String("SERVICE ABONNEMENT")) {

@@ -56,6 +56,10 @@ struct EtapeImport {
     // The products: found by their key first (`StockService::produitRecu`), so that one received
     // under a new code follows it, its rows with it, rather than making a second product.
     bool produitParCle = false;
+    // The rows name their product by its code (`barcode`): the code is resolved through
+    // `StockService::codeActuel` before the row is met or written, so that a row received under a
+    // code its product gave up follows the product.
+    bool codeSuivi = false;
     QStringList miseAJour;                      // Fusionner: the columns a met row takes (empty: all)
     QString drapeau = QStringLiteral("ok");     // written in the flag column; empty: none written
     Conversion convertir;                       // none: the generic copy's reading

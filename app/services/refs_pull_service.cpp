@@ -5,6 +5,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
+#include "services/liens_hotel.h"
 #include "services/journal_pull_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -42,7 +43,12 @@ int RefsPullService::appliquer(SqliteDb& db, const PullSpec& spec, const QString
         QVariantMap imposer{{"idm", idm}};
         if (succursaleLocale) imposer.insert(QStringLiteral("id_suc"), idsuc);
         if (f.drapeau()) imposer.insert(*f.drapeau(), QStringLiteral("ok"));
-        const QVariantMap v = f.valeurs(l, {"id", "id_local", "maj", "sync", "created_at", "updated_at", "sync_status", "device_id"}, imposer);
+        // A hotel row's link to its parent is this device's number of it, never its sender's: set
+        // from the parent's key once the row is written.
+        QStringList horsCopie{"id", "id_local", "maj", "sync", "created_at", "updated_at", "sync_status", "device_id"};
+        const std::optional<QString> lien = liens_hotel::colonne(spec.table);
+        if (lien) horsCopie << *lien;
+        const QVariantMap v = f.valeurs(l, horsCopie, imposer);
         if (v.isEmpty()) continue;
         QList<QPair<QString, QVariant>> conditions;
         for (const auto& c : std::as_const(cles))
@@ -50,7 +56,10 @@ int RefsPullService::appliquer(SqliteDb& db, const PullSpec& spec, const QString
                                   : c == QLatin1String("id_suc") ? QVariant(idsuc)
                                                                  : QVariant(texteOuVide(l.value(c)))});
         try {
-            if (f.fusionner(conditions, v) != FusionLignes::Issue::EnAttente) ++n;
+            if (f.fusionner(conditions, v) != FusionLignes::Issue::EnAttente) {
+                ++n;
+                if (lien) liens_hotel::lier(db, spec.table, idm, l);
+            }
         } catch (const std::exception& e) {
             if (++erreurs <= 3) journal(QStringLiteral("[RefsPull] %1 : ligne ignorée (%2)").arg(spec.table, QString::fromUtf8(e.what())));
         }

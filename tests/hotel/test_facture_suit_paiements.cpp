@@ -316,13 +316,15 @@ TEST_F(CoutPaiementHotel, APaymentCostsTheSameWhateverItsInvoiceHolds)
 }
 
 // What the invoice owes is read from its lines when it is written, not at each payment: a payment
-// costs the same on an invoice of one line as on one of 2,000 in two currencies.
+// costs the same on an invoice of one line per currency as on one of 2,000 in the same two
+// currencies (what a currency owed costs is the same for both, so only the lines differ).
 TEST_F(CoutPaiementHotel, APaymentCostsTheSameWhateverItsInvoicesLines)
 {
     QStringList lignes;
     for (int i = 0; i < 2000; ++i)
         lignes << QStringLiteral("{\"libelle\":\"Nuit %1\",\"montant\":500,\"devise\":\"%2\"}").arg(i).arg(i % 2 ? "USD" : "FC");
-    semer(QStringLiteral("COURTE"), 10, QStringLiteral("[{\"libelle\":\"Chambre\",\"montant\":1000000,\"devise\":\"FC\"}]"));
+    semer(QStringLiteral("COURTE"), 10,
+          QStringLiteral("[{\"libelle\":\"Chambre\",\"montant\":1000000,\"devise\":\"FC\"},{\"libelle\":\"Taxe\",\"montant\":500,\"devise\":\"USD\"}]"));
     semer(QStringLiteral("LONGUE"), 10, QLatin1Char('[') + lignes.join(QLatin1Char(',')) + QLatin1Char(']'));
     HotelService h;
     int k = 0;

@@ -94,6 +94,9 @@ TEST_P(MarquesRecues, UneLigneRecueEstEcriteCommeEnvoyeeSaufSiSaCopieLocaleAtten
     ASSERT_FALSE(temoin.isEmpty()) << e.table.toStdString();
     // A category without a name is skipped whatever its key.
     if (e.table == QLatin1String("categories")) requises.insert(QStringLiteral("categorie"), QStringLiteral("Boissons"));
+    // Nor a count line without its inventory's code and its product's.
+    if (e.table == QLatin1String("inventaire_lignes"))
+        requises.insert({{QStringLiteral("code"), QStringLiteral("INV1")}, {QStringLiteral("barcode"), QStringLiteral("100")}});
 
     // Here: a row the server sent earlier, and one changed here that waits to go up.
     for (const auto& [marque, etat] : {std::pair<QString, QString>{"VU", "ok"}, {"ATTENTE", "no"}}) {

@@ -2050,6 +2050,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"etat", "TEXT", 1, "'no'"},
             {"id_enligne", "INTEGER", 1, "0"},
             {"date_creation", "TEXT", 0, nullptr},
+            {"iu_sejour", "TEXT", 1, "''"},
         }},
         {"hotel_factures", {
             {"numero", "TEXT", 0, "''"},
@@ -2127,6 +2128,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"etat", "TEXT", 1, "'no'"},
             {"id_enligne", "INTEGER", 1, "0"},
             {"date_creation", "TEXT", 0, nullptr},
+            {"iu_locataire", "TEXT", 1, "''"},
         }},
         {"hotel_loyers", {
             {"id_locataire", "INTEGER", 1, "0"},
@@ -2145,6 +2147,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"etat", "TEXT", 1, "'no'"},
             {"id_enligne", "INTEGER", 1, "0"},
             {"date_creation", "TEXT", 0, nullptr},
+            {"iu_locataire", "TEXT", 1, "''"},
         }},
         {"courses_transport", {
             {"iu", "TEXT", 1, "''"},

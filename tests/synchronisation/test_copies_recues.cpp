@@ -200,11 +200,14 @@ protected:
     std::optional<QJsonObject> auServeur(const QString& table, const QString& iu) { return demo::ligneStockee(serveur(), table, idm, iu); }
 
     // The links a device makes to its own rows (a sale line's or a movement's product, a payment's
-    // invoice): each device's own number, found from the key the row carries.
+    // invoice, an invoice's or a consumption's stay, a deposit's or a rent's tenant): each device's
+    // own number, found from the key the row carries, none where it carries no key.
     static bool lienLocal(const QString& table, const QString& c)
     {
         return (c == QLatin1String("id_produit") && (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties"))) ||
-               (c == QLatin1String("id_facture") && table == QLatin1String("hotel_paiements"));
+               (c == QLatin1String("id_facture") && table == QLatin1String("hotel_paiements")) ||
+               (c == QLatin1String("id_sejour") && (table == QLatin1String("hotel_factures") || table == QLatin1String("hotel_consommations"))) ||
+               (c == QLatin1String("id_locataire") && (table == QLatin1String("hotel_garanties") || table == QLatin1String("hotel_loyers")));
     }
 
     // The columns of the server's row that the copy here does not hold as the server gave them,

@@ -40,7 +40,11 @@ void tenir(SqliteDb& db, const QString& table, bool remplacer)
         db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 %2 BEGIN %3 END").arg(n, quand, corps));
     };
     creer(QStringLiteral("insertion"), QStringLiteral("AFTER INSERT ON %1 WHEN NEW.%2 = 'ok'%3").arg(t, d, condition), noter);
-    creer(QStringLiteral("reception"), QStringLiteral("AFTER UPDATE ON %1 WHEN OLD.%2 = 'ok' AND NEW.%2 = 'ok'%3").arg(t, d, condition), noter);
+    // A receiving road writes its row's flag with the server's values, the flag among them: an
+    // update that leaves the flag out (the stock's recompute of a product, a kept total moved by
+    // its rows, a code followed) is this device's own and records nothing, so that a row sent
+    // from here and then recomputed is never taken for the server's copy.
+    creer(QStringLiteral("reception"), QStringLiteral("AFTER UPDATE OF %2 ON %1 WHEN OLD.%2 = 'ok' AND NEW.%2 = 'ok'%3").arg(t, d, condition), noter);
     creer(QStringLiteral("changement"), QStringLiteral("AFTER UPDATE OF %2 ON %1 WHEN OLD.%2 = 'ok' AND NEW.%2 IS NOT 'ok'").arg(t, d),
           QStringLiteral("DELETE FROM copies_recues WHERE tbl = '%1' AND id = NEW.rowid;").arg(table));
     creer(QStringLiteral("retrait"), QStringLiteral("AFTER DELETE ON %1 WHEN OLD.%2 = 'ok'").arg(t, d),

@@ -6,8 +6,9 @@ class SqliteDb;
 
 // The record of the rows this device holds exactly as the server last gave them (`copies_recues`,
 // by table and row number). Only the receiving roads write a row as received ('ok') without it
-// having been sent from here: an insert so flagged, or a change of a row that stays flagged so,
-// is the server's copy. A local change goes through the gateway, which flags the row to go up:
+// having been sent from here: an insert so flagged, or a change of a row that stays flagged so
+// and that writes the flag with its values, is the server's copy. A local statement that leaves
+// the flag out (a recompute, a kept total) records nothing. A local change goes through the gateway, which flags the row to go up:
 // from then on it holds something of this device's own, sent or not, until a reception writes
 // the server's copy over it again. A forced resend skips the recorded rows, so a received copy
 // never goes back up over another device's newer state.

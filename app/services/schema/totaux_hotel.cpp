@@ -347,6 +347,47 @@ void poserAvant(SqliteDb& db)
                            "AND b.iu_facture = hotel_paiements_avant.iu_facture AND b.devise = hotel_paiements_avant.devise) - 0.005"));
 }
 
+void lierAuxParents(SqliteDb& db)
+{
+    struct Lien {
+        const char* table;
+        const char* colonne;   // the parent's row number here
+        const char* cle;       // the parent's key
+        const char* parent;
+        bool ajouter;          // the key's column is made here
+    };
+    static const Lien liens[] = {
+        {"hotel_factures", "id_sejour", "sejour_iu", "hotel_sejours", false},
+        {"hotel_consommations", "id_sejour", "iu_sejour", "hotel_sejours", true},
+        {"hotel_garanties", "id_locataire", "iu_locataire", "hotel_locataires", true},
+        {"hotel_loyers", "id_locataire", "iu_locataire", "hotel_locataires", true},
+    };
+    for (const Lien& l : liens) {
+        if (!db.tableExiste(QLatin1String(l.table)) || !db.tableExiste(QLatin1String(l.parent))) continue;
+        const QString t = QLatin1String(l.table), c = QLatin1String(l.colonne), k = QLatin1String(l.cle), p = QLatin1String(l.parent);
+        if (l.ajouter) {
+            if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'").arg(t, k)).isEmpty())
+                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''").arg(t, k));
+            // A row written here names its parent by this device's row number: it takes the
+            // parent's key with it, which its upload carries. A received row ('ok') takes nothing
+            // from its number, which is its sender's.
+            db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS hotel_cle_%2_%1 AFTER INSERT ON %1 WHEN NEW.%3 = '' AND NEW.%2 <> 0 AND "
+                                   "NEW.etat IS NOT 'ok' BEGIN UPDATE %1 SET %3 = (SELECT p.iu FROM %4 p WHERE p.id = NEW.%2) "
+                                   "WHERE rowid = NEW.rowid AND EXISTS (SELECT 1 FROM %4 p WHERE p.id = NEW.%2 AND p.iu <> ''); END")
+                        .arg(t, c, k, p));
+            // The rows waiting to go up take it now; those held as sent or received have no
+            // number known to be this device's.
+            db.exec(QStringLiteral("UPDATE %1 SET %3 = p.iu FROM %4 p WHERE %1.etat = 'no' AND %1.%3 = '' AND %1.%2 <> 0 AND p.id = %1.%2 AND p.iu <> ''")
+                        .arg(t, c, k, p));
+        }
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2 ON %1 (idm, %2)").arg(t, k));
+        // A parent written after its rows (received later) links those that name it by its key.
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS hotel_lien_%1_%4 AFTER INSERT ON %4 WHEN NEW.iu <> '' BEGIN "
+                               "UPDATE %1 SET %2 = NEW.id WHERE idm = NEW.idm AND %3 = NEW.iu AND %2 IS NOT NEW.id; END")
+                    .arg(t, c, k, p));
+    }
+}
+
 void remplacerTriggers(SqliteDb& db)
 {
     db.pointDeSauvegarde(QStringLiteral("totaux_hotel_triggers"), [&] {

@@ -73,5 +73,11 @@ void tenir(SqliteDb& db);
 // Makes the tables and the triggers as `tenir` does (replacing those of an earlier program), and
 // counts nothing: for triggers that keep the same figures by other statements.
 void remplacerTriggers(SqliteDb& db);
+// A hotel row names its parent here by the parent's row number (an invoice's or a consumption's
+// stay, a deposit's or a rent's tenant) and everywhere by the parent's key, which the consumptions,
+// deposits and rents take in a column of their own (made when absent), set from their parent when
+// written here. A parent written after its rows (received later) links the rows that name it; the
+// triggers and the indexes they find them by, made when absent.
+void lierAuxParents(SqliteDb& db);
 }
 }
