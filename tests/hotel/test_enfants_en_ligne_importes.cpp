@@ -64,6 +64,8 @@ TEST_F(EnfantsEnLigneImportes, LeDispositifLieChaqueEnfantEcritEnLigneASonParent
     ecrireEnLigne(champsDe("action", "add_garantie", "iu", "HGA-EL", "iu_locataire", "HLC-EL", "type", "depot", "montant", "50"));
     ecrireEnLigne(champsDe("action", "enregistrer_loyer", "iu", "HLY-EL", "iu_locataire", "HLC-EL", "periode", "2026-10", "montant_du", "300",
                            "montant_paye", "300"));
+    ecrireEnLigne(champsDe("action", "payer_tranche_loyer", "iu", "HLY-TRANCHE", "iu_locataire", "HLC-EL", "periode", "2026-12", "montant_du", "300",
+                           "montant_tranche", "100", "iu_tranche", "HTR-1"));
     // Written before their parent is on the server; the parent comes next.
     ecrireEnLigne(champsDe("action", "ajouter_consommation", "iu", "HCO-AVANT", "iu_sejour", "HSE-TARD", "libelle", "Pain", "qte", "1", "pu", "1"));
     ecrireEnLigne(champsDe("action", "add_garantie", "iu", "HGA-AVANT", "iu_locataire", "HLC-TARD", "type", "depot", "montant", "20"));
@@ -78,6 +80,7 @@ TEST_F(EnfantsEnLigneImportes, LeDispositifLieChaqueEnfantEcritEnLigneASonParent
         {"hotel_consommations", "HCO-EL", "id_sejour", "hotel_sejours", "HSE-EL"},
         {"hotel_garanties", "HGA-EL", "id_locataire", "hotel_locataires", "HLC-EL"},
         {"hotel_loyers", "HLY-EL", "id_locataire", "hotel_locataires", "HLC-EL"},
+        {"hotel_loyers", "HLY-TRANCHE", "id_locataire", "hotel_locataires", "HLC-EL"},
         {"hotel_consommations", "HCO-AVANT", "id_sejour", "hotel_sejours", "HSE-TARD"},
         {"hotel_garanties", "HGA-AVANT", "id_locataire", "hotel_locataires", "HLC-TARD"},
         {"hotel_loyers", "HLY-AVANT", "id_locataire", "hotel_locataires", "HLC-TARD"},
