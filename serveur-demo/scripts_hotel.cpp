@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace demo::hotel {
@@ -33,6 +34,45 @@ namespace {
 using zolt::Lignes;
 using zolt::Transaction;
 using zolt::hotel::HotelLocalStore;
+
+// A consumption, a deposit or a rent names its parent (stay, tenant) by the parent's key as well
+// as by the server's row number: the devices link what they receive by the key alone, the
+// server's number being no row of theirs. The key's column, made where missing; a row written with
+// the parent's number only takes the parent's key; a parent written after its rows links those
+// naming it. Once per store: the triggers' presence is the sign.
+struct LienEnfant {
+    const char* table;
+    const char* lien;     // the parent's row number here
+    const char* cle;      // the parent's key
+    const char* parent;
+};
+const LienEnfant liensEnfants[] = {
+    {"hotel_consommations", "id_sejour", "iu_sejour", "hotel_sejours"},
+    {"hotel_garanties", "id_locataire", "iu_locataire", "hotel_locataires"},
+    {"hotel_loyers", "id_locataire", "iu_locataire", "hotel_locataires"},
+};
+
+void lierParCle(zolt::SqliteDb& db)
+{
+    if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'demo\\_lien\\_%' ESCAPE '\\'")).toInt()
+        == static_cast<int>(std::size(liensEnfants)))
+        return;
+    for (const LienEnfant& l : liensEnfants) {
+        const QString t = QLatin1String(l.table), c = QLatin1String(l.lien), k = QLatin1String(l.cle), p = QLatin1String(l.parent);
+        if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'").arg(t, k)).isEmpty())
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''").arg(t, k));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2 ON %1 (idm, %2)").arg(t, k));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_%2 ON %1 (idm, %2)").arg(t, c));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_%1_iu ON %1 (idm, iu)").arg(t));
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS demo_cle_%1 AFTER INSERT ON %1 WHEN NEW.%3 = '' AND NEW.%2 <> 0 BEGIN "
+                               "UPDATE %1 SET %3 = (SELECT p.iu FROM %4 p WHERE p.id = NEW.%2) WHERE rowid = NEW.rowid "
+                               "AND EXISTS (SELECT 1 FROM %4 p WHERE p.id = NEW.%2 AND p.iu <> ''); END")
+                    .arg(t, c, k, p));
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS demo_lien_%1 AFTER INSERT ON %4 WHEN NEW.iu <> '' BEGIN "
+                               "UPDATE %1 SET %2 = NEW.id WHERE idm = NEW.idm AND %3 = NEW.iu AND %2 IS NOT NEW.id; END")
+                    .arg(t, c, k, p));
+    }
+}
 
 zolt::SqliteDb& base(ServeurDemo& s)
 {
@@ -52,6 +92,7 @@ zolt::SqliteDb& base(ServeurDemo& s)
     // An invoice is found by its key on every road that moves its figures.
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_factures_iu ON hotel_factures (idm, iu)"));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_paiements_iu ON hotel_paiements (idm, iu)"));
+    lierParCle(db);
     return db;
 }
 
@@ -66,31 +107,6 @@ Reponse listeServie(const QList<QJsonObject>& l)
     QJsonArray data;
     for (const auto& r : l) data.append(r);
     return Reponse::json({{"status", "success"}, {"data", data}});
-}
-
-// A parent's children as the online tables hold them (`enLigne`), each as its uploaded copy left
-// it when a device sent one (the later change, a deletion included), but for its link to the
-// parent (`lien`), which a copy gives as its sender's own row number. The children only a device
-// made cannot be found by their parent: they name it by that number alone.
-QList<QJsonObject> enfantsEnLigne(zolt::SqliteDb& db, const QString& table, const QString& idm, const Lignes& enLigne, const char* lien)
-{
-    const bool copies = db.tableExiste(QStringLiteral("sync_lignes"));
-    QList<QJsonObject> r;
-    for (const auto& l : enLigne) {
-        QJsonObject o = ligneEnTexte(l);
-        const QString cle = l.value(QStringLiteral("iu")).toString();
-        if (copies && !cle.isEmpty()) {
-            if (const auto copie = ligneStockee(db, table, idm, cle)) {
-                const QString statut = texte(copie->value(QStringLiteral("status")));
-                if (!statut.isEmpty() && statut != QLatin1String("0")) continue;
-                const QJsonObject c = ligneEnTexte(copie->toVariantMap());
-                for (auto it = c.constBegin(); it != c.constEnd(); ++it)
-                    if (it.key() != QLatin1String("id") && it.key() != QLatin1String(lien)) o.insert(it.key(), it.value());
-            }
-        }
-        r << o;
-    }
-    return r;
 }
 
 Reponse ok() { return Reponse::json({{"status", "success"}}); }
@@ -136,13 +152,15 @@ void preparer(zolt::SqliteDb& m)
 // one), those of every branch of the merchant (the settings, read whatever the branch), or the
 // payments of the invoice of a key; and, where a column is named, only those holding that value.
 struct Envoyees {
-    enum class Portee { Succursale, Marchand, Facture };
+    enum class Portee { Succursale, Marchand, Facture, Parent };
     Portee portee = Portee::Succursale;
     QString iuFacture;
     QString colonne, valeur;
 };
 Envoyees deLaFacture(const QString& iu) { return {Envoyees::Portee::Facture, iu, {}, {}}; }
 Envoyees ouColonne(const QString& colonne, const QString& valeur) { return {Envoyees::Portee::Succursale, {}, colonne, valeur}; }
+// The children of every branch that name their parent by its key `cle` in `colonne`.
+Envoyees duParent(const QString& colonne, const QString& cle) { return {Envoyees::Portee::Parent, {}, colonne, cle}; }
 
 // The live rows of a hotel table the devices' uploads stored for the merchant, newest first, as
 // the server prints them, as `quelles` chooses them.
@@ -157,6 +175,16 @@ QList<QJsonObject> lignesEnvoyees(zolt::SqliteDb& db, const QString& table, cons
         lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = 'hotel_paiements' AND idm = ? "
                                          "AND json_extract(donnees, '$.iu_facture') = ? ORDER BY rowid DESC"),
                           {idm, quelles.iuFacture});
+        break;
+    case Envoyees::Portee::Parent:
+        // Through an index of the key per child table, made where missing (the table's name is
+        // written out so the index serves the statement).
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_%1_%2 ON sync_lignes (idm, json_extract(donnees, '$.%2')) WHERE tbl = '%1'")
+                    .arg(table, quelles.colonne));
+        lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = '%1' AND idm = ? AND json_extract(donnees, '$.%2') = ? "
+                                         "ORDER BY rowid DESC")
+                              .arg(table, quelles.colonne),
+                          {idm, quelles.valeur});
         break;
     case Envoyees::Portee::Marchand:
         lignes = db.query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ? ORDER BY rowid DESC"), {idm, table});
@@ -190,6 +218,61 @@ Ordre parColonne(const char* colonne, bool croissant, bool sansCasse = false)
     };
 }
 const Ordre plusRecentes = parColonne("date_creation", false);
+
+// A parent's children read by the parent (of key `cle`; of the branch `idSuc` where one is given):
+// the online rows that name it by its key or by the server's number of it, each as its uploaded
+// copy left it when a device sent one (the later change, a deletion included; one whose copy names
+// another parent by key is that parent's), but for its link to the parent, which a copy gives as
+// its sender's own row number; then the rows only the devices uploaded that name it by its key,
+// each key once, in the list's order (`ordre`), every row with the server's link. A row uploaded without the parent's key names it
+// by its sender's number alone: no read by parent finds it.
+QList<QJsonObject> enfantsDuParent(zolt::SqliteDb& db, const LienEnfant& l, const QString& idm, const QString& idSuc, const QString& cle,
+                                   const char* ordreEnLigne, const Ordre& ordre)
+{
+    const QString table = QLatin1String(l.table), lien = QLatin1String(l.lien), colonneCle = QLatin1String(l.cle);
+    QList<QJsonObject> r;
+    if (cle.isEmpty()) return r;
+    const qint64 numero =
+        db.scalaire(QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND iu = ? LIMIT 1").arg(QLatin1String(l.parent)), {idm, cle}).toLongLong();
+    QVariantList args{idm, cle, numero};
+    if (!idSuc.isEmpty()) args << idSuc;
+    const Lignes enLigne = db.query(QStringLiteral("SELECT * FROM %1 WHERE idm = ?1 AND status = '0'%2 AND (%3 = ?2 OR (?3 <> 0 AND %4 = ?3)) ORDER BY %5")
+                                        .arg(table, idSuc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?4"), colonneCle, lien,
+                                             QLatin1String(ordreEnLigne)),
+                                    args);
+    const bool copies = db.tableExiste(QStringLiteral("sync_lignes"));
+    QSet<QString> servies;
+    for (const auto& e : enLigne) {
+        QJsonObject o = ligneEnTexte(e);
+        const QString iu = e.value(QStringLiteral("iu")).toString();
+        if (copies && !iu.isEmpty()) {
+            if (const auto copie = ligneStockee(db, table, idm, iu)) {
+                const QString statut = texte(copie->value(QStringLiteral("status")));
+                if (!statut.isEmpty() && statut != QLatin1String("0")) continue;
+                const QString autre = texte(copie->value(colonneCle));
+                if (!autre.isEmpty() && autre != cle) continue;
+                const QJsonObject c = ligneEnTexte(copie->toVariantMap());
+                for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+                    if (it.key() != QLatin1String("id") && it.key() != lien) o.insert(it.key(), it.value());
+            }
+        }
+        if (!iu.isEmpty()) servies.insert(iu);
+        r << o;
+    }
+    // An online row that names another parent, or none, is this parent's by its copy. Each is
+    // served linked as the online rows are, by the server's number of the parent (0: not here).
+    bool ajoutees = false;
+    for (QJsonObject e : lignesEnvoyees(db, table, idm, idSuc, duParent(colonneCle, cle))) {
+        const QString iu = texte(e.value(QStringLiteral("iu")));
+        if (!iu.isEmpty() && servies.contains(iu)) continue;
+        if (!iu.isEmpty()) servies.insert(iu);
+        e.insert(lien, QString::number(numero));
+        r << e;
+        ajoutees = true;
+    }
+    if (ajoutees) std::stable_sort(r.begin(), r.end(), ordre);
+    return r;
+}
 
 // The server keeps one set of the merchant's rows whichever road brought them: the list an online
 // read gives (`enLigne`, from the tables the online actions keep) with the rows the devices
@@ -444,8 +527,8 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
     const QString idm = r.champ(QStringLiteral("idm"), QStringLiteral("0")), idSuc = r.champ(QStringLiteral("id_suc"), QStringLiteral("0"));
     if (action == QLatin1String("get_locataires")) {
         // Each tenant comes with its rent rows and deposit balance, so the list needs one request:
-        // its online rows, as a device's upload left them. A tenant only a device uploaded comes
-        // without them: its rows name it by that device's row number alone.
+        // the rows that name it (`enfantsDuParent`). A tenant only a device uploaded comes without
+        // them, as it comes without its situation.
         QList<QJsonObject> enLigne;
         for (const auto& l : s.locatairesAvecSituation()) {
             QVariantMap sans = l;
@@ -453,7 +536,8 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
             const double solde = sans.take(QStringLiteral("solde_garantie")).toDouble();
             QJsonObject o = ligneEnTexte(sans);
             QJsonArray lj;
-            for (const auto& x : enfantsEnLigne(t.db(), QStringLiteral("hotel_loyers"), idm, s.loyers(l.value(QStringLiteral("iu")).toString()), "id_locataire"))
+            for (const auto& x : enfantsDuParent(t.db(), liensEnfants[2], idm, {}, l.value(QStringLiteral("iu")).toString(), "periode DESC, id DESC",
+                                                 parColonne("periode", false)))
                 lj.append(x);
             o.insert(QStringLiteral("loyers"), lj);
             o.insert(QStringLiteral("solde_garantie"), solde);
@@ -461,14 +545,14 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
         }
         return avecLignesEnvoyees(t, QStringLiteral("hotel_locataires"), enLigne, idm, idSuc, {}, parColonne("nom", true, true));
     }
-    // A tenant's rows when one is named (its online rows, as a device's upload left them: an
-    // uploaded row names its tenant by its sender's row number only, which the server cannot
-    // follow); the branch's, of both stores, for the import, which names none.
+    // A tenant's rows when one is named, in both stores by the tenant's key; the branch's, of both
+    // stores, for the import, which names none.
     if (action == QLatin1String("get_loyers") || action == QLatin1String("get_garanties")) {
         const bool loyers = action == QLatin1String("get_loyers");
         const QString table = loyers ? QStringLiteral("hotel_loyers") : QStringLiteral("hotel_garanties");
         if (r.champs.contains(QStringLiteral("iu_locataire")))
-            return listeServie(enfantsEnLigne(t.db(), table, idm, loyers ? s.loyers(iuLoc) : s.garanties(iuLoc), "id_locataire"));
+            return listeServie(enfantsDuParent(t.db(), liensEnfants[loyers ? 2 : 1], idm, {}, iuLoc, loyers ? "periode DESC, id DESC" : "id DESC",
+                                               loyers ? parColonne("periode", false) : plusRecentes));
         const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY %2")
                                               .arg(table, loyers ? QStringLiteral("periode DESC, id DESC") : QStringLiteral("id DESC")),
                                           {idm, idSuc});
@@ -487,6 +571,7 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
             const QVariantMap g{{QStringLiteral("iu"), r.champ(QStringLiteral("iu_garantie"), iu + QStringLiteral("G"))},
                  {QStringLiteral("idm"), r.champ(QStringLiteral("idm"))},
                  {QStringLiteral("id_suc"), r.champ(QStringLiteral("id_suc"))},
+                 {QStringLiteral("iu_locataire"), iu},
                  {QStringLiteral("type"), QStringLiteral("depot")},
                  {QStringLiteral("montant"), garantie},
                  {QStringLiteral("devise"), r.champ(QStringLiteral("devise"), QStringLiteral("FC"))},
@@ -518,6 +603,10 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
         if (iu.isEmpty() || iuLoc.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
         const bool ecrit = s.loyerRegularise(iu, iuLoc, r.champ(QStringLiteral("periode")), nombre(r, "montant_du"),
                                              nombre(r, "montant_paye"), r.champ(QStringLiteral("devise"), QStringLiteral("FC")));
+        // A month written before its tenant is here keeps the tenant's key all the same (a row
+        // written with the tenant's number took it already).
+        if (ecrit)
+            t.db().execute(QStringLiteral("UPDATE hotel_loyers SET iu_locataire = ?1 WHERE idm = ?2 AND iu = ?3 AND iu_locataire = ''"), {iuLoc, idm, iu});
         return Reponse::json({{"status", "success"}, {"ecrit", ecrit}});
     }
     if (action == QLatin1String("annuler_loyer") || action == QLatin1String("annuler_garantie")) {
@@ -527,7 +616,6 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
     if (action == QLatin1String("add_garantie")) {
         if (iu.isEmpty() || iuLoc.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
         QVariantMap g = record(r);
-        g.remove(QStringLiteral("iu_locataire"));
         g.insert(QStringLiteral("montant"), nombre(r, "montant"));
         g.insert(QStringLiteral("date_op"), zolt::Horloge::maintenant().toString(Qt::ISODateWithMs));
         s.mouvementGarantie(g, iuLoc);
@@ -571,11 +659,11 @@ Reponse traiter(const Requete& r, Transaction& t)
     }
     if (action == QLatin1String("search_clients")) return liste(zolt::hotel::dedupeClients(s.clientsConnus()));
     if (action == QLatin1String("get_consommations")) {
-        // A stay's when one is named (its online rows, as a device's upload left them: an uploaded
-        // consumption names its stay by its sender's row number only, which the server cannot
-        // follow); the branch's, of both stores, for the import.
+        // A stay's when one is named, in both stores by the stay's key; the branch's, of both
+        // stores, for the import.
         if (r.champs.contains(QStringLiteral("iu_sejour")))
-            return listeServie(enfantsEnLigne(t.db(), QStringLiteral("hotel_consommations"), idm, s.consommations(r.champ(QStringLiteral("iu_sejour"))), "id_sejour"));
+            return listeServie(enfantsDuParent(t.db(), liensEnfants[0], idm, idSuc, r.champ(QStringLiteral("iu_sejour")), "date_conso DESC, id DESC",
+                                               parColonne("date_conso", false)));
         const Lignes enLigne = t.rawQuery(QStringLiteral("SELECT * FROM hotel_consommations WHERE idm=? AND id_suc=? AND status='0' "
                                                          "ORDER BY date_conso DESC, id DESC"),
                                           {idm, idSuc});
@@ -588,9 +676,9 @@ Reponse traiter(const Requete& r, Transaction& t)
     if (action == QLatin1String("ajouter_consommation")) {
         if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
         if (cleConnue(t, QStringLiteral("hotel_consommations"), idm, iu)) return ok();
+        // The stay's key stays in the row beside its number here (0 while the stay is not here).
         QVariantMap rec = record(r);
         rec.insert(QStringLiteral("id_sejour"), s.idLocal(QStringLiteral("hotel_sejours"), r.champ(QStringLiteral("iu_sejour"))));
-        rec.remove(QStringLiteral("iu_sejour"));
         rec.insert(QStringLiteral("date_conso"), zolt::Horloge::maintenant().toString(Qt::ISODateWithMs));
         s.inserer(QStringLiteral("hotel_consommations"), rec);
         return ok();
