@@ -543,8 +543,11 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             // not yet received the change) is its product's row: it is stored, counted and served
             // under the code the product holds now. A product row names it by its own key.
             if (stock && !bc.isEmpty()) {
-                const QString actuel = produits ? codes::codeActuel(db, idm, suc, bc, cleVide(iu) ? QString() : iu)
-                                                : codes::codeActuel(db, idm, suc, bc, {}, codes::momentDe(o));
+                // A movement's moment is read only for a code some product gave up: the other
+                // codes name whoever holds them, whatever the moment.
+                const QString actuel = produits                     ? codes::codeActuel(db, idm, suc, bc, cleVide(iu) ? QString() : iu)
+                                       : codes::aChange(db, idm, bc) ? codes::codeActuel(db, idm, suc, bc, {}, codes::momentDe(o))
+                                                                     : bc;
                 if (actuel != bc) {
                     bc = actuel;
                     o.insert(QStringLiteral("barcode"), bc);
@@ -634,9 +637,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             if (!it.key().second.isEmpty() && (std::abs(it.value()) >= 0.00005 || renumerotes.contains(it.key())))
                 liste.append(QJsonArray{it.key().first, it.key().second, std::abs(it.value()) >= 0.00005 ? it.value() : 0.0});
         deplacerFigures(db, n, idm, liste, quand);
+        // Each code taken found by the index of the effects kept apart, not each of them walked.
         if (!pris.isEmpty())
-            db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
-                                      "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+            db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND (id_suc, barcode) IN "
+                                      "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?2))"),
                        {idm, QString::fromUtf8(QJsonDocument(pris).toJson(QJsonDocument::Compact))});
         n.enregistrer();
     });
