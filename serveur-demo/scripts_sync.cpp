@@ -145,12 +145,21 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
                            "CREATE INDEX IF NOT EXISTS sync_lignes_produits ON sync_lignes (idm, id_suc, barcode) WHERE tbl = 'produits';"
-                           // The rows of a code in every branch, which a change of barcode moves.
-                           "CREATE INDEX IF NOT EXISTS sync_lignes_code ON sync_lignes (idm, tbl, barcode) WHERE barcode IS NOT NULL;"
-                           // A product's rows numbered after a count's position, which the count
-                           // may not have seen, and its counts.
-                           "CREATE INDEX IF NOT EXISTS sync_lignes_code_num ON sync_lignes (idm, id_suc, barcode, num) WHERE barcode IS NOT NULL;"
-                           "CREATE INDEX IF NOT EXISTS sync_lignes_comptes ON sync_lignes (idm, id_suc, barcode) "
+                           // The rows of a code in every branch, which a change of barcode moves;
+                           // of a table, a branch and a code, the product row of the code and the
+                           // movements and sale lines numbered after a count's position, which the
+                           // count may not have seen. One index for both: each row written enters
+                           // it at its code's place, which costs the upload a page per code, and a
+                           // second index of the same rows by code had doubled that. An earlier
+                           // store's indexes of it go.
+                           "DROP INDEX IF EXISTS sync_lignes_code;"
+                           "DROP INDEX IF EXISTS sync_lignes_code_num;"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_code_suc_num ON sync_lignes (idm, tbl, barcode, id_suc, num) WHERE barcode IS NOT NULL;"
+                           // A code's counts, few among its movements: the index holds them alone,
+                           // by the same columns as the one above, so that it is the one a lookup
+                           // of the counts takes.
+                           "DROP INDEX IF EXISTS sync_lignes_comptes;"
+                           "CREATE INDEX IF NOT EXISTS sync_lignes_comptes_code ON sync_lignes (idm, tbl, barcode, id_suc) "
                            "WHERE tbl = 'entre_sorties' AND json_extract(donnees, '$.releve_compte') IS NOT NULL;"
                            "CREATE INDEX IF NOT EXISTS sync_effets_sans_produit_code ON sync_effets_sans_produit (idm, id_suc, barcode);"));
     etat(s).magasinPret = db.chemin();
@@ -566,8 +575,11 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             // not yet received the change) is its product's row: it is stored, counted and served
             // under the code the product holds now. A product row names it by its own key.
             if (stock && !bc.isEmpty()) {
-                const QString actuel = produits ? codes::codeActuel(db, idm, suc, bc, cleVide(iu) ? QString() : iu)
-                                                : codes::codeActuel(db, idm, suc, bc, {}, codes::momentDe(o));
+                // A movement's moment is read only for a code some product gave up: the other
+                // codes name whoever holds them, whatever the moment.
+                const QString actuel = produits                     ? codes::codeActuel(db, idm, suc, bc, cleVide(iu) ? QString() : iu)
+                                       : codes::aChange(db, idm, bc) ? codes::codeActuel(db, idm, suc, bc, {}, codes::momentDe(o))
+                                                                     : bc;
                 if (actuel != bc) {
                     bc = actuel;
                     o.insert(QStringLiteral("barcode"), bc);
@@ -657,9 +669,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             if (!it.key().second.isEmpty() && (std::abs(it.value()) >= 0.00005 || renumerotes.contains(it.key())))
                 liste.append(QJsonArray{it.key().first, it.key().second, std::abs(it.value()) >= 0.00005 ? it.value() : 0.0});
         deplacerFigures(db, n, idm, liste, quand);
+        // Each code taken found by the index of the effects kept apart, not each of them walked.
         if (!pris.isEmpty())
-            db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
-                                      "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+            db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND (id_suc, barcode) IN "
+                                      "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?2))"),
                        {idm, QString::fromUtf8(QJsonDocument(pris).toJson(QJsonDocument::Compact))});
         n.enregistrer();
     });
