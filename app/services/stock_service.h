@@ -235,10 +235,12 @@ public:
     static QString codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code);
     // The product a received product row names (`iu` its key, `barcode` its code, canonical): by
     // its key first (the index on merchant, branch and key), else by its code. Found by its key
-    // under another code, no other product holding the new code here, and not waiting to go up
-    // here (a change of its own, which its upload carries, the server's answer then bringing its
-    // code), its code changed elsewhere: it follows (`suivreChangementDeCode`) before it is
-    // returned, so that a change never makes a second product under one key.
+    // under another code, no other product holding the new code here, and that code not one this
+    // device changed away from to the code it holds (the server's copy from before a change made
+    // here and still waiting to go up, which its upload carries), its code changed elsewhere: it
+    // follows (`suivreChangementDeCode`) before it is returned, waiting to go up or not (its own
+    // changes then go up under the code it follows), so that a change never makes a second
+    // product under one key.
     static std::optional<std::pair<qint64, bool>> produitRecu(SqliteDb& db, FusionLignes& f, const QString& idSuc, const QString& idm,
                                                               const QString& iu, const QString& barcode);
     // The product `id` of the branch gave up `ancien` for `nouveau`: recorded, and it and every

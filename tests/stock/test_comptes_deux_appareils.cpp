@@ -7,6 +7,7 @@
 #include "boutique_appareils.h"
 #include "inventaire/inventaire_comptage_screen.h"
 #include "inventaire/inventaire_screen.h"
+#include "services/api_http.h"
 #include "inventaire/inventaire_service.h"
 #include <QDialog>
 #include <QPointer>
@@ -307,4 +308,55 @@ INSTANTIATE_TEST_SUITE_P(Ventes, UneVenteEtUnCompte, ::testing::ValuesIn(ventes)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
+}
+
+namespace comptes_deux_appareils {
+// A sale the count held, deleted after it on the other device: the count held its goods gone, and
+// the deletion gives them back on top, on the server and on every device that receives it.
+TEST_F(CompteDeLaBoutique, UneVenteQueLeCompteTenaitSupprimeeApresLuiRendSaQuantite)
+{
+    savonSurLesDeux(10);
+    a(10, 5);
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    passe();
+    sur("B");
+    recevoir();
+    a(10, 10);
+    {
+        auto inv = ouvrirInventaire();
+        compter(*inv, 8);
+        a(10, 11);
+        valider(*inv);
+    }
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 8) << "le compte de B";
+    a(10, 20);
+    sur("A");
+    recevoir();
+    verifier(bc, 8, "A a reçu le compte");
+    supprimerVente(bc, 1);
+    verifier(bc, 9, "A après la suppression");
+    partout(9);
+}
+
+// A product whose code this device changed by its form, still waiting to go up, whose code the
+// server changes again: the reception moves it to the server's code, one product, its figure kept.
+TEST_F(CompteDeLaBoutique, UnProduitEnAttenteSuitLeCodeQueLeServeurLuiDonne)
+{
+    savonSurLesDeux(10);
+    a(10, 5);
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    ASSERT_TRUE(changerCodeAuFormulaire(bc, QStringLiteral("6100200801")));
+    const ReponseApi r = attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_produit_update.php"),
+                                                           champsDe("action", "changer_barcode", "idm", idm, "ancien", "6100200801", "nouveau", "6100200802")));
+    ASSERT_TRUE(r.succes()) << r.message().toStdString();
+    recevoir();
+    QStringList codes;
+    for (const auto& l : bdd().db().query("SELECT barcode FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) <> '1'", {idm, idsuc}))
+        codes << StockService::bcStr(l.value("barcode"));
+    EXPECT_EQ(codes, QStringList{QStringLiteral("6100200802")}) << "les produits de A après la réception";
+    verifier(QStringLiteral("6100200802"), 9, "A sous le code du serveur");
+}
 }
