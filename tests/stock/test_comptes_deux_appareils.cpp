@@ -7,6 +7,7 @@
 #include "boutique_appareils.h"
 #include "inventaire/inventaire_comptage_screen.h"
 #include "inventaire/inventaire_screen.h"
+#include "factures/envois_jour.h"
 #include "services/api_http.h"
 #include "inventaire/inventaire_service.h"
 #include <QDialog>
@@ -303,6 +304,64 @@ TEST_P(UneVenteEtUnCompte, LeCompteTientLaVenteQuIlAVue)
 
 INSTANTIATE_TEST_SUITE_P(Ventes, UneVenteEtUnCompte, ::testing::ValuesIn(ventes),
                          [](const ::testing::TestParamInfo<CasVente>& i) {
+                             std::string n = i.param.nom;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+}
+
+namespace comptes_deux_appareils {
+// The counting device's upload answered: the server holds the other till's sales by then, one made
+// before the count (which the count already lacked) and one after it; the answer's figure is the
+// count less the later sale, which the counting device shows at once, before any reception.
+enum class Envoi { Exporter, EnvoiDuJour };
+struct CasReponse {
+    const char* nom;
+    Envoi envoi;
+};
+void PrintTo(const CasReponse& c, std::ostream* os) { *os << c.nom; }
+const CasReponse reponses[] = {
+    {"Exporter les 7 derniers jours", Envoi::Exporter},
+};
+class ReponseDeLEnvoi : public CompteDeLaBoutique, public ::testing::WithParamInterface<CasReponse> {};
+
+TEST_P(ReponseDeLEnvoi, LAppareilQuiACompteTientLeChiffreDuServeur)
+{
+    savonSurLesDeux(21);
+    a(10, 43);
+    sur("A");
+    vendreALaCaisse(bc, 2);
+    a(10, 44);
+    sur("B");
+    {
+        auto inv = ouvrirInventaire();
+        compter(*inv, 19);
+        a(10, 45);
+        valider(*inv);
+    }
+    verifier(bc, 19, "B après sa validation");
+    a(10, 47);
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    passe();
+    a(10, 50);
+    sur("B");
+    double attendu = 18;
+    if (GetParam().envoi == Envoi::Exporter) {
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    } else {
+        vendreALaCaisse(bc, 1);
+        attendu = 17;
+        attendre(EnvoisJour(bdd(), {}).tout());
+    }
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "le serveur : le compte, moins les ventes faites après lui";
+    verifier(bc, attendu, "B à la réponse de son envoi");
+    partout(attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Envois, ReponseDeLEnvoi, ::testing::ValuesIn(reponses),
+                         [](const ::testing::TestParamInfo<CasReponse>& i) {
                              std::string n = i.param.nom;
                              for (char& ch : n)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
