@@ -9,6 +9,7 @@
 #include "inventaire/inventaire_screen.h"
 #include "factures/envois_jour.h"
 #include "services/api_http.h"
+#include "services/stock_reconciliation_service.h"
 #include "inventaire/inventaire_service.h"
 #include <QDialog>
 #include <QPointer>
@@ -417,5 +418,35 @@ TEST_F(CompteDeLaBoutique, UnProduitEnAttenteSuitLeCodeQueLeServeurLuiDonne)
         codes << StockService::bcStr(l.value("barcode"));
     EXPECT_EQ(codes, QStringList{QStringLiteral("6100200802")}) << "les produits de A après la réception";
     verifier(QStringLiteral("6100200802"), 9, "A sous le code du serveur");
+}
+}
+
+namespace comptes_deux_appareils {
+// A row the server serves under a code its product gave up (a store of an earlier server kept it
+// so): the completion of « Recalage du stock » on a device that knows the change writes it under
+// the code the product holds now, counted once in its stock, nothing left under the old code.
+TEST_F(CompteDeLaBoutique, LeRecalageEcritLaLigneSousLeCodeQueSonProduitTientMaintenant)
+{
+    savonSurLesDeux(10);
+    const QString nouveau = QStringLiteral("6100200801");
+    a(10, 5);
+    sur("A");
+    ASSERT_TRUE(changerCodeAuFormulaire(bc, nouveau));
+    a(10, 10);
+    sur("B");
+    vendreALaCaisse(bc, 1);
+    passe();
+    const QString iu = StockService::bcStr(bdd().db().scalaire("SELECT iu FROM ventes WHERE idm = ? LIMIT 1", {idm}));
+    ASSERT_FALSE(iu.isEmpty());
+    ASSERT_EQ(serveur().stockage().execute("UPDATE sync_lignes SET barcode = ?1, donnees = json_set(donnees, '$.barcode', ?1) WHERE tbl = 'ventes' "
+                                           "AND idm = ?2 AND iu = ?3",
+                                           {bc, idm, iu}),
+              1);
+    a(10, 15);
+    sur("A");
+    attendre(StockReconciliationService::reconcilier());
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE idm = ? AND barcode = ?", {idm, bc}).toInt(), 0) << "une vente sous l'ancien code";
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE idm = ? AND barcode = ?", {idm, nouveau}).toInt(), 1);
+    verifier(nouveau, 9, "A après le recalage");
 }
 }
