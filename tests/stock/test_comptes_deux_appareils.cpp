@@ -450,3 +450,29 @@ TEST_F(CompteDeLaBoutique, LeRecalageEcritLaLigneSousLeCodeQueSonProduitTientMai
     verifier(nouveau, 9, "A après le recalage");
 }
 }
+
+namespace comptes_deux_appareils {
+// A product B made under the code the server already holds, with an opening stock of its own and
+// still waiting to go up: the completion of « Recalage du stock » makes it the server's product, at
+// the server's figure, B's own rows waiting counted on top, rather than the server's rows added to
+// B's opening stock.
+TEST_F(CompteDeLaBoutique, LeRecalageDonneAuProduitFaitIciLeChiffreDuServeur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"_base", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON-INV"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    a(10, 5);
+    sur("A");
+    recevoir();
+    vendreALaCaisse(bc, 1);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 9);
+    a(10, 10);
+    sur("B");
+    produitAuFormulaire("Savon", bc, 4);
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ? AND etat = 'no'", {bc}).toInt(), 1) << "le produit de B attend";
+    attendre(StockReconciliationService::reconcilier());
+    EXPECT_EQ(StockService::bcStr(bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {bc})), QStringLiteral("PR-SAVON-INV"));
+    verifier(bc, 13, "B : le chiffre du serveur, son entrée en attente en plus");
+}
+}
