@@ -753,6 +753,40 @@ void repondreProduits(zolt::SqliteDb& db, const QString& idm, const QList<QJsonO
     }
 }
 
+// What a store of movement or sale rows answers their sender: the server's figure of each product
+// the rows stored name (under the code their product holds here), at its position, by the
+// product's branch, code and key, with the `_lid` of each row sent that names it (`figures`): the
+// sender lays it as it lays a product's, its rows still waiting counted on top, once every one of
+// those rows is acknowledged, so that a count the server works again because of them shows at
+// once on the sender.
+void repondreFiguresDesLignes(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse)
+{
+    QHash<QPair<QString, QString>, QJsonArray> touches;
+    for (const QJsonObject& o : lignes) {
+        const QString iu = texte(o.value(QStringLiteral("iu")));
+        if (cleVide(iu)) continue;
+        const zolt::Lignes l = db.query(QStringLiteral("SELECT id_suc, barcode FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+        if (l.isEmpty() || l.first().value(QStringLiteral("barcode")).isNull()) continue;
+        touches[{l.first().value(QStringLiteral("id_suc")).toString(), l.first().value(QStringLiteral("barcode")).toString()}].append(
+            o.value(QStringLiteral("_lid")));
+    }
+    QJsonArray figures;
+    for (auto it = touches.cbegin(); it != touches.cend(); ++it) {
+        const auto& [suc, bc] = it.key();
+        const zolt::Lignes l = db.query(QStringLiteral("SELECT iu, json_extract(donnees, '$.qte') AS qte, num FROM sync_lignes "
+                                                       "WHERE tbl = 'produits' AND idm = ? AND id_suc = ? AND barcode = ? ORDER BY rowid LIMIT 1"),
+                                        {idm, suc, bc});
+        if (l.isEmpty() || l.first().value(QStringLiteral("qte")).isNull()) continue;
+        figures.append(QJsonObject{{"id_suc", suc},
+                                   {"barcode", bc},
+                                   {"iu", l.first().value(QStringLiteral("iu")).toString()},
+                                   {"qte", l.first().value(QStringLiteral("qte")).toDouble()},
+                                   {"_num", l.first().value(QStringLiteral("num")).toLongLong()},
+                                   {"_lids", it.value()}});
+    }
+    if (!figures.isEmpty()) reponse.insert(QStringLiteral("figures"), figures);
+}
+
 Reponse envoi(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -802,6 +836,7 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
         for (qint64 id : panne->lids) acked.append(id);
     QJsonObject reponse{{"status", "success"}, {"acked", acked}, {"rejected", rejected}};
     if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
+    else if (table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")) repondreFiguresDesLignes(db, table, idm, aStocker, reponse);
     return appliquerPanneReponse(panne, reponse);
 }
 

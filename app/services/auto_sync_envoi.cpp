@@ -442,10 +442,11 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, T
                 }
             });
         }
-        // The server's figure of each product it kept, at its position: the product's one account,
-        // which the sender takes as every other device does, its rows still waiting here counted on
-        // top (after the keys: a product that took the server's key is the one the figure names).
-        if (table == QLatin1String("produits")) {
+        // The server's figure of each product it kept, or that the movements and sales it took
+        // name, at its position: the product's one account, which the sender takes as every other
+        // device does, its rows still waiting here counted on top (after the keys: a product that
+        // took the server's key is the one the figure names).
+        if (table == QLatin1String("produits") || table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")) {
             const auto figures = StockService::figuresDeLEnvoi(r.corps, QSet<qint64>(acquittes.cbegin(), acquittes.cend()));
             if (!figures.isEmpty()) {
                 verifierGeneration(generation);

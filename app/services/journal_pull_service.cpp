@@ -192,12 +192,16 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
             // answer, or the reception after it). The reconciliation's completion adds the missing
             // rows only: the gaps it then shows are the user's to settle.
             if (figures) StockService::retenirFigure(db, idsuc, idm, bc, l.value(QStringLiteral("qte")), StockService::numeroRecu(l), *figures);
-        } else if (!seulementManquants) {
+        } else if (const auto base = StockService::baseRecue(l);
+                   !seulementManquants || (base && std::abs(*base - StockService::reportDuProduit(db, bc, idsuc, idm)) >= 0.0001)) {
             // A product made here under a code the server already held, under a key of its own
             // (or none), still waiting to go up: one product per code, so it is the server's. It
             // takes the server's key, as its upload's answer would give it, keeps its own changes
             // to go up, and shows the server's figure from now on, its rows waiting counted on
-            // top, rather than its own opening stock mixed with the server's rows.
+            // top, rather than its own opening stock mixed with the server's rows. The
+            // reconciliation's completion does so too when its opening stock is not the one the
+            // server's figure starts from (else what differs is a row the two do not share, a gap
+            // for the administrator).
             const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
             if (cleFactice(iu)) continue;
             const QString ici = texteOuVide(db.scalaire(QStringLiteral("SELECT iu FROM produits WHERE id = ?"), {t->id}));
@@ -221,7 +225,9 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
     int ajoutes = 0;
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        // Under the code its product holds here now: a row served under a code this device knows
+        // its product gave up is that product's, weighed against the balance laid under its code.
+        const QString bc = StockService::codeActuel(db, idsuc, idm, StockService::bcStr(l.value(QStringLiteral("barcode"))));
         const QList<QPair<QString, QVariant>> cles = {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}};
         if (f.chercher(cles, bc)) continue;
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});

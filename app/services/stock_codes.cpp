@@ -78,9 +78,13 @@ std::optional<std::pair<qint64, bool>> StockService::produitRecu(SqliteDb& db, F
     if (ici == bc || bc.isEmpty()) return std::pair{id, enAttente};
     // Another product holds the new code here: that one is the code's, as before.
     if (const auto autre = parCode()) return autre;
-    if (enAttente) return std::pair{id, enAttente};
+    // Waiting to go up with a code changed here: the received code that leads to it is the
+    // server's copy from before that change, which the upload will overtake; any other code is a
+    // change made since (on the server or another device), which the product follows, its own
+    // changes still waiting to go up under the code it now holds.
+    if (enAttente && codeActuel(db, idSuc, idm, bc) == ici) return std::pair{id, enAttente};
     suivreChangementDeCode(db, idSuc, idm, id, ici, bc);
-    return std::pair{id, false};
+    return std::pair{id, enAttente};
 }
 
 void StockService::suivreChangementDeCode(SqliteDb& db, const QString& idSuc, const QString& idm, qint64 id, const QString& ancien,

@@ -1,7 +1,8 @@
 // The server's figures of the products this device holds, and their laying: the figure a
 // reception brings with a product row, the one an upload's answer names for each product the
-// server kept, both laid by the one call that lays received figures (poserReportsRecus), each
-// product's rows still waiting here counted on top.
+// server kept or that the movements and sales it took name, both laid by the one call that lays
+// received figures (poserReportsRecus), each product's rows still waiting here counted on top.
+#include "services/ecriture_directe.h"
 #include "services/stock_service.h"
 #include "services/stock_service_interne.h"
 #include "services/texte_valeur.h"
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace zolt {
@@ -100,6 +102,22 @@ QList<StockService::FigureEnvoyee> StockService::figuresDeLEnvoi(const QByteArra
     for (const QJsonValue& v : figures) {
         const QJsonObject o = v.toObject();
         const QJsonValue lid = o.value(QStringLiteral("_lid"));
+        if (lid.isUndefined()) {
+            // A product of the rows sent: its figure counts them all, and stands only once every
+            // one of them is acknowledged (else one still waiting here would count on top twice).
+            const QJsonArray lids = o.value(QStringLiteral("_lids")).toArray();
+            const bool tous = !lids.isEmpty() && std::all_of(lids.cbegin(), lids.cend(), [&](const QJsonValue& x) {
+                bool n = false;
+                const qint64 i = x.isDouble() ? qint64(x.toDouble()) : x.toString().toLongLong(&n);
+                return (x.isDouble() || n) && acquittes.contains(i);
+            });
+            if (!tous) continue;
+            const QString suc = texteOuVide(o.value(QStringLiteral("id_suc")).toVariant()), bc = bcStr(o.value(QStringLiteral("barcode")).toVariant());
+            if (!suc.isEmpty() && !bc.isEmpty())
+                r.append({0, o.value(QStringLiteral("qte")).toVariant(), numeroRecu(o.toVariantMap()), suc, bc,
+                          texteOuVide(o.value(QStringLiteral("iu")).toVariant()).trimmed()});
+            continue;
+        }
         bool ok = false;
         const qint64 id = lid.isDouble() ? qint64(lid.toDouble()) : lid.toString().toLongLong(&ok);
         if ((!lid.isDouble() && !ok) || !acquittes.contains(id)) continue;
@@ -114,8 +132,19 @@ void StockService::poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const 
     stock_interne::toutOuRien(db, QStringLiteral("figures_envoyees"), [&] {
         QMap<QString, QList<FigureRecue>> parBranche;
         for (const auto& f : figures) {
-            const Lignes l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE id = ? AND idm = ?"), {f.id, idm});
+            Lignes l;
+            if (f.id != 0) l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE id = ? AND idm = ?"), {f.id, idm});
+            else if (!cleImportAbsente(f.iu))
+                // Through the index of the products' keys.
+                l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE idm = ?1 AND id_suc = ?2 AND iu = ?3 ORDER BY +id LIMIT 1"),
+                             {idm, f.idSuc, f.iu});
+            if (l.isEmpty() && f.id == 0) l = {QVariantMap{{QStringLiteral("id_suc"), f.idSuc}, {QStringLiteral("barcode"), f.barcode}}};
             if (l.isEmpty()) continue;
+            // A product here under another code than the server's (a change this device has not
+            // received yet, or one of its own waiting to go up) takes its figure with the change,
+            // from the reception that brings both: laid now under the code it holds, the rows the
+            // reception brings under the server's code before it follows would count on top.
+            if (f.id == 0 && bcStr(l.first().value(QStringLiteral("barcode"))) != f.barcode) continue;
             const QString suc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
             if (suc.isEmpty()) continue;
             retenirFigure(db, suc, idm, bcStr(l.first().value(QStringLiteral("barcode"))), f.qte, f.position, parBranche[suc]);

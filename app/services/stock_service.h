@@ -235,10 +235,12 @@ public:
     static QString codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code);
     // The product a received product row names (`iu` its key, `barcode` its code, canonical): by
     // its key first (the index on merchant, branch and key), else by its code. Found by its key
-    // under another code, no other product holding the new code here, and not waiting to go up
-    // here (a change of its own, which its upload carries, the server's answer then bringing its
-    // code), its code changed elsewhere: it follows (`suivreChangementDeCode`) before it is
-    // returned, so that a change never makes a second product under one key.
+    // under another code, no other product holding the new code here, and that code not one this
+    // device changed away from to the code it holds (the server's copy from before a change made
+    // here and still waiting to go up, which its upload carries), its code changed elsewhere: it
+    // follows (`suivreChangementDeCode`) before it is returned, waiting to go up or not (its own
+    // changes then go up under the code it follows), so that a change never makes a second
+    // product under one key.
     static std::optional<std::pair<qint64, bool>> produitRecu(SqliteDb& db, FusionLignes& f, const QString& idSuc, const QString& idm,
                                                               const QString& iu, const QString& barcode);
     // The product `id` of the branch gave up `ancien` for `nouveau`: recorded, and it and every
@@ -296,18 +298,24 @@ public:
     // balance already stands at that position (a page received again). True when it joined.
     static bool retenirFigure(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& barcode, const QVariant& qte,
                               std::optional<qint64> position, QList<FigureRecue>& figures);
-    // The server's figure of a product row this device sent (its row id here), as the upload's
-    // answer names it with its position.
+    // The server's figure of a product, as an upload's answer names it with its position: of a
+    // product row this device sent, by its row id here (`id`); of a product the movement or sale
+    // rows sent name, by its branch, its code on the server and its key (`id` 0).
     struct FigureEnvoyee {
         qint64 id = 0;
         QVariant qte;
         std::optional<qint64> position;
+        QString idSuc, barcode, iu;
     };
-    // The figures an upload's answer (`corps`) names for the product rows it acknowledged
-    // (`acquittes`, their ids here): the answer's "figures", each by its row's `_lid`.
+    // The figures an upload's answer (`corps`) names: the answer's "figures", each by its row's
+    // `_lid` for the product rows it acknowledged (`acquittes`, their ids here), or, for the
+    // products of the movement and sale rows it took, by branch, code and key, once every row sent
+    // that names the product (its `_lids`) is among `acquittes`.
     static QList<FigureEnvoyee> figuresDeLEnvoi(const QByteArray& corps, const QSet<qint64>& acquittes);
     // Lays them, in one transaction of the caller (or its own), branch by branch: each product's
-    // stock is the server's figure, its rows still waiting here counted on top.
+    // stock is the server's figure, its rows still waiting here counted on top. A product named by
+    // its branch is the one of that key there, else the one of its code, and only while it holds
+    // the server's code: one under another code takes its figure with the change, at its reception.
     static void poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures);
     // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
     // weighed as it is written, and the stock of the products a unit touched moved by the rows'

@@ -7,6 +7,9 @@
 #include "boutique_appareils.h"
 #include "inventaire/inventaire_comptage_screen.h"
 #include "inventaire/inventaire_screen.h"
+#include "factures/envois_jour.h"
+#include "services/api_http.h"
+#include "services/stock_reconciliation_service.h"
 #include "inventaire/inventaire_service.h"
 #include <QDialog>
 #include <QPointer>
@@ -307,4 +310,169 @@ INSTANTIATE_TEST_SUITE_P(Ventes, UneVenteEtUnCompte, ::testing::ValuesIn(ventes)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
+}
+
+namespace comptes_deux_appareils {
+// The counting device's upload answered: the server holds the other till's sales by then, one made
+// before the count (which the count already lacked) and one after it; the answer's figure is the
+// count less the later sale, which the counting device shows at once, before any reception.
+enum class Envoi { Exporter, EnvoiDuJour };
+struct CasReponse {
+    const char* nom;
+    Envoi envoi;
+};
+void PrintTo(const CasReponse& c, std::ostream* os) { *os << c.nom; }
+const CasReponse reponses[] = {
+    {"Exporter les 7 derniers jours", Envoi::Exporter},
+};
+class ReponseDeLEnvoi : public CompteDeLaBoutique, public ::testing::WithParamInterface<CasReponse> {};
+
+TEST_P(ReponseDeLEnvoi, LAppareilQuiACompteTientLeChiffreDuServeur)
+{
+    savonSurLesDeux(21);
+    a(10, 43);
+    sur("A");
+    vendreALaCaisse(bc, 2);
+    a(10, 44);
+    sur("B");
+    {
+        auto inv = ouvrirInventaire();
+        compter(*inv, 19);
+        a(10, 45);
+        valider(*inv);
+    }
+    verifier(bc, 19, "B après sa validation");
+    a(10, 47);
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    passe();
+    a(10, 50);
+    sur("B");
+    double attendu = 18;
+    if (GetParam().envoi == Envoi::Exporter) {
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    } else {
+        vendreALaCaisse(bc, 1);
+        attendu = 17;
+        attendre(EnvoisJour(bdd(), {}).tout());
+    }
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "le serveur : le compte, moins les ventes faites après lui";
+    verifier(bc, attendu, "B à la réponse de son envoi");
+    partout(attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Envois, ReponseDeLEnvoi, ::testing::ValuesIn(reponses),
+                         [](const ::testing::TestParamInfo<CasReponse>& i) {
+                             std::string n = i.param.nom;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+}
+
+namespace comptes_deux_appareils {
+// A sale the count held, deleted after it on the other device: the count held its goods gone, and
+// the deletion gives them back on top, on the server and on every device that receives it.
+TEST_F(CompteDeLaBoutique, UneVenteQueLeCompteTenaitSupprimeeApresLuiRendSaQuantite)
+{
+    savonSurLesDeux(10);
+    a(10, 5);
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    passe();
+    sur("B");
+    recevoir();
+    a(10, 10);
+    {
+        auto inv = ouvrirInventaire();
+        compter(*inv, 8);
+        a(10, 11);
+        valider(*inv);
+    }
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 8) << "le compte de B";
+    a(10, 20);
+    sur("A");
+    recevoir();
+    verifier(bc, 8, "A a reçu le compte");
+    supprimerVente(bc, 1);
+    verifier(bc, 9, "A après la suppression");
+    partout(9);
+}
+
+// A product whose code this device changed by its form, still waiting to go up, whose code the
+// server changes again: the reception moves it to the server's code, one product, its figure kept.
+TEST_F(CompteDeLaBoutique, UnProduitEnAttenteSuitLeCodeQueLeServeurLuiDonne)
+{
+    savonSurLesDeux(10);
+    a(10, 5);
+    sur("A");
+    vendreALaCaisse(bc, 1);
+    ASSERT_TRUE(changerCodeAuFormulaire(bc, QStringLiteral("6100200801")));
+    const ReponseApi r = attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_produit_update.php"),
+                                                           champsDe("action", "changer_barcode", "idm", idm, "ancien", "6100200801", "nouveau", "6100200802")));
+    ASSERT_TRUE(r.succes()) << r.message().toStdString();
+    recevoir();
+    QStringList codes;
+    for (const auto& l : bdd().db().query("SELECT barcode FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) <> '1'", {idm, idsuc}))
+        codes << StockService::bcStr(l.value("barcode"));
+    EXPECT_EQ(codes, QStringList{QStringLiteral("6100200802")}) << "les produits de A après la réception";
+    verifier(QStringLiteral("6100200802"), 9, "A sous le code du serveur");
+}
+}
+
+namespace comptes_deux_appareils {
+// A row the server serves under a code its product gave up (a store of an earlier server kept it
+// so): the completion of « Recalage du stock » on a device that knows the change writes it under
+// the code the product holds now, counted once in its stock, nothing left under the old code.
+TEST_F(CompteDeLaBoutique, LeRecalageEcritLaLigneSousLeCodeQueSonProduitTientMaintenant)
+{
+    savonSurLesDeux(10);
+    const QString nouveau = QStringLiteral("6100200801");
+    a(10, 5);
+    sur("A");
+    ASSERT_TRUE(changerCodeAuFormulaire(bc, nouveau));
+    a(10, 10);
+    sur("B");
+    vendreALaCaisse(bc, 1);
+    passe();
+    const QString iu = StockService::bcStr(bdd().db().scalaire("SELECT iu FROM ventes WHERE idm = ? LIMIT 1", {idm}));
+    ASSERT_FALSE(iu.isEmpty());
+    ASSERT_EQ(serveur().stockage().execute("UPDATE sync_lignes SET barcode = ?1, donnees = json_set(donnees, '$.barcode', ?1) WHERE tbl = 'ventes' "
+                                           "AND idm = ?2 AND iu = ?3",
+                                           {bc, idm, iu}),
+              1);
+    a(10, 15);
+    sur("A");
+    attendre(StockReconciliationService::reconcilier());
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE idm = ? AND barcode = ?", {idm, bc}).toInt(), 0) << "une vente sous l'ancien code";
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE idm = ? AND barcode = ?", {idm, nouveau}).toInt(), 1);
+    verifier(nouveau, 9, "A après le recalage");
+}
+}
+
+namespace comptes_deux_appareils {
+// A product B made under the code the server already holds, with an opening stock of its own and
+// still waiting to go up: the completion of « Recalage du stock » makes it the server's product, at
+// the server's figure, B's own rows waiting counted on top, rather than the server's rows added to
+// B's opening stock.
+TEST_F(CompteDeLaBoutique, LeRecalageDonneAuProduitFaitIciLeChiffreDuServeur)
+{
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 10}, {"_base", 10}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON-INV"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    a(10, 5);
+    sur("A");
+    recevoir();
+    vendreALaCaisse(bc, 1);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 9);
+    a(10, 10);
+    sur("B");
+    produitAuFormulaire("Savon", bc, 4);
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ? AND etat = 'no'", {bc}).toInt(), 1) << "le produit de B attend";
+    attendre(StockReconciliationService::reconcilier());
+    EXPECT_EQ(StockService::bcStr(bdd().db().scalaire("SELECT iu FROM produits WHERE barcode = ?", {bc})), QStringLiteral("PR-SAVON-INV"));
+    verifier(bc, 13, "B : le chiffre du serveur, son entrée en attente en plus");
+}
 }

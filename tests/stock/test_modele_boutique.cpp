@@ -129,6 +129,16 @@ struct Modele {
                 ++it;
             }
     }
+    // The answer to the background upload of a device's movement or sale rows: the server's figure
+    // of their product, which the device holds from then on, as a product's answer gives it, when
+    // it holds the product under the server's code (else the figure comes with the change).
+    void figureDesLignes(const QString& d)
+    {
+        if (!produitAuServeur || !produitSur.count(d)) return;
+        ouverture[d] = ouvertureDuServeur;
+        for (int n : auServeur) connues[d].insert(n);
+        prendreLesComptesDuServeur(d, auServeur);
+    }
     // A row the device wrote on the server alone (online), which it knows at its next reception.
     int ajouterAuServeur(double effet)
     {
@@ -699,8 +709,10 @@ protected:
             // A product row changed here (a sale moves its figure) goes up with the rows, and its
             // answer gives the server's figure.
             const bool produitMonte = bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ? AND etat = 'no'", {bc}).toInt() > 0;
+            const bool lignesMontent = !m.enAttente[d].empty() && codeIci() == codeDuServeur();
             en_ligne::passerEnLigne(prefs());
             m.envoyer(d, produitMonte);
+            if (lignesMontent) m.figureDesLignes(d);
             verifierPas(d);
             static const char* const operations[] = {"Entree", "Retour", "Sortie", "Perdu", "Avarie", "Transfert"};
             for (int i = 0, n = int(1 + g.bounded(3)); i < n && !HasFailure(); ++i) {
