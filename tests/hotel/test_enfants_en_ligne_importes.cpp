@@ -6,12 +6,11 @@
 #include "services/api_http.h"
 #include "services/dashboard_import_service.h"
 #include "services/database_service.h"
+#include "script_hotel_en_ligne.h"
 #include "totaux_trois_appareils.h"
 
 namespace zolt::test {
 namespace {
-
-const QString scriptHotelEnLigne = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
 
 class EnfantsEnLigneImportes : public TroisAppareils {
 protected:

@@ -4,7 +4,7 @@
 // online ones and linked as they are, whether the parent was written online or only uploaded; an
 // uploaded child without the key, or with another parent's, stays out, and so does an online
 // child of another parent the server does not hold either.
-#include "outils_hotel.h"
+#include "script_hotel_en_ligne.h"
 #include "scripts_sync.h"
 #include "services/api_http.h"
 #include <QJsonArray>
@@ -14,22 +14,8 @@
 namespace zolt::test {
 namespace {
 
-const QString scriptParCle = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
-
-class EnfantsEnvoyesParCle : public HotelTest {
+class EnfantsEnvoyesParCle : public ScriptHotelTest {
 protected:
-    QJsonObject poster(ChampsFormulaire champs)
-    {
-        champs << qMakePair(QStringLiteral("idm"), QStringLiteral("M1")) << qMakePair(QStringLiteral("id_suc"), QStringLiteral("S1"));
-        const ReponseApi r = attendre(ApiHttp::instance().post(scriptParCle, champs));
-        EXPECT_TRUE(r.jsonValide) << r.corps.toStdString();
-        return r.json;
-    }
-    void ecrireEnLigne(ChampsFormulaire champs)
-    {
-        const QJsonObject r = poster(std::move(champs));
-        EXPECT_EQ(r.value("status").toString(), "success") << r.value("message").toString().toStdString();
-    }
     // The keys a read serves, sorted, a key served twice listed twice.
     QString cles(const QJsonArray& data)
     {

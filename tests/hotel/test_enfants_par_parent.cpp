@@ -3,7 +3,7 @@
 // for it: one a device deleted is no longer served, one it changed is served changed, and its link
 // to the parent stays the server's (a device's copy names the parent by the device's own row
 // number). The lists leave out an online row whose uploaded copy they leave out.
-#include "outils_hotel.h"
+#include "script_hotel_en_ligne.h"
 #include "scripts_sync.h"
 #include "services/api_http.h"
 #include <QJsonArray>
@@ -13,23 +13,7 @@
 namespace zolt::test {
 namespace {
 
-const QString scriptEnfants = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
-
-class EnfantsParParent : public HotelTest {
-protected:
-    QJsonObject poster(ChampsFormulaire champs)
-    {
-        champs << qMakePair(QStringLiteral("idm"), QStringLiteral("M1")) << qMakePair(QStringLiteral("id_suc"), QStringLiteral("S1"));
-        const ReponseApi r = attendre(ApiHttp::instance().post(scriptEnfants, champs));
-        EXPECT_TRUE(r.jsonValide) << r.corps.toStdString();
-        return r.json;
-    }
-    void ecrireEnLigne(ChampsFormulaire champs)
-    {
-        const QJsonObject r = poster(std::move(champs));
-        EXPECT_EQ(r.value("status").toString(), "success") << r.value("message").toString().toStdString();
-    }
-};
+class EnfantsParParent : public ScriptHotelTest {};
 
 // One child table: the online action writing a child of the parent `p` under the key `iu`, the read
 // by parent, the parent's field, the link column, and a column a device changes.

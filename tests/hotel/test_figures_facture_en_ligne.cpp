@@ -3,7 +3,7 @@
 // once, on every road that writes a payment or the invoice (online collecting, an uploaded
 // payment, a cancellation on either side, payments sent before the invoice), whatever figures a
 // sender gives, and they are the figures the server serves.
-#include "outils_hotel.h"
+#include "script_hotel_en_ligne.h"
 #include "scripts_sync.h"
 #include "services/api_http.h"
 #include "services/dashboard_import_service.h"
@@ -14,22 +14,10 @@
 namespace zolt::test {
 namespace {
 
-const QString scriptFigures = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
+const QString scriptFigures = scriptHotelEnLigne;
 
-class FiguresFactureEnLigne : public HotelTest {
+class FiguresFactureEnLigne : public ScriptHotelTest {
 protected:
-    QJsonObject poster(ChampsFormulaire champs)
-    {
-        champs << qMakePair(QStringLiteral("idm"), QStringLiteral("M1")) << qMakePair(QStringLiteral("id_suc"), QStringLiteral("S1"));
-        const ReponseApi r = attendre(ApiHttp::instance().post(scriptFigures, champs));
-        EXPECT_TRUE(r.jsonValide) << r.corps.toStdString();
-        return r.json;
-    }
-    void ecrireEnLigne(ChampsFormulaire champs)
-    {
-        const QJsonObject r = poster(std::move(champs));
-        EXPECT_EQ(r.value("status").toString(), "success") << r.value("message").toString().toStdString();
-    }
 
 public:
     // The roads a case takes, each on the invoice (or payment) keys it names.

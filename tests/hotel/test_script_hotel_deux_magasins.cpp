@@ -4,7 +4,7 @@
 // either store holds for its key, each payment once; and collecting online on an invoice a device
 // uploaded stands against the invoice's key, its figures following there and in the uploaded copy
 // the devices download.
-#include "outils_hotel.h"
+#include "script_hotel_en_ligne.h"
 #include "scripts_sync.h"
 #include "services/api_http.h"
 #include "services/dashboard_import_service.h"
@@ -15,22 +15,10 @@
 namespace zolt::test {
 namespace {
 
-const QString script = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
+const QString script = scriptHotelEnLigne;
 
-class ScriptHotelDeuxMagasins : public HotelTest {
+class ScriptHotelDeuxMagasins : public ScriptHotelTest {
 protected:
-    QJsonObject poster(ChampsFormulaire champs)
-    {
-        champs << qMakePair(QStringLiteral("idm"), QStringLiteral("M1")) << qMakePair(QStringLiteral("id_suc"), QStringLiteral("S1"));
-        const ReponseApi r = attendre(ApiHttp::instance().post(script, champs));
-        EXPECT_TRUE(r.jsonValide) << r.corps.toStdString();
-        return r.json;
-    }
-    void ecrireEnLigne(ChampsFormulaire champs)
-    {
-        const QJsonObject r = poster(std::move(champs));
-        EXPECT_EQ(r.value("status").toString(), "success") << r.value("message").toString().toStdString();
-    }
     // The rows the list action serves, by key, each key once (a key served twice is reported).
     QMap<QString, QJsonObject> servies(ChampsFormulaire champs)
     {
