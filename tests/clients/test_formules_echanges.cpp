@@ -70,7 +70,8 @@ TEST_F(EchangesFormules, AnExportSendsOnlyTheFormulasMadeOrChangedHereSinceTheSe
     finir(e);
     const auto envoyees = [&](qsizetype i) {
         QStringList r;
-        for (const auto& v : QJsonDocument::fromJson(envois().at(i).champ("formules").toUtf8()).array()) r << v.toObject().value("iu").toString();
+        const QJsonArray lignes = QJsonDocument::fromJson(envois().at(i).champ("formules").toUtf8()).array();
+        for (const auto& v : lignes) r << v.toObject().value("iu").toString();
         return r.join(' ').toStdString();
     };
     entreeMenu(e, "menuFormules", "Exporter");

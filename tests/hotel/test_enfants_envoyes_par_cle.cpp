@@ -103,7 +103,8 @@ TEST_F(EnfantsEnvoyesParCle, UneLectureParParentServitLesEnfantsEnvoyesPortantSa
             // The tenants' list carries the same rent rows.
             if (parentEnLigne && QString::fromLatin1(e.table) == "hotel_loyers") {
                 QJsonArray loyers;
-                for (const QJsonValue& v : poster(champsDe("action", "get_locataires")).value("data").toArray())
+                const QJsonArray locataires = poster(champsDe("action", "get_locataires")).value("data").toArray();
+                for (const QJsonValue& v : locataires)
                     if (v.toObject().value("iu").toString() == p) loyers = v.toObject().value("loyers").toArray();
                 EXPECT_EQ(cles(loyers), "U-" + s + " X-" + s);
             }

@@ -70,10 +70,12 @@ TEST_F(EnfantsParParent, LesEnfantsEnLigneSontServisCommeLesAppareilsLesOntLaiss
         // The tenants' list carries the same rent rows.
         if (QString::fromLatin1(e.table) == "hotel_loyers") {
             QStringList loyers;
-            for (const QJsonValue& v : poster(champsDe("action", "get_locataires")).value("data").toArray())
-                if (v.toObject().value("iu").toString() == "HLC-P")
-                    for (const QJsonValue& l : v.toObject().value("loyers").toArray())
-                        loyers << l.toObject().value("iu").toString() + "=" + l.toObject().value("statut").toString();
+            const QJsonArray locataires = poster(champsDe("action", "get_locataires")).value("data").toArray();
+            for (const QJsonValue& v : locataires) {
+                if (v.toObject().value("iu").toString() != "HLC-P") continue;
+                const QJsonArray siens = v.toObject().value("loyers").toArray();
+                for (const QJsonValue& l : siens) loyers << l.toObject().value("iu").toString() + "=" + l.toObject().value("statut").toString();
+            }
             loyers.sort();
             EXPECT_EQ(loyers.join(' '), b + "=changé " + c + "=paye");
         }
