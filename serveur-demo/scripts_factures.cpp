@@ -52,6 +52,9 @@ Gestionnaire push(const QString& table, const QString& champ)
             QList<QJsonObject> ventes;
             for (const QJsonValue& v : std::as_const(lignes)) ventes << v.toObject();
             stockerLignesAvecCle(s, table, idm, ventes);
+            // The server's figure of each product they name goes back with them: a count the server
+            // works again because of them shows at once on the sender.
+            repondreFiguresDesLignes(s, table, idm, ventes, reponse);
         }
         // The invoice's products are the merchant's products: one per code, the server's figure
         // kept, which the answer names to the sender with the key each product is held under.

@@ -488,12 +488,18 @@ Reponse syncEntrees(const Requete& r, ServeurDemo& s)
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
     const QJsonArray liste = lireListe(r.champ("entrees"));
     int recus = 0;
+    QList<QJsonObject> recues;
     for (const auto& v : liste) {
         QJsonObject m = v.toObject();
         if (texte(m.value("idm")).isEmpty()) m.insert("idm", idm);
         if (enregistrerMouvement(s, m)) ++recus;
+        recues << m;
     }
-    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 opération(s) reçue(s)").arg(recus)}});
+    // The server's figure of each product the movements name, as the background upload answers
+    // it: a count the server works again because of them shows at once on the sender.
+    QJsonObject reponse{{"status", "success"}, {"message", QStringLiteral("%1 opération(s) reçue(s)").arg(recus)}};
+    repondreFiguresDesLignes(s, QStringLiteral("entre_sorties"), idm, recues, reponse);
+    return Reponse::json(reponse);
 }
 
 Reponse historique(const Requete& r, ServeurDemo& s)

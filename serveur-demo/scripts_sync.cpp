@@ -1298,6 +1298,14 @@ void stockerProduitsEtRepondre(ServeurDemo& s, const QString& idm, const QList<Q
     repondreProduits(db, idm, gardees, cles, reponse);
 }
 
+void repondreFiguresDesLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse)
+{
+    QList<QJsonObject> nommees = lignes;
+    for (QJsonObject& o : nommees)
+        if (!o.contains(QStringLiteral("_lid")) && o.contains(QStringLiteral("id"))) o.insert(QStringLiteral("_lid"), o.value(QStringLiteral("id")));
+    repondreFiguresDesLignes(magasin(s), table, idm, nommees, reponse);
+}
+
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
 {
     zolt::SqliteDb& db = magasin(s);

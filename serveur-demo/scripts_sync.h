@@ -56,6 +56,11 @@ void stockerLignesAvecCle(ServeurDemo& s, const QString& table, const QString& i
 // server's figure of each product kept at its position (`figures`), and the key each row sent with
 // another one is stored under (`cles`).
 void stockerProduitsEtRepondre(ServeurDemo& s, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse);
+// What a store of movement or sale rows answers their sender, whatever the script that stored them:
+// the server's figure of each product the rows name, at its position, by branch, code and key,
+// with the `_lid` of each row sent that names it (its `id` on the sender when it came without one)
+// (`figures`). Rows without a row key name nothing.
+void repondreFiguresDesLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse);
 // The same for a whole table sent again by a device: a stored row that is deleted (`status` "1")
 // stays as it is when the row sent is live, since a deletion is final and the live copy older.
 void stockerSansRanimer(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);

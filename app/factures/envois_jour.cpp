@@ -46,9 +46,10 @@ QString refusDe(const ReponseApi& r, QString* message = nullptr)
     return QString();
 }
 
-// The server's figure of each product it kept, at its position, as its answer names it: the
-// product's one account, its rows still waiting here counted on top. (A product the server holds
-// under another key takes that key from the background upload, which sends it too.)
+// The server's figure of each product it kept, or that the sales and movements it took name, at
+// its position, as its answer names it: the product's one account, its rows still waiting here
+// counted on top. (A product the server holds under another key takes that key from the
+// background upload, which sends it too.)
 void poserLesFiguresDeLaReponse(DatabaseService& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& envoyes)
 {
     const auto figures = StockService::figuresDeLEnvoi(corps, envoyes);
@@ -145,7 +146,9 @@ QCoro::Task<> EnvoisJour::envoiProduitsFacture()
 
 namespace {
 // Sales and stock movements of the day waiting to go up: posted, then the rows still as sent
-// marked, within the table's turn of the uploads by hand.
+// marked, within the table's turn of the uploads by hand. The server takes them all or none; once
+// they are marked, the figure it answers of each product they name is laid as the background
+// upload lays it, so that a count the server works again because of them shows here at once.
 QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QString script, QString extraWhere)
 {
     try {
@@ -156,12 +159,23 @@ QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QSt
         envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation = ?");
         envoi.arguments = {c.idm, c.idsuc, aujourdhui()};
         envoi.conditionMarque = extraWhere;
-        co_await envoyerEnAttente(envoi, [c, champ, script](const Lignes& lignes) -> QCoro::Task<QString> {
+        struct ReponsePrise {
+            QByteArray corps;
+            QSet<qint64> acquittes;   // the rows posted, which the server took
+        };
+        const auto reponse = std::make_shared<ReponsePrise>();
+        const ResultatEnAttente fait = co_await envoyerEnAttente(envoi, [c, champ, script, reponse](const Lignes& lignes) -> QCoro::Task<QString> {
             ChampsFormulaire champs;
             champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
             const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
-            co_return refusDe(r);
+            const QString refus = refusDe(r);
+            if (refus.isEmpty()) {
+                reponse->corps = r.corps;
+                for (const auto& l : lignes) reponse->acquittes.insert(l.value(QStringLiteral("id")).toLongLong());
+            }
+            co_return refus;
         });
+        if (fait.refus.isEmpty() && !reponse->corps.isEmpty()) poserLesFiguresDeLaReponse(db, c.idm, reponse->corps, reponse->acquittes);
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
     }

@@ -324,6 +324,7 @@ struct CasReponse {
 void PrintTo(const CasReponse& c, std::ostream* os) { *os << c.nom; }
 const CasReponse reponses[] = {
     {"Exporter les 7 derniers jours", Envoi::Exporter},
+    {"une vente dont le recu envoie la journee", Envoi::EnvoiDuJour},
 };
 class ReponseDeLEnvoi : public CompteDeLaBoutique, public ::testing::WithParamInterface<CasReponse> {};
 
