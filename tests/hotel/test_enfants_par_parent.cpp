@@ -96,7 +96,8 @@ TEST_F(EnfantsParParent, UneLigneEnLigneQuUnAppareilAChangeeSuitSaCopie)
                         {QJsonObject{{"iu", "HSE-CLOSE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"chambre_numero", "101"}, {"statut", "cloture"}, {"status", "0"}}});
     const auto cles = [this](ChampsFormulaire champs) {
         QStringList r;
-        for (const QJsonValue& v : poster(std::move(champs)).value("data").toArray()) r << v.toObject().value("iu").toString();
+        const QJsonArray lus = poster(std::move(champs)).value("data").toArray();
+        for (const QJsonValue& v : lus) r << v.toObject().value("iu").toString();
         r.sort();
         return r.join(' ');
     };

@@ -152,7 +152,8 @@ TEST_F(ScriptHotelDeuxMagasins, LesLecturesEnLigneFiltrentLesDeuxMagasins)
     ecrireEnLigne(champsDe("action", "save_chambre", "iu", "HCH-2", "numero", "B2"));
     envoyer("hotel_chambres", {ligne("HCH-1", "S1", "0", {{"numero", "a1"}}), ligne("HCH-3", "S1", "0", {{"numero", "C3"}})});
     QStringList numeros;
-    for (const QJsonValue& v : poster(champsDe("action", "get_chambres")).value("data").toArray()) numeros << v.toObject().value("numero").toString();
+    const QJsonArray chambres = poster(champsDe("action", "get_chambres")).value("data").toArray();
+    for (const QJsonValue& v : chambres) numeros << v.toObject().value("numero").toString();
     EXPECT_EQ(numeros.join(' '), "a1 B2 C3");
 
     envoyer("hotel_reservations", {ligne("HRE-ATTENTE", "S1", "0", {{"statut", "reservee"}}), ligne("HRE-ANNULEE", "S1", "0", {{"statut", "annulee"}})});
