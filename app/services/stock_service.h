@@ -317,6 +317,10 @@ public:
     // its branch is the one of that key there, else the one of its code, and only while it holds
     // the server's code: one under another code takes its figure with the change, at its reception.
     static void poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures);
+    // An upload's answer (`corps`) and the ids here of the rows it posted that the server took:
+    // the figures it names laid (figuresDeLEnvoi, then poserFiguresEnvoyees), for the roads that
+    // post movement and sale rows to a script taking all or none.
+    static void poserFiguresDeLaReponse(SqliteDb& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& acquittes);
     // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
     // weighed as it is written, and the stock of the products a unit touched moved by the rows'
     // own effect before the unit ends: every unit leaves each product's cache equal to its journal,
