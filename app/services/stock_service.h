@@ -356,6 +356,11 @@ public:
         // one's gains it); false when it waits to go up here (it keeps its change).
         std::optional<bool> fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
                                                      const QString& barcode, std::optional<qint64> numero = std::nullopt);
+        // The code a row received under `barcode` is written under: the one its product holds
+        // here now (codeActuel), so that a row served under a code its product gave up lands on
+        // that product and counts against its balance. Every receiving road of sale and movement
+        // rows names its rows through it.
+        QString codeDe(const QVariant& barcode) { return codeActuel(_db, _idSuc, _idm, bcStr(barcode)); }
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();
