@@ -1098,8 +1098,9 @@ void reposerEffetsSansProduit(zolt::SqliteDb& db, const QString& idm, const QJso
 {
     if (codes.isEmpty()) return;
     const QString liste = QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact));
-    db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
-                              "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+    // Each code named found by the index of the effects kept apart, not each of the merchant's walked.
+    db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND (id_suc, barcode) IN "
+                              "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?2))"),
                {idm, liste});
     db.execute(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT ?1, c.suc, c.bc, c.d FROM "
                               "(SELECT m.suc AS suc, m.bc AS bc, (SELECT COALESCE(SUM(l.effet), 0) FROM sync_lignes l WHERE l.idm = ?1 "

@@ -648,13 +648,20 @@ protected:
             EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
         } else if (tirage < 97 && tenu) {
             noter(d, QStringLiteral("Recalage du stock"));
+            // A device still on a code the server gave up meets every row it holds under another
+            // code in the server's journal: it takes each one's server copy as it moves it (a sale
+            // deleted elsewhere, a count the server reworked), as a reception does.
+            const bool sousUnAncienCode = m.produitAuServeur && bc != codeDuServeur();
             // Without the server's sheet of the product there is nothing to compare.
             const bool compare = attendre(StockReconciliationService::reconcilier());
             if (m.produitAuServeur) EXPECT_TRUE(compare);
             // It completes the journal with the server's rows it lacks first, whether or not the
             // server holds a sheet of the product to compare with (a product of the code made here
             // counts the rows the server holds of it without a product).
-            m.completer(d);
+            if (sousUnAncienCode)
+                m.recevoir(d);
+            else
+                m.completer(d);
         } else if (tirage < 106 && tiree("exporter")) {
             noter(d, QStringLiteral("Exporter, les 7 derniers jours"));
             const QDate jour = Horloge::maintenant().date();
