@@ -864,6 +864,55 @@ TEST_P(ModeleBoutiqueParGraine, LeDernierCompteEtLesLignesApresLuiFontLeChiffre)
     journee();
 }
 
+// Two devices and the server, one step of the drawn weeks alone: B counts the shelf while A's sale
+// has gone (B has not received it yet), receives it with its count still open, deletes it (the
+// goods come back) and validates. The count held the shelf without the sale; the deletion, after
+// it, gives the goods back on top, though B names the deleted sale among the rows it changed after
+// the count.
+class CompteEtVenteSupprimeeApres : public BoutiqueAppareils {};
+
+TEST_F(CompteEtVenteSupprimeeApres, LaVenteFaiteAvantLeCompteResteDansLeCompte)
+{
+    const QString bc = QStringLiteral("6100200555");
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 33}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON-APRES"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    const auto a = [](int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); };
+    a(11, 0);
+    for (const char* d : {"A", "B"}) {
+        sur(QString::fromLatin1(d));
+        recevoir();
+        ASSERT_EQ(stockDe(bc), std::optional<double>(33)) << d;
+    }
+    sur("A");
+    vendreALaCaisse(bc, 2);
+    passe();
+    a(11, 5, 10);
+    sur("B");
+    InventaireService s;
+    const QString session = attendre(s.creer(QStringLiteral("2026-12-15"), idsuc, QString()));
+    const QHash<QString, double> stocks = attendre(s.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
+    ASSERT_DOUBLE_EQ(stocks.value(bc, -1), 33) << "B n'a pas reçu la vente";
+    attendre(s.sauverLigne(session, bc, idsuc, "Savon", 31, 2.0, stocks.value(bc)));
+    a(11, 8);
+    recevoir();
+    supprimerVente(bc, 2);
+    a(11, 9);
+    ASSERT_EQ(attendre(InventaireService().valider(session, idsuc)).value("nb_ecarts").toInt(), 1);
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 33) << "le compte de 31, la vente rendue après lui";
+    for (const char* d : {"A", "B", "A"}) {
+        sur(QString::fromLatin1(d));
+        passe();
+        recevoir();
+    }
+    for (const char* d : {"A", "B"}) {
+        sur(QString::fromLatin1(d));
+        verifier(bc, 33, std::string("sur ") + d);
+    }
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 33) << "sur le serveur";
+}
+
 INSTANTIATE_TEST_SUITE_P(Graines, ModeleBoutiqueParGraine, ::testing::ValuesIn(graines()),
                          [](const ::testing::TestParamInfo<quint32>& i) { return "graine_" + std::to_string(i.param); });
 }
