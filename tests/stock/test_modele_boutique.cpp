@@ -823,9 +823,12 @@ void ModeleBoutiqueParGraine::journee()
     const QString bc = codes.first();
     if (depart == 3) {
         noter("A", QStringLiteral("produit tenu au serveur sans ligne, %1 en stock, reçu").arg(ouverture));
+        // As the server's own products are kept: the stock its figure starts from, here the whole
+        // figure, no row explaining any of it.
         demo::stockerLignes(serveur(), "produits", idm,
-                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", ouverture}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                         {"nature", "Produit"}, {"iu", "PR-SAVON-MODELE"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", ouverture}, {"_base", ouverture}, {"pa", 2}, {"pv", 3},
+                                         {"status", "0"}, {"nature", "Produit"}, {"iu", "PR-SAVON-MODELE"}, {"devise", "USD"}, {"idm", idm},
+                                         {"id_suc", idsuc}}});
         m.produitAuServeur = true;
         m.ouvertureDuServeur = ouverture;
         recevoir();
