@@ -328,7 +328,8 @@ std::optional<Compte> lire(const zolt::Ligne& l)
 // count's (a sale of the count's minute is in it: the clerk counts a shelf the till has just served);
 // a row known only by its day is in a count of a later day, and on top of a count of its own day;
 // a row with no moment is on top.
-bool avantLeCompte(const QJsonObject& ligne, const QString& momentCompte)
+// `strictement`: only a row of an earlier second, minute or day than the count's.
+bool avantLeCompte(const QJsonObject& ligne, const QString& momentCompte, bool strictement = false)
 {
     const QString m = codes::momentDe(ligne);
     if (m.size() < 19) return false;
@@ -337,9 +338,9 @@ bool avantLeCompte(const QJsonObject& ligne, const QString& momentCompte)
     const QString heure = texte(ligne.value(QStringLiteral("heure"))).trimmed();
     const bool aLaSeconde = (date.size() >= 19) || heure.size() == 8;
     const bool aLaMinute = !aLaSeconde && heure.size() == 5;
-    if (aLaSeconde) return m.left(19) <= momentCompte.left(19);
-    if (aLaMinute) return m.left(16) <= momentCompte.left(16);
-    return m.left(10) < momentCompte.left(10);
+    const int precision = aLaSeconde ? 19 : aLaMinute ? 16 : 10;
+    if (strictement || precision == 10) return m.left(precision) < momentCompte.left(precision);
+    return m.left(precision) <= momentCompte.left(precision);
 }
 
 // Whether a sale line or a movement deleted after count `momentCompte` was deleted after it, by
@@ -406,11 +407,16 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
                 const bool parSonNumero = c.position && !premier.isNull() && premier.toLongLong() <= *c.position;
                 // The counts stand by their moments (`anterieurs`); a row made here after the count is on top.
                 if (desComptes.contains(iu)) continue;
-                if (c.apres.contains(iu)) {
+                const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+                // The counting device names the rows it changed after the count, by their keys: a
+                // row it names that was itself made before the count (an earlier minute for a sale
+                // line, an earlier day for a movement) is one whose later change it made, a sale it
+                // deleted after counting the shelf without its goods. The row stays in the count and
+                // its deletion, by its own moment, gives the goods back on top.
+                if (c.apres.contains(iu) && !avantLeCompte(o, c.moment, true)) {
                     horsCompte += l.value(QStringLiteral("effet")).toDouble();
                     continue;
                 }
-                const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
                 const bool vu = parSonNumero || c.tenues.contains(iu) || avantLeCompte(o, c.moment);
                 // A row the count saw live and deleted after it: the count held its goods gone, and
                 // its deletion gives them back on top.
@@ -1098,8 +1104,9 @@ void reposerEffetsSansProduit(zolt::SqliteDb& db, const QString& idm, const QJso
 {
     if (codes.isEmpty()) return;
     const QString liste = QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact));
-    db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND EXISTS (SELECT 1 FROM json_each(?2) j "
-                              "WHERE json_extract(j.value, '$[0]') = id_suc AND json_extract(j.value, '$[1]') = barcode)"),
+    // Each code named found by the index of the effects kept apart, not each of the merchant's walked.
+    db.execute(QStringLiteral("DELETE FROM sync_effets_sans_produit WHERE idm = ?1 AND (id_suc, barcode) IN "
+                              "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?2))"),
                {idm, liste});
     db.execute(QStringLiteral("INSERT INTO sync_effets_sans_produit (idm, id_suc, barcode, d) SELECT ?1, c.suc, c.bc, c.d FROM "
                               "(SELECT m.suc AS suc, m.bc AS bc, (SELECT COALESCE(SUM(l.effet), 0) FROM sync_lignes l WHERE l.idm = ?1 "

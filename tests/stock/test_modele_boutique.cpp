@@ -648,13 +648,20 @@ protected:
             EXPECT_TRUE(StockService::autoGuerison(bdd().db(), idm, idsuc).execute);
         } else if (tirage < 97 && tenu) {
             noter(d, QStringLiteral("Recalage du stock"));
+            // A device still on a code the server gave up meets every row it holds under another
+            // code in the server's journal: it takes each one's server copy as it moves it (a sale
+            // deleted elsewhere, a count the server reworked), as a reception does.
+            const bool sousUnAncienCode = m.produitAuServeur && bc != codeDuServeur();
             // Without the server's sheet of the product there is nothing to compare.
             const bool compare = attendre(StockReconciliationService::reconcilier());
             if (m.produitAuServeur) EXPECT_TRUE(compare);
             // It completes the journal with the server's rows it lacks first, whether or not the
             // server holds a sheet of the product to compare with (a product of the code made here
             // counts the rows the server holds of it without a product).
-            m.completer(d);
+            if (sousUnAncienCode)
+                m.recevoir(d);
+            else
+                m.completer(d);
         } else if (tirage < 106 && tiree("exporter")) {
             noter(d, QStringLiteral("Exporter, les 7 derniers jours"));
             const QDate jour = Horloge::maintenant().date();
@@ -816,9 +823,12 @@ void ModeleBoutiqueParGraine::journee()
     const QString bc = codes.first();
     if (depart == 3) {
         noter("A", QStringLiteral("produit tenu au serveur sans ligne, %1 en stock, reçu").arg(ouverture));
+        // As the server's own products are kept: the stock its figure starts from, here the whole
+        // figure, no row explaining any of it.
         demo::stockerLignes(serveur(), "produits", idm,
-                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", ouverture}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                         {"nature", "Produit"}, {"iu", "PR-SAVON-MODELE"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", ouverture}, {"_base", ouverture}, {"pa", 2}, {"pv", 3},
+                                         {"status", "0"}, {"nature", "Produit"}, {"iu", "PR-SAVON-MODELE"}, {"devise", "USD"}, {"idm", idm},
+                                         {"id_suc", idsuc}}});
         m.produitAuServeur = true;
         m.ouvertureDuServeur = ouverture;
         recevoir();
@@ -855,6 +865,55 @@ TEST_P(ModeleBoutiqueParGraine, LeDernierCompteEtLesLignesApresLuiFontLeChiffre)
     laisserDeCote({QStringLiteral("exporter"), QStringLiteral("envoi_du_jour"), QStringLiteral("en_ligne"), QStringLiteral("suppression"),
                    QStringLiteral("inventaire_ouvert"), QStringLiteral("vente_minute_compte"), QStringLiteral("code")});
     journee();
+}
+
+// Two devices and the server, one step of the drawn weeks alone: B counts the shelf while A's sale
+// has gone (B has not received it yet), receives it with its count still open, deletes it (the
+// goods come back) and validates. The count held the shelf without the sale; the deletion, after
+// it, gives the goods back on top, though B names the deleted sale among the rows it changed after
+// the count.
+class CompteEtVenteSupprimeeApres : public BoutiqueAppareils {};
+
+TEST_F(CompteEtVenteSupprimeeApres, LaVenteFaiteAvantLeCompteResteDansLeCompte)
+{
+    const QString bc = QStringLiteral("6100200555");
+    demo::stockerLignes(serveur(), "produits", idm,
+                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 33}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                     {"nature", "Produit"}, {"iu", "PR-SAVON-APRES"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+    const auto a = [](int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); };
+    a(11, 0);
+    for (const char* d : {"A", "B"}) {
+        sur(QString::fromLatin1(d));
+        recevoir();
+        ASSERT_EQ(stockDe(bc), std::optional<double>(33)) << d;
+    }
+    sur("A");
+    vendreALaCaisse(bc, 2);
+    passe();
+    a(11, 5, 10);
+    sur("B");
+    InventaireService s;
+    const QString session = attendre(s.creer(QStringLiteral("2026-12-15"), idsuc, QString()));
+    const QHash<QString, double> stocks = attendre(s.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
+    ASSERT_DOUBLE_EQ(stocks.value(bc, -1), 33) << "B n'a pas reçu la vente";
+    attendre(s.sauverLigne(session, bc, idsuc, "Savon", 31, 2.0, stocks.value(bc)));
+    a(11, 8);
+    recevoir();
+    supprimerVente(bc, 2);
+    a(11, 9);
+    ASSERT_EQ(attendre(InventaireService().valider(session, idsuc)).value("nb_ecarts").toInt(), 1);
+    passe();
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 33) << "le compte de 31, la vente rendue après lui";
+    for (const char* d : {"A", "B", "A"}) {
+        sur(QString::fromLatin1(d));
+        passe();
+        recevoir();
+    }
+    for (const char* d : {"A", "B"}) {
+        sur(QString::fromLatin1(d));
+        verifier(bc, 33, std::string("sur ") + d);
+    }
+    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 33) << "sur le serveur";
 }
 
 INSTANTIATE_TEST_SUITE_P(Graines, ModeleBoutiqueParGraine, ::testing::ValuesIn(graines()),
