@@ -52,9 +52,8 @@ QString refusDe(const ReponseApi& r, QString* message = nullptr)
 // background upload, which sends it too.)
 void poserLesFiguresDeLaReponse(DatabaseService& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& envoyes)
 {
-    const auto figures = StockService::figuresDeLEnvoi(corps, envoyes);
-    if (figures.isEmpty()) return;
-    db.transaction([&](Transaction& t) { StockService::poserFiguresEnvoyees(t.db(), idm, figures); });
+    if (corps.isEmpty() || envoyes.isEmpty()) return;
+    db.transaction([&](Transaction& t) { StockService::poserFiguresDeLaReponse(t.db(), idm, corps, envoyes); });
 }
 
 struct Prefs {

@@ -145,7 +145,9 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
     StockService::LignesRecues recues(db, idsuc, idm);
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        // Under the code its product holds here now, as the back-fill names it: a row served under
+        // a code this device knows its product gave up is that product's.
+        const QString bc = recues.codeDe(l.value(QStringLiteral("barcode")));
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal,
                                         {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
         if (recues.fusionner(f, {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc,
@@ -225,9 +227,8 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
     int ajoutes = 0;
     for (const auto& l : lignes) {
         if (ligneIgnoree(table, l)) continue;
-        // Under the code its product holds here now: a row served under a code this device knows
-        // its product gave up is that product's, weighed against the balance laid under its code.
-        const QString bc = StockService::codeActuel(db, idsuc, idm, StockService::bcStr(l.value(QStringLiteral("barcode"))));
+        // Under the code its product holds here now, weighed against the balance laid under it.
+        const QString bc = recues.codeDe(l.value(QStringLiteral("barcode")));
         const QList<QPair<QString, QVariant>> cles = {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}};
         if (f.chercher(cles, bc)) continue;
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});

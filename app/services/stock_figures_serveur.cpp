@@ -152,4 +152,9 @@ void StockService::poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const 
         for (auto it = parBranche.cbegin(); it != parBranche.cend(); ++it) poserReportsRecus(db, it.key(), idm, it.value());
     });
 }
+
+void StockService::poserFiguresDeLaReponse(SqliteDb& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& acquittes)
+{
+    poserFiguresEnvoyees(db, idm, figuresDeLEnvoi(corps, acquittes));
+}
 }

@@ -317,6 +317,10 @@ public:
     // its branch is the one of that key there, else the one of its code, and only while it holds
     // the server's code: one under another code takes its figure with the change, at its reception.
     static void poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const QList<FigureEnvoyee>& figures);
+    // An upload's answer (`corps`) and the ids here of the rows it posted that the server took:
+    // the figures it names laid (figuresDeLEnvoi, then poserFiguresEnvoyees), for the roads that
+    // post movement and sale rows to a script taking all or none.
+    static void poserFiguresDeLaReponse(SqliteDb& db, const QString& idm, const QByteArray& corps, const QSet<qint64>& acquittes);
     // The rows a receiving road writes, unit by unit of its work (each unit one transaction), each
     // weighed as it is written, and the stock of the products a unit touched moved by the rows'
     // own effect before the unit ends: every unit leaves each product's cache equal to its journal,
@@ -352,6 +356,11 @@ public:
         // one's gains it); false when it waits to go up here (it keeps its change).
         std::optional<bool> fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
                                                      const QString& barcode, std::optional<qint64> numero = std::nullopt);
+        // The code a row received under `barcode` is written under: the one its product holds
+        // here now (codeActuel), so that a row served under a code its product gave up lands on
+        // that product and counts against its balance. Every receiving road of sale and movement
+        // rows names its rows through it.
+        QString codeDe(const QVariant& barcode) { return codeActuel(_db, _idSuc, _idm, bcStr(barcode)); }
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();

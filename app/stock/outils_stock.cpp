@@ -5,6 +5,7 @@
 #include "services/envoi_par_lots.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/stock_service.h"
 #include "services/preferences_service.h"
 #include <QApplication>
 #include <QCalendarWidget>
@@ -176,7 +177,11 @@ QString ecrireNombre(double x)
     return QString::number(x, 'f', QLocale::FloatingPointShortest);
 }
 
-QCoro::Task<bool> envoyerMouvements(Lignes lignes, QString idm, std::chrono::milliseconds delai, QString* erreur)
+namespace {
+// The answers of one upload's batches, each with the ids of the rows it posted.
+using ReponsesDesLots = QList<QPair<QByteArray, QSet<qint64>>>;
+
+QCoro::Task<bool> posterMouvements(Lignes lignes, QString idm, std::chrono::milliseconds delai, QString* erreur, ReponsesDesLots* reponses)
 {
     for (qsizetype debut = 0; debut < lignes.size(); debut += 500) {
         QJsonArray lot;
@@ -197,8 +202,41 @@ QCoro::Task<bool> envoyerMouvements(Lignes lignes, QString idm, std::chrono::mil
             if (erreur) *erreur = r.jsonValide ? r.message() : r.erreur;
             co_return false;
         }
+        if (reponses) {
+            // The script takes a batch whole or not at all: every row it posted is taken.
+            QSet<qint64> ids;
+            for (qsizetype i = debut; i < qMin(lignes.size(), debut + 500); ++i) ids.insert(lignes[i].value(QStringLiteral("id")).toLongLong());
+            reponses->append({r.corps, ids});
+        }
     }
     co_return true;
+}
+}
+
+QCoro::Task<bool> envoyerMouvements(Lignes lignes, QString idm, std::chrono::milliseconds delai, QString* erreur)
+{
+    co_return co_await posterMouvements(std::move(lignes), std::move(idm), delai, erreur, nullptr);
+}
+
+QCoro::Task<ResultatEnAttente> envoyerMouvementsEtFigures(EnvoiEnAttente envoi, QString idm)
+{
+    // Owned by the upload's frame and its poster alike: nothing of this caller is held.
+    const auto reponses = std::make_shared<ReponsesDesLots>();
+    const ResultatEnAttente r = co_await envoyerEnAttente(std::move(envoi), [idm, reponses](Lignes& lignes) -> QCoro::Task<QString> {
+        QString refus;
+        if (co_await posterMouvements(lignes, idm, std::chrono::seconds(60), &refus, reponses.get())) co_return QString();
+        reponses->clear();
+        co_return refus.isEmpty() ? QStringLiteral("Erreur serveur") : refus;
+    });
+    // Only once every batch was taken and its rows marked: a figure laid while a row it counts
+    // still waits here would count that row twice. Each answer in turn, the later one standing.
+    if (!r.refus.isEmpty() || reponses->isEmpty()) co_return r;
+    DatabaseService& db = DatabaseService::instance();
+    co_await db.database();
+    db.transaction([&](Transaction& t) {
+        for (const auto& [corps, ids] : std::as_const(*reponses)) StockService::poserFiguresDeLaReponse(t.db(), idm, corps, ids);
+    });
+    co_return r;
 }
 
 QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur)
@@ -212,11 +250,7 @@ QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur)
     envoi.table = QStringLiteral("entre_sorties");
     envoi.condition = QStringLiteral("idm = ? AND id_suc = ?");
     envoi.arguments = QVariantList{idm, p.texte(QStringLiteral("idsuc"))};
-    const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm](Lignes& lignes) -> QCoro::Task<QString> {
-        QString refus;
-        if (co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), &refus)) co_return QString();
-        co_return refus.isEmpty() ? QStringLiteral("Erreur serveur") : refus;
-    });
+    const ResultatEnAttente r = co_await envoyerMouvementsEtFigures(envoi, idm);
     if (r.lignes == 0) {
         if (erreur) *erreur = QStringLiteral("Aucune donnée");
         co_return false;

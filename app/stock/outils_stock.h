@@ -1,4 +1,5 @@
 #pragma once
+#include "services/envoi_par_lots.h"
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QJsonObject>
@@ -76,6 +77,10 @@ QString ecrireNombre(double x);
 // every batch was taken. Errors (network, refusal) give false with the reason in `erreur`.
 QCoro::Task<bool> envoyerMouvements(Lignes lignes, QString idm, std::chrono::milliseconds delai,
                                     QString* erreur = nullptr);
+// The upload by hand of the waiting movements `envoi` names, through the one road of such uploads
+// (envoyerEnAttente): posted by envoyerMouvements, marked sent, then the server's figure of each
+// product they name, as the answers give it, laid as the background upload lays it.
+QCoro::Task<ResultatEnAttente> envoyerMouvementsEtFigures(EnvoiEnAttente envoi, QString idm);
 // Uploads the movements of the signed-in branch still waiting ("no") and marks them sent; true
 // when they were all taken. Nothing to send gives false with "Aucune donnée".
 QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur = nullptr);

@@ -598,11 +598,7 @@ QCoro::Task<> EntreesScreen::envoiVentesPeriode()
         envoi.table = QStringLiteral("entre_sorties");
         envoi.condition = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? AND operation <> 'Report initial'");
         envoi.arguments = valeurs(idm, idsuc, debut, fin);
-        const ResultatEnAttente r = co_await envoyerEnAttente(envoi, [idm](Lignes& lignes) -> QCoro::Task<QString> {
-            QString erreur;
-            if (co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), &erreur)) co_return QString();
-            co_return erreur.isEmpty() ? QStringLiteral("Erreur serveur") : erreur;
-        });
+        const ResultatEnAttente r = co_await envoyerMouvementsEtFigures(envoi, idm);
         if (r.lignes == 0)
             message = QStringLiteral("Exception: Aucune donnée à synchroniser pour la période sélectionnée !");
         else if (r.refus.isEmpty()) {

@@ -685,3 +685,85 @@ TEST_P(CleDeLAppareil, LaCleDeLAppareilAtteintLeProduitApresLeChangementDeCode)
 INSTANTIATE_TEST_SUITE_P(Envois, CleDeLAppareil, ::testing::Values(EnvoiDeLaCle::Passe, EnvoiDeLaCle::Exporter),
                          [](const ::testing::TestParamInfo<EnvoiDeLaCle>& i) { return std::string(i.param == EnvoiDeLaCle::Passe ? "Passe" : "Exporter"); });
 }
+
+namespace {
+// Two changes of the product's code within one second (X to Y, then Y to Z), the first by the
+// server or by A's edit form, the second by the server, while B still held X and A held the code
+// of the first change: each device's sale under the code it held lands on the product under Z, on
+// every device and on the server, the record of the codes read in the order the changes were
+// made, never by their moment (both have the same).
+struct CasDeuxChangements {
+    const char* nom;
+    bool premierAuFormulaireDeA;
+};
+void PrintTo(const CasDeuxChangements& c, std::ostream* os) { *os << c.nom; }
+const CasDeuxChangements deuxChangements[] = {
+    {"deux changements au serveur", false},
+    {"le formulaire de A puis le serveur", true},
+};
+class DeuxChangementsDansLaSeconde : public AncienCodeAuServeur, public ::testing::WithParamInterface<CasDeuxChangements> {
+protected:
+    const QString dernier = QStringLiteral("6100200888");
+};
+
+TEST_P(DeuxChangementsDansLaSeconde, ChaqueVenteVaAuProduitSousSonDernierCode)
+{
+    sur("A");
+    produitAuFormulaire("Savon", ancien, 10);
+    passe();
+    recevoir();
+    cle = produitsDuServeur(ancien).first().value("iu").toString();
+    ASSERT_FALSE(cle.isEmpty());
+    sur("B");
+    recevoir();
+
+    sur("A");
+    const QDateTime instant = Horloge::maintenant();
+    if (GetParam().premierAuFormulaireDeA) {
+        QStringList messages;
+        ASSERT_TRUE(changerCodeAuFormulaire(ancien, nouveau, &messages)) << messages.join(" | ").toStdString();
+    } else {
+        changerAuServeur(ancien, nouveau);
+    }
+    Horloge::fixer(instant);
+    changerAuServeur(nouveau, dernier);
+    if (HasFatalFailure()) return;
+    // Each device sells under the code it holds, before it received the server's change.
+    const QString codeDeA = GetParam().premierAuFormulaireDeA ? nouveau : ancien;
+    vendreALaCaisse(codeDeA, 1);
+    passe();
+    sur("B");
+    vendreALaCaisse(ancien, 1);
+    passe();
+
+    EXPECT_DOUBLE_EQ(figureDuServeur(dernier), 8);
+    EXPECT_EQ(lignesDuServeur(ancien) + lignesDuServeur(nouveau), 0);
+    EXPECT_EQ(lignesDuCode(ancien) + lignesDuCode(nouveau), 0) << "des lignes servies sous un code quitté";
+    const auto surChaqueAppareil = [&](const std::string& moment) {
+        SCOPED_TRACE(moment);
+        const Lignes p = bdd().db().query("SELECT barcode FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) <> '1'", {idm, idsuc});
+        ASSERT_EQ(p.size(), 1) << "plus d'un produit dans la succursale";
+        EXPECT_EQ(StockService::bcStr(p.first().value("barcode")), dernier);
+        verifier(dernier, 8, moment);
+        for (const QString& quitte : {ancien, nouveau})
+            for (const char* t : {"entre_sorties", "ventes"})
+                EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ? AND CAST(barcode AS TEXT) = ?").arg(QLatin1String(t)),
+                                              {idm, quitte}).toInt(), 0)
+                    << t << " : des lignes sous le code quitté " << quitte.toStdString();
+    };
+    recevoir();
+    surChaqueAppareil("B après sa réception");
+    sur("A");
+    recevoir();
+    surChaqueAppareil("A après sa réception");
+    sur("C");
+    EXPECT_TRUE(attendre(AutoSyncService::instance().lancerImportInitial()));
+    surChaqueAppareil("C à sa connexion");
+    EXPECT_DOUBLE_EQ(figureDuServeur(dernier), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changements, DeuxChangementsDansLaSeconde, ::testing::ValuesIn(deuxChangements),
+                         [](const ::testing::TestParamInfo<CasDeuxChangements>& i) {
+                             return std::string(i.param.premierAuFormulaireDeA ? "FormulaireDeAPuisServeur" : "DeuxFoisAuServeur");
+                         });
+}

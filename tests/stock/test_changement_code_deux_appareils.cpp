@@ -178,3 +178,44 @@ TEST_P(ChangementDeCodeDeuxAppareils, LAppareilQuiTenaitLAncienCodeGardeUnSeulPr
 INSTANTIATE_TEST_SUITE_P(Formulaires, ChangementDeCodeDeuxAppareils, ::testing::ValuesIn(changements),
                          [](const auto& i) { return std::string(i.param.enLigne ? "EnLigne" : "Local"); });
 }
+
+namespace {
+// A page of the journal fetched before this device's own change of the product's code and written
+// after it (the window turns between a page's batches, and the form saves meanwhile): the sale
+// line another device made under the old code lands on the product under the code it holds now,
+// and counts against its stock, as the back-fill of « Recalage du stock » names it.
+class PageRecueApresLeChangement : public BoutiqueAppareils {
+protected:
+    const QString ancien = QStringLiteral("6100200300");
+    const QString nouveau = QStringLiteral("6100200777");
+};
+
+TEST_F(PageRecueApresLeChangement, LaVenteSousLAncienCodeVaAuProduitQuiLeQuitte)
+{
+    sur("A");
+    produitAuFormulaire("Savon", ancien, 10);
+    passe();
+    sur("B");
+    recevoir();
+    vendreALaCaisse(ancien, 2);
+    passe();
+
+    sur("A");
+    // The page as the server served it then: B's sale line under the old code, as stored.
+    QList<QVariantMap> page;
+    for (const auto& l : demo::lignesStockees(serveur(), "ventes", idm)) page << l.toVariantMap();
+    ASSERT_EQ(page.size(), 1);
+    ASSERT_EQ(StockService::bcStr(page.first().value("barcode")), ancien);
+    QStringList messages;
+    ASSERT_TRUE(changerCodeAuFormulaire(ancien, nouveau, &messages)) << messages.join(" | ").toStdString();
+    bdd().transaction([&](Transaction&) { JournalPullService::appliquerJournal(bdd().db(), "ventes", page, idm, idsuc); });
+    EXPECT_EQ(stockDe(ancien), std::nullopt) << "un produit sous l'ancien code";
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE idm = ? AND CAST(barcode AS TEXT) = ?", {idm, ancien}).toInt(), 0)
+        << "la vente reste sous l'ancien code";
+    verifier(nouveau, 8, "A après la page");
+    recevoir();
+    verifier(nouveau, 8, "A après sa réception");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE idm = ?", {idm}).toInt(), 1) << "la vente reçue deux fois";
+    EXPECT_DOUBLE_EQ(figureDuServeur(nouveau), 8);
+}
+}

@@ -5,6 +5,7 @@
 // made after that count: a row made before a count and received after it is in the count, and of
 // two counts of one product the later stands.
 #include "boutique_appareils.h"
+#include "saisie_mouvement.h"
 #include "inventaire/inventaire_comptage_screen.h"
 #include "inventaire/inventaire_screen.h"
 #include "factures/envois_jour.h"
@@ -315,8 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Ventes, UneVenteEtUnCompte, ::testing::ValuesIn(ventes)
 namespace comptes_deux_appareils {
 // The counting device's upload answered: the server holds the other till's sales by then, one made
 // before the count (which the count already lacked) and one after it; the answer's figure is the
-// count less the later sale, which the counting device shows at once, before any reception.
-enum class Envoi { Exporter, EnvoiDuJour };
+// count less the later sale, which the counting device shows at once, before any reception. The
+// entry screen's own upload of a movement typed there is answered so too.
+enum class Envoi { Exporter, EnvoiDuJour, SaisieDUneEntree };
 struct CasReponse {
     const char* nom;
     Envoi envoi;
@@ -325,6 +327,7 @@ void PrintTo(const CasReponse& c, std::ostream* os) { *os << c.nom; }
 const CasReponse reponses[] = {
     {"Exporter les 7 derniers jours", Envoi::Exporter},
     {"une vente dont le recu envoie la journee", Envoi::EnvoiDuJour},
+    {"une entree a la saisie", Envoi::SaisieDUneEntree},
 };
 class ReponseDeLEnvoi : public CompteDeLaBoutique, public ::testing::WithParamInterface<CasReponse> {};
 
@@ -352,6 +355,12 @@ TEST_P(ReponseDeLEnvoi, LAppareilQuiACompteTientLeChiffreDuServeur)
     double attendu = 18;
     if (GetParam().envoi == Envoi::Exporter) {
         attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    } else if (GetParam().envoi == Envoi::SaisieDUneEntree) {
+        // Saved here, then sent at once with the count's movement by the screen itself.
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "2"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+        attendu = 20;
     } else {
         vendreALaCaisse(bc, 1);
         attendu = 17;

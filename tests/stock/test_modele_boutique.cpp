@@ -581,9 +581,13 @@ protected:
             const double q = double(1 + g.bounded(5));
             const bool retour = g.bounded(4) == 0;
             noter(d, QStringLiteral("%1 de %2 à la saisie").arg(retour ? "retour" : "entrée").arg(q));
+            // The screen sends the waiting movements at once; its answer gives the server's figure
+            // to a device that holds the product under the server's code.
+            const bool sousLeCodeDuServeur = codeIci() == codeDuServeur();
             mouvementALaSaisie(retour ? QStringLiteral("Retour") : QStringLiteral("Entree"), q);
             m.ajouter(d, q, true, Sorte::Mouvement);
             m.envoyerMouvements(d);
+            if (sousLeCodeDuServeur) m.figureDesLignes(d);
         } else if (tirage < 36 && tenu && figure && *figure >= 3) {
             const double q = double(1 + g.bounded(2));
             noter(d, QStringLiteral("vente de %1 à la caisse").arg(q));
@@ -682,9 +686,11 @@ protected:
             const QString op = QString::fromLatin1(sorties[g.bounded(3)]);
             const double q = double(1 + g.bounded(2));
             noter(d, QStringLiteral("%1 de %2 à la saisie").arg(op).arg(q));
+            const bool sousLeCodeDuServeur = codeIci() == codeDuServeur();
             mouvementALaSaisie(op, q);
             m.ajouter(d, -q, true, Sorte::Mouvement);
             m.envoyerMouvements(d);
+            if (sousLeCodeDuServeur) m.figureDesLignes(d);
         } else if (tirage < 123 && tiree("inventaire") && tenu && figure) {
             if (ouverts.count(d)) {
                 noter(d, QStringLiteral("validation de l'inventaire ouvert, compté à %1").arg(ouverts.at(d).compte));
