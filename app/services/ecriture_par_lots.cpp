@@ -231,6 +231,9 @@ bool EcritureParLots::copierJournalEntreLots()
             SqliteDb::attendreCopies(int(std::max<qint64>(0, limite.remainingTime())));
             if (_db.copierJournalJusquAuBout()) return true;
             if (!auPlafond || limite.hasExpired()) return false;
+            // What kept the copy from the end, past the copies of this process (waited for above,
+            // on their own signal), is a reader holding the log's pages, of this process or
+            // another, whose end nothing signals: tried again after a millisecond.
             QThread::usleep(1000);
         }
     }
@@ -248,16 +251,11 @@ void EcritureParLots::laisserPasser(int pauseUs)
     // window turning, go before the next batch, however slow their thread is to try again.
     // Bounded, so that a writer that waits for something else than this work cannot hold it for
     // good. Then the lock stays free a moment for those of other processes, no long work of this
-    // process beginning a batch meanwhile.
-    auto attendreLesEcrivains = [] {
-        QElapsedTimer attente;
-        attente.start();
-        while (SqliteDb::ecrivainsEnAttente() > 0 && attente.elapsed() < attenteEcrivainsMaxMs) QThread::usleep(200);
-    };
-    attendreLesEcrivains();
+    // process beginning a batch meanwhile. Asleep until the last of those writers' wait ends.
+    SqliteDb::attendreEcrivains(attenteEcrivainsMaxMs);
     if (pauseUs <= 0) return;
     SqliteDb::pauserPourAutresProcessus(pauseUs);
-    attendreLesEcrivains();
+    SqliteDb::attendreEcrivains(attenteEcrivainsMaxMs);
 }
 
 QCoro::Task<> EcritureParLots::journalEntreLotsFenetre(SqliteDb& db)

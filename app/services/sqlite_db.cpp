@@ -614,6 +614,54 @@ QElapsedTimer& horlogeAttentes()
     return *h;
 }
 thread_local qint64 debutAttenteNs = 0;
+// What the long works' batches and the writers' turns of this process wait for: a batch that
+// waited for the lock begins (or gives up), a pause's announcement is withdrawn, a writer's wait
+// ends. Whoever changes one of them wakes the sleepers only when one sleeps (a load otherwise).
+// Both sides order the state and the count of sleepers sequentially, and the waker takes the lock
+// before it wakes: either it sees the sleeper, which is then asleep or about to read the new
+// state under that lock, or the sleeper sees the new state before it sleeps.
+std::atomic<int> attentesEndormies{0};
+QMutex verrouAttentes;
+QWaitCondition changementAttentes;
+void reveillerAttentes()
+{
+    if (attentesEndormies.load(std::memory_order_seq_cst) == 0) return;
+    QMutexLocker l(&verrouAttentes);
+    changementAttentes.wakeAll();
+}
+std::atomic<bool> observateurAttentesPose{false};
+QMutex verrouObservateurAttentes;
+std::function<void(SqliteDb::EvenementAttente)> observateurAttentes;
+void signalerAttente(SqliteDb::EvenementAttente e)
+{
+    if (!observateurAttentesPose.load(std::memory_order_acquire)) return;
+    QMutexLocker l(&verrouObservateurAttentes);
+    if (observateurAttentes) observateurAttentes(e);
+}
+constexpr qint64 jamaisNs = std::numeric_limits<qint64>::max();
+// Sleeps while `encore(maintenant)` gives a moment (monotonic nanoseconds, `jamaisNs` for none)
+// until which what it waits for cannot end by itself (a pause's end, a writer left aside), at
+// most until `limiteNs`; `encore` gives 0 once the wait is over. Woken by reveillerAttentes, or
+// at that moment: never to look meanwhile. Whether the wait is over.
+template <class F>
+bool dormirTantQue(F encore, qint64 limiteNs)
+{
+    QMutexLocker l(&verrouAttentes);
+    for (;;) {
+        attentesEndormies.fetch_add(1, std::memory_order_seq_cst);
+        const qint64 maintenant = horlogeAttentes().nsecsElapsed();
+        const qint64 jusqua = encore(maintenant);
+        if (jusqua == 0 || maintenant >= limiteNs) {
+            attentesEndormies.fetch_sub(1, std::memory_order_seq_cst);
+            return jusqua == 0;
+        }
+        const qint64 resteNs = std::min(jusqua, limiteNs) - maintenant;
+        signalerAttente(SqliteDb::EvenementAttente::Sommeil);
+        if (resteNs > 0) changementAttentes.wait(&verrouAttentes, QDeadlineTimer(std::chrono::nanoseconds(resteNs), Qt::PreciseTimer));
+        attentesEndormies.fetch_sub(1, std::memory_order_seq_cst);
+        signalerAttente(SqliteDb::EvenementAttente::Reveil);
+    }
+}
 // Writers of this process in SQLite's busy wait, each in a place of its own with when it last
 // tried again: a writer counts from its first try until its statement returns, as long as it
 // tried again within `attenteVivanteNs`. A statement stepped outside this class that waited
@@ -653,13 +701,16 @@ struct AttenteDuFil {
     }
     void rendre()
     {
+        if (place < 0 && !sansPlace) return;
         if (place >= 0) {
-            places[place].prise.store(false, std::memory_order_release);
-            placesPrises.fetch_sub(1, std::memory_order_acq_rel);
+            places[place].prise.store(false, std::memory_order_seq_cst);
+            placesPrises.fetch_sub(1, std::memory_order_seq_cst);
         }
-        if (sansPlace) ecrivainsSansPlace.fetch_sub(1, std::memory_order_acq_rel);
+        if (sansPlace) ecrivainsSansPlace.fetch_sub(1, std::memory_order_seq_cst);
         place = -1;
         sansPlace = false;
+        // A long work that lets this process's writers in before its next batch may go on.
+        reveillerAttentes();
     }
     ~AttenteDuFil() { rendre(); }
 };
@@ -683,7 +734,15 @@ std::atomic<int> pausesAnnoncees{0};
 std::atomic<qint64> finPauseNs{0};
 bool pauseEnCours(qint64 maintenant)
 {
-    return pausesAnnoncees.load(std::memory_order_acquire) > 0 || finPauseNs.load(std::memory_order_acquire) > maintenant;
+    return pausesAnnoncees.load(std::memory_order_seq_cst) > 0 || finPauseNs.load(std::memory_order_acquire) > maintenant;
+}
+// For dormirTantQue: a pause in progress lasts until its announcement is withdrawn (a wake-up)
+// or its known end.
+qint64 pauseJusqua(qint64 maintenant)
+{
+    if (pausesAnnoncees.load(std::memory_order_seq_cst) > 0) return jamaisNs;
+    const qint64 fin = finPauseNs.load(std::memory_order_acquire);
+    return fin > maintenant ? fin : 0;
 }
 // How long a long work's batch waits at most for the pauses of others before it begins: an
 // announced pause lasts a commit, the short writers' turn (a second at most) and the pause.
@@ -708,10 +767,11 @@ int attendreLeVerrou(void*, int essais)
             lotCompteEnAttente = true;
             lotsEnAttente.fetch_add(1, std::memory_order_acq_rel);
         }
-        // SQLite takes the lock as soon as this returns: not before the pause's end.
+        // The lock may be another process's, which no signal of this one tells the end of: SQLite
+        // tries again after this short sleep. Then it takes the lock as soon as this returns: not
+        // before the pause's end, slept until (its announcement withdrawn, or its known end).
         QThread::usleep(essais < 50 ? 100 : 500);
-        for (qint64 t = horlogeAttentes().nsecsElapsed(); pauseEnCours(t) && t - maintenant < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed())
-            QThread::usleep(200);
+        if (pauseEnCours(horlogeAttentes().nsecsElapsed())) dormirTantQue(pauseJusqua, maintenant + attentePausesMaxNs);
         return 1;
     }
     attenteDuFil.prendre(maintenant);
@@ -728,10 +788,12 @@ SqliteDb::DebutDeLot::DebutDeLot()
     // only after the scheduler gives it the processor: on two busy cores it lost the lock at
     // every end and gave up after SQLite's wait. Bounded, so that a batch that waits for
     // something else (another process's writer) holds no work for long.
-    for (qint64 t = debut; lotsEnAttente.load(std::memory_order_acquire) > 0 && t - debut < attenteLotsMaxNs; t = horlogeAttentes().nsecsElapsed())
-        QThread::usleep(200);
+    // Asleep until the waiting batch begins (or gives up), then until the pause's end; only a
+    // look at two counters when nothing is waited for.
+    if (lotsEnAttente.load(std::memory_order_seq_cst) > 0)
+        dormirTantQue([](qint64) { return lotsEnAttente.load(std::memory_order_seq_cst) > 0 ? jamaisNs : 0; }, debut + attenteLotsMaxNs);
     const qint64 apresLots = horlogeAttentes().nsecsElapsed();
-    for (qint64 t = apresLots; pauseEnCours(t) && t - apresLots < attentePausesMaxNs; t = horlogeAttentes().nsecsElapsed()) QThread::usleep(200);
+    if (pauseEnCours(apresLots)) dormirTantQue(pauseJusqua, apresLots + attentePausesMaxNs);
     debutDeLotDuFil = true;
 }
 
@@ -740,13 +802,21 @@ SqliteDb::DebutDeLot::~DebutDeLot()
     debutDeLotDuFil = false;
     if (lotCompteEnAttente) {
         lotCompteEnAttente = false;
-        lotsEnAttente.fetch_sub(1, std::memory_order_acq_rel);
+        lotsEnAttente.fetch_sub(1, std::memory_order_seq_cst);
+        // The batches that let this one go first begin now.
+        reveillerAttentes();
     }
 }
 
 SqliteDb::PauseAnnoncee::PauseAnnoncee() { pausesAnnoncees.fetch_add(1, std::memory_order_acq_rel); }
 
-SqliteDb::PauseAnnoncee::~PauseAnnoncee() { pausesAnnoncees.fetch_sub(1, std::memory_order_acq_rel); }
+SqliteDb::PauseAnnoncee::~PauseAnnoncee()
+{
+    // The pause itself is set by then (pauserPourAutresProcessus): a batch woken here sleeps on
+    // until its end.
+    pausesAnnoncees.fetch_sub(1, std::memory_order_seq_cst);
+    reveillerAttentes();
+}
 
 void SqliteDb::pauserPourAutresProcessus(int us)
 {
@@ -755,6 +825,47 @@ void SqliteDb::pauserPourAutresProcessus(int us)
     while (avant < fin && !finPauseNs.compare_exchange_weak(avant, fin, std::memory_order_acq_rel)) {
     }
     QThread::usleep(unsigned(us));
+}
+
+namespace {
+// The writers of this process waiting for the lock now (`maintenant`), and the moment the
+// earliest of those counted by their tries is left aside if it does not try again.
+std::pair<int, qint64> ecrivainsEnAttenteA(qint64 maintenant)
+{
+    int n = ecrivainsAnnonces.load(std::memory_order_seq_cst) + ecrivainsSansPlace.load(std::memory_order_seq_cst);
+    qint64 laisse = jamaisNs;
+    if (placesPrises.load(std::memory_order_seq_cst) == 0) return {n, laisse};
+    for (const PlaceAttente& p : places) {
+        if (!p.prise.load(std::memory_order_seq_cst)) continue;
+        const qint64 fin = p.dernierEssaiNs.load(std::memory_order_acquire) + attenteVivanteNs;
+        if (maintenant < fin) {
+            ++n;
+            laisse = std::min(laisse, fin);
+        }
+    }
+    return {n, laisse};
+}
+}
+
+bool SqliteDb::attendreEcrivains(int maxMs)
+{
+    const qint64 debut = horlogeAttentes().nsecsElapsed();
+    if (ecrivainsEnAttenteA(debut).first == 0) return true;
+    return dormirTantQue(
+        [](qint64 maintenant) {
+            const auto [n, laisse] = ecrivainsEnAttenteA(maintenant);
+            return n > 0 ? laisse : 0;
+        },
+        debut + qint64(maxMs) * 1'000'000);
+}
+
+int SqliteDb::lotsEnAttenteDuVerrou() { return lotsEnAttente.load(); }
+
+void SqliteDb::observerAttentes(std::function<void(EvenementAttente)> f)
+{
+    QMutexLocker l(&verrouObservateurAttentes);
+    observateurAttentes = std::move(f);
+    observateurAttentesPose.store(bool(observateurAttentes), std::memory_order_release);
 }
 
 int SqliteDb::ecrivainsEnAttente()
@@ -773,7 +884,8 @@ void SqliteDb::AttenteDuVerrou::obtenu()
 {
     if (!_compte) return;
     _compte = false;
-    ecrivainsAnnonces.fetch_sub(1, std::memory_order_release);
+    ecrivainsAnnonces.fetch_sub(1, std::memory_order_seq_cst);
+    reveillerAttentes();
 }
 
 QString identifiant(const QString& nom)

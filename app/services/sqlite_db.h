@@ -168,6 +168,18 @@ public:
     // the last 200 ms), and those that wait with the event loop turning (AttenteDuVerrou). A long
     // work lets every one of them in before its next batch, whatever their thread's pace.
     static int ecrivainsEnAttente();
+    // Waits until no writer of this process waits for the write lock, `maxMs` at most: asleep
+    // until a writer's wait ends (its statement returned, its lock taken), or until the moment a
+    // writer that stopped trying is left aside; never woken to look. Whether none waits then.
+    static bool attendreEcrivains(int maxMs);
+    // How the long works' batches and the writers' turns wait for each other in this process: a
+    // thread falls asleep on what it waits for (Sommeil), and wakes when it changed or at its
+    // bound (Reveil).
+    enum class EvenementAttente { Sommeil, Reveil };
+    // While set, `f` is handed each of them, from the waiting thread; an empty function stops it.
+    static void observerAttentes(std::function<void(EvenementAttente)> f);
+    // Long works' batches of this process that wait in SQLite's busy wait for the lock now.
+    static int lotsEnAttenteDuVerrou();
     // Counts its thread as waiting for the write lock from its making until `obtenu()` (the
     // lock taken) or its end: for a writer that waits without blocking its thread.
     class AttenteDuVerrou {
