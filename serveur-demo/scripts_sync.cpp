@@ -835,8 +835,11 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (panne && panne->type == Panne::Type::AckInconnu)
         for (qint64 id : panne->lids) acked.append(id);
     QJsonObject reponse{{"status", "success"}, {"acked", acked}, {"rejected", rejected}};
-    if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
-    else if (table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")) repondreFiguresDesLignes(db, table, idm, aStocker, reponse);
+    // The answer's figures read a row or two per row sent: in one read of the store, not one each.
+    db.pointDeSauvegarde(QStringLiteral("sync_reponse"), [&] {
+        if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
+        else if (table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")) repondreFiguresDesLignes(db, table, idm, aStocker, reponse);
+    });
     return appliquerPanneReponse(panne, reponse);
 }
 

@@ -104,6 +104,10 @@ bool ServeurDemo::demarrer(quint16 port, const QString& dossier, QString* erreur
         _stockage = std::make_unique<zolt::SqliteDb>();
         _stockage->ouvrir(dossier + QStringLiteral("/serveur-demo.db"));
         _stockage->query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // The store's writes run inside a transaction with savepoints, and its tables carry
+        // triggers: every statement keeps a journal of the pages it changes, which in a file
+        // cost the upload a write to the disk for each row. In memory they last the statement.
+        _stockage->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         _stockage->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS codes (destinataire TEXT PRIMARY KEY, code TEXT, motif TEXT, emis TEXT)"));
     } catch (const std::exception& e) {
         if (erreur) *erreur = QString::fromUtf8(e.what());
