@@ -231,7 +231,11 @@ void ServeurDemo::lire(QTcpSocket* s)
         s->disconnectFromHost();
         return;
     }
-    if (tampon.size() < finEntetes + 4 + longueur) return;
+    if (tampon.size() < finEntetes + 4 + longueur) {
+        // A large body comes in many reads: room for all of it at once, not a copy at each one.
+        tampon.reserve(finEntetes + 4 + longueur);
+        return;
+    }
     r.corps = tampon.mid(finEntetes + 4, longueur);
     tampon.clear();
     // The request is whole: waiting for its answer (even a late one) is not idleness.
