@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace demo {
 
@@ -768,14 +769,23 @@ void repondreProduits(zolt::SqliteDb& db, const QString& idm, const QList<QJsonO
 void repondreFiguresDesLignes(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes, QJsonObject& reponse)
 {
     QHash<QPair<QString, QString>, QJsonArray> touches;
-    for (const QJsonObject& o : lignes) {
-        const QString iu = texte(o.value(QStringLiteral("iu")));
+    // Each row's stored code, all in one statement (each key found by the table's own), in the
+    // order the rows came.
+    QList<qsizetype> rangs;
+    QJsonArray ius;
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QString iu = texte(lignes.at(i).value(QStringLiteral("iu")));
         if (cleVide(iu)) continue;
-        const zolt::Lignes l = db.query(QStringLiteral("SELECT id_suc, barcode FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
-        if (l.isEmpty() || l.first().value(QStringLiteral("barcode")).isNull()) continue;
-        touches[{l.first().value(QStringLiteral("id_suc")).toString(), l.first().value(QStringLiteral("barcode")).toString()}].append(
-            o.value(QStringLiteral("_lid")));
+        rangs << i;
+        ius.append(iu);
     }
+    if (!rangs.isEmpty())
+        db.parcourir(QStringLiteral("SELECT j.key, l.id_suc, l.barcode FROM json_each(?1) j CROSS JOIN sync_lignes l "
+                                    "WHERE l.tbl = ?2 AND l.idm = ?3 AND l.iu = j.value AND l.barcode IS NOT NULL ORDER BY j.key"),
+                     {QString::fromUtf8(QJsonDocument(ius).toJson(QJsonDocument::Compact)), table, idm}, [&](sqlite3_stmt* st) {
+                         touches[{zolt::texteOuVideDeColonne(st, 1), zolt::texteOuVideDeColonne(st, 2)}].append(
+                             lignes.at(rangs.at(sqlite3_column_int64(st, 0))).value(QStringLiteral("_lid")));
+                     });
     QJsonArray figures;
     for (auto it = touches.cbegin(); it != touches.cend(); ++it) {
         const auto& [suc, bc] = it.key();
@@ -841,8 +851,11 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (panne && panne->type == Panne::Type::AckInconnu)
         for (qint64 id : panne->lids) acked.append(id);
     QJsonObject reponse{{"status", "success"}, {"acked", acked}, {"rejected", rejected}};
-    if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
-    else if (table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")) repondreFiguresDesLignes(db, table, idm, aStocker, reponse);
+    // The answer's figures read a row or two per row sent: in one read of the store, not one each.
+    db.pointDeSauvegarde(QStringLiteral("sync_reponse"), [&] {
+        if (table == QLatin1String("produits")) repondreProduits(db, idm, aStocker, cles, reponse);
+        else if (table == QLatin1String("entre_sorties") || table == QLatin1String("ventes")) repondreFiguresDesLignes(db, table, idm, aStocker, reponse);
+    });
     return appliquerPanneReponse(panne, reponse);
 }
 

@@ -104,6 +104,10 @@ bool ServeurDemo::demarrer(quint16 port, const QString& dossier, QString* erreur
         _stockage = std::make_unique<zolt::SqliteDb>();
         _stockage->ouvrir(dossier + QStringLiteral("/serveur-demo.db"));
         _stockage->query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // The store's writes run inside a transaction with savepoints, and its tables carry
+        // triggers: every statement keeps a journal of the pages it changes, which in a file
+        // cost the upload a write to the disk for each row. In memory they last the statement.
+        _stockage->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         _stockage->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS codes (destinataire TEXT PRIMARY KEY, code TEXT, motif TEXT, emis TEXT)"));
     } catch (const std::exception& e) {
         if (erreur) *erreur = QString::fromUtf8(e.what());
@@ -227,7 +231,11 @@ void ServeurDemo::lire(QTcpSocket* s)
         s->disconnectFromHost();
         return;
     }
-    if (tampon.size() < finEntetes + 4 + longueur) return;
+    if (tampon.size() < finEntetes + 4 + longueur) {
+        // A large body comes in many reads: room for all of it at once, not a copy at each one.
+        tampon.reserve(finEntetes + 4 + longueur);
+        return;
+    }
     r.corps = tampon.mid(finEntetes + 4, longueur);
     tampon.clear();
     // The request is whole: waiting for its answer (even a late one) is not idleness.
