@@ -284,8 +284,8 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
 
 // A count is the shelf at its moment. A count's movement ("Inventaire") that carries its record
 // (`releve_compte`: the count, its moment, the position of the server's figure the counting
-// device's stock stood on, the keys of the rows of the day it held, and those it made after the
-// count) does not move the product by the gap its device saw: its effect is the count less the
+// device's stock stood on, the keys of the rows of the day it held and of those of them already
+// deleted, and those it made, or held live and deleted, after the count) does not move the product by the gap its device saw: its effect is the count less the
 // figure of the rows in the count, so that the product stands at its latest count plus the rows
 // made after it, whichever order the rows reach the server in.
 namespace comptes {
@@ -299,6 +299,9 @@ struct Compte {
     QString moment;
     std::optional<qint64> position;
     QSet<QString> tenues, apres;
+    // The held rows already deleted when the count was saved; none in a record of an earlier
+    // release, which did not name them.
+    std::optional<QSet<QString>> supprimees;
 };
 
 std::optional<Compte> lire(const zolt::Ligne& l)
@@ -319,6 +322,10 @@ std::optional<Compte> lire(const zolt::Ligne& l)
     if (r.value(QStringLiteral("position")).isDouble()) c.position = qint64(r.value(QStringLiteral("position")).toDouble());
     for (const auto& v : r.value(QStringLiteral("tenues")).toArray()) c.tenues.insert(v.toString());
     for (const auto& v : r.value(QStringLiteral("apres")).toArray()) c.apres.insert(v.toString());
+    if (r.value(QStringLiteral("supprimees")).isArray()) {
+        c.supprimees.emplace();
+        for (const auto& v : r.value(QStringLiteral("supprimees")).toArray()) c.supprimees->insert(v.toString());
+    }
     return c;
 }
 
@@ -413,15 +420,20 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
                 // line, an earlier day for a movement) is one whose later change it made, a sale it
                 // deleted after counting the shelf without its goods. The row stays in the count and
                 // its deletion, by its own moment, gives the goods back on top.
-                if (c.apres.contains(iu) && !avantLeCompte(o, c.moment, true)) {
+                if (c.apres.contains(iu) && !c.tenues.contains(iu) && !avantLeCompte(o, c.moment, true)) {
                     horsCompte += l.value(QStringLiteral("effet")).toDouble();
                     continue;
                 }
                 const bool vu = parSonNumero || c.tenues.contains(iu) || avantLeCompte(o, c.moment);
                 // A row the count saw live and deleted after it: the count held its goods gone, and
-                // its deletion gives them back on top.
+                // its deletion gives them back on top. What the counting device knew settles it: a
+                // held row it had already deleted was deleted before the count, one it names as
+                // deleted there since was deleted after, whatever the minutes; another device's
+                // deletion is read by its moment.
                 if (statutSupprime(o)) {
-                    if (vu && supprimeApresLeCompte(o, c.moment)) {
+                    const bool avant = c.supprimees && c.supprimees->contains(iu);
+                    const bool apres = !avant && (c.apres.contains(iu) || supprimeApresLeCompte(o, c.moment));
+                    if (vu && apres) {
                         QJsonObject vivant = o;
                         vivant.insert(QStringLiteral("status"), QStringLiteral("0"));
                         horsCompte -= effetSurStock(l.value(QStringLiteral("tbl")).toString(), vivant);
