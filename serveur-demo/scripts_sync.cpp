@@ -285,9 +285,10 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
 // A count is the shelf at its moment. A count's movement ("Inventaire") that carries its record
 // (`releve_compte`: the count, its moment, the position of the server's figure the counting
 // device's stock stood on, the keys of the rows of the day it held and of those of them already
-// deleted, and those it made, or held live and deleted, after the count) does not move the product by the gap its device saw: its effect is the count less the
-// figure of the rows in the count, so that the product stands at its latest count plus the rows
-// made after it, whichever order the rows reach the server in.
+// deleted, and those it made or deleted after the count) does not move the product by the gap its
+// device saw: its effect is the count less the figure of the rows in the count, so that the product
+// stands at its latest count plus the rows made after it, whichever order the rows reach the
+// server in.
 namespace comptes {
 
 struct Compte {
@@ -302,6 +303,8 @@ struct Compte {
     // The held rows already deleted when the count was saved; none in a record of an earlier
     // release, which did not name them.
     std::optional<QSet<QString>> supprimees;
+    // The rows the counting device deleted after the count (not those it made after it).
+    QSet<QString> supprimeesApres;
 };
 
 std::optional<Compte> lire(const zolt::Ligne& l)
@@ -326,6 +329,7 @@ std::optional<Compte> lire(const zolt::Ligne& l)
         c.supprimees.emplace();
         for (const auto& v : r.value(QStringLiteral("supprimees")).toArray()) c.supprimees->insert(v.toString());
     }
+    for (const auto& v : r.value(QStringLiteral("supprimees_apres")).toArray()) c.supprimeesApres.insert(v.toString());
     return c;
 }
 
@@ -420,7 +424,7 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
                 // line, an earlier day for a movement) is one whose later change it made, a sale it
                 // deleted after counting the shelf without its goods. The row stays in the count and
                 // its deletion, by its own moment, gives the goods back on top.
-                if (c.apres.contains(iu) && !c.tenues.contains(iu) && !avantLeCompte(o, c.moment, true)) {
+                if (c.apres.contains(iu) && !avantLeCompte(o, c.moment, true)) {
                     horsCompte += l.value(QStringLiteral("effet")).toDouble();
                     continue;
                 }
@@ -432,7 +436,7 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
                 // deletion is read by its moment.
                 if (statutSupprime(o)) {
                     const bool avant = c.supprimees && c.supprimees->contains(iu);
-                    const bool apres = !avant && (c.apres.contains(iu) || supprimeApresLeCompte(o, c.moment));
+                    const bool apres = !avant && (c.supprimeesApres.contains(iu) || supprimeApresLeCompte(o, c.moment));
                     if (vu && apres) {
                         QJsonObject vivant = o;
                         vivant.insert(QStringLiteral("status"), QStringLiteral("0"));

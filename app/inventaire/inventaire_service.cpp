@@ -35,9 +35,9 @@ QString cleSession(const QString& code, const QString& idSuc) { return idSuc + Q
 const QString statutEnCours = QStringLiteral("en_cours");
 
 // The keys of the product's rows this device holds from `jour` on (movements other than opening
-// balances, which never travel, and sale lines), each with whether it is deleted; `seulementIci`
-// keeps those made or changed here (no received copy). Rows of earlier days count in any count of
-// `jour` by their day alone.
+// balances, which never travel, and sale lines, a cart's among them, whose goods the stock already
+// holds gone), each with whether it is deleted; `seulementIci` keeps those made or changed here (no
+// received copy). Rows of earlier days count in any count of `jour` by their day alone.
 struct CleDuJour {
     QString cle;
     bool supprimee = false;
@@ -401,10 +401,10 @@ bool ecartAjuste(double e) { return std::abs(e) + 1e-9 >= InventaireService::seu
 // so that they are the whole session's, not only the part run again.
 // What the count's movement carries for the server and the other devices: the line's record (its
 // moment, the server's position its stock stood on, the rows of the day it held and those of them
-// already deleted) with the count, and the keys of the rows made here after it (a sale of the same
-// minute at this till, which the count did not see) or held live and deleted here after it. None
-// for a line saved without a record (an earlier release's). After the validation, the schema's
-// triggers name in it the rows this device makes or deletes in the count's own minute.
+// already deleted) with the count, the keys of the rows made here after it (a sale of the same
+// minute at this till, which the count did not see) and of those held live and deleted here after
+// it. None for a line saved without a record (an earlier release's). After the validation, the
+// schema's triggers name in it the rows this device makes or deletes in the count's own minute.
 QString releveDuMouvement(Transaction& t, const InventaireService::Contexte& c, const QString& bc, const QVariantMap& ligne, double compte)
 {
     const QString texte = texteLigne(ligne.value(QStringLiteral("releve")));
@@ -415,13 +415,20 @@ QString releveDuMouvement(Transaction& t, const InventaireService::Contexte& c, 
     QSet<QString> tenues, supprimees;
     for (const auto& v : r.value(QStringLiteral("tenues")).toArray()) tenues.insert(v.toString());
     for (const auto& v : r.value(QStringLiteral("supprimees")).toArray()) supprimees.insert(v.toString());
-    // Made here since the save, or held live then and deleted here since: the server, which reads
-    // another device's rows by their minute, would take a row of the count's own minute in it.
-    QStringList apres;
-    for (const auto& k : clesDuJour(t, c.idm, c.idSuc, bc, moment.left(10), true))
-        if (!tenues.contains(k.cle) || (k.supprimee && !supprimees.contains(k.cle))) apres << k.cle;
+    // Made here since the save, or, by a record that names the held rows already deleted, held
+    // live then and deleted here since: the server, which reads another device's rows by their
+    // minute, would take a row or a deletion of the count's own minute in it.
+    const bool nommeLesSupprimees = r.value(QStringLiteral("supprimees")).isArray();
+    QStringList apres, supprimeesApres;
+    for (const auto& k : clesDuJour(t, c.idm, c.idSuc, bc, moment.left(10), true)) {
+        if (!tenues.contains(k.cle))
+            apres << k.cle;
+        else if (nommeLesSupprimees && k.supprimee && !supprimees.contains(k.cle))
+            supprimeesApres << k.cle;
+    }
     r.insert(QStringLiteral("compte"), compte);
     r.insert(QStringLiteral("apres"), tableauDe(apres));
+    r.insert(QStringLiteral("supprimees_apres"), tableauDe(supprimeesApres));
     return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
 }
 

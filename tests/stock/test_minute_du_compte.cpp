@@ -82,7 +82,9 @@ std::string nomDeCas(const char* nom)
 // own minute, at 10:13:51, A sells 2 or types an entry of 5, before or after validating the count.
 // The shelf then holds 12, or 19. After the validation the count has already gone up once (or not
 // yet); the sale and the count's new record reach the server in one pass, or the count's record
-// first (the sales' upload refused once).
+// first (the sales' upload refused once). A sale whose line was in the till's cart when the count
+// was saved was already out of the stock the count was made against (the page showed 18): the
+// shelf holds 14 once the cart closes.
 enum class Ligne { Vente, Entree };
 struct CasLigne {
     const char* nom;
@@ -91,6 +93,8 @@ struct CasLigne {
     bool compteEnvoyeAvant;
     bool compteDAbord;
     double attendu;
+    // The sale's line was in the till's cart, not sold yet, when the count was saved.
+    bool panierOuvertAuCompte = false;
 };
 void PrintTo(const CasLigne& c, std::ostream* os) { *os << c.nom; }
 
@@ -102,6 +106,8 @@ const CasLigne lignes[] = {
     {"vente avant la validation", Ligne::Vente, false, false, false, 12},
     {"entree apres la validation, le compte deja envoye", Ligne::Entree, true, true, false, 19},
     {"entree avant la validation", Ligne::Entree, false, false, false, 19},
+    {"vente du panier ouvert au compte, fermee apres la validation", Ligne::Vente, true, true, false, 14, true},
+    {"vente du panier ouvert au compte, fermee avant la validation", Ligne::Vente, false, false, false, 14, true},
 };
 
 class LigneDansLaMinute : public MinuteDuCompte, public ::testing::WithParamInterface<CasLigne> {};
@@ -110,26 +116,41 @@ TEST_P(LigneDansLaMinute, LaLigneFaiteApresLeCompteEstAuDessus)
 {
     const CasLigne& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
-    a(10, 13, 41);
     sur("A");
-    ASSERT_NO_FATAL_FAILURE(sauver(14, 20));
+    std::optional<QVariantMap> produit;
+    if (c.panierOuvertAuCompte) {
+        a(10, 13, 30);
+        produit = CaisseService::produitParCode(bc, idm, idsuc);
+        ASSERT_TRUE(produit.has_value());
+        CaisseService::ajouterLocal(*produit, 2);
+    }
+    a(10, 13, 41);
+    ASSERT_NO_FATAL_FAILURE(sauver(14, c.panierOuvertAuCompte ? 18 : 20));
     if (c.apresValidation) {
         a(10, 13, 45);
         ASSERT_NO_FATAL_FAILURE(valider());
         if (c.compteEnvoyeAvant) {
             passe();
-            ASSERT_DOUBLE_EQ(figureDuServeur(bc), 14) << "le serveur a reçu le compte";
+            if (!c.panierOuvertAuCompte) ASSERT_DOUBLE_EQ(figureDuServeur(bc), 14) << "le serveur a reçu le compte";
         }
     }
     a(10, 13, 51);
-    if (c.ligne == Ligne::Vente) {
+    if (c.panierOuvertAuCompte) {
+        VenteCaisse v;
+        v.client = QStringLiteral("Client de passage");
+        v.telephone = "0812345678";
+        v.devise = "USD";
+        v.totalTtc = CaisseService::totaux(CaisseService::lignesPanier(prefs().texte("id"), idm, idsuc), 0, false).ttc;
+        v.montantRecu = QString::number(v.totalTtc);
+        EXPECT_FALSE(CaisseService::validerLocal(v).isEmpty());
+    } else if (c.ligne == Ligne::Vente) {
         vendreALaCaisse(bc, 2);
     } else {
         SaisieMouvement saisie;
         ASSERT_EQ(saisie.enregistrer(bc, "Entree", "5"), "✅ Quantité ajoutée avec succès !");
         saisie.fermer();
     }
-    if (c.apresValidation && c.ligne == Ligne::Vente)
+    if (c.apresValidation && c.ligne == Ligne::Vente && !c.panierOuvertAuCompte)
         EXPECT_EQ(mouvementDuCompte().value("etat").toString(), "no") << "le compte remonte avec la vente de sa minute";
     if (!c.apresValidation) {
         a(10, 13, 55);
