@@ -285,10 +285,11 @@ void deplacerFigures(zolt::SqliteDb& db, Compteur& n, const QString& idm, const 
 
 // A count is the shelf at its moment. A count's movement ("Inventaire") that carries its record
 // (`releve_compte`: the count, its moment, the position of the server's figure the counting
-// device's stock stood on, the keys of the rows of the day it held, and those it made after the
-// count) does not move the product by the gap its device saw: its effect is the count less the
-// figure of the rows in the count, so that the product stands at its latest count plus the rows
-// made after it, whichever order the rows reach the server in.
+// device's stock stood on, the keys of the rows of the day it held and of those of them already
+// deleted, and those it made or deleted after the count) does not move the product by the gap its
+// device saw: its effect is the count less the figure of the rows in the count, so that the product
+// stands at its latest count plus the rows made after it, whichever order the rows reach the
+// server in.
 namespace comptes {
 
 struct Compte {
@@ -300,6 +301,11 @@ struct Compte {
     QString moment;
     std::optional<qint64> position;
     QSet<QString> tenues, apres;
+    // The held rows already deleted when the count was saved; none in a record of an earlier
+    // release, which did not name them.
+    std::optional<QSet<QString>> supprimees;
+    // The rows the counting device deleted after the count (not those it made after it).
+    QSet<QString> supprimeesApres;
 };
 
 std::optional<Compte> lire(const zolt::Ligne& l)
@@ -320,6 +326,11 @@ std::optional<Compte> lire(const zolt::Ligne& l)
     if (r.value(QStringLiteral("position")).isDouble()) c.position = qint64(r.value(QStringLiteral("position")).toDouble());
     for (const auto& v : r.value(QStringLiteral("tenues")).toArray()) c.tenues.insert(v.toString());
     for (const auto& v : r.value(QStringLiteral("apres")).toArray()) c.apres.insert(v.toString());
+    if (r.value(QStringLiteral("supprimees")).isArray()) {
+        c.supprimees.emplace();
+        for (const auto& v : r.value(QStringLiteral("supprimees")).toArray()) c.supprimees->insert(v.toString());
+    }
+    for (const auto& v : r.value(QStringLiteral("supprimees_apres")).toArray()) c.supprimeesApres.insert(v.toString());
     return c;
 }
 
@@ -420,9 +431,14 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
                 }
                 const bool vu = parSonNumero || c.tenues.contains(iu) || avantLeCompte(o, c.moment);
                 // A row the count saw live and deleted after it: the count held its goods gone, and
-                // its deletion gives them back on top.
+                // its deletion gives them back on top. What the counting device knew settles it: a
+                // held row it had already deleted was deleted before the count, one it names as
+                // deleted there since was deleted after, whatever the minutes; another device's
+                // deletion is read by its moment.
                 if (statutSupprime(o)) {
-                    if (vu && supprimeApresLeCompte(o, c.moment)) {
+                    const bool avant = c.supprimees && c.supprimees->contains(iu);
+                    const bool apres = !avant && (c.supprimeesApres.contains(iu) || supprimeApresLeCompte(o, c.moment));
+                    if (vu && apres) {
                         QJsonObject vivant = o;
                         vivant.insert(QStringLiteral("status"), QStringLiteral("0"));
                         horsCompte -= effetSurStock(l.value(QStringLiteral("tbl")).toString(), vivant);

@@ -35,22 +35,32 @@ QString cleSession(const QString& code, const QString& idSuc) { return idSuc + Q
 const QString statutEnCours = QStringLiteral("en_cours");
 
 // The keys of the product's rows this device holds from `jour` on (movements other than opening
-// balances, which never travel, and sale lines); `seulementIci` keeps those made here (no received
-// copy). Rows of earlier days count in any count of `jour` by their day alone.
+// balances, which never travel, and sale lines, a cart's among them, whose goods the stock already
+// holds gone), each with whether it is deleted; `seulementIci` keeps those made or changed here (no
+// received copy). Rows of earlier days count in any count of `jour` by their day alone.
+struct CleDuJour {
+    QString cle;
+    bool supprimee = false;
+};
 template <typename Executeur>
-QStringList clesDuJour(Executeur& ex, const QString& idm, const QString& idSuc, const QString& bc, const QString& jour, bool seulementIci)
+QList<CleDuJour> clesDuJour(Executeur& ex, const QString& idm, const QString& idSuc, const QString& bc, const QString& jour, bool seulementIci)
 {
-    const QString ici = seulementIci ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id)")
-                                     : QString();
-    QStringList cles;
-    for (const auto& l : ex.rawQuery(QStringLiteral("SELECT x.iu AS iu FROM entre_sorties x WHERE x.idm = ?1 AND x.id_suc = ?2 AND x.barcode = ?3 "
+    const auto ici = [seulementIci](const char* table) {
+        return seulementIci ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id)")
+                                  .arg(QLatin1String(table))
+                            : QString();
+    };
+    QList<CleDuJour> cles;
+    for (const auto& l : ex.rawQuery(QStringLiteral("SELECT x.iu AS iu, CAST(x.status AS TEXT) = '1' AS supprimee FROM entre_sorties x "
+                                                    "WHERE x.idm = ?1 AND x.id_suc = ?2 AND x.barcode = ?3 "
                                                     "AND x.date_operation >= ?4 AND x.operation IS NOT 'Report initial' "
                                                     "AND x.iu IS NOT NULL AND x.iu <> ''%1 "
-                                                    "UNION ALL SELECT x.iu AS iu FROM ventes x WHERE x.idm = ?1 AND x.id_suc = ?2 AND x.barcode = ?3 "
+                                                    "UNION ALL SELECT x.iu AS iu, CAST(x.status AS TEXT) = '1' AS supprimee FROM ventes x "
+                                                    "WHERE x.idm = ?1 AND x.id_suc = ?2 AND x.barcode = ?3 "
                                                     "AND x.date_operation >= ?4 AND x.iu IS NOT NULL AND x.iu <> ''%2")
-                                         .arg(ici.arg(QStringLiteral("entre_sorties")), ici.arg(QStringLiteral("ventes"))),
+                                         .arg(ici("entre_sorties"), ici("ventes")),
                                      {idm, idSuc, bc, jour}))
-        cles << texteLigne(l.value(QStringLiteral("iu")));
+        cles << CleDuJour{texteLigne(l.value(QStringLiteral("iu"))), l.value(QStringLiteral("supprimee")).toInt() == 1};
     return cles;
 }
 
@@ -337,8 +347,16 @@ QCoro::Task<double> InventaireService::sauverLigne(QString code, QString barcode
         if (const auto q = StockService::recomputeProduit(t, bc, c.idSuc, c.idm, &fiche)) theorique = *q;
         const Lignes position = t.rawQuery(QStringLiteral("SELECT position FROM reports_serveur WHERE idm = ? AND id_suc = ? AND barcode = ?"),
                                            {c.idm, c.idSuc, bc});
+        // The rows held already deleted are named apart: a held row deleted later, here or
+        // elsewhere, was live when the shelf was counted.
+        QStringList tenues, supprimees;
+        for (const auto& k : clesDuJour(t, c.idm, c.idSuc, bc, jour, false)) {
+            tenues << k.cle;
+            if (k.supprimee) supprimees << k.cle;
+        }
         QJsonObject releve{{"moment", moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))},
-                           {"tenues", tableauDe(clesDuJour(t, c.idm, c.idSuc, bc, jour, false))}};
+                           {"tenues", tableauDe(tenues)},
+                           {"supprimees", tableauDe(supprimees)}};
         if (!position.isEmpty() && !position.first().value(QStringLiteral("position")).isNull())
             releve.insert(QStringLiteral("position"), position.first().value(QStringLiteral("position")).toLongLong());
         const QVariantMap ligne = {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"barcode", barcode}, {"produit", produit},
@@ -382,9 +400,11 @@ bool ecartAjuste(double e) { return std::abs(e) + 1e-9 >= InventaireService::seu
 // each line's movement is found by its `num` and not written twice, and it counts in the figures,
 // so that they are the whole session's, not only the part run again.
 // What the count's movement carries for the server and the other devices: the line's record (its
-// moment, the server's position its stock stood on, the rows of the day it held) with the count,
-// and the keys of the rows made here after it (a sale of the same minute at this till, which the
-// count did not see). None for a line saved without a record (an earlier release's).
+// moment, the server's position its stock stood on, the rows of the day it held and those of them
+// already deleted) with the count, the keys of the rows made here after it (a sale of the same
+// minute at this till, which the count did not see) and of those held live and deleted here after
+// it. None for a line saved without a record (an earlier release's). After the validation, the
+// schema's triggers name in it the rows this device makes or deletes in the count's own minute.
 QString releveDuMouvement(Transaction& t, const InventaireService::Contexte& c, const QString& bc, const QVariantMap& ligne, double compte)
 {
     const QString texte = texteLigne(ligne.value(QStringLiteral("releve")));
@@ -392,13 +412,23 @@ QString releveDuMouvement(Transaction& t, const InventaireService::Contexte& c, 
     QJsonObject r = QJsonDocument::fromJson(texte.toUtf8()).object();
     const QString moment = r.value(QStringLiteral("moment")).toString();
     if (moment.size() < 10) return {};
-    QSet<QString> tenues;
+    QSet<QString> tenues, supprimees;
     for (const auto& v : r.value(QStringLiteral("tenues")).toArray()) tenues.insert(v.toString());
-    QStringList apres;
-    for (const auto& cle : clesDuJour(t, c.idm, c.idSuc, bc, moment.left(10), true))
-        if (!tenues.contains(cle)) apres << cle;
+    for (const auto& v : r.value(QStringLiteral("supprimees")).toArray()) supprimees.insert(v.toString());
+    // Made here since the save, or, by a record that names the held rows already deleted, held
+    // live then and deleted here since: the server, which reads another device's rows by their
+    // minute, would take a row or a deletion of the count's own minute in it.
+    const bool nommeLesSupprimees = r.value(QStringLiteral("supprimees")).isArray();
+    QStringList apres, supprimeesApres;
+    for (const auto& k : clesDuJour(t, c.idm, c.idSuc, bc, moment.left(10), true)) {
+        if (!tenues.contains(k.cle))
+            apres << k.cle;
+        else if (nommeLesSupprimees && k.supprimee && !supprimees.contains(k.cle))
+            supprimeesApres << k.cle;
+    }
     r.insert(QStringLiteral("compte"), compte);
     r.insert(QStringLiteral("apres"), tableauDe(apres));
+    r.insert(QStringLiteral("supprimees_apres"), tableauDe(supprimeesApres));
     return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
 }
 

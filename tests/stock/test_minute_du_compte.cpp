@@ -1,0 +1,264 @@
+// What a count's own minute holds. Two devices of a shop (A, B) and the demo server hold « Savon »;
+// a row carries its minute only (a sale its day and « HH:mm », a deletion « yyyy-MM-dd à HH:mm »),
+// and the server reads another device's row of the count's minute as made before the count. What
+// the counting device does in that minute after its count (a sale, an entry, the deletion of a sale
+// the count held live) is its own knowledge: it names the row in the count's record, and every
+// device and the server end at the count plus what came after it, whichever reaches the server
+// first. A count received from another device is never changed by this device's rows.
+#include "boutique_appareils.h"
+#include "inventaire/inventaire_service.h"
+#include "saisie_mouvement.h"
+#include <QJsonArray>
+#include <cctype>
+#include <ostream>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace minute_du_compte {
+
+class MinuteDuCompte : public BoutiqueAppareils {
+protected:
+    const QString bc = QStringLiteral("6100200555");
+    InventaireService service;
+    QString session;
+
+    static void a(int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); }
+
+    // The server holds « Savon » at `qte`, and A and B have received it.
+    void savonSurLesDeux(double qte)
+    {
+        demo::stockerLignes(serveur(), "produits", idm,
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                         {"nature", "Produit"}, {"iu", "PR-SAVON-MINUTE"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+        for (const char* d : {"A", "B"}) {
+            sur(QString::fromLatin1(d));
+            recevoir();
+            ASSERT_EQ(stockDe(bc), std::optional<double>(qte)) << d;
+        }
+    }
+    // The count's line saved on this device against the stock its journal holds (`montre`).
+    void sauver(double compte, double montre)
+    {
+        session = attendre(service.creer(Horloge::maintenant().date().toString("yyyy-MM-dd"), idsuc, QString()));
+        const QHash<QString, double> stocks = attendre(service.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
+        ASSERT_DOUBLE_EQ(stocks.value(bc, -1), montre) << "le stock que montre la page de comptage";
+        attendre(service.sauverLigne(session, bc, idsuc, "Savon", compte, 2.0, stocks.value(bc)));
+    }
+    void valider()
+    {
+        const QVariantMap r = attendre(service.valider(session, idsuc));
+        ASSERT_EQ(r.value("nb_ecarts").toInt(), 1);
+    }
+    QVariantMap mouvementDuCompte()
+    {
+        return bdd().db().query("SELECT etat, releve_compte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {bc}).value(0);
+    }
+    // Each device sends and receives (A, B, then A again); then the figure of A, of B and of the server.
+    void partout(double attendu)
+    {
+        for (const char* d : {"A", "B", "A"}) {
+            sur(QString::fromLatin1(d));
+            passe();
+            recevoir();
+        }
+        for (const char* d : {"A", "B"}) {
+            sur(QString::fromLatin1(d));
+            verifier(bc, attendu, std::string("sur ") + d);
+        }
+        EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "sur le serveur";
+    }
+};
+
+std::string nomDeCas(const char* nom)
+{
+    std::string n = nom;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
+
+// A holds 20 and counts 14 at 10:13:41 (six gone that the journal does not know). In the count's
+// own minute, at 10:13:51, A sells 2 or types an entry of 5, before or after validating the count.
+// The shelf then holds 12, or 19. After the validation the count has already gone up once (or not
+// yet); the sale and the count's new record reach the server in one pass, or the count's record
+// first (the sales' upload refused once). A sale whose line was in the till's cart when the count
+// was saved was already out of the stock the count was made against (the page showed 18): the
+// shelf holds 14 once the cart closes.
+enum class Ligne { Vente, Entree };
+struct CasLigne {
+    const char* nom;
+    Ligne ligne;
+    bool apresValidation;
+    bool compteEnvoyeAvant;
+    bool compteDAbord;
+    double attendu;
+    // The sale's line was in the till's cart, not sold yet, when the count was saved.
+    bool panierOuvertAuCompte = false;
+};
+void PrintTo(const CasLigne& c, std::ostream* os) { *os << c.nom; }
+
+const CasLigne lignes[] = {
+    {"vente apres la validation", Ligne::Vente, true, false, false, 12},
+    {"vente apres la validation, le compte deja envoye", Ligne::Vente, true, true, false, 12},
+    {"vente apres la validation, le compte deja envoye, son releve arrive avant la vente", Ligne::Vente, true, true, true, 12},
+    {"vente apres la validation, le releve arrive avant la vente", Ligne::Vente, true, false, true, 12},
+    {"vente avant la validation", Ligne::Vente, false, false, false, 12},
+    {"entree apres la validation, le compte deja envoye", Ligne::Entree, true, true, false, 19},
+    {"entree avant la validation", Ligne::Entree, false, false, false, 19},
+    {"vente du panier ouvert au compte, fermee apres la validation", Ligne::Vente, true, true, false, 14, true},
+    {"vente du panier ouvert au compte, fermee avant la validation", Ligne::Vente, false, false, false, 14, true},
+};
+
+class LigneDansLaMinute : public MinuteDuCompte, public ::testing::WithParamInterface<CasLigne> {};
+
+TEST_P(LigneDansLaMinute, LaLigneFaiteApresLeCompteEstAuDessus)
+{
+    const CasLigne& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    sur("A");
+    std::optional<QVariantMap> produit;
+    if (c.panierOuvertAuCompte) {
+        a(10, 13, 30);
+        produit = CaisseService::produitParCode(bc, idm, idsuc);
+        ASSERT_TRUE(produit.has_value());
+        CaisseService::ajouterLocal(*produit, 2);
+    }
+    a(10, 13, 41);
+    ASSERT_NO_FATAL_FAILURE(sauver(14, c.panierOuvertAuCompte ? 18 : 20));
+    if (c.apresValidation) {
+        a(10, 13, 45);
+        ASSERT_NO_FATAL_FAILURE(valider());
+        if (c.compteEnvoyeAvant) {
+            passe();
+            if (!c.panierOuvertAuCompte) ASSERT_DOUBLE_EQ(figureDuServeur(bc), 14) << "le serveur a reçu le compte";
+        }
+    }
+    a(10, 13, 51);
+    if (c.panierOuvertAuCompte) {
+        VenteCaisse v;
+        v.client = QStringLiteral("Client de passage");
+        v.telephone = "0812345678";
+        v.devise = "USD";
+        v.totalTtc = CaisseService::totaux(CaisseService::lignesPanier(prefs().texte("id"), idm, idsuc), 0, false).ttc;
+        v.montantRecu = QString::number(v.totalTtc);
+        EXPECT_FALSE(CaisseService::validerLocal(v).isEmpty());
+    } else if (c.ligne == Ligne::Vente) {
+        vendreALaCaisse(bc, 2);
+    } else {
+        SaisieMouvement saisie;
+        ASSERT_EQ(saisie.enregistrer(bc, "Entree", "5"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+    }
+    if (c.apresValidation && c.ligne == Ligne::Vente && !c.panierOuvertAuCompte)
+        EXPECT_EQ(mouvementDuCompte().value("etat").toString(), "no") << "le compte remonte avec la vente de sa minute";
+    if (!c.apresValidation) {
+        a(10, 13, 55);
+        ASSERT_NO_FATAL_FAILURE(valider());
+    }
+    if (c.compteDAbord) {
+        demo::ajouterPanne(serveur(), "api_auto_sync.php", "sync_ventes", {demo::Panne::Type::StatutErreur});
+        passe();
+        ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE barcode = ? AND etat = 'no'", {bc}).toInt(), 1)
+            << "la vente attend, le compte est parti";
+    }
+    partout(c.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lignes, LigneDansLaMinute, ::testing::ValuesIn(lignes),
+                         [](const ::testing::TestParamInfo<CasLigne>& i) { return nomDeCas(i.param.nom); });
+
+// B sells 3 of 20 at 10:00 and sends; A receives it, or A made it itself. A counts 16 at 10:13:41
+// (one gone), the sale live in what it holds; in the same minute, at 10:13:50, A deletes the sale
+// (the history writes « 2026-12-15 à 10:13 »), before or after validating. The count saw the
+// three gone; their return is on top: 19.
+struct CasSuppression {
+    const char* nom;
+    const char* vendeur;
+    bool apresValidation;
+    bool compteEnvoyeAvant;
+};
+void PrintTo(const CasSuppression& c, std::ostream* os) { *os << c.nom; }
+
+const CasSuppression suppressions[] = {
+    {"vente de B supprimee par A avant la validation", "B", false, false},
+    {"vente de A supprimee par A avant la validation", "A", false, false},
+    {"vente de B supprimee par A apres la validation", "B", true, false},
+    {"vente de B supprimee par A apres la validation, le compte deja envoye", "B", true, true},
+};
+
+class SuppressionDansLaMinute : public MinuteDuCompte, public ::testing::WithParamInterface<CasSuppression> {};
+
+TEST_P(SuppressionDansLaMinute, LaVenteTenueSupprimeeApresLeCompteRendSurLeCompte)
+{
+    const CasSuppression& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    a(10, 0);
+    sur(QString::fromLatin1(c.vendeur));
+    vendreALaCaisse(bc, 3);
+    passe();
+    sur("A");
+    recevoir();
+    verifier(bc, 17, "A tient la vente");
+    a(10, 13, 41);
+    ASSERT_NO_FATAL_FAILURE(sauver(16, 17));
+    if (c.apresValidation) {
+        a(10, 13, 45);
+        ASSERT_NO_FATAL_FAILURE(valider());
+        if (c.compteEnvoyeAvant) passe();
+    }
+    a(10, 13, 50);
+    supprimerVente(bc, 3);
+    if (!c.apresValidation) {
+        a(10, 13, 55);
+        ASSERT_NO_FATAL_FAILURE(valider());
+    }
+    partout(19);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suppressions, SuppressionDansLaMinute, ::testing::ValuesIn(suppressions),
+                         [](const ::testing::TestParamInfo<CasSuppression>& i) { return nomDeCas(i.param.nom); });
+
+// A sale A had already deleted when it counted stays out of the count, whatever the minute its
+// deletion is read at: A sells 3 of 20 at 10:13:05 and deletes it at 10:13:20, counts 19 at 10:13:41.
+TEST_F(MinuteDuCompte, UneVenteDejaSupprimeeAuCompteResteDedans)
+{
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    sur("A");
+    a(10, 13, 5);
+    vendreALaCaisse(bc, 3);
+    a(10, 13, 20);
+    supprimerVente(bc, 3);
+    a(10, 13, 41);
+    ASSERT_NO_FATAL_FAILURE(sauver(19, 20));
+    const QJsonObject releve =
+        QJsonDocument::fromJson(bdd().db().scalaire("SELECT releve FROM inventaire_lignes WHERE barcode = ?", {bc}).toString().toUtf8()).object();
+    EXPECT_EQ(releve.value("supprimees").toArray().size(), 1) << "la ligne nomme la vente tenue déjà supprimée";
+    a(10, 13, 45);
+    ASSERT_NO_FATAL_FAILURE(valider());
+    partout(19);
+}
+
+// B counts 14 of 20 at 10:13:41, validates and sends; A receives the count, then sells 2 in its
+// minute, at 10:13:51. A's copy of B's count is the server's: it stays as received and never goes
+// up. A sale of another till in the count's minute is read as made before the count, in it: 14.
+TEST_F(MinuteDuCompte, UnCompteRecuNeChangePasAvecLesLignesDeSaMinute)
+{
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    a(10, 13, 41);
+    sur("B");
+    ASSERT_NO_FATAL_FAILURE(sauver(14, 20));
+    a(10, 13, 45);
+    ASSERT_NO_FATAL_FAILURE(valider());
+    passe();
+    sur("A");
+    recevoir();
+    const QVariantMap recu = mouvementDuCompte();
+    ASSERT_EQ(recu.value("etat").toString(), "ok") << "A a reçu le compte de B";
+    a(10, 13, 51);
+    vendreALaCaisse(bc, 2);
+    EXPECT_EQ(mouvementDuCompte(), recu) << "le compte reçu reste tel que reçu";
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM comptes_ici").toInt(), 0);
+    partout(14);
+}
+}
