@@ -13,12 +13,32 @@
 #include "services/travail_pour.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace zolt {
 
 namespace {
+// The order the completion of the journal writes a page's groups in: group g of the page's `gp`
+// groups of products and `gl` groups of sale lines and movements. Where the server numbers its
+// product rows, the products go first (the completion lays no figure over a product it holds, so
+// no copy of a waiting row is weighed late): a product whose code changed on the server follows it here before the rows the server
+// now serves under the new code land, and its figure, laid at its position, counts those of them
+// numbered at or before it, which it then takes as they arrive rather than counting them again
+// (landing first under a code no product here held, they were weighed against nothing). A figure
+// without a position counts only the rows held when it is laid: its page's rows go first.
+bool produitsNumerotes(const QList<QVariantMap>& produits)
+{
+    return !produits.isEmpty() && std::all_of(produits.cbegin(), produits.cend(), [](const QVariantMap& l) {
+        return StockService::numeroRecu(l).has_value();
+    });
+}
+qsizetype groupeDansLOrdre(qsizetype g, qsizetype gl, qsizetype gp, bool produitsDabord)
+{
+    if (!produitsDabord) return g;
+    return g < gp ? gl + g : g - gp;
+}
 const char* const scriptImport = "/zolt/mob/api_dashboard_import.php";
 const QStringList colonnesRetireesJournal = {"id", "id_local", "sync", "maj", "sys", "created_at", "updated_at", "sync_status", "device_id"};
 const QStringList colonnesProduitPull = {"produit", "pa", "pv", "prix_gros", "remise", "id_categorie", "point", "stoc_risque", "dateexp",
@@ -79,7 +99,8 @@ QCoro::Task<> retenirPosition(std::shared_ptr<PreferencesStore> p, QString cle, 
 
 // A page received, written in short transactions with the window turning between two: the sale
 // lines, the movements (each group with the stock of the products it touched recomputed), the
-// products (each group of new products with its opening balances). Cut between two batches, the
+// products (each group of new products with its opening balances). The rows go first: a row
+// waiting here records the server's copy before a figure is laid against what the server holds. Cut between two batches, the
 // page is fetched again (its cursor moves once it is whole): its rows are found by their key,
 // touched again and recomputed, and a product already written keeps the balances written with it.
 QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entrees, QList<QVariantMap> produits, TravailPour pour,
@@ -216,7 +237,7 @@ QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVar
 }
 
 int JournalPullService::completerTable(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
-                                       const QString& idsuc)
+                                       const QString& idsuc, const QSet<QString>& suivis)
 {
     if (lignes.isEmpty()) return 0;
     FusionLignes f(db, table);
@@ -230,7 +251,15 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
         // Under the code its product holds here now, weighed against the balance laid under it.
         const QString bc = recues.codeDe(l.value(QStringLiteral("barcode")));
         const QList<QPair<QString, QVariant>> cles = {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}};
-        if (f.chercher(cles, bc)) continue;
+        if (f.chercher(cles, bc)) {
+            // A row held under the code its product gave up, which followed the product to the code
+            // this page gave it: it takes the server's copy, as a row found under the old code
+            // would (the completion meets it under its product's code once).
+            if (suivis.contains(bc))
+                recues.fusionner(f, cles, f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}}),
+                                 bc, StockService::numeroRecu(l));
+            continue;
+        }
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
         // A row held under its key and another code moved to this one: it follows, not a copy.
         if (recues.fusionnerSousUnAutreCode(f, cles, v, bc, StockService::numeroRecu(l))) continue;
@@ -461,13 +490,27 @@ QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
             // cursor is kept once it is whole), and the rows already added are found by their key.
             const qsizetype gv = groupes(ventes.size(), ligneJournalParGroupe), ge = groupes(entrees.size(), ligneJournalParGroupe),
                             gp = groupes(produits.size());
-            co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype g) {
+            const bool produitsDabord = produitsNumerotes(produits);
+            // The codes this page gives to products held here under another one, read before the
+            // products follow them.
+            QSet<QString> suivis;
+            if (produitsDabord)
+                for (const auto& l : produits) {
+                    const QString iu = texteOuVide(l.value(QStringLiteral("iu"))), bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+                    if (iu.trimmed().isEmpty() || bc.isEmpty()) continue;
+                    // Through the index of the products' keys.
+                    const QVariant ici = db.scalaire(QStringLiteral("SELECT barcode FROM produits WHERE idm = ?1 AND id_suc = ?2 AND iu = ?3 ORDER BY +id LIMIT 1"),
+                                                     {idm, idsuc, iu});
+                    if (ici.isValid() && !ici.isNull() && StockService::bcStr(ici) != bc) suivis.insert(bc);
+                }
+            co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype rang) {
+                const qsizetype g = groupeDansLOrdre(rang, gv + ge, gp, produitsDabord);
                 if (g < gv) {
                     ajoutes += completerTable(db, QStringLiteral("ventes"), ventes.mid(g * ligneJournalParGroupe, ligneJournalParGroupe), idm,
-                                              idsuc);
+                                              idsuc, suivis);
                 } else if (g < gv + ge) {
                     ajoutes += completerTable(db, QStringLiteral("entre_sorties"),
-                                              entrees.mid((g - gv) * ligneJournalParGroupe, ligneJournalParGroupe), idm, idsuc);
+                                              entrees.mid((g - gv) * ligneJournalParGroupe, ligneJournalParGroupe), idm, idsuc, suivis);
                 } else {
                     QList<StockService::FigureRecue> figures;
                     const QStringList nouveaux =

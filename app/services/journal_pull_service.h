@@ -49,7 +49,7 @@ public:
                                          const QString& idsuc, bool seulementManquants = false,
                                          QList<StockService::FigureRecue>* figures = nullptr);
     static int completerTable(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
-                              const QString& idsuc);
+                              const QString& idsuc, const QSet<QString>& suivis = {});
 
 private:
     JournalPullService() = default;

@@ -275,6 +275,33 @@ TEST_P(AncienCodeParRoute, LeServeurPoseCeQuiArriveSousLAncienCodeSurLeProduitDe
 INSTANTIATE_TEST_SUITE_P(Cas, AncienCodeParRoute, ::testing::ValuesIn(casAncienCode),
                          [](const ::testing::TestParamInfo<CasAncienCode>& i) { return std::to_string(i.index); });
 
+// B sells 2 of the product and sends them; the server changes its code; A, not told, exports
+// under the old code, and the server's answer names the figure the product holds under the new
+// code, which counts B's sale. A's next road is « Recalage du stock », whose back-fill brings B's
+// sale and the change: the sale counts once on A, whether its page comes before or after the
+// product's.
+TEST_F(AncienCodeAuServeur, LeRecalageApresUnExporterSousLAncienCodeCompteUneFoisLaVenteDeB)
+{
+    produitDeAVuParB(false);
+    if (HasFatalFailure()) return;
+    vendreALaCaisse(ancien, 2);
+    passe();
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    serveurALaFigure(10, 4, "juste après le changement");
+
+    sur("A");
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    serveurALaFigure(10, 4, "après « Exporter » de A sous l'ancien code");
+    // The answer's figure, which counts B's sale, shows on A under the code A still holds.
+    EXPECT_EQ(stockDe(ancien), std::optional<double>(10));
+    ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
+    appareilALaFigure(10, "A après son recalage");
+    recevoir();
+    appareilALaFigure(10, "A après sa réception");
+    serveurALaFigure(10, 4, "à la fin");
+}
+
 // The server's record of a code given up and later given to another product: P gives its code up
 // at 10:00; A, not told, sells one of P under it at 10:05; B makes Q under that code at 10:30 and
 // sells two of it at 10:40. Whatever the order they reach the server in, A's sale is P's (made
