@@ -97,20 +97,48 @@ QCoro::Task<> retenirPosition(std::shared_ptr<PreferencesStore> p, QString cle, 
     pour.verifier(TravailPour::Point::Lot);
 }
 
+// The products of a received page held here under their key and another code: their code
+// changed on the server or another device. Read through the index of the products' keys, before
+// the products follow them.
+QList<QVariantMap> produitsQuiChangentDeCode(SqliteDb& db, const QList<QVariantMap>& produits, const QString& idm, const QString& idsuc)
+{
+    QList<QVariantMap> r;
+    for (const auto& l : produits) {
+        const QString iu = texteOuVide(l.value(QStringLiteral("iu"))), bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        if (cleFactice(iu) || bc.isEmpty()) continue;
+        const QVariant ici = db.scalaire(QStringLiteral("SELECT barcode FROM produits WHERE idm = ?1 AND id_suc = ?2 AND iu = ?3 ORDER BY +id LIMIT 1"),
+                                         {idm, idsuc, iu});
+        if (ici.isValid() && !ici.isNull() && StockService::bcStr(ici) != bc) r << l;
+    }
+    return r;
+}
+
 // A page received, written in short transactions with the window turning between two: the sale
 // lines, the movements (each group with the stock of the products it touched recomputed), the
-// products (each group of new products with its opening balances). The rows go first: a row
-// waiting here records the server's copy before a figure is laid against what the server holds. Cut between two batches, the
-// page is fetched again (its cursor moves once it is whole): its rows are found by their key,
-// touched again and recomputed, and a product already written keeps the balances written with it.
+// products (each group of new products with its opening balances). The rows go before the
+// products' figures: a row waiting here records the server's copy before a figure is laid against
+// what the server holds. A product whose code the page changes moves to its new code first,
+// without its figure: the rows the server serves under the new code then land on it rather than
+// under a code no product here held (weighed against nothing, they counted on top of its balance
+// once it followed); its figure is laid with the other products', after the rows. Cut between
+// two batches, the page is fetched again (its cursor moves once it is whole): its rows are found
+// by their key, touched again and recomputed, and a product already written keeps the balances
+// written with it.
 QCoro::Task<> appliquerPage(QList<QVariantMap> ventes, QList<QVariantMap> entrees, QList<QVariantMap> produits, TravailPour pour,
                             QSet<QString>& touches, QStringList& nouveaux)
 {
     const QString idm = pour.idm(), idsuc = pour.idsuc();
     SqliteDb& db = DatabaseService::instance().db();
-    const qsizetype gv = groupes(ventes.size(), ligneJournalParGroupe), ge = groupes(entrees.size(), ligneJournalParGroupe),
-                    gp = groupes(produits.size());
-    co_await EcritureParLots::surLaFenetre(gv + ge + gp, [&](qsizetype g) {
+    const QList<QVariantMap> changes = produitsQuiChangentDeCode(db, produits, idm, idsuc);
+    const qsizetype gc = groupes(changes.size()), gv = groupes(ventes.size(), ligneJournalParGroupe),
+                    ge = groupes(entrees.size(), ligneJournalParGroupe), gp = groupes(produits.size());
+    co_await EcritureParLots::surLaFenetre(gc + gv + ge + gp, [&](qsizetype rang) {
+        if (rang < gc) {
+            // The sheet and the code only: no figure is laid before the rows.
+            JournalPullService::appliquerProduits(db, changes.mid(rang * ligneParGroupe, ligneParGroupe), idm, idsuc, false, nullptr);
+            return;
+        }
+        const qsizetype g = rang - gc;
         if (g < gv) {
             touches += JournalPullService::appliquerJournal(db, QStringLiteral("ventes"),
                                                             ventes.mid(g * ligneJournalParGroupe, ligneJournalParGroupe), idm, idsuc);

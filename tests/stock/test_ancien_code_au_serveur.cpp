@@ -302,6 +302,30 @@ TEST_F(AncienCodeAuServeur, LeRecalageApresUnExporterSousLAncienCodeCompteUneFoi
     serveurALaFigure(10, 4, "à la fin");
 }
 
+// The same, A's next road being its ordinary reception: the page brings B's sale under the new
+// code and the product's change; the product follows its new code before the sale lands, so the
+// sale counts once, in the server's figure.
+TEST_F(AncienCodeAuServeur, LaReceptionApresUnExporterSousLAncienCodeCompteUneFoisLaVenteDeB)
+{
+    produitDeAVuParB(false);
+    if (HasFatalFailure()) return;
+    vendreALaCaisse(ancien, 2);
+    passe();
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    serveurALaFigure(10, 4, "juste après le changement");
+
+    sur("A");
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    serveurALaFigure(10, 4, "après « Exporter » de A sous l'ancien code");
+    EXPECT_EQ(stockDe(ancien), std::optional<double>(10));
+    recevoir();
+    appareilALaFigure(10, "A après sa réception");
+    recevoir();
+    appareilALaFigure(10, "A après une seconde réception");
+    serveurALaFigure(10, 4, "à la fin");
+}
+
 // The server's record of a code given up and later given to another product: P gives its code up
 // at 10:00; A, not told, sells one of P under it at 10:05; B makes Q under that code at 10:30 and
 // sells two of it at 10:40. Whatever the order they reach the server in, A's sale is P's (made
