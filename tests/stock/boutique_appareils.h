@@ -144,5 +144,35 @@ protected:
         EXPECT_DOUBLE_EQ(StockService::sommeJournal(bdd().db(), bc, idsuc, idm, false), attendu);
         EXPECT_EQ(ecartsDesTotaux(), QString());
     }
+
+    // The clock of the shop's day, at a moment of it; it only moves forward.
+    static void a(int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); }
+    // The server holds « Savon » of code `bc` and key `iu` at `qte`, and A and B have received it.
+    void savonSurLesDeux(const QString& bc, const QString& iu, double qte)
+    {
+        demo::stockerLignes(serveur(), "produits", idm,
+                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
+                                         {"nature", "Produit"}, {"iu", iu}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
+        for (const char* d : {"A", "B"}) {
+            sur(QString::fromLatin1(d));
+            recevoir();
+            ASSERT_EQ(stockDe(bc), std::optional<double>(qte)) << d;
+        }
+    }
+    // The day ends: each device sends and receives (A, B, then A again, so that each holds the
+    // other's rows); then the figure of the product of code `bc` on A, on B and on the server.
+    void partout(const QString& bc, double attendu)
+    {
+        for (const char* d : {"A", "B", "A"}) {
+            sur(QString::fromLatin1(d));
+            passe();
+            recevoir();
+        }
+        for (const char* d : {"A", "B"}) {
+            sur(QString::fromLatin1(d));
+            verifier(bc, attendu, std::string("sur ") + d);
+        }
+        EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "sur le serveur";
+    }
 };
 }

@@ -23,21 +23,8 @@ protected:
     // The code the product holds now (a change moves it).
     QString code = bc;
 
-    // The clock of the shop's day; it only moves forward.
-    static void a(int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); }
-
     // The server holds « Savon » at `qte`, and A and B have received it.
-    void savonSurLesDeux(double qte)
-    {
-        demo::stockerLignes(serveur(), "produits", idm,
-                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                         {"nature", "Produit"}, {"iu", "PR-SAVON-TENU"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
-        for (const char* d : {"A", "B"}) {
-            sur(QString::fromLatin1(d));
-            recevoir();
-            ASSERT_EQ(stockDe(bc), std::optional<double>(qte)) << d;
-        }
-    }
+    void savonSurLesDeux(double qte) { BoutiqueAppareils::savonSurLesDeux(bc, QStringLiteral("PR-SAVON-TENU"), qte); }
     // A count of `compte` on this device, against the stock its journal holds (`montre`, as the
     // count page shows it), validated at once; its movement waits to go up.
     void compter(double compte, double montre)
@@ -59,20 +46,10 @@ protected:
         ASSERT_TRUE(r.succes()) << r.message().toStdString();
         code = nouveau;
     }
-    // The day ends: each device sends and receives (A, B, then A again, so that each holds the
-    // other's rows); then the figure of A, of B and of the server.
+    // The day's end on every device and the server, for this case's product.
     void partout(double attendu)
     {
-        for (const char* d : {"A", "B", "A"}) {
-            sur(QString::fromLatin1(d));
-            passe();
-            recevoir();
-        }
-        for (const char* d : {"A", "B"}) {
-            sur(QString::fromLatin1(d));
-            verifier(code, attendu, std::string("sur ") + d);
-        }
-        EXPECT_DOUBLE_EQ(figureDuServeur(code), attendu) << "sur le serveur";
+        BoutiqueAppareils::partout(code, attendu);
         EXPECT_EQ(lignesDuServeur(code), 1) << "une ligne du produit sur le serveur";
     }
 };

@@ -27,21 +27,8 @@ class CompteDeLaBoutique : public BoutiqueAppareils {
 protected:
     const QString bc = QStringLiteral("6100200777");
 
-    // The clock of the shop's day; it only moves forward.
-    static void a(int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); }
-
     // The server holds « Savon » at `qte`, and A and B have received it.
-    void savonSurLesDeux(double qte)
-    {
-        demo::stockerLignes(serveur(), "produits", idm,
-                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                         {"nature", "Produit"}, {"iu", "PR-SAVON-INV"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
-        for (const char* d : {"A", "B"}) {
-            sur(QString::fromLatin1(d));
-            recevoir();
-            ASSERT_EQ(stockDe(bc), std::optional<double>(qte)) << d;
-        }
-    }
+    void savonSurLesDeux(double qte) { BoutiqueAppareils::savonSurLesDeux(bc, QStringLiteral("PR-SAVON-INV"), qte); }
 
     // An inventory of this device on its screens, the count page open as the clerk leaves it.
     struct Comptage {
@@ -100,20 +87,10 @@ protected:
         ASSERT_TRUE(attendreQue([&] { return c.f->courant() == c.liste; }));
         EXPECT_EQ(attendre(InventaireService().etat(c.code, idsuc)), InventaireService::EtatSession::Validee);
     }
-    // The day ends: each device sends and receives (A, B, then A again, so that each holds the
-    // other's rows); then the figure of A, of B and of the server.
+    // The day's end on every device and the server, for this case's product.
     void partout(double attendu)
     {
-        for (const char* d : {"A", "B", "A"}) {
-            sur(QString::fromLatin1(d));
-            passe();
-            recevoir();
-        }
-        for (const char* d : {"A", "B"}) {
-            sur(QString::fromLatin1(d));
-            verifier(bc, attendu, std::string("sur ") + d);
-        }
-        EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "sur le serveur";
+        BoutiqueAppareils::partout(bc, attendu);
         EXPECT_EQ(lignesDuServeur(bc), 1) << "une ligne du produit sur le serveur";
     }
 };

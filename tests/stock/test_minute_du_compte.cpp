@@ -23,20 +23,8 @@ protected:
     InventaireService service;
     QString session;
 
-    static void a(int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); }
-
     // The server holds « Savon » at `qte`, and A and B have received it.
-    void savonSurLesDeux(double qte)
-    {
-        demo::stockerLignes(serveur(), "produits", idm,
-                            {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", qte}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                         {"nature", "Produit"}, {"iu", "PR-SAVON-MINUTE"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
-        for (const char* d : {"A", "B"}) {
-            sur(QString::fromLatin1(d));
-            recevoir();
-            ASSERT_EQ(stockDe(bc), std::optional<double>(qte)) << d;
-        }
-    }
+    void savonSurLesDeux(double qte) { BoutiqueAppareils::savonSurLesDeux(bc, QStringLiteral("PR-SAVON-MINUTE"), qte); }
     // The count's line saved on this device against the stock its journal holds (`montre`).
     void sauver(double compte, double montre)
     {
@@ -54,19 +42,10 @@ protected:
     {
         return bdd().db().query("SELECT etat, releve_compte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {bc}).value(0);
     }
-    // Each device sends and receives (A, B, then A again); then the figure of A, of B and of the server.
+    // The day's end on every device and the server, for this case's product.
     void partout(double attendu)
     {
-        for (const char* d : {"A", "B", "A"}) {
-            sur(QString::fromLatin1(d));
-            passe();
-            recevoir();
-        }
-        for (const char* d : {"A", "B"}) {
-            sur(QString::fromLatin1(d));
-            verifier(bc, attendu, std::string("sur ") + d);
-        }
-        EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "sur le serveur";
+        BoutiqueAppareils::partout(bc, attendu);
     }
 };
 

@@ -883,16 +883,8 @@ class CompteEtVenteSupprimeeApres : public BoutiqueAppareils {};
 TEST_F(CompteEtVenteSupprimeeApres, LaVenteFaiteAvantLeCompteResteDansLeCompte)
 {
     const QString bc = QStringLiteral("6100200555");
-    demo::stockerLignes(serveur(), "produits", idm,
-                        {QJsonObject{{"produit", "Savon"}, {"barcode", bc}, {"qte", 33}, {"pa", 2}, {"pv", 3}, {"status", "0"},
-                                     {"nature", "Produit"}, {"iu", "PR-SAVON-APRES"}, {"devise", "USD"}, {"idm", idm}, {"id_suc", idsuc}}});
-    const auto a = [](int h, int m, int s = 0) { Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(h, m, s))); };
     a(11, 0);
-    for (const char* d : {"A", "B"}) {
-        sur(QString::fromLatin1(d));
-        recevoir();
-        ASSERT_EQ(stockDe(bc), std::optional<double>(33)) << d;
-    }
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(bc, QStringLiteral("PR-SAVON-APRES"), 33));
     sur("A");
     vendreALaCaisse(bc, 2);
     passe();
@@ -910,16 +902,7 @@ TEST_F(CompteEtVenteSupprimeeApres, LaVenteFaiteAvantLeCompteResteDansLeCompte)
     ASSERT_EQ(attendre(InventaireService().valider(session, idsuc)).value("nb_ecarts").toInt(), 1);
     passe();
     EXPECT_DOUBLE_EQ(figureDuServeur(bc), 33) << "le compte de 31, la vente rendue après lui";
-    for (const char* d : {"A", "B", "A"}) {
-        sur(QString::fromLatin1(d));
-        passe();
-        recevoir();
-    }
-    for (const char* d : {"A", "B"}) {
-        sur(QString::fromLatin1(d));
-        verifier(bc, 33, std::string("sur ") + d);
-    }
-    EXPECT_DOUBLE_EQ(figureDuServeur(bc), 33) << "sur le serveur";
+    partout(bc, 33);
 }
 
 INSTANTIATE_TEST_SUITE_P(Graines, ModeleBoutiqueParGraine, ::testing::ValuesIn(graines()),
