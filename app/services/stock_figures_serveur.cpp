@@ -138,13 +138,15 @@ void StockService::poserFiguresEnvoyees(SqliteDb& db, const QString& idm, const 
                 // Through the index of the products' keys.
                 l = db.query(QStringLiteral("SELECT id_suc, barcode FROM produits WHERE idm = ?1 AND id_suc = ?2 AND iu = ?3 ORDER BY +id LIMIT 1"),
                              {idm, f.idSuc, f.iu});
+            // Found by its key, the product is the figure's whatever code it holds here (a change
+            // this device has not received yet, or one of its own waiting to go up): the server
+            // took the rows sent under that code onto it, and the figure counts them. It is laid
+            // under the code held here; the reception that brings the change moves the product,
+            // its rows and this figure together before the rows served under the new code land.
+            const bool parSaCle = !l.isEmpty();
             if (l.isEmpty() && f.id == 0) l = {QVariantMap{{QStringLiteral("id_suc"), f.idSuc}, {QStringLiteral("barcode"), f.barcode}}};
             if (l.isEmpty()) continue;
-            // A product here under another code than the server's (a change this device has not
-            // received yet, or one of its own waiting to go up) takes its figure with the change,
-            // from the reception that brings both: laid now under the code it holds, the rows the
-            // reception brings under the server's code before it follows would count on top.
-            if (f.id == 0 && bcStr(l.first().value(QStringLiteral("barcode"))) != f.barcode) continue;
+            if (f.id == 0 && !parSaCle && bcStr(l.first().value(QStringLiteral("barcode"))) != f.barcode) continue;
             const QString suc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
             if (suc.isEmpty()) continue;
             retenirFigure(db, suc, idm, bcStr(l.first().value(QStringLiteral("barcode"))), f.qte, f.position, parBranche[suc]);

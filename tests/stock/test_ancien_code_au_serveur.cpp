@@ -302,6 +302,38 @@ TEST_F(AncienCodeAuServeur, LeRecalageApresUnExporterSousLAncienCodeCompteUneFoi
     serveurALaFigure(10, 4, "à la fin");
 }
 
+// B sells 2 of the product and sends them; the server changes its code; A, not told, types an
+// entry of 4 in the movement dialog, which sends it under the old code at once. The server takes
+// it onto the product of the key and answers the figure under the new code, which counts B's sale
+// and A's entry: A holds that figure at once under the code it still holds, then follows the change
+// at its reception without counting B's sale twice.
+TEST_F(AncienCodeAuServeur, LEntreeALaSaisieSousLAncienCodeDonneLaFigureDuProduitDeLaCle)
+{
+    produitDeAVuParB(false);
+    if (HasFatalFailure()) return;
+    vendreALaCaisse(ancien, 2);
+    passe();
+    changerAuServeur(ancien, nouveau);
+    if (HasFatalFailure()) return;
+    serveurALaFigure(10, 4, "juste après le changement");
+
+    sur("A");
+    {
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(ancien, "Entree", "4"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+    }
+    EXPECT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    serveurALaFigure(14, 5, "après l'entrée de A sous l'ancien code");
+    EXPECT_EQ(stockDe(ancien), std::optional<double>(14)) << "la figure de la réponse, sous le code que A tient encore";
+    recevoir();
+    appareilALaFigure(14, "A après sa réception");
+    sur("B");
+    recevoir();
+    appareilALaFigure(14, "B après sa réception");
+    serveurALaFigure(14, 5, "à la fin");
+}
+
 // The same, A's next road being its ordinary reception: the page brings B's sale under the new
 // code and the product's change; the product follows its new code before the sale lands, so the
 // sale counts once, in the server's figure.

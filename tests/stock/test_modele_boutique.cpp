@@ -131,7 +131,7 @@ struct Modele {
     }
     // The answer to the background upload of a device's movement or sale rows: the server's figure
     // of their product, which the device holds from then on, as a product's answer gives it, when
-    // it holds the product under the server's code (else the figure comes with the change).
+    // it holds the product, under whichever of its codes: the server found it by its key.
     void figureDesLignes(const QString& d)
     {
         if (!produitAuServeur || !produitSur.count(d)) return;
@@ -582,12 +582,11 @@ protected:
             const bool retour = g.bounded(4) == 0;
             noter(d, QStringLiteral("%1 de %2 à la saisie").arg(retour ? "retour" : "entrée").arg(q));
             // The screen sends the waiting movements at once; its answer gives the server's figure
-            // to a device that holds the product under the server's code.
-            const bool sousLeCodeDuServeur = codeIci() == codeDuServeur();
+            // of the product, whichever of its codes this device holds it under.
             mouvementALaSaisie(retour ? QStringLiteral("Retour") : QStringLiteral("Entree"), q);
             m.ajouter(d, q, true, Sorte::Mouvement);
             m.envoyerMouvements(d);
-            if (sousLeCodeDuServeur) m.figureDesLignes(d);
+            m.figureDesLignes(d);
         } else if (tirage < 36 && tenu && figure && *figure >= 3) {
             const double q = double(1 + g.bounded(2));
             noter(d, QStringLiteral("vente de %1 à la caisse").arg(q));
@@ -686,11 +685,10 @@ protected:
             const QString op = QString::fromLatin1(sorties[g.bounded(3)]);
             const double q = double(1 + g.bounded(2));
             noter(d, QStringLiteral("%1 de %2 à la saisie").arg(op).arg(q));
-            const bool sousLeCodeDuServeur = codeIci() == codeDuServeur();
             mouvementALaSaisie(op, q);
             m.ajouter(d, -q, true, Sorte::Mouvement);
             m.envoyerMouvements(d);
-            if (sousLeCodeDuServeur) m.figureDesLignes(d);
+            m.figureDesLignes(d);
         } else if (tirage < 123 && tiree("inventaire") && tenu && figure) {
             if (ouverts.count(d)) {
                 noter(d, QStringLiteral("validation de l'inventaire ouvert, compté à %1").arg(ouverts.at(d).compte));
@@ -722,7 +720,7 @@ protected:
             // A product row changed here (a sale moves its figure) goes up with the rows, and its
             // answer gives the server's figure.
             const bool produitMonte = bdd().db().scalaire("SELECT COUNT(*) FROM produits WHERE barcode = ? AND etat = 'no'", {bc}).toInt() > 0;
-            const bool lignesMontent = !m.enAttente[d].empty() && codeIci() == codeDuServeur();
+            const bool lignesMontent = !m.enAttente[d].empty();
             en_ligne::passerEnLigne(prefs());
             m.envoyer(d, produitMonte);
             if (lignesMontent) m.figureDesLignes(d);
