@@ -190,6 +190,25 @@ protected:
         sur("B");
         recevoir();
     }
+    // The product made by A and seen by B; B sells 2 and sends them; the server then changes its
+    // code, which neither device has received: the server holds 10 under the new code.
+    void venteDeBPuisChangementAuServeur()
+    {
+        ASSERT_NO_FATAL_FAILURE(produitDeAVuParB(false));
+        vendreALaCaisse(ancien, 2);
+        passe();
+        ASSERT_NO_FATAL_FAILURE(changerAuServeur(ancien, nouveau));
+        serveurALaFigure(10, 4, "juste après le changement");
+    }
+    // A, not told of the change, runs « Exporter » of the last seven days under the old code; the
+    // answer's figure, which counts B's sale, shows on A under the code A still holds.
+    void exporterSurASousLAncienCode()
+    {
+        sur("A");
+        attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+        serveurALaFigure(10, 4, "après « Exporter » de A sous l'ancien code");
+        EXPECT_EQ(stockDe(ancien), std::optional<double>(10));
+    }
 };
 
 class AncienCodeParRoute : public AncienCodeAuServeur, public ::testing::WithParamInterface<CasAncienCode> {};
@@ -282,19 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Cas, AncienCodeParRoute, ::testing::ValuesIn(casAncienC
 // product's.
 TEST_F(AncienCodeAuServeur, LeRecalageApresUnExporterSousLAncienCodeCompteUneFoisLaVenteDeB)
 {
-    produitDeAVuParB(false);
+    venteDeBPuisChangementAuServeur();
     if (HasFatalFailure()) return;
-    vendreALaCaisse(ancien, 2);
-    passe();
-    changerAuServeur(ancien, nouveau);
-    if (HasFatalFailure()) return;
-    serveurALaFigure(10, 4, "juste après le changement");
 
-    sur("A");
-    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
-    serveurALaFigure(10, 4, "après « Exporter » de A sous l'ancien code");
-    // The answer's figure, which counts B's sale, shows on A under the code A still holds.
-    EXPECT_EQ(stockDe(ancien), std::optional<double>(10));
+    exporterSurASousLAncienCode();
     ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
     appareilALaFigure(10, "A après son recalage");
     recevoir();
@@ -309,13 +319,8 @@ TEST_F(AncienCodeAuServeur, LeRecalageApresUnExporterSousLAncienCodeCompteUneFoi
 // at its reception without counting B's sale twice.
 TEST_F(AncienCodeAuServeur, LEntreeALaSaisieSousLAncienCodeDonneLaFigureDuProduitDeLaCle)
 {
-    produitDeAVuParB(false);
+    venteDeBPuisChangementAuServeur();
     if (HasFatalFailure()) return;
-    vendreALaCaisse(ancien, 2);
-    passe();
-    changerAuServeur(ancien, nouveau);
-    if (HasFatalFailure()) return;
-    serveurALaFigure(10, 4, "juste après le changement");
 
     sur("A");
     {
@@ -339,18 +344,10 @@ TEST_F(AncienCodeAuServeur, LEntreeALaSaisieSousLAncienCodeDonneLaFigureDuProdui
 // sale counts once, in the server's figure.
 TEST_F(AncienCodeAuServeur, LaReceptionApresUnExporterSousLAncienCodeCompteUneFoisLaVenteDeB)
 {
-    produitDeAVuParB(false);
+    venteDeBPuisChangementAuServeur();
     if (HasFatalFailure()) return;
-    vendreALaCaisse(ancien, 2);
-    passe();
-    changerAuServeur(ancien, nouveau);
-    if (HasFatalFailure()) return;
-    serveurALaFigure(10, 4, "juste après le changement");
 
-    sur("A");
-    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
-    serveurALaFigure(10, 4, "après « Exporter » de A sous l'ancien code");
-    EXPECT_EQ(stockDe(ancien), std::optional<double>(10));
+    exporterSurASousLAncienCode();
     recevoir();
     appareilALaFigure(10, "A après sa réception");
     recevoir();
