@@ -359,8 +359,15 @@ public:
         // The code a row received under `barcode` is written under: the one its product holds
         // here now (codeActuel), so that a row served under a code its product gave up lands on
         // that product and counts against its balance. Every receiving road of sale and movement
-        // rows names its rows through it.
-        QString codeDe(const QVariant& barcode) { return codeActuel(_db, _idSuc, _idm, bcStr(barcode)); }
+        // rows names its rows through it. Resolved once per code in the unit: a unit writes rows,
+        // never a product's code, and a page brings a few codes for many rows (each resolution
+        // reads the schema and two tables).
+        QString codeDe(const QVariant& barcode)
+        {
+            const QString bc = bcStr(barcode);
+            if (const auto it = _codes.constFind(bc); it != _codes.cend()) return *it;
+            return *_codes.insert(bc, codeActuel(_db, _idSuc, _idm, bc));
+        }
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();
@@ -381,6 +388,8 @@ public:
         void toucher(const QString& bc);
         SqliteDb& _db;
         QString _idSuc, _idm;
+        // The code each code received under resolves to here (codeDe).
+        QHash<QString, QString> _codes;
         QSet<QString> _vus;
         QStringList _touches;
         // What the unit's rows add to each stocked product's journal, counted on top.
