@@ -38,17 +38,21 @@ void StockService::noterChangementDeCode(SqliteDb& db, const QString& idSuc, con
                {idm, idSuc, iu, a, n, Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
-QString StockService::codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code)
+QString StockService::codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code, std::optional<bool> registrePresent)
 {
     QString c = bcStr(code);
-    if (c.isEmpty() || !registreDesCodesPresent(db)) return c;
+    if (c.isEmpty()) return c;
+    // A code a product of the branch holds names it: one lookup by the products' index, before
+    // the record of changes is looked for (a read of the schema), since most codes are held.
+    const auto tenu = [&](const QString& x) {
+        return db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3)"), {idm, idSuc, x})
+                   .toLongLong() != 0;
+    };
+    if (tenu(c) || !(registrePresent ? *registrePresent : registreDesCodesPresent(db))) return c;
     QSet<QString> vus;
     for (int i = 0; i < changementsSuivisAuPlus && !vus.contains(c); ++i) {
         vus.insert(c);
-        // A code a product of the branch holds names it.
-        if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits WHERE idm = ?1 AND id_suc = ?2 AND barcode = ?3)"), {idm, idSuc, c})
-                .toLongLong() != 0)
-            return c;
+        if (i > 0 && tenu(c)) return c;
         const QVariant n = db.scalaire(QStringLiteral("SELECT nouveau FROM codes_quittes WHERE idm = ?1 AND id_suc = ?2 AND ancien = ?3 "
                                                       "ORDER BY id DESC LIMIT 1"),
                                        {idm, idSuc, c});
@@ -116,5 +120,13 @@ void StockService::suivreChangementDeCode(SqliteDb& db, const QString& idSuc, co
     }
     renommerReportsRecus(db, idSuc, idm, a, n);
     recomputeProduit(db, n, idSuc, idm);
+}
+
+QString StockService::LignesRecues::codeDe(const QVariant& barcode)
+{
+    const QString bc = bcStr(barcode);
+    if (const auto it = _codes.constFind(bc); it != _codes.cend()) return *it;
+    if (!_registreDesCodes) _registreDesCodes = registreDesCodesPresent(_db);
+    return *_codes.insert(bc, codeActuel(_db, _idSuc, _idm, bc, *_registreDesCodes));
 }
 }

@@ -232,7 +232,10 @@ public:
     // one's, and followed it when the change arrived); a code no product holds here names the
     // product that last gave it up, under the code it holds now (its changes followed in their
     // order); a code the record never saw, itself.
-    static QString codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code);
+    // `registrePresent`, when given, says whether this file records code changes (a caller that
+    // resolves many codes reads it once).
+    static QString codeActuel(SqliteDb& db, const QString& idSuc, const QString& idm, const QString& code,
+                              std::optional<bool> registrePresent = std::nullopt);
     // The product a received product row names (`iu` its key, `barcode` its code, canonical): by
     // its key first (the index on merchant, branch and key), else by its code. Found by its key
     // under another code, no other product holding the new code here, and that code not one this
@@ -362,12 +365,7 @@ public:
         // rows names its rows through it. Resolved once per code in the unit: a unit writes rows,
         // never a product's code, and a page brings a few codes for many rows (each resolution
         // reads the schema and two tables).
-        QString codeDe(const QVariant& barcode)
-        {
-            const QString bc = bcStr(barcode);
-            if (const auto it = _codes.constFind(bc); it != _codes.cend()) return *it;
-            return *_codes.insert(bc, codeActuel(_db, _idSuc, _idm, bc));
-        }
+        QString codeDe(const QVariant& barcode);
         // The unit's end, in its transaction: lays the cache balances its rows call for and moves
         // the stock of the products it touched; returns them, in the order they came.
         QStringList terminer();
@@ -388,8 +386,10 @@ public:
         void toucher(const QString& bc);
         SqliteDb& _db;
         QString _idSuc, _idm;
-        // The code each code received under resolves to here (codeDe).
+        // The code each code received under resolves to here (codeDe), and whether this file
+        // records code changes at all, read once per unit.
         QHash<QString, QString> _codes;
+        std::optional<bool> _registreDesCodes;
         QSet<QString> _vus;
         QStringList _touches;
         // What the unit's rows add to each stocked product's journal, counted on top.
