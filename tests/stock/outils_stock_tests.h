@@ -51,6 +51,11 @@ protected:
         const auto p = CaisseService::produitParCode(barcode, idm, idsuc);
         ASSERT_TRUE(p.has_value());
         CaisseService::ajouterLocal(*p, q);
+        encaisserLePanier();
+    }
+    // The till's open cart paid in cash: its lines become the sale.
+    void encaisserLePanier()
+    {
         VenteCaisse v;
         v.client = QStringLiteral("Client de passage");
         v.telephone = "0812345678";

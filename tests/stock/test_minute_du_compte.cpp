@@ -115,13 +115,7 @@ TEST_P(LigneDansLaMinute, LaLigneFaiteApresLeCompteEstAuDessus)
     }
     a(10, 13, 51);
     if (c.panierOuvertAuCompte) {
-        VenteCaisse v;
-        v.client = QStringLiteral("Client de passage");
-        v.telephone = "0812345678";
-        v.devise = "USD";
-        v.totalTtc = CaisseService::totaux(CaisseService::lignesPanier(prefs().texte("id"), idm, idsuc), 0, false).ttc;
-        v.montantRecu = QString::number(v.totalTtc);
-        EXPECT_FALSE(CaisseService::validerLocal(v).isEmpty());
+        encaisserLePanier();
     } else if (c.ligne == Ligne::Vente) {
         vendreALaCaisse(bc, 2);
     } else {
