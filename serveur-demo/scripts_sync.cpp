@@ -105,7 +105,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, PRIMARY KEY (tbl, idm, iu));"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, num_etat INTEGER, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
         "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
@@ -140,6 +140,19 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
         if (c.value(QStringLiteral("name")).toString() == QLatin1String("premier")) premier = true;
     if (!premier) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN premier INTEGER"));
+    // The number a stock row's state was stored under, kept while the row is only moved to its
+    // product's new code (numbered again so that the devices receive it under that code): a
+    // product's figure numbered P counts the row as it stands when that number is at or before P,
+    // whatever number the move gave it since. Unset while the row's number is its state's; any
+    // other change of its content (a count reworked, a sale deleted) makes its new number the
+    // state's again.
+    bool numEtat = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_etat")) numEtat = true;
+    if (!numEtat) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_etat INTEGER"));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_etat_change AFTER UPDATE OF donnees ON sync_lignes "
+                           "WHEN OLD.num_etat IS NOT NULL AND json_remove(OLD.donnees, '$.barcode') IS NOT json_remove(NEW.donnees, '$.barcode') "
+                           "BEGIN UPDATE sync_lignes SET num_etat = NULL WHERE rowid = NEW.rowid; END;"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_premier_numero AFTER UPDATE OF num ON sync_lignes "
                            "WHEN OLD.premier IS NULL AND OLD.tbl IN ('entre_sorties', 'ventes') AND OLD.num <> NEW.num "
                            "BEGIN UPDATE sync_lignes SET premier = OLD.num WHERE rowid = NEW.rowid; END;"));
@@ -715,6 +728,7 @@ QJsonObject ligneDeStockServie(const zolt::Ligne& l)
 {
     QJsonObject o = ligneServie(l);
     o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
+    if (const QVariant e = l.value(QStringLiteral("num_etat")); e.isValid() && !e.isNull()) o.insert(QStringLiteral("_num_etat"), e.toLongLong());
     return o;
 }
 
@@ -894,7 +908,7 @@ Reponse journalDepuis(const Requete& r, ServeurDemo& s)
     for (const auto& [cle, table] : fluxJournal()) {
         const QJsonArray position = curseur.value(cle).toArray();
         const qint64 depuis = position.size() == 2 ? qint64(position.at(1).toDouble()) : 0;
-        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
+        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, num_etat, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
                                                             "AND num > ? ORDER BY num LIMIT ?"),
                                              {idm, table, idsuc, depuis, taille + 1});
         QJsonArray rangs;
@@ -962,7 +976,7 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const bool depuis = action == QLatin1String("get_produits_depuis");
     const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
     if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
-    QString sql = QStringLiteral("SELECT rowid, donnees, num FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QString sql = QStringLiteral("SELECT rowid, donnees, num, num_etat FROM sync_lignes WHERE idm = ? AND tbl = ?");
     QVariantList args{idm, table};
     const bool stock = tableDeStock(table);
     if (!idsuc.isEmpty()) {

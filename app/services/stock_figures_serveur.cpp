@@ -36,6 +36,17 @@ std::optional<qint64> StockService::numeroRecu(const QVariantMap& ligne)
     return n;
 }
 
+std::optional<qint64> StockService::numeroDEtatRecu(const QVariantMap& ligne)
+{
+    const QVariant v = ligne.value(QStringLiteral("_num_etat"));
+    if (v.isValid() && !v.isNull()) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok && n >= 0) return n;
+    }
+    return numeroRecu(ligne);
+}
+
 void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits)
 {
     if (produits.isEmpty()) return;

@@ -285,6 +285,11 @@ public:
     // row, the position its figure stands at (it counts every row of the product numbered at or
     // before it).
     static std::optional<qint64> numeroRecu(const QVariantMap& ligne);
+    // The change number a movement or sale row's state was stored under, as the server serves it
+    // (`_num_etat`, given when the row was numbered again since only to follow its product's new
+    // code), else its change number: the number a figure's position is compared with, since a
+    // figure counts the row as it stood at its own number.
+    static std::optional<qint64> numeroDEtatRecu(const QVariantMap& ligne);
     // Lays the opening balances of products just received. One whose figure came without the
     // server's position but with its sender's opening stock takes that stock: its stock is that
     // stock plus every row held here, whatever part of the sender's rows has arrived. Another

@@ -497,13 +497,14 @@ protected:
         }
         return ("\n  " + r.join(QStringLiteral("\n  "))).toStdString();
     }
-    // The server's movement and sale rows, in its order, for a failure's message.
+    // The server's movement and sale rows, in its order, each with its change number, for a failure's message.
     std::string lignesDuServeurDetail()
     {
         QStringList r;
         for (const char* t : {"entre_sorties", "ventes"})
             for (const auto& l : demo::lignesStockees(serveur(), QLatin1String(t), idm)) {
                 QStringList champs{QLatin1String(t)};
+                champs << QStringLiteral("n°%1").arg(demo::numerosStockes(serveur(), QLatin1String(t), idm).value(l.value("iu").toString()));
                 for (const char* c : {"num", "iu", "barcode", "operation", "qte", "status", "date_operation", "heure", "delete_time", "releve_compte"})
                     if (l.contains(QLatin1String(c))) champs << QStringLiteral("%1=%2").arg(QLatin1String(c), l.value(QLatin1String(c)).toVariant().toString());
                 r << champs.join(QLatin1Char(' '));
