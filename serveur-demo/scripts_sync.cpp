@@ -600,6 +600,15 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         QJsonArray pris;
         // The codes of the movements and sale lines written, whose counts are worked through again.
         QSet<QPair<QString, QString>> touches;
+        // The movement and sale rows this upload rewrote, with their content and the number of their
+        // state before it: one that ends as it stood (a count sent again with its sender's gap, which
+        // the count rule gives back its effect) keeps the number of its state, since the figures
+        // numbered since counted it as it stands.
+        struct EtatAvant {
+            QString iu, donnees;
+            qint64 num = 0;
+        };
+        QList<EtatAvant> reecrites;
         for (qsizetype rang = 0; rang < lignes.size(); ++rang) {
             QJsonObject o = lignes.at(rang);
             for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
@@ -671,7 +680,9 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 continue;
             }
             const zolt::Lignes avant =
-                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet, COALESCE(num_etat, num) AS num_etat FROM sync_lignes "
+                                        "WHERE tbl = ? AND idm = ? AND iu = ?"),
+                         {table, idm, iu});
             if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
             const zolt::Ligne& a = avant.first();
             // A sale or a movement deleted is never live again: a device that had not yet received
@@ -687,8 +698,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 renumerotes.insert(tenu);
                 continue;
             }
-            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ?, num_etat = NULL "
+                                      "WHERE tbl = ? AND idm = ? AND iu = ?"),
                        {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
+            if (!produits) reecrites.append({iu, a.value(QStringLiteral("donnees")).toString(), a.value(QStringLiteral("num_etat")).toLongLong()});
             const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
             mouvements[ancien] -= a.value(QStringLiteral("effet")).toDouble();
             if (!produits) touches.insert(ancien);
@@ -699,6 +712,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             }
         }
         comptes::tenir(db, n, idm, touches, mouvements, renumerotes, quand);
+        for (const auto& r : std::as_const(reecrites))
+            db.execute(QStringLiteral("UPDATE sync_lignes SET num_etat = ?1 WHERE tbl = ?2 AND idm = ?3 AND iu = ?4 "
+                                      "AND json_remove(donnees, '$.barcode') IS json_remove(?5, '$.barcode')"),
+                       {r.num, table, idm, r.iu, r.donnees});
         // After the rows that move them: a product's number comes after every row its figure counts.
         QJsonArray liste;
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
