@@ -105,7 +105,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, num_etat INTEGER, PRIMARY KEY (tbl, idm, iu));"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, num_etat INTEGER, num_avant INTEGER, effet_avant REAL, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
         "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
@@ -150,6 +150,13 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
         if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_etat")) numEtat = true;
     if (!numEtat) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_etat INTEGER"));
+    // The state a movement or sale row held before its last change of content (a sale deleted, a
+    // movement changed), by its number and its effect: a figure numbered between the two counted
+    // that state, which a device receiving the row for the first time in its new state gives up.
+    bool numAvant = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_avant")) numAvant = true;
+    if (!numAvant) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_avant INTEGER; ALTER TABLE sync_lignes ADD COLUMN effet_avant REAL"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_etat_change AFTER UPDATE OF donnees ON sync_lignes "
                            "WHEN OLD.num_etat IS NOT NULL AND json_remove(OLD.donnees, '$.barcode') IS NOT json_remove(NEW.donnees, '$.barcode') "
                            "BEGIN UPDATE sync_lignes SET num_etat = NULL WHERE rowid = NEW.rowid; END;"));
@@ -698,9 +705,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 renumerotes.insert(tenu);
                 continue;
             }
-            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ?, num_etat = NULL "
-                                      "WHERE tbl = ? AND idm = ? AND iu = ?"),
-                       {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
+            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ?, num_etat = NULL, "
+                                      "num_avant = ?, effet_avant = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                       {suc, donnees, n.suivant(), quand, code, effet, produits ? QVariant() : a.value(QStringLiteral("num_etat")),
+                        produits ? QVariant() : a.value(QStringLiteral("effet")), table, idm, iu});
             if (!produits) reecrites.append({iu, a.value(QStringLiteral("donnees")).toString(), a.value(QStringLiteral("num_etat")).toLongLong()});
             const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
             mouvements[ancien] -= a.value(QStringLiteral("effet")).toDouble();
@@ -746,6 +754,10 @@ QJsonObject ligneDeStockServie(const zolt::Ligne& l)
     QJsonObject o = ligneServie(l);
     o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
     if (const QVariant e = l.value(QStringLiteral("num_etat")); e.isValid() && !e.isNull()) o.insert(QStringLiteral("_num_etat"), e.toLongLong());
+    if (const QVariant a = l.value(QStringLiteral("num_avant")); a.isValid() && !a.isNull()) {
+        o.insert(QStringLiteral("_num_avant"), a.toLongLong());
+        o.insert(QStringLiteral("_effet_avant"), l.value(QStringLiteral("effet_avant")).toDouble());
+    }
     return o;
 }
 
@@ -925,7 +937,7 @@ Reponse journalDepuis(const Requete& r, ServeurDemo& s)
     for (const auto& [cle, table] : fluxJournal()) {
         const QJsonArray position = curseur.value(cle).toArray();
         const qint64 depuis = position.size() == 2 ? qint64(position.at(1).toDouble()) : 0;
-        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, num_etat, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
+        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
                                                             "AND num > ? ORDER BY num LIMIT ?"),
                                              {idm, table, idsuc, depuis, taille + 1});
         QJsonArray rangs;
@@ -993,7 +1005,7 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const bool depuis = action == QLatin1String("get_produits_depuis");
     const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
     if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
-    QString sql = QStringLiteral("SELECT rowid, donnees, num, num_etat FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QString sql = QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant FROM sync_lignes WHERE idm = ? AND tbl = ?");
     QVariantList args{idm, table};
     const bool stock = tableDeStock(table);
     if (!idsuc.isEmpty()) {

@@ -291,7 +291,7 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
         // A row held under its key and another code moved to this one: it follows, not a copy.
         if (recues.fusionnerSousUnAutreCode(f, cles, v, bc, StockService::numeroDEtatRecu(l))) continue;
-        recues.inseree(table, f.inserer(v), StockService::numeroDEtatRecu(l));
+        recues.inseree(table, f.inserer(v), StockService::numeroDEtatRecu(l), StockService::etatAnterieurRecu(l));
         ++ajoutes;
     }
     recues.terminer();
