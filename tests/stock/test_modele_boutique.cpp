@@ -64,6 +64,10 @@ struct Modele {
     std::map<QString, std::map<int, double>> versions;
     std::set<int> auServeur;                       // the rows the server holds
     std::map<QString, std::set<int>> connues;      // per device
+    // Per device, the rows its journal holds (its own and those a reception or the back-fill
+    // brought): a row its figure counts through an upload's answer is known, not held, until one
+    // of those brings it.
+    std::map<QString, std::set<int>> enMain;
     std::map<QString, std::set<int>> enAttente;    // per device: made there, not sent yet
     std::map<int, double> ventes;                  // the sale rows (quantity), still live
     std::set<int> mouvements;                      // the rows that are stock movements
@@ -94,6 +98,7 @@ struct Modele {
     {
         const int n = nouvelle(d, effet, sorte);
         connues[d].insert(n);
+        enMain[d].insert(n);
         if (envoyee) auServeur.insert(n);
         else enAttente[d].insert(n);
         return n;
@@ -246,6 +251,7 @@ struct Modele {
     void recevoir(const QString& d)
     {
         for (int n : auServeur) connues[d].insert(n);
+        enMain[d].insert(auServeur.begin(), auServeur.end());
         prendreLesComptesDuServeur(d, auServeur);
         if (!produitAuServeur) return;
         // The server's figure of the code, which the device holds from then on (its own rows
@@ -255,18 +261,26 @@ struct Modele {
     }
     // The back-fill of the journal: the server's rows this device lacks, not the changes of rows
     // it holds (a sale it holds, deleted elsewhere, keeps its state here until a reception; a count
-    // it holds keeps the effect it holds).
+    // it holds keeps the effect it holds). A sale its journal lacks comes as the server holds it,
+    // deleted or not, whether or not its figure counted it through an upload's answer.
     void completer(const QString& d)
     {
         // An opening stock of the device's own that the server's sheet of the code contradicts
         // yields to the server's figure, as a reception's would.
         if (produitAuServeur && produitSur.count(d) && std::abs(ouverture[d] - ouvertureDuServeur) >= 0.0001) return recevoir(d);
         std::set<int>& c = connues[d];
-        const std::set<int> avant = c;
+        std::set<int>& tenues = enMain[d];
+        const std::set<int> avant = c, tenuesAvant = tenues;
         std::set<int> nouvelles;
         for (int n : auServeur) {
             const auto s = suppressionDe.find(n);
-            if (!avant.count(n) && (s == suppressionDe.end() || !avant.count(s->second))) nouvelles.insert(n);
+            if (s == suppressionDe.end()) {
+                if (!avant.count(n)) nouvelles.insert(n);
+                tenues.insert(n);
+            } else if (!tenuesAvant.count(s->second)) {
+                if (!avant.count(n)) nouvelles.insert(n);
+                tenues.insert(n);
+            }
         }
         c.insert(nouvelles.begin(), nouvelles.end());
         prendreLesComptesDuServeur(d, nouvelles);
