@@ -695,6 +695,9 @@ protected:
             const QDate jour = Horloge::maintenant().date();
             attendre(EnvoisJour(bdd(), {}).tout());
             m.envoyer(d, true, aSaCle, jour);
+            // A product without a key of its own does not go with them, but the answer to its rows
+            // gives the figure of the server's product of its code, as the movement dialog's does.
+            if (!aSaCle) m.figureDesLignes(d);
         } else if (tirage < 118 && tiree("sorties") && tenu && figure && *figure >= 3) {
             static const char* const sorties[] = {"Sortie", "Perdu", "Avarie"};
             const QString op = QString::fromLatin1(sorties[g.bounded(3)]);
