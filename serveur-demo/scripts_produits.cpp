@@ -128,8 +128,10 @@ void changerCode(ServeurDemo& s, const QString& idm, const QString& ancien, cons
         const zolt::Lignes lignes = db.query(QStringLiteral("SELECT tbl, iu FROM sync_lignes WHERE idm = ? AND tbl IN ('entre_sorties', 'ventes') "
                                                             "AND barcode = ?"),
                                              {idm, ancien});
-        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.barcode', ?1), barcode = ?1 WHERE idm = ?2 "
-                                  "AND tbl IN ('entre_sorties', 'ventes') AND barcode = ?3"),
+        // Each row keeps the number of its state: the figures laid before the move counted it
+        // there, and a device that receives it under the new code weighs it by that number.
+        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.barcode', ?1), barcode = ?1, num_etat = COALESCE(num_etat, num) "
+                                  "WHERE idm = ?2 AND tbl IN ('entre_sorties', 'ventes') AND barcode = ?3"),
                    {nouveau, idm, ancien});
         for (const auto& l : lignes) renumeroter(s, l.value("tbl").toString(), idm, l.value("iu").toString());
         // What rows of the old code moved while no product held it goes with them.

@@ -105,7 +105,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, PRIMARY KEY (tbl, idm, iu));"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, num_etat INTEGER, num_avant INTEGER, effet_avant REAL, PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
         "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
@@ -140,6 +140,26 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
         if (c.value(QStringLiteral("name")).toString() == QLatin1String("premier")) premier = true;
     if (!premier) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN premier INTEGER"));
+    // The number a stock row's state was stored under, kept while the row is only moved to its
+    // product's new code (numbered again so that the devices receive it under that code): a
+    // product's figure numbered P counts the row as it stands when that number is at or before P,
+    // whatever number the move gave it since. Unset while the row's number is its state's; any
+    // other change of its content (a count reworked, a sale deleted) makes its new number the
+    // state's again.
+    bool numEtat = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_etat")) numEtat = true;
+    if (!numEtat) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_etat INTEGER"));
+    // The state a movement or sale row held before its last change of content (a sale deleted, a
+    // movement changed), by its number and its effect: a figure numbered between the two counted
+    // that state, which a device receiving the row for the first time in its new state gives up.
+    bool numAvant = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_avant")) numAvant = true;
+    if (!numAvant) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_avant INTEGER; ALTER TABLE sync_lignes ADD COLUMN effet_avant REAL"));
+    db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_etat_change AFTER UPDATE OF donnees ON sync_lignes "
+                           "WHEN OLD.num_etat IS NOT NULL AND json_remove(OLD.donnees, '$.barcode') IS NOT json_remove(NEW.donnees, '$.barcode') "
+                           "BEGIN UPDATE sync_lignes SET num_etat = NULL WHERE rowid = NEW.rowid; END;"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_premier_numero AFTER UPDATE OF num ON sync_lignes "
                            "WHEN OLD.premier IS NULL AND OLD.tbl IN ('entre_sorties', 'ventes') AND OLD.num <> NEW.num "
                            "BEGIN UPDATE sync_lignes SET premier = OLD.num WHERE rowid = NEW.rowid; END;"));
@@ -587,6 +607,15 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         QJsonArray pris;
         // The codes of the movements and sale lines written, whose counts are worked through again.
         QSet<QPair<QString, QString>> touches;
+        // The movement and sale rows this upload rewrote, with their content and the number of their
+        // state before it: one that ends as it stood (a count sent again with its sender's gap, which
+        // the count rule gives back its effect) keeps the number of its state, since the figures
+        // numbered since counted it as it stands.
+        struct EtatAvant {
+            QString iu, donnees;
+            qint64 num = 0;
+        };
+        QList<EtatAvant> reecrites;
         for (qsizetype rang = 0; rang < lignes.size(); ++rang) {
             QJsonObject o = lignes.at(rang);
             for (const char* c : {"_lid", "_num", "id"}) o.remove(QLatin1String(c));
@@ -658,7 +687,9 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 continue;
             }
             const zolt::Lignes avant =
-                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet, COALESCE(num_etat, num) AS num_etat FROM sync_lignes "
+                                        "WHERE tbl = ? AND idm = ? AND iu = ?"),
+                         {table, idm, iu});
             if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
             const zolt::Ligne& a = avant.first();
             // A sale or a movement deleted is never live again: a device that had not yet received
@@ -674,8 +705,11 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 renumerotes.insert(tenu);
                 continue;
             }
-            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
-                       {suc, donnees, n.suivant(), quand, code, effet, table, idm, iu});
+            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ?, num_etat = NULL, "
+                                      "num_avant = ?, effet_avant = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
+                       {suc, donnees, n.suivant(), quand, code, effet, produits ? QVariant() : a.value(QStringLiteral("num_etat")),
+                        produits ? QVariant() : a.value(QStringLiteral("effet")), table, idm, iu});
+            if (!produits) reecrites.append({iu, a.value(QStringLiteral("donnees")).toString(), a.value(QStringLiteral("num_etat")).toLongLong()});
             const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
             mouvements[ancien] -= a.value(QStringLiteral("effet")).toDouble();
             if (!produits) touches.insert(ancien);
@@ -686,6 +720,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
             }
         }
         comptes::tenir(db, n, idm, touches, mouvements, renumerotes, quand);
+        for (const auto& r : std::as_const(reecrites))
+            db.execute(QStringLiteral("UPDATE sync_lignes SET num_etat = ?1 WHERE tbl = ?2 AND idm = ?3 AND iu = ?4 "
+                                      "AND json_remove(donnees, '$.barcode') IS json_remove(?5, '$.barcode')"),
+                       {r.num, table, idm, r.iu, r.donnees});
         // After the rows that move them: a product's number comes after every row its figure counts.
         QJsonArray liste;
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
@@ -715,6 +753,11 @@ QJsonObject ligneDeStockServie(const zolt::Ligne& l)
 {
     QJsonObject o = ligneServie(l);
     o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
+    if (const QVariant e = l.value(QStringLiteral("num_etat")); e.isValid() && !e.isNull()) o.insert(QStringLiteral("_num_etat"), e.toLongLong());
+    if (const QVariant a = l.value(QStringLiteral("num_avant")); a.isValid() && !a.isNull()) {
+        o.insert(QStringLiteral("_num_avant"), a.toLongLong());
+        o.insert(QStringLiteral("_effet_avant"), l.value(QStringLiteral("effet_avant")).toDouble());
+    }
     return o;
 }
 
@@ -894,7 +937,7 @@ Reponse journalDepuis(const Requete& r, ServeurDemo& s)
     for (const auto& [cle, table] : fluxJournal()) {
         const QJsonArray position = curseur.value(cle).toArray();
         const qint64 depuis = position.size() == 2 ? qint64(position.at(1).toDouble()) : 0;
-        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
+        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
                                                             "AND num > ? ORDER BY num LIMIT ?"),
                                              {idm, table, idsuc, depuis, taille + 1});
         QJsonArray rangs;
@@ -962,7 +1005,7 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const bool depuis = action == QLatin1String("get_produits_depuis");
     const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
     if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
-    QString sql = QStringLiteral("SELECT rowid, donnees, num FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QString sql = QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant FROM sync_lignes WHERE idm = ? AND tbl = ?");
     QVariantList args{idm, table};
     const bool stock = tableDeStock(table);
     if (!idsuc.isEmpty()) {

@@ -79,7 +79,7 @@ QVariantMap toutCopier(const QVariantMap& ligne)
 QVariantMap copierTout(const QVariantMap& ligne)
 {
     QVariantMap v = ligne;
-    for (const char* c : {"id", "id_enligne", "id_local", "_num"}) v.remove(QString::fromLatin1(c));
+    for (const char* c : {"id", "id_enligne", "id_local", "_num", "_num_etat", "_num_avant", "_effet_avant"}) v.remove(QString::fromLatin1(c));
     for (const char* c : {"iu", "idm", "id_suc"}) v.insert(QString::fromLatin1(c), texteDe(ligne.value(QString::fromLatin1(c))));
     return v;
 }
@@ -551,7 +551,10 @@ public:
     bool ecrire(qsizetype i)
     {
         if (_directe) {
-            const QJsonValue n = _objets.at(i).value(QStringLiteral("_num"));
+            // Weighed by the number of the row's state: a row numbered again only to follow its
+            // product's new code was counted, by the figures laid before, at its state's number.
+            const QJsonValue etat = _objets.at(i).value(QStringLiteral("_num_etat"));
+            const QJsonValue n = etat.isDouble() && etat.toDouble() >= 0 ? etat : _objets.at(i).value(QStringLiteral("_num"));
             _numero = n.isDouble() && n.toDouble() >= 0 ? std::optional<qint64>(qint64(n.toDouble())) : std::nullopt;
             _directe->ecrire(_objets.at(i));
             return true;

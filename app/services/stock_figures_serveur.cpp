@@ -36,6 +36,28 @@ std::optional<qint64> StockService::numeroRecu(const QVariantMap& ligne)
     return n;
 }
 
+std::optional<qint64> StockService::numeroDEtatRecu(const QVariantMap& ligne)
+{
+    const QVariant v = ligne.value(QStringLiteral("_num_etat"));
+    if (v.isValid() && !v.isNull()) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (ok && n >= 0) return n;
+    }
+    return numeroRecu(ligne);
+}
+
+std::optional<StockService::EtatAnterieur> StockService::etatAnterieurRecu(const QVariantMap& ligne)
+{
+    const QVariant n = ligne.value(QStringLiteral("_num_avant")), e = ligne.value(QStringLiteral("_effet_avant"));
+    if (!n.isValid() || n.isNull() || !e.isValid() || e.isNull()) return std::nullopt;
+    bool okN = false, okE = false;
+    const qint64 numero = n.toLongLong(&okN);
+    const double effet = e.toDouble(&okE);
+    if (!okN || !okE || numero < 0 || !std::isfinite(effet)) return std::nullopt;
+    return EtatAnterieur{numero, effet};
+}
+
 void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits)
 {
     if (produits.isEmpty()) return;

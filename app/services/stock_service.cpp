@@ -1351,12 +1351,22 @@ std::optional<StockService::LignesRecues::Pesee> StockService::LignesRecues::pes
     return p;
 }
 
-void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::optional<qint64> numero)
+void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::optional<qint64> numero,
+                                         std::optional<EtatAnterieur> anterieur)
 {
     const auto r = peser(table, id);
-    // A row of no effect, or of a code without a stocked product, leaves every stock as it is.
-    if (!r || r->barcode.isEmpty() || std::abs(r->effet) < 0.0001 || !r->stocke) return;
+    if (!r || r->barcode.isEmpty() || !r->stocke) return;
     const QString& bc = r->barcode;
+    // A balance laid from a figure that counted the row's state before its last change, and not
+    // that change: the balance gives up the state it counted, and the change counts on top.
+    if (anterieur && std::abs(anterieur->effet) >= 0.0001 && !compte(bc, numero) && compte(bc, anterieur->numero)) {
+        toucher(bc);
+        abaisserReport(_db, bc, _idSuc, _idm, _r4(anterieur->effet), std::nullopt, motifReportServeur());
+        _effets[bc] += _r4(r->effet - anterieur->effet);
+        return;
+    }
+    // A row of no effect, or of a code without a stocked product, leaves every stock as it is.
+    if (std::abs(r->effet) < 0.0001) return;
     toucher(bc);
     // A balance laid from a figure that already counts the row (the server numbered it at or
     // before the figure's position) gives up its effect: the stock stays.

@@ -285,6 +285,18 @@ public:
     // row, the position its figure stands at (it counts every row of the product numbered at or
     // before it).
     static std::optional<qint64> numeroRecu(const QVariantMap& ligne);
+    // The change number a movement or sale row's state was stored under, as the server serves it
+    // (`_num_etat`, given when the row was numbered again since only to follow its product's new
+    // code), else its change number: the number a figure's position is compared with, since a
+    // figure counts the row as it stood at its own number.
+    static std::optional<qint64> numeroDEtatRecu(const QVariantMap& ligne);
+    // The state a movement or sale row held before its last change on the server (`_num_avant`,
+    // `_effet_avant`: its number and its effect on the stock), when the server served it.
+    struct EtatAnterieur {
+        qint64 numero = 0;
+        double effet = 0;
+    };
+    static std::optional<EtatAnterieur> etatAnterieurRecu(const QVariantMap& ligne);
     // Lays the opening balances of products just received. One whose figure came without the
     // server's position but with its sender's opening stock takes that stock: its stock is that
     // stock plus every row held here, whatever part of the sender's rows has arrived. Another
@@ -338,7 +350,12 @@ public:
         // stays; otherwise it counts on top, and a product that still holds its stock in its cache
         // alone gets its balance from that cache (as it stood before the unit's rows), which counts
         // none of the unit's rows.
-        void inseree(const QString& table, qint64 id, std::optional<qint64> numero = std::nullopt);
+        // `anterieur`, the row's state before its last change, when the server served it: a
+        // balance whose figure counted that state and not the new one gives up that state's
+        // effect, and the row's own counts on top (a sale the figure counted live, received
+        // deleted, gives its goods back).
+        void inseree(const QString& table, qint64 id, std::optional<qint64> numero = std::nullopt,
+                     std::optional<EtatAnterieur> anterieur = std::nullopt);
         // Row `id` is about to be changed in place by the server's state numbered `numero`, then
         // was: a balance whose figure already counts the new state gives up the difference it
         // makes; the product's stock is recomputed.

@@ -312,6 +312,34 @@ TEST_F(AncienCodeAuServeur, LeRecalageApresUnExporterSousLAncienCodeCompteUneFoi
     serveurALaFigure(10, 4, "à la fin");
 }
 
+// B sells 2 of the product and sends them; A, by « Exporter » under the code they still share,
+// takes the server's figure of 10, which counts B's sale, before A holds the sale itself. The
+// server then changes the code, numbering the sale again to move it. A's « Recalage du stock »
+// back-fills the sale under the new code: the figure A laid already counts it, so it counts once,
+// though its number now comes after the figure's.
+TEST_F(AncienCodeAuServeur, LeRecalageApresLeChangementNeComptePasDeuxFoisUneVenteQueLaFigureComptait)
+{
+    ASSERT_NO_FATAL_FAILURE(produitDeAVuParB(false));
+    vendreALaCaisse(ancien, 2);
+    passe();
+    sur("A");
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    ASSERT_EQ(stockDe(ancien), std::optional<double>(10)) << "la figure de la réponse, qui compte la vente de B";
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE qte = 2").toInt(), 0) << "A tient déjà la vente de B";
+    ASSERT_NO_FATAL_FAILURE(changerAuServeur(ancien, nouveau));
+    serveurALaFigure(10, 4, "juste après le changement");
+
+    ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE qte = 2").toInt(), 1) << "le recalage n'a pas apporté la vente de B";
+    appareilALaFigure(10, "A après son recalage");
+    recevoir();
+    appareilALaFigure(10, "A après sa réception");
+    sur("B");
+    recevoir();
+    appareilALaFigure(10, "B après sa réception");
+    serveurALaFigure(10, 4, "à la fin");
+}
+
 // B sells 2 of the product and sends them; the server changes its code; A, not told, types an
 // entry of 4 in the movement dialog, which sends it under the old code at once. The server takes
 // it onto the product of the key and answers the figure under the new code, which counts B's sale

@@ -234,4 +234,44 @@ TEST_F(MinuteDuCompte, UnCompteRecuNeChangePasAvecLesLignesDeSaMinute)
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM comptes_ici").toInt(), 0);
     partout(14);
 }
+// A sells 2 of 20 at 10:05 and sends them; B, not told, counts 15 at 10:13 against its 20 (a gap of
+// −5) and sends it: the server, which reads A's sale as made before the count, stores the count at
+// −3 and holds 15. A's entry of 1 at 10:20 gets the server's figure, 16, which counts B's count,
+// before A holds the count itself. B's « Exporter » then sends its count again with its own gap: the
+// server gives it back its −3, the same state under a new number. A's « Recalage du stock » brings
+// the count: its figure already counted it, so it counts once: 16.
+TEST_F(MinuteDuCompte, UnCompteRenvoyeSansChangementCompteUneFoisSurLAppareilQuiTenaitSaFigure)
+{
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    sur("A");
+    a(10, 5);
+    vendreALaCaisse(bc, 2);
+    passe();
+    sur("B");
+    a(10, 13);
+    ASSERT_NO_FATAL_FAILURE(sauver(15, 20));
+    a(10, 13, 30);
+    ASSERT_NO_FATAL_FAILURE(valider());
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
+    sur("A");
+    a(10, 20);
+    {
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "1"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+    }
+    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    ASSERT_EQ(stockDe(bc), std::optional<double>(16)) << "la figure de la réponse, qui compte le compte de B";
+    ASSERT_TRUE(mouvementDuCompte().isEmpty()) << "A tient déjà le compte de B";
+    sur("B");
+    a(10, 25);
+    attendre(AutoSyncService::instance().exportForce(Horloge::maintenant().date().addDays(-7), Horloge::maintenant().date()));
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 16);
+    sur("A");
+    ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
+    ASSERT_FALSE(mouvementDuCompte().isEmpty()) << "le recalage n'a pas apporté le compte de B";
+    verifier(bc, 16, "A après son recalage");
+    partout(16);
+}
 }

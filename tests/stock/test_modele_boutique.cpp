@@ -64,6 +64,10 @@ struct Modele {
     std::map<QString, std::map<int, double>> versions;
     std::set<int> auServeur;                       // the rows the server holds
     std::map<QString, std::set<int>> connues;      // per device
+    // Per device, the rows its journal holds (its own and those a reception or the back-fill
+    // brought): a row its figure counts through an upload's answer is known, not held, until one
+    // of those brings it.
+    std::map<QString, std::set<int>> enMain;
     std::map<QString, std::set<int>> enAttente;    // per device: made there, not sent yet
     std::map<int, double> ventes;                  // the sale rows (quantity), still live
     std::set<int> mouvements;                      // the rows that are stock movements
@@ -94,6 +98,7 @@ struct Modele {
     {
         const int n = nouvelle(d, effet, sorte);
         connues[d].insert(n);
+        enMain[d].insert(n);
         if (envoyee) auServeur.insert(n);
         else enAttente[d].insert(n);
         return n;
@@ -246,6 +251,7 @@ struct Modele {
     void recevoir(const QString& d)
     {
         for (int n : auServeur) connues[d].insert(n);
+        enMain[d].insert(auServeur.begin(), auServeur.end());
         prendreLesComptesDuServeur(d, auServeur);
         if (!produitAuServeur) return;
         // The server's figure of the code, which the device holds from then on (its own rows
@@ -255,18 +261,26 @@ struct Modele {
     }
     // The back-fill of the journal: the server's rows this device lacks, not the changes of rows
     // it holds (a sale it holds, deleted elsewhere, keeps its state here until a reception; a count
-    // it holds keeps the effect it holds).
+    // it holds keeps the effect it holds). A sale its journal lacks comes as the server holds it,
+    // deleted or not, whether or not its figure counted it through an upload's answer.
     void completer(const QString& d)
     {
         // An opening stock of the device's own that the server's sheet of the code contradicts
         // yields to the server's figure, as a reception's would.
         if (produitAuServeur && produitSur.count(d) && std::abs(ouverture[d] - ouvertureDuServeur) >= 0.0001) return recevoir(d);
         std::set<int>& c = connues[d];
-        const std::set<int> avant = c;
+        std::set<int>& tenues = enMain[d];
+        const std::set<int> avant = c, tenuesAvant = tenues;
         std::set<int> nouvelles;
         for (int n : auServeur) {
             const auto s = suppressionDe.find(n);
-            if (!avant.count(n) && (s == suppressionDe.end() || !avant.count(s->second))) nouvelles.insert(n);
+            if (s == suppressionDe.end()) {
+                if (!avant.count(n)) nouvelles.insert(n);
+                tenues.insert(n);
+            } else if (!tenuesAvant.count(s->second)) {
+                if (!avant.count(n)) nouvelles.insert(n);
+                tenues.insert(n);
+            }
         }
         c.insert(nouvelles.begin(), nouvelles.end());
         prendreLesComptesDuServeur(d, nouvelles);
@@ -497,13 +511,14 @@ protected:
         }
         return ("\n  " + r.join(QStringLiteral("\n  "))).toStdString();
     }
-    // The server's movement and sale rows, in its order, for a failure's message.
+    // The server's movement and sale rows, in its order, each with its change number, for a failure's message.
     std::string lignesDuServeurDetail()
     {
         QStringList r;
         for (const char* t : {"entre_sorties", "ventes"})
             for (const auto& l : demo::lignesStockees(serveur(), QLatin1String(t), idm)) {
                 QStringList champs{QLatin1String(t)};
+                champs << QStringLiteral("n°%1").arg(demo::numerosStockes(serveur(), QLatin1String(t), idm).value(l.value("iu").toString()));
                 for (const char* c : {"num", "iu", "barcode", "operation", "qte", "status", "date_operation", "heure", "delete_time", "releve_compte"})
                     if (l.contains(QLatin1String(c))) champs << QStringLiteral("%1=%2").arg(QLatin1String(c), l.value(QLatin1String(c)).toVariant().toString());
                 r << champs.join(QLatin1Char(' '));
@@ -680,6 +695,9 @@ protected:
             const QDate jour = Horloge::maintenant().date();
             attendre(EnvoisJour(bdd(), {}).tout());
             m.envoyer(d, true, aSaCle, jour);
+            // A product without a key of its own does not go with them, but the answer to its rows
+            // gives the figure of the server's product of its code, as the movement dialog's does.
+            if (!aSaCle) m.figureDesLignes(d);
         } else if (tirage < 118 && tiree("sorties") && tenu && figure && *figure >= 3) {
             static const char* const sorties[] = {"Sortie", "Perdu", "Avarie"};
             const QString op = QString::fromLatin1(sorties[g.bounded(3)]);

@@ -1229,3 +1229,38 @@ TEST_F(StockDeuxAppareils, UnProduitFaitIciSousUnCodeDuServeurPrendSonChiffreALa
     EXPECT_EQ(lignesDuServeur(bc), 1);
 }
 }
+
+// The server holds the product at 10; B sells 2 and sends them. A's entry of 1, typed in the
+// movement dialog, gets the server's figure of 9, which counts B's sale, before A holds the sale.
+// B then deletes the sale and sends the deletion: 11. A's « Recalage du stock » brings the sale for
+// the first time, deleted: the figure A laid counted it live, so the balance gives it up, and the
+// deletion gives the goods back: 11, on A, on B and on the server.
+TEST_F(StockDeuxAppareils, UneVenteRecueSupprimeeApresLaFigureQuiLaComptaitRendSesArticles)
+{
+    savonAuServeur(10);
+    sur("A");
+    recevoir();
+    sur("B");
+    recevoir();
+    vendreALaCaisse(bc, 2);
+    passe();
+    sur("A");
+    {
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "1"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+    }
+    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    ASSERT_EQ(stock(), std::optional<double>(9)) << "la figure de la réponse, qui compte la vente de B";
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE barcode = ?", {bc}).toInt(), 0) << "A tient déjà la vente de B";
+    sur("B");
+    supprimerVente(bc, 2);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(), 11);
+    sur("A");
+    ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE barcode = ? AND CAST(status AS TEXT) = '1'", {bc}).toInt(), 1)
+        << "le recalage n'a pas apporté la vente supprimée";
+    BoutiqueAppareils::verifier(bc, 11, "A après son recalage");
+    BoutiqueAppareils::partout(bc, 11);
+}
