@@ -19,7 +19,8 @@ rc=$?
 fautes=0
 faute() { echo "❌ $1" >&2; fautes=$((fautes + 1)); }
 [ $rc -eq 1 ] || faute "statut $rc, attendu 1 (l'environnement refusé trois fois)"
-n=$(grep -c "le programme n'est pas entendu sur le bus d'accessibilité : le lecteur d'écran (parcours) ne trouve pas le programme" "$sortie")
+# Said by pont.sh once per session, for whichever of the reader's clients gave up first.
+n=$(grep -c "^🚫 le programme n'est pas entendu sur le bus d'accessibilité : le lecteur d'écran ([a-z]*) ne trouve pas le programme" "$sortie")
 [ "$n" -eq 3 ] || faute "$n sessions ont dit que le lecteur ne trouve pas le programme, attendu 3"
 n=$(grep -c "il est relancé dans une nouvelle session" "$sortie")
 [ "$n" -eq 2 ] || faute "$n relances, attendu 2"
