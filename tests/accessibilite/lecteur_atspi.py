@@ -15,6 +15,10 @@
 #     tab-separated (the last whole walk, replaced at once);
 #   - "annonces": one line per event a screen reader announces (a name or a description that
 #     changes, text inserted), appended as they come: kind, role, then the text heard.
+#   - "ecoute_prete": once the listener has found the program and listens;
+#   - "parcours_impossible" / "ecoute_impossible": why it gave up before it could read the
+#     program (it could not join the bus, or the program never showed among its applications),
+#     for the program's check before its first case (entourage.cpp).
 # It stops when the program is gone, or when DOSSIER/fin exists; the walk waits while
 # DOSSIER/pause exists.
 import os
@@ -117,6 +121,7 @@ def ecouter():
     for t in ("object:property-change:accessible-name", "object:property-change:accessible-description",
               "object:text-changed:insert"):
         ecouteur.register(t)
+    ecrire("ecoute_prete", "1\n")
     boucle = GLib.MainLoop()
 
     def verifier():
@@ -129,15 +134,27 @@ def ecouter():
     boucle.run()
 
 
+# How long it looks for the program among the bus's applications before it gives up: well past
+# the few seconds a slow bridge takes to register. ZOLT_PONT_RECHERCHE_S shortens it for a check
+# whose program can never be found (pont_hors_bus.sh).
+RECHERCHE_S = int(os.environ.get("ZOLT_PONT_RECHERCHE_S", "60"))
+
+
 def main():
-    Atspi.init()
+    # 0, or 1 when already done; anything else: no connection to the accessibility bus.
+    if Atspi.init() not in (0, 1):
+        ecrire(mode + "_impossible", "le lecteur d'écran (%s) n'a pas pu rejoindre le bus d'accessibilité\n" % mode)
+        return
     depart = time.monotonic()
     app = None
-    while app is None and vivant() and time.monotonic() - depart < 60:
+    while app is None and vivant() and time.monotonic() - depart < RECHERCHE_S:
         app = application()
         if app is None:
             time.sleep(0.05)
     if app is None:
+        if vivant():
+            ecrire(mode + "_impossible", "le lecteur d'écran (%s) ne trouve pas le programme parmi les applications "
+                   "du bus d'accessibilité après %d s\n" % (mode, RECHERCHE_S))
         return
     if mode == "ecoute":
         global annonces

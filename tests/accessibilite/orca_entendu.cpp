@@ -55,27 +55,50 @@ int sonder()
     return sondesEnvoyees;
 }
 
+// Why Orca no longer hears the program, once a whole wait went by without a sounding reaching it;
+// empty while it hears it.
+QString& pourquoiSourd()
+{
+    static QString p;
+    return p;
+}
+
 // Lets the event loop run until Orca has received a sounding sent from now on with nothing left
-// to read (it has read all that the program sent before), or `fini` holds; false after the cap.
+// to read (it has read all that the program sent before), or `fini` holds; false after `maxMs`.
 // A sounding Orca never received (sent as it joined the program) is sent again while it idles.
-// `drapeaux` are those of each turn of the event loop.
-bool rattraper(const std::function<bool()>& fini, QEventLoop::ProcessEventsFlags drapeaux = QEventLoop::AllEvents)
+// `drapeaux` are those of each turn of the event loop. With `recue`, receiving the sounding is
+// enough, whatever Orca has left to read.
+bool rattraper(const std::function<bool()>& fini, QEventLoop::ProcessEventsFlags drapeaux = QEventLoop::AllEvents, int maxMs = plafondMs,
+               bool recue = false)
 {
     if (!actif()) return true;
+    // Orca stopped hearing the program: waiting for it again would only spend the whole cap again
+    // in every later wait of the slice, which then never ends.
+    if (!pourquoiSourd().isEmpty()) return fini();
     const int premiere = sonder();
     QElapsedTimer t, depuisEnvoi;
     t.start();
     depuisEnvoi.start();
     while (!fini()) {
         const Lecture l = lecture();
-        if (l.sonde >= premiere && l.restant == 0) return true;
+        if (l.sonde >= premiere && (l.restant == 0 || recue)) return true;
         if (l.sonde < premiere && l.restant == 0 && depuisEnvoi.elapsed() > 1000) {
             sonder();
             depuisEnvoi.restart();
         }
-        if (t.elapsed() > plafondMs) {
+        if (t.elapsed() > maxMs) {
+            if (l.sonde < premiere) {
+                // Nothing the program sent reached it in all that time: it is gone from the bus,
+                // or hangs. Every later wait on it fails at once.
+                pourquoiSourd() = QStringLiteral("Orca n'a reçu aucune sonde du programme en %1 s (dernière reçue : %2 sur %3) : il ne l'entend plus")
+                                      .arg(maxMs / 1000)
+                                      .arg(l.sonde)
+                                      .arg(sondesEnvoyees);
+                std::fprintf(stderr, "🛑 %s ; les attentes suivantes sur Orca échouent aussitôt\n", qPrintable(pourquoiSourd()));
+                return false;
+            }
             // Said for the one who reads a slow run: the case goes on, its checks wait for words.
-            std::fprintf(stderr, "⏳ Orca n'a pas rattrapé le programme en %d s (sonde %d reçue sur %d, %d événements à lire)\n", plafondMs / 1000,
+            std::fprintf(stderr, "⏳ Orca n'a pas rattrapé le programme en %d s (sonde %d reçue sur %d, %d événements à lire)\n", maxMs / 1000,
                          l.sonde, sondesEnvoyees, l.restant);
             return false;
         }
@@ -117,6 +140,8 @@ QStringList paroles()
 
 bool attendreParole(const QString& texte, int depuis, int maxMs, QEventLoop::ProcessEventsFlags drapeaux)
 {
+    // Deaf to the program, Orca will not say it later either.
+    if (!pourquoiSourd().isEmpty()) return dit(texte, depuis);
     QElapsedTimer t;
     t.start();
     do {
@@ -127,6 +152,10 @@ bool attendreParole(const QString& texte, int depuis, int maxMs, QEventLoop::Pro
 }
 
 bool attendreSilence() { return rattraper([] { return false; }); }
+
+bool entendLeProgramme(int maxMs) { return rattraper([] { return false; }, QEventLoop::AllEvents, maxMs, true); }
+
+QString sourd() { return pourquoiSourd(); }
 
 bool laisserDire(const QString& texte, int depuis, QEventLoop::ProcessEventsFlags drapeaux)
 {

@@ -31,6 +31,13 @@ bool attendreSilence();
 // once Orca has said it, or holds the program's timers meanwhile (`drapeaux`
 // QEventLoop::X11ExcludeTimers: a message that goes by itself after a while then stays).
 bool laisserDire(const QString& texte, int depuis, QEventLoop::ProcessEventsFlags drapeaux = QEventLoop::AllEvents);
+// Whether Orca receives what the program sends it: a sounding sent now reaches it within `maxMs`.
+// A wait that ends without one makes Orca deaf to the program for the rest of the run (`sourd`).
+bool entendLeProgramme(int maxMs);
+// Why Orca no longer hears the program (a whole wait went by and no sounding reached it), or
+// empty. Once it is deaf, every wait on it above gives up at once: the slice fails its cases
+// rather than spend the cap again in each.
+QString sourd();
 // The utterances after the first `depuis`, joined for a failure's message.
 QString ditDepuis(int depuis);
 // While it lives, the walk of the tree beside the program waits (lecteur_atspi.py), so that

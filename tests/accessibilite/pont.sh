@@ -170,6 +170,11 @@ wait "$programme"
 rc=$?
 # That status is the surroundings' alone.
 [ $rc -eq 75 ] && rc=1
+# The program found, before its first case, that it is not heard on the accessibility bus
+# (entourage.cpp): no case has run, and this session's bus will not take it back.
+if [ -s "$dossier/hors_bus" ]; then
+    environnement_absent "🚫 $(cat "$dossier/hors_bus")"
+fi
 # ---- The hostile client's verdict: a call left without an answer within a second fails the slice. ----
 if [ -s "$dossier/sans_reponse" ]; then
     echo "⏱️ Des requêtes d'un client d'accessibilité sont restées sans réponse en 1 s (rôle « nom », objet, requête) :" >&2

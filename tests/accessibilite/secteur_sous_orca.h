@@ -27,6 +27,7 @@ inline void exigerOrca()
     if (!pont::actif()) GTEST_SKIP() << "sans pont d'accessibilité (plateforme offscreen)";
     if (qEnvironmentVariable("ZOLT_PONT_ORCA").isEmpty()) GTEST_SKIP() << "sans Orca (paquet orca absent)";
     ASSERT_TRUE(orca::actif()) << "Orca ne s'est pas mis à l'écoute : " << qEnvironmentVariable("ZOLT_PONT_ORCA").toStdString();
+    ASSERT_TRUE(orca::sourd().isEmpty()) << orca::sourd().toStdString();
 }
 
 class OrcaEntend : public SecteurTest {

@@ -65,13 +65,14 @@ TEST_F(OrcaDemarrage, UnDemarrageQuiReussitNEstPasDitErreur)
     nav()->pushAndRemoveAll(new AppInitializer);
     ASSERT_TRUE(apresLeDemarrage()) << nav()->nomCourant().toStdString();
     pont::surEcran(nav()->nomCourant());
-    // Its first words are waited for, then all it has to say of the screen.
-    attendreQue([&] { return orca::paroles().size() > encore; }, orca::plafondMs);
+    // Its first words are waited for, then all it has to say of the screen; an Orca that no
+    // longer hears the program says nothing more, and is not waited for again.
+    attendreQue([&] { return orca::paroles().size() > encore || !orca::sourd().isEmpty(); }, orca::plafondMs);
     orca::attendreSilence();
     const QStringList dit = orca::paroles().mid(encore);
     for (const QString& p : dit) EXPECT_FALSE(p.contains(QStringLiteral("Erreur"))) << "Orca a dit : " << orca::ditDepuis(encore).toStdString();
     // It did speak: the screen after the start-up, which takes the keyboard.
-    EXPECT_FALSE(dit.isEmpty()) << "Orca n'a rien dit du démarrage";
+    EXPECT_FALSE(dit.isEmpty()) << "Orca n'a rien dit du démarrage " << orca::sourd().toStdString();
 }
 }
 }
