@@ -758,15 +758,23 @@ QJsonObject ligneServie(const zolt::Ligne& l)
 // A row of the stock's tables as the downloads serve it: with its change number (`_num`). A
 // product's figure counts every row of its code numbered at or before its own row: the product's
 // row takes the next number after each row that moves it.
-QJsonObject ligneDeStockServie(const zolt::Ligne& l)
+// The numbers a stock row is served with beside its data: its change number, the number of its
+// state when it was numbered again only to follow its code, the state it held before its last
+// change.
+void numerosDeStockServis(QJsonObject& o, const zolt::Ligne& l)
 {
-    QJsonObject o = ligneServie(l);
     o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
     if (const QVariant e = l.value(QStringLiteral("num_etat")); e.isValid() && !e.isNull()) o.insert(QStringLiteral("_num_etat"), e.toLongLong());
     if (const QVariant a = l.value(QStringLiteral("num_avant")); a.isValid() && !a.isNull()) {
         o.insert(QStringLiteral("_num_avant"), a.toLongLong());
         o.insert(QStringLiteral("_effet_avant"), l.value(QStringLiteral("effet_avant")).toDouble());
     }
+}
+
+QJsonObject ligneDeStockServie(const zolt::Ligne& l)
+{
+    QJsonObject o = ligneServie(l);
+    numerosDeStockServis(o, l);
     return o;
 }
 
@@ -1442,6 +1450,18 @@ QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, cons
     magasin(s).parcourir(QStringLiteral("SELECT iu, num FROM sync_lignes WHERE tbl = ? AND idm = ?"), {table, idm}, [&r](sqlite3_stmt* st) {
         r.insert(zolt::texteOuVideDeColonne(st, 0), zolt::valeurColonne(st, 1).toLongLong());
     });
+    return r;
+}
+
+QHash<QString, QJsonObject> numerosDeStockStockes(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    QHash<QString, QJsonObject> r;
+    for (const auto& l : magasin(s).query(QStringLiteral("SELECT iu, num, num_etat, num_avant, effet_avant FROM sync_lignes WHERE tbl = ? AND idm = ?"),
+                                          {table, idm})) {
+        QJsonObject o;
+        numerosDeStockServis(o, l);
+        r.insert(l.value(QStringLiteral("iu")).toString(), o);
+    }
     return r;
 }
 
