@@ -297,18 +297,20 @@ Reponse statutPaiement(const Requete& r, ServeurDemo& s)
 }
 
 // Rows of a period of the merchant's branch, for the manual import; a sale line the
-// synchronisation's store holds comes with its change number there, as the downloads serve it.
+// synchronisation's store holds comes with the numbers the downloads serve it with (its change
+// number, its state's, the state before its last change).
 QJsonArray periode(ServeurDemo& s, const QString& table, const Requete& r, const QString& champSuc)
 {
     const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(champSuc);
     const QString debut = r.champ(QStringLiteral("date_debut")), fin = r.champ(QStringLiteral("date_fin"));
     QJsonArray a;
-    const QHash<QString, qint64> numeros = table == QLatin1String("ventes") ? numerosStockes(s, table, idm) : QHash<QString, qint64>();
+    const QHash<QString, QJsonObject> numeros = table == QLatin1String("ventes") ? numerosDeStockStockes(s, table, idm) : QHash<QString, QJsonObject>();
     for (const auto& v : lignes_recues::lire(s, table, idm)) {
         const QString jour = texte(v.value("date_operation")).left(10);
         if (jour < debut || jour > fin || (!suc.isEmpty() && texte(v.value("id_suc")) != suc)) continue;
         QJsonObject o = QJsonObject::fromVariantMap(v);
-        if (const auto n = numeros.constFind(texte(v.value("iu"))); n != numeros.constEnd()) o.insert(QStringLiteral("_num"), *n);
+        if (const auto n = numeros.constFind(texte(v.value("iu"))); n != numeros.constEnd())
+            for (auto c = n->constBegin(); c != n->constEnd(); ++c) o.insert(c.key(), c.value());
         a.append(o);
     }
     return a;

@@ -401,8 +401,14 @@ bool supprimeApresLeCompte(const QJsonObject& ligne, const QString& momentCompte
 // downloads serve again, and its code's figure moves by the difference (`mouvements`). What the
 // scripts keep of a count (its movement in their table, an online inventory's line and gaps)
 // follows the row's effect by triggers, in the same statement.
+// A count reworked keeps the state it held before as the one before its last change, as any
+// other change of a row's content does: a figure numbered between the two counted that state, and
+// a device holding another state of the count weighs the change against it. One this write
+// already rewrote (numbered after `debut`) keeps the state it held before the write: the
+// intermediate one was never served.
 void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair<QString, QString>>& codes,
-           QHash<QPair<QString, QString>, double>& mouvements, QSet<QPair<QString, QString>>& renumerotes, const QString& quand)
+           QHash<QPair<QString, QString>, double>& mouvements, QSet<QPair<QString, QString>>& renumerotes, const QString& quand,
+           qint64 debut)
 {
     for (const auto& code : codes) {
         const QString& suc = code.first;
@@ -470,8 +476,10 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
             const double voulu = std::round((c.compte - (sansComptes - horsCompte + anterieurs)) * 10000.0) / 10000.0;
             anterieurs += voulu;
             if (std::abs(voulu - c.effet) < 0.00005) continue;
-            db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ?1), effet = ?1, num = ?2, maj = ?3 WHERE rowid = ?4"),
-                       {voulu, n.suivant(), quand, c.rowid});
+            db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ?1), effet = ?1, num = ?2, maj = ?3, "
+                                      "num_avant = CASE WHEN num > ?5 THEN num_avant ELSE COALESCE(num_etat, num) END, "
+                                      "effet_avant = CASE WHEN num > ?5 THEN effet_avant ELSE effet END WHERE rowid = ?4"),
+                       {voulu, n.suivant(), quand, c.rowid, debut});
             mouvements[code] += voulu - c.effet;
             renumerotes.insert(code);
         }
@@ -593,6 +601,7 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
     if (ecrireSelonRegle(db, table, idm, lignes, cles)) return;
     db.pointDeSauvegarde(QStringLiteral("sync_ecrire"), [&] {
         Compteur n(db);
+        const qint64 debut = n.dernier();
         const QString quand = maintenant();
         const bool produits = table == QLatin1String("produits");
         const bool stock = tableDeStock(table);
@@ -719,7 +728,7 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 renumerotes.insert({suc, bc});
             }
         }
-        comptes::tenir(db, n, idm, touches, mouvements, renumerotes, quand);
+        comptes::tenir(db, n, idm, touches, mouvements, renumerotes, quand, debut);
         for (const auto& r : std::as_const(reecrites))
             db.execute(QStringLiteral("UPDATE sync_lignes SET num_etat = ?1 WHERE tbl = ?2 AND idm = ?3 AND iu = ?4 "
                                       "AND json_remove(donnees, '$.barcode') IS json_remove(?5, '$.barcode')"),
@@ -749,15 +758,23 @@ QJsonObject ligneServie(const zolt::Ligne& l)
 // A row of the stock's tables as the downloads serve it: with its change number (`_num`). A
 // product's figure counts every row of its code numbered at or before its own row: the product's
 // row takes the next number after each row that moves it.
-QJsonObject ligneDeStockServie(const zolt::Ligne& l)
+// The numbers a stock row is served with beside its data: its change number, the number of its
+// state when it was numbered again only to follow its code, the state it held before its last
+// change.
+void numerosDeStockServis(QJsonObject& o, const zolt::Ligne& l)
 {
-    QJsonObject o = ligneServie(l);
     o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
     if (const QVariant e = l.value(QStringLiteral("num_etat")); e.isValid() && !e.isNull()) o.insert(QStringLiteral("_num_etat"), e.toLongLong());
     if (const QVariant a = l.value(QStringLiteral("num_avant")); a.isValid() && !a.isNull()) {
         o.insert(QStringLiteral("_num_avant"), a.toLongLong());
         o.insert(QStringLiteral("_effet_avant"), l.value(QStringLiteral("effet_avant")).toDouble());
     }
+}
+
+QJsonObject ligneDeStockServie(const zolt::Ligne& l)
+{
+    QJsonObject o = ligneServie(l);
+    numerosDeStockServis(o, l);
     return o;
 }
 
@@ -1433,6 +1450,18 @@ QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, cons
     magasin(s).parcourir(QStringLiteral("SELECT iu, num FROM sync_lignes WHERE tbl = ? AND idm = ?"), {table, idm}, [&r](sqlite3_stmt* st) {
         r.insert(zolt::texteOuVideDeColonne(st, 0), zolt::valeurColonne(st, 1).toLongLong());
     });
+    return r;
+}
+
+QHash<QString, QJsonObject> numerosDeStockStockes(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    QHash<QString, QJsonObject> r;
+    for (const auto& l : magasin(s).query(QStringLiteral("SELECT iu, num, num_etat, num_avant, effet_avant FROM sync_lignes WHERE tbl = ? AND idm = ?"),
+                                          {table, idm})) {
+        QJsonObject o;
+        numerosDeStockServis(o, l);
+        r.insert(l.value(QStringLiteral("iu")).toString(), o);
+    }
     return r;
 }
 

@@ -358,7 +358,8 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, Trava
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
             const QVariantMap v =
                 f.valeurs(l, champsNonCopiesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
-            recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc, StockService::numeroDEtatRecu(l));
+            recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc, StockService::numeroDEtatRecu(l),
+                             StockService::etatAnterieurRecu(l));
         }
         recues.terminer();
     }, pour);

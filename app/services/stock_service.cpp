@@ -1234,22 +1234,22 @@ void StockService::LignesRecues::touchee(const QString& barcode)
 }
 
 bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
-                                          const QString& barcode, std::optional<qint64> numero)
+                                          const QString& barcode, std::optional<qint64> numero, std::optional<EtatAnterieur> anterieur)
 {
     const auto t = f.chercher(cles, barcode);
     if (!t) {
         // Only a row missing under its code is looked for under its key alone.
-        if (const auto r = fusionnerSousUnAutreCode(f, cles, valeurs, barcode, numero)) return *r;
-        inseree(f.table(), f.inserer(valeurs), numero);
+        if (const auto r = fusionnerSousUnAutreCode(f, cles, valeurs, barcode, numero, anterieur)) return *r;
+        inseree(f.table(), f.inserer(valeurs), numero, anterieur);
         return true;
     }
     if (t->enAttente) {
         retenirCopieServeur(_db, f.table(), t->id, valeurs);
         return false;
     }
-    avantChangement(f.table(), t->id, barcode, numero);
+    avantChangement(f.table(), t->id, barcode, numero, anterieur);
     if (f.mettreAJour(t->id, valeurs))
-        changee(f.table(), t->id, barcode, numero);
+        changee(f.table(), t->id, barcode, numero, anterieur);
     else
         _avant.remove({f.table(), t->id});
     return true;
@@ -1257,7 +1257,7 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
 
 std::optional<bool> StockService::LignesRecues::fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles,
                                                                           const QVariantMap& valeurs, const QString& barcode,
-                                                                          std::optional<qint64> numero)
+                                                                          std::optional<qint64> numero, std::optional<EtatAnterieur> anterieur)
 {
     const bool mouvement = f.table() == QLatin1String("entre_sorties");
     if ((!mouvement && f.table() != QLatin1String("ventes")) || !f.drapeau()) return std::nullopt;
@@ -1282,12 +1282,12 @@ std::optional<bool> StockService::LignesRecues::fusionnerSousUnAutreCode(FusionL
         retenirCopieServeur(_db, f.table(), id, valeurs);
         return false;
     }
-    avantChangement(f.table(), id, barcode, numero);
+    avantChangement(f.table(), id, barcode, numero, anterieur);
     if (!f.mettreAJour(id, valeurs)) {
         _avant.remove({f.table(), id});
         return true;
     }
-    changee(f.table(), id, barcode, numero);
+    changee(f.table(), id, barcode, numero, anterieur);
     // The old code's product no longer counts the row; the product itself follows when it
     // arrives, found by its key.
     touchee(ancien);
@@ -1380,12 +1380,14 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::o
     if (!r->pose && !_juges.contains(bc)) _aJuger.insert(bc);
 }
 
-void StockService::LignesRecues::avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero)
+void StockService::LignesRecues::avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
+                                                 std::optional<EtatAnterieur> anterieur)
 {
-    // Only a change the balance's figure already counts is weighed before it is made, and only
-    // its effect (a look-up by its row id): most rows met are left as they are.
+    // Only a change the balance's figure already counts, or one made on a state it counted, is
+    // weighed before it is made, and only its effect (a look-up by its row id): most rows met are
+    // left as they are.
     const QString bc = bcStr(barcode);
-    if (!compte(bc, numero)) return;
+    if (!compte(bc, numero) && !(anterieur && compte(bc, anterieur->numero))) return;
     const bool mouvement = table == QLatin1String("entre_sorties");
     if (!mouvement && table != QLatin1String("ventes")) return;
     static const QString sqlMouvement =
@@ -1399,11 +1401,20 @@ void StockService::LignesRecues::avantChangement(const QString& table, qint64 id
     _avant.insert({table, id}, {bcStr(l.first().value(QStringLiteral("barcode"))), _r4(_toDouble(l.first().value(QStringLiteral("effet"))))});
 }
 
-void StockService::LignesRecues::changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero)
+void StockService::LignesRecues::changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
+                                         std::optional<EtatAnterieur> anterieur)
 {
     const auto it = _avant.constFind({table, id});
     const std::optional<Avant> avant = it == _avant.constEnd() ? std::nullopt : std::optional<Avant>(*it);
     _avant.remove({table, id});
+    if (avant && avant->barcode == bcStr(barcode) && !compte(avant->barcode, numero) && anterieur && compte(avant->barcode, anterieur->numero)) {
+        // The figure counted the row as it stood before this change, not as it stood here (a count
+        // the server worked through again while this device held the count it had received, or
+        // its own): the balance gives up what the two differ by, and the change counts on top of
+        // the state the figure counted.
+        const double d = _r4(anterieur->effet - avant->effet);
+        if (std::abs(d) >= 0.0001) abaisserReport(_db, avant->barcode, _idSuc, _idm, d, std::nullopt, motifReportServeur());
+    }
     if (avant && compte(avant->barcode, numero)) {
         // The server's figure counts the row's new state: the balance gives up the difference it
         // makes, and the stock stays.

@@ -358,9 +358,14 @@ public:
                      std::optional<EtatAnterieur> anterieur = std::nullopt);
         // Row `id` is about to be changed in place by the server's state numbered `numero`, then
         // was: a balance whose figure already counts the new state gives up the difference it
-        // makes; the product's stock is recomputed.
-        void avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero);
-        void changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero);
+        // makes; the product's stock is recomputed. `anterieur`, the row's state before that
+        // change, when the server served it: a balance whose figure counted that state and not
+        // the new one counted it rather than the state held here, so it gives up the difference
+        // between the two, and the change counts on top of the state the figure counted.
+        void avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
+                             std::optional<EtatAnterieur> anterieur = std::nullopt);
+        void changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
+                     std::optional<EtatAnterieur> anterieur = std::nullopt);
         // A row of the product's journal was changed in place, by a state the server did not
         // number: its stock is recomputed.
         void touchee(const QString& barcode);
@@ -368,14 +373,15 @@ public:
         // updated in place and its product recomputed when it changed; false when the row met
         // waits to go up here (it keeps its change).
         bool fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs, const QString& barcode,
-                       std::optional<qint64> numero = std::nullopt);
+                       std::optional<qint64> numero = std::nullopt, std::optional<EtatAnterieur> anterieur = std::nullopt);
         // The row this device holds under the server's row key (`cles`: iu, idm, id_suc) but under
         // another code than `barcode`: the server moved it to that code (a barcode change made on
         // another device). Nothing held so: nullopt. Otherwise it is merged as `fusionner` merges
         // it, the stocks of both codes recomputed (the old code's product loses the row, the new
         // one's gains it); false when it waits to go up here (it keeps its change).
         std::optional<bool> fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
-                                                     const QString& barcode, std::optional<qint64> numero = std::nullopt);
+                                                     const QString& barcode, std::optional<qint64> numero = std::nullopt,
+                                                     std::optional<EtatAnterieur> anterieur = std::nullopt);
         // The code a row received under `barcode` is written under: the one its product holds
         // here now (codeActuel), so that a row served under a code its product gave up lands on
         // that product and counts against its balance. Every receiving road of sale and movement

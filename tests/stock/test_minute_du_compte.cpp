@@ -8,6 +8,7 @@
 #include "boutique_appareils.h"
 #include "inventaire/inventaire_service.h"
 #include "saisie_mouvement.h"
+#include "services/api_http.h"
 #include <QJsonArray>
 #include <cctype>
 #include <ostream>
@@ -273,5 +274,52 @@ TEST_F(MinuteDuCompte, UnCompteRenvoyeSansChangementCompteUneFoisSurLAppareilQui
     ASSERT_FALSE(mouvementDuCompte().isEmpty()) << "le recalage n'a pas apporté le compte de B";
     verifier(bc, 16, "A après son recalage");
     partout(16);
+}
+
+// A sells 2 of 20 at 10:05 and sends them, and sells 1 more at 10:06, not sent yet. B, not told,
+// counts 15 at 10:13 against its 20 (a gap of −5) and sends it: the server reads A's sale as made
+// before the count and stores the count at −3. B's entry of 1 at 10:20 gets the server's figure, 16,
+// which counts the count at −3 while B holds it at −5. A's sale of 1 then goes up: made before the
+// count too, the server works the count through again, −2, and holds 16. The server changes the
+// code; B's « Recalage du stock » brings A's sales and the count's new state under the new code:
+// the figure B laid counted the count at −3, not at B's −5, so the change counts from −3: 16.
+TEST_F(MinuteDuCompte, UnCompteRetravailleDeuxFoisCompteDepuisLEtatQueLaFigureComptait)
+{
+    const QString nouveau = QStringLiteral("6100200556");
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    sur("A");
+    a(10, 5);
+    vendreALaCaisse(bc, 2);
+    passe();
+    a(10, 6);
+    vendreALaCaisse(bc, 1);
+    sur("B");
+    a(10, 13);
+    ASSERT_NO_FATAL_FAILURE(sauver(15, 20));
+    a(10, 13, 30);
+    ASSERT_NO_FATAL_FAILURE(valider());
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
+    a(10, 20);
+    {
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "1"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+    }
+    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    ASSERT_EQ(stockDe(bc), std::optional<double>(16)) << "la figure de la réponse, qui compte le compte à −3";
+    ASSERT_DOUBLE_EQ(bdd().db().scalaire("SELECT qte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {bc}).toDouble(), -5)
+        << "B tient son compte à son propre écart";
+    sur("A");
+    a(10, 21);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 16) << "la vente de 10:06 est dans le compte";
+    const ReponseApi r = attendre(ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_produit_update.php"),
+                                                           champsDe("action", "changer_barcode", "idm", idm, "ancien", bc, "nouveau", nouveau)));
+    ASSERT_TRUE(r.succes()) << r.message().toStdString();
+    sur("B");
+    ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
+    verifier(nouveau, 16, "B après son recalage");
+    BoutiqueAppareils::partout(nouveau, 16);
 }
 }
