@@ -261,8 +261,9 @@ struct Modele {
     }
     // The back-fill of the journal: the server's rows this device lacks, not the changes of rows
     // it holds (a sale it holds, deleted elsewhere, keeps its state here until a reception; a count
-    // it holds keeps the effect it holds). A sale its journal lacks comes as the server holds it,
-    // deleted or not, whether or not its figure counted it through an upload's answer.
+    // it holds keeps the effect it holds). A sale or a count its journal lacks comes as the server
+    // holds it, deleted or reworked or not, whether or not its figure counted it through an
+    // upload's answer.
     void completer(const QString& d)
     {
         // An opening stock of the device's own that the server's sheet of the code contradicts
@@ -271,19 +272,19 @@ struct Modele {
         std::set<int>& c = connues[d];
         std::set<int>& tenues = enMain[d];
         const std::set<int> avant = c, tenuesAvant = tenues;
-        std::set<int> nouvelles;
+        std::set<int> nouvelles, venues;
         for (int n : auServeur) {
             const auto s = suppressionDe.find(n);
-            if (s == suppressionDe.end()) {
+            if (s == suppressionDe.end() || !tenuesAvant.count(s->second)) {
                 if (!avant.count(n)) nouvelles.insert(n);
-                tenues.insert(n);
-            } else if (!tenuesAvant.count(s->second)) {
-                if (!avant.count(n)) nouvelles.insert(n);
+                if (!tenuesAvant.count(n)) venues.insert(n);
                 tenues.insert(n);
             }
         }
         c.insert(nouvelles.begin(), nouvelles.end());
-        prendreLesComptesDuServeur(d, nouvelles);
+        // A count its journal lacks comes as the server holds it, like a sale, though its figure
+        // counted an earlier state of it through an upload's answer or a reception's figure.
+        prendreLesComptesDuServeur(d, venues);
     }
     std::optional<double> sur(const QString& d) const
     {
