@@ -39,6 +39,14 @@ protected:
         const QVariantMap r = attendre(service.valider(session, idsuc));
         ASSERT_EQ(r.value("nb_ecarts").toInt(), 1);
     }
+    // An entry of 1 at the entry screen, which sends it at once and lays the answer's figure.
+    void entreeDeUnEnvoyee()
+    {
+        SaisieMouvement saisie;
+        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "1"), "✅ Quantité ajoutée avec succès !");
+        saisie.fermer();
+        ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    }
     QVariantMap mouvementDuCompte()
     {
         return bdd().db().query("SELECT etat, releve_compte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {bc}).value(0);
@@ -257,12 +265,7 @@ TEST_F(MinuteDuCompte, UnCompteRenvoyeSansChangementCompteUneFoisSurLAppareilQui
     ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
     sur("A");
     a(10, 20);
-    {
-        SaisieMouvement saisie;
-        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "1"), "✅ Quantité ajoutée avec succès !");
-        saisie.fermer();
-    }
-    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(entreeDeUnEnvoyee());
     ASSERT_EQ(stockDe(bc), std::optional<double>(16)) << "la figure de la réponse, qui compte le compte de B";
     ASSERT_TRUE(mouvementDuCompte().isEmpty()) << "A tient déjà le compte de B";
     sur("B");
@@ -301,12 +304,7 @@ TEST_F(MinuteDuCompte, UnCompteRetravailleDeuxFoisCompteDepuisLEtatQueLaFigureCo
     passe();
     ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
     a(10, 20);
-    {
-        SaisieMouvement saisie;
-        EXPECT_EQ(saisie.enregistrer(bc, "Entree", "1"), "✅ Quantité ajoutée avec succès !");
-        saisie.fermer();
-    }
-    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(entreeDeUnEnvoyee());
     ASSERT_EQ(stockDe(bc), std::optional<double>(16)) << "la figure de la réponse, qui compte le compte à −3";
     ASSERT_DOUBLE_EQ(bdd().db().scalaire("SELECT qte FROM entre_sorties WHERE barcode = ? AND operation = 'Inventaire'", {bc}).toDouble(), -5)
         << "B tient son compte à son propre écart";
