@@ -39,6 +39,18 @@ protected:
         const QVariantMap r = attendre(service.valider(session, idsuc));
         ASSERT_EQ(r.value("nb_ecarts").toInt(), 1);
     }
+    // B counts 15 at 10:13 against the 20 it holds, validates and sends it; the server reads A's
+    // sales sent before as made before the count and holds 15.
+    void bCompteQuinzeSurVingt()
+    {
+        sur("B");
+        a(10, 13);
+        ASSERT_NO_FATAL_FAILURE(sauver(15, 20));
+        a(10, 13, 30);
+        ASSERT_NO_FATAL_FAILURE(valider());
+        passe();
+        ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
+    }
     // An entry of 1 at the entry screen, which sends it at once and lays the answer's figure.
     void entreeDeUnEnvoyee()
     {
@@ -256,13 +268,7 @@ TEST_F(MinuteDuCompte, UnCompteRenvoyeSansChangementCompteUneFoisSurLAppareilQui
     a(10, 5);
     vendreALaCaisse(bc, 2);
     passe();
-    sur("B");
-    a(10, 13);
-    ASSERT_NO_FATAL_FAILURE(sauver(15, 20));
-    a(10, 13, 30);
-    ASSERT_NO_FATAL_FAILURE(valider());
-    passe();
-    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
+    ASSERT_NO_FATAL_FAILURE(bCompteQuinzeSurVingt());
     sur("A");
     a(10, 20);
     ASSERT_NO_FATAL_FAILURE(entreeDeUnEnvoyee());
@@ -296,13 +302,7 @@ TEST_F(MinuteDuCompte, UnCompteRetravailleDeuxFoisCompteDepuisLEtatQueLaFigureCo
     passe();
     a(10, 6);
     vendreALaCaisse(bc, 1);
-    sur("B");
-    a(10, 13);
-    ASSERT_NO_FATAL_FAILURE(sauver(15, 20));
-    a(10, 13, 30);
-    ASSERT_NO_FATAL_FAILURE(valider());
-    passe();
-    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "le compte de 15, la vente de A dedans";
+    ASSERT_NO_FATAL_FAILURE(bCompteQuinzeSurVingt());
     a(10, 20);
     ASSERT_NO_FATAL_FAILURE(entreeDeUnEnvoyee());
     ASSERT_EQ(stockDe(bc), std::optional<double>(16)) << "la figure de la réponse, qui compte le compte à −3";
