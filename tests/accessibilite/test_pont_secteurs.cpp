@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -246,10 +247,12 @@ TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
         c.regler(serveur());
         const int depuis = int(pont::annonces().size());
         auto ferme = std::make_shared<bool>(false);
-        auto* p = payer(ferme);
+        // The page, once closed, is freed by the waits' deferred deletions, which may come before
+        // the opening's end that turns `ferme` true: only its guard says it is gone then.
+        const QPointer<PaiementMobileAbonne> p = payer(ferme);
         ASSERT_TRUE(p);
         cliquer(p, "confirmerPaiement");
-        ASSERT_TRUE(attendreQue([&] { return *ferme || (!p->passerelle().occupe() && p->passerelle().statut() != "idle"); }, 20000));
+        ASSERT_TRUE(attendreQue([&] { return *ferme || !p || (!p->passerelle().occupe() && p->passerelle().statut() != "idle"); }, 20000));
         // The listener hears the events in the order they were sent, at its own pace: once it
         // has heard the outcome, it has heard every state before it; then it reads on a while.
         attendreQue([&] { return entendus(depuis).contains(c.etats.last()); });
@@ -258,7 +261,7 @@ TEST_F(PontPaiementMobile, ChaqueEtatDuPaiementEstEntendu)
         for (const QString& t : c.etats) EXPECT_TRUE(heard.contains(t)) << t.toStdString() << " jamais entendu ; entendu : " << heard.join(" | ").toStdString();
         EXPECT_FALSE(heard.contains(QStringLiteral("Statut du paiement")));
         if (!*ferme) {
-            cliquer(p, "annulerPaiement");
+            if (p) cliquer(p, "annulerPaiement");
             attendreQue([&] { return *ferme; });
         }
     }
