@@ -553,9 +553,7 @@ public:
         if (_directe) {
             // Weighed by the number of the row's state: a row numbered again only to follow its
             // product's new code was counted, by the figures laid before, at its state's number.
-            const QJsonValue etat = _objets.at(i).value(QStringLiteral("_num_etat"));
-            const QJsonValue n = etat.isDouble() && etat.toDouble() >= 0 ? etat : _objets.at(i).value(QStringLiteral("_num"));
-            _numero = n.isDouble() && n.toDouble() >= 0 ? std::optional<qint64>(qint64(n.toDouble())) : std::nullopt;
+            _numero = StockService::numeroDEtatRecu(_objets.at(i));
             _directe->ecrire(_objets.at(i));
             return true;
         }

@@ -47,6 +47,15 @@ std::optional<qint64> StockService::numeroDEtatRecu(const QVariantMap& ligne)
     return numeroRecu(ligne);
 }
 
+std::optional<qint64> StockService::numeroDEtatRecu(const QJsonObject& ligne)
+{
+    for (const QLatin1String champ : {QLatin1String("_num_etat"), QLatin1String("_num")}) {
+        const QJsonValue v = ligne.value(champ);
+        if (v.isDouble() && v.toDouble() >= 0) return qint64(v.toDouble());
+    }
+    return std::nullopt;
+}
+
 std::optional<StockService::EtatAnterieur> StockService::etatAnterieurRecu(const QVariantMap& ligne)
 {
     const QVariant n = ligne.value(QStringLiteral("_num_avant")), e = ligne.value(QStringLiteral("_effet_avant"));

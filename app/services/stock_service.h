@@ -13,6 +13,8 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QJsonObject;
+
 namespace zolt {
 
 class FusionLignes;
@@ -290,6 +292,8 @@ public:
     // code), else its change number: the number a figure's position is compared with, since a
     // figure counts the row as it stood at its own number.
     static std::optional<qint64> numeroDEtatRecu(const QVariantMap& ligne);
+    // The same, of a row as the server's answer holds it (the dashboard import's direct writes).
+    static std::optional<qint64> numeroDEtatRecu(const QJsonObject& ligne);
     // The state a movement or sale row held before its last change on the server (`_num_avant`,
     // `_effet_avant`: its number and its effect on the stock), when the server served it.
     struct EtatAnterieur {
