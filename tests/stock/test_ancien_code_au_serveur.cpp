@@ -141,6 +141,16 @@ protected:
         passe();
         EXPECT_EQ(clesEnvoyeesDepuis(serveur(), envois), QStringList()) << "une ligne reçue repart au serveur";
     }
+    // A receives (it is the device in use), then B: both, and the server at the end, at `figure`.
+    void lesDeuxRecoivent(double figure, int lignes)
+    {
+        recevoir();
+        appareilALaFigure(figure, "A après sa réception");
+        sur("B");
+        recevoir();
+        appareilALaFigure(figure, "B après sa réception");
+        serveurALaFigure(figure, lignes, "à la fin");
+    }
     // « Importer » of the dashboard, its first page of products refused by the server, then
     // « Réessayer » on that step, as the user presses it.
     void importerAvecPageRefusee()
@@ -332,12 +342,7 @@ TEST_F(AncienCodeAuServeur, LeRecalageApresLeChangementNeComptePasDeuxFoisUneVen
     ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
     EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE qte = 2").toInt(), 1) << "le recalage n'a pas apporté la vente de B";
     appareilALaFigure(10, "A après son recalage");
-    recevoir();
-    appareilALaFigure(10, "A après sa réception");
-    sur("B");
-    recevoir();
-    appareilALaFigure(10, "B après sa réception");
-    serveurALaFigure(10, 4, "à la fin");
+    ASSERT_NO_FATAL_FAILURE(lesDeuxRecoivent(10, 4));
 }
 
 // B sells 2 of the product and sends them; the server changes its code; A, not told, types an
@@ -359,12 +364,7 @@ TEST_F(AncienCodeAuServeur, LEntreeALaSaisieSousLAncienCodeDonneLaFigureDuProdui
     EXPECT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM entre_sorties WHERE etat = 'no'").toInt() == 0; }));
     serveurALaFigure(14, 5, "après l'entrée de A sous l'ancien code");
     EXPECT_EQ(stockDe(ancien), std::optional<double>(14)) << "la figure de la réponse, sous le code que A tient encore";
-    recevoir();
-    appareilALaFigure(14, "A après sa réception");
-    sur("B");
-    recevoir();
-    appareilALaFigure(14, "B après sa réception");
-    serveurALaFigure(14, 5, "à la fin");
+    ASSERT_NO_FATAL_FAILURE(lesDeuxRecoivent(14, 5));
 }
 
 // The same, A's next road being its ordinary reception: the page brings B's sale under the new
