@@ -21,6 +21,12 @@
 namespace zolt {
 
 namespace {
+// SQLite counts every allocation it makes for statistics nothing here reads, behind one mutex
+// shared by every connection: a row written through triggers allocates and frees their frames at
+// each statement, and a products import paid a tenth of its time for the count. Set when the
+// library loads, before any thread or connection: SQLite takes it only before its first use.
+[[maybe_unused]] const int sansStatistiquesMemoire = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 // Enough for the hot statements of a screen; the rest are finalized when evicted.
 constexpr int tailleCache = 256;
 

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <functional>
+#include <sqlite3.h>
 #include <tuple>
 
 using namespace zolt;
@@ -32,6 +33,17 @@ TEST_F(DatabaseServiceTest, InsertDropsUnknownColumnsAndWarnsOncePerColumn)
     const auto lignes = d.rawQuery("SELECT client FROM clients ORDER BY id");
     ASSERT_EQ(lignes.size(), 2);
     EXPECT_EQ(lignes[0].value("client").toString(), "Kabila");
+}
+
+// The allocation count is set off when the library loads: a use of SQLite before it (another
+// library's, a static of this one) would leave every allocation behind the count's mutex.
+TEST_F(DatabaseServiceTest, SQLiteNeComptePasSesAllocations)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    for (int i = 0; i < 50; ++i) d.insert("clients", {{"client", QStringLiteral("Client %1").arg(i)}});
+    ASSERT_EQ(d.rawQuery("SELECT COUNT(*) AS n FROM clients").first().value("n").toInt(), 50);
+    EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
 TEST_F(DatabaseServiceTest, ColumnAddedAfterCachingIsKept)
