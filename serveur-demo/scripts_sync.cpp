@@ -105,7 +105,8 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     zolt::SqliteDb& db = s.stockage();
     db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
-        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, num_etat INTEGER, num_avant INTEGER, effet_avant REAL, PRIMARY KEY (tbl, idm, iu));"
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, barcode TEXT, effet REAL NOT NULL DEFAULT 0, premier INTEGER, num_etat INTEGER, num_avant INTEGER, effet_avant REAL, etats_avant TEXT, "
+        "PRIMARY KEY (tbl, idm, iu));"
         "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"
         "CREATE TABLE IF NOT EXISTS sync_effets_sans_produit (idm TEXT NOT NULL, id_suc TEXT NOT NULL, barcode TEXT NOT NULL, d REAL NOT NULL);"
@@ -157,6 +158,12 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
         if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_avant")) numAvant = true;
     if (!numAvant) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_avant INTEGER; ALTER TABLE sync_lignes ADD COLUMN effet_avant REAL"));
+    // The states the row held before its last changes, oldest first (`etatsAvant`): a figure laid
+    // before two changes of a row counted neither the state before the last one nor the row's own.
+    bool etatsAvant = false;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+        if (c.value(QStringLiteral("name")).toString() == QLatin1String("etats_avant")) etatsAvant = true;
+    if (!etatsAvant) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN etats_avant TEXT"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_etat_change AFTER UPDATE OF donnees ON sync_lignes "
                            "WHEN OLD.num_etat IS NOT NULL AND json_remove(OLD.donnees, '$.barcode') IS NOT json_remove(NEW.donnees, '$.barcode') "
                            "BEGIN UPDATE sync_lignes SET num_etat = NULL WHERE rowid = NEW.rowid; END;"));
@@ -198,6 +205,25 @@ QString maintenant() { return zolt::Horloge::maintenant().toString(QStringLitera
 bool cleVide(const QString& iu)
 {
     return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
+}
+
+// How many earlier states of a row the store keeps. A device's figure counted one of them when it
+// was laid between two changes of the row; one laid before more changes of it than that finds none
+// it counted, and its device weighs the row as one its figure never counted. Rows seldom change:
+// a count, which changes most, changes once per late row of its code that was in it.
+constexpr int etatsAvantGardes = 8;
+
+// The earlier states of a movement or sale row with the state it holds now appended (its state's
+// number and its effect), as an UPDATE that changes the row writes them: the expression reads the
+// row as it stood before the statement. Past the bound the oldest goes. A row of an earlier store,
+// which kept only the state before its last change, starts its history from that one.
+QString etatsAvantAvecLActuel()
+{
+    static const QString h = QStringLiteral("COALESCE(etats_avant, CASE WHEN num_avant IS NULL THEN '[]' ELSE json_array(json_array(num_avant, effet_avant)) END)");
+    return QStringLiteral("json_insert(CASE WHEN json_array_length(%1) >= %2 THEN json_remove(%1, '$[0]') ELSE %1 END, '$[#]', "
+                          "json_array(COALESCE(num_etat, num), effet))")
+        .arg(h)
+        .arg(etatsAvantGardes);
 }
 
 // The change counter: every row written takes the next number, in the same savepoint as the row,
@@ -401,11 +427,11 @@ bool supprimeApresLeCompte(const QJsonObject& ligne, const QString& momentCompte
 // downloads serve again, and its code's figure moves by the difference (`mouvements`). What the
 // scripts keep of a count (its movement in their table, an online inventory's line and gaps)
 // follows the row's effect by triggers, in the same statement.
-// A count reworked keeps the state it held before as the one before its last change, as any
-// other change of a row's content does: a figure numbered between the two counted that state, and
-// a device holding another state of the count weighs the change against it. One this write
-// already rewrote (numbered after `debut`) keeps the state it held before the write: the
-// intermediate one was never served.
+// A count reworked keeps the state it held before as the one before its last change, and among
+// its earlier states, as any other change of a row's content does: a figure numbered between two
+// of its states counted the earlier one, and a device holding another state of the count weighs
+// the change against it. One this write already rewrote (numbered after `debut`) keeps the states
+// it held before the write: the intermediate one was never served.
 void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair<QString, QString>>& codes,
            QHash<QPair<QString, QString>, double>& mouvements, QSet<QPair<QString, QString>>& renumerotes, const QString& quand,
            qint64 debut)
@@ -476,10 +502,13 @@ void tenir(zolt::SqliteDb& db, Compteur& n, const QString& idm, const QSet<QPair
             const double voulu = std::round((c.compte - (sansComptes - horsCompte + anterieurs)) * 10000.0) / 10000.0;
             anterieurs += voulu;
             if (std::abs(voulu - c.effet) < 0.00005) continue;
-            db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ?1), effet = ?1, num = ?2, maj = ?3, "
-                                      "num_avant = CASE WHEN num > ?5 THEN num_avant ELSE COALESCE(num_etat, num) END, "
-                                      "effet_avant = CASE WHEN num > ?5 THEN effet_avant ELSE effet END WHERE rowid = ?4"),
-                       {voulu, n.suivant(), quand, c.rowid, debut});
+            static const QString sqlRetravaille =
+                QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', ?1), effet = ?1, num = ?2, maj = ?3, "
+                               "num_avant = CASE WHEN num > ?5 THEN num_avant ELSE COALESCE(num_etat, num) END, "
+                               "effet_avant = CASE WHEN num > ?5 THEN effet_avant ELSE effet END, "
+                               "etats_avant = CASE WHEN num > ?5 THEN etats_avant ELSE %1 END WHERE rowid = ?4")
+                    .arg(etatsAvantAvecLActuel());
+            db.execute(sqlRetravaille, {voulu, n.suivant(), quand, c.rowid, debut});
             mouvements[code] += voulu - c.effet;
             renumerotes.insert(code);
         }
@@ -620,9 +649,11 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         // state before it: one that ends as it stood (a count sent again with its sender's gap, which
         // the count rule gives back its effect) keeps the number of its state, since the figures
         // numbered since counted it as it stands.
+        // Its earlier states go back with it.
         struct EtatAvant {
             QString iu, donnees;
             qint64 num = 0;
+            QVariant numAvant, effetAvant, etatsAvant;
         };
         QList<EtatAvant> reecrites;
         for (qsizetype rang = 0; rang < lignes.size(); ++rang) {
@@ -696,8 +727,8 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 continue;
             }
             const zolt::Lignes avant =
-                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet, COALESCE(num_etat, num) AS num_etat FROM sync_lignes "
-                                        "WHERE tbl = ? AND idm = ? AND iu = ?"),
+                db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet, COALESCE(num_etat, num) AS num_etat, num_avant, effet_avant, etats_avant "
+                                        "FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
                          {table, idm, iu});
             if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
             const zolt::Ligne& a = avant.first();
@@ -714,11 +745,19 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 renumerotes.insert(tenu);
                 continue;
             }
-            db.execute(QStringLiteral("UPDATE sync_lignes SET id_suc = ?, donnees = ?, num = ?, maj = ?, barcode = ?, effet = ?, num_etat = NULL, "
-                                      "num_avant = ?, effet_avant = ? WHERE tbl = ? AND idm = ? AND iu = ?"),
-                       {suc, donnees, n.suivant(), quand, code, effet, produits ? QVariant() : a.value(QStringLiteral("num_etat")),
-                        produits ? QVariant() : a.value(QStringLiteral("effet")), table, idm, iu});
-            if (!produits) reecrites.append({iu, a.value(QStringLiteral("donnees")).toString(), a.value(QStringLiteral("num_etat")).toLongLong()});
+            // The state it held goes to its earlier ones, unless this write already rewrote it
+            // (numbered after `debut`): that intermediate state was never served.
+            static const QString sqlReecrite =
+                QStringLiteral("UPDATE sync_lignes SET id_suc = ?1, donnees = ?2, num = ?3, maj = ?4, barcode = ?5, effet = ?6, num_etat = NULL, "
+                               "num_avant = CASE WHEN ?7 THEN NULL WHEN num > ?8 THEN num_avant ELSE COALESCE(num_etat, num) END, "
+                               "effet_avant = CASE WHEN ?7 THEN NULL WHEN num > ?8 THEN effet_avant ELSE effet END, "
+                               "etats_avant = CASE WHEN ?7 THEN NULL WHEN num > ?8 THEN etats_avant ELSE %1 END "
+                               "WHERE tbl = ?9 AND idm = ?10 AND iu = ?11")
+                    .arg(etatsAvantAvecLActuel());
+            db.execute(sqlReecrite, {suc, donnees, n.suivant(), quand, code, effet, produits, debut, table, idm, iu});
+            if (!produits)
+                reecrites.append({iu, a.value(QStringLiteral("donnees")).toString(), a.value(QStringLiteral("num_etat")).toLongLong(),
+                                  a.value(QStringLiteral("num_avant")), a.value(QStringLiteral("effet_avant")), a.value(QStringLiteral("etats_avant"))});
             const QPair<QString, QString> ancien{a.value(QStringLiteral("id_suc")).toString(), a.value(QStringLiteral("barcode")).toString()};
             mouvements[ancien] -= a.value(QStringLiteral("effet")).toDouble();
             if (!produits) touches.insert(ancien);
@@ -730,9 +769,9 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         }
         comptes::tenir(db, n, idm, touches, mouvements, renumerotes, quand, debut);
         for (const auto& r : std::as_const(reecrites))
-            db.execute(QStringLiteral("UPDATE sync_lignes SET num_etat = ?1 WHERE tbl = ?2 AND idm = ?3 AND iu = ?4 "
-                                      "AND json_remove(donnees, '$.barcode') IS json_remove(?5, '$.barcode')"),
-                       {r.num, table, idm, r.iu, r.donnees});
+            db.execute(QStringLiteral("UPDATE sync_lignes SET num_etat = ?1, num_avant = ?6, effet_avant = ?7, etats_avant = ?8 WHERE tbl = ?2 "
+                                      "AND idm = ?3 AND iu = ?4 AND json_remove(donnees, '$.barcode') IS json_remove(?5, '$.barcode')"),
+                       {r.num, table, idm, r.iu, r.donnees, r.numAvant, r.effetAvant, r.etatsAvant});
         // After the rows that move them: a product's number comes after every row its figure counts.
         QJsonArray liste;
         for (auto it = mouvements.cbegin(); it != mouvements.cend(); ++it)
@@ -760,7 +799,9 @@ QJsonObject ligneServie(const zolt::Ligne& l)
 // row takes the next number after each row that moves it.
 // The numbers a stock row is served with beside its data: its change number, the number of its
 // state when it was numbered again only to follow its code, the state it held before its last
-// change.
+// change, and its earlier states, oldest first, each as [number, effect] (`_etats_avant`, a JSON
+// text as the store keeps it: a row's field holds a value, and the devices' readers refuse a row
+// with a list in one).
 void numerosDeStockServis(QJsonObject& o, const zolt::Ligne& l)
 {
     o.insert(QStringLiteral("_num"), l.value(QStringLiteral("num")).toLongLong());
@@ -769,6 +810,7 @@ void numerosDeStockServis(QJsonObject& o, const zolt::Ligne& l)
         o.insert(QStringLiteral("_num_avant"), a.toLongLong());
         o.insert(QStringLiteral("_effet_avant"), l.value(QStringLiteral("effet_avant")).toDouble());
     }
+    if (const QString h = l.value(QStringLiteral("etats_avant")).toString(); !h.isEmpty()) o.insert(QStringLiteral("_etats_avant"), h);
 }
 
 QJsonObject ligneDeStockServie(const zolt::Ligne& l)
@@ -954,7 +996,7 @@ Reponse journalDepuis(const Requete& r, ServeurDemo& s)
     for (const auto& [cle, table] : fluxJournal()) {
         const QJsonArray position = curseur.value(cle).toArray();
         const qint64 depuis = position.size() == 2 ? qint64(position.at(1).toDouble()) : 0;
-        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
+        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant, etats_avant, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
                                                             "AND num > ? ORDER BY num LIMIT ?"),
                                              {idm, table, idsuc, depuis, taille + 1});
         QJsonArray rangs;
@@ -1022,7 +1064,7 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
     const bool depuis = action == QLatin1String("get_produits_depuis");
     const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
     if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
-    QString sql = QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QString sql = QStringLiteral("SELECT rowid, donnees, num, num_etat, num_avant, effet_avant, etats_avant FROM sync_lignes WHERE idm = ? AND tbl = ?");
     QVariantList args{idm, table};
     const bool stock = tableDeStock(table);
     if (!idsuc.isEmpty()) {
@@ -1456,7 +1498,7 @@ QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, cons
 QHash<QString, QJsonObject> numerosDeStockStockes(ServeurDemo& s, const QString& table, const QString& idm)
 {
     QHash<QString, QJsonObject> r;
-    for (const auto& l : magasin(s).query(QStringLiteral("SELECT iu, num, num_etat, num_avant, effet_avant FROM sync_lignes WHERE tbl = ? AND idm = ?"),
+    for (const auto& l : magasin(s).query(QStringLiteral("SELECT iu, num, num_etat, num_avant, effet_avant, etats_avant FROM sync_lignes WHERE tbl = ? AND idm = ?"),
                                           {table, idm})) {
         QJsonObject o;
         numerosDeStockServis(o, l);

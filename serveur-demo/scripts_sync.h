@@ -89,7 +89,8 @@ std::optional<QJsonObject> ligneStockee(ServeurDemo& s, const QString& table, co
 // The change number of each stored row of a table of the merchant, by its key.
 QHash<QString, qint64> numerosStockes(ServeurDemo& s, const QString& table, const QString& idm);
 // The numbers each stored movement or sale row of the merchant is served with beside its data, as
-// the downloads serve them (`_num`, and `_num_etat`, `_num_avant`, `_effet_avant` when set), by its key.
+// the downloads serve them (`_num`, and `_num_etat`, `_num_avant`, `_effet_avant`, `_etats_avant` when
+// set), by its key.
 QHash<QString, QJsonObject> numerosDeStockStockes(ServeurDemo& s, const QString& table, const QString& idm);
 // The stored rows of a table of one branch of the merchant, in the order they were first stored.
 QList<QJsonObject> lignesDeSuccursale(ServeurDemo& s, const QString& table, const QString& idm, const QString& idsuc);

@@ -79,7 +79,7 @@ QVariantMap toutCopier(const QVariantMap& ligne)
 QVariantMap copierTout(const QVariantMap& ligne)
 {
     QVariantMap v = ligne;
-    for (const char* c : {"id", "id_enligne", "id_local", "_num", "_num_etat", "_num_avant", "_effet_avant"}) v.remove(QString::fromLatin1(c));
+    for (const char* c : {"id", "id_enligne", "id_local", "_num", "_num_etat", "_num_avant", "_effet_avant", "_etats_avant"}) v.remove(QString::fromLatin1(c));
     for (const char* c : {"iu", "idm", "id_suc"}) v.insert(QString::fromLatin1(c), texteDe(ligne.value(QString::fromLatin1(c))));
     return v;
 }

@@ -200,7 +200,7 @@ QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& 
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal,
                                         {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
         if (recues.fusionner(f, {{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc,
-                             StockService::numeroDEtatRecu(l), StockService::etatAnterieurRecu(l)) &&
+                             StockService::numeroDEtatRecu(l), StockService::etatsAnterieursRecus(l)) &&
             !bc.isEmpty())
             touches.insert(bc);
     }
@@ -285,13 +285,13 @@ int JournalPullService::completerTable(SqliteDb& db, const QString& table, const
             // would (the completion meets it under its product's code once).
             if (suivis.contains(bc))
                 recues.fusionner(f, cles, f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}}),
-                                 bc, StockService::numeroDEtatRecu(l), StockService::etatAnterieurRecu(l));
+                                 bc, StockService::numeroDEtatRecu(l), StockService::etatsAnterieursRecus(l));
             continue;
         }
         const QVariantMap v = f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
         // A row held under its key and another code moved to this one: it follows, not a copy.
-        if (recues.fusionnerSousUnAutreCode(f, cles, v, bc, StockService::numeroDEtatRecu(l), StockService::etatAnterieurRecu(l))) continue;
-        recues.inseree(table, f.inserer(v), StockService::numeroDEtatRecu(l), StockService::etatAnterieurRecu(l));
+        if (recues.fusionnerSousUnAutreCode(f, cles, v, bc, StockService::numeroDEtatRecu(l), StockService::etatsAnterieursRecus(l))) continue;
+        recues.inseree(table, f.inserer(v), StockService::numeroDEtatRecu(l), StockService::etatsAnterieursRecus(l));
         ++ajoutes;
     }
     recues.terminer();

@@ -21,7 +21,7 @@ using Fenetre = std::optional<QPair<QString, QString>>;
 // What a journal row of the server holds that is not its own here: the server's number of it, its
 // mark of the exchange and its change number. Every other field is the row's, kept as the server
 // gave it (a resend could never blank one there); the table's columns are kept at the write.
-const QStringList champsNonCopiesJournal = {"id", "sync", "id_local", "_num", "_num_etat", "_num_avant", "_effet_avant"};
+const QStringList champsNonCopiesJournal = {"id", "sync", "id_local", "_num", "_num_etat", "_num_avant", "_effet_avant", "_etats_avant"};
 const QStringList colonnesProduitMiroir = {"produit", "barcode", "pa", "pv", "prix_gros", "remise", "id_categorie", "qte", "point",
                                           "idm", "id_suc", "tot_pa", "tot_pv", "stoc_risque", "dateexp", "tva", "nature", "etat",
                                           "emplacement", "fournisseur", "devise", "unite_base", "unite_gros", "qte_par_gros", "status"};
@@ -359,7 +359,7 @@ QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, Trava
             const QVariantMap v =
                 f.valeurs(l, champsNonCopiesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
             recues.fusionner(f, {{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc, StockService::numeroDEtatRecu(l),
-                             StockService::etatAnterieurRecu(l));
+                             StockService::etatsAnterieursRecus(l));
         }
         recues.terminer();
     }, pour);

@@ -56,15 +56,37 @@ std::optional<qint64> StockService::numeroDEtatRecu(const QJsonObject& ligne)
     return std::nullopt;
 }
 
-std::optional<StockService::EtatAnterieur> StockService::etatAnterieurRecu(const QVariantMap& ligne)
+namespace {
+std::optional<StockService::EtatAnterieur> etatLu(const QVariant& n, const QVariant& e)
 {
-    const QVariant n = ligne.value(QStringLiteral("_num_avant")), e = ligne.value(QStringLiteral("_effet_avant"));
     if (!n.isValid() || n.isNull() || !e.isValid() || e.isNull()) return std::nullopt;
     bool okN = false, okE = false;
     const qint64 numero = n.toLongLong(&okN);
     const double effet = e.toDouble(&okE);
     if (!okN || !okE || numero < 0 || !std::isfinite(effet)) return std::nullopt;
-    return EtatAnterieur{numero, effet};
+    return StockService::EtatAnterieur{numero, effet};
+}
+}
+
+StockService::EtatsAnterieurs StockService::etatsAnterieursRecus(const QVariantMap& ligne)
+{
+    EtatsAnterieurs r;
+    // A JSON text as the server serves it; a list when a road kept it as read.
+    const QVariant h = ligne.value(QStringLiteral("_etats_avant"));
+    const QVariantList etats = h.typeId() == QMetaType::QString ? QJsonDocument::fromJson(h.toString().toUtf8()).array().toVariantList() : h.toList();
+    for (const QVariant& v : etats) {
+        const QVariantList paire = v.toList();
+        if (paire.size() != 2) continue;
+        if (const auto e = etatLu(paire.at(0), paire.at(1))) r.append(*e);
+    }
+    if (r.isEmpty()) {
+        if (const auto e = etatLu(ligne.value(QStringLiteral("_num_avant")), ligne.value(QStringLiteral("_effet_avant")))) r.append(*e);
+        return r;
+    }
+    // Oldest first, whatever order a server wrote them in: the latest a figure counted is found
+    // from the end.
+    std::stable_sort(r.begin(), r.end(), [](const EtatAnterieur& a, const EtatAnterieur& b) { return a.numero < b.numero; });
+    return r;
 }
 
 void StockService::poserReportsRecus(SqliteDb& db, const QString& idSuc, const QString& idm, const QList<FigureRecue>& produits)

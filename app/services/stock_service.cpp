@@ -1234,22 +1234,22 @@ void StockService::LignesRecues::touchee(const QString& barcode)
 }
 
 bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
-                                          const QString& barcode, std::optional<qint64> numero, std::optional<EtatAnterieur> anterieur)
+                                          const QString& barcode, std::optional<qint64> numero, const EtatsAnterieurs& anterieurs)
 {
     const auto t = f.chercher(cles, barcode);
     if (!t) {
         // Only a row missing under its code is looked for under its key alone.
-        if (const auto r = fusionnerSousUnAutreCode(f, cles, valeurs, barcode, numero, anterieur)) return *r;
-        inseree(f.table(), f.inserer(valeurs), numero, anterieur);
+        if (const auto r = fusionnerSousUnAutreCode(f, cles, valeurs, barcode, numero, anterieurs)) return *r;
+        inseree(f.table(), f.inserer(valeurs), numero, anterieurs);
         return true;
     }
     if (t->enAttente) {
         retenirCopieServeur(_db, f.table(), t->id, valeurs);
         return false;
     }
-    avantChangement(f.table(), t->id, barcode, numero, anterieur);
+    avantChangement(f.table(), t->id, barcode, numero, anterieurs);
     if (f.mettreAJour(t->id, valeurs))
-        changee(f.table(), t->id, barcode, numero, anterieur);
+        changee(f.table(), t->id, barcode, numero, anterieurs);
     else
         _avant.remove({f.table(), t->id});
     return true;
@@ -1257,7 +1257,7 @@ bool StockService::LignesRecues::fusionner(FusionLignes& f, const QList<QPair<QS
 
 std::optional<bool> StockService::LignesRecues::fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles,
                                                                           const QVariantMap& valeurs, const QString& barcode,
-                                                                          std::optional<qint64> numero, std::optional<EtatAnterieur> anterieur)
+                                                                          std::optional<qint64> numero, const EtatsAnterieurs& anterieurs)
 {
     const bool mouvement = f.table() == QLatin1String("entre_sorties");
     if ((!mouvement && f.table() != QLatin1String("ventes")) || !f.drapeau()) return std::nullopt;
@@ -1282,12 +1282,12 @@ std::optional<bool> StockService::LignesRecues::fusionnerSousUnAutreCode(FusionL
         retenirCopieServeur(_db, f.table(), id, valeurs);
         return false;
     }
-    avantChangement(f.table(), id, barcode, numero, anterieur);
+    avantChangement(f.table(), id, barcode, numero, anterieurs);
     if (!f.mettreAJour(id, valeurs)) {
         _avant.remove({f.table(), id});
         return true;
     }
-    changee(f.table(), id, barcode, numero, anterieur);
+    changee(f.table(), id, barcode, numero, anterieurs);
     // The old code's product no longer counts the row; the product itself follows when it
     // arrives, found by its key.
     touchee(ancien);
@@ -1315,6 +1315,16 @@ bool StockService::LignesRecues::compte(const QString& bc, std::optional<qint64>
     if (!numero) return false;
     const auto p = position(bc);
     return p && *numero <= *p;
+}
+
+std::optional<StockService::EtatAnterieur> StockService::LignesRecues::etatCompte(const QString& bc, const EtatsAnterieurs& anterieurs)
+{
+    if (anterieurs.isEmpty()) return std::nullopt;
+    const auto p = position(bc);
+    if (!p) return std::nullopt;
+    for (auto it = anterieurs.crbegin(); it != anterieurs.crend(); ++it)
+        if (it->numero <= *p) return *it;
+    return std::nullopt;
 }
 
 std::optional<StockService::LignesRecues::Pesee> StockService::LignesRecues::peser(const QString& table, qint64 id)
@@ -1352,19 +1362,20 @@ std::optional<StockService::LignesRecues::Pesee> StockService::LignesRecues::pes
 }
 
 void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::optional<qint64> numero,
-                                         std::optional<EtatAnterieur> anterieur)
+                                         const EtatsAnterieurs& anterieurs)
 {
     const auto r = peser(table, id);
     if (!r || r->barcode.isEmpty() || !r->stocke) return;
     const QString& bc = r->barcode;
-    // A balance laid from a figure that counted the row's state before its last change, and not
-    // that change: the balance gives up the state it counted, and the change counts on top.
-    if (anterieur && std::abs(anterieur->effet) >= 0.0001 && !compte(bc, numero) && compte(bc, anterieur->numero)) {
-        toucher(bc);
-        abaisserReport(_db, bc, _idSuc, _idm, _r4(anterieur->effet), std::nullopt, motifReportServeur());
-        _effets[bc] += _r4(r->effet - anterieur->effet);
-        return;
-    }
+    // A balance laid from a figure that counted one of the row's earlier states, and not its
+    // state now: the balance gives up the state it counted, and the changes since count on top.
+    if (!compte(bc, numero))
+        if (const auto e = etatCompte(bc, anterieurs); e && std::abs(e->effet) >= 0.0001) {
+            toucher(bc);
+            abaisserReport(_db, bc, _idSuc, _idm, _r4(e->effet), std::nullopt, motifReportServeur());
+            _effets[bc] += _r4(r->effet - e->effet);
+            return;
+        }
     // A row of no effect, or of a code without a stocked product, leaves every stock as it is.
     if (std::abs(r->effet) < 0.0001) return;
     toucher(bc);
@@ -1381,13 +1392,13 @@ void StockService::LignesRecues::inseree(const QString& table, qint64 id, std::o
 }
 
 void StockService::LignesRecues::avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
-                                                 std::optional<EtatAnterieur> anterieur)
+                                                 const EtatsAnterieurs& anterieurs)
 {
     // Only a change the balance's figure already counts, or one made on a state it counted, is
     // weighed before it is made, and only its effect (a look-up by its row id): most rows met are
     // left as they are.
     const QString bc = bcStr(barcode);
-    if (!compte(bc, numero) && !(anterieur && compte(bc, anterieur->numero))) return;
+    if (!compte(bc, numero) && !etatCompte(bc, anterieurs)) return;
     const bool mouvement = table == QLatin1String("entre_sorties");
     if (!mouvement && table != QLatin1String("ventes")) return;
     static const QString sqlMouvement =
@@ -1402,19 +1413,20 @@ void StockService::LignesRecues::avantChangement(const QString& table, qint64 id
 }
 
 void StockService::LignesRecues::changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
-                                         std::optional<EtatAnterieur> anterieur)
+                                         const EtatsAnterieurs& anterieurs)
 {
     const auto it = _avant.constFind({table, id});
     const std::optional<Avant> avant = it == _avant.constEnd() ? std::nullopt : std::optional<Avant>(*it);
     _avant.remove({table, id});
-    if (avant && avant->barcode == bcStr(barcode) && !compte(avant->barcode, numero) && anterieur && compte(avant->barcode, anterieur->numero)) {
-        // The figure counted the row as it stood before this change, not as it stood here (a count
-        // the server worked through again while this device held the count it had received, or
-        // its own): the balance gives up what the two differ by, and the change counts on top of
-        // the state the figure counted.
-        const double d = _r4(anterieur->effet - avant->effet);
-        if (std::abs(d) >= 0.0001) abaisserReport(_db, avant->barcode, _idSuc, _idm, d, std::nullopt, motifReportServeur());
-    }
+    if (avant && avant->barcode == bcStr(barcode) && !compte(avant->barcode, numero))
+        if (const auto e = etatCompte(avant->barcode, anterieurs)) {
+            // The figure counted the row as it stood before its changes, not as it stood here (a
+            // count the server worked through again while this device held the count it had
+            // received, or its own): the balance gives up what the two differ by, and the changes
+            // count on top of the state the figure counted.
+            const double d = _r4(e->effet - avant->effet);
+            if (std::abs(d) >= 0.0001) abaisserReport(_db, avant->barcode, _idSuc, _idm, d, std::nullopt, motifReportServeur());
+        }
     if (avant && compte(avant->barcode, numero)) {
         // The server's figure counts the row's new state: the balance gives up the difference it
         // makes, and the stock stays.

@@ -294,13 +294,19 @@ public:
     static std::optional<qint64> numeroDEtatRecu(const QVariantMap& ligne);
     // The same, of a row as the server's answer holds it (the dashboard import's direct writes).
     static std::optional<qint64> numeroDEtatRecu(const QJsonObject& ligne);
-    // The state a movement or sale row held before its last change on the server (`_num_avant`,
-    // `_effet_avant`: its number and its effect on the stock), when the server served it.
+    // A state a movement or sale row held on the server before a change of it: the number it was
+    // stored under and its effect on the stock.
     struct EtatAnterieur {
         qint64 numero = 0;
         double effet = 0;
     };
-    static std::optional<EtatAnterieur> etatAnterieurRecu(const QVariantMap& ligne);
+    // The states a row held before its changes on the server, oldest first.
+    using EtatsAnterieurs = QList<EtatAnterieur>;
+    // Those the server served with a movement or sale row: its short history of earlier states
+    // (`_etats_avant`, a JSON list of [number, effect]), else the one state before its last change
+    // (`_num_avant`, `_effet_avant`) a server that keeps no history serves; none when it served
+    // neither. A figure laid between two of them counted the earlier one.
+    static EtatsAnterieurs etatsAnterieursRecus(const QVariantMap& ligne);
     // Lays the opening balances of products just received. One whose figure came without the
     // server's position but with its sender's opening stock takes that stock: its stock is that
     // stock plus every row held here, whatever part of the sender's rows has arrived. Another
@@ -354,22 +360,20 @@ public:
         // stays; otherwise it counts on top, and a product that still holds its stock in its cache
         // alone gets its balance from that cache (as it stood before the unit's rows), which counts
         // none of the unit's rows.
-        // `anterieur`, the row's state before its last change, when the server served it: a
-        // balance whose figure counted that state and not the new one gives up that state's
-        // effect, and the row's own counts on top (a sale the figure counted live, received
-        // deleted, gives its goods back).
-        void inseree(const QString& table, qint64 id, std::optional<qint64> numero = std::nullopt,
-                     std::optional<EtatAnterieur> anterieur = std::nullopt);
+        // `anterieurs`, the row's states before its changes, as the server served them: a balance
+        // whose figure counted one of them and not the new state gives up the effect of the one it
+        // counted (the latest numbered at or before its position), and the row's own counts on
+        // top (a sale the figure counted live, received deleted, gives its goods back).
+        void inseree(const QString& table, qint64 id, std::optional<qint64> numero = std::nullopt, const EtatsAnterieurs& anterieurs = {});
         // Row `id` is about to be changed in place by the server's state numbered `numero`, then
         // was: a balance whose figure already counts the new state gives up the difference it
-        // makes; the product's stock is recomputed. `anterieur`, the row's state before that
-        // change, when the server served it: a balance whose figure counted that state and not
-        // the new one counted it rather than the state held here, so it gives up the difference
-        // between the two, and the change counts on top of the state the figure counted.
+        // makes; the product's stock is recomputed. `anterieurs`, the row's states before its
+        // changes: a balance whose figure counted one of them and not the new state counted it
+        // rather than the state held here, so it gives up the difference between the two, and the
+        // change counts on top of the state the figure counted.
         void avantChangement(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
-                             std::optional<EtatAnterieur> anterieur = std::nullopt);
-        void changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero,
-                     std::optional<EtatAnterieur> anterieur = std::nullopt);
+                             const EtatsAnterieurs& anterieurs = {});
+        void changee(const QString& table, qint64 id, const QString& barcode, std::optional<qint64> numero, const EtatsAnterieurs& anterieurs = {});
         // A row of the product's journal was changed in place, by a state the server did not
         // number: its stock is recomputed.
         void touchee(const QString& barcode);
@@ -377,7 +381,7 @@ public:
         // updated in place and its product recomputed when it changed; false when the row met
         // waits to go up here (it keeps its change).
         bool fusionner(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs, const QString& barcode,
-                       std::optional<qint64> numero = std::nullopt, std::optional<EtatAnterieur> anterieur = std::nullopt);
+                       std::optional<qint64> numero = std::nullopt, const EtatsAnterieurs& anterieurs = {});
         // The row this device holds under the server's row key (`cles`: iu, idm, id_suc) but under
         // another code than `barcode`: the server moved it to that code (a barcode change made on
         // another device). Nothing held so: nullopt. Otherwise it is merged as `fusionner` merges
@@ -385,7 +389,7 @@ public:
         // one's gains it); false when it waits to go up here (it keeps its change).
         std::optional<bool> fusionnerSousUnAutreCode(FusionLignes& f, const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
                                                      const QString& barcode, std::optional<qint64> numero = std::nullopt,
-                                                     std::optional<EtatAnterieur> anterieur = std::nullopt);
+                                                     const EtatsAnterieurs& anterieurs = {});
         // The code a row received under `barcode` is written under: the one its product holds
         // here now (codeActuel), so that a row served under a code its product gave up lands on
         // that product and counts against its balance. Every receiving road of sale and movement
@@ -410,6 +414,9 @@ public:
         std::optional<qint64> position(const QString& bc);
         // Whether that figure counts the server's state numbered `numero`.
         bool compte(const QString& bc, std::optional<qint64> numero);
+        // The earlier state of a row that figure counted: the latest numbered at or before its
+        // position; none when it counted none of them (or has no position).
+        std::optional<EtatAnterieur> etatCompte(const QString& bc, const EtatsAnterieurs& anterieurs);
         void toucher(const QString& bc);
         SqliteDb& _db;
         QString _idSuc, _idm;

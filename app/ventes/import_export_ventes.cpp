@@ -383,7 +383,7 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                         // balance, unless the balance was laid from a server's figure that
                         // already counts it (the server numbered the line before the figure).
                         recuesDe(o).inseree(QStringLiteral("ventes"), t.insertRecu(QStringLiteral("ventes"), ligne, Conflit::Remplacer),
-                                            StockService::numeroDEtatRecu(o), StockService::etatAnterieurRecu(o));
+                                            StockService::numeroDEtatRecu(o), StockService::etatsAnterieursRecus(o));
                         // The same line twice in one answer is inserted once.
                         connues.insert(iu + QLatin1Char('|') + bc);
                     }

@@ -320,4 +320,46 @@ TEST_F(MinuteDuCompte, UnCompteRetravailleDeuxFoisCompteDepuisLEtatQueLaFigureCo
     verifier(nouveau, 16, "B après son recalage");
     BoutiqueAppareils::partout(nouveau, 16);
 }
+
+// A sells 1 of 20 at 10:05 and C 1 at 10:06, neither sent. B counts 15 at 10:13 against its 20 (a
+// gap of −5) and sends it. A's sale goes up: made before the count, the server works the count
+// through again (−4), and A lays the answer's figure, 15, which counts the count at −4 while A does
+// not hold it. Two changes of the count follow in two uploads: C's sale goes up (−3), then B sells 2
+// in the count's own minute, which sends the count again with its record naming the sale. A's
+// « Recalage du stock » brings the count for the first time: its figure counted the count two
+// states back, at −4, so the count's latest state counts from that one: 13.
+TEST_F(MinuteDuCompte, UnCompteChangeDeuxFoisApresLaFigureCompteDepuisLEtatQuElleComptait)
+{
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    sur("C");
+    recevoir();
+    ASSERT_EQ(stockDe(bc), std::optional<double>(20)) << "C tient le produit";
+    sur("A");
+    a(10, 5);
+    vendreALaCaisse(bc, 1);
+    sur("C");
+    a(10, 6);
+    vendreALaCaisse(bc, 1);
+    ASSERT_NO_FATAL_FAILURE(bCompteQuinzeSurVingt());
+    sur("A");
+    a(10, 13, 35);
+    passe();
+    ASSERT_EQ(stockDe(bc), std::optional<double>(15)) << "la figure de la réponse, qui compte le compte à −4";
+    ASSERT_TRUE(mouvementDuCompte().isEmpty()) << "A ne tient pas le compte de B";
+    sur("C");
+    a(10, 13, 40);
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 15) << "la vente de C est dans le compte";
+    sur("B");
+    a(10, 13, 50);
+    vendreALaCaisse(bc, 2);
+    ASSERT_EQ(mouvementDuCompte().value("etat").toString(), "no") << "le compte remonte avec la vente de sa minute";
+    passe();
+    ASSERT_DOUBLE_EQ(figureDuServeur(bc), 13);
+    sur("A");
+    ASSERT_TRUE(attendre(StockReconciliationService::reconcilier())) << StockReconciliationService::raisonReport().toStdString();
+    ASSERT_FALSE(mouvementDuCompte().isEmpty()) << "le recalage n'a pas apporté le compte de B";
+    verifier(bc, 13, "A après son recalage");
+    partout(13);
+}
 }
