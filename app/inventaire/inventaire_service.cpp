@@ -37,7 +37,10 @@ const QString statutEnCours = QStringLiteral("en_cours");
 // The keys of the product's rows this device holds from `jour` on (movements other than opening
 // balances, which never travel, and sale lines, a cart's among them, whose goods the stock already
 // holds gone), each with whether it is deleted; `seulementIci` keeps those made or changed here (no
-// received copy). Rows of earlier days count in any count of `jour` by their day alone.
+// received copy) and those deleted here: a reception that brings this device's own deletion back
+// (an import of the days it sent) writes the server's copy over the row, and the record of the
+// deletions made here keeps it this device's. Rows of earlier days count in any count of `jour` by
+// their day alone.
 struct CleDuJour {
     QString cle;
     bool supprimee = false;
@@ -45,10 +48,14 @@ struct CleDuJour {
 template <typename Executeur>
 QList<CleDuJour> clesDuJour(Executeur& ex, const QString& idm, const QString& idSuc, const QString& bc, const QString& jour, bool seulementIci)
 {
-    const auto ici = [seulementIci](const char* table) {
-        return seulementIci ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id)")
-                                  .arg(QLatin1String(table))
-                            : QString();
+    const bool suppressionsNotees = seulementIci && ex.db().tableExiste(QStringLiteral("suppressions_ici"));
+    const auto ici = [seulementIci, suppressionsNotees](const char* table) {
+        if (!seulementIci) return QString();
+        const QString pasRecue = QStringLiteral("NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id)").arg(QLatin1String(table));
+        if (!suppressionsNotees) return QStringLiteral(" AND ") + pasRecue;
+        return QStringLiteral(" AND (%1 OR (CAST(x.status AS TEXT) = '1' AND EXISTS "
+                              "(SELECT 1 FROM suppressions_ici s WHERE s.idm = COALESCE(x.idm, '') AND s.iu = x.iu)))")
+            .arg(pasRecue);
     };
     QList<CleDuJour> cles;
     for (const auto& l : ex.rawQuery(QStringLiteral("SELECT x.iu AS iu, CAST(x.status AS TEXT) = '1' AS supprimee FROM entre_sorties x "

@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "101");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 101);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "102");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 102);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -127,6 +127,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     EXPECT_TRUE(presentes.remove(QStringLiteral("codes_quittes"))) << "table des changements de code des produits absente";
     // The counts this device made, whose record names the rows it makes or deletes in their minute.
     EXPECT_TRUE(presentes.remove(QStringLiteral("comptes_ici"))) << "table des comptes faits sur cet appareil absente";
+    // The deletions this device made, by key, which a reception writing over the row keeps.
+    EXPECT_TRUE(presentes.remove(QStringLiteral("suppressions_ici"))) << "table des suppressions faites sur cet appareil absente";
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 

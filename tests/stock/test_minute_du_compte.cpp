@@ -233,6 +233,45 @@ TEST_F(MinuteDuCompte, UneVenteDejaSupprimeeAuCompteResteDedans)
     partout(19);
 }
 
+// A sells 3 of 20 at 10:00 and sends, counts 16 at 10:13:41 (one gone), the sale live, deletes it
+// in the count's minute at 10:13:50 and sends the deletion. B changes the product's code at its form
+// and sends it; A, not told, imports from the dashboard, its products' page refused once, then again:
+// the import writes the server's copy of the deleted sale, under the new code, over A's own. The
+// deletion is still the one A made after its count: once A validates, its return is on top, 19.
+TEST_F(MinuteDuCompte, UneSuppressionRevenueParLImportResteFaiteApresLeCompte)
+{
+    const QString nouveau = QStringLiteral("6100200557");
+    ASSERT_NO_FATAL_FAILURE(savonSurLesDeux(20));
+    sur("A");
+    a(10, 0);
+    vendreALaCaisse(bc, 3);
+    passe();
+    a(10, 13, 41);
+    ASSERT_NO_FATAL_FAILURE(sauver(16, 17));
+    a(10, 13, 50);
+    supprimerVente(bc, 3);
+    passe();
+    sur("B");
+    a(10, 20);
+    ASSERT_TRUE(changerCodeAuFormulaire(bc, nouveau));
+    passe();
+    sur("A");
+    a(10, 25);
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_produits", {demo::Panne::Type::StatutErreur, 0, 0, {}, 50});
+    EXPECT_FALSE(importer());
+    demo::viderPannes(serveur());
+    ASSERT_TRUE(importer());
+    ASSERT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes v JOIN copies_recues r ON r.tbl = 'ventes' AND r.id = v.id "
+                                  "WHERE v.barcode = ? AND CAST(v.status AS TEXT) = '1'",
+                                  {nouveau})
+                  .toInt(),
+              1)
+        << "A tient sa suppression telle que le serveur la lui a rendue";
+    a(10, 30);
+    ASSERT_NO_FATAL_FAILURE(valider());
+    BoutiqueAppareils::partout(nouveau, 19);
+}
+
 // B counts 14 of 20 at 10:13:41, validates and sends; A receives the count, then sells 2 in its
 // minute, at 10:13:51. A's copy of B's count is the server's: it stays as received and never goes
 // up. A sale of another till in the count's minute is read as made before the count, in it: 14.
