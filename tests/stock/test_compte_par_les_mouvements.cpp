@@ -5,6 +5,8 @@
 #include "boutique_appareils.h"
 #include "inventaire/inventaire_service.h"
 #include "stock/outils_stock.h"
+#include <QJsonArray>
+#include <ostream>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -103,4 +105,60 @@ TEST_F(CompteParLesMouvements, LeCompteRenvoyeParLesMouvementsGardeLaVenteDeSaMi
     EXPECT_DOUBLE_EQ(figureDuServeur(bc), 13) << "la vente de la minute du compte au-dessus du compte";
     partout(bc, 13);
 }
+
+// A count's record sent again by either upload road: a copy naming a row made after the count
+// since adds it to the stored record, and a copy of an older state, sent again afterwards, takes
+// none of the stored names away.
+struct RouteDuCompte {
+    const char* nom;
+    void (*envoyer)(demo::ServeurDemo&, const QString& idm, const QJsonObject& compte);
+};
+void PrintTo(const RouteDuCompte& r, std::ostream* os) { *os << r.nom; }
+
+const RouteDuCompte routesDuCompte[] = {
+    {"envoi_en_arriere_plan", [](demo::ServeurDemo& s, const QString& idm, const QJsonObject& c) { demo::stockerLignes(s, "entre_sorties", idm, {c}); }},
+    {"envoi_des_mouvements", [](demo::ServeurDemo& s, const QString&, const QJsonObject& c) { demo::stock::enregistrerMouvement(s, c); }},
+};
+
+class CompteRenvoye : public CompteParLesMouvements, public ::testing::WithParamInterface<RouteDuCompte> {
+protected:
+    QJsonObject compteNommant(const QJsonArray& apres, const QJsonArray& supprimeesApres)
+    {
+        const QJsonObject releve{{"compte", 15}, {"moment", "2026-12-15 10:13:00"}, {"tenues", QJsonArray()}, {"apres", apres},
+                                 {"supprimees_apres", supprimeesApres}};
+        return {{"produit", "Savon"}, {"barcode", bc}, {"operation", "Inventaire"}, {"qte", -5}, {"status", "0"}, {"idm", idm},
+                {"id_suc", idsuc}, {"date_operation", "2026-12-15 10:13:30"}, {"iu", "8-INV-RENVOYE"},
+                {"releve_compte", QString::fromUtf8(QJsonDocument(releve).toJson(QJsonDocument::Compact))}};
+    }
+    // The names of one list of the count's record the server's store holds.
+    QSet<QString> nomsStockes(const char* liste)
+    {
+        const auto l = demo::ligneStockee(serveur(), "entre_sorties", idm, "8-INV-RENVOYE");
+        if (!l) return {{"aucun compte stocké"}};
+        const QJsonValue brut = l->value("releve_compte");
+        const QJsonObject r = brut.isObject() ? brut.toObject() : QJsonDocument::fromJson(brut.toString().toUtf8()).object();
+        QSet<QString> noms;
+        for (const auto& v : r.value(QLatin1String(liste)).toArray()) noms.insert(v.toString());
+        return noms;
+    }
+};
+
+TEST_P(CompteRenvoye, LeReleveStockeGardeLesLignesQuIlNomme)
+{
+    const auto envoyer = GetParam().envoyer;
+    BoutiqueAppareils::savonSurLesDeux(bc, QStringLiteral("PR-SAVON-RENVOYE"), 20);
+    envoyer(serveur(), idm, compteNommant({}, {}));
+    envoyer(serveur(), idm, compteNommant({"8-V-1"}, {"8-V-0"}));
+    EXPECT_EQ(nomsStockes("apres"), QSet<QString>{"8-V-1"});
+    EXPECT_EQ(nomsStockes("supprimees_apres"), QSet<QString>{"8-V-0"});
+    envoyer(serveur(), idm, compteNommant({}, {}));
+    EXPECT_EQ(nomsStockes("apres"), QSet<QString>{"8-V-1"}) << "une copie plus ancienne n'ôte aucun nom";
+    EXPECT_EQ(nomsStockes("supprimees_apres"), QSet<QString>{"8-V-0"});
+    envoyer(serveur(), idm, compteNommant({"8-V-2"}, {}));
+    EXPECT_EQ(nomsStockes("apres"), (QSet<QString>{"8-V-1", "8-V-2"}));
+    EXPECT_EQ(nomsStockes("supprimees_apres"), QSet<QString>{"8-V-0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CompteRenvoye, ::testing::ValuesIn(routesDuCompte),
+                         [](const ::testing::TestParamInfo<RouteDuCompte>& i) { return std::string(i.param.nom); });
 }
