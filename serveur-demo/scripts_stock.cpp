@@ -297,7 +297,9 @@ bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& recu)
     if (texte(m.value("operation")) == QLatin1String("Report initial")) return false;
     const QString idm = texte(m.value("idm"));
     if (!iu.isEmpty() && !db.query(QStringLiteral("SELECT 1 FROM srv_mouvements WHERE idm = ? AND iu = ?"), {idm, iu}).isEmpty()) {
-        // A row sent again carries its later state (a deletion, for instance).
+        // A row sent again carries its later state (a deletion, for instance; a count's record
+        // naming the rows of its minute made since its first upload, which the store joins to the
+        // record it holds).
         db.execute(QStringLiteral("UPDATE srv_mouvements SET status = ?, delete_user = ?, delete_time = ? WHERE idm = ? AND iu = ?"),
                    {texte(m.value("status")).isEmpty() ? QStringLiteral("0") : texte(m.value("status")),
                     texte(m.value("delete_user")).isEmpty() ? QStringLiteral("no") : texte(m.value("delete_user")),
@@ -305,7 +307,7 @@ bool enregistrerMouvement(ServeurDemo& s, const QJsonObject& recu)
         std::optional<QJsonObject> copie = ligneStockee(s, QStringLiteral("entre_sorties"), idm, iu);
         if (copie) {
             copie->remove("id");
-            for (const char* c : {"status", "delete_user", "delete_time"})
+            for (const char* c : {"status", "delete_user", "delete_time", "releve_compte"})
                 if (m.contains(QLatin1String(c))) copie->insert(QLatin1String(c), m.value(QLatin1String(c)));
         }
         garderPourLesAppareils(s, idm, {copie ? *copie : m});

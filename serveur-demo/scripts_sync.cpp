@@ -380,6 +380,35 @@ std::optional<Compte> lire(const zolt::Ligne& l)
     return c;
 }
 
+QJsonObject releveLu(const QJsonValue& v)
+{
+    return v.isObject() ? v.toObject() : QJsonDocument::fromJson(texte(v).toUtf8()).object();
+}
+
+// A count's record grows after its first upload: its device names there the rows it made or
+// deleted in the count's minute since, and sends the count again. Whichever road a copy comes by,
+// it keeps the rows the stored record names: a copy of an older state sent again takes none away.
+// The copy sent is kept as it came when it names them all, so a count sent again unchanged stays
+// unchanged in the store.
+QJsonValue releveReuni(const QJsonValue& tenu, const QJsonValue& recu)
+{
+    const QJsonObject t = releveLu(tenu);
+    QJsonObject r = releveLu(recu);
+    if (t.isEmpty() || r.isEmpty()) return recu;
+    bool ajoute = false;
+    for (const QLatin1String liste : {QLatin1String("apres"), QLatin1String("supprimees_apres")}) {
+        QJsonArray a = r.value(liste).toArray();
+        const qsizetype avant = a.size();
+        for (const auto& v : t.value(liste).toArray())
+            if (!a.contains(v)) a.append(v);
+        if (a.size() == avant) continue;
+        r.insert(liste, a);
+        ajoute = true;
+    }
+    if (!ajoute) return recu;
+    return recu.isObject() ? QJsonValue(r) : QJsonValue(QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
+}
+
 // Whether a row the counting device did not hold was made at or before the count, by the moments
 // the devices' clocks gave (each through its own clock, compared as given): a row known to the
 // second or to the minute is in the count when its moment, to its own precision, is not after the
@@ -701,11 +730,14 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 if (!tenue && apart->contains({suc, bc})) {
                     pris.append(QJsonArray{suc, bc});
                     apart->remove({suc, bc});
+                    // The counts stored before any product of the code kept the gap they came
+                    // with: its first product's figure is where the count rule can first weigh them.
+                    touches.insert({suc, bc});
                 }
             }
             const double effet = effetSurStock(table, o);
             if (stock && !produits && !bc.isEmpty()) touches.insert({suc, bc});
-            const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
             const QVariant code = bc.isEmpty() ? QVariant() : QVariant(bc);
             if (!stock) {
                 // A row sent again unchanged keeps its change number: nothing new for the pulls.
@@ -730,8 +762,17 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
                 db.query(QStringLiteral("SELECT donnees, id_suc, barcode, effet, COALESCE(num_etat, num) AS num_etat, num_avant, effet_avant, etats_avant "
                                         "FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"),
                          {table, idm, iu});
-            if (avant.isEmpty() || avant.first().value(QStringLiteral("donnees")).toString() == donnees) continue;
+            if (avant.isEmpty()) continue;
             const zolt::Ligne& a = avant.first();
+            if (!produits && o.contains(QStringLiteral("releve_compte"))) {
+                const QJsonObject tenu = QJsonDocument::fromJson(a.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+                const QJsonValue reuni = comptes::releveReuni(tenu.value(QStringLiteral("releve_compte")), o.value(QStringLiteral("releve_compte")));
+                if (reuni != o.value(QStringLiteral("releve_compte"))) {
+                    o.insert(QStringLiteral("releve_compte"), reuni);
+                    donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+                }
+            }
+            if (a.value(QStringLiteral("donnees")).toString() == donnees) continue;
             // A sale or a movement deleted is never live again: a device that had not yet received
             // the deletion sends its older copy again (a forced resend, a change it made before it
             // learnt of it), and taking it would count the row again. The deleted row is numbered
