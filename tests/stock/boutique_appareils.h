@@ -4,6 +4,7 @@
 // readings of a product's stock on the current device and on the server.
 #include "appareils_de_test.h"
 #include "historique/suppression_vente.h"
+#include "inventaire/inventaire_service.h"
 #include "outils_stock_tests.h"
 #include "pilotage_ecrans.h"
 #include "produits/ajoutproduit.h"
@@ -173,6 +174,29 @@ protected:
             verifier(bc, attendu, std::string("sur ") + d);
         }
         EXPECT_DOUBLE_EQ(figureDuServeur(bc), attendu) << "sur le serveur";
+    }
+};
+
+// The same shop counting one product (`bc`) on the device signed in.
+class CompteDUnProduit : public BoutiqueAppareils {
+protected:
+    explicit CompteDUnProduit(QString code) : bc(std::move(code)) {}
+    const QString bc;
+    InventaireService service;
+    QString session;
+
+    // The count's line saved on this device against the stock its journal holds (`montre`).
+    void sauver(double compte, double montre)
+    {
+        session = attendre(service.creer(Horloge::maintenant().date().toString("yyyy-MM-dd"), idsuc, QString()));
+        const QHash<QString, double> stocks = attendre(service.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
+        ASSERT_DOUBLE_EQ(stocks.value(bc, -1), montre) << "le stock que montre la page de comptage";
+        attendre(service.sauverLigne(session, bc, idsuc, "Savon", compte, 2.0, stocks.value(bc)));
+    }
+    void valider()
+    {
+        const QVariantMap r = attendre(service.valider(session, idsuc));
+        ASSERT_EQ(r.value("nb_ecarts").toInt(), 1);
     }
 };
 }

@@ -13,25 +13,10 @@ using namespace zolt::test;
 
 namespace compte_par_les_mouvements {
 
-class CompteParLesMouvements : public BoutiqueAppareils {
+class CompteParLesMouvements : public CompteDUnProduit {
 protected:
-    const QString bc = QStringLiteral("6100200777");
-    InventaireService service;
-    QString session;
+    CompteParLesMouvements() : CompteDUnProduit(QStringLiteral("6100200777")) {}
 
-    // The count's line saved on this device against the stock its journal holds (`montre`).
-    void sauver(double compte, double montre)
-    {
-        session = attendre(service.creer(Horloge::maintenant().date().toString("yyyy-MM-dd"), idsuc, QString()));
-        const QHash<QString, double> stocks = attendre(service.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
-        ASSERT_DOUBLE_EQ(stocks.value(bc, -1), montre) << "le stock que montre la page de comptage";
-        attendre(service.sauverLigne(session, bc, idsuc, "Savon", compte, 2.0, stocks.value(bc)));
-    }
-    void valider()
-    {
-        const QVariantMap r = attendre(service.valider(session, idsuc));
-        ASSERT_EQ(r.value("nb_ecarts").toInt(), 1);
-    }
     // The movement dialog's upload: this device's waiting movements, its sales and products left.
     void envoyerLesMouvements()
     {

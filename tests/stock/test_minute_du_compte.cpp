@@ -18,27 +18,12 @@ using namespace zolt::test;
 
 namespace minute_du_compte {
 
-class MinuteDuCompte : public BoutiqueAppareils {
+class MinuteDuCompte : public CompteDUnProduit {
 protected:
-    const QString bc = QStringLiteral("6100200555");
-    InventaireService service;
-    QString session;
+    MinuteDuCompte() : CompteDUnProduit(QStringLiteral("6100200555")) {}
 
     // The server holds « Savon » at `qte`, and A and B have received it.
     void savonSurLesDeux(double qte) { BoutiqueAppareils::savonSurLesDeux(bc, QStringLiteral("PR-SAVON-MINUTE"), qte); }
-    // The count's line saved on this device against the stock its journal holds (`montre`).
-    void sauver(double compte, double montre)
-    {
-        session = attendre(service.creer(Horloge::maintenant().date().toString("yyyy-MM-dd"), idsuc, QString()));
-        const QHash<QString, double> stocks = attendre(service.poserReports(Lignes{QVariantMap{{"barcode", bc}}}, idsuc));
-        ASSERT_DOUBLE_EQ(stocks.value(bc, -1), montre) << "le stock que montre la page de comptage";
-        attendre(service.sauverLigne(session, bc, idsuc, "Savon", compte, 2.0, stocks.value(bc)));
-    }
-    void valider()
-    {
-        const QVariantMap r = attendre(service.valider(session, idsuc));
-        ASSERT_EQ(r.value("nb_ecarts").toInt(), 1);
-    }
     // B counts 15 at 10:13 against the 20 it holds, validates and sends it; the server reads A's
     // sales sent before as made before the count and holds 15.
     void bCompteQuinzeSurVingt()
