@@ -48,14 +48,13 @@ struct CleDuJour {
 template <typename Executeur>
 QList<CleDuJour> clesDuJour(Executeur& ex, const QString& idm, const QString& idSuc, const QString& bc, const QString& jour, bool seulementIci)
 {
-    const bool suppressionsNotees = seulementIci && ex.db().tableExiste(QStringLiteral("suppressions_ici"));
-    const auto ici = [seulementIci, suppressionsNotees](const char* table) {
+    // Every file holds both records from its upgrade on: the statement finds each by its key.
+    const auto ici = [seulementIci](const char* table) {
         if (!seulementIci) return QString();
-        const QString pasRecue = QStringLiteral("NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id)").arg(QLatin1String(table));
-        if (!suppressionsNotees) return QStringLiteral(" AND ") + pasRecue;
-        return QStringLiteral(" AND (%1 OR (CAST(x.status AS TEXT) = '1' AND EXISTS "
+        return QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM copies_recues r WHERE r.tbl = '%1' AND r.id = x.id) "
+                              "OR (CAST(x.status AS TEXT) = '1' AND EXISTS "
                               "(SELECT 1 FROM suppressions_ici s WHERE s.idm = COALESCE(x.idm, '') AND s.iu = x.iu)))")
-            .arg(pasRecue);
+            .arg(QLatin1String(table));
     };
     QList<CleDuJour> cles;
     for (const auto& l : ex.rawQuery(QStringLiteral("SELECT x.iu AS iu, CAST(x.status AS TEXT) = '1' AS supprimee FROM entre_sorties x "
