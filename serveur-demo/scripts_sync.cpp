@@ -133,37 +133,31 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
                                    "GROUP BY j.idm, j.id_suc, j.barcode"));
         });
     }
+    // A column an earlier server's store lacks, added once.
+    const auto colonne = [&db](const char* nom, const char* ajout) {
+        for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
+            if (c.value(QStringLiteral("name")).toString() == QLatin1String(nom)) return;
+        db.exec(QString::fromLatin1(ajout));
+    };
     // The number a stock row was first stored under, kept when it is numbered again (a change of its
     // product's code, a copy sent again): a product's figure numbered P counts the rows first stored
     // before it, so a count made against that figure held them whatever numbers they take later.
     // Unset while the row keeps its first number; a row of an earlier server keeps the one it had.
-    bool premier = false;
-    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
-        if (c.value(QStringLiteral("name")).toString() == QLatin1String("premier")) premier = true;
-    if (!premier) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN premier INTEGER"));
+    colonne("premier", "ALTER TABLE sync_lignes ADD COLUMN premier INTEGER");
     // The number a stock row's state was stored under, kept while the row is only moved to its
     // product's new code (numbered again so that the devices receive it under that code): a
     // product's figure numbered P counts the row as it stands when that number is at or before P,
     // whatever number the move gave it since. Unset while the row's number is its state's; any
     // other change of its content (a count reworked, a sale deleted) makes its new number the
     // state's again.
-    bool numEtat = false;
-    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
-        if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_etat")) numEtat = true;
-    if (!numEtat) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_etat INTEGER"));
+    colonne("num_etat", "ALTER TABLE sync_lignes ADD COLUMN num_etat INTEGER");
     // The state a movement or sale row held before its last change of content (a sale deleted, a
     // movement changed), by its number and its effect: a figure numbered between the two counted
     // that state, which a device receiving the row for the first time in its new state gives up.
-    bool numAvant = false;
-    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
-        if (c.value(QStringLiteral("name")).toString() == QLatin1String("num_avant")) numAvant = true;
-    if (!numAvant) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN num_avant INTEGER; ALTER TABLE sync_lignes ADD COLUMN effet_avant REAL"));
+    colonne("num_avant", "ALTER TABLE sync_lignes ADD COLUMN num_avant INTEGER; ALTER TABLE sync_lignes ADD COLUMN effet_avant REAL");
     // The states the row held before its last changes, oldest first (`etatsAvant`): a figure laid
     // before two changes of a row counted neither the state before the last one nor the row's own.
-    bool etatsAvant = false;
-    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(sync_lignes)")))
-        if (c.value(QStringLiteral("name")).toString() == QLatin1String("etats_avant")) etatsAvant = true;
-    if (!etatsAvant) db.exec(QStringLiteral("ALTER TABLE sync_lignes ADD COLUMN etats_avant TEXT"));
+    colonne("etats_avant", "ALTER TABLE sync_lignes ADD COLUMN etats_avant TEXT");
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sync_lignes_etat_change AFTER UPDATE OF donnees ON sync_lignes "
                            "WHEN OLD.num_etat IS NOT NULL AND json_remove(OLD.donnees, '$.barcode') IS NOT json_remove(NEW.donnees, '$.barcode') "
                            "BEGIN UPDATE sync_lignes SET num_etat = NULL WHERE rowid = NEW.rowid; END;"));
